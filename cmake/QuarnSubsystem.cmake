@@ -1,0 +1,40 @@
+# quarn_subsystem(<name> [DEPS <targets>...])
+#
+# Declares the subsystem living in the current source folder:
+#   - static library quarn_<name> from every *.cpp below the folder, except those in tests/
+#     folders (subfolders such as math/ or serialize/ are part of the same library);
+#   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
+#     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
+#     (the engine keeps process-wide state: memory manager, registries, logs).
+# Sources are globbed so that adding a file needs no edit here.
+function(quarn_subsystem name)
+  cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_srcs "")
+  set(_tests "")
+  foreach(_f ${_all})
+    file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${_f})
+    if(_rel MATCHES "(^|/)tests/")
+      list(APPEND _tests ${_f})
+    else()
+      list(APPEND _srcs ${_f})
+    endif()
+  endforeach()
+  set(_lib quarn_${name})
+  add_library(${_lib} STATIC ${_srcs})
+  target_include_directories(${_lib} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${_lib} PUBLIC ${QS_DEPS} Threads::Threads)
+
+  if(_tests)
+    add_executable(${name}_tests ${_tests})
+    # Whole archives: static initialisers (class and callback registration) and the global
+    # operator new live in objects nothing references by name.
+    set(_whole "")
+    foreach(_d ${_lib} ${QS_DEPS})
+      list(APPEND _whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_d}>")
+    endforeach()
+    target_link_libraries(${name}_tests PRIVATE ${_whole} ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,1 @@
+// The object model, scene graph and serialization.
