@@ -281,12 +281,17 @@ void* DynamicHeapAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int alig
         oldSize = bh::Size(ptr);
         char* oldRaw = bh::Raw(ptr);
         size_t oldOffset = (size_t)((char*)ptr - oldRaw);
+        // TLSF keeps only the block's first bytes when it shrinks, and the kept data still lies at
+        // the old offset until it is moved: the request must cover it.
+        size_t kept = oldSize < size ? oldSize : size;
+        if (rawSize < oldOffset + kept)
+            rawSize = oldOffset + kept;
         char* raw = (char*)tlsf_realloc(pool->tlsf, oldRaw, rawSize);
         if (raw)
         {
             char* user = bh::UserPointerFor(raw, (size_t)alignment);
             if ((size_t)(user - raw) != oldOffset)
-                std::memmove(user, raw + oldOffset, oldSize < size ? oldSize : size);
+                std::memmove(user, raw + oldOffset, kept);
             bh::Write(user, raw, size);
             RemoveAllocation(oldSize, bh::kBlockOverhead);
             AddAllocation(size, bh::kBlockOverhead);

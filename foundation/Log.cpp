@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "foundation/Thread.h"
@@ -80,16 +81,39 @@ int LogMessage(const char* message, int errorNum, const char* file, int line, in
         (g_LogCallbackAllThreads.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread()))
         callback(message, "", (int)logType);
 
-    // The message, a newline, then the stack trace (always empty here).
-    std::string consoleText(message);
-    consoleText += '\n';
+    // The message, a newline, then the stack trace (always empty here). Built on the stack when it
+    // fits, so that logging works when the heap is exhausted (the out-of-memory report logs).
+    char small[2048];
+    std::string large;
+    const char* consoleText = small;
+    size_t length = std::strlen(message);
+    if (length + 2 <= sizeof(small))
+    {
+        std::memcpy(small, message, length);
+        small[length] = '\n';
+        small[length + 1] = '\0';
+    }
+    else
+    {
+        try
+        {
+            large.reserve(length + 1);
+            large.assign(message, length);
+            large += '\n';
+            consoleText = large.c_str();
+        }
+        catch (const std::bad_alloc&)
+        {
+            consoleText = message;
+        }
+    }
 
     int consoleType = (int)ConsoleTypeFromMode(mode);
     if (errorNum != 0)
-        PrintConsoleTyped(consoleType, "%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText.c_str(),
-                          (long)errorNum, file, (long)line);
+        PrintConsoleTyped(consoleType, "%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText, (long)errorNum,
+                          file, (long)line);
     else
-        PrintConsoleTyped(consoleType, "%s \n(Filename: %s Line: %li)\n\n", consoleText.c_str(), file, (long)line);
+        PrintConsoleTyped(consoleType, "%s \n(Filename: %s Line: %li)\n\n", consoleText, file, (long)line);
 
     t_InsideLogWriter = false;
     return 0;

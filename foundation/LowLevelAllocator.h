@@ -20,6 +20,7 @@ public:
     static size_t GetSize(const void* ptr);
 
     // Test tooling: makes every request above `bytes` fail as if the system heap were exhausted;
-    // 0 lifts the limit.
+    // 0 lifts the limit. The allocators' own bookkeeping (pointer-table arrays of up to 16 KiB)
+    // comes from here too, so useful limits lie above that.
     static void SetTestSizeLimit(size_t bytes);
 };

@@ -88,6 +88,11 @@ void* QuarnDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
     size_t oldSize = bh::Size(ptr);
     char* oldRaw = bh::Raw(ptr);
     size_t oldOffset = (size_t)((char*)ptr - oldRaw);
+    // A shrinking resize keeps only the raw block's first bytes, and the kept data still lies at
+    // the old offset until it is moved: the raw size must cover it.
+    size_t kept = oldSize < size ? oldSize : size;
+    if (rawSize < oldOffset + kept)
+        rawSize = oldOffset + kept;
 
     // The lock is held across the system resize, so no other request of this allocator can record
     // the old address before it leaves the table. With the spares reserved, recording the new
@@ -105,7 +110,7 @@ void* QuarnDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
         return nullptr;
     char* user = bh::UserPointerFor(raw, (size_t)alignment);
     if ((size_t)(user - raw) != oldOffset)
-        std::memmove(user, raw + oldOffset, oldSize < size ? oldSize : size);
+        std::memmove(user, raw + oldOffset, kept);
     bh::Write(user, raw, size);
     Unregister(ptr, oldSize);
     Register(user, size);
