@@ -86,6 +86,14 @@ void BaseAllocator::OnThreadEnd() {}
 
 void BaseAllocator::OnFrameEnd(bool shutdown) {}
 
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
 void BaseAllocator::AddAllocation(size_t size, size_t overhead)
 {
     m_AllocatedBytes += size;

@@ -43,6 +43,11 @@ public:
     virtual void OnThreadEnd();
     virtual void OnFrameEnd(bool shutdown);
 
+    // The memory manager's free path: frees the block and answers true when it belongs to this
+    // allocator, answers false otherwise. The same as Contains then Deallocate; allocators with a
+    // lock override it to take the lock once.
+    virtual bool TryDeallocate(void* ptr);
+
     int GetIdentifier() const { return m_Identifier; }
     size_t GetLiveBlockCount() const { return m_LiveBlockCount; }
 

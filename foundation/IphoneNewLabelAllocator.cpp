@@ -22,8 +22,11 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocat
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator()
 {
-    Mutex::AutoLock lock(m_Mutex);
-    m_Table.Clear();
+    for (Shard& shard : m_Shards)
+    {
+        Mutex::AutoLock lock(shard.mutex);
+        shard.table.Clear();
+    }
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
@@ -31,8 +34,9 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, int alignment)
     void* ptr = SystemAllocate(size, alignment);
     if (ptr == nullptr)
         return nullptr;
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_Table.Insert(ptr))
+    Shard& shard = m_Shards[ShardIndex(ptr)];
+    Mutex::AutoLock lock(shard.mutex);
+    if (!shard.table.Insert(ptr))
     {
         free(ptr);
         return nullptr;
@@ -59,16 +63,32 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
     {
-        Mutex::AutoLock lock(m_Mutex);
-        m_Table.Erase(ptr);
+        Shard& shard = m_Shards[ShardIndex(ptr)];
+        Mutex::AutoLock lock(shard.mutex);
+        shard.table.Erase(ptr);
     }
     free(ptr);
 }
 
+bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return false;
+    {
+        Shard& shard = m_Shards[ShardIndex(ptr)];
+        Mutex::AutoLock lock(shard.mutex);
+        if (!shard.table.Erase(ptr))
+            return false;
+    }
+    free(ptr);
+    return true;
+}
+
 bool IphoneNewLabelAllocator::Contains(const void* ptr)
 {
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Table.Contains(ptr);
+    Shard& shard = m_Shards[ShardIndex(ptr)];
+    Mutex::AutoLock lock(shard.mutex);
+    return shard.table.Contains(ptr);
 }
 
 size_t IphoneNewLabelAllocator::GetBlockSize(const void* ptr) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/BaseAllocator.h"
 #include "foundation/Mutex.h"
 #include "foundation/detail/PointerTable.h"
@@ -7,7 +9,9 @@
 // The allocator behind operator new and delete: the C library heap, with every live block
 // recorded in a pointer table so that Contains answers "not mine" for any foreign pointer (the
 // system's block-size query cannot be asked about memory it did not hand out). Keeps no
-// statistics.
+// statistics. The table is split into shards chosen by address, each with its own lock: the C
+// library serves each thread from its own arena (64 MiB regions), so threads rarely meet on a
+// lock and operator new keeps scaling across threads like the C library heap underneath.
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:
@@ -19,6 +23,7 @@ public:
     void* Reallocate(void* ptr, size_t size, int alignment) override;
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     // The system's usable size of the block, so that moving a block to another allocator keeps
     // its contents.
     size_t GetBlockSize(const void* ptr) const override;
@@ -27,6 +32,18 @@ public:
     virtual size_t GetSystemBlockSize(const void* ptr) const;
 
 private:
-    PointerTable m_Table;
-    mutable Mutex m_Mutex;
+    static constexpr int kShardCount = 16;
+    struct alignas(64) Shard
+    {
+        Mutex mutex;
+        PointerTable table;
+    };
+    static int ShardIndex(const void* ptr)
+    {
+        // The 64 MiB region, spread over the shards.
+        unsigned long long region = (unsigned long long)(uintptr_t)ptr >> 26;
+        return (int)((region * 0x9E3779B97F4A7C15ull) >> 60);
+    }
+
+    Shard m_Shards[kShardCount];
 };

@@ -281,11 +281,8 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         }
         else if (BaseAllocator* allocator = GetAllocator(label))
         {
-            if (allocator->Contains(ptr))
-            {
-                allocator->Deallocate(ptr);
+            if (allocator->TryDeallocate(ptr))
                 return;
-            }
         }
     }
 

@@ -31,13 +31,15 @@ bool QuarnDefaultAllocator<LLAlloc>::Register(void* user, size_t size)
 }
 
 template <class LLAlloc>
-void QuarnDefaultAllocator<LLAlloc>::Unregister(void* user, size_t size)
+bool QuarnDefaultAllocator<LLAlloc>::Unregister(void* user, size_t size)
 {
     size_t tableBefore = m_Table.GetOverheadBytes();
-    m_Table.Erase(user);
+    if (!m_Table.Erase(user))
+        return false;
     RemoveAllocation(size, bh::kBlockOverhead);
     m_OverheadBytes -= tableBefore - m_Table.GetOverheadBytes();
     m_ReservedBytes -= size + bh::kBlockOverhead;
+    return true;
 }
 
 template <class LLAlloc>
@@ -115,6 +117,28 @@ void* QuarnDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, int ali
     Unregister(ptr, oldSize);
     Register(user, size);
     return user;
+}
+
+template <class LLAlloc>
+bool QuarnDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return false;
+    char* raw;
+    {
+        // The header is read only once the table has proven the block is ours.
+        Mutex::AutoLock lock(m_Mutex);
+        size_t tableBefore = m_Table.GetOverheadBytes();
+        if (!m_Table.Erase(ptr))
+            return false;
+        size_t size = bh::Size(ptr);
+        raw = bh::Raw(ptr);
+        RemoveAllocation(size, bh::kBlockOverhead);
+        m_OverheadBytes -= tableBefore - m_Table.GetOverheadBytes();
+        m_ReservedBytes -= size + bh::kBlockOverhead;
+    }
+    LLAlloc::Free(raw);
+    return true;
 }
 
 template <class LLAlloc>

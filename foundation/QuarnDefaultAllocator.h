@@ -21,13 +21,15 @@ public:
     void* Reallocate(void* ptr, size_t size, int alignment) override;
     void Deallocate(void* ptr) override;
     bool Contains(const void* ptr) override;
+    bool TryDeallocate(void* ptr) override;
     size_t GetBlockSize(const void* ptr) const override;
     void* GetBlockStart(const void* ptr) const override;
 
 private:
     // Records a new block; false (table unchanged) when the table cannot grow.
     bool Register(void* user, size_t size);
-    void Unregister(void* user, size_t size);
+    // False (nothing changed) when the block is not in the table.
+    bool Unregister(void* user, size_t size);
 
     PointerTable m_Table;
     Mutex m_Mutex;

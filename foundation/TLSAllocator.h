@@ -24,7 +24,7 @@ public:
     bool Contains(const void* ptr) override;
     bool IsUsableOnCurrentThread() override;
     // Frees the block and answers true when the calling thread's allocator holds it.
-    bool TryDeallocate(void* ptr);
+    bool TryDeallocate(void* ptr) override;
 
     // Sums over every registered thread's allocator.
     size_t GetAllocatedBytes() const override;

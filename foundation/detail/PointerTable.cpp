@@ -29,16 +29,28 @@ PointerTable::~PointerTable()
 template <typename T>
 T* PointerTable::NewLevel(T*& spare)
 {
-    T* level = (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    // An empty array kept from an earlier release comes first: it is all zeros already.
+    T* level = spare;
     if (level)
     {
-        m_OverheadBytes += sizeof(T);
+        spare = nullptr;
         return level;
     }
-    // The system heap refused: use the spare, if one was reserved.
-    level = spare;
-    spare = nullptr;
+    level = (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    if (level)
+        m_OverheadBytes += sizeof(T);
     return level;
+}
+
+template <typename T>
+void PointerTable::ReleaseLevel(T* level, T*& spare)
+{
+    // An array whose count returned to zero holds only zeros: keep one of each kind for the next
+    // arrival, so a block allocated and freed in a loop does not create and zero arrays each time.
+    if (spare == nullptr)
+        spare = level;
+    else
+        DeleteLevel(level);
 }
 
 namespace
@@ -125,45 +137,47 @@ bool PointerTable::Insert(const void* ptr)
     return true;
 }
 
-void PointerTable::Erase(const void* ptr)
+bool PointerTable::Erase(const void* ptr)
 {
     if (!IsTrackable(ptr))
-        return;
+        return false;
     uintptr_t p = (uintptr_t)ptr;
     Level1*& l1 = m_Root[Index0(p)];
     if (!l1)
-        return;
+        return false;
     Level2*& l2 = l1->child[Index1(p)];
     if (!l2)
-        return;
+        return false;
     Level3*& l3 = l2->child[Index2(p)];
     if (!l3)
-        return;
+        return false;
     Bitmap*& bm = l3->child[Index3(p)];
     if (!bm)
-        return;
+        return false;
     uint32_t& word = bm->bits[WordIndex(p)];
     uint32_t mask = BitMask(p);
     if (!(word & mask))
-        return;
+        return false;
     word &= ~mask;
     --m_Count;
+    // Each level's count is the number of non-empty children below it.
     if (--bm->count != 0)
-        return;
-    DeleteLevel(bm);
+        return true;
+    ReleaseLevel(bm, m_SpareBitmap);
     bm = nullptr;
     if (--l3->count != 0)
-        return;
-    DeleteLevel(l3);
+        return true;
+    ReleaseLevel(l3, m_SpareLevel3);
     l3 = nullptr;
     if (--l2->count != 0)
-        return;
-    DeleteLevel(l2);
+        return true;
+    ReleaseLevel(l2, m_SpareLevel2);
     l2 = nullptr;
     if (--l1->count != 0)
-        return;
-    DeleteLevel(l1);
+        return true;
+    ReleaseLevel(l1, m_SpareLevel1);
     l1 = nullptr;
+    return true;
 }
 
 bool PointerTable::Contains(const void* ptr) const

@@ -8,7 +8,8 @@
 // AArch64 in five fixed levels: 4096 entries for address bits 36–47 (inline), 2048 for bits 25–35,
 // 128 for bits 18–24, 32 for bits 13–17, then a bitmap of 16 words × 32 bits for bits 4–12. A
 // lookup is five dependent loads; a level array is created zeroed when its first pointer arrives
-// and freed when its last one leaves. Not thread-safe: the owner locks.
+// and released when its last one leaves (one empty array of each kind is kept for reuse, so a
+// block made and freed in a loop costs no array churn). Not thread-safe: the owner locks.
 class PointerTable
 {
 public:
@@ -27,19 +28,19 @@ public:
     // False when the pointer is not trackable or a level array cannot be had; the table is then
     // unchanged. Inserting a present pointer is a no-op.
     bool Insert(const void* ptr);
-    // Removing an absent pointer is a no-op.
-    void Erase(const void* ptr);
+    // True when the pointer was present (and is now removed); false, table unchanged, otherwise.
+    bool Erase(const void* ptr);
     bool Contains(const void* ptr) const;
 
     // Makes sure one spare level array of every kind is at hand, so that the next Insert cannot
     // fail for want of memory. False when a spare cannot be had.
     bool ReserveSpares();
 
-    // Bytes held by the level arrays created so far, spares included.
+    // Bytes held by the level arrays, spares included.
     size_t GetOverheadBytes() const { return m_OverheadBytes; }
     // Number of pointers recorded.
     size_t GetCount() const { return m_Count; }
-    // Forgets every pointer and frees the level arrays.
+    // Forgets every pointer and frees the level arrays in use (kept spares go with the table).
     void Clear();
 
 private:
@@ -75,7 +76,14 @@ private:
     T* NewLevel(T*& spare);
     template <typename T>
     void DeleteLevel(T* level);
+    template <typename T>
+    void ReleaseLevel(T* level, T*& spare);
 
+public:
+    // The most the kept empty arrays can hold: one of each kind.
+    static constexpr size_t kSpareBytes = sizeof(Level1) + sizeof(Level2) + sizeof(Level3) + sizeof(Bitmap);
+
+private:
     Level1* m_Root[4096];
     Level1* m_SpareLevel1;
     Level2* m_SpareLevel2;

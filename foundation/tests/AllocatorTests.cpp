@@ -86,7 +86,8 @@ TEST(QuarnDefaultAllocator, StatisticsFollowTheBlocks)
     EXPECT_EQ(a.GetAllocatedBytes(), 0u);
     EXPECT_EQ(a.GetLiveBlockCount(), 0u);
     EXPECT_EQ(a.GetReservedBytes(), 0u);
-    EXPECT_EQ(a.GetAllocatedBytesWithOverhead(), 0u);  // the table's arrays went with the last block
+    // The table's arrays went with the last block, but for the empty ones kept for reuse.
+    EXPECT_LE(a.GetAllocatedBytesWithOverhead(), PointerTable::kSpareBytes);
 }
 
 TEST(QuarnDefaultAllocator, ContainsOnlyItsOwnLiveBlocks)

@@ -42,11 +42,20 @@ TEST(PointerTable, AnswersExactlyAcrossTheAddressSpace)
     }
     EXPECT_GT(table.GetOverheadBytes(), 0u);
     for (uintptr_t a : addresses)
-        table.Erase(At(a));
+        EXPECT_TRUE(table.Erase(At(a)));
     EXPECT_EQ(table.GetCount(), 0u);
-    EXPECT_EQ(table.GetOverheadBytes(), 0u);  // every level array freed with its last pointer
+    // Every level array went with its last pointer, but for one empty array of each kind kept
+    // for reuse: making and dropping a pointer again costs nothing more.
+    size_t kept = table.GetOverheadBytes();
+    EXPECT_LE(kept, PointerTable::kSpareBytes);
+    EXPECT_TRUE(table.Insert(At(0x123450)));
+    EXPECT_TRUE(table.Erase(At(0x123450)));
+    EXPECT_EQ(table.GetOverheadBytes(), kept);
     for (uintptr_t a : addresses)
+    {
         EXPECT_FALSE(table.Contains(At(a)));
+        EXPECT_FALSE(table.Erase(At(a)));
+    }
 }
 
 TEST(PointerTable, RefusesWhatItCannotRecord)
@@ -59,8 +68,8 @@ TEST(PointerTable, RefusesWhatItCannotRecord)
     EXPECT_FALSE(table.Contains(At((uintptr_t)1 << 48)));
     EXPECT_FALSE(table.Contains(nullptr));
     EXPECT_EQ(table.GetOverheadBytes(), 0u);
-    table.Erase(At(0x1008));
-    table.Erase(At(0x5550));  // absent
+    EXPECT_FALSE(table.Erase(At(0x1008)));
+    EXPECT_FALSE(table.Erase(At(0x5550)));  // absent
     EXPECT_EQ(table.GetCount(), 0u);
 }
 
@@ -95,7 +104,7 @@ TEST(PointerTable, IsASetOfPointers)
         ASSERT_TRUE(table.Contains(At(a)));
     table.Clear();
     EXPECT_EQ(table.GetCount(), 0u);
-    EXPECT_EQ(table.GetOverheadBytes(), 0u);
+    EXPECT_LE(table.GetOverheadBytes(), PointerTable::kSpareBytes);
 }
 
 TEST(PointerTable, ReservedSparesCountAsOverhead)
