@@ -168,13 +168,13 @@ void MemoryManager::CreateAllocators()
         map(label, profiler);
 
     m_AllocatorsCreated = true;
-    m_Active = true;
+    m_Active.store(true, std::memory_order_release);
 }
 
 void MemoryManager::TearDownAllocators()
 {
+    m_Active.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
-    m_Active = false;
     for (int i = 0; i < m_AllocatorCount; ++i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -214,7 +214,7 @@ void MemoryManager::ThreadCleanup()
         manager.m_Allocators[i]->OnThreadEnd();
     if (manager.m_TempAllocator)
         manager.m_TempAllocator->OnThreadEnd();
-    if (Thread::CurrentThreadIsMainThread() && manager.m_Active)
+    if (Thread::CurrentThreadIsMainThread() && manager.IsActive())
         manager.TearDownAllocators();
 }
 
@@ -247,7 +247,7 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
                               int line)
 {
     alignment = RoundAlignment(alignment);
-    if (!m_Active)
+    if (!IsActive())
         return m_FallbackAllocator->Allocate(size, alignment);
 
     if (label == kMemTempAlloc)
@@ -272,7 +272,7 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
-    if (m_Active)
+    if (IsActive())
     {
         if (label == kMemTempAlloc)
         {
@@ -294,7 +294,7 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
     // Nobody owns it: handing it to the C library could corrupt its heap. Before the allocators
     // exist and after their teardown such blocks (abandoned by a destroyed allocator) are
     // expected and stay silent.
-    if (m_Active)
+    if (IsActive())
         LogUnownedBlock("free", ptr, label);
 }
 
@@ -304,7 +304,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemoryLab
     if (ptr == nullptr)
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundAlignment(alignment);
-    if (!m_Active)
+    if (!IsActive())
         return m_FallbackAllocator->Reallocate(ptr, size, alignment);
 
     if (label == kMemTempAlloc)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "foundation/Memory.h"
@@ -56,7 +57,7 @@ public:
     BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
 
     // Introspection for tools and tests.
-    bool IsActive() const { return m_Active; }
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
     bool AllocatorsCreated() const { return m_AllocatorsCreated; }
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocatorAt(int index) const;
@@ -76,7 +77,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_AllocatorCount;
     bool m_AllocatorsCreated;
-    bool m_Active;
+    // Set last when the allocators are created (release), read first by every request (acquire),
+    // so a thread that sees it set also sees the tables it guards.
+    std::atomic<bool> m_Active;
     BaseAllocator* m_LabelAllocators[kMemLabelCount];
 };
 
