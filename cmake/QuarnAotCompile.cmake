@@ -79,14 +79,14 @@ endif()
 
 if(NOT EXISTS ${_cached})
   file(MAKE_DIRECTORY ${CACHE_DIR})
-  # Folders left by interrupted compiles more than a day ago.
+  # Folders left by interrupted compiles (a compile takes seconds; an hour-old folder is dead).
   file(GLOB _stale LIST_DIRECTORIES true ${CACHE_DIR}/.tmp-*)
   string(TIMESTAMP _now "%s")
   foreach(_s ${_stale})
     file(TIMESTAMP ${_s} _t "%s")
     if(_t AND _now GREATER _t)
       math(EXPR _age "${_now} - ${_t}")
-      if(_age GREATER 86400)
+      if(_age GREATER 3600)
         file(REMOVE_RECURSE ${_s})
       endif()
     endif()
