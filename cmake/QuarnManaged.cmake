@@ -131,7 +131,7 @@ function(quarn_add_assembly name)
 
   add_custom_command(
     OUTPUT ${_out}
-    COMMAND ${QUARN_MCS} -target:library -optimize+ -nowarn:1591 ${QA_OPTIONS}
+    COMMAND ${QUARN_MCS} -target:library -optimize+ ${QA_OPTIONS}
             ${_refs} -out:${_out} ${_srcs}
     DEPENDS ${_srcs} ${_deps} ${_targets}
     COMMENT "Compiling C# assembly ${name}.dll"
