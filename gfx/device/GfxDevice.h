@@ -479,10 +479,10 @@ public:
 struct PreparedTexEnv
 {
     TextureID textureID;
-    int reserved;
-    float mipBias;
-    UInt32 flags;
-    float matrix[16];
+    int reserved = 0;
+    float mipBias = 0.0f;
+    UInt32 flags = 0;
+    float matrix[16] = {};
 };
 
 // Graphics start-up: lets the platform prepare its display and context (which creates the device),

@@ -13,6 +13,7 @@ typedef uint16_t UInt16;
 typedef uint32_t UInt32;
 typedef int32_t SInt32;
 typedef uint64_t UInt64;
+typedef int64_t SInt64;
 
 // The engine's texture handle: a 32-bit number handed out by GfxDevice::CreateTextureID; 0 is none.
 struct TextureID
