@@ -384,11 +384,12 @@ public:
     const UInt16* GetBatchIndices() const { return m_BatchIndices; }
     int GetBatchIndexCount() const { return (int)m_Batch.indexCount; }
 
-protected:
-    static constexpr int kMaxDynamicBatchIndices = 49152;
-
+    // The live-buffer list: CreateVBO links what it makes, DeleteVBO unlinks.
     void LinkVBO(VBO* vbo);
     void UnlinkVBO(VBO* vbo);
+
+protected:
+    static constexpr int kMaxDynamicBatchIndices = 49152;
 
     BuiltinShaderParamValues m_BuiltinParamValues;
     Vector4f m_InstanceScale;

@@ -512,11 +512,7 @@ TEST_F(DeviceBase, SaveAndRestoreStatsKeepScreenFieldsAndFrameFlag)
 TEST_F(DeviceBase, ReloadResourcesMarksBuffersLostAndInvalidates)
 {
     RecordingVBO* vbo = new RecordingVBO();
-    struct Linker : GfxDeviceGLES20
-    {
-        static void Link(GfxDevice* d, VBO* v) { static_cast<Linker*>(d)->LinkVBO(v); }
-    };
-    Linker::Link(m_Device, vbo);
+    m_Device->LinkVBO(vbo);
     static int s_Textures;
     s_Textures = 0;
     GetGfxDeviceHooks().reloadAllTextures = [](int unload, int load, void*) { s_Textures += unload + load; };
