@@ -244,7 +244,8 @@ public:
 
     const DeviceStateGLES20& GetState() const { return m_State; }
     const Vector4f& GetTextureUnitColor(int unit) const { return m_State.textures[unit].color; }
-    // The alpha test the generated programs read: the function (GL enum, -1 none) and reference.
+    // The alpha test the generated programs read: the function (CompareFunction, -1 before the first
+    // blend state) and the reference.
     int GetAlphaTestFunction() const { return m_State.alphaFunc; }
     float GetAlphaTestReference() const { return m_State.alphaValue; }
     int GetLightCount() const { return m_State.vertexLightCount; }
