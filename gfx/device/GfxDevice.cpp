@@ -478,7 +478,9 @@ void GfxDevice::EndDynamicBatchingCopy(int transformType)
     identity.SetIdentity();
     SetWorldMatrixAndType(identity, transformType);
     vbo.DrawChunk(b.channels);
-    m_Stats.AddBatch((int)b.meshCount, PrimitiveCountOfIndices(b.topology, (int)b.indicesWritten),
+    // Quads were expanded to triangle indices when copied: count those as triangles.
+    const PrimitiveType written = b.topology == kPrimitiveQuads ? kPrimitiveTriangles : b.topology;
+    m_Stats.AddBatch((int)b.meshCount, PrimitiveCountOfIndices(written, (int)b.indicesWritten),
                      (int)b.verticesWritten, GfxGetAbsoluteTicks() - b.startTicks);
 }
 
