@@ -9,6 +9,20 @@ JobScheduler* g_JobScheduler = nullptr;
 
 // Job storage grows in steps of this many records so that steady-state use does not allocate.
 const int kJobCapacityStep = 256;
+
+// Checks a worker makes for new work before it sleeps (some tens of microseconds). A submitter
+// feeding a large group often falls a few jobs behind the workers; sleeping and being woken for
+// each job would cost two system calls per job.
+const int kIdleSpinCount = 1000;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ __volatile__("yield");
+#endif
+}
 }
 
 JobScheduler::JobScheduler(int workerCount)
@@ -123,16 +137,20 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     // Publishes the record to claimers.
     int jobCount = group.jobCount.fetch_add(1, std::memory_order_release) + 1;
 
-    // Wake as many idle workers as there are unclaimed jobs.
+    // Wake as many idle workers as there are unclaimed jobs. The idle count is read first: while
+    // every worker is busy, submitting does not touch the claim counter.
+    int idle = m_IdleWorkers.load(std::memory_order_acquire);
+    if (idle <= 0)
+        return true;
     for (int unclaimed = jobCount - group.nextJob.load(std::memory_order_relaxed); unclaimed > 0; --unclaimed)
     {
-        int idle = m_IdleWorkers.load(std::memory_order_relaxed);
         while (idle > 0 && !m_IdleWorkers.compare_exchange_weak(idle, idle - 1, std::memory_order_acq_rel))
         {
         }
         if (idle <= 0)
             break;
         m_WorkSemaphore.Signal();
+        idle = m_IdleWorkers.load(std::memory_order_relaxed);
     }
     return true;
 }
@@ -191,6 +209,25 @@ bool JobScheduler::FetchJob(int& groupIndex, JobInfo& job)
     return false;
 }
 
+bool JobScheduler::HasUnclaimedJob() const
+{
+    for (int i = 0; i < m_GroupCount; ++i)
+        if (m_Groups[i].nextJob.load(std::memory_order_relaxed) < m_Groups[i].jobCount.load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+bool JobScheduler::SpinForWork() const
+{
+    for (int i = 0; i < kIdleSpinCount; ++i)
+    {
+        if (m_Quit.load(std::memory_order_relaxed) || HasUnclaimedJob())
+            return true;
+        CpuRelax();
+    }
+    return false;
+}
+
 int JobScheduler::WorkerLoop(void* data)
 {
     Worker* worker = (Worker*)data;
@@ -204,6 +241,8 @@ int JobScheduler::WorkerLoop(void* data)
             RunJob(scheduler->m_Groups[groupIndex], job);
             continue;
         }
+        if (scheduler->SpinForWork())
+            continue;
         scheduler->m_IdleWorkers.fetch_add(1, std::memory_order_acq_rel);
         scheduler->m_WorkSemaphore.WaitForSignal();
     }

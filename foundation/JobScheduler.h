@@ -81,6 +81,9 @@ private:
     // Takes a job for a worker whose current group is `group` (-1 for none); updates `group`.
     bool FetchJob(int& group, JobInfo& job);
     static bool ClaimJob(JobGroup& group, JobInfo& job);
+    bool HasUnclaimedJob() const;
+    // Watches briefly for new work (or the quit flag) before a worker goes to sleep.
+    bool SpinForWork() const;
     static void RunJob(JobGroup& group, const JobInfo& job);
 
     // The scheduler lock: an atomic counter with a semaphore behind it, so an uncontended lock

@@ -107,6 +107,8 @@ TEST(Thread, JoiningItselfLogsTheSelfJoinThenTheJoinError)
     static Thread thread;
     static Probe probe;
     probe.thread = &thread;
+    probe.go = false;
+    probe.done = false;
     thread.SetName("Selfish");
     thread.Run(JoinSelf, &probe);
     probe.go = true;
