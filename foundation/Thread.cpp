@@ -7,15 +7,8 @@
 #include <time.h>
 
 #include "foundation/Log.h"
-#include "foundation/Memory.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/detail/ThreadTiming.h"
-
-// Interim declaration until the memory manager lands on main.
-struct MemoryManager
-{
-    static void ThreadInitialize(size_t stackSize);
-    static void ThreadCleanup();
-};
 
 namespace
 {

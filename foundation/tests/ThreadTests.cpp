@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/MemoryManager.h"
+#include "foundation/TLSAllocator.h"
 #include "foundation/Thread.h"
 #include "foundation/Time.h"
 #include "foundation/detail/ThreadTiming.h"
@@ -66,6 +68,40 @@ TEST(Thread, RunsEntryWithUserDataUnderItsNameAndJoins)
     EXPECT_TRUE(probe.sawRunning);
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_FALSE(thread.IsQuitSignaled());
+}
+
+TEST(Thread, TheBodyHasATemporaryAllocatorForItsWholeLifeAndReleasesIt)
+{
+    MemoryManager::ThreadInitialize(0);
+    TLSAllocator<StackAllocator>* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(nullptr, temp);
+    size_t reservedBefore = temp->GetReservedBytes();
+
+    struct Seen
+    {
+        TLSAllocator<StackAllocator>* temp;
+        bool hadStack = false;
+        bool servedByStack = false;
+        size_t reservedWhileRunning = 0;
+    } seen{temp};
+    Thread thread;
+    thread.Run(
+        [](void* data) {
+            Seen* seen = (Seen*)data;
+            seen->hadStack = TLSAllocator<StackAllocator>::GetCurrentThreadAllocator() != nullptr;
+            void* block = AllocateWithLabel(256, 16, kMemTempAlloc, 0, "", __LINE__);
+            seen->servedByStack = seen->temp->Contains(block);
+            seen->reservedWhileRunning = seen->temp->GetReservedBytes();
+            FreeWithLabel(block, kMemTempAlloc);
+            return 0;
+        },
+        &seen);
+    thread.WaitForExit(false);
+
+    EXPECT_TRUE(seen.hadStack);
+    EXPECT_TRUE(seen.servedByStack);
+    EXPECT_EQ(reservedBefore + 64 * 1024, seen.reservedWhileRunning);
+    EXPECT_EQ(reservedBefore, temp->GetReservedBytes()) << "the thread's stack allocator was not released";
 }
 
 TEST(Thread, WaitForExitWithQuitStopsACooperatingThread)
