@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/JobScheduler.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/SystemInfo.h"
 
 namespace
@@ -90,4 +91,15 @@ void JobGroupArgs(benchmark::internal::Benchmark* bench)
 BENCHMARK(BM_JobGroup)->ArgNames({"workers", "work"})->Apply(JobGroupArgs)->UseRealTime();
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As at engine start: the main thread creates the allocators before the scheduler exists.
+    MemoryManager::ThreadInitialize(0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    MemoryManager::ThreadCleanup();
+    return 0;
+}
