@@ -8,6 +8,7 @@
 // transforming). Loads and stores never touch bytes outside the vertex they belong to: a 16-byte
 // store is used only where the following bytes of the same output vertex are written next.
 
+#include <cstddef>
 #include <cstring>
 
 #include "foundation/math/Matrix4x4.h"
@@ -102,39 +103,46 @@ inline __m128 Blend4(__m128 w0, const float* m0, __m128 w1, const float* m1, __m
                       _mm_mul_ps(w3, _mm_loadu_ps(m3)));
 }
 
+inline int32_t ReadIndex(const unsigned char* p)
+{
+    int32_t index;
+    std::memcpy(&index, p, sizeof(index));
+    return index;
+}
+
+// Reads the influence record of one vertex straight into registers (weights as one vector,
+// broadcast per lane), returns the blended matrix and advances the record pointer.
 template <int Bones>
 inline Columns BlendBones(const Matrix4x4f* palette, const unsigned char*& influence)
 {
     if constexpr (Bones == 1)
     {
-        int32_t index;
-        std::memcpy(&index, influence, sizeof(index));
+        const float* m = palette[ReadIndex(influence)].m_Data;
         influence += sizeof(int32_t);
-        return LoadColumns(palette[index].m_Data);
+        return LoadColumns(m);
     }
     else if constexpr (Bones == 2)
     {
-        BoneInfluence2 b;
-        std::memcpy(&b, influence, sizeof(b));
+        const __m128 record = _mm_loadu_ps((const float*)influence);
+        const float* m0 = palette[ReadIndex(influence + offsetof(BoneInfluence2, boneIndex))].m_Data;
+        const float* m1 = palette[ReadIndex(influence + offsetof(BoneInfluence2, boneIndex) + 4)].m_Data;
         influence += sizeof(BoneInfluence2);
-        const float* m0 = palette[b.boneIndex[0]].m_Data;
-        const float* m1 = palette[b.boneIndex[1]].m_Data;
-        __m128 w0 = _mm_set1_ps(b.weight[0]), w1 = _mm_set1_ps(b.weight[1]);
+        const __m128 w0 = Broadcast<0>(record), w1 = Broadcast<1>(record);
         return Columns{ Blend2(w0, m0, w1, m1), Blend2(w0, m0 + 4, w1, m1 + 4), Blend2(w0, m0 + 8, w1, m1 + 8),
                         Blend2(w0, m0 + 12, w1, m1 + 12) };
     }
     else
     {
         static_assert(Bones == 4, "skinning uses 1, 2 or 4 bones per vertex");
-        BoneInfluence b;
-        std::memcpy(&b, influence, sizeof(b));
+        const __m128 weights = _mm_loadu_ps((const float*)influence);
+        const unsigned char* indices = influence + offsetof(BoneInfluence, boneIndex);
+        const float* m0 = palette[ReadIndex(indices)].m_Data;
+        const float* m1 = palette[ReadIndex(indices + 4)].m_Data;
+        const float* m2 = palette[ReadIndex(indices + 8)].m_Data;
+        const float* m3 = palette[ReadIndex(indices + 12)].m_Data;
         influence += sizeof(BoneInfluence);
-        const float* m0 = palette[b.boneIndex[0]].m_Data;
-        const float* m1 = palette[b.boneIndex[1]].m_Data;
-        const float* m2 = palette[b.boneIndex[2]].m_Data;
-        const float* m3 = palette[b.boneIndex[3]].m_Data;
-        __m128 w0 = _mm_set1_ps(b.weight[0]), w1 = _mm_set1_ps(b.weight[1]);
-        __m128 w2 = _mm_set1_ps(b.weight[2]), w3 = _mm_set1_ps(b.weight[3]);
+        const __m128 w0 = Broadcast<0>(weights), w1 = Broadcast<1>(weights);
+        const __m128 w2 = Broadcast<2>(weights), w3 = Broadcast<3>(weights);
         Columns m;
         m.c0 = Blend4(w0, m0, w1, m1, w2, m2, w3, m3);
         m.c1 = Blend4(w0, m0 + 4, w1, m1 + 4, w2, m2 + 4, w3, m3 + 4);
