@@ -120,10 +120,10 @@ bool ClipPolygonByPlane(uint8_t vertexCount, const Vector3f* points, const Plane
 void CalculateProjectedPolygonBounds(const Vector3f* points, const uint8_t* vertexCounts, int polygonCount,
                                      const Plane& clipPlane, const Matrix4x4f& m, MinMaxAABB& bounds)
 {
-    // Polygons are clipped one at a time into room for the largest result of a 255-vertex
-    // polygon (each vertex kept plus at most one extra point per entering edge); the cap points
-    // are not needed here and are dropped after each polygon.
-    constexpr int kMaxClipped = 255 + 255 / 2 + 1;
+    // Polygons are clipped one at a time into room for as many points as an 8-bit count holds
+    // (a larger result is refused by the clip and adds nothing); the cap points are not needed
+    // here and are dropped after each polygon. Any number of polygons can be passed.
+    constexpr int kMaxClipped = 255;
     Vector3f clipped[kMaxClipped];
     Vector3f caps[255];
 
