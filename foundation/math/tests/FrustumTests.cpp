@@ -212,3 +212,57 @@ TEST(Frustum, CircumspherePassesThroughFourPoints)
     EXPECT_TRUE(VectorNear(outCentre, centre, 1e-4f));
     EXPECT_NEAR(outRadius, radius, 1e-4f);
 }
+
+TEST(Frustum, FocusedHullOfASliceOutsideTheBoxAppendsNothing)
+{
+    Vector3f corners[8];
+    CameraCorners(corners);
+    dynamic_array<Vector3f> out;
+    out.push_back(Vector3f(1, 2, 3));
+    CalculateFocusedHull(corners, Vector3f(0, -1, 0), MinMaxAABB(Vector3f(10, 10, 10), Vector3f(11, 11, 11)), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], Vector3f(1, 2, 3));
+}
+
+TEST(Frustum, FocusedHullOfASliceInsideTheBoxKeepsItsFacesAndExtrudes)
+{
+    Vector3f corners[8];
+    CameraCorners(corners);
+    const MinMaxAABB box(Vector3f(-10, -10, -10), Vector3f(10, 10, 10));
+    dynamic_array<Vector3f> out;
+    out.push_back(Vector3f(7, 7, 7));
+    CalculateFocusedHull(corners, Vector3f(0, -1, 0), box, out);  // light shines down: extrude up
+
+    // Six quads untouched by the box planes, each vertex followed by its exit point at y = 10.
+    ASSERT_EQ(out.size(), 1u + 6 * 4 * 2);
+    EXPECT_EQ(out[0], Vector3f(7, 7, 7));
+    for (size_t i = 1; i < out.size(); i += 2)
+        EXPECT_TRUE(VectorNear(out[i + 1], Vector3f(out[i].x, 10, out[i].z), 1e-5f)) << i;
+    // The first face is the near face; each of the six clips that keeps every vertex starts the
+    // polygon one vertex later, so it begins at corner 2.
+    const int nearFace[4] = { 2, 3, 0, 1 };
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(VectorNear(out[1 + 2 * k], corners[nearFace[k]], 1e-6f)) << k;
+}
+
+TEST(Frustum, FocusedHullClipsTheSliceToTheBox)
+{
+    Vector3f corners[8];
+    CameraCorners(corners);
+    const MinMaxAABB box(Vector3f(-10, -10, -2), Vector3f(0.5f, 10, 10));  // cuts at x = 0.5 and z = -2
+    dynamic_array<Vector3f> out;
+    CalculateFocusedHull(corners, Normalize(Vector3f(1, -1, 0.5f)), box, out);
+    ASSERT_FALSE(out.empty());
+    bool sawCut = false;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const Vector3f& p = out[i];
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_GE(p[axis], box.m_Min[axis] - 1e-4f) << i;
+            EXPECT_LE(p[axis], box.m_Max[axis] + 1e-4f) << i;
+        }
+        sawCut = sawCut || std::fabs(p.x - 0.5f) < 1e-5f;
+    }
+    EXPECT_TRUE(sawCut);
+}
