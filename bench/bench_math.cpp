@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/math/AnimationCurve.h"
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/VertexKernels.h"
@@ -178,6 +179,50 @@ void BM_MultiplyMatrixArrayWithBase_Vector(benchmark::State& s) { RunBonePalette
 void BM_MultiplyMatrixArrayWithBase_Scalar(benchmark::State& s) { RunBonePalette(s, scalar::MultiplyMatrixArrayWithBase); }
 BENCHMARK(BM_MultiplyMatrixArrayWithBase_Vector);
 BENCHMARK(BM_MultiplyMatrixArrayWithBase_Scalar);
+// Curves: 1M evaluations per iteration at times that advance by 1/65536 of the 16-key range each
+// step, so consecutive evaluations mostly fall in the cached segment.
+constexpr int kCurveEvaluations = 1000000;
+
+AnimationCurve MakeCurve()
+{
+    AnimationCurve curve;
+    for (int i = 0; i < 16; ++i)
+        curve.AddKey(Keyframe((float)i, RandomFloat(-1, 1), RandomFloat(-2, 2), RandomFloat(-2, 2)));
+    curve.SetPreWrapMode(kScriptWrapRepeat);
+    curve.SetPostWrapMode(kScriptWrapRepeat);
+    return curve;
+}
+
+template <typename Evaluate>
+void RunCurve(benchmark::State& state, Evaluate evaluate)
+{
+    AnimationCurve curve = MakeCurve();
+    const float step = 15.0f / 65536.0f;
+    for (auto _ : state)
+    {
+        float t = 0.0f, sum = 0.0f;
+        for (int i = 0; i < kCurveEvaluations; ++i, t += step)
+            sum += evaluate(curve, t);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCurveEvaluations);
+}
+
+void BM_CurveEvaluate_Cached(benchmark::State& s)
+{
+    RunCurve(s, [](AnimationCurve& c, float t) { return c.Evaluate(t); });
+}
+void BM_CurveEvaluate_Uncached(benchmark::State& s)
+{
+    RunCurve(s, [](AnimationCurve& c, float t) { return c.EvaluateUncached(t); });
+}
+void BM_CurveEvaluateClamp_Cached(benchmark::State& s)
+{
+    RunCurve(s, [](AnimationCurve& c, float t) { return c.EvaluateClamp(t); });
+}
+BENCHMARK(BM_CurveEvaluate_Cached);
+BENCHMARK(BM_CurveEvaluate_Uncached);
+BENCHMARK(BM_CurveEvaluateClamp_Cached);
 }  // namespace
 
 BENCHMARK_MAIN();
