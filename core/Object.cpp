@@ -6,6 +6,7 @@
 #include "core/ClassRegistry.h"
 #include "core/InstanceIDMap.h"
 #include "core/PersistentObjects.h"
+#include "foundation/BaseAllocator.h"
 #include "foundation/FixedBlockPool.h"
 #include "foundation/Memory.h"
 #include "foundation/MemoryManager.h"
