@@ -23,8 +23,8 @@ const char* const kCommonStrings[] = {"", "TextMesh"};
 constexpr int kCommonStringCount = 2;
 
 // The empty text used while the common-string table does not exist (static initialisation and
-// after shutdown).
-const char kEmptyText[] = "";
+// after shutdown). Aligned so its address never carries the tag bit.
+alignas(8) const char kEmptyText[1] = "";
 
 typedef dynamic_array<const char*> CommonStringTable;
 CommonStringTable* g_CommonStrings;

@@ -121,10 +121,8 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
         EXPECT_EQ(record->classID, expected.classID);
         EXPECT_EQ(record->name, expected.name);
         EXPECT_EQ(record->isAbstract, expected.isAbstract);
-        if (expected.baseClassID < 0)
-            EXPECT_EQ(record->base, nullptr);
-        else
-            EXPECT_EQ(record->base, FindObjectClass(expected.baseClassID));
+        const ClassRecord* expectedBase = expected.baseClassID < 0 ? nullptr : FindObjectClass(expected.baseClassID);
+        EXPECT_EQ(record->base, expectedBase);
         EXPECT_EQ(ClassNameToID(expected.name), expected.classID);
         EXPECT_STREQ(ClassIDToName(expected.classID), expected.name);
         // Abstract classes have a factory that makes nothing; Object has none at all.
@@ -137,7 +135,9 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
             EXPECT_NE(record->factory, nullptr);
         }
         if (expected.isAbstract)
+        {
             EXPECT_EQ(CreateObjectOfClass(expected.classID, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
+        }
     }
 
     // Nothing else below the table limit but the two test classes.

@@ -270,6 +270,7 @@ TEST(Object, PackedWordHoldsLabelHideFlagsPersistenceAndClass)
 {
     Object* object = CreateObjectOfClass(DerivedTestObject::kClassID, 0, kMemRenderer, kCreateObjectDefault);
     EXPECT_EQ(object->GetMemoryLabel(), kMemRenderer);
+    EXPECT_TRUE(object->IsAllocatorOwned());  // the label's allocator made it
     EXPECT_EQ(object->GetHideFlags(), 0);
     EXPECT_FALSE(object->IsPersistent());
     object->SetHideFlags(13);

@@ -1,10 +1,11 @@
-// Starts the engine runtime as the player does before any test runs (main thread, runtime start
-// callbacks, class registration), with two test classes added, and shuts it down afterwards.
+// Starts the engine runtime as the player does before any test runs (main thread, allocators,
+// runtime start callbacks, class registration), with two test classes added, and shuts it down afterwards.
 #include <gtest/gtest.h>
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
 #include "core/tests/TestClasses.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
 
@@ -75,6 +76,7 @@ public:
     void SetUp() override
     {
         Thread::SetMainThread();
+        MemoryManager::ThreadInitialize(0);
         RunRuntimeInitCallbacks();
         // The derived class first: the passes still run in class-ID order.
         RegisterClassCallbacks(DerivedTestObject::kClassID, &RegisterDerivedTestObject, &Initialize<201>,
@@ -89,6 +91,7 @@ public:
     {
         CleanupAllClasses();
         RunRuntimeCleanupCallbacks();
+        MemoryManager::ThreadCleanup();
     }
 };
 
