@@ -86,6 +86,11 @@ bool DerivesFrom(const Object* object, int classID)
 }
 }
 
+FixedBlockPool* GetObjectEventPool()
+{
+    return g_EventPool;
+}
+
 PersistentObjectProvider* GetPersistentObjectProvider()
 {
     return g_PersistentObjects;

@@ -181,6 +181,11 @@ private:
     ScriptingObjectPtr m_CachedScriptingObject;
 };
 
+class FixedBlockPool;
+// The pool event-list entries come from ("EventManager"); null outside the runtime start and stop
+// callbacks.
+FixedBlockPool* GetObjectEventPool();
+
 // The object-map lock (recursive). Guards the map and the run-time ID counter.
 void LockObjectMap();
 void UnlockObjectMap();

@@ -8,6 +8,7 @@
 #include "core/PersistentObjects.h"
 #include "core/ScriptingObjectLink.h"
 #include "core/tests/TestClasses.h"
+#include "foundation/FixedBlockPool.h"
 
 namespace
 {
@@ -253,7 +254,10 @@ TEST(Object, EventListsAddRemoveAndInvoke)
     EXPECT_EQ(Events()[4].kind, kObjectEventAnimatorBindingsCleared);
     EXPECT_FALSE(object->HasEvent(&RemoveSelf, (void*)5));
 
-    // Entries go back to the pool and can be taken again many times over.
+    // Entries come from the "EventManager" pool, go back to it and can be taken again many times over.
+    ASSERT_NE(GetObjectEventPool(), nullptr);
+    EXPECT_EQ(GetObjectEventPool()->GetBlockSize(), (int)sizeof(ObjectEvent));
+    EXPECT_EQ(GetObjectEventPool()->GetBubbleSize(), 4096u);
     for (int round = 0; round < 3; ++round)
     {
         for (int i = 0; i < 1000; ++i)
@@ -263,6 +267,13 @@ TEST(Object, EventListsAddRemoveAndInvoke)
     }
     EXPECT_TRUE(object->HasEvent(&RecordEvent, (void*)2));
     EXPECT_FALSE(object->HasEvent(&RecordEvent, (void*)100));
+    const size_t bubbles = GetObjectEventPool()->GetBubbleCount();
+    for (int i = 0; i < 1000; ++i)
+    {
+        object->AddEvent(&RecordEvent, (void*)(intptr_t)(100 + i));
+        object->RemoveEvent(&RecordEvent, (void*)(intptr_t)(100 + i));
+    }
+    EXPECT_EQ(GetObjectEventPool()->GetBubbleCount(), bubbles);
     DeleteObject(object);
 }
 
