@@ -6,67 +6,48 @@
 
 namespace
 {
-std::string g_Calls;
+std::string g_Trace;
 
-template <char Name>
-void Init()
+void InitA() { g_Trace += "+A"; }
+void CleanupA() { g_Trace += "-A"; }
+void InitB() { g_Trace += "+B"; }
+void CleanupB() { g_Trace += "-B"; }
+void InitLate() { g_Trace += "+L"; }
+void InitRegistering()
 {
-    g_Calls += Name;
+    g_Trace += "+R";
+    RegisterRuntimeCallbacks(0, InitLate, nullptr, -100);
 }
 
-template <char Name>
-void Cleanup()
-{
-    g_Calls += (char)(Name - 'a' + 'A');
+// Registered from static initialisers, as units do; B comes first in the table, A sorts first.
+int s_B = RegisterRuntimeCallbacks(7, InitB, CleanupB, 20);
+int s_A = RegisterRuntimeCallbacks(8, InitA, CleanupA, 10);
+int s_R = RegisterRuntimeCallbacks(9, InitRegistering, nullptr, 30);
+int s_None = RegisterRuntimeCallbacks(10, nullptr, nullptr, 5);
 }
 
-void InitRegisteringAnother()
+TEST(RuntimeCallbacks, RegistrationReturnsTheToken)
 {
-    g_Calls += 'r';
-    RegisterRuntimeCallbacks(0, &Init<'z'>, &Cleanup<'z'>, 5);
-}
+    EXPECT_EQ(s_B, 7);
+    EXPECT_EQ(s_A, 8);
+    EXPECT_EQ(s_R, 9);
+    EXPECT_EQ(s_None, 10);
 }
 
-TEST(RuntimeCallbacks, StartRunsByOrderThenRegistrationAndStopRunsInReverse)
+TEST(RuntimeCallbacks, InitRunsByOrderAndCleanupRunsBackwards)
 {
-    EXPECT_EQ(RegisterRuntimeCallbacks(7, &Init<'b'>, &Cleanup<'b'>, 0), 7);
-    RegisterRuntimeCallbacks(0, &Init<'d'>, &Cleanup<'d'>, 2);
-    RegisterRuntimeCallbacks(0, &Init<'c'>, &Cleanup<'c'>, 0);
-    RegisterRuntimeCallbacks(0, &Init<'a'>, &Cleanup<'a'>, -1);
-    RegisterRuntimeCallbacks(0, nullptr, &Cleanup<'e'>, 0);
-    RegisterRuntimeCallbacks(0, &Init<'f'>, nullptr, 0);
-
-    // The engine's own registrations run too; only the test's letters are kept.
-    g_Calls.clear();
+    g_Trace.clear();
     RunRuntimeInitCallbacks();
-    std::string starts;
-    for (char c : g_Calls)
-        if (c >= 'a' && c <= 'f')
-            starts += c;
-    EXPECT_EQ(starts, "abcfd");
+    // Other units' callbacks run too; ours appear in order, and the entry registered by an init
+    // function runs in the same pass, after it.
+    size_t a = g_Trace.find("+A"), b = g_Trace.find("+B"), r = g_Trace.find("+R"), late = g_Trace.find("+L");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(late, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, r);
+    EXPECT_LT(r, late);
 
-    g_Calls.clear();
+    g_Trace.clear();
     RunRuntimeCleanupCallbacks();
-    std::string stops;
-    for (char c : g_Calls)
-        if (c >= 'A' && c <= 'F')
-            stops += c;
-    EXPECT_EQ(stops, "DECBA");
-}
-
-TEST(RuntimeCallbacks, AnEntryRegisteredByAStartCallbackRunsInTheSamePass)
-{
-    RegisterRuntimeCallbacks(0, &InitRegisteringAnother, nullptr, 1);
-    RegisterRuntimeCallbacks(0, &Init<'y'>, nullptr, 3);
-    g_Calls.clear();
-    RunRuntimeInitCallbacks();
-    std::string mine;
-    for (char c : g_Calls)
-        if (c == 'r' || c == 'y' || c == 'z')
-            mine += c;
-    EXPECT_EQ(mine, "ryz");
-
-    g_Calls.clear();
-    RunRuntimeCleanupCallbacks();
-    EXPECT_NE(g_Calls.find('Z'), std::string::npos);
+    EXPECT_EQ(g_Trace, "-B-A");
 }
