@@ -4,8 +4,8 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EditorExtension.h"
-#include "core/tests/LogCapture.h"
 #include "core/tests/TestClasses.h"
+#include "foundation/tests/ConsoleCapture.h"
 
 namespace
 {
@@ -226,11 +226,12 @@ TEST(ClassRegistry, SecondCallbacksForAClassIDLogOnceAndReplaceTheFirst)
     s_Calls = 0;
     ClassCallback initialize = [] { ++s_Calls; };
     {
-        LogCapture log;
+        ConsoleCapture log;
         RegisterClassCallbacks(1, nullptr, initialize, nullptr, nullptr);
-        ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0],
-                  LogCapture::LoggedLine("ClassID: 1 is already registered. ClassID's have to be unique", 1284));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log.entries()[0].text,
+                  ConsoleCapture::LogLine("ClassID: 1 is already registered. ClassID's have to be unique", 1284));
+        EXPECT_EQ(log.entries()[0].type, kConsoleError);
     }
     TestObject::InitializedClasses().clear();
     InitializeAllClasses();
@@ -239,21 +240,21 @@ TEST(ClassRegistry, SecondCallbacksForAClassIDLogOnceAndReplaceTheFirst)
     EXPECT_STREQ(ClassIDToName(1), "GameObject");
 
     // A fresh class ID is entered silently.
-    LogCapture log;
+    ConsoleCapture log;
     RegisterClassCallbacks(233, nullptr, nullptr, nullptr, nullptr);
     RegisterClassCallbacks(234, nullptr, initialize, nullptr, nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.size(), 0u);
 }
 
 TEST(ClassRegistry, SecondRecordForAClassIDIsIgnoredSilently)
 {
     const ClassRecord* before = FindObjectClass(4);
-    LogCapture log;
+    ConsoleCapture log;
     RegisterObjectClass(4, 0, "NotTransform", 1, nullptr, true);
     EXPECT_EQ(FindObjectClass(4), before);
     EXPECT_EQ(before->name, "Transform");
     EXPECT_EQ(ClassNameToID("NotTransform"), -1);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.size(), 0u);
 }
 
 TEST(ClassRegistry, PassesRunInClassIDOrderAndCleanupFreesTheTable)
@@ -270,9 +271,9 @@ TEST(ClassRegistry, PassesRunInClassIDOrderAndCleanupFreesTheTable)
     TestObject::InitializedClasses().clear();
     InitializeAllClasses();
     EXPECT_TRUE(TestObject::InitializedClasses().empty());
-    LogCapture log;
+    ConsoleCapture log;
     RegisterClassCallbacks(1, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.size(), 0u);
 }
 
 TEST(ClassRegistry, RegisterFunctionsRegisteringMoreClassesRunInTheSamePass)
