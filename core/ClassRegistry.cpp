@@ -222,7 +222,7 @@ int ClassNameToID(const char* name)
     return it != g_Registry->names.end() ? it->second : -1;
 }
 
-int ClassNameToIDStr(const std::string& name)
+int ClassNameToIDStr(const EngineString& name)
 {
     return ClassNameToID(name.c_str());
 }

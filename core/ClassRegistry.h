@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <string>
-
 #include "foundation/DynamicArray.h"
+#include "foundation/EngineString.h"
 #include "foundation/Memory.h"
 #include "foundation/MemoryLabel.h"
 #include "core/Object.h"
@@ -31,7 +30,7 @@ struct ClassRecord
     const ClassRecord* base;  // null for Object, and for a class whose base is not registered
     ObjectFactory factory;    // null when the class cannot be made
     int32_t classID;
-    std::string name;
+    EngineString name;
     size_t size;
     bool isAbstract;
 };
@@ -64,7 +63,7 @@ Object* CreateObjectOfClass(int classID, int32_t instanceID, MemoryLabel label, 
 const char* ClassIDToName(int classID);
 // The class ID registered under the name; -1 when no class has it.
 int ClassNameToID(const char* name);
-int ClassNameToIDStr(const std::string& name);
+int ClassNameToIDStr(const EngineString& name);
 // The direct base's class ID; 0 for a class without base and for an unregistered ID.
 int GetBaseClassID(int classID);
 

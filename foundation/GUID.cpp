@@ -36,9 +36,9 @@ void GUIDToString(const GUID& guid, char* out)
     out[32] = '\0';
 }
 
-std::string GUIDToString(const GUID& guid)
+EngineString GUIDToString(const GUID& guid)
 {
     char text[33];
     GUIDToString(guid, text);
-    return std::string(text, 32);
+    return EngineString(text, 32);
 }

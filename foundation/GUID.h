@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include "foundation/EngineString.h"
 
 // A 128-bit globally unique identifier held as four 32-bit words.
 struct GUID
@@ -22,6 +22,6 @@ void CreateGUID(GUID& guid);
 
 // 32 lowercase hexadecimal digits: eight per word in word order, each word written least
 // significant digit first.
-std::string GUIDToString(const GUID& guid);
+EngineString GUIDToString(const GUID& guid);
 // The same into a buffer of at least 33 characters, zero-terminated.
 void GUIDToString(const GUID& guid, char* out);

@@ -14,7 +14,7 @@ bool GetPrefBool(const char* key, bool defaultValue)
 {
     if (g_Store == nullptr)
         return defaultValue;
-    const std::string text = g_Store->GetString(key, "");
+    const EngineString text = g_Store->GetString(key, "");
     if (text == "yes")
         return true;
     if (text == "no")

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "foundation/EngineString.h"
 
 // Yes/no values kept as the texts "yes" and "no" in the player's preferences.
 
@@ -12,7 +12,7 @@ class PrefStringStore
 public:
     virtual ~PrefStringStore() {}
     // The text stored under the key, or `defaultValue` when there is none.
-    virtual std::string GetString(const char* key, const char* defaultValue) = 0;
+    virtual EngineString GetString(const char* key, const char* defaultValue) = 0;
     virtual void SetString(const char* key, const char* value) = 0;
 };
 

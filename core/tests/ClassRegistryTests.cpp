@@ -119,7 +119,7 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
         const ClassRecord* record = FindObjectClass(expected.classID);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->classID, expected.classID);
-        EXPECT_EQ(record->name, expected.name);
+        EXPECT_STREQ(record->name.c_str(), expected.name);
         EXPECT_EQ(record->isAbstract, expected.isAbstract);
         const ClassRecord* expectedBase = expected.baseClassID < 0 ? nullptr : FindObjectClass(expected.baseClassID);
         EXPECT_EQ(record->base, expectedBase);
@@ -209,7 +209,7 @@ TEST(ClassRegistry, FindAllDerivedClassesAnswersInAscendingOrder)
 TEST(ClassRegistry, NamesAndBasesAnswerUnknownsWithDefaults)
 {
     EXPECT_EQ(ClassNameToID("Transform"), 4);
-    EXPECT_EQ(ClassNameToIDStr(std::string("MonoBehaviour")), 114);
+    EXPECT_EQ(ClassNameToIDStr(EngineString("MonoBehaviour")), 114);
     EXPECT_EQ(ClassNameToID("NoSuchClass"), -1);
     EXPECT_EQ(ClassNameToID("transform"), -1);
     EXPECT_STREQ(ClassIDToName(7), "");
@@ -252,7 +252,7 @@ TEST(ClassRegistry, SecondRecordForAClassIDIsIgnoredSilently)
     ConsoleCapture log;
     RegisterObjectClass(4, 0, "NotTransform", 1, nullptr, true);
     EXPECT_EQ(FindObjectClass(4), before);
-    EXPECT_EQ(before->name, "Transform");
+    EXPECT_STREQ(before->name.c_str(), "Transform");
     EXPECT_EQ(ClassNameToID("NotTransform"), -1);
     EXPECT_EQ(log.size(), 0u);
 }

@@ -20,7 +20,7 @@ TEST(GUID, TextWritesEachWordLeastSignificantDigitFirst)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(GUIDToString(c.guid), c.text);
+        EXPECT_STREQ(GUIDToString(c.guid).c_str(), c.text);
         char buffer[33];
         GUIDToString(c.guid, buffer);
         EXPECT_STREQ(buffer, c.text);
@@ -38,7 +38,7 @@ TEST(GUID, CreatedGUIDsAreRandomVersion4UUIDs)
         memcpy(bytes, guid.data, 16);
         EXPECT_EQ(bytes[6] >> 4, 4);
         EXPECT_EQ(bytes[8] >> 6, 2);
-        seen.insert(GUIDToString(guid));
+        seen.insert(GUIDToString(guid).c_str());
     }
     EXPECT_EQ(seen.size(), 200u);
 }

@@ -10,10 +10,10 @@ namespace
 class MapStore : public PrefStringStore
 {
 public:
-    std::string GetString(const char* key, const char* defaultValue) override
+    EngineString GetString(const char* key, const char* defaultValue) override
     {
         auto it = values.find(key);
-        return it != values.end() ? it->second : defaultValue;
+        return EngineString(it != values.end() ? it->second.c_str() : defaultValue);
     }
     void SetString(const char* key, const char* value) override { values[key] = value; }
 
