@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "foundation/EngineString.h"
 
 // A 128-bit globally unique identifier held as four 32-bit words.

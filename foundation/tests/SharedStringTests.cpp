@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/BaseAllocator.h"
+#include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/SharedString.h"
 
@@ -39,6 +41,28 @@ TEST_F(SharedStringTest, CommonStringsAllocateNothing)
     // Exact byte comparison: a different case is not common.
     SharedString other("textmesh", kMemString);
     EXPECT_TRUE(other.IsHeapCopy());
+}
+
+TEST_F(SharedStringTest, OnlyOtherTextsTakeABlockAndTheLastReleaseFreesIt)
+{
+    // Before the allocators are created every label is served by the fallback heap.
+    BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemString);
+    ASSERT_NE(heap, nullptr);
+    SharedString value;
+    const size_t before = heap->GetLiveBlockCount();
+    value.Assign("TextMesh", kMemString);
+    value.Assign("", kMemString);
+    EXPECT_EQ(heap->GetLiveBlockCount(), before);
+
+    value.Assign("Player", kMemString);
+    EXPECT_EQ(heap->GetLiveBlockCount(), before + 1);
+    {
+        SharedString copy(value);
+        EXPECT_EQ(heap->GetLiveBlockCount(), before + 1);
+        value.Reset();
+        EXPECT_EQ(heap->GetLiveBlockCount(), before + 1);
+    }
+    EXPECT_EQ(heap->GetLiveBlockCount(), before);
 }
 
 TEST_F(SharedStringTest, CopiesShareOneHeapBlockUntilTheLastHolderReleases)
