@@ -144,6 +144,35 @@ TEST(Object, GivenIDsAreKeptAndEnteredAsTheModeSays)
         DeleteObject(o);
 }
 
+TEST(Object, ThreadsCreatingObjectsAtOnceGetDistinctRegisteredIDs)
+{
+    // The object-map lock guards the counter and the map for every creator.
+    constexpr int kThreads = 4;
+    constexpr int kEach = 2000;
+    std::vector<std::vector<Object*>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(MakeTestObject());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<int32_t> ids = AllIDs(TestObject::kClassID, true);
+    ASSERT_EQ(ids.size(), (size_t)(kThreads * kEach));
+    // Every run-time ID from -12 down, each once.
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], -12 - 2 * (int32_t)(ids.size() - 1 - i));
+    for (const std::vector<Object*>& objects : made)
+        for (Object* object : objects)
+        {
+            EXPECT_EQ(FindObjectInIDMap(object->GetInstanceID()), object);
+            DeleteObject(object);
+        }
+    EXPECT_EQ(Object::FindAllDerivedObjects(0, nullptr, false), 0);
+}
+
 TEST(Object, InsertUnderAPresentIDKeepsTheFirstObject)
 {
     Object* first = MakeTestObject(20000);
