@@ -7,6 +7,11 @@
 
 namespace Quarn
 {
+GameObject* Component::GetGameObjectPtr() const
+{
+    return m_GameObject.Resolve();
+}
+
 void Component::OnAfterLoad(AwakeFromLoadMode mode)
 {
     m_GameObject.Resolve();

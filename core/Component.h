@@ -40,8 +40,8 @@ public:
     virtual void Deactivate(int deactivateOperation) {}
 
     // The game object (resolved and stored back), or null when detached or unresolvable.
-    GameObject* GetGameObjectPtr() const { return m_GameObject.Resolve(); }
-    GameObject& GetGameObject() const { return *m_GameObject.Resolve(); }
+    GameObject* GetGameObjectPtr() const;
+    GameObject& GetGameObject() const { return *GetGameObjectPtr(); }
     bool IsAttached() const { return !m_GameObject.IsNull(); }
     // True when attached to a game object that is active in the hierarchy.
     bool IsActive() const;
