@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -421,4 +422,19 @@ TEST(File, UnreadableFilesCountAsInUse)
     ConsoleCapture log;
     EXPECT_TRUE(IsFileInUse(path));
     EXPECT_TRUE(log.LoggedOnly("Failed to open file at path: " + path));
+}
+
+TEST(File, ExcludedFromBackupSetsOneByteOfValueOne)
+{
+    TempDirectory temp;
+    std::string path = temp.WriteFile("prefs", "p");
+    const char probe = 0;
+    if (setxattr(path.c_str(), "user.quarn.probe", &probe, 1, 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no user attributes";
+    SetExcludedFromBackup(path);
+    unsigned char value[4] = {};
+    EXPECT_EQ(1, getxattr(path.c_str(), "user.com.apple.MobileBackup", value, sizeof(value)));
+    EXPECT_EQ(1, value[0]);
+    // A missing path is not reported.
+    SetExcludedFromBackup(temp / "missing");
 }
