@@ -3,71 +3,71 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/Log.h"
 
-// Captures everything the console prints while it lives (through the console print hook, which
-// answers 0 so nothing reaches standard output). Logged messages appear in their console form:
-// the message, then " \n(Filename: <file> Line: <line>)\n\n".
+// Captures everything printed to the console (log lines and PrintConsole output) while alive,
+// through the console print hook; nothing reaches standard output meanwhile.
 class ConsoleCapture
 {
 public:
+    struct Entry
+    {
+        int type;
+        std::string format;
+        std::string text;
+    };
+
     ConsoleCapture()
     {
-        s_Current = this;
-        SetConsolePrintHook(&Hook);
+        Entries().clear();
+        SetConsolePrintHook(&ConsoleCapture::Hook);
     }
-    ~ConsoleCapture()
+    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
+
+    const std::vector<Entry>& entries() const { return Entries(); }
+    size_t size() const { return Entries().size(); }
+    void clear() { Entries().clear(); }
+
+    // How many captured texts equal `text`.
+    size_t Count(const std::string& text) const
     {
-        SetConsolePrintHook(nullptr);
-        s_Current = nullptr;
+        size_t n = 0;
+        for (const Entry& e : Entries())
+            n += e.text == text;
+        return n;
     }
-    ConsoleCapture(const ConsoleCapture&) = delete;
-    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-    const std::string& Text() const { return m_Text; }
-    void Clear() { m_Text.clear(); }
-
-    // The number of logged messages.
-    int MessageCount() const { return Count("\n(Filename: "); }
-    // How often the message was logged with an empty file text and the given line.
-    int CountMessage(const std::string& message, long line) const
+    // How many captured texts contain `part`.
+    size_t CountContaining(const std::string& part) const
     {
-        return Count(message + " \n(Filename:  Line: " + std::to_string(line) + ")");
+        size_t n = 0;
+        for (const Entry& e : Entries())
+            n += e.text.find(part) != std::string::npos;
+        return n;
     }
-    // How often the message was logged, whatever its source line.
-    int CountMessage(const std::string& message) const { return Count(message + " \n(Filename: "); }
-    // True when exactly one message was logged and it was this one.
-    bool LoggedOnly(const std::string& message) const { return MessageCount() == 1 && CountMessage(message) == 1; }
 
-    int Count(const std::string& needle) const
+    // The console line LogMessage prints for a message without error number and file.
+    static std::string LogLine(const std::string& message, int line)
     {
-        int count = 0;
-        for (std::string::size_type at = m_Text.find(needle); at != std::string::npos;
-             at = m_Text.find(needle, at + needle.size()))
-            ++count;
-        return count;
+        return message + "\n \n(Filename:  Line: " + std::to_string(line) + ")\n\n";
     }
 
 private:
-    static int Hook(int consoleType, const char* format, va_list args)
+    static std::vector<Entry>& Entries()
     {
-        if (s_Current == nullptr)
-            return 1;
+        static std::vector<Entry>* entries = new std::vector<Entry>();
+        return *entries;
+    }
+    static int Hook(int type, const char* format, va_list args)
+    {
         va_list copy;
         va_copy(copy, args);
-        int length = std::vsnprintf(nullptr, 0, format, copy);
+        int length = vsnprintf(nullptr, 0, format, copy);
         va_end(copy);
-        if (length > 0)
-        {
-            std::string text((size_t)length + 1, '\0');
-            std::vsnprintf(text.data(), text.size(), format, args);
-            text.resize((size_t)length);
-            s_Current->m_Text += text;
-        }
+        std::string text(length > 0 ? (size_t)length : 0, '\0');
+        vsnprintf(text.data(), text.size() + 1, format, args);
+        Entries().push_back({type, format, text});
         return 0;
     }
-
-    std::string m_Text;
-    static inline ConsoleCapture* s_Current = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "core/serialize/BlockCursor.h"
 #include "core/serialize/FileCacherRead.h"
 #include "foundation/StringUtils.h"
-#include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/CapturedLog.h"
 #include "foundation/tests/TempDirectory.h"
 
 namespace
@@ -72,7 +72,7 @@ TEST_F(FileCacherReadTest, RelativePathsAreJoinedToTheBaseDirectory)
 
 TEST_F(FileCacherReadTest, CursorReadsTheRightValueAtEveryOffset)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     BlockReadCursor cursor;
     cursor.Init(reader, 0, kFileSize);
@@ -102,7 +102,7 @@ TEST_F(FileCacherReadTest, CursorReadsTheRightValueAtEveryOffset)
 
 TEST_F(FileCacherReadTest, SequentialReadsCrossEveryBlockBoundary)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     for (size_t start = 0; start < 4; ++start)
     {
@@ -117,7 +117,7 @@ TEST_F(FileCacherReadTest, SequentialReadsCrossEveryBlockBoundary)
 
 TEST_F(FileCacherReadTest, InitAtEveryOffsetClampsOnlyTheFirstBlock)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     for (size_t offset = 0; offset + 4 <= kFileSize; offset += 1)
     {
@@ -131,7 +131,7 @@ TEST_F(FileCacherReadTest, InitAtEveryOffsetClampsOnlyTheFirstBlock)
 
 TEST_F(FileCacherReadTest, ReadPastTheRangeLogsOnceThenYieldsZeros)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     BlockReadCursor cursor;
     // An object of 10 bytes in the middle of the first block.
@@ -163,7 +163,7 @@ TEST_F(FileCacherReadTest, ReadPastTheRangeLogsOnceThenYieldsZeros)
 
 TEST_F(FileCacherReadTest, BadReadsReportEveryFailingLimit)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     {
         BlockReadCursor cursor;
@@ -201,7 +201,7 @@ TEST_F(FileCacherReadTest, BadReadsReportEveryFailingLimit)
 
 TEST_F(FileCacherReadTest, LaterBlocksAreNotClampedToTheRange)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     BlockReadCursor cursor;
     // The range ends 100 bytes into block 1.
@@ -226,7 +226,7 @@ TEST_F(FileCacherReadTest, LaterBlocksAreNotClampedToTheRange)
 
 TEST_F(FileCacherReadTest, LongRunsReadWholeBlocksDirectly)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     for (size_t start : {0ul, 1ul, 7000ul, kBlockSize, 12000ul})
     {
@@ -289,7 +289,7 @@ TEST_F(FileCacherReadTest, LockedBlocksAreKeptBeyondTheMaximum)
 
 TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndStillReads)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     std::string out(100, '\0');
     reader.DirectRead(out.data(), 500, 100);
@@ -304,7 +304,7 @@ TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndStillReads)
 
 TEST_F(FileCacherReadTest, MissingFileIsReportedAndReadsFailTheBoundsCheck)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     std::string missing = m_Temp / "missing.bin";
     FileCacherRead reader(missing, kBlockSize, 2);
     EXPECT_TRUE(log.LoggedOnly("Could not open file " + missing + " for read"));
@@ -320,7 +320,7 @@ TEST_F(FileCacherReadTest, MissingFileIsReportedAndReadsFailTheBoundsCheck)
 
 TEST_F(FileCacherReadTest, ReaderWithoutOneMemoryPieceHasNoAddress)
 {
-    ConsoleCapture log;
+    CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     EXPECT_EQ(nullptr, reader.GetAddressOfMemory());
     EXPECT_TRUE(log.LoggedOnly("GetAddressOfMemory called on CacheReaderBase which does not support it"));
