@@ -10,9 +10,9 @@ bool g_BatchMode = false;
 bool g_Automated = false;
 
 // Index of the first argument that is "-" + name, or -1.
-int FindSwitch(const std::string& name)
+int FindSwitch(const EngineString& name)
 {
-    std::string wanted = "-" + name;
+    EngineString wanted = "-" + name;
     for (int i = 0; i < g_Argc; ++i)
     {
         if (g_Argv[i] != nullptr && CompareStringsNoCase(g_Argv[i], wanted.c_str()) == 0)
@@ -30,14 +30,14 @@ void SetupCommandLine(int argc, const char* const* argv)
     g_Automated = HasCommandLineArgument("automated");
 }
 
-bool HasCommandLineArgument(const std::string& name)
+bool HasCommandLineArgument(const EngineString& name)
 {
     return FindSwitch(name) >= 0;
 }
 
-std::vector<std::string> GetValuesForCommandLineArgument(const std::string& name)
+std::vector<EngineString> GetValuesForCommandLineArgument(const EngineString& name)
 {
-    std::vector<std::string> values;
+    std::vector<EngineString> values;
     int index = FindSwitch(name);
     if (index < 0)
         return values;
@@ -46,10 +46,10 @@ std::vector<std::string> GetValuesForCommandLineArgument(const std::string& name
     return values;
 }
 
-std::string GetFirstValueForCommandLineArgument(const std::string& name)
+EngineString GetFirstValueForCommandLineArgument(const EngineString& name)
 {
-    std::vector<std::string> values = GetValuesForCommandLineArgument(name);
-    return values.empty() ? std::string() : values[0];
+    std::vector<EngineString> values = GetValuesForCommandLineArgument(name);
+    return values.empty() ? EngineString() : values[0];
 }
 
 bool IsInteractiveSession()

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "foundation/EngineString.h"
 
 // The process's command line as main received it. A switch is written with a leading "-" and
 // matched without regard to ASCII letter case. argv is kept, not copied: it must outlive every
@@ -11,11 +12,11 @@
 void SetupCommandLine(int argc, const char* const* argv);
 
 // True when some argument equals "-" + name in any letter case.
-bool HasCommandLineArgument(const std::string& name);
+bool HasCommandLineArgument(const EngineString& name);
 // The arguments after the first "-" + name, up to the next argument that starts with "-".
-std::vector<std::string> GetValuesForCommandLineArgument(const std::string& name);
+std::vector<EngineString> GetValuesForCommandLineArgument(const EngineString& name);
 // The first of those values, or empty.
-std::string GetFirstValueForCommandLineArgument(const std::string& name);
+EngineString GetFirstValueForCommandLineArgument(const EngineString& name);
 
 // False when the command line held "-batchmode" or "-automated".
 bool IsInteractiveSession();

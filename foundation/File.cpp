@@ -17,7 +17,7 @@
 
 namespace
 {
-std::string g_BaseDirectory;
+EngineString g_BaseDirectory;
 
 void DefaultRetrySleep(double seconds)
 {
@@ -41,12 +41,12 @@ int64_t StreamLength(FILE* stream)
     return (int64_t)ftello(stream);
 }
 
-bool StatPath(const std::string& path, struct stat& info)
+bool StatPath(const EngineString& path, struct stat& info)
 {
     return stat(MakeAbsolutePath(path).c_str(), &info) == 0;
 }
 
-bool DeleteAbsolute(const std::string& path)
+bool DeleteAbsolute(const EngineString& path)
 {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0)
@@ -78,14 +78,14 @@ void SetFileRetrySleepFunction(FileRetrySleepFunction function)
     g_RetrySleep = function ? function : DefaultRetrySleep;
 }
 
-std::string MakeAbsolutePath(const std::string& path)
+EngineString MakeAbsolutePath(const EngineString& path)
 {
     if (!path.empty() && path[0] == '/')
         return path;
     return JoinPath(g_BaseDirectory, path);
 }
 
-void SetBaseDirectory(const std::string& path)
+void SetBaseDirectory(const EngineString& path)
 {
     g_BaseDirectory = path;
 }
@@ -95,12 +95,12 @@ void ClearBaseDirectory()
     g_BaseDirectory.clear();
 }
 
-const std::string& GetBaseDirectory()
+const EngineString& GetBaseDirectory()
 {
     return g_BaseDirectory;
 }
 
-FILE* OpenFileStream(const std::string& path, int mode)
+FILE* OpenFileStream(const EngineString& path, int mode)
 {
     if (mode < kReadPermission || mode > kAppendPermission)
         return nullptr;
@@ -111,7 +111,7 @@ File::File() : m_Position(0), m_Stream(nullptr)
 {
 }
 
-bool File::Open(const std::string& path, int mode, int flags)
+bool File::Open(const EngineString& path, int mode, int flags)
 {
     Close();
     m_Path = path;
@@ -216,7 +216,7 @@ bool File::Append(const void* data, size_t length)
     return true;
 }
 
-bool ReadFileToString(std::string& out, const std::string& path)
+bool ReadFileToString(EngineString& out, const EngineString& path)
 {
     FILE* stream = OpenFileStream(path, kReadPermission);
     if (stream == nullptr)
@@ -238,7 +238,7 @@ bool ReadFileToString(std::string& out, const std::string& path)
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, void* buffer, size_t length)
+bool ReadFileBytes(const EngineString& path, void* buffer, size_t length)
 {
     FILE* stream = OpenFileStream(path, kReadPermission);
     if (stream == nullptr)
@@ -250,7 +250,7 @@ bool ReadFileBytes(const std::string& path, void* buffer, size_t length)
     return ok;
 }
 
-bool WriteBytesToFile(const void* data, size_t length, const std::string& path)
+bool WriteBytesToFile(const void* data, size_t length, const EngineString& path)
 {
     File file;
     if (!file.Open(path, kWritePermission, 0))
@@ -260,7 +260,7 @@ bool WriteBytesToFile(const void* data, size_t length, const std::string& path)
     return ok;
 }
 
-int64_t GetFileLength(const std::string& path)
+int64_t GetFileLength(const EngineString& path)
 {
     FILE* stream = OpenFileStream(path, kReadPermission);
     if (stream == nullptr)
@@ -270,19 +270,19 @@ int64_t GetFileLength(const std::string& path)
     return length < 0 ? 0 : length;
 }
 
-bool IsFileCreated(const std::string& path)
+bool IsFileCreated(const EngineString& path)
 {
     struct stat info;
     return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
-bool IsDirectoryCreated(const std::string& path)
+bool IsDirectoryCreated(const EngineString& path)
 {
     struct stat info;
     return StatPath(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool CreateDirectory(const std::string& path)
+bool CreateDirectory(const EngineString& path)
 {
     if (IsFileCreated(path))
         return false;
@@ -291,12 +291,12 @@ bool CreateDirectory(const std::string& path)
     return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0;
 }
 
-bool DeleteFileOrDirectory(const std::string& path)
+bool DeleteFileOrDirectory(const EngineString& path)
 {
     return DeleteAbsolute(MakeAbsolutePath(path));
 }
 
-bool GetDirectoryEntries(const std::string& path, std::set<std::string>& entries)
+bool GetDirectoryEntries(const EngineString& path, std::set<EngineString>& entries)
 {
     DIR* dir = opendir(MakeAbsolutePath(path).c_str());
     if (dir == nullptr)
@@ -318,22 +318,22 @@ bool IsIgnoredFileName(const char* name, size_t length)
 {
     if (length == 0 || name[0] == '.')
         return true;
-    if (length == 3 && CompareStringsNoCase(std::string(name, 3).c_str(), "cvs") == 0)
+    if (length == 3 && CompareStringsNoCase(EngineString(name, 3).c_str(), "cvs") == 0)
         return true;
     if (name[length - 1] == '~')
         return true;
-    if (length >= 4 && CompareStringsNoCase(std::string(name + length - 4, 4).c_str(), ".tmp") == 0)
+    if (length >= 4 && CompareStringsNoCase(EngineString(name + length - 4, 4).c_str(), ".tmp") == 0)
         return true;
     return false;
 }
 
-bool IsFileInUse(const std::string& path)
+bool IsFileInUse(const EngineString& path)
 {
     if (IsDirectoryCreated(path))
     {
-        std::set<std::string> entries;
+        std::set<EngineString> entries;
         GetDirectoryEntries(path, entries);
-        for (const std::string& entry : entries)
+        for (const EngineString& entry : entries)
         {
             if (IsFileInUse(entry))
                 return true;
@@ -354,12 +354,12 @@ bool IsFileInUse(const std::string& path)
     return inUse;
 }
 
-bool MoveFileOrDirectory(const std::string& from, const std::string& to)
+bool MoveFileOrDirectory(const EngineString& from, const EngineString& to)
 {
     return rename(MakeAbsolutePath(from).c_str(), MakeAbsolutePath(to).c_str()) == 0;
 }
 
-void SetExcludedFromBackup(const std::string& path)
+void SetExcludedFromBackup(const EngineString& path)
 {
     const unsigned char value = 1;
     setxattr(MakeAbsolutePath(path).c_str(), kExcludeFromBackupAttribute, &value, 1, 0);

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
-#include <string>
+
+#include "foundation/EngineString.h"
 
 // The engine's layer over C library file streams and the POSIX file system.
 //
@@ -13,10 +14,10 @@
 
 // A path starting with "/" unchanged; any other (the empty one included) joined to the base
 // directory.
-std::string MakeAbsolutePath(const std::string& path);
-void SetBaseDirectory(const std::string& path);
+EngineString MakeAbsolutePath(const EngineString& path);
+void SetBaseDirectory(const EngineString& path);
 void ClearBaseDirectory();
-const std::string& GetBaseDirectory();
+const EngineString& GetBaseDirectory();
 
 enum FileMode
 {
@@ -33,7 +34,7 @@ enum FileOpenFlags
 };
 
 // Opens the absolute form of the path; null on failure.
-FILE* OpenFileStream(const std::string& path, int mode);
+FILE* OpenFileStream(const EngineString& path, int mode);
 
 // A file handle with positioned reads and writes. Positions are 64-bit. The position is the
 // offset the next positioned access starts from; it is -1 after a failed seek, read or write,
@@ -47,7 +48,7 @@ public:
     // Closes any open stream first. On success the position is 0, or the end of the file in
     // append mode. Without kFileFlagSilentReturnOnOpenFail a final failure logs
     // "Failed to open file at path: <path>".
-    bool Open(const std::string& path, int mode, int flags = 0);
+    bool Open(const EngineString& path, int mode, int flags = 0);
     // Closes the stream when open; a failing close is logged. Always true.
     bool Close();
 
@@ -62,47 +63,47 @@ public:
     bool Append(const void* data, size_t length);
 
     int64_t GetPosition() const { return m_Position; }
-    const std::string& GetPath() const { return m_Path; }
+    const EngineString& GetPath() const { return m_Path; }
     bool IsOpen() const { return m_Stream != nullptr; }
 
 private:
-    friend bool IsFileInUse(const std::string& path);
+    friend bool IsFileInUse(const EngineString& path);
     bool SeekTo(int64_t offset);
 
     int64_t m_Position;
-    std::string m_Path;
+    EngineString m_Path;
     FILE* m_Stream;
 };
 
 // Whole files. Paths are made absolute first.
 // Reads the whole file; false (text emptied) when it cannot be opened or fewer bytes arrive.
-bool ReadFileToString(std::string& out, const std::string& path);
+bool ReadFileToString(EngineString& out, const EngineString& path);
 // True when the file holds at least length bytes and exactly length bytes were read from its start.
-bool ReadFileBytes(const std::string& path, void* buffer, size_t length);
+bool ReadFileBytes(const EngineString& path, void* buffer, size_t length);
 // Creates or truncates the file and writes the bytes; the open failure is logged.
-bool WriteBytesToFile(const void* data, size_t length, const std::string& path);
+bool WriteBytesToFile(const void* data, size_t length, const EngineString& path);
 // The end position of the file; 0 when it cannot be opened.
-int64_t GetFileLength(const std::string& path);
+int64_t GetFileLength(const EngineString& path);
 
 // Directories.
-bool IsFileCreated(const std::string& path);
-bool IsDirectoryCreated(const std::string& path);
+bool IsFileCreated(const EngineString& path);
+bool IsDirectoryCreated(const EngineString& path);
 // False when a regular file is there; true when the directory exists or was created (0755, not
 // recursive).
-bool CreateDirectory(const std::string& path);
+bool CreateDirectory(const EngineString& path);
 // Deletes a file, or a directory with everything below it (symbolic links are removed, not
 // followed). Stops at the first failure and returns false.
-bool DeleteFileOrDirectory(const std::string& path);
+bool DeleteFileOrDirectory(const EngineString& path);
 // Adds JoinPath(path, name) of every entry except ".", ".." and ignored names; not recursive.
 // False when the directory cannot be opened.
-bool GetDirectoryEntries(const std::string& path, std::set<std::string>& entries);
+bool GetDirectoryEntries(const EngineString& path, std::set<EngineString>& entries);
 // True for names that listings skip: empty, starting with ".", "cvs" in any letter case, ending
 // with "~", or ending with ".tmp" in any letter case.
 bool IsIgnoredFileName(const char* name, size_t length);
 // A directory is in use when any entry below it is; a regular file when an exclusive
 // non-blocking advisory lock cannot be taken (or it cannot be opened for reading, which is logged).
-bool IsFileInUse(const std::string& path);
+bool IsFileInUse(const EngineString& path);
 // True when the rename succeeded.
-bool MoveFileOrDirectory(const std::string& from, const std::string& to);
+bool MoveFileOrDirectory(const EngineString& from, const EngineString& to);
 // Marks the path as not to be backed up (extended attribute); the result is not reported.
-void SetExcludedFromBackup(const std::string& path);
+void SetExcludedFromBackup(const EngineString& path);

@@ -3,45 +3,45 @@
 #include "foundation/File.h"
 #include "platform/host/HostFolders.h"
 
-std::string JoinPath(const std::string& a, const std::string& b)
+EngineString JoinPath(const EngineString& a, const EngineString& b)
 {
     if (a.empty())
         return b;
     if (b.empty())
         return a;
-    std::string::size_type aEnd = a.find_last_not_of('/');
-    std::string::size_type bStart = b.find_first_not_of('/');
-    std::string result;
+    EngineString::size_type aEnd = a.find_last_not_of('/');
+    EngineString::size_type bStart = b.find_first_not_of('/');
+    EngineString result;
     result.reserve(a.size() + b.size() + 1);
-    if (aEnd != std::string::npos)
+    if (aEnd != EngineString::npos)
         result.append(a, 0, aEnd + 1);
     result.push_back('/');
-    if (bStart != std::string::npos)
-        result.append(b, bStart, std::string::npos);
+    if (bStart != EngineString::npos)
+        result.append(b, bStart, EngineString::npos);
     return result;
 }
 
-std::string GetParentPath(const std::string& path)
+EngineString GetParentPath(const EngineString& path)
 {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
+    EngineString::size_type slash = path.rfind('/');
+    if (slash == EngineString::npos)
+        return EngineString();
     return path.substr(0, slash);
 }
 
-std::string GetFileNameFromPath(const std::string& path)
+EngineString GetFileNameFromPath(const EngineString& path)
 {
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
+    EngineString::size_type slash = path.rfind('/');
+    if (slash == EngineString::npos)
         return path;
     return path.substr(slash + 1);
 }
 
-std::string AppendPathNameExtension(const std::string& path, const std::string& extension)
+EngineString AppendPathNameExtension(const EngineString& path, const EngineString& extension)
 {
     if (extension.empty())
         return path;
-    std::string result;
+    EngineString result;
     result.reserve(path.size() + 1 + extension.size());
     result.append(path);
     result.push_back('.');
@@ -49,7 +49,7 @@ std::string AppendPathNameExtension(const std::string& path, const std::string& 
     return result;
 }
 
-bool CreateDirectoryRecursive(const std::string& path)
+bool CreateDirectoryRecursive(const EngineString& path)
 {
     if (IsDirectoryCreated(GetParentPath(path)))
     {
@@ -60,8 +60,8 @@ bool CreateDirectoryRecursive(const std::string& path)
         return CreateDirectory(path);
     }
 
-    std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos)
+    EngineString::size_type slash = path.rfind('/');
+    if (slash == EngineString::npos)
         return false;
     if (!CreateDirectoryRecursive(path.substr(0, slash)))
         return false;
@@ -70,33 +70,39 @@ bool CreateDirectoryRecursive(const std::string& path)
 
 namespace
 {
-std::string EnsuredFolder(HostFolder folder)
+EngineString PlatformFolder(HostFolder folder)
 {
     std::string path = GetHostFolder(folder);
+    return EngineString(path.data(), path.size());
+}
+
+EngineString EnsuredFolder(HostFolder folder)
+{
+    EngineString path = PlatformFolder(folder);
     if (path.empty())
         return path;
     if (!CreateDirectoryRecursive(path))
-        return std::string();
+        return EngineString();
     return path;
 }
 }
 
-std::string GetAppDataPath()
+EngineString GetAppDataPath()
 {
-    return JoinPath(GetHostFolder(HostFolder::kBundle), "Data");
+    return JoinPath(PlatformFolder(HostFolder::kBundle), "Data");
 }
 
-std::string GetStreamingAssetsPath()
+EngineString GetStreamingAssetsPath()
 {
     return JoinPath(GetAppDataPath(), "Raw");
 }
 
-std::string GetPersistentDataPath()
+EngineString GetPersistentDataPath()
 {
     return EnsuredFolder(HostFolder::kDocuments);
 }
 
-std::string GetTemporaryCachePath()
+EngineString GetTemporaryCachePath()
 {
     return EnsuredFolder(HostFolder::kCaches);
 }

@@ -72,7 +72,7 @@ int StringToInt(const char* text)
     return (int)std::strtol(text, nullptr, 10);
 }
 
-std::string IntToString(int value)
+EngineString IntToString(int value)
 {
     return FormatString("%i", value);
 }
@@ -119,40 +119,40 @@ float StringToFloat(const char* text, int* consumed)
     return (float)(negative ? -value : value);
 }
 
-std::string ToLower(const std::string& text)
+EngineString ToLower(const EngineString& text)
 {
-    std::string result(text);
+    EngineString result(text);
     for (char& c : result)
         c = FoldAscii(c);
     return result;
 }
 
-std::string ConcatStrings(const std::string& a, const std::string& b)
+EngineString ConcatStrings(const EngineString& a, const EngineString& b)
 {
-    std::string result;
+    EngineString result;
     result.reserve(a.size() + b.size());
     result.append(a);
     result.append(b);
     return result;
 }
 
-std::string FormatString(const char* format, ...)
+EngineString FormatString(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string result = FormatStringVa(format, args);
+    EngineString result = FormatStringVa(format, args);
     va_end(args);
     return result;
 }
 
-std::string FormatStringVa(const char* format, va_list args)
+EngineString FormatStringVa(const char* format, va_list args)
 {
     char buffer[kFormatBufferSize];
     int written = VsnPrintf(buffer, sizeof(buffer), format, args);
     if (written < 0)
-        return std::string();
+        return EngineString();
     size_t length = (size_t)written < sizeof(buffer) ? (size_t)written : sizeof(buffer) - 1;
-    return std::string(buffer, length);
+    return EngineString(buffer, length);
 }
 
 int VsnPrintf(char* buffer, size_t size, const char* format, va_list args)
@@ -169,9 +169,9 @@ void BytesToHex(const uint8_t* bytes, size_t count, char* out)
     }
 }
 
-std::string BytesToHexString(const void* bytes, size_t count)
+EngineString BytesToHexString(const void* bytes, size_t count)
 {
-    std::string result(2 * count, '\0');
+    EngineString result(2 * count, '\0');
     BytesToHex((const uint8_t*)bytes, count, result.data());
     return result;
 }
@@ -183,17 +183,17 @@ void HexStringToBytes(const char* text, size_t count, void* out)
         bytes[i] = (uint8_t)((HexDigitValue(text[2 * i]) << 4) | HexDigitValue(text[2 * i + 1]));
 }
 
-std::string SHA1Hex(const void* bytes, size_t length)
+EngineString SHA1Hex(const void* bytes, size_t length)
 {
     uint8_t digest[kSHA1DigestSize];
     ComputeSHA1(bytes, length, digest);
     char text[2 * kSHA1DigestSize + 1];
     for (int i = 0; i < kSHA1DigestSize; ++i)
         std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return std::string(text, 2 * kSHA1DigestSize);
+    return EngineString(text, 2 * kSHA1DigestSize);
 }
 
-uint32_t ParseNumericVersion(const std::string& version)
+uint32_t ParseNumericVersion(const EngineString& version)
 {
     if (version.empty())
         return 0;

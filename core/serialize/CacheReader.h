@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "foundation/EngineString.h"
 
 // A byte source read in fixed-size blocks. A block is locked while a cursor reads from it and
 // stays valid (its bytes do not move) until it is unlocked. Used by one thread at a time.
@@ -19,7 +20,7 @@ public:
     // The block size in bytes.
     virtual size_t GetCacheSize() const = 0;
     // A name for messages.
-    virtual std::string GetPathName() const = 0;
+    virtual EngineString GetPathName() const = 0;
     // The total number of bytes.
     virtual size_t GetFileLength() const = 0;
     // The address of the whole data when it is one piece of memory. Readers that are not log
@@ -38,7 +39,7 @@ public:
     void LockCacheBlock(int block, uint8_t** start, uint8_t** end) override;
     void UnlockCacheBlock(int block) override {}
     size_t GetCacheSize() const override { return m_BlockSize; }
-    std::string GetPathName() const override { return "none"; }
+    EngineString GetPathName() const override { return "none"; }
     size_t GetFileLength() const override { return m_Size; }
     void* GetAddressOfMemory() override { return m_Blocks[0]; }
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "foundation/DynamicArray.h"
+#include "foundation/EngineString.h"
 #include "foundation/MemoryLabel.h"
 
 // A byte sink written in fixed-size blocks; blocks are created on demand, so writing never fails.
@@ -21,7 +21,7 @@ public:
     virtual int LockCacheBlock(int block, uint8_t** start, uint8_t** end) = 0;
     virtual void UnlockCacheBlock(int block) = 0;
     virtual size_t GetCacheSize() const = 0;
-    virtual std::string GetPathName() const = 0;
+    virtual EngineString GetPathName() const = 0;
     // The size given to CompleteWriting.
     virtual size_t GetFileLength() const = 0;
     // Writers that are not one piece of memory log
@@ -46,7 +46,7 @@ public:
     int LockCacheBlock(int block, uint8_t** start, uint8_t** end) override;
     void UnlockCacheBlock(int block) override { --m_LockCount; }
     size_t GetCacheSize() const override { return kBlockSize; }
-    std::string GetPathName() const override { return "MemoryStream"; }
+    EngineString GetPathName() const override { return "MemoryStream"; }
     size_t GetFileLength() const override { return m_Size; }
 
     // The block addresses, valid until the next lock of a new block or the writer's end; a

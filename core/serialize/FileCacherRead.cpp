@@ -6,7 +6,7 @@
 #include "foundation/Memory.h"
 #include "foundation/StringUtils.h"
 
-FileCacherRead::FileCacherRead(const std::string& path, size_t cacheBlockSize, size_t maxCachedBlocks)
+FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, size_t maxCachedBlocks)
     : m_CacheBlockSize(cacheBlockSize), m_MaxCachedBlocks(maxCachedBlocks), m_FileSize(0), m_UseCounter(0),
       m_Path(MakeAbsolutePath(path))
 {

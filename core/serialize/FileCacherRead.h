@@ -1,9 +1,9 @@
 #pragma once
 
 #include <map>
-#include <string>
 
 #include "core/serialize/CacheReader.h"
+#include "foundation/EngineString.h"
 #include "foundation/File.h"
 
 // Reads a file through a small cache of blocks (under the label "File"), evicting the least
@@ -17,7 +17,7 @@ class FileCacherRead : public CacheReaderBase
 {
 public:
     // A relative path is joined to the base directory. The file length is taken once, here.
-    FileCacherRead(const std::string& path, size_t cacheBlockSize, size_t maxCachedBlocks);
+    FileCacherRead(const EngineString& path, size_t cacheBlockSize, size_t maxCachedBlocks);
     ~FileCacherRead() override;
     FileCacherRead(const FileCacherRead&) = delete;
     FileCacherRead& operator=(const FileCacherRead&) = delete;
@@ -28,7 +28,7 @@ public:
     void LockCacheBlock(int block, uint8_t** start, uint8_t** end) override;
     void UnlockCacheBlock(int block) override;
     size_t GetCacheSize() const override { return m_CacheBlockSize; }
-    std::string GetPathName() const override { return m_Path; }
+    EngineString GetPathName() const override { return m_Path; }
     size_t GetFileLength() const override { return m_FileSize; }
 
     // Inspection of the cache.
@@ -52,6 +52,6 @@ private:
     size_t m_MaxCachedBlocks;
     size_t m_FileSize;
     uint32_t m_UseCounter;
-    std::string m_Path;
+    EngineString m_Path;
     File m_File;
 };

@@ -6,7 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 
-ResourceImage::ResourceImage(const std::string& path, bool streamed) : m_Data(nullptr), m_Size(0)
+ResourceImage::ResourceImage(const EngineString& path, bool streamed) : m_Data(nullptr), m_Size(0)
 {
     if (streamed)
     {

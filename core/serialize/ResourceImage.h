@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "foundation/EngineString.h"
 
 // One companion file of a serialized file ("resG", "res" or "resS"). A streamed image keeps only
 // its path; any other loads the whole file at construction (alignment 16, label "Resource").
@@ -11,7 +12,7 @@
 class ResourceImage
 {
 public:
-    ResourceImage(const std::string& path, bool streamed);
+    ResourceImage(const EngineString& path, bool streamed);
     ~ResourceImage();
     ResourceImage(const ResourceImage&) = delete;
     ResourceImage& operator=(const ResourceImage&) = delete;
@@ -20,10 +21,10 @@ public:
     const uint8_t* GetData() const { return m_Data; }
     size_t GetSize() const { return m_Size; }
     // Empty unless streamed.
-    const std::string& GetPath() const { return m_Path; }
+    const EngineString& GetPath() const { return m_Path; }
 
 private:
     uint8_t* m_Data;
     size_t m_Size;
-    std::string m_Path;
+    EngineString m_Path;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "foundation/tests/ConsoleCapture.h"
 
@@ -12,17 +13,17 @@ public:
     // The number of logged messages (console prints without a source line are not counted).
     int MessageCount() const { return (int)CountContaining("\n(Filename: "); }
     // How often the message was logged with an empty file text and the given line.
-    int CountMessage(const std::string& message, int line) const { return (int)Count(LogLine(message, line)); }
+    int CountMessage(std::string_view message, int line) const { return (int)Count(LogLine(std::string(message), line)); }
     // How often the message was logged, whatever its source line.
-    int CountMessage(const std::string& message) const
+    int CountMessage(std::string_view message) const
     {
-        const std::string head = message + "\n \n(Filename: ";
+        const std::string head = std::string(message) + "\n \n(Filename: ";
         int count = 0;
         for (const Entry& entry : entries())
             count += entry.text.compare(0, head.size(), head) == 0;
         return count;
     }
     // True when exactly one message was logged and it was this one.
-    bool LoggedOnly(const std::string& message) const { return MessageCount() == 1 && CountMessage(message) == 1; }
+    bool LoggedOnly(std::string_view message) const { return MessageCount() == 1 && CountMessage(message) == 1; }
     void Clear() { clear(); }
 };

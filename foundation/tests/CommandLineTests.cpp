@@ -18,8 +18,8 @@ TEST(CommandLine, ValuesRunUpToTheNextSwitch)
 {
     const char* argv[] = {"Quarn", "-x", "1", "2", "-y", "3", "-x", "9"};
     SetupCommandLine(8, argv);
-    EXPECT_EQ((std::vector<std::string>{"1", "2"}), GetValuesForCommandLineArgument("x"));
-    EXPECT_EQ((std::vector<std::string>{"3"}), GetValuesForCommandLineArgument("Y"));
+    EXPECT_EQ((std::vector<EngineString>{"1", "2"}), GetValuesForCommandLineArgument("x"));
+    EXPECT_EQ((std::vector<EngineString>{"3"}), GetValuesForCommandLineArgument("Y"));
     EXPECT_EQ("1", GetFirstValueForCommandLineArgument("x"));
     EXPECT_TRUE(GetValuesForCommandLineArgument("z").empty());
     EXPECT_EQ("", GetFirstValueForCommandLineArgument("z"));

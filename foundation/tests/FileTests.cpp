@@ -15,9 +15,9 @@
 
 namespace
 {
-std::string Bytes(size_t count)
+EngineString Bytes(size_t count)
 {
-    std::string bytes(count, '\0');
+    EngineString bytes(count, '\0');
     for (size_t i = 0; i < count; ++i)
         bytes[i] = (char)(i * 37 + 11);
     return bytes;
@@ -48,7 +48,7 @@ TEST(File, NewFileIsClosedAtPositionZero)
 TEST(File, OpeningAMissingFileLogsThePathUnlessSilenced)
 {
     TempDirectory temp;
-    std::string missing = temp / "missing.bin";
+    EngineString missing = temp / "missing.bin";
     CapturedLog log;
     File file;
 
@@ -65,7 +65,7 @@ namespace
 {
 int g_Sleeps;
 double g_SleptSeconds;
-std::string g_CreateOnSleep;
+EngineString g_CreateOnSleep;
 int g_CreateAtSleep;
 
 void CountingSleep(double seconds)
@@ -120,8 +120,8 @@ TEST(File, RetryOpensAFileThatAppearsBetweenAttempts)
 TEST(File, ShortReadAtEndOfFileCountsAndAdvances)
 {
     TempDirectory temp;
-    std::string content = Bytes(120);
-    std::string path = temp.WriteFile("f120", content);
+    EngineString content = Bytes(120);
+    EngineString path = temp.WriteFile("f120", content);
     File file;
     ASSERT_TRUE(file.Open(path, kReadPermission));
     EXPECT_EQ(path, file.GetPath());
@@ -129,12 +129,12 @@ TEST(File, ShortReadAtEndOfFileCountsAndAdvances)
     char buffer[50];
     EXPECT_EQ(20u, file.Read(100, buffer, 50));
     EXPECT_EQ(120, file.GetPosition());
-    EXPECT_EQ(content.substr(100), std::string(buffer, 20));
+    EXPECT_EQ(content.substr(100), EngineString(buffer, 20));
 
     // Reading on from the position, then jumping back.
     EXPECT_EQ(0u, file.Read(120, buffer, 10));
     EXPECT_EQ(10u, file.Read(5, buffer, 10));
-    EXPECT_EQ(content.substr(5, 10), std::string(buffer, 10));
+    EXPECT_EQ(content.substr(5, 10), EngineString(buffer, 10));
     EXPECT_EQ(15, file.GetPosition());
     file.Close();
     EXPECT_EQ("", file.GetPath());
@@ -143,7 +143,7 @@ TEST(File, ShortReadAtEndOfFileCountsAndAdvances)
 TEST(File, FailedSeekMarksThePositionUnknown)
 {
     TempDirectory temp;
-    std::string content = Bytes(64);
+    EngineString content = Bytes(64);
     File file;
     ASSERT_TRUE(file.Open(temp.WriteFile("f", content), kReadPermission));
     char buffer[8];
@@ -153,7 +153,7 @@ TEST(File, FailedSeekMarksThePositionUnknown)
     EXPECT_EQ(-1, file.GetPosition());
     // The next access seeks again.
     EXPECT_EQ(8u, file.Read(0, buffer, 8));
-    EXPECT_EQ(content.substr(0, 8), std::string(buffer, 8));
+    EXPECT_EQ(content.substr(0, 8), EngineString(buffer, 8));
     file.Close();
 }
 
@@ -165,7 +165,7 @@ TEST(File, WriteToAReadOnlyStreamFails)
     EXPECT_FALSE(file.Write(0, "abcd", 4));
     EXPECT_EQ(-1, file.GetPosition());
     file.Close();
-    std::string back;
+    EngineString back;
     ASSERT_TRUE(ReadFileToString(back, temp / "f"));
     EXPECT_EQ(Bytes(16), back);
 }
@@ -193,7 +193,7 @@ TEST(File, AccessWithoutAStreamLogsTheSpecifiedTexts)
 TEST(File, PositionedWritesAndAppendsLandWhereAsked)
 {
     TempDirectory temp;
-    std::string path = temp / "rw";
+    EngineString path = temp / "rw";
     File file;
     ASSERT_TRUE(file.Open(path, kWritePermission));
     EXPECT_TRUE(file.Write(0, "0123456789", 10));
@@ -204,7 +204,7 @@ TEST(File, PositionedWritesAndAppendsLandWhereAsked)
     EXPECT_EQ(6, file.GetPosition());
     file.Close();
 
-    std::string text;
+    EngineString text;
     ASSERT_TRUE(ReadFileToString(text, path));
     EXPECT_EQ("01abXY6789", text);
 
@@ -228,7 +228,7 @@ TEST(File, PositionedWritesAndAppendsLandWhereAsked)
 TEST(File, PositionsBeyondFourGigabytesWork)
 {
     TempDirectory temp;
-    std::string path = temp / "sparse";
+    EngineString path = temp / "sparse";
     const int64_t offset = 5ll * 1024 * 1024 * 1024;
     File file;
     ASSERT_TRUE(file.Open(path, kWritePermission));
@@ -240,11 +240,11 @@ TEST(File, PositionsBeyondFourGigabytesWork)
     ASSERT_TRUE(file.Open(path, kReadPermission));
     char buffer[16] = {};
     EXPECT_EQ(8u, file.Read(offset, buffer, 16));
-    EXPECT_EQ("far away", std::string(buffer, 8));
+    EXPECT_EQ("far away", EngineString(buffer, 8));
     EXPECT_EQ(offset + 8, file.GetPosition());
     // The hole reads as zeros.
     EXPECT_EQ(4u, file.Read(offset - 4, buffer, 4));
-    EXPECT_EQ(std::string(4, '\0'), std::string(buffer, 4));
+    EXPECT_EQ(EngineString(4, '\0'), EngineString(buffer, 4));
     file.Close();
 
     ASSERT_TRUE(file.Open(path, kAppendPermission));
@@ -255,22 +255,22 @@ TEST(File, PositionsBeyondFourGigabytesWork)
 TEST(File, WholeFileOperations)
 {
     TempDirectory temp;
-    std::string content = Bytes(3000);
-    std::string path = temp / "whole";
+    EngineString content = Bytes(3000);
+    EngineString path = temp / "whole";
     ASSERT_TRUE(WriteBytesToFile(content.data(), content.size(), path));
     EXPECT_EQ(3000, GetFileLength(path));
 
-    std::string text = "stale";
+    EngineString text = "stale";
     ASSERT_TRUE(ReadFileToString(text, path));
     EXPECT_EQ(content, text);
 
-    std::string prefix(100, '\0');
+    EngineString prefix(100, '\0');
     EXPECT_TRUE(ReadFileBytes(path, prefix.data(), 100));
     EXPECT_EQ(content.substr(0, 100), prefix);
-    std::string tooMuch(3001, '\0');
+    EngineString tooMuch(3001, '\0');
     EXPECT_FALSE(ReadFileBytes(path, tooMuch.data(), 3001));
 
-    std::string empty = temp.WriteFile("empty", "");
+    EngineString empty = temp.WriteFile("empty", "");
     EXPECT_TRUE(ReadFileToString(text, empty));
     EXPECT_EQ("", text);
     EXPECT_EQ(0, GetFileLength(empty));
@@ -280,7 +280,7 @@ TEST(File, WholeFileOperationsOnMissingFiles)
 {
     TempDirectory temp;
     CapturedLog log;
-    std::string text = "kept";
+    EngineString text = "kept";
     EXPECT_FALSE(ReadFileToString(text, temp / "missing"));
     EXPECT_EQ("kept", text);
     char buffer[4];
@@ -288,7 +288,7 @@ TEST(File, WholeFileOperationsOnMissingFiles)
     EXPECT_EQ(0, GetFileLength(temp / "missing"));
     EXPECT_EQ(0, log.MessageCount());
 
-    std::string target = temp / "no/such/folder/file";
+    EngineString target = temp / "no/such/folder/file";
     EXPECT_FALSE(WriteBytesToFile("x", 1, target));
     EXPECT_TRUE(log.LoggedOnly("Failed to open file at path: " + target));
 }
@@ -310,7 +310,7 @@ TEST(File, RelativePathsResolveAgainstTheBaseDirectory)
 TEST(File, FileAndDirectoryQueries)
 {
     TempDirectory temp;
-    std::string file = temp.WriteFile("file", "1");
+    EngineString file = temp.WriteFile("file", "1");
     EXPECT_TRUE(IsFileCreated(file));
     EXPECT_FALSE(IsDirectoryCreated(file));
     EXPECT_TRUE(IsDirectoryCreated(temp.Path()));
@@ -334,7 +334,7 @@ TEST(File, DeleteRemovesTreesWithoutFollowingLinks)
 {
     TempDirectory temp;
     TempDirectory outside;
-    std::string kept = outside.WriteFile("kept", "keep me");
+    EngineString kept = outside.WriteFile("kept", "keep me");
     ASSERT_TRUE(CreateDirectory(temp / "tree"));
     ASSERT_TRUE(CreateDirectory(temp / "tree/sub"));
     temp.WriteFile("tree/a", "a");
@@ -345,7 +345,7 @@ TEST(File, DeleteRemovesTreesWithoutFollowingLinks)
     EXPECT_FALSE(IsDirectoryCreated(temp / "tree"));
     EXPECT_TRUE(IsFileCreated(kept));
 
-    std::string file = temp.WriteFile("single", "x");
+    EngineString file = temp.WriteFile("single", "x");
     EXPECT_TRUE(DeleteFileOrDirectory(file));
     EXPECT_FALSE(IsFileCreated(file));
     EXPECT_FALSE(DeleteFileOrDirectory(temp / "none"));
@@ -377,13 +377,13 @@ TEST(File, DirectoryEntriesSkipIgnoredNames)
     ASSERT_TRUE(CreateDirectory(temp / "sub"));
     temp.WriteFile("sub/deep", "");
 
-    std::set<std::string> entries;
+    std::set<EngineString> entries;
     entries.insert("already there");
     ASSERT_TRUE(GetDirectoryEntries(temp.Path(), entries));
-    std::set<std::string> expected = {"already there", temp / "a", temp / "b", temp / "keep.tmpl", temp / "sub"};
+    std::set<EngineString> expected = {"already there", temp / "a", temp / "b", temp / "keep.tmpl", temp / "sub"};
     EXPECT_EQ(expected, entries);
 
-    std::set<std::string> none;
+    std::set<EngineString> none;
     EXPECT_FALSE(GetDirectoryEntries(temp / "missing", none));
     EXPECT_TRUE(none.empty());
 }
@@ -393,7 +393,7 @@ TEST(File, FilesLockedByOthersAreInUse)
     TempDirectory temp;
     ASSERT_TRUE(CreateDirectory(temp / "cache"));
     ASSERT_TRUE(CreateDirectory(temp / "cache/inner"));
-    std::string lockFile = temp.WriteFile("cache/inner/__lock", "");
+    EngineString lockFile = temp.WriteFile("cache/inner/__lock", "");
     temp.WriteFile("cache/data", "d");
 
     EXPECT_FALSE(IsFileInUse(lockFile));
@@ -417,7 +417,7 @@ TEST(File, UnreadableFilesCountAsInUse)
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
     TempDirectory temp;
-    std::string path = temp.WriteFile("secret", "s");
+    EngineString path = temp.WriteFile("secret", "s");
     ASSERT_EQ(0, chmod(path.c_str(), 0));
     CapturedLog log;
     EXPECT_TRUE(IsFileInUse(path));
@@ -427,7 +427,7 @@ TEST(File, UnreadableFilesCountAsInUse)
 TEST(File, ExcludedFromBackupSetsOneByteOfValueOne)
 {
     TempDirectory temp;
-    std::string path = temp.WriteFile("prefs", "p");
+    EngineString path = temp.WriteFile("prefs", "p");
     const char probe = 0;
     if (setxattr(path.c_str(), "user.quarn.probe", &probe, 1, 0) != 0)
         GTEST_SKIP() << "the temporary folder keeps no user attributes";

@@ -62,13 +62,13 @@ TEST(PathUtils, AppendPathNameExtension)
 TEST(PathUtils, CreateDirectoryRecursiveCreatesMissingParents)
 {
     TempDirectory temp;
-    std::string deep = temp / "one/two/three";
+    EngineString deep = temp / "one/two/three";
     EXPECT_TRUE(CreateDirectoryRecursive(deep));
     EXPECT_TRUE(IsDirectoryCreated(temp / "one/two"));
     EXPECT_TRUE(IsDirectoryCreated(deep));
 
     // An existing folder is left as it is.
-    std::string marker = temp.WriteFile("one/two/three/keep", "x");
+    EngineString marker = temp.WriteFile("one/two/three/keep", "x");
     EXPECT_TRUE(CreateDirectoryRecursive(deep));
     EXPECT_TRUE(IsFileCreated(marker));
 }
@@ -76,7 +76,7 @@ TEST(PathUtils, CreateDirectoryRecursiveCreatesMissingParents)
 TEST(PathUtils, CreateDirectoryRecursiveFailsOnRegularFiles)
 {
     TempDirectory temp;
-    std::string file = temp.WriteFile("file", "data");
+    EngineString file = temp.WriteFile("file", "data");
     EXPECT_FALSE(CreateDirectoryRecursive(file));
     EXPECT_FALSE(CreateDirectoryRecursive(file + "/child"));
     EXPECT_FALSE(CreateDirectoryRecursive(file + "/child/grandchild"));
@@ -106,14 +106,14 @@ protected:
 
 TEST_F(ApplicationFolders, DataAndStreamingAssetsLieInTheBundle)
 {
-    SetHostHomeDirectory(m_Temp.Path());
+    SetHostHomeDirectory(m_Temp.Path().c_str());
     EXPECT_EQ(m_Temp / "Quarn.app/Data", GetAppDataPath());
     EXPECT_EQ(m_Temp / "Quarn.app/Data/Raw", GetStreamingAssetsPath());
 }
 
 TEST_F(ApplicationFolders, PersistentAndCacheFoldersAreCreatedOnDemand)
 {
-    SetHostHomeDirectory(m_Temp.Path());
+    SetHostHomeDirectory(m_Temp.Path().c_str());
     EXPECT_FALSE(IsDirectoryCreated(m_Temp / "Library"));
     EXPECT_EQ(m_Temp / "Documents", GetPersistentDataPath());
     EXPECT_EQ(m_Temp / "Library/Caches", GetTemporaryCachePath());
@@ -126,8 +126,8 @@ TEST_F(ApplicationFolders, MissingOrUncreatableFoldersGiveEmptyPaths)
     SetHostFolderOverride(HostFolder::kDocuments, "");
     EXPECT_EQ("", GetPersistentDataPath());
 
-    std::string file = m_Temp.WriteFile("blocker", "x");
-    SetHostFolderOverride(HostFolder::kCaches, file + "/Caches");
+    EngineString file = m_Temp.WriteFile("blocker", "x");
+    SetHostFolderOverride(HostFolder::kCaches, (file + "/Caches").c_str());
     EXPECT_EQ("", GetTemporaryCachePath());
     EXPECT_TRUE(IsFileCreated(file));
 }

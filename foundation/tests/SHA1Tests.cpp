@@ -9,19 +9,19 @@ TEST(SHA1, StandardTestVectors)
 {
     EXPECT_EQ("da39a3ee5e6b4b0d3255bfef95601890afd80709", SHA1Hex("", 0));
     EXPECT_EQ("a9993e364706816aba3e25717850c26c9cd0d89d", SHA1Hex("abc", 3));
-    const std::string two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    const EngineString two = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
     EXPECT_EQ("84983e441c3bd26ebaae4aa1f95129e5e54670f1", SHA1Hex(two.data(), two.size()));
-    const std::string four =
+    const EngineString four =
         "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrst"
         "nopqrstu";
     EXPECT_EQ("a49b2446a02c645bf419f995b67091253a04a259", SHA1Hex(four.data(), four.size()));
-    const std::string million(1000000, 'a');
+    const EngineString million(1000000, 'a');
     EXPECT_EQ("34aa973cd4c4daa4f61eeb2bdbad27316534016f", SHA1Hex(million.data(), million.size()));
 }
 
 TEST(SHA1, PiecewiseUpdatesMatchOneShot)
 {
-    std::string text;
+    EngineString text;
     for (int i = 0; i < 300; ++i)
         text.push_back((char)(i * 7));
     uint8_t whole[kSHA1DigestSize];

@@ -11,7 +11,7 @@ TEST(StringUtils, BeginsWithMatchesPrefixesOnly)
     EXPECT_TRUE(BeginsWith("library/quarn", "library/"));
     EXPECT_FALSE(BeginsWith("lib", "library"));
     EXPECT_FALSE(BeginsWith("Library", "library"));
-    EXPECT_TRUE(BeginsWith(std::string("level0"), "level"));
+    EXPECT_TRUE(BeginsWith(EngineString("level0"), "level"));
 }
 
 TEST(StringUtils, CompareStringsNoCaseFoldsOnlyAsciiLetters)
@@ -41,7 +41,7 @@ TEST(StringUtils, NumberTexts)
 {
     EXPECT_EQ(-42, StringToInt("-42xyz"));
     EXPECT_EQ(0, StringToInt("x"));
-    EXPECT_EQ(17, StringToInt(std::string("17")));
+    EXPECT_EQ(17, StringToInt(EngineString("17")));
     EXPECT_EQ("-7", IntToString(-7));
     EXPECT_EQ("2147483647", IntToString(2147483647));
 }
@@ -85,10 +85,10 @@ TEST(StringUtils, FormatStringFormatsAndCapsAt10239Characters)
 {
     EXPECT_EQ("level3 of 7: ok", FormatString("level%d of %i: %s", 3, 7, "ok"));
 
-    std::string full(10239, 'x');
+    EngineString full(10239, 'x');
     EXPECT_EQ(full, FormatString("%s", full.c_str()));
-    std::string longer(10240, 'y');
-    std::string cut = FormatString("%s", longer.c_str());
+    EngineString longer(10240, 'y');
+    EngineString cut = FormatString("%s", longer.c_str());
     EXPECT_EQ(10239u, cut.size());
     EXPECT_EQ(longer.substr(0, 10239), cut);
     EXPECT_EQ(10239u, FormatString("%s%s", full.c_str(), full.c_str()).size());

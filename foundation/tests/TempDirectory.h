@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/EngineString.h"
+
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDirectory
 {
@@ -20,22 +22,22 @@ public:
     {
         std::error_code error;
         if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, error);
+            std::filesystem::remove_all(m_Path.c_str(), error);
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
 
-    const std::string& Path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
+    const EngineString& Path() const { return m_Path; }
+    EngineString operator/(const char* name) const { return m_Path + "/" + name; }
 
     // Writes a file below the folder and returns its path.
-    std::string WriteFile(const std::string& name, const std::string& bytes) const
+    EngineString WriteFile(const char* name, const EngineString& bytes) const
     {
-        std::string path = *this / name;
-        std::ofstream(path, std::ios::binary) << bytes;
+        EngineString path = *this / name;
+        std::ofstream(path.c_str(), std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
         return path;
     }
 
 private:
-    std::string m_Path;
+    EngineString m_Path;
 };

@@ -265,7 +265,7 @@ TEST(BlockWriteCursor, RoundTripThroughTheMemoryBlocks)
     BlockMemoryCacheWriter writer(kMemSerialization);
     BlockWriteCursor out;
     out.Init(writer);
-    std::string text(1000, '\0');
+    EngineString text(1000, '\0');
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = (char)('a' + i % 26);
     for (int i = 0; i < 400; ++i)
@@ -298,12 +298,12 @@ TEST(BlockWriteCursor, RoundTripThroughTheMemoryBlocks)
         ASSERT_EQ(i * 0.5f, in.ReadFloat());
         uint32_t length = in.ReadUInt32();
         ASSERT_EQ((uint32_t)i % 40, length);
-        std::string piece(length, '\0');
+        EngineString piece(length, '\0');
         in.Read(piece.data(), length);
         ASSERT_EQ(text.substr(i, length), piece);
         in.Align4();
     }
-    std::string tail(text.size(), '\0');
+    EngineString tail(text.size(), '\0');
     in.Read(tail.data(), tail.size());
     EXPECT_EQ(text, tail);
     EXPECT_FALSE(in.HasError());

@@ -15,23 +15,23 @@ const size_t kBlockSize = 7168;
 const size_t kFileSize = 20000;
 
 // Distinct bytes so that every 4-byte window differs from its neighbours.
-std::string Pattern(size_t size)
+EngineString Pattern(size_t size)
 {
-    std::string bytes(size, '\0');
+    EngineString bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
         bytes[i] = (char)((i * 131) ^ (i >> 8) ^ (i >> 16));
     return bytes;
 }
 
 template <typename T>
-T At(const std::string& bytes, size_t offset)
+T At(const EngineString& bytes, size_t offset)
 {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return value;
 }
 
-std::string OutOfBounds(const std::string& path, size_t end, const char* op, size_t limit)
+EngineString OutOfBounds(const EngineString& path, size_t end, const char* op, size_t limit)
 {
     return FormatString("The file '%s' is corrupted! Remove it and launch quarn again!\n[Position out of bounds! %zu %s %zu]",
                         path.c_str(), end, op, limit);
@@ -43,8 +43,8 @@ protected:
     FileCacherReadTest() : m_Bytes(Pattern(kFileSize)), m_Path(m_Temp.WriteFile("data.bin", m_Bytes)) {}
 
     TempDirectory m_Temp;
-    std::string m_Bytes;
-    std::string m_Path;
+    EngineString m_Bytes;
+    EngineString m_Path;
 };
 }
 
@@ -152,7 +152,7 @@ TEST_F(FileCacherReadTest, ReadPastTheRangeLogsOnceThenYieldsZeros)
     char run[20000];
     std::memset(run, 0x5A, sizeof(run));
     cursor.Read(run, sizeof(run));
-    EXPECT_EQ(std::string(sizeof(run), '\0'), std::string(run, sizeof(run)));
+    EXPECT_EQ(EngineString(sizeof(run), '\0'), EngineString(run, sizeof(run)));
     // Seek no longer moves.
     size_t position = cursor.GetPosition();
     cursor.Seek(0);
@@ -237,7 +237,7 @@ TEST_F(FileCacherReadTest, LongRunsReadWholeBlocksDirectly)
             BlockReadCursor cursor;
             cursor.Init(reader, 0, kFileSize);
             cursor.Seek(start);
-            std::string out(size, '\0');
+            EngineString out(size, '\0');
             cursor.Read(out.data(), size);
             ASSERT_EQ(m_Bytes.substr(start, size), out) << start << " " << size;
             ASSERT_EQ(start + size, cursor.GetPosition());
@@ -291,12 +291,12 @@ TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndStillReads)
 {
     CapturedLog log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
-    std::string out(100, '\0');
+    EngineString out(100, '\0');
     reader.DirectRead(out.data(), 500, 100);
     EXPECT_EQ(m_Bytes.substr(500, 100), out);
     EXPECT_EQ(0, log.MessageCount());
 
-    std::string tail(100, '\0');
+    EngineString tail(100, '\0');
     reader.DirectRead(tail.data(), kFileSize - 50, 100);
     EXPECT_TRUE(log.LoggedOnly("m_FileSize - position < size"));
     EXPECT_EQ(m_Bytes.substr(kFileSize - 50), tail.substr(0, 50));
@@ -305,7 +305,7 @@ TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndStillReads)
 TEST_F(FileCacherReadTest, MissingFileIsReportedAndReadsFailTheBoundsCheck)
 {
     CapturedLog log;
-    std::string missing = m_Temp / "missing.bin";
+    EngineString missing = m_Temp / "missing.bin";
     FileCacherRead reader(missing, kBlockSize, 2);
     EXPECT_TRUE(log.LoggedOnly("Could not open file " + missing + " for read"));
     EXPECT_EQ(0u, reader.GetFileLength());

@@ -9,10 +9,10 @@
 TEST(ResourceImage, LoadsTheWholeFile)
 {
     TempDirectory temp;
-    std::string bytes(5000, '\0');
+    EngineString bytes(5000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = (char)(i ^ (i >> 3));
-    std::string path = temp.WriteFile("sharedassets0.assets.res", bytes);
+    EngineString path = temp.WriteFile("sharedassets0.assets.res", bytes);
     CapturedLog log;
     ResourceImage image(path, false);
     ASSERT_EQ(bytes.size(), image.GetSize());
