@@ -77,11 +77,3 @@ bool TypeTree::Equals(const TypeTree& a, const TypeTree& b)
             return false;
     return true;
 }
-
-size_t TypeTree::CountNodes() const
-{
-    size_t count = 1;
-    for (const TypeTree& child : m_Children)
-        count += child.CountNodes();
-    return count;
-}

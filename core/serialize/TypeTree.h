@@ -73,9 +73,6 @@ public:
     // are not compared.
     static bool Equals(const TypeTree& a, const TypeTree& b);
 
-    // The number of nodes of the tree below and including this one.
-    size_t CountNodes() const;
-
     TypeTreeList m_Children;
     TypeTree* m_Father;
     TypeTreeString m_Type;
