@@ -141,7 +141,7 @@ int Dump(const char* argument)
     dynamic_array<Object*> objects(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(0, &objects, false);
     for (Object* object : objects)
-        DeleteObjectMemoryOnly(object);
+        DeleteObject(object);
     DestroyPersistentManager();
     ClearBaseDirectory();
     return status;
