@@ -4,6 +4,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
+#include "core/PPtr.h"
 
 // A one-word reference to an engine object of class T: the object pointer once resolved, the
 // instance ID + 1 (an odd word, instance IDs being even) before that, 0 for none. Resolving looks
@@ -56,6 +57,24 @@ public:
     }
 
     bool operator==(const T* object) const { return m_Word == (uintptr_t)object; }
+
+    // Travels as a persistent pointer ("PPtr<T>": m_FileID, m_PathID); reading stores the
+    // unresolved word, a remap that writes IDs back stores the new ID.
+    static const char* GetTypeString() { return GetPPtrTypeString<T>(); }
+    static constexpr size_t kMinByteSize = 8;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        int32_t instanceID = GetInstanceID();
+        transfer.TransferPPtr(instanceID);
+        if constexpr (TransferFunction::kIsReading)
+            SetInstanceID(instanceID);
+        else if constexpr (TransferFunction::kIsRemapping)
+        {
+            if (transfer.IsWritingPPtr())
+                SetInstanceID(instanceID);
+        }
+    }
     uintptr_t GetWord() const { return m_Word; }
 
 private:

@@ -7,6 +7,8 @@
 
 namespace Quarn
 {
+QUARN_IMPLEMENT_SERIALIZE(Component)
+
 GameObject* Component::GetGameObjectPtr() const
 {
     return m_GameObject.Resolve();

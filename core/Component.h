@@ -5,6 +5,7 @@
 #include "core/CachedObjectRef.h"
 #include "core/EditorExtension.h"
 #include "core/EngineMessages.h"
+#include "core/serialize/SerializeMacros.h"
 
 namespace Quarn
 {
@@ -17,6 +18,7 @@ class Component : public EditorExtension
 {
 public:
     static constexpr int kClassID = 2;
+    typedef EditorExtension Super;
 
     Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 
@@ -29,6 +31,8 @@ public:
     // Renames the game object; nothing when detached.
     void SetName(const char* name) override;
     int GetClassID() const override { return kClassID; }
+    // m_GameObject (left out of copies between live objects).
+    QUARN_DECLARE_SERIALIZE(Component)
 
     // The message groups the component wants (bit 8: "OnTransformChanged").
     virtual uint32_t GetSupportedMessageMask() { return 0; }
@@ -58,6 +62,15 @@ public:
 private:
     mutable CachedObjectRef<GameObject> m_GameObject;
 };
+
+// Derived classes' walks start with this one.
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+        transfer.Transfer(m_GameObject, "m_GameObject", kMetaFlagHideInEditor | kMetaFlagStrongPPtr | kMetaFlagHierarchyLink);
+}
 }
 
 using Quarn::Component;

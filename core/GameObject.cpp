@@ -114,6 +114,28 @@ struct GameObject::ActivationQueue
     }
 };
 
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if constexpr (TransferFunction::kIsTypeTree)
+        transfer.SetVersion(4);
+    if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+        transfer.Transfer(m_Component, "m_Component", kMetaFlagHideInEditor | kMetaFlagStrongPPtr | kMetaFlagHierarchyLink);
+    transfer.Transfer(m_Layer, "m_Layer");
+    std::string name = m_Name.c_str();
+    transfer.Transfer(name, "m_Name");
+    if constexpr (TransferFunction::kIsReading)
+        m_Name.Assign(name.c_str(), GetMemoryLabel());
+    transfer.Transfer(m_Tag, "m_Tag");
+    bool active = m_IsActive != 0;
+    transfer.Transfer(active, "m_IsActive");
+    if constexpr (TransferFunction::kIsReading)
+        m_IsActive = active ? 1 : 0;
+}
+
+QUARN_IMPLEMENT_SERIALIZE(GameObject)
+
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : EditorExtension(label, mode), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(0),
       m_ActiveInHierarchyCache(255), m_IsDestroying(0), m_IsActivating(0), m_SupportedMessages(0)

@@ -8,6 +8,7 @@
 #include "core/EngineMessages.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/SharedString.h"
+#include "core/serialize/SerializeMacros.h"
 
 class Transform;
 
@@ -20,6 +21,15 @@ struct ComponentPair
 {
     int32_t classID;
     CachedObjectRef<Component> component;
+
+    static const char* GetTypeString() { return "pair"; }
+    static constexpr size_t kMinByteSize = 12;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(classID, "first");
+        transfer.Transfer(component, "second");
+    }
 };
 
 // A node of the active lists; the lists' heads have no owner.
@@ -55,6 +65,7 @@ class GameObject : public EditorExtension
 {
 public:
     static constexpr int kClassID = 1;
+    typedef EditorExtension Super;
 
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     // Unlinks from the active lists, releases the name, frees the component array.
@@ -67,6 +78,9 @@ public:
     void SetName(const char* name) override;
     void SetHideFlags(int flags) override;
     int GetClassID() const override { return kClassID; }
+    // Version 4: m_Component (left out of copies between live objects), m_Layer, m_Name, m_Tag,
+    // m_IsActive.
+    QUARN_DECLARE_SERIALIZE(GameObject)
 
     // Components.
     int GetComponentCount() const { return (int)m_Component.size(); }

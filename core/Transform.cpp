@@ -77,6 +77,24 @@ void RemoveChildEntry(dynamic_array<CachedObjectRef<Transform>>& children, Trans
 int g_FindDepth = 0;
 }
 
+template <class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaFlagSimpleEditor);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kMetaFlagSimpleEditor);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kMetaFlagSimpleEditor);
+    if constexpr (TransferFunction::kIsReading)
+        RecomputeScaleType();
+    if ((transfer.GetOptions() & kTransferObjectCopy) == 0)
+    {
+        transfer.Transfer(m_Children, "m_Children", kMetaFlagHideInEditor | kMetaFlagStrongPPtr | kMetaFlagHierarchyLink);
+        transfer.Transfer(m_Father, "m_Father", kMetaFlagHideInEditor | kMetaFlagHierarchyLink);
+    }
+}
+
+QUARN_IMPLEMENT_SERIALIZE(Transform)
+
 Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode), m_LocalRotation(0.0f, 0.0f, 0.0f, 0.0f), m_LocalPosition(), m_LocalScale(0.0f, 0.0f, 0.0f),
       m_CachedWorldScaleKind(0), m_CacheValid(0), m_HasChanged(0), m_LocalScaleKind(0), m_ListensForChange(0),

@@ -4,6 +4,8 @@
 
 #include "core/CachedObjectRef.h"
 #include "core/Component.h"
+#include "core/serialize/SerializeMacros.h"
+#include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/math/Matrix3x3.h"
 #include "foundation/math/Matrix4x4.h"
@@ -51,6 +53,7 @@ class Transform : public Quarn::Component
 {
 public:
     static constexpr int kClassID = 4;
+    typedef Quarn::Component Super;
 
     // SetParent options.
     enum SetParentOption
@@ -71,6 +74,9 @@ public:
     void ResetDefaults() override;
     int GetClassID() const override { return kClassID; }
     uint32_t GetSupportedMessageMask() override;
+    // m_LocalRotation, m_LocalPosition, m_LocalScale, then (left out of copies between live
+    // objects) m_Children and m_Father.
+    QUARN_DECLARE_SERIALIZE(Transform)
     void SetSupportedMessageMask(uint32_t mask) override;
 
     // Hierarchy.
