@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+// Meta flags of the settings managers' fields, as their field walks hand them to the transfer
+// visitors (the type tree records them; the remap pass pushes them).
+enum TransferMetaFlags : uint32_t
+{
+    kNoTransferFlags = 0,
+    kHideInEditorMask = 0x1,
+    kSimpleEditorMask = 0x800,
+};
