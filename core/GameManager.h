@@ -64,6 +64,12 @@ public:
     void Transfer(TransferFunction&) {}
 };
 
+// True in the player: the play state starts set and is never cleared.
+inline bool IsApplicationPlaying()
+{
+    return true;
+}
+
 // The manager in the slot, or null (also for an index outside 0..21).
 GameManager* GetManagerPtrAt(int index);
 // Stores the manager (null empties the slot); an index outside 0..21 is ignored.

@@ -8,7 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include "platform/host/HostFolders.h"
+
 
 // File layout: the line "QuarnDefaults 1", then per entry the header line
 // "<kind><type code> <key length> <value length>" and the key bytes, the value bytes and a line
@@ -262,30 +263,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& text)
     return true;
 }
 
-// The home of the sandbox: the parent of the folder that holds the running executable (the
-// executable sits in <home>/Quarn.app/ or <home>/bin/).
-std::string HostHomeForPreferences()
-{
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0)
-        return ".";
-    std::string path(exe, (size_t)n);
-    for (int up = 0; up < 2; ++up)
-    {
-        const size_t slash = path.rfind('/');
-        if (slash == std::string::npos || slash == 0)
-            return "/";
-        path.resize(slash);
-    }
-    return path;
-}
-
 std::string DefaultFolderLocked()
 {
     if (!g_Folder.empty())
         return g_Folder;
-    return HostHomeForPreferences() + "/Library/Preferences";
+    return GetHostHomeDirectory() + "/Library/Preferences";
 }
 }
 

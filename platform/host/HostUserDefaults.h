@@ -49,8 +49,8 @@ public:
     // use; lives until the process ends.
     static HostUserDefaults& Standard();
     // Selects the preferences folder of the application's store (default
-    // <home>/Library/Preferences, the home being the parent of the executable's folder); takes effect for a standard
-    // store made afterwards, or for the existing one at once (it then re-reads its file).
+    // <home>/Library/Preferences with the home of HostFolders.h, read when the store is made); takes
+    // effect at once (the store then re-reads its file). An empty text goes back to the default.
     static void SetPreferencesFolder(const std::string& folder);
     static std::string GetPreferencesFolder();
 
