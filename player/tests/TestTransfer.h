@@ -2,12 +2,13 @@
 
 // Test visitors over the settings managers' field walks, until the engine's transfer visitors
 // drive them: a little-endian binary writer and reader with the stored form's rules (32-bit
-// counts and string lengths, alignment to 4 on request), a type-tree recorder that lists every
+// counts and string lengths, every string followed by alignment to 4, alignment to 4 on request), a type-tree recorder that lists every
 // node as "depth name type flags [vN]", and a byte builder for fixtures written by hand.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -16,6 +17,15 @@
 
 namespace testtransfer
 {
+template <class T>
+struct IsMap : std::false_type
+{
+};
+template <class K, class V, class C, class A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type
+{
+};
+
 template <class T>
 struct IsVector : std::false_type
 {
@@ -46,6 +56,18 @@ public:
             int32_t n = (int32_t)data.size();
             Raw(&n, 4);
             Raw(data.data(), data.size());
+            Align();
+        }
+        else if constexpr (IsMap<T>::value)
+        {
+            int32_t n = (int32_t)data.size();
+            Raw(&n, 4);
+            for (auto& entry : data)
+            {
+                auto key = entry.first;
+                Transfer(key, "first");
+                Transfer(entry.second, "second");
+            }
         }
         else if constexpr (IsVector<T>::value)
         {
@@ -91,6 +113,26 @@ public:
             }
             data.assign((const char*)&m_Data[m_Pos], (size_t)n);
             m_Pos += (size_t)n;
+            Align();
+        }
+        else if constexpr (IsMap<T>::value)
+        {
+            int32_t n = 0;
+            Raw(&n, 4);
+            if (n < 0 || (size_t)n > Remaining())
+            {
+                failed = true;
+                return;
+            }
+            data.clear();
+            for (int32_t i = 0; i < n; ++i)
+            {
+                typename T::key_type key{};
+                typename T::mapped_type value{};
+                Transfer(key, "first");
+                Transfer(value, "second");
+                data[key] = value;
+            }
         }
         else if constexpr (IsVector<T>::value)
         {
@@ -152,6 +194,21 @@ public:
             Leaf(name, "int", flags);
         else if constexpr (std::is_same_v<T, EngineString>)
             Leaf(name, "string", flags);
+        else if constexpr (IsMap<T>::value)
+        {
+            Leaf(name, "map", flags);
+            ++m_Depth;
+            Leaf("Array", "Array", 0);
+            ++m_Depth;
+            Leaf("size", "int", 0);
+            Leaf("data", "pair", 0);
+            ++m_Depth;
+            typename T::key_type key{};
+            typename T::mapped_type value{};
+            Transfer(key, "first");
+            Transfer(value, "second");
+            m_Depth -= 3;
+        }
         else if constexpr (IsVector<T>::value)
         {
             Leaf(name, "vector", flags);
