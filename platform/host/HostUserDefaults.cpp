@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,9 +391,41 @@ bool HostUserDefaults::Get(const std::string& key, Value* out) const
     return true;
 }
 
+namespace
+{
+// Holds an exclusive lock on "<store>.lock" while alive, so that two processes synchronizing at
+// once do not lose each other's changes between the read and the rename.
+class StoreFileLock
+{
+public:
+    explicit StoreFileLock(const std::string& storePath)
+    {
+        const size_t slash = storePath.rfind('/');
+        if (slash != std::string::npos)
+            CreateFolders(storePath.substr(0, slash));
+        m_Fd = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_Fd >= 0)
+            while (flock(m_Fd, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~StoreFileLock()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);  // releases the lock
+    }
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+
+private:
+    int m_Fd;
+};
+}
+
 bool HostUserDefaults::Synchronize()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    const StoreFileLock fileLock(m_FilePath);
     std::map<std::string, Value> merged;
     std::string text;
     if (!ReadWholeFile(m_FilePath, &text) || !ParseStore(text, &merged))

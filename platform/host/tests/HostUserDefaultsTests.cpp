@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +88,10 @@ TEST_F(HostUserDefaultsTest, ValuesOfEveryKindSurviveSynchronizeAndReload)
     EXPECT_EQ(v.bytes, std::string("\x00\xff\n", 3));
     EXPECT_FALSE(store.Get("gone", nullptr));
     EXPECT_TRUE(store.Get(std::string("key with\nbreak", 14), nullptr));
-    // Only the store file remains: the temporary file was renamed over it.
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"quarn.defaults"});
+    // No temporary file remains: it was renamed over the store file.
+    std::vector<std::string> entries = FolderEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"quarn.defaults", "quarn.defaults.lock"}));
 }
 
 TEST_F(HostUserDefaultsTest, InvalidUTF8TextIsRefusedAndLeavesTheEntry)
@@ -214,6 +217,39 @@ TEST_F(HostUserDefaultsTest, DamagedFileReadsAsEmptyAndIsReplacedOnSynchronize)
         ASSERT_TRUE(store.Synchronize());
         EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "fresh"), 1);
     }
+}
+
+TEST_F(HostUserDefaultsTest, ConcurrentSynchronizesOfTwoProcessesKeepBothChanges)
+{
+    HostUserDefaults(m_Path).Synchronize();
+    std::vector<pid_t> children;
+    for (int c = 0; c < 2; ++c)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            HostUserDefaults store(m_Path);
+            bool ok = true;
+            for (int i = 0; i < 50; ++i)
+            {
+                store.SetInteger("p" + std::to_string(c) + "_" + std::to_string(i), i);
+                ok = store.Synchronize() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    HostUserDefaults store(m_Path);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(IntegerOf(store, "p" + std::to_string(c) + "_" + std::to_string(i)), i);
 }
 
 TEST_F(HostUserDefaultsTest, StandardStoreLivesInThePreferencesFolder)
