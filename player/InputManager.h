@@ -172,20 +172,20 @@ void InputAxis::Transfer(TransferFunction& transfer)
     for (int i = 0; i < 4; ++i)
     {
         EngineString keyName;
-        if (!transfer.IsReading())
+        if constexpr (!TransferFunction::kIsReading)
             keyName = KeyToString(*buttons[i]);
-        transfer.Transfer(keyName, names[i], kSimpleEditorMask);
+        transfer.Transfer(keyName, names[i], kMetaFlagSimpleEditor);
         transfer.Align();
-        if (transfer.IsReading())
+        if constexpr (TransferFunction::kIsReading)
             *buttons[i] = StringToKey(keyName);
     }
     transfer.Transfer(gravity, "gravity");
     transfer.Transfer(dead, "dead");
-    transfer.Transfer(sensitivity, "sensitivity", kSimpleEditorMask);
+    transfer.Transfer(sensitivity, "sensitivity", kMetaFlagSimpleEditor);
     transfer.Transfer(snap, "snap");
     transfer.Transfer(invert, "invert");
     transfer.Align();
-    transfer.Transfer(type, "type", kSimpleEditorMask);
+    transfer.Transfer(type, "type", kMetaFlagSimpleEditor);
     transfer.Transfer(axis, "axis");
     transfer.Transfer(joyNum, "joyNum");
 }
@@ -194,5 +194,5 @@ template <class TransferFunction>
 void InputManager::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
-    transfer.Transfer(m_Axes, "m_Axes", kSimpleEditorMask);
+    transfer.Transfer(m_Axes, "m_Axes", kMetaFlagSimpleEditor);
 }

@@ -24,9 +24,9 @@ public:
         void Transfer(TransferFunction& transfer)
         {
             int32_t fileID = instanceID, pathID = 0;
-            transfer.Transfer(fileID, "m_FileID", kHideInEditorMask);
-            transfer.Transfer(pathID, "m_PathID", kHideInEditorMask);
-            if (transfer.IsReading())
+            transfer.Transfer(fileID, "m_FileID", kMetaFlagHideInEditor);
+            transfer.Transfer(pathID, "m_PathID", kMetaFlagHideInEditor);
+            if constexpr (TransferFunction::kIsReading)
                 instanceID = fileID;
         }
     };

@@ -90,25 +90,25 @@ template <class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(name, "name", kSimpleEditorMask);
+    transfer.Transfer(name, "name", kMetaFlagSimpleEditor);
     transfer.Align();
-    transfer.Transfer(pixelLightCount, "pixelLightCount", kSimpleEditorMask);
-    transfer.Transfer(shadows, "shadows", kSimpleEditorMask);
-    transfer.Transfer(shadowResolution, "shadowResolution", kSimpleEditorMask);
-    transfer.Transfer(shadowProjection, "shadowProjection", kSimpleEditorMask);
-    transfer.Transfer(shadowCascades, "shadowCascades", kSimpleEditorMask);
-    transfer.Transfer(shadowDistance, "shadowDistance", kSimpleEditorMask);
-    transfer.Transfer(blendWeights, "blendWeights", kSimpleEditorMask);
-    transfer.Transfer(textureQuality, "textureQuality", kSimpleEditorMask);
-    transfer.Transfer(anisotropicTextures, "anisotropicTextures", kSimpleEditorMask);
-    transfer.Transfer(antiAliasing, "antiAliasing", kSimpleEditorMask);
-    transfer.Transfer(softParticles, "softParticles", kSimpleEditorMask);
-    transfer.Transfer(softVegetation, "softVegetation", kSimpleEditorMask | kHideInEditorMask);
+    transfer.Transfer(pixelLightCount, "pixelLightCount", kMetaFlagSimpleEditor);
+    transfer.Transfer(shadows, "shadows", kMetaFlagSimpleEditor);
+    transfer.Transfer(shadowResolution, "shadowResolution", kMetaFlagSimpleEditor);
+    transfer.Transfer(shadowProjection, "shadowProjection", kMetaFlagSimpleEditor);
+    transfer.Transfer(shadowCascades, "shadowCascades", kMetaFlagSimpleEditor);
+    transfer.Transfer(shadowDistance, "shadowDistance", kMetaFlagSimpleEditor);
+    transfer.Transfer(blendWeights, "blendWeights", kMetaFlagSimpleEditor);
+    transfer.Transfer(textureQuality, "textureQuality", kMetaFlagSimpleEditor);
+    transfer.Transfer(anisotropicTextures, "anisotropicTextures", kMetaFlagSimpleEditor);
+    transfer.Transfer(antiAliasing, "antiAliasing", kMetaFlagSimpleEditor);
+    transfer.Transfer(softParticles, "softParticles", kMetaFlagSimpleEditor);
+    transfer.Transfer(softVegetation, "softVegetation", kMetaFlagSimpleEditor | kMetaFlagHideInEditor);
     transfer.Align();
-    transfer.Transfer(vSyncCount, "vSyncCount", kSimpleEditorMask);
-    transfer.Transfer(lodBias, "lodBias", kSimpleEditorMask);
+    transfer.Transfer(vSyncCount, "vSyncCount", kMetaFlagSimpleEditor);
+    transfer.Transfer(lodBias, "lodBias", kMetaFlagSimpleEditor);
     transfer.Transfer(maximumLODLevel, "maximumLODLevel");
-    transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", kSimpleEditorMask);
+    transfer.Transfer(particleRaycastBudget, "particleRaycastBudget", kMetaFlagSimpleEditor);
     transfer.Align();
 }
 
@@ -117,7 +117,7 @@ void QualitySettings::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(5);
-    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kSimpleEditorMask);
-    transfer.Transfer(m_QualitySettings, "m_QualitySettings", kSimpleEditorMask);
+    transfer.Transfer(m_CurrentQuality, "m_CurrentQuality", kMetaFlagSimpleEditor);
+    transfer.Transfer(m_QualitySettings, "m_QualitySettings", kMetaFlagSimpleEditor);
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }

@@ -99,7 +99,7 @@ template <class TransferFunction>
 void TimeManager::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
-    transfer.Transfer(m_FixedTimestep, "Fixed Timestep", kSimpleEditorMask);
-    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", kSimpleEditorMask);
-    transfer.Transfer(m_TimeScale, "m_TimeScale", kSimpleEditorMask);
+    transfer.Transfer(m_FixedTimestep, "Fixed Timestep", kMetaFlagSimpleEditor);
+    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", kMetaFlagSimpleEditor);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kMetaFlagSimpleEditor);
 }

@@ -7,6 +7,6 @@
 enum TransferMetaFlags : uint32_t
 {
     kNoTransferFlags = 0,
-    kHideInEditorMask = 0x1,
-    kSimpleEditorMask = 0x800,
+    kMetaFlagHideInEditor = 0x1,
+    kMetaFlagSimpleEditor = 0x800,
 };

@@ -38,7 +38,8 @@ struct IsVector<std::vector<T, A>> : std::true_type
 class Writer
 {
 public:
-    bool IsReading() const { return false; }
+    static constexpr bool kIsReading = false;
+    static constexpr bool kIsWriting = true;
     void SetVersion(int) {}
     void Align()
     {
@@ -91,7 +92,8 @@ class Reader
 public:
     explicit Reader(const std::vector<uint8_t>& data) : m_Data(data) {}
 
-    bool IsReading() const { return true; }
+    static constexpr bool kIsReading = true;
+    static constexpr bool kIsWriting = false;
     void SetVersion(int) {}
     void Align() { m_Pos = (m_Pos + 3) & ~(size_t)3; }
     bool failed = false;
@@ -173,7 +175,8 @@ private:
 class TypeTreeRecorder
 {
 public:
-    bool IsReading() const { return false; }
+    static constexpr bool kIsReading = false;
+    static constexpr bool kIsWriting = false;
     void SetVersion(int v) { m_Version = v; }
     void Align()
     {
