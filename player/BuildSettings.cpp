@@ -67,4 +67,5 @@ BuildSettings& GetBuildSettings()
     return *GetBuildSettingsPtr();
 }
 
+QUARN_IMPLEMENT_SERIALIZE(BuildSettings)
 QUARN_IMPLEMENT_ENGINE_CLASS(BuildSettings, nullptr, nullptr, nullptr);

@@ -7,7 +7,7 @@
 #include "core/GameManager.h"
 #include "foundation/EngineString.h"
 #include "foundation/StlAllocator.h"
-#include "player/TransferMeta.h"
+#include "core/serialize/SerializeMacros.h"
 
 typedef std::vector<EngineString, StlAllocator<EngineString, kMemManager>> EngineStringList;
 
@@ -25,8 +25,7 @@ public:
     // Derives the level file names and the numeric version.
     void OnAfterLoad(AwakeFromLoadMode mode) override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_SERIALIZE(BuildSettings)
 
     // The data file of the level ("mainData", "level0", ...); empty outside 0..count-1.
     EngineString GetLevelPathName(int index) const;

@@ -409,4 +409,5 @@ InputManager& GetInputManager()
     return *GetInputManagerPtr();
 }
 
+QUARN_IMPLEMENT_SERIALIZE(InputManager)
 QUARN_IMPLEMENT_ENGINE_CLASS(InputManager, &InitializeKeyNames, nullptr, &CleanupKeyNames);

@@ -6,7 +6,7 @@
 #include "foundation/DynamicBitset.h"
 #include "foundation/EngineString.h"
 #include "foundation/StlAllocator.h"
-#include "player/TransferMeta.h"
+#include "core/serialize/SerializeMacros.h"
 
 // Key codes: one integer space for keys, mouse buttons and joystick buttons, 0 to 569; 0 is no
 // key. 8 to 127 follow the ASCII characters they name, 160 to 255 are "world 0" to "world 95",
@@ -87,8 +87,7 @@ public:
     // The default axes in place of every axis; empties the composition text.
     void ResetDefaults() override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_SERIALIZE(InputManager)
 
     // pressed 1: a key not held goes down; otherwise a held key goes up. The held bit becomes
     // `pressed`. Codes outside 0..569 are ignored.

@@ -73,4 +73,5 @@ int GetActiveColorSpace()
     return g_LinearColorSpaceSupported ? settings->m_ActiveColorSpace : 0;
 }
 
+QUARN_IMPLEMENT_SERIALIZE(PlayerSettings)
 QUARN_IMPLEMENT_ENGINE_CLASS(PlayerSettings, nullptr, nullptr, nullptr);

@@ -2,7 +2,7 @@
 
 #include "core/GameManager.h"
 #include "foundation/EngineString.h"
-#include "player/TransferMeta.h"
+#include "core/serialize/SerializeMacros.h"
 
 // The project's player configuration from the main data (manager slot 0, class ID 129): screen
 // orientation and autorotation, display-buffer formats, the accelerometer rate, rendering path
@@ -14,20 +14,17 @@ class PlayerSettings : public GlobalGameManager
 public:
     static constexpr int kClassID = 129;
 
-    // A texture reference held as the target's instance ID (0 for none). In the stored form it is
-    // (m_FileID, m_PathID); without identifier conversion the instance ID is stored as m_FileID.
+    // A reference to a 2D texture, held as the target's instance ID (0 for none) and stored as a
+    // persistent pointer (m_FileID, m_PathID). The texture class is the graphics subsystem's.
     struct TextureReference
     {
         int32_t instanceID = 0;
         static const char* GetTypeString() { return "PPtr<Texture2D>"; }
+        static constexpr size_t kMinByteSize = 8;
         template <class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
-            int32_t fileID = instanceID, pathID = 0;
-            transfer.Transfer(fileID, "m_FileID", kMetaFlagHideInEditor);
-            transfer.Transfer(pathID, "m_PathID", kMetaFlagHideInEditor);
-            if constexpr (TransferFunction::kIsReading)
-                instanceID = fileID;
+            transfer.TransferPPtr(instanceID);
         }
     };
     struct Vector2
@@ -89,8 +86,7 @@ public:
     // m_RenderingPath into 0..2, m_ActiveColorSpace into 0..1.
     void CheckConsistency() override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_SERIALIZE(PlayerSettings)
 
     // Orientations 0 to 3: the four autorotation flags; anything else logs "orientation out of
     // range" and answers false.

@@ -169,4 +169,5 @@ QualitySettings& GetQualitySettings()
     return *GetQualitySettingsPtr();
 }
 
+QUARN_IMPLEMENT_SERIALIZE(QualitySettings)
 QUARN_IMPLEMENT_ENGINE_CLASS(QualitySettings, nullptr, nullptr, nullptr);

@@ -5,7 +5,7 @@
 #include "core/GameManager.h"
 #include "foundation/EngineString.h"
 #include "foundation/StlAllocator.h"
-#include "player/TransferMeta.h"
+#include "core/serialize/SerializeMacros.h"
 
 // One quality level.
 struct QualitySetting
@@ -67,8 +67,7 @@ public:
     // The six default levels, current level 3 ("Good").
     void ResetDefaults() override;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_SERIALIZE(QualitySettings)
 
     // Pushes the current level into the texture and LOD modules.
     void ApplySettings();

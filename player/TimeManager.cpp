@@ -168,4 +168,5 @@ TimeManager& GetTimeManager()
     return *GetTimeManagerPtr();
 }
 
+QUARN_IMPLEMENT_SERIALIZE(TimeManager)
 QUARN_IMPLEMENT_ENGINE_CLASS(TimeManager, nullptr, nullptr, nullptr);

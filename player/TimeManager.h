@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/GameManager.h"
-#include "player/TransferMeta.h"
+#include "core/serialize/SerializeMacros.h"
 
 // The game's clocks (manager slot 7, class ID 5): the frame clock, advanced once per frame by the
 // real elapsed time scaled by the time scale and limited to the maximum allowed timestep; the
@@ -31,8 +31,7 @@ public:
     void CheckConsistency() override;
 
     // The serialized fields, in stored order.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_SERIALIZE(TimeManager)
 
     // Restarts every clock at the clock's current reading.
     void ResetTime();

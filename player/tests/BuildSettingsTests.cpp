@@ -43,10 +43,9 @@ TEST(BuildSettings, FieldWalkRoundTripsTheStoredForm)
     b.Bool(false).Bool(true).Bool(false).Align();
     b.Str("1.6.0f3").Str("token");
     b.I32(2).I32(-5).U32(0xdeadbeefu).I32(114).U32(7u);
-    testtransfer::Reader reader(b.data);
-    build->Transfer(reader);
-    ASSERT_FALSE(reader.failed);
-    EXPECT_EQ(reader.Position(), b.data.size());
+    const testtransfer::ReadResult read = testtransfer::ReadObject(*build, b.data, 16);
+    ASSERT_FALSE(read.error);
+    EXPECT_EQ(read.consumed, b.data.size());
     build->OnAfterLoad(kDidLoadFromDisk);
     EXPECT_FALSE(build->enableDynamicBatching);
     EXPECT_TRUE(build->isDebugBuild);
@@ -56,11 +55,9 @@ TEST(BuildSettings, FieldWalkRoundTripsTheStoredForm)
     EXPECT_EQ(build->m_AuthToken, "token");
     ASSERT_EQ(build->runtimeClassHashes.size(), 2u);
     EXPECT_EQ(build->runtimeClassHashes[-5], 0xdeadbeefu);
-    testtransfer::Writer writer;
-    build->Transfer(writer);
-    EXPECT_EQ(writer.bytes, b.data);
+    EXPECT_EQ(testtransfer::WriteObject(*build), b.data);
 
-    EXPECT_EQ(testtransfer::TypeTreeRecorder::Describe(*build, "BuildSettings"),
+    EXPECT_EQ(testtransfer::DescribeTypeTree(*build),
               "Base BuildSettings 0x0 v2\n"
               "  levels vector 0x0\n"
               "    Array Array 0x0\n"

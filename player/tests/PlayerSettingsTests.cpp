@@ -47,21 +47,17 @@ std::vector<uint8_t> StoredPlayerSettings(int targetResolution, int32_t cursorFi
 TEST(PlayerSettings, DefaultsWriteTheStoredLayoutAndReadBack)
 {
     ManagerFixture<PlayerSettings> settings;
-    testtransfer::Writer writer;
-    settings->Transfer(writer);
-    EXPECT_EQ(writer.bytes, StoredPlayerSettings(0, 0, "com.Company.ProductName"));
+    EXPECT_EQ(testtransfer::WriteObject(*settings), StoredPlayerSettings(0, 0, "com.Company.ProductName"));
 
     ManagerFixture<PlayerSettings> loaded;
     const std::vector<uint8_t> fixture = StoredPlayerSettings(3, 1234, "com.example.puzzle");
-    testtransfer::Reader reader(fixture);
-    loaded->Transfer(reader);
-    ASSERT_FALSE(reader.failed);
-    EXPECT_EQ(reader.Position(), fixture.size());
+    const testtransfer::ReadResult read = testtransfer::ReadObject(*loaded, fixture, 16);
+    ASSERT_FALSE(read.error);
+    EXPECT_EQ(read.consumed, fixture.size());
+    // Without identifier conversion the stored m_FileID is the instance ID.
     EXPECT_EQ(loaded->defaultCursor.instanceID, 1234);
     EXPECT_EQ(loaded->iPhoneBundleIdentifier, "com.example.puzzle");
-    testtransfer::Writer again;
-    loaded->Transfer(again);
-    EXPECT_EQ(again.bytes, fixture);
+    EXPECT_EQ(testtransfer::WriteObject(*loaded), fixture);
 }
 
 TEST(PlayerSettings, LegacyTargetResolutionIsConvertedAfterEveryPass)
@@ -71,16 +67,13 @@ TEST(PlayerSettings, LegacyTargetResolutionIsConvertedAfterEveryPass)
     {
         ManagerFixture<PlayerSettings> settings;
         const std::vector<uint8_t> fixture = StoredPlayerSettings(c[0], 0, "b");
-        testtransfer::Reader reader(fixture);
-        settings->Transfer(reader);
+        ASSERT_FALSE(testtransfer::ReadObject(*settings, fixture).error);
         EXPECT_EQ(settings->targetResolution, c[1]) << c[0];
     }
     // Writing stores the value as it is and converts it in memory afterwards.
     ManagerFixture<PlayerSettings> settings;
     settings->targetResolution = 1;
-    testtransfer::Writer writer;
-    settings->Transfer(writer);
-    EXPECT_EQ(writer.bytes, StoredPlayerSettings(1, 0, "com.Company.ProductName"));
+    EXPECT_EQ(testtransfer::WriteObject(*settings), StoredPlayerSettings(1, 0, "com.Company.ProductName"));
     EXPECT_EQ(settings->targetResolution, 6);
 }
 

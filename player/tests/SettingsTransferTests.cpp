@@ -9,22 +9,16 @@
 #include "player/tests/TestTransfer.h"
 
 using testtransfer::Bytes;
-using testtransfer::Reader;
-using testtransfer::TypeTreeRecorder;
-using testtransfer::Writer;
 
 namespace
 {
-template <class T>
-void ExpectRoundTrip(T& object, const std::vector<uint8_t>& fixture)
+// Reads the fixture (in blocks small enough that values straddle block ends) and writes it back.
+void ExpectRoundTrip(Object& object, const std::vector<uint8_t>& fixture)
 {
-    Reader reader(fixture);
-    object.Transfer(reader);
-    ASSERT_FALSE(reader.failed);
-    EXPECT_EQ(reader.Position(), fixture.size());
-    Writer writer;
-    object.Transfer(writer);
-    EXPECT_EQ(writer.bytes, fixture);
+    const testtransfer::ReadResult read = testtransfer::ReadObject(object, fixture, 16);
+    ASSERT_FALSE(read.error);
+    EXPECT_EQ(read.consumed, fixture.size());
+    EXPECT_EQ(testtransfer::WriteObject(object), fixture);
 }
 }
 
@@ -39,7 +33,7 @@ TEST(SettingsTransfer, TimeManagerStoresItsThreeSettings)
     time->OnAfterLoad(kDidLoadFromDisk);
     EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), 0.0001f);
     EXPECT_FLOAT_EQ(time->GetMaximumDeltaTime(), 0.01f);
-    EXPECT_EQ(TypeTreeRecorder::Describe(*time, "TimeManager"),
+    EXPECT_EQ(testtransfer::DescribeTypeTree(*time),
               "Base TimeManager 0x0\n"
               "  Fixed Timestep float 0x800\n"
               "  Maximum Allowed Timestep float 0x800\n"
@@ -75,27 +69,28 @@ TEST(SettingsTransfer, InputAxesStoreButtonsByNameAndAlignAfterTheTwoFlags)
     EXPECT_EQ(axes[1].axis, 1);
     EXPECT_EQ(axes[1].joyNum, 3);
 
-    EXPECT_EQ(TypeTreeRecorder::Describe(*input, "InputManager"),
+    // The type tree passes a field's meta flags on to the nodes below it.
+    EXPECT_EQ(testtransfer::DescribeTypeTree(*input),
               "Base InputManager 0x0\n"
               "  m_Axes vector 0x800\n"
-              "    Array Array 0x0\n"
-              "      size int 0x0\n"
-              "      data InputAxis 0x0 v3\n"
-              "        m_Name string 0x0 align\n"
-              "        descriptiveName string 0x0 align\n"
-              "        descriptiveNegativeName string 0x0 align\n"
+              "    Array Array 0x800\n"
+              "      size int 0x800\n"
+              "      data InputAxis 0x800 v3\n"
+              "        m_Name string 0x800 align\n"
+              "        descriptiveName string 0x800 align\n"
+              "        descriptiveNegativeName string 0x800 align\n"
               "        negativeButton string 0x800 align\n"
               "        positiveButton string 0x800 align\n"
               "        altNegativeButton string 0x800 align\n"
               "        altPositiveButton string 0x800 align\n"
-              "        gravity float 0x0\n"
-              "        dead float 0x0\n"
+              "        gravity float 0x800\n"
+              "        dead float 0x800\n"
               "        sensitivity float 0x800\n"
-              "        snap bool 0x0\n"
-              "        invert bool 0x0 align\n"
+              "        snap bool 0x800\n"
+              "        invert bool 0x800 align\n"
               "        type int 0x800\n"
-              "        axis int 0x0\n"
-              "        joyNum int 0x0\n");
+              "        axis int 0x800\n"
+              "        joyNum int 0x800\n");
 }
 
 TEST(SettingsTransfer, InputAxisWithUnknownKeyNameReadsCodeZeroAndWritesEmpty)
@@ -104,17 +99,13 @@ TEST(SettingsTransfer, InputAxisWithUnknownKeyNameReadsCodeZeroAndWritesEmpty)
     Bytes b;
     b.I32(1).Str("A").Str("").Str("").Str("no such key").Str("A").Str("").Str("");
     b.F32(0).F32(0).F32(0).Bool(false).Bool(false).Align().I32(0).I32(0).I32(0);
-    Reader reader(b.data);
-    input->Transfer(reader);
-    ASSERT_FALSE(reader.failed);
+    ASSERT_FALSE(testtransfer::ReadObject(*input, b.data).error);
     EXPECT_EQ(input->GetAxes()[0].negativeButton, 0);
     EXPECT_EQ(input->GetAxes()[0].positiveButton, 0);  // capital letters have no code
-    Writer writer;
-    input->Transfer(writer);
     Bytes want;
     want.I32(1).Str("A").Str("").Str("").Str("").Str("").Str("").Str("");
     want.F32(0).F32(0).F32(0).Bool(false).Bool(false).Align().I32(0).I32(0).I32(0);
-    EXPECT_EQ(writer.bytes, want.data);
+    EXPECT_EQ(testtransfer::WriteObject(*input), want.data);
 }
 
 TEST(SettingsTransfer, QualitySettingsStoreTheBoolsBeforeVSyncCount)
@@ -139,14 +130,14 @@ TEST(SettingsTransfer, QualitySettingsStoreTheBoolsBeforeVSyncCount)
     EXPECT_EQ(low.particleRaycastBudget, 64);
     EXPECT_EQ(quality->m_StrippedMaximumLODLevel, 5);
 
-    const std::string tree = TypeTreeRecorder::Describe(*quality, "QualitySettings");
+    const std::string tree = testtransfer::DescribeTypeTree(*quality);
     EXPECT_EQ(tree.substr(0, tree.find("      data")),
               "Base QualitySettings 0x0 v5\n"
               "  m_CurrentQuality int 0x800\n"
               "  m_QualitySettings vector 0x800\n"
-              "    Array Array 0x0\n"
-              "      size int 0x0\n");
-    EXPECT_NE(tree.find("      data QualitySetting 0x0 v2\n"
+              "    Array Array 0x800\n"
+              "      size int 0x800\n");
+    EXPECT_NE(tree.find("      data QualitySetting 0x800 v2\n"
                         "        name string 0x800 align\n"),
               std::string::npos);
     EXPECT_NE(tree.find("        softParticles bool 0x800\n"

@@ -1,281 +1,95 @@
 #pragma once
 
-// Test visitors over the settings managers' field walks, until the engine's transfer visitors
-// drive them: a little-endian binary writer and reader with the stored form's rules (32-bit
-// counts and string lengths, every string followed by alignment to 4, alignment to 4 on request), a type-tree recorder that lists every
-// node as "depth name type flags [vN]", and a byte builder for fixtures written by hand.
+// Runs the settings managers' field walks through the engine's transfer visitors: an object's
+// stored bytes (write entry point), reading stored bytes into an object (read entry point), its
+// type tree as text, and a byte builder for fixtures written by hand in the stored form.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
-#include <type_traits>
 #include <vector>
 
-#include "foundation/EngineString.h"
+#include "core/Object.h"
+#include "core/serialize/BinaryReadTransfer.h"
+#include "core/serialize/BinaryWriteTransfer.h"
+#include "core/serialize/CacheReader.h"
+#include "core/serialize/CacheWriter.h"
+#include "core/serialize/TypeTree.h"
+#include "core/serialize/TypeTreeTransfer.h"
 
 namespace testtransfer
 {
-template <class T>
-struct IsMap : std::false_type
-{
-};
-template <class K, class V, class C, class A>
-struct IsMap<std::map<K, V, C, A>> : std::true_type
-{
-};
+typedef std::vector<uint8_t> ByteVector;
 
-template <class T>
-struct IsVector : std::false_type
+inline ByteVector WriteObject(Object& object, uint32_t options = 0)
 {
-};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    BinaryWriteTransfer transfer(writer, options);
+    object.SerializeWrite(transfer);
+    transfer.Complete();
+    ByteVector bytes(writer.GetFileLength());
+    for (size_t offset = 0; offset < bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
+        std::memcpy(bytes.data() + offset, writer.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize],
+                    std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - offset));
+    return bytes;
+}
+
+struct ReadResult
 {
-};
-
-class Writer
-{
-public:
-    static constexpr bool kIsReading = false;
-    static constexpr bool kIsWriting = true;
-    void SetVersion(int) {}
-    void Align()
-    {
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-    }
-
-    template <class T>
-    void Transfer(T& data, const char*, uint32_t = 0)
-    {
-        if constexpr (std::is_arithmetic_v<T>)
-            Raw(&data, sizeof(T));
-        else if constexpr (std::is_same_v<T, EngineString>)
-        {
-            int32_t n = (int32_t)data.size();
-            Raw(&n, 4);
-            Raw(data.data(), data.size());
-            Align();
-        }
-        else if constexpr (IsMap<T>::value)
-        {
-            int32_t n = (int32_t)data.size();
-            Raw(&n, 4);
-            for (auto& entry : data)
-            {
-                auto key = entry.first;
-                Transfer(key, "first");
-                Transfer(entry.second, "second");
-            }
-        }
-        else if constexpr (IsVector<T>::value)
-        {
-            int32_t n = (int32_t)data.size();
-            Raw(&n, 4);
-            for (auto& element : data)
-                Transfer(element, "data");
-        }
-        else
-            data.Transfer(*this);
-    }
-
-    std::vector<uint8_t> bytes;
-
-private:
-    void Raw(const void* p, size_t n) { bytes.insert(bytes.end(), (const uint8_t*)p, (const uint8_t*)p + n); }
+    size_t consumed;
+    bool error;
 };
 
-class Reader
+// Reads `bytes` into the object in blocks of `blockSize` (a multiple of 4).
+inline ReadResult ReadObject(Object& object, const ByteVector& bytes, size_t blockSize = 64, uint32_t options = 0)
 {
-public:
-    explicit Reader(const std::vector<uint8_t>& data) : m_Data(data) {}
-
-    static constexpr bool kIsReading = true;
-    static constexpr bool kIsWriting = false;
-    void SetVersion(int) {}
-    void Align() { m_Pos = (m_Pos + 3) & ~(size_t)3; }
-    bool failed = false;
-    size_t Position() const { return m_Pos; }
-
-    template <class T>
-    void Transfer(T& data, const char*, uint32_t = 0)
+    std::vector<ByteVector> storage;
+    std::vector<uint8_t*> blocks;
+    for (size_t offset = 0; offset < bytes.size() || storage.empty(); offset += blockSize)
     {
-        if constexpr (std::is_arithmetic_v<T>)
-            Raw(&data, sizeof(T));
-        else if constexpr (std::is_same_v<T, EngineString>)
-        {
-            int32_t n = 0;
-            Raw(&n, 4);
-            if (n < 0 || (size_t)n > Remaining())
-            {
-                failed = true;
-                return;
-            }
-            data.assign((const char*)&m_Data[m_Pos], (size_t)n);
-            m_Pos += (size_t)n;
-            Align();
-        }
-        else if constexpr (IsMap<T>::value)
-        {
-            int32_t n = 0;
-            Raw(&n, 4);
-            if (n < 0 || (size_t)n > Remaining())
-            {
-                failed = true;
-                return;
-            }
-            data.clear();
-            for (int32_t i = 0; i < n; ++i)
-            {
-                typename T::key_type key{};
-                typename T::mapped_type value{};
-                Transfer(key, "first");
-                Transfer(value, "second");
-                data[key] = value;
-            }
-        }
-        else if constexpr (IsVector<T>::value)
-        {
-            int32_t n = 0;
-            Raw(&n, 4);
-            if (n < 0 || (size_t)n > Remaining())
-            {
-                failed = true;
-                return;
-            }
-            data.resize((size_t)n);
-            for (auto& element : data)
-                Transfer(element, "data");
-        }
-        else
-            data.Transfer(*this);
+        storage.emplace_back(blockSize, 0);
+        if (offset < bytes.size())
+            std::memcpy(storage.back().data(), bytes.data() + offset, std::min(blockSize, bytes.size() - offset));
     }
+    for (ByteVector& block : storage)
+        blocks.push_back(block.data());
+    MemoryCacherReadBlocks reader(blocks.data(), bytes.size(), blockSize);
+    BinaryReadTransfer transfer(options);
+    transfer.GetCursor().Init(reader, 0, bytes.size());
+    object.SerializeRead(transfer);
+    const bool error = transfer.GetCursor().HasError();
+    return ReadResult{transfer.GetCursor().Finish(), error};
+}
 
-private:
-    size_t Remaining() const { return m_Pos < m_Data.size() ? m_Data.size() - m_Pos : 0; }
-    void Raw(void* p, size_t n)
-    {
-        if (n > Remaining())
-        {
-            failed = true;
-            std::memset(p, 0, n);
-            return;
-        }
-        std::memcpy(p, &m_Data[m_Pos], n);
-        m_Pos += n;
-    }
-    const std::vector<uint8_t>& m_Data;
-    size_t m_Pos = 0;
-};
-
-// Lists the nodes of a walk, one line each: indentation by depth, name, type, meta flags in hex,
-// and the version when one was set; an aligned node ends in " align".
-class TypeTreeRecorder
+// One line per node: indentation by depth, name, type, meta flags in hex without the alignment
+// bits, " vN" for a version other than 1 and " align" for a node the binary form pads after.
+// The inner nodes of strings are left out.
+inline void DescribeNode(const TypeTree& node, int depth, std::string& text)
 {
-public:
-    static constexpr bool kIsReading = false;
-    static constexpr bool kIsWriting = false;
-    void SetVersion(int v) { m_Version = v; }
-    void Align()
-    {
-        if (!m_Lines.empty())
-            m_Lines.back().aligned = true;
-    }
+    char flags[32];
+    std::snprintf(flags, sizeof(flags), " 0x%x", node.m_MetaFlag & ~(uint32_t)(kMetaFlagAlignBytes | kMetaFlagAnyChildAligns));
+    text += std::string((size_t)depth * 2, ' ') + node.m_Name.c_str() + " " + node.m_Type.c_str() + flags;
+    if (node.m_Version != 1)
+        text += " v" + std::to_string(node.m_Version);
+    if (node.m_MetaFlag & kMetaFlagAlignBytes)
+        text += " align";
+    text += "\n";
+    if (std::strcmp(node.m_Type.c_str(), "string") == 0)
+        return;
+    for (const TypeTree& child : node.m_Children)
+        DescribeNode(child, depth + 1, text);
+}
 
-    template <class T>
-    void Transfer(T& data, const char* name, uint32_t flags = 0)
-    {
-        if constexpr (std::is_same_v<T, bool>)
-            Leaf(name, "bool", flags);
-        else if constexpr (std::is_same_v<T, float>)
-            Leaf(name, "float", flags);
-        else if constexpr (std::is_same_v<T, uint32_t>)
-            Leaf(name, "unsigned int", flags);
-        else if constexpr (std::is_same_v<T, int32_t>)
-            Leaf(name, "int", flags);
-        else if constexpr (std::is_same_v<T, EngineString>)
-            Leaf(name, "string", flags);
-        else if constexpr (IsMap<T>::value)
-        {
-            Leaf(name, "map", flags);
-            ++m_Depth;
-            Leaf("Array", "Array", 0);
-            ++m_Depth;
-            Leaf("size", "int", 0);
-            Leaf("data", "pair", 0);
-            ++m_Depth;
-            typename T::key_type key{};
-            typename T::mapped_type value{};
-            Transfer(key, "first");
-            Transfer(value, "second");
-            m_Depth -= 3;
-        }
-        else if constexpr (IsVector<T>::value)
-        {
-            Leaf(name, "vector", flags);
-            ++m_Depth;
-            Leaf("Array", "Array", 0);
-            ++m_Depth;
-            Leaf("size", "int", 0);
-            typename T::value_type element;
-            Transfer(element, "data");
-            m_Depth -= 2;
-        }
-        else
-        {
-            const size_t index = m_Lines.size();
-            Leaf(name, T::GetTypeString(), flags);
-            const int outerVersion = m_Version;
-            ++m_Depth;
-            m_Version = 0;
-            data.Transfer(*this);
-            m_Lines[index].version = m_Version;
-            m_Version = outerVersion;
-            --m_Depth;
-        }
-    }
-
-    // The root node and its fields.
-    template <class T>
-    static std::string Describe(T& object, const char* typeName)
-    {
-        TypeTreeRecorder r;
-        r.Leaf("Base", typeName, 0);
-        r.m_Depth = 1;
-        object.Transfer(r);
-        r.m_Lines[0].version = r.m_Version;
-        std::string text;
-        for (const Line& l : r.m_Lines)
-        {
-            char flags[32];
-            std::snprintf(flags, sizeof(flags), " 0x%x", l.flags);
-            text += std::string((size_t)l.depth * 2, ' ') + l.name + " " + l.type + flags;
-            if (l.version != 0)
-                text += " v" + std::to_string(l.version);
-            if (l.aligned)
-                text += " align";
-            text += "\n";
-        }
-        return text;
-    }
-
-private:
-    struct Line
-    {
-        int depth;
-        std::string name, type;
-        uint32_t flags;
-        int version = 0;
-        bool aligned = false;
-    };
-    void Leaf(const char* name, const char* type, uint32_t flags) { m_Lines.push_back(Line{m_Depth, name, type, flags}); }
-
-    std::vector<Line> m_Lines;
-    int m_Depth = 0;
-    int m_Version = 0;
-};
+inline std::string DescribeTypeTree(Object& object)
+{
+    TypeTree root;
+    TypeTreeTransfer transfer(root, 0, nullptr, 0);
+    object.SerializeTypeTree(transfer);
+    std::string text;
+    DescribeNode(root, 0, text);
+    return text;
+}
 
 // Builds the stored bytes of a fixture by hand.
 class Bytes
@@ -302,7 +116,7 @@ public:
             data.push_back(0);
         return *this;
     }
-    std::vector<uint8_t> data;
+    ByteVector data;
 
 private:
     Bytes& Raw(const void* p, size_t n)
