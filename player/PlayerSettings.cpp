@@ -1,6 +1,7 @@
 #include "player/PlayerSettings.h"
 
 #include "core/EngineClasses.h"
+#include "core/serialize/ConversionRegistry.h"
 #include "foundation/Log.h"
 
 namespace
@@ -11,6 +12,13 @@ int Clamp(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
 }
+}
+
+// Older data files name the web screen size "defaultWebScreenWidth" and "defaultWebScreenHeight".
+void PlayerSettings::InitializeClass()
+{
+    RegisterFieldNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
+    RegisterFieldNameConversion("PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb");
 }
 
 PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreationMode mode)
@@ -74,4 +82,4 @@ int GetActiveColorSpace()
 }
 
 QUARN_IMPLEMENT_SERIALIZE(PlayerSettings)
-QUARN_IMPLEMENT_ENGINE_CLASS(PlayerSettings, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(PlayerSettings, &PlayerSettings::InitializeClass, nullptr, nullptr);

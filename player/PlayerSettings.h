@@ -93,6 +93,9 @@ public:
     bool GetAutorotationAllowed(int orientation) const;
     int GetMobileRenderingPath() const { return m_MobileRenderingPath; }
 
+    // The class's initialisation: registers the old names of two fields.
+    static void InitializeClass();
+
     bool AndroidProfiler = false;
     int defaultScreenOrientation = 0;
     int targetDevice = 2;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameManager.h"
+#include "core/serialize/ConversionRegistry.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/PlayerSettings.h"
 #include "player/tests/PlayerTestHelpers.h"
@@ -117,4 +118,13 @@ TEST(PlayerSettings, AutorotationOutsideTheFourOrientationsLogsAndIsRefused)
         EXPECT_EQ(console.size(), 1u);
         EXPECT_EQ(console.CountContaining("orientation out of range\n"), 1u);
     }
+}
+
+TEST(PlayerSettings, OldWebScreenFieldNamesAreRegisteredAtClassInitialisation)
+{
+    const char* names[2] = {};
+    ASSERT_EQ(GetFieldNameConversions("PlayerSettings", "defaultScreenWidthWeb", names, 2), 1u);
+    EXPECT_STREQ(names[0], "defaultWebScreenWidth");
+    ASSERT_EQ(GetFieldNameConversions("PlayerSettings", "defaultScreenHeightWeb", names, 2), 1u);
+    EXPECT_STREQ(names[0], "defaultWebScreenHeight");
 }
