@@ -29,11 +29,12 @@ function(quarn_subsystem name)
     add_executable(${name}_tests ${_tests})
     # Whole archives: static initialisers (class and callback registration) and the global
     # operator new live in objects nothing references by name.
-    set(_whole "")
+    # The override (rather than $<LINK_LIBRARY:...> on the item) also covers the same library
+    # reached through a dependency's ordinary PUBLIC link, which CMake would otherwise reject.
     foreach(_d ${_lib} ${QS_DEPS})
-      list(APPEND _whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_d}>")
+      set_property(TARGET ${name}_tests PROPERTY LINK_LIBRARY_OVERRIDE_${_d} WHOLE_ARCHIVE)
     endforeach()
-    target_link_libraries(${name}_tests PRIVATE ${_whole} ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name}_tests PRIVATE ${_lib} ${QS_DEPS} ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endif()
