@@ -16,6 +16,7 @@
 namespace
 {
 HostApplication* g_Shared = nullptr;
+bool g_IdleTimerDisabled = false;
 
 // The headless display clock.
 constexpr double kVirtualRefreshPeriod = 1.0 / 60.0;
@@ -208,10 +209,15 @@ void HostApplication::FireDisplayLinks()
     }
 }
 
+bool HostApplication::IsIdleTimerDisabled()
+{
+    return g_IdleTimerDisabled;
+}
+
 void HostApplication::SetIdleTimerDisabled(bool disabled)
 {
-    m_IdleTimerDisabled = disabled;
-    if (m_Options.headless)
+    g_IdleTimerDisabled = disabled;
+    if (!HostPlatform::IsInitialized() || HostPlatform::IsHeadless())
         return;
     if (disabled)
         SDL_DisableScreenSaver();

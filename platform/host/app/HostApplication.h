@@ -124,9 +124,10 @@ public:
     // Ends the run loop after the current turn; the delegate then gets WillTerminate.
     void Terminate() { m_Terminating = true; }
 
-    bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
-    // In a window, disabling the idle timer also keeps the desktop's screen saver off.
-    void SetIdleTimerDisabled(bool disabled);
+    // The idle timer (process-wide, also without a running application). In a window,
+    // disabling it also keeps the desktop's screen saver off.
+    static bool IsIdleTimerDisabled();
+    static void SetIdleTimerDisabled(bool disabled);
     int StatusBarOrientation() const { return m_StatusBarOrientation; }
     void SetStatusBarOrientation(int orientation) { m_StatusBarOrientation = orientation; }
 
@@ -173,7 +174,6 @@ private:
     HostApplicationState m_State = kHostApplicationInactive;
     bool m_Background = false;
     bool m_Terminating = false;
-    bool m_IdleTimerDisabled = false;
     int m_StatusBarOrientation = 1;
     HostKeyEventHandler* m_KeyHandler = nullptr;
 
