@@ -11,7 +11,9 @@
 // The engine's growable array: data, label, size and capacity. The capacity's top bit marks
 // memory the array does not own (it lies elsewhere and is never freed by the array); growing such
 // an array copies the elements into a block of its own. Elements are moved with memcpy when the
-// storage grows, so T must be trivially relocatable (every engine type stored here is).
+// storage grows, so T must be trivially relocatable (every engine type stored here is). When the
+// storage cannot grow (the memory manager has reported the exhaustion) std::bad_alloc is thrown
+// and the array is left as it was.
 template <typename T>
 class dynamic_array
 {
@@ -128,9 +130,10 @@ public:
     // Sets the size; new elements are value-initialised.
     void resize_initialized(size_t n, const T& value = T())
     {
+        T copy(value);  // value may live inside the storage that moves
         reserve(n);
         for (size_t i = m_Size; i < n; ++i)
-            new (m_Data + i) T(value);
+            new (m_Data + i) T(copy);
         destroy_range(n, m_Size);
         m_Size = (uint32_t)n;
     }
@@ -202,19 +205,28 @@ private:
                 m_Data[i].~T();
     }
 
+    // Keeps the array unchanged and throws std::bad_alloc when the storage cannot be had (the
+    // memory manager has reported it), like the standard containers.
     void grow_to(size_t n)
     {
+        if (n >= kNotOwned || n > (size_t)-1 / sizeof(T))
+            throw std::bad_alloc();
+        T* block;
         if (!owns_data())
         {
-            T* block = (T*)AllocateWithLabel(n * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+            block = (T*)AllocateWithLabel(n * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+            if (!block)
+                throw std::bad_alloc();
             if (m_Size)
                 std::memcpy((void*)block, (const void*)m_Data, m_Size * sizeof(T));
-            m_Data = block;
         }
         else
         {
-            m_Data = (T*)ReallocateWithLabel(m_Data, n * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+            block = (T*)ReallocateWithLabel(m_Data, n * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+            if (!block)
+                throw std::bad_alloc();
         }
+        m_Data = block;
         m_Capacity = (uint32_t)n;
     }
 

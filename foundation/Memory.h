@@ -6,10 +6,11 @@
 
 // Labelled allocation: the one way engine code takes and gives back heap memory.
 //
-// Alignment is raised to a multiple of 16. On exhaustion the memory manager prints and logs its
-// out-of-memory report and returns null; pass kAllocOptionNoReport to get a silent null instead.
-// A block may be freed under any label: the manager finds its owner. `file` and `line` name the
-// caller in the report (engine code passes "" and its line).
+// Alignment is raised to a multiple of 16 (to the next power of two of at least 16, so 20 becomes
+// 32). On exhaustion the memory manager prints and logs its out-of-memory report and returns null;
+// pass kAllocOptionNoReport to get a silent null instead. A block may be freed under any label:
+// the manager finds its owner; a block that no allocator owns is logged and left alone. `file` and
+// `line` name the caller in the report (engine code passes "" and its line).
 
 enum AllocateOptions
 {

@@ -1,0 +1,128 @@
+// Allocation and release pairs of 16 to 256 bytes: the per-thread temporary allocator
+// ("TempAlloc"), the default heap ("Default") and operator new, against the C library's malloc in
+// the same run, on 1 and 8 threads.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "foundation/BaseAllocator.h"
+#include "foundation/Memory.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/Thread.h"
+
+namespace
+{
+// A fixed spread of sizes in [16, 256], walked in order by every thread.
+struct SizeTable
+{
+    static constexpr int kCount = 1024;
+    size_t sizes[kCount];
+    SizeTable()
+    {
+        std::mt19937 rng(42);
+        for (size_t& s : sizes)
+            s = 16 + rng() % 241;
+    }
+};
+const SizeTable g_Sizes;
+
+// Benchmark threads other than the main one get (and give back) their temporary allocator like
+// engine threads do.
+struct ThreadScope
+{
+    ThreadScope()
+    {
+        MemoryManager::ThreadInitialize(0);
+    }
+    ~ThreadScope()
+    {
+        if (!Thread::CurrentThreadIsMainThread())
+            MemoryManager::ThreadCleanup();
+    }
+};
+
+void BM_Malloc(benchmark::State& state)
+{
+    unsigned i = (unsigned)state.thread_index() * 97;
+    for (auto _ : state)
+    {
+        void* p = malloc(g_Sizes.sizes[i++ % SizeTable::kCount]);
+        benchmark::DoNotOptimize(p);
+        free(p);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void LabelPairs(benchmark::State& state, MemoryLabel label)
+{
+    ThreadScope scope;
+    unsigned i = (unsigned)state.thread_index() * 97;
+    for (auto _ : state)
+    {
+        void* p = AllocateWithLabel(g_Sizes.sizes[i++ % SizeTable::kCount], 16, label, 0, "", __LINE__);
+        benchmark::DoNotOptimize(p);
+        FreeWithLabel(p, label);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TempAlloc(benchmark::State& state)
+{
+    LabelPairs(state, kMemTempAlloc);
+}
+
+void BM_Default(benchmark::State& state)
+{
+    LabelPairs(state, kMemDefault);
+}
+
+void BM_NewDelete(benchmark::State& state)
+{
+    ThreadScope scope;
+    unsigned i = (unsigned)state.thread_index() * 97;
+    for (auto _ : state)
+    {
+        char* p = new char[g_Sizes.sizes[i++ % SizeTable::kCount]];
+        benchmark::DoNotOptimize(p);
+        delete[] p;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_Malloc)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_TempAlloc)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Default)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_NewDelete)->Threads(1)->Threads(8)->UseRealTime();
+}
+
+int main(int argc, char** argv)
+{
+    Thread::SetMainThread();
+    MemoryManager::ThreadInitialize(0);
+
+    // The static library's operator new and allocators must really be in use, not the C library's.
+    MemoryManager& manager = GetMemoryManager();
+    int* probe = new int(1);
+    void* temp = AllocateWithLabel(32, 16, kMemTempAlloc, 0, "", __LINE__);
+    BaseAllocator* newOwner = manager.FindAllocatorOfPointer(probe);
+    BaseAllocator* tempOwner = manager.FindAllocatorOfPointer(temp);
+    if (!manager.IsActive() || !newOwner || !tempOwner)
+    {
+        fprintf(stderr, "bench_alloc: the memory manager is not in use\n");
+        return 1;
+    }
+    printf("operator new served by \"%s\", TempAlloc by \"%s\"\n", newOwner->GetName(), tempOwner->GetName());
+    FreeWithLabel(temp, kMemTempAlloc);
+    delete probe;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,589 @@
+#include "foundation/MemoryManager.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "foundation/DynamicHeapAllocator.h"
+#include "foundation/EngineString.h"
+#include "foundation/IphoneNewLabelAllocator.h"
+#include "foundation/Log.h"
+#include "foundation/LowLevelAllocator.h"
+#include "foundation/Mutex.h"
+#include "foundation/QuarnDefaultAllocator.h"
+#include "foundation/StackAllocator.h"
+#include "foundation/StlAllocator.h"
+#include "foundation/TLSAllocator.h"
+#include "foundation/Thread.h"
+
+typedef QuarnDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+namespace
+{
+constexpr size_t kRegionAlignment = 64;
+constexpr size_t RegionSlot(size_t size)
+{
+    return (size + kRegionAlignment - 1) & ~(kRegionAlignment - 1);
+}
+
+// The manager and its seven built-in allocators, constructed in place one after the other.
+constexpr size_t kRegionSize = RegionSlot(sizeof(MemoryManager)) + RegionSlot(sizeof(FallbackAllocator)) +
+                               RegionSlot(sizeof(TempAllocator)) + 4 * RegionSlot(sizeof(DefaultAllocator)) +
+                               RegionSlot(sizeof(IphoneNewLabelAllocator));
+
+alignas(kRegionAlignment) char g_Region[kRegionSize];
+size_t g_RegionUsed = 0;
+
+// Null when `size` bytes do not fit into what is left of the region.
+void* TakeFromRegion(size_t size)
+{
+    size_t slot = RegionSlot(size);
+    if (g_RegionUsed + slot > kRegionSize)
+        return nullptr;
+    void* memory = g_Region + g_RegionUsed;
+    g_RegionUsed += slot;
+    return memory;
+}
+
+// Null when the object does not fit: it is then not constructed.
+template <typename T, typename... Args>
+T* ConstructInRegion(Args&&... args)
+{
+    void* memory = TakeFromRegion(sizeof(T));
+    return memory ? new (memory) T(std::forward<Args>(args)...) : nullptr;
+}
+
+std::atomic<MemoryManager*> g_MemoryManager{nullptr};
+
+constexpr size_t kMainThreadStackSize = 128 * 1024;
+constexpr size_t kThreadStackSize = 64 * 1024;
+
+// Raised to a power of two of at least 16 (20 becomes 32; 48 becomes 64 so that the result is a
+// real alignment).
+inline int RoundAlignment(int alignment)
+{
+    if (alignment <= 16)
+        return 16;
+    if (alignment > (1 << 30))
+        return 1 << 30;
+    return 1 << (32 - __builtin_clz((unsigned)alignment - 1));
+}
+
+const char* LabelNameForReport(MemoryLabel label)
+{
+    const char* name = GetMemoryLabelName(label);
+    return name ? name : "Invalid";
+}
+
+void LogUnownedBlock(const char* what, const void* ptr, MemoryLabel label)
+{
+    char message[256];
+    snprintf(message, sizeof(message), "Could not %s memory: no allocator owns the block at %p (MemoryLabel: %s)",
+             what, ptr, LabelNameForReport(label));
+    LogMessage(message, 0, "", __LINE__, kLogModeError, 0, 0);
+}
+
+// Set while the calling thread builds an out-of-memory report: a failure inside it stays silent.
+thread_local bool t_InOutOfMemoryReport = false;
+}
+
+MemoryManager& CreateMemoryManager()
+{
+    static MemoryManager* const manager = [] {
+        MemoryManager* m = new (TakeFromRegion(sizeof(MemoryManager))) MemoryManager();
+        g_MemoryManager.store(m, std::memory_order_release);
+        return m;
+    }();
+    return *manager;
+}
+
+MemoryManager& GetMemoryManager()
+{
+    MemoryManager* manager = g_MemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return CreateMemoryManager();
+}
+
+MemoryManager::MemoryManager()
+    : m_TempAllocator(nullptr),
+      m_FallbackAllocator(nullptr),
+      m_Allocators(),
+      m_AllocatorCount(0),
+      m_AllocatorsCreated(false),
+      m_Active(false),
+      m_LabelAllocators()
+{
+    m_FallbackAllocator = ConstructInRegion<FallbackAllocator>(1024 * 1024, 0, true, "ALLOC_FALLBACK");
+    for (BaseAllocator*& entry : m_LabelAllocators)
+        entry = m_FallbackAllocator;
+}
+
+BaseAllocator* MemoryManager::GetAllocatorAt(int index) const
+{
+    return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetFallbackAllocator() const
+{
+    return m_FallbackAllocator;
+}
+
+void MemoryManager::CreateAllocators()
+{
+    m_TempAllocator = ConstructInRegion<TempAllocator>("ALLOC_TEMP_THREAD");
+
+    auto add = [this](BaseAllocator* allocator) {
+        if (allocator && m_AllocatorCount < kMaxAllocators)
+            m_Allocators[m_AllocatorCount++] = allocator;
+        return allocator;
+    };
+    BaseAllocator* defaultAllocator = add(ConstructInRegion<DefaultAllocator>("ALLOC_DEFAULT"));
+    if (defaultAllocator)
+        for (BaseAllocator*& entry : m_LabelAllocators)
+            entry = defaultAllocator;
+    BaseAllocator* newDelete = add(ConstructInRegion<IphoneNewLabelAllocator>("IOS new_delete"));
+    BaseAllocator* gameObject = add(ConstructInRegion<DefaultAllocator>("ALLOC_GAMEOBJECT"));
+    BaseAllocator* gfx = add(ConstructInRegion<DefaultAllocator>("ALLOC_GFX"));
+    BaseAllocator* profiler = add(ConstructInRegion<DefaultAllocator>("ALLOC_PROFILER"));
+
+    auto map = [this](MemoryLabel label, BaseAllocator* allocator) {
+        if (allocator)
+            m_LabelAllocators[label] = allocator;
+    };
+    map(kMemTempAlloc, m_TempAllocator);
+    map(kMemStaticString, m_FallbackAllocator);
+    map(kMemNewDelete, newDelete);
+    for (MemoryLabel label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                              kMemBatchedGeometry, kMemTexture})
+        map(label, gfx);
+    map(kMemBaseObject, gameObject);
+    for (MemoryLabel label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        map(label, profiler);
+
+    m_AllocatorsCreated = true;
+    m_Active.store(true, std::memory_order_release);
+}
+
+void MemoryManager::TearDownAllocators()
+{
+    m_Active.store(false, std::memory_order_release);
+    m_TempAllocator = nullptr;
+    for (int i = 0; i < m_AllocatorCount; ++i)
+    {
+        m_Allocators[i]->~BaseAllocator();
+        m_Allocators[i] = nullptr;
+    }
+    m_AllocatorCount = 0;
+    for (BaseAllocator*& entry : m_LabelAllocators)
+        entry = m_FallbackAllocator;
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize)
+{
+    MemoryManager& manager = GetMemoryManager();
+    bool created = false;
+    if (Thread::CurrentThreadIsMainThread() && !manager.m_AllocatorsCreated)
+    {
+        manager.CreateAllocators();
+        created = true;
+    }
+    // After teardown there is no temporary allocator to hand a stack to; a thread that already
+    // has one keeps it.
+    if (manager.m_TempAllocator == nullptr || manager.m_TempAllocator->IsUsableOnCurrentThread())
+        return;
+    if (stackSize == 0)
+        stackSize = created ? kMainThreadStackSize : kThreadStackSize;
+    void* memory = AllocateWithLabel(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
+    if (memory == nullptr)
+        return;
+    StackAllocator* stack = new (memory) StackAllocator(stackSize, "ALLOC_TEMP_THREAD");
+    manager.m_TempAllocator->OnThreadStart(stack);
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    MemoryManager& manager = GetMemoryManager();
+    for (int i = 0; i < manager.m_AllocatorCount; ++i)
+        manager.m_Allocators[i]->OnThreadEnd();
+    if (manager.m_TempAllocator)
+        manager.m_TempAllocator->OnThreadEnd();
+    if (Thread::CurrentThreadIsMainThread() && manager.IsActive())
+        manager.TearDownAllocators();
+}
+
+void MemoryManager::NotifyFrameEnd(bool shutdown)
+{
+    if (m_TempAllocator)
+        m_TempAllocator->OnFrameEnd(shutdown);
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->OnFrameEnd(shutdown);
+}
+
+BaseAllocator* MemoryManager::FindAllocatorOfPointer(const void* ptr) const
+{
+    if (ptr == nullptr)
+        return nullptr;
+    if (m_TempAllocator && m_TempAllocator->Contains(ptr))
+        return m_TempAllocator;
+    for (int i = 0; i < m_AllocatorCount; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsUsableOnCurrentThread() && allocator->Contains(ptr))
+            return allocator;
+    }
+    if (m_FallbackAllocator && m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    return nullptr;
+}
+
+void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                              int line)
+{
+    alignment = RoundAlignment(alignment);
+    if (!IsActive())
+        return m_FallbackAllocator->Allocate(size, alignment);
+
+    if (label == kMemTempAlloc)
+    {
+        if (m_TempAllocator)
+            if (void* ptr = m_TempAllocator->Allocate(size, alignment))
+                return ptr;
+        label = kMemDefault;
+    }
+
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr)
+        return nullptr;
+    if (void* ptr = allocator->Allocate(size, alignment))
+        return ptr;
+    if (!(options & kAllocOptionNoReport))
+        ReportOutOfMemory(size, alignment, label, file, line);
+    return nullptr;
+}
+
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    if (IsActive())
+    {
+        if (label == kMemTempAlloc)
+        {
+            if (m_TempAllocator && m_TempAllocator->TryDeallocate(ptr))
+                return;
+        }
+        else if (BaseAllocator* allocator = GetAllocator(label))
+        {
+            if (allocator->TryDeallocate(ptr))
+                return;
+        }
+    }
+
+    if (BaseAllocator* owner = FindAllocatorOfPointer(ptr))
+    {
+        owner->Deallocate(ptr);
+        return;
+    }
+    // Nobody owns it: handing it to the C library could corrupt its heap. Before the allocators
+    // exist and after their teardown such blocks (abandoned by a destroyed allocator) are
+    // expected and stay silent.
+    if (IsActive())
+        LogUnownedBlock("free", ptr, label);
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemoryLabel label, int options,
+                                const char* file, int line)
+{
+    if (ptr == nullptr)
+        return Allocate(size, alignment, label, options, file, line);
+    alignment = RoundAlignment(alignment);
+    if (!IsActive())
+        return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+
+    if (label == kMemTempAlloc)
+    {
+        if (m_TempAllocator)
+            if (void* moved = m_TempAllocator->Reallocate(ptr, size, alignment))
+                return moved;
+        label = kMemDefault;
+    }
+
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator && allocator->Contains(ptr))
+    {
+        void* moved = allocator->Reallocate(ptr, size, alignment);
+        if (moved == nullptr && !(options & kAllocOptionNoReport))
+            ReportOutOfMemory(size, alignment, label, file, line);
+        return moved;
+    }
+
+    // The block moves to the label's allocator.
+    BaseAllocator* owner = FindAllocatorOfPointer(ptr);
+    if (owner == nullptr)
+    {
+        LogUnownedBlock("reallocate", ptr, label);
+        return nullptr;
+    }
+    void* moved = Allocate(size, alignment, label, options, file, line);
+    if (moved == nullptr)
+        return nullptr;
+    size_t oldSize = owner->GetBlockSize(ptr);
+    std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
+    owner->Deallocate(ptr);
+    return moved;
+}
+
+void MemoryManager::ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, const char* file, int line)
+{
+    if (t_InOutOfMemoryReport)
+        return;
+    t_InOutOfMemoryReport = true;
+    if (file == nullptr)
+        file = "";
+
+    char buffer[10240];
+    auto format = [&buffer](const char* fmt, ...) -> const char* {
+        va_list args;
+        va_start(args, fmt);
+        vsnprintf(buffer, sizeof(buffer), fmt, args);
+        va_end(args);
+        return buffer;
+    };
+
+    try
+    {
+        TempString text;
+        text.reserve(30720);
+        text += "Could not allocate memory: System out of memory!\n";
+        text += format("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment,
+                       LabelNameForReport(label));
+        text += format("Allocation happend at: Line:%d in %s\n", line, file);
+        text += "Memory overview\n\n";
+        for (int i = 0; i < m_AllocatorCount; ++i)
+        {
+            BaseAllocator* a = m_Allocators[i];
+            text += format("\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(), a->GetAllocatedBytes(),
+                           a->GetPeakAllocatedBytes(), a->GetReservedBytes());
+        }
+        PrintConsole("%s", text.c_str());
+        LogMessage(text.c_str(), 0, "", 793, kLogModeFatalReport, 0, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // No memory even for the report's text: print its lines one by one.
+        PrintConsole("%s", "Could not allocate memory: System out of memory!\n");
+        PrintConsole("%s", format("Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size, alignment,
+                                  LabelNameForReport(label)));
+        PrintConsole("%s", format("Allocation happend at: Line:%d in %s\n", line, file));
+    }
+    t_InOutOfMemoryReport = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The labelled allocation calls.
+
+void* AllocateWithLabel(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+void* AllocateForNewWithLabel(size_t size, MemoryLabel label, bool flag, int alignment, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, 0, file, line);
+}
+
+void* ReallocateWithLabel(void* ptr, size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                          int line)
+{
+    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
+}
+
+void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+// ---------------------------------------------------------------------------------------------
+// External allocations.
+
+namespace
+{
+struct ExternalAllocation
+{
+    size_t size;
+    void* related;
+    const char* file;
+    int line;
+};
+typedef std::pair<void* const, ExternalAllocation> ExternalEntry;
+typedef std::map<void*, ExternalAllocation, std::less<void*>, StlAllocator<ExternalEntry, kMemMemoryProfiler>>
+    ExternalAllocationMap;
+
+ExternalAllocationMap* g_ExternalAllocations = nullptr;
+
+Mutex& ExternalAllocationMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+}
+
+void RegisterExternalAllocation(void* ptr, size_t size, void* related, const char* file, int line)
+{
+    if (file == nullptr)
+        file = "";
+    ExternalAllocation previous{};
+    bool duplicate = false;
+    {
+        Mutex::AutoLock lock(ExternalAllocationMutex());
+        if (g_ExternalAllocations == nullptr)
+            g_ExternalAllocations = new ExternalAllocationMap();
+        auto inserted = g_ExternalAllocations->emplace(ptr, ExternalAllocation{size, related ? related : ptr, file, line});
+        if (!inserted.second)
+        {
+            duplicate = true;
+            previous = inserted.first->second;
+        }
+    }
+    if (duplicate)
+    {
+        char message[2048];
+        snprintf(message, sizeof(message),
+                 "allocation 0x%p already registered @ %s:l%d size %d; now calling from %s:l%d size %d?", ptr,
+                 previous.file, previous.line, (int)previous.size, file, line, (int)size);
+        LogMessage(message, 0, "", 1018, kLogModeError, 0, 0);
+    }
+}
+
+void UnregisterExternalAllocation(void* ptr)
+{
+    Mutex::AutoLock lock(ExternalAllocationMutex());
+    if (g_ExternalAllocations)
+        g_ExternalAllocations->erase(ptr);
+}
+
+size_t GetExternalAllocationCount()
+{
+    Mutex::AutoLock lock(ExternalAllocationMutex());
+    return g_ExternalAllocations ? g_ExternalAllocations->size() : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The global operator new and delete. They live in this file so that any program that links the
+// labelled allocation calls from the static library also links these replacements.
+
+namespace
+{
+inline void* NewWithLabel(size_t size, size_t alignment, const char* file)
+{
+    if (size == 0)
+        size = 4;
+    int align = alignment > (size_t)(1 << 30) ? (1 << 30) : (int)alignment;
+    return GetMemoryManager().Allocate(size, align, kMemNewDelete, 0, file, 0);
+}
+
+inline void* ThrowingNew(size_t size, size_t alignment, const char* file)
+{
+    void* ptr = NewWithLabel(size, alignment, file);
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
+}
+
+inline void DeleteWithLabel(void* ptr) noexcept
+{
+    if (ptr)
+        GetMemoryManager().Deallocate(ptr, kMemNewDelete);
+}
+}
+
+void* operator new(size_t size)
+{
+    return ThrowingNew(size, 16, "Overloaded New");
+}
+void* operator new[](size_t size)
+{
+    return ThrowingNew(size, 16, "Overloaded New[]");
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, 16, "Overloaded New");
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, 16, "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return ThrowingNew(size, (size_t)alignment, "Overloaded New");
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return ThrowingNew(size, (size_t)alignment, "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, (size_t)alignment, "Overloaded New");
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, (size_t)alignment, "Overloaded New[]");
+}
+
+void operator delete(void* ptr) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete[](void* ptr) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete(void* ptr, size_t) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete[](void* ptr, size_t) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete(void* ptr, const std::nothrow_t&) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete(void* ptr, std::align_val_t) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete[](void* ptr, std::align_val_t) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    DeleteWithLabel(ptr);
+}
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    DeleteWithLabel(ptr);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "foundation/Memory.h"
+#include "foundation/MemoryLabel.h"
+
+class BaseAllocator;
+class StackAllocator;
+template <class T>
+class TLSAllocator;
+template <class LLAlloc>
+class DynamicHeapAllocator;
+class LowLevelAllocator;
+
+// The process's one memory manager: maps every label to its allocator, gives each engine thread
+// its temporary allocator, reports exhaustion and finds the owner of any block.
+//
+// It exists from the first allocation of the process (static initialisers included). Until the
+// main thread calls ThreadInitialize, and again after the main thread's ThreadCleanup, every
+// request is served by the fallback heap "ALLOC_FALLBACK". The manager and its built-in
+// allocators live in one static region and are never freed. Its tables are written only on the
+// main thread at start-up and shutdown; each allocator locks for itself.
+class MemoryManager
+{
+public:
+    static constexpr int kMaxAllocators = 16;
+
+    // Alignment is raised to a power of two of at least 16. On exhaustion the out-of-memory
+    // report is printed and logged unless options has kAllocOptionNoReport; null either way.
+    // A label outside 0 to 92 has no allocator: null.
+    void* Allocate(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+    // Null allocates. On failure null, and the old block is untouched.
+    void* Reallocate(void* ptr, size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                     int line);
+    // Null is ignored. Any label will do: the owner is searched when the label's allocator does
+    // not hold the block. A block no allocator owns is logged and left alone.
+    void Deallocate(void* ptr, MemoryLabel label);
+
+    // Gives the calling thread its temporary allocator (stackSize 0: 128 KiB on the main thread
+    // when it has just created the allocators, 64 KiB otherwise). On the main thread, the first
+    // call creates the allocators and activates the manager. Static, so it is reachable both as
+    // MemoryManager::ThreadInitialize(0) and GetMemoryManager().ThreadInitialize(0).
+    static void ThreadInitialize(size_t stackSize);
+    // Ends the calling thread's use of the allocators and frees its temporary allocator. On the
+    // main thread it also tears the allocators down: blocks they still hold are abandoned.
+    static void ThreadCleanup();
+    // Once per frame with false, once at shutdown with true.
+    void NotifyFrameEnd(bool shutdown);
+
+    BaseAllocator* GetAllocator(MemoryLabel label) const
+    {
+        return label >= 0 && label < kMemLabelCount ? m_LabelAllocators[label] : nullptr;
+    }
+    // The owner of a block, or null.
+    BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
+
+    // Introspection for tools and tests.
+    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    bool AllocatorsCreated() const { return m_AllocatorsCreated; }
+    int GetAllocatorCount() const { return m_AllocatorCount; }
+    BaseAllocator* GetAllocatorAt(int index) const;
+    BaseAllocator* GetFallbackAllocator() const;
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
+
+private:
+    friend MemoryManager& CreateMemoryManager();
+    MemoryManager();
+
+    void CreateAllocators();
+    void TearDownAllocators();
+    void ReportOutOfMemory(size_t size, int alignment, MemoryLabel label, const char* file, int line);
+
+    TLSAllocator<StackAllocator>* m_TempAllocator;
+    DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator;
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    int m_AllocatorCount;
+    bool m_AllocatorsCreated;
+    // Set last when the allocators are created (release), read first by every request (acquire),
+    // so a thread that sees it set also sees the tables it guards.
+    std::atomic<bool> m_Active;
+    BaseAllocator* m_LabelAllocators[kMemLabelCount];
+};
+
+// Created on first call; never fails.
+MemoryManager& GetMemoryManager();
+
+// The number of blocks registered with RegisterExternalAllocation and not yet unregistered.
+size_t GetExternalAllocationCount();

@@ -1,0 +1,155 @@
+#include "foundation/StackAllocator.h"
+
+#include <cstring>
+
+#include "foundation/Log.h"
+#include "foundation/LowLevelAllocator.h"
+#include "foundation/Memory.h"
+
+StackAllocator::StackAllocator(size_t blockSize, const char* name)
+    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_Top(nullptr)
+{
+    m_Block = (char*)LowLevelAllocator::Malloc(blockSize);
+    if (m_Block)
+        m_BlockSize = blockSize;
+    m_ReservedBytes = m_BlockSize;
+}
+
+StackAllocator::~StackAllocator()
+{
+    while (m_Top)
+        Deallocate(m_Top);
+    LowLevelAllocator::Free(m_Block);
+}
+
+void* StackAllocator::Allocate(size_t size, int alignment)
+{
+    size_t align = (size_t)alignment;
+    size_t headerSpace = HeaderSpace(align);
+    if (size > (SIZE_MAX >> 1) - headerSpace - align)
+        return nullptr;
+    size_t total = (size + headerSpace + align - 1) & ~(align - 1);
+
+    char* freePosition = FreePosition();
+    uintptr_t aligned = ((uintptr_t)freePosition + align - 1) & ~(uintptr_t)(align - 1);
+    char* start = (char*)aligned;
+    char* blockEnd = m_Block + m_BlockSize;
+    if (!(m_Block && start >= m_Block && start < blockEnd && total < (size_t)(blockEnd - start)))
+    {
+        start = (char*)AllocateWithLabel(total, alignment, kMemTempOverflow, 0, "", 61);
+        if (start == nullptr)
+            return nullptr;
+    }
+
+    char* user = start + headerSpace;
+    Header* header = HeaderOf(user);
+    header->sizeAndFreed = size << 1;
+    header->previous = m_Top;
+    header->start = start;
+    m_Top = user;
+    m_AllocatedBytes += size;
+    if (m_AllocatedBytes > m_PeakAllocatedBytes)
+        m_PeakAllocatedBytes = m_AllocatedBytes;
+    ++m_LiveBlockCount;
+    return user;
+}
+
+void StackAllocator::PopTop()
+{
+    Header* header = HeaderOf(m_Top);
+    m_AllocatedBytes -= header->sizeAndFreed >> 1;
+    --m_LiveBlockCount;
+    char* start = header->start;
+    m_Top = header->previous;
+    if (!InBlock(start))
+        FreeWithLabel(start, kMemTempOverflow);
+}
+
+void StackAllocator::Deallocate(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    if (ptr != m_Top)
+    {
+        HeaderOf(ptr)->sizeAndFreed |= 1;
+        return;
+    }
+    PopTop();
+    while (m_Top && (HeaderOf(m_Top)->sizeAndFreed & 1))
+        PopTop();
+}
+
+void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
+{
+    if (ptr == nullptr)
+        return Allocate(size, alignment);
+    size_t align = (size_t)alignment;
+    Header* header = HeaderOf(ptr);
+    size_t oldSize = header->sizeAndFreed >> 1;
+    if (size > (SIZE_MAX >> 1) - HeaderSpace(align) - align)
+        return nullptr;
+
+    char* blockEnd = m_Block + m_BlockSize;
+    char* freePosition = FreePosition();
+    size_t spaceLeft = m_Block && freePosition >= m_Block && freePosition <= blockEnd ? (size_t)(blockEnd - freePosition) : 0;
+    if ((size <= oldSize || ptr == m_Top) && InBlock(ptr) && ((uintptr_t)ptr & (align - 1)) == 0 &&
+        spaceLeft + oldSize > size)
+    {
+        header->sizeAndFreed = (size << 1) | (header->sizeAndFreed & 1);
+        m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
+        if (m_AllocatedBytes > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = m_AllocatedBytes;
+        return ptr;
+    }
+
+    size_t headerSpace = HeaderSpace(align);
+    if (!InBlock(header->start) && (size_t)((char*)ptr - header->start) == headerSpace)
+    {
+        // An overflow allocation is resized where the heap puts it; the link to it is repaired.
+        size_t total = (size + headerSpace + align - 1) & ~(align - 1);
+        char* start = (char*)ReallocateWithLabel(header->start, total, alignment, kMemTempOverflow, 0, "", 102);
+        if (start == nullptr)
+            return nullptr;
+        char* user = start + headerSpace;
+        header = HeaderOf(user);
+        header->sizeAndFreed = (size << 1) | (header->sizeAndFreed & 1);
+        header->start = start;
+        m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
+        if (m_AllocatedBytes > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = m_AllocatedBytes;
+        if (ptr == m_Top)
+        {
+            m_Top = user;
+            return user;
+        }
+        for (char* above = m_Top; above && !InBlock(HeaderOf(above)->start); above = HeaderOf(above)->previous)
+        {
+            if (HeaderOf(above)->previous == (char*)ptr)
+            {
+                HeaderOf(above)->previous = user;
+                return user;
+            }
+        }
+        LogMessage("Allocation no found in temp allocation list", 0, "", 182, kLogModeFatalReport, 0, 0);
+        return user;
+    }
+
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
+    Deallocate(ptr);
+    return moved;
+}
+
+bool StackAllocator::Contains(const void* ptr)
+{
+    if (ptr == nullptr)
+        return false;
+    if (ptr == m_Top || InBlock(ptr))
+        return true;
+    for (char* p = m_Top; p && !InBlock(HeaderOf(p)->start); p = HeaderOf(p)->previous)
+        if (p == ptr)
+            return true;
+    return false;
+}

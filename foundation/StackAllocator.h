@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/BaseAllocator.h"
+
+// A per-thread stack for temporary memory: allocation bumps a pointer in one block, release in
+// reverse order pops it; a block released out of order is only marked and goes when it becomes
+// the top. A request that does not fit overflows to the heap under "TempOverflow", and so does
+// every request while an overflow allocation is the top. No lock: one thread only.
+//
+// Each allocation has a header just below its user pointer: (requested size << 1) | freed mark,
+// the previous top, and the start of the region it occupies.
+class StackAllocator : public BaseAllocator
+{
+public:
+    // The block comes from the system heap; without it every request overflows.
+    StackAllocator(size_t blockSize, const char* name);
+    // Releases what is still allocated, then the block.
+    ~StackAllocator() override;
+
+    void* Allocate(size_t size, int alignment) override;
+    void* Reallocate(void* ptr, size_t size, int alignment) override;
+    void Deallocate(void* ptr) override;
+    bool Contains(const void* ptr) override;
+
+    size_t GetAllocatedBytes() const override { return m_AllocatedBytes; }
+    size_t GetAllocatedBytesWithOverhead() const override { return m_AllocatedBytes + m_LiveBlockCount * sizeof(Header); }
+    size_t GetReservedBytes() const override { return m_BlockSize; }
+    size_t GetBlockSize(const void* ptr) const override { return HeaderOf(ptr)->sizeAndFreed >> 1; }
+
+    bool IsTop(const void* ptr) const { return ptr != nullptr && ptr == m_Top; }
+    bool IsEmpty() const { return m_Top == nullptr; }
+    bool InBlock(const void* ptr) const
+    {
+        return (const char*)ptr >= m_Block && (const char*)ptr < m_Block + m_BlockSize;
+    }
+
+private:
+    struct Header
+    {
+        size_t sizeAndFreed;
+        char* previous;  // user pointer of the previous top; null for the first allocation
+        char* start;     // start of the region this allocation occupies
+    };
+
+    static Header* HeaderOf(const void* ptr) { return (Header*)ptr - 1; }
+    static size_t HeaderSpace(size_t alignment) { return (sizeof(Header) + alignment - 1) & ~(alignment - 1); }
+    char* FreePosition() const { return m_Top ? m_Top + (HeaderOf(m_Top)->sizeAndFreed >> 1) : m_Block; }
+    void PopTop();
+
+    char* m_Block;
+    size_t m_BlockSize;
+    char* m_Top;  // user pointer of the top allocation
+};

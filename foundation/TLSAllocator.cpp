@@ -1,0 +1,165 @@
+#include "foundation/TLSAllocator.h"
+
+#include <atomic>
+#include <new>
+
+#include "foundation/Log.h"
+#include "foundation/Memory.h"
+
+namespace
+{
+// Constant-initialised and trivially destructible, so reaching it costs one thread-pointer load.
+thread_local StackAllocator* t_StackAllocator = nullptr;
+std::atomic<int> g_TLSAllocatorInstances{0};
+}
+
+template <class T>
+TLSAllocator<T>::TLSAllocator(const char* name) : BaseAllocator(name), m_Threads()
+{
+    if (g_TLSAllocatorInstances.fetch_add(1, std::memory_order_relaxed) > 0)
+        LogMessage("Only one instance of the TLS allocator is allowed because of TLS implementation", 0, "", 19,
+                   kLogModeError, 0, 0);
+}
+
+template <class T>
+TLSAllocator<T>::~TLSAllocator()
+{
+    g_TLSAllocatorInstances.fetch_sub(1, std::memory_order_relaxed);
+}
+
+template <class T>
+T* TLSAllocator<T>::GetCurrentThreadAllocator()
+{
+    return t_StackAllocator;
+}
+
+template <class T>
+void* TLSAllocator<T>::Allocate(size_t size, int alignment)
+{
+    T* stack = t_StackAllocator;
+    return stack ? stack->Allocate(size, alignment) : nullptr;
+}
+
+template <class T>
+void* TLSAllocator<T>::Reallocate(void* ptr, size_t size, int alignment)
+{
+    T* stack = t_StackAllocator;
+    if (stack && (stack->IsTop(ptr) || stack->Contains(ptr)))
+        return stack->Reallocate(ptr, size, alignment);
+    return nullptr;
+}
+
+template <class T>
+void TLSAllocator<T>::Deallocate(void* ptr)
+{
+    if (T* stack = t_StackAllocator)
+        stack->Deallocate(ptr);
+}
+
+template <class T>
+bool TLSAllocator<T>::Contains(const void* ptr)
+{
+    T* stack = t_StackAllocator;
+    return stack && stack->Contains(ptr);
+}
+
+template <class T>
+bool TLSAllocator<T>::IsUsableOnCurrentThread()
+{
+    return t_StackAllocator != nullptr;
+}
+
+template <class T>
+bool TLSAllocator<T>::TryDeallocate(void* ptr)
+{
+    T* stack = t_StackAllocator;
+    if (stack && (stack->IsTop(ptr) || stack->Contains(ptr)))
+    {
+        stack->Deallocate(ptr);
+        return true;
+    }
+    return false;
+}
+
+template <class T>
+size_t TLSAllocator<T>::GetAllocatedBytes() const
+{
+    Mutex::AutoLock lock(m_TableMutex);
+    size_t total = 0;
+    for (T* stack : m_Threads)
+        if (stack)
+            total += stack->GetAllocatedBytes();
+    return total;
+}
+
+template <class T>
+size_t TLSAllocator<T>::GetAllocatedBytesWithOverhead() const
+{
+    Mutex::AutoLock lock(m_TableMutex);
+    size_t total = 0;
+    for (T* stack : m_Threads)
+        if (stack)
+            total += stack->GetAllocatedBytesWithOverhead();
+    return total;
+}
+
+template <class T>
+size_t TLSAllocator<T>::GetReservedBytes() const
+{
+    Mutex::AutoLock lock(m_TableMutex);
+    size_t total = 0;
+    for (T* stack : m_Threads)
+        if (stack)
+            total += stack->GetReservedBytes();
+    return total;
+}
+
+template <class T>
+size_t TLSAllocator<T>::GetBlockSize(const void* ptr) const
+{
+    T* stack = t_StackAllocator;
+    return stack ? stack->GetBlockSize(ptr) : 0;
+}
+
+template <class T>
+void* TLSAllocator<T>::GetBlockStart(const void* ptr) const
+{
+    return nullptr;
+}
+
+template <class T>
+void TLSAllocator<T>::OnThreadStart(StackAllocator* stackAllocator)
+{
+    t_StackAllocator = stackAllocator;
+    Mutex::AutoLock lock(m_TableMutex);
+    for (T*& slot : m_Threads)
+    {
+        if (slot == nullptr)
+        {
+            slot = stackAllocator;
+            return;
+        }
+    }
+}
+
+template <class T>
+void TLSAllocator<T>::OnThreadEnd()
+{
+    T* stack = t_StackAllocator;
+    if (stack == nullptr)
+        return;
+    t_StackAllocator = nullptr;
+    {
+        Mutex::AutoLock lock(m_TableMutex);
+        for (T*& slot : m_Threads)
+            if (slot == stack)
+                slot = nullptr;
+    }
+    stack->~T();
+    FreeWithLabel(stack, kMemManager);
+}
+
+template <class T>
+void TLSAllocator<T>::OnFrameEnd(bool shutdown) {}
+
+template class TLSAllocator<StackAllocator>;

@@ -1,0 +1,228 @@
+#include "foundation/detail/PointerTable.h"
+
+#include "foundation/LowLevelAllocator.h"
+
+PointerTable::PointerTable()
+    : m_Root(),
+      m_SpareLevel1(nullptr),
+      m_SpareLevel2(nullptr),
+      m_SpareLevel3(nullptr),
+      m_SpareBitmap(nullptr),
+      m_OverheadBytes(0),
+      m_Count(0)
+{
+}
+
+PointerTable::~PointerTable()
+{
+    Clear();
+    if (m_SpareLevel1)
+        DeleteLevel(m_SpareLevel1);
+    if (m_SpareLevel2)
+        DeleteLevel(m_SpareLevel2);
+    if (m_SpareLevel3)
+        DeleteLevel(m_SpareLevel3);
+    if (m_SpareBitmap)
+        DeleteLevel(m_SpareBitmap);
+}
+
+template <typename T>
+T* PointerTable::NewLevel(T*& spare)
+{
+    // An empty array kept from an earlier release comes first: it is all zeros already.
+    T* level = spare;
+    if (level)
+    {
+        spare = nullptr;
+        return level;
+    }
+    level = (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    if (level)
+        m_OverheadBytes += sizeof(T);
+    return level;
+}
+
+template <typename T>
+void PointerTable::ReleaseLevel(T* level, T*& spare)
+{
+    // An array whose count returned to zero holds only zeros: keep one of each kind for the next
+    // arrival, so a block allocated and freed in a loop does not create and zero arrays each time.
+    if (spare == nullptr)
+        spare = level;
+    else
+        DeleteLevel(level);
+}
+
+namespace
+{
+template <typename T>
+bool Refill(T*& spare, size_t& overhead)
+{
+    if (spare)
+        return true;
+    spare = (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    if (!spare)
+        return false;
+    overhead += sizeof(T);
+    return true;
+}
+}
+
+bool PointerTable::ReserveSpares()
+{
+    return Refill(m_SpareLevel1, m_OverheadBytes) && Refill(m_SpareLevel2, m_OverheadBytes) &&
+           Refill(m_SpareLevel3, m_OverheadBytes) && Refill(m_SpareBitmap, m_OverheadBytes);
+}
+
+template <typename T>
+void PointerTable::DeleteLevel(T* level)
+{
+    m_OverheadBytes -= sizeof(T);
+    LowLevelAllocator::Free(level);
+}
+
+bool PointerTable::Insert(const void* ptr)
+{
+    if (!IsTrackable(ptr))
+        return false;
+    uintptr_t p = (uintptr_t)ptr;
+
+    // Create the missing levels first, so that a failure leaves the table as it was.
+    Level1*& l1 = m_Root[Index0(p)];
+    Level1* newL1 = nullptr;
+    Level2* newL2 = nullptr;
+    Level3* newL3 = nullptr;
+    Bitmap* newBitmap = nullptr;
+    bool ok = true;
+    if (!l1)
+        ok = (newL1 = NewLevel(m_SpareLevel1)) != nullptr;
+    Level1* n1 = l1 ? l1 : newL1;
+    Level2* n2 = ok && n1->child[Index1(p)] ? n1->child[Index1(p)] : nullptr;
+    if (ok && !n2)
+        ok = (n2 = newL2 = NewLevel(m_SpareLevel2)) != nullptr;
+    Level3* n3 = ok && n2->child[Index2(p)] ? n2->child[Index2(p)] : nullptr;
+    if (ok && !n3)
+        ok = (n3 = newL3 = NewLevel(m_SpareLevel3)) != nullptr;
+    Bitmap* bm = ok && n3->child[Index3(p)] ? n3->child[Index3(p)] : nullptr;
+    if (ok && !bm)
+        ok = (bm = newBitmap = NewLevel(m_SpareBitmap)) != nullptr;
+    if (!ok)
+    {
+        if (newL3)
+            DeleteLevel(newL3);
+        if (newL2)
+            DeleteLevel(newL2);
+        if (newL1)
+            DeleteLevel(newL1);
+        return false;
+    }
+    if (newL1)
+        l1 = newL1;
+    if (newL2)
+        n1->child[Index1(p)] = newL2;
+    if (newL3)
+        n2->child[Index2(p)] = newL3;
+    if (newBitmap)
+        n3->child[Index3(p)] = newBitmap;
+
+    uint32_t& word = bm->bits[WordIndex(p)];
+    uint32_t mask = BitMask(p);
+    if (word & mask)
+        return true;
+    word |= mask;
+    ++m_Count;
+    // Each level's count is the number of non-empty children below it.
+    if (++bm->count == 1 && ++n3->count == 1 && ++n2->count == 1)
+        ++n1->count;
+    return true;
+}
+
+bool PointerTable::Erase(const void* ptr)
+{
+    if (!IsTrackable(ptr))
+        return false;
+    uintptr_t p = (uintptr_t)ptr;
+    Level1*& l1 = m_Root[Index0(p)];
+    if (!l1)
+        return false;
+    Level2*& l2 = l1->child[Index1(p)];
+    if (!l2)
+        return false;
+    Level3*& l3 = l2->child[Index2(p)];
+    if (!l3)
+        return false;
+    Bitmap*& bm = l3->child[Index3(p)];
+    if (!bm)
+        return false;
+    uint32_t& word = bm->bits[WordIndex(p)];
+    uint32_t mask = BitMask(p);
+    if (!(word & mask))
+        return false;
+    word &= ~mask;
+    --m_Count;
+    // Each level's count is the number of non-empty children below it.
+    if (--bm->count != 0)
+        return true;
+    ReleaseLevel(bm, m_SpareBitmap);
+    bm = nullptr;
+    if (--l3->count != 0)
+        return true;
+    ReleaseLevel(l3, m_SpareLevel3);
+    l3 = nullptr;
+    if (--l2->count != 0)
+        return true;
+    ReleaseLevel(l2, m_SpareLevel2);
+    l2 = nullptr;
+    if (--l1->count != 0)
+        return true;
+    ReleaseLevel(l1, m_SpareLevel1);
+    l1 = nullptr;
+    return true;
+}
+
+bool PointerTable::Contains(const void* ptr) const
+{
+    if (!IsTrackable(ptr))
+        return false;
+    uintptr_t p = (uintptr_t)ptr;
+    const Level1* l1 = m_Root[Index0(p)];
+    if (!l1)
+        return false;
+    const Level2* l2 = l1->child[Index1(p)];
+    if (!l2)
+        return false;
+    const Level3* l3 = l2->child[Index2(p)];
+    if (!l3)
+        return false;
+    const Bitmap* bm = l3->child[Index3(p)];
+    if (!bm)
+        return false;
+    return (bm->bits[WordIndex(p)] & BitMask(p)) != 0;
+}
+
+void PointerTable::Clear()
+{
+    for (Level1*& l1 : m_Root)
+    {
+        if (!l1)
+            continue;
+        for (Level2*& l2 : l1->child)
+        {
+            if (!l2)
+                continue;
+            for (Level3*& l3 : l2->child)
+            {
+                if (!l3)
+                    continue;
+                for (Bitmap*& bm : l3->child)
+                    if (bm)
+                        DeleteLevel(bm);
+                DeleteLevel(l3);
+            }
+            DeleteLevel(l2);
+        }
+        DeleteLevel(l1);
+        l1 = nullptr;
+    }
+    m_Count = 0;
+}

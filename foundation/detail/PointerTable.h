@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A set of 16-byte aligned pointers at 16-byte granularity, for exact "is this block mine" answers
+// on any pointer, foreign ones included. Covers the 48-bit user address space of x86_64 and
+// AArch64 in five fixed levels: 4096 entries for address bits 36–47 (inline), 2048 for bits 25–35,
+// 128 for bits 18–24, 32 for bits 13–17, then a bitmap of 16 words × 32 bits for bits 4–12. A
+// lookup is five dependent loads; a level array is created zeroed when its first pointer arrives
+// and released when its last one leaves (one empty array of each kind is kept for reuse, so a
+// block made and freed in a loop costs no array churn). Not thread-safe: the owner locks.
+class PointerTable
+{
+public:
+    PointerTable();
+    ~PointerTable();
+    PointerTable(const PointerTable&) = delete;
+    PointerTable& operator=(const PointerTable&) = delete;
+
+    // True when the pointer can be recorded: 16-byte aligned and below 2^48.
+    static bool IsTrackable(const void* ptr)
+    {
+        uintptr_t p = (uintptr_t)ptr;
+        return (p & 15) == 0 && (p >> 48) == 0;
+    }
+
+    // False when the pointer is not trackable or a level array cannot be had; the table is then
+    // unchanged. Inserting a present pointer is a no-op.
+    bool Insert(const void* ptr);
+    // True when the pointer was present (and is now removed); false, table unchanged, otherwise.
+    bool Erase(const void* ptr);
+    bool Contains(const void* ptr) const;
+
+    // Makes sure one spare level array of every kind is at hand, so that the next Insert cannot
+    // fail for want of memory. False when a spare cannot be had.
+    bool ReserveSpares();
+
+    // Bytes held by the level arrays, spares included.
+    size_t GetOverheadBytes() const { return m_OverheadBytes; }
+    // Number of pointers recorded.
+    size_t GetCount() const { return m_Count; }
+    // Forgets every pointer and frees the level arrays in use (kept spares go with the table).
+    void Clear();
+
+private:
+    struct Bitmap
+    {
+        uint32_t count;
+        uint32_t bits[16];
+    };
+    struct Level3
+    {
+        uint32_t count;
+        Bitmap* child[32];
+    };
+    struct Level2
+    {
+        uint32_t count;
+        Level3* child[128];
+    };
+    struct Level1
+    {
+        uint32_t count;
+        Level2* child[2048];
+    };
+
+    static size_t Index0(uintptr_t p) { return (p >> 36) & 4095; }
+    static size_t Index1(uintptr_t p) { return (p >> 25) & 2047; }
+    static size_t Index2(uintptr_t p) { return (p >> 18) & 127; }
+    static size_t Index3(uintptr_t p) { return (p >> 13) & 31; }
+    static size_t WordIndex(uintptr_t p) { return (p >> 9) & 15; }
+    static uint32_t BitMask(uintptr_t p) { return 1u << ((p >> 4) & 31); }
+
+    template <typename T>
+    T* NewLevel(T*& spare);
+    template <typename T>
+    void DeleteLevel(T* level);
+    template <typename T>
+    void ReleaseLevel(T* level, T*& spare);
+
+public:
+    // The most the kept empty arrays can hold: one of each kind.
+    static constexpr size_t kSpareBytes = sizeof(Level1) + sizeof(Level2) + sizeof(Level3) + sizeof(Bitmap);
+
+private:
+    Level1* m_Root[4096];
+    Level1* m_SpareLevel1;
+    Level2* m_SpareLevel2;
+    Level3* m_SpareLevel3;
+    Bitmap* m_SpareBitmap;
+    size_t m_OverheadBytes;
+    size_t m_Count;
+};

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/DynamicHeapAllocator.h"
+#include "foundation/IphoneNewLabelAllocator.h"
+#include "foundation/LowLevelAllocator.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/QuarnDefaultAllocator.h"
+#include "foundation/detail/BlockHeader.h"
+#include "foundation/tests/ConsoleCapture.h"
+
+typedef QuarnDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
+
+namespace
+{
+bool IsAligned(const void* p, size_t alignment)
+{
+    return ((uintptr_t)p & (alignment - 1)) == 0;
+}
+
+struct LimitGuard
+{
+    explicit LimitGuard(size_t bytes) { LowLevelAllocator::SetTestSizeLimit(bytes); }
+    ~LimitGuard() { LowLevelAllocator::SetTestSizeLimit(0); }
+};
+
+constexpr size_t kWord = sizeof(blockheader::Word);
+}
+
+TEST(BaseAllocator, IdentifiersCountFromSixteenInConstructionOrder)
+{
+    EXPECT_EQ(GetMemoryManager().GetFallbackAllocator()->GetIdentifier(), 16);
+    DefaultAllocator a("a"), b("b");
+    EXPECT_EQ(b.GetIdentifier(), a.GetIdentifier() + 1);
+    EXPECT_GT(a.GetIdentifier(), 16);
+    EXPECT_STREQ(a.GetName(), "a");
+    EXPECT_TRUE(a.Validate());
+    EXPECT_TRUE(a.IsUsableOnCurrentThread());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(QuarnDefaultAllocator, HeaderRecordsSizeAndGap)
+{
+    DefaultAllocator a("test");
+    char* p = (char*)a.Allocate(100, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(IsAligned(p, 16));
+    EXPECT_EQ(a.GetBlockSize(p), 100u);
+    EXPECT_EQ(a.GetBlockStart(p), p);
+
+    size_t header = ((size_t*)p)[-1];
+    EXPECT_EQ(header >> 1, 100u);
+    size_t gap = (header & 1) ? ((size_t*)p)[-2] : 0;
+    char* raw = p - kWord - gap;
+    // The raw block is the low-level block of size + alignment + word − 1 bytes.
+    EXPECT_EQ(LowLevelAllocator::GetSize(raw), 100 + 16 + kWord - 1);
+    if (IsAligned(raw, 16))
+    {
+        // A 16-aligned raw block needs one word of gap for the header word to end on 16.
+        EXPECT_EQ(header & 1, 1u);
+        EXPECT_EQ(gap, 16 - kWord);
+    }
+    a.Deallocate(p);
+}
+
+TEST(QuarnDefaultAllocator, StatisticsFollowTheBlocks)
+{
+    DefaultAllocator a("test");
+    void* p = a.Allocate(1000, 16);
+    void* q = a.Allocate(24, 64);
+    EXPECT_TRUE(IsAligned(q, 64));
+    EXPECT_EQ(a.GetAllocatedBytes(), 1024u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 2u);
+    EXPECT_EQ(a.GetReservedBytes(), 1024 + 2 * blockheader::kBlockOverhead);
+    EXPECT_GT(a.GetAllocatedBytesWithOverhead(), 1024 + 2 * blockheader::kBlockOverhead);  // and the table
+    a.Deallocate(p);
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), 1024u);
+    a.Deallocate(q);
+    a.Deallocate(nullptr);
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 0u);
+    EXPECT_EQ(a.GetReservedBytes(), 0u);
+    // The table's arrays went with the last block, but for the empty ones kept for reuse.
+    EXPECT_LE(a.GetAllocatedBytesWithOverhead(), PointerTable::kSpareBytes);
+}
+
+TEST(QuarnDefaultAllocator, ContainsOnlyItsOwnLiveBlocks)
+{
+    DefaultAllocator a("test"), other("other");
+    char* p = (char*)a.Allocate(64, 16);
+    char* q = (char*)other.Allocate(64, 16);
+    void* foreign = malloc(64);
+    int onStack = 0;
+    EXPECT_TRUE(a.Contains(p));
+    EXPECT_FALSE(a.Contains(q));
+    EXPECT_FALSE(a.Contains(p + 16));  // inside the block, not the block
+    EXPECT_FALSE(a.Contains(foreign));
+    EXPECT_FALSE(a.Contains(&onStack));
+    EXPECT_FALSE(a.Contains(nullptr));
+    a.Deallocate(p);
+    EXPECT_FALSE(a.Contains(p));
+    other.Deallocate(q);
+    free(foreign);
+}
+
+TEST(QuarnDefaultAllocator, ReallocateKeepsBytesAndAlignment)
+{
+    DefaultAllocator a("test");
+    unsigned char* p = (unsigned char*)a.Allocate(40, 64);
+    for (int i = 0; i < 40; ++i)
+        p[i] = (unsigned char)(i + 1);
+    unsigned char* q = (unsigned char*)a.Reallocate(p, 100000, 64);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(IsAligned(q, 64));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(q[i], (unsigned char)(i + 1));
+    EXPECT_EQ(a.GetBlockSize(q), 100000u);
+    EXPECT_EQ(a.GetAllocatedBytes(), 100000u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 1u);
+    EXPECT_TRUE(a.Contains(q));
+    if (q != p)
+        EXPECT_FALSE(a.Contains(p));
+    // Shrinking from a wide alignment to a narrow one: the data moves down while the block
+    // itself gets smaller.
+    unsigned char* r = (unsigned char*)a.Reallocate(q, 10, 16);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(r[i], (unsigned char)(i + 1));
+    a.Deallocate(r);
+    EXPECT_EQ(a.GetReservedBytes(), 0u);
+}
+
+TEST(QuarnDefaultAllocator, RefusalLeavesEverythingAsItWas)
+{
+    DefaultAllocator a("test");
+    void* p = a.Allocate(64, 16);
+    std::memset(p, 0x7e, 64);
+    {
+        LimitGuard limit(64 * 1024);
+        EXPECT_EQ(a.Allocate(128 * 1024, 16), nullptr);
+        EXPECT_EQ(a.Reallocate(p, 128 * 1024, 16), nullptr);
+        EXPECT_EQ(a.Allocate(SIZE_MAX - 8, 16), nullptr);
+    }
+    EXPECT_EQ(a.GetAllocatedBytes(), 64u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 1u);
+    EXPECT_TRUE(a.Contains(p));
+    EXPECT_EQ(((unsigned char*)p)[63], 0x7e);
+    a.Deallocate(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(DynamicHeapAllocator, LargeRequestGetsARecordOfItsOwn)
+{
+    HeapAllocator heap(1024 * 1024, 0, true, "heap");
+    void* p = heap.Allocate(300000, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 1);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 300000u);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 300000u);
+    EXPECT_TRUE(heap.Contains(p));
+    EXPECT_FALSE(heap.Contains((char*)p + 16));
+    heap.Deallocate(p);
+    EXPECT_EQ(heap.GetLargeAllocationCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(heap.GetAllocatedBytes(), 0u);
+}
+
+TEST(DynamicHeapAllocator, EmptyPoolGoesBackToTheSystem)
+{
+    HeapAllocator heap(1024 * 1024, 0, true, "heap");
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(200, 32);
+    EXPECT_TRUE(IsAligned(b, 32));
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    EXPECT_EQ(heap.GetReservedBytes(), 1024u * 1024u);
+    EXPECT_TRUE(heap.Contains((char*)a + 50));  // anywhere inside a pool
+    heap.Deallocate(a);
+    EXPECT_EQ(heap.GetPoolCount(), 1);
+    heap.Deallocate(b);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(heap.GetLiveBlockCount(), 0u);
+}
+
+TEST(DynamicHeapAllocator, PoolIsHalvedWhenTheSystemRefuses)
+{
+    HeapAllocator heap(1024 * 1024, 0, true, "heap");
+    LimitGuard limit(600 * 1024);
+    void* p = heap.Allocate(1000, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(heap.GetReservedBytes(), 512u * 1024u);
+    heap.Deallocate(p);
+}
+
+TEST(DynamicHeapAllocator, LargeRefusalPrintsAndGivesNull)
+{
+    HeapAllocator heap(1024 * 1024, 0, true, "heap");
+    LimitGuard limit(1024 * 1024);
+    ConsoleCapture capture;
+    EXPECT_EQ(heap.Allocate(2 * 1024 * 1024, 16), nullptr);
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.entries()[0].text, "DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+    EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    EXPECT_EQ(heap.GetLiveBlockCount(), 0u);
+}
+
+TEST(DynamicHeapAllocator, UnknownPointerIsLoggedAndStatisticsStay)
+{
+    HeapAllocator heap(1024 * 1024, 0, true, "heap");
+    DefaultAllocator other("other");
+    void* mine = heap.Allocate(64, 16);
+    void* foreign = other.Allocate(64, 16);
+    size_t bytes = heap.GetAllocatedBytes(), count = heap.GetLiveBlockCount();
+    ConsoleCapture capture;
+    heap.Deallocate(foreign);
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.entries()[0].text,
+              ConsoleCapture::LogLine("Could not find reallocpointer in LargeAllocationlist", 307));
+    EXPECT_EQ(heap.GetAllocatedBytes(), bytes);
+    EXPECT_EQ(heap.GetLiveBlockCount(), count);
+    EXPECT_TRUE(other.Contains(foreign));
+    other.Deallocate(foreign);
+    heap.Deallocate(mine);
+}
+
+TEST(DynamicHeapAllocator, ReallocateKeepsBytesInPoolsAndLargeBlocks)
+{
+    struct Step
+    {
+        size_t size;
+        int alignment;
+    };
+    // Shrinking from a wide alignment to a narrow one moves the data down within a block that
+    // gets smaller at the same time.
+    const Step steps[] = {{40, 16}, {3000, 64}, {30, 16}, {2000, 128}, {400000, 16}, {500000, 32}, {100, 16}, {20, 16}};
+    // A leading block of 1, 17, 33 or 49 bytes shifts the block under test by 16 bytes each
+    // time, so every gap a 64-byte alignment can need is tried.
+    for (size_t pad : {1, 17, 33, 49})
+    {
+        SCOPED_TRACE(testing::Message() << "pad " << pad);
+        HeapAllocator heap(1024 * 1024, 0, true, "heap");
+        void* leading = heap.Allocate(pad, 16);
+        unsigned char* p = (unsigned char*)heap.Allocate(50, 16);
+        void* neighbour = heap.Allocate(50, 16);
+        for (int i = 0; i < 50; ++i)
+            p[i] = (unsigned char)i;
+        size_t kept = 50;
+        for (const Step& s : steps)
+        {
+            SCOPED_TRACE(s.size);
+            kept = kept < s.size ? kept : s.size;
+            p = (unsigned char*)heap.Reallocate(p, s.size, s.alignment);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(IsAligned(p, (size_t)s.alignment));
+            EXPECT_EQ(heap.GetBlockSize(p), s.size);
+            for (size_t i = 0; i < kept; ++i)
+                ASSERT_EQ(p[i], (unsigned char)i);
+            EXPECT_EQ(heap.GetAllocatedBytes(), s.size + 50 + pad);
+            EXPECT_EQ(heap.GetLiveBlockCount(), 3u);
+            EXPECT_TRUE(heap.CheckIntegrity());
+        }
+        heap.Deallocate(p);
+        heap.Deallocate(neighbour);
+        heap.Deallocate(leading);
+        EXPECT_EQ(heap.GetReservedBytes(), 0u);
+    }
+}
+
+TEST(DynamicHeapAllocator, SmallRequestsUseTheirOwnPools)
+{
+    HeapAllocator heap(64 * 1024, 256, true, "heap");
+    void* small = heap.Allocate(100, 16);
+    void* big = heap.Allocate(1000, 16);
+    EXPECT_EQ(heap.GetPoolCount(), 2);
+    heap.Deallocate(small);
+    heap.Deallocate(big);
+    EXPECT_EQ(heap.GetPoolCount(), 0);
+}
+
+TEST(DynamicHeapAllocator, HistogramsCountTlsfBlocks)
+{
+    HeapAllocator heap(64 * 1024, 0, false, "heap");
+    void* a = heap.Allocate(100, 16);
+    void* b = heap.Allocate(1000, 16);
+    int freeCounts[32], usedCounts[32];
+    heap.GetFreeBlockHistogram(freeCounts, 32);
+    std::memset(usedCounts, 0, sizeof(usedCounts));
+    heap.GetUsedBlockHistogram(usedCounts, 32);
+    int freeTotal = 0, usedTotal = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        freeTotal += freeCounts[i];
+        usedTotal += usedCounts[i];
+    }
+    EXPECT_EQ(usedTotal, 2);
+    EXPECT_EQ(freeTotal, 1);
+    EXPECT_EQ(usedCounts[7], 1);   // 100 + 16 + word − 1 rounds into [128, 256)
+    EXPECT_EQ(usedCounts[10], 1);  // about 1 KiB
+    // The last bucket collects everything above it.
+    int few[4];
+    heap.GetFreeBlockHistogram(few, 4);
+    EXPECT_EQ(few[3], 1);
+    heap.Deallocate(a);
+    heap.Deallocate(b);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(IphoneNewLabelAllocator, ContainsAnswersNotMineForForeignPointers)
+{
+    IphoneNewLabelAllocator a("IOS new_delete");
+    char* p = (char*)a.Allocate(40, 16);
+    void* foreign = malloc(40);
+    int onStack = 0;
+    EXPECT_TRUE(a.Contains(p));
+    EXPECT_FALSE(a.Contains(foreign));
+    EXPECT_FALSE(a.Contains(p + 16));
+    EXPECT_FALSE(a.Contains(&onStack));
+    EXPECT_GE(a.GetSystemBlockSize(p), 40u);
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);  // keeps no statistics
+    a.Deallocate(p);
+    EXPECT_FALSE(a.Contains(p));
+    free(foreign);
+}
+
+TEST(IphoneNewLabelAllocator, ReallocateKeepsBytesAndAlignment)
+{
+    IphoneNewLabelAllocator a("IOS new_delete");
+    unsigned char* p = (unsigned char*)a.Allocate(30, 16);
+    std::memset(p, 0x3c, 30);
+    unsigned char* q = (unsigned char*)a.Reallocate(p, 5000, 128);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(IsAligned(q, 128));
+    EXPECT_EQ(q[29], 0x3c);
+    EXPECT_TRUE(a.Contains(q));
+    EXPECT_GE(a.GetBlockSize(q), 5000u);
+    a.Deallocate(q);
+}

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/BaseAllocator.h"
+#include "foundation/EngineString.h"
+#include "foundation/LowLevelAllocator.h"
+#include "foundation/Memory.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/TLSAllocator.h"
+#include "foundation/tests/ConsoleCapture.h"
+
+// Every test runs in a process of its own, so each one starts with a manager that has not been
+// initialised yet; the fixture initialises it on the main thread like engine start-up does.
+
+namespace
+{
+bool IsAligned(const void* p, size_t alignment)
+{
+    return ((uintptr_t)p & (alignment - 1)) == 0;
+}
+
+const char* OwnerName(const void* p)
+{
+    BaseAllocator* owner = GetMemoryManager().FindAllocatorOfPointer(p);
+    return owner ? owner->GetName() : "none";
+}
+
+BaseAllocator* AllocatorNamed(const char* name)
+{
+    MemoryManager& m = GetMemoryManager();
+    for (int i = 0; i < m.GetAllocatorCount(); ++i)
+        if (std::string(m.GetAllocatorAt(i)->GetName()) == name)
+            return m.GetAllocatorAt(i);
+    return nullptr;
+}
+
+class MemoryManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { MemoryManager::ThreadInitialize(0); }
+    void TearDown() override { LowLevelAllocator::SetTestSizeLimit(0); }
+};
+}
+
+TEST(MemoryManagerBeforeInit, FallbackServesAndAnyLabelFrees)
+{
+    MemoryManager& m = GetMemoryManager();
+    ASSERT_FALSE(m.IsActive());
+    BaseAllocator* fallback = m.GetFallbackAllocator();
+    ASSERT_STREQ(fallback->GetName(), "ALLOC_FALLBACK");
+    EXPECT_EQ(m.GetAllocator(kMemTexture), fallback);
+
+    size_t bytes = fallback->GetAllocatedBytes();
+    size_t count = fallback->GetLiveBlockCount();
+    void* early = AllocateWithLabel(100, 16, kMemDefault, 0, "", __LINE__);
+    void* other = AllocateWithLabel(100, 16, kMemDefault, 0, "", __LINE__);
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(m.FindAllocatorOfPointer(early), fallback);
+    EXPECT_EQ(fallback->GetAllocatedBytes(), bytes + 200);
+
+    FreeWithLabel(other, kMemTexture);  // still before initialisation
+    MemoryManager::ThreadInitialize(0);
+    ASSERT_TRUE(m.IsActive());
+    EXPECT_EQ(m.FindAllocatorOfPointer(early), fallback);
+    FreeWithLabel(early, kMemBaseObject);  // after initialisation, under a label of another allocator
+    EXPECT_EQ(fallback->GetAllocatedBytes(), bytes);
+    EXPECT_EQ(fallback->GetLiveBlockCount(), count);
+}
+
+TEST_F(MemoryManagerTest, LabelsMapToTheirAllocators)
+{
+    MemoryManager& m = GetMemoryManager();
+    ASSERT_EQ(m.GetAllocatorCount(), 5);
+    const char* listOrder[] = {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(m.GetAllocatorAt(i)->GetName(), listOrder[i]);
+
+    struct Case
+    {
+        MemoryLabel label;
+        const char* allocator;
+    };
+    const Case cases[] = {
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD"},   {kMemNewDelete, "IOS new_delete"}, {kMemDynamicGeometry, "ALLOC_GFX"},
+        {kMemVertexData, "ALLOC_GFX"},          {kMemImmediateGeometry, "ALLOC_GFX"}, {kMemGeometry, "ALLOC_GFX"},
+        {kMemBatchedGeometry, "ALLOC_GFX"},     {kMemTexture, "ALLOC_GFX"},       {kMemBaseObject, "ALLOC_GAMEOBJECT"},
+        {kMemProfiler, "ALLOC_PROFILER"},       {kMemMemoryProfiler, "ALLOC_PROFILER"},
+        {kMemMemoryProfilerString, "ALLOC_PROFILER"}, {kMemStaticString, "ALLOC_FALLBACK"},
+        {kMemDefault, "ALLOC_DEFAULT"},         {kMemString, "ALLOC_DEFAULT"},     {kMemWinRTTLS, "ALLOC_DEFAULT"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ASSERT_NE(m.GetAllocator(c.label), nullptr);
+        EXPECT_STREQ(m.GetAllocator(c.label)->GetName(), c.allocator);
+        void* p = AllocateWithLabel(24, 16, c.label, 0, "", __LINE__);
+        EXPECT_STREQ(OwnerName(p), c.allocator);
+        FreeWithLabel(p, c.label);
+    }
+    EXPECT_EQ(m.GetAllocator(-1), nullptr);
+    EXPECT_EQ(m.GetAllocator(kMemLabelCount), nullptr);
+    EXPECT_EQ(AllocateWithLabel(16, 16, kMemLabelCount, 0, "", __LINE__), nullptr);
+}
+
+TEST_F(MemoryManagerTest, AlignmentIsRoundedUp)
+{
+    struct Case
+    {
+        int requested;
+        size_t expected;
+    };
+    const Case cases[] = {{0, 16}, {4, 16}, {8, 16}, {16, 16}, {20, 32}, {32, 32}, {48, 64}, {64, 64}, {256, 256}};
+    const MemoryLabel labels[] = {kMemDefault, kMemNewDelete, kMemTempAlloc, kMemStaticString, kMemTexture};
+    for (const Case& c : cases)
+        for (MemoryLabel label : labels)
+        {
+            SCOPED_TRACE(testing::Message() << "alignment " << c.requested << " label " << label);
+            std::vector<void*> blocks;
+            for (int i = 0; i < 8; ++i)
+            {
+                void* p = AllocateWithLabel(1 + i * 7, c.requested, label, 0, "", __LINE__);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(IsAligned(p, c.expected));
+                blocks.push_back(p);
+            }
+            for (void* p : blocks)
+                FreeWithLabel(p, label);
+        }
+}
+
+TEST_F(MemoryManagerTest, OperatorNewOfZeroGivesDistinctAlignedBlocks)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 16; ++i)
+    {
+        void* p = ::operator new(0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsAligned(p, 16));
+        EXPECT_STREQ(OwnerName(p), "IOS new_delete");
+        for (void* q : blocks)
+            EXPECT_NE(p, q);
+        blocks.push_back(p);
+    }
+    for (void* p : blocks)
+        ::operator delete(p);
+
+    int* array = new int[0];
+    EXPECT_STREQ(OwnerName(array), "IOS new_delete");
+    delete[] array;
+
+    struct alignas(64) Wide
+    {
+        char bytes[64];
+    };
+    Wide* wide = new Wide();
+    EXPECT_TRUE(IsAligned(wide, 64));
+    delete wide;
+}
+
+TEST_F(MemoryManagerTest, WrongLabelFreeFindsTheOwner)
+{
+    BaseAllocator* gfx = AllocatorNamed("ALLOC_GFX");
+    size_t bytes = gfx->GetAllocatedBytes(), count = gfx->GetLiveBlockCount();
+    void* p = AllocateWithLabel(300, 16, kMemTexture, 0, "", __LINE__);
+    EXPECT_EQ(gfx->GetAllocatedBytes(), bytes + 300);
+    FreeWithLabel(p, kMemDefault);
+    EXPECT_EQ(gfx->GetAllocatedBytes(), bytes);
+    EXPECT_EQ(gfx->GetLiveBlockCount(), count);
+
+    void* n = ::operator new(40);
+    FreeWithLabel(n, kMemTempAlloc);
+    EXPECT_EQ(GetMemoryManager().FindAllocatorOfPointer(n), nullptr);
+}
+
+TEST_F(MemoryManagerTest, FreeOfAForeignBlockIsLoggedAndNotFreed)
+{
+    void* foreign = malloc(64);
+    std::memset(foreign, 0x5a, 64);
+    int onStack = 0;
+    ConsoleCapture capture;
+    EXPECT_EQ(GetMemoryManager().FindAllocatorOfPointer(foreign), nullptr);
+    FreeWithLabel(foreign, kMemDefault);
+    FreeWithLabel(&onStack, kMemNewDelete);
+    ASSERT_EQ(capture.size(), 2u);
+    EXPECT_EQ(capture.CountContaining("Could not free memory: no allocator owns the block at "), 2u);
+    EXPECT_EQ(capture.CountContaining("(MemoryLabel: Default)"), 1u);
+    EXPECT_EQ(capture.CountContaining("(MemoryLabel: NewDelete)"), 1u);
+    // The C library still owns it: its bytes are intact and it can be freed there.
+    EXPECT_EQ(((unsigned char*)foreign)[63], 0x5a);
+    free(foreign);
+}
+
+TEST_F(MemoryManagerTest, ReallocateMovesBetweenAllocatorsAndKeepsBytes)
+{
+    struct Case
+    {
+        MemoryLabel from, to;
+        size_t oldSize, newSize;
+        const char* newOwner;
+    };
+    const Case cases[] = {
+        {kMemDefault, kMemTexture, 100, 200, "ALLOC_GFX"},
+        {kMemTexture, kMemDefault, 200, 50, "ALLOC_DEFAULT"},
+        {kMemNewDelete, kMemBaseObject, 64, 128, "ALLOC_GAMEOBJECT"},
+        {kMemTempAlloc, kMemProfiler, 80, 40, "ALLOC_PROFILER"},
+        {kMemStaticString, kMemDefault, 90, 300, "ALLOC_DEFAULT"},
+        {kMemDefault, kMemStaticString, 90, 300, "ALLOC_FALLBACK"},
+        {kMemDefault, kMemDefault, 100, 5000, "ALLOC_DEFAULT"},
+        {kMemTempAlloc, kMemTempAlloc, 100, 400, "ALLOC_TEMP_THREAD"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        unsigned char* p = (unsigned char*)AllocateWithLabel(c.oldSize, 16, c.from, 0, "", __LINE__);
+        for (size_t i = 0; i < c.oldSize; ++i)
+            p[i] = (unsigned char)i;
+        unsigned char* q = (unsigned char*)ReallocateWithLabel(p, c.newSize, 16, c.to, 0, "", __LINE__);
+        ASSERT_NE(q, nullptr);
+        EXPECT_STREQ(OwnerName(q), c.newOwner);
+        size_t kept = c.oldSize < c.newSize ? c.oldSize : c.newSize;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(q[i], (unsigned char)i);
+        FreeWithLabel(q, c.to);
+    }
+    void* fresh = ReallocateWithLabel(nullptr, 32, 16, kMemTexture, 0, "", __LINE__);
+    EXPECT_STREQ(OwnerName(fresh), "ALLOC_GFX");
+    FreeWithLabel(fresh, kMemTexture);
+}
+
+TEST_F(MemoryManagerTest, TempAllocationsUseTheThreadStack)
+{
+    auto* temp = GetMemoryManager().GetTempAllocator();
+    ASSERT_NE(temp, nullptr);
+    void* a = AllocateWithLabel(100, 16, kMemTempAlloc, 0, "", __LINE__);
+    void* b = AllocateWithLabel(100, 16, kMemTempAlloc, 0, "", __LINE__);
+    EXPECT_STREQ(OwnerName(a), "ALLOC_TEMP_THREAD");
+    EXPECT_EQ(temp->GetAllocatedBytes(), 200u);
+    EXPECT_EQ(temp->GetReservedBytes(), 128u * 1024u);
+    FreeWithLabel(b, kMemTempAlloc);
+    FreeWithLabel(a, kMemDefault);  // a wrong label still finds the stack
+    EXPECT_EQ(temp->GetAllocatedBytes(), 0u);
+
+    // A request larger than the stack falls back to "Default" when the overflow cannot be had
+    // either; with a working heap it overflows.
+    void* big = AllocateWithLabel(200 * 1024, 16, kMemTempAlloc, 0, "", __LINE__);
+    EXPECT_STREQ(OwnerName(big), "ALLOC_TEMP_THREAD");
+    FreeWithLabel(big, kMemTempAlloc);
+    EXPECT_EQ(temp->GetAllocatedBytes(), 0u);
+
+    TempString text("a temporary text long enough to leave the small buffer");
+    EXPECT_STREQ(OwnerName(text.data()), "ALLOC_TEMP_THREAD");
+    EngineString engine("an engine text long enough to leave the small buffer");
+    EXPECT_STREQ(OwnerName(engine.data()), "ALLOC_DEFAULT");
+}
+
+TEST_F(MemoryManagerTest, ThreadWithoutStackFallsBackToDefault)
+{
+    BaseAllocator* def = AllocatorNamed("ALLOC_DEFAULT");
+    std::string owner, ownerAfterInit;
+    bool freed = false;
+    std::thread([&] {
+        void* p = AllocateWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
+        owner = OwnerName(p);
+        size_t before = def->GetLiveBlockCount();
+        FreeWithLabel(p, kMemTempAlloc);
+        freed = def->GetLiveBlockCount() == before - 1;
+
+        MemoryManager::ThreadInitialize(0);
+        void* q = AllocateWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
+        ownerAfterInit = OwnerName(q);
+        FreeWithLabel(q, kMemTempAlloc);
+        MemoryManager::ThreadCleanup();
+    }).join();
+    EXPECT_EQ(owner, "ALLOC_DEFAULT");
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(ownerAfterInit, "ALLOC_TEMP_THREAD");
+    EXPECT_EQ(GetMemoryManager().GetTempAllocator()->GetReservedBytes(), 128u * 1024u);  // the main stack only
+    EXPECT_TRUE(GetMemoryManager().IsActive());  // a worker's cleanup does not tear down
+}
+
+TEST_F(MemoryManagerTest, OutOfMemoryReportOncePerFailingCall)
+{
+    LowLevelAllocator::SetTestSizeLimit(1024 * 1024);
+    ConsoleCapture capture;
+
+    void* p = AllocateWithLabel(2 * 1024 * 1024, 20, kMemTexture, 0, "caller.cpp", 42);
+    EXPECT_EQ(p, nullptr);
+    ASSERT_EQ(capture.size(), 2u);
+    const std::string report = capture.entries()[0].text;
+    const std::string head =
+        "Could not allocate memory: System out of memory!\n"
+        "Trying to allocate: 2097152B with 32 alignment. MemoryLabel: Texture\n"
+        "Allocation happend at: Line:42 in caller.cpp\n"
+        "Memory overview\n\n";
+    EXPECT_EQ(report.substr(0, head.size()), head);
+    EXPECT_EQ(capture.entries()[0].type, kConsolePlain);
+    EXPECT_EQ(capture.entries()[0].format, "%s");
+    // One overview line per listed allocator, in list order.
+    std::string rest = report.substr(head.size());
+    size_t at = 0;
+    for (const char* name : {"ALLOC_DEFAULT", "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX", "ALLOC_PROFILER"})
+    {
+        std::string open = std::string("\n[ ") + name + " ] used: ";
+        size_t found = rest.find(open, at);
+        ASSERT_EQ(found, at) << name;
+        size_t end = rest.find(" \n", found + 1);
+        ASSERT_NE(end, std::string::npos);
+        std::string line = rest.substr(found, end + 2 - found);
+        // Read the numbers back and print them again: the line must come out identical.
+        size_t used, peak, reserved;
+        std::string format = std::string("\n[ ") + name + " ] used: %zuB | peak: %zuB | reserved: %zuB \n";
+        ASSERT_EQ(sscanf(line.c_str(), format.c_str(), &used, &peak, &reserved), 3) << line;
+        char again[256];
+        snprintf(again, sizeof(again), format.c_str(), used, peak, reserved);
+        EXPECT_EQ(line, again);
+        at = end + 2;
+    }
+    EXPECT_EQ(at, rest.size());
+    // The same text goes to the log, as an error from line 793.
+    EXPECT_EQ(capture.entries()[1].text, ConsoleCapture::LogLine(report, 793));
+    EXPECT_EQ(capture.entries()[1].type, kConsoleError);
+
+    capture.clear();
+    EXPECT_EQ(ReallocateWithLabel(nullptr, 3 * 1024 * 1024, 16, kMemDefault, 0, "", 7), nullptr);
+    EXPECT_EQ(capture.size(), 2u);
+    void* small = AllocateWithLabel(64, 16, kMemDefault, 0, "", 8);
+    capture.clear();
+    EXPECT_EQ(ReallocateWithLabel(small, 3 * 1024 * 1024, 16, kMemDefault, 0, "", 9), nullptr);
+    EXPECT_EQ(capture.size(), 2u);
+
+    // Option bit 0: silent null.
+    capture.clear();
+    EXPECT_EQ(AllocateWithLabel(2 * 1024 * 1024, 16, kMemDefault, kAllocOptionNoReport, "", 10), nullptr);
+    EXPECT_EQ(ReallocateWithLabel(small, 3 * 1024 * 1024, 16, kMemDefault, kAllocOptionNoReport, "", 11), nullptr);
+    EXPECT_EQ(capture.size(), 0u);
+
+    // The program goes on: the old block is intact and the heap works once memory is back.
+    LowLevelAllocator::SetTestSizeLimit(0);
+    void* big = AllocateWithLabel(2 * 1024 * 1024, 16, kMemDefault, 0, "", 12);
+    EXPECT_NE(big, nullptr);
+    FreeWithLabel(big, kMemDefault);
+    FreeWithLabel(small, kMemDefault);
+    EXPECT_EQ(capture.size(), 0u);
+}
+
+TEST_F(MemoryManagerTest, OperatorNewThrowsAfterTheReport)
+{
+    // The new/delete heap has no test limit; ask for more than any heap can give.
+    ConsoleCapture capture;
+    bool threw = false;
+    try
+    {
+        void* p = ::operator new((size_t)1 << 62);
+        ::operator delete(p);
+    }
+    catch (const std::bad_alloc&)
+    {
+        threw = true;
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(capture.CountContaining("Could not allocate memory: System out of memory!\n"), 2u);
+    EXPECT_EQ(capture.CountContaining("MemoryLabel: NewDelete\nAllocation happend at: Line:0 in Overloaded New\n"), 2u);
+    EXPECT_EQ(::operator new((size_t)1 << 62, std::nothrow), nullptr);
+}
+
+TEST_F(MemoryManagerTest, DuplicateExternalRegistrationIsLoggedOnce)
+{
+    static char buffer[64];
+    char* other = buffer + 32;
+    ConsoleCapture capture;
+    size_t before = GetExternalAllocationCount();
+    RegisterExternalAllocation(buffer, 64, nullptr, "gfx.cpp", 10);
+    RegisterExternalAllocation(other, 16, buffer, "gfx.cpp", 11);
+    EXPECT_EQ(capture.size(), 0u);
+    RegisterExternalAllocation(buffer, 128, nullptr, "tex.cpp", 20);
+    char expected[256];
+    snprintf(expected, sizeof(expected),
+             "allocation 0x%p already registered @ gfx.cpp:l10 size 64; now calling from tex.cpp:l20 size 128?",
+             (void*)buffer);
+    ASSERT_EQ(capture.size(), 1u);
+    EXPECT_EQ(capture.entries()[0].text, ConsoleCapture::LogLine(expected, 1018));
+    EXPECT_EQ(GetExternalAllocationCount(), before + 2);
+
+    UnregisterExternalAllocation(buffer);
+    UnregisterExternalAllocation(buffer);
+    UnregisterExternalAllocation(nullptr);
+    EXPECT_EQ(GetExternalAllocationCount(), before + 1);
+    // Once unregistered, registering again is no duplicate.
+    RegisterExternalAllocation(buffer, 64, nullptr, "gfx.cpp", 12);
+    EXPECT_EQ(capture.size(), 1u);
+    UnregisterExternalAllocation(buffer);
+    UnregisterExternalAllocation(other);
+    EXPECT_EQ(GetExternalAllocationCount(), before);
+}
+
+TEST_F(MemoryManagerTest, MainThreadCleanupTearsDown)
+{
+    MemoryManager& m = GetMemoryManager();
+    void* kept = AllocateWithLabel(32, 16, kMemStaticString, 0, "", __LINE__);
+    void* abandoned = AllocateWithLabel(32, 16, kMemDefault, 0, "", __LINE__);
+    m.NotifyFrameEnd(false);
+    m.NotifyFrameEnd(true);
+    MemoryManager::ThreadCleanup();
+    EXPECT_FALSE(m.IsActive());
+    EXPECT_EQ(m.GetTempAllocator(), nullptr);
+    EXPECT_EQ(m.GetAllocatorCount(), 0);
+    EXPECT_EQ(m.GetAllocator(kMemTexture), m.GetFallbackAllocator());
+    EXPECT_EQ(m.GetAllocator(kMemTempAlloc), m.GetFallbackAllocator());
+
+    // Requests go to the fallback heap again; its blocks are still found, abandoned ones are
+    // left alone without a word.
+    ConsoleCapture capture;
+    void* late = AllocateWithLabel(32, 16, kMemTempAlloc, 0, "", __LINE__);
+    EXPECT_EQ(m.FindAllocatorOfPointer(late), m.GetFallbackAllocator());
+    FreeWithLabel(late, kMemTexture);
+    FreeWithLabel(kept, kMemDefault);
+    FreeWithLabel(abandoned, kMemDefault);
+    EXPECT_EQ(capture.size(), 0u);
+    // A later initialisation on the main thread finds the allocators created once already.
+    MemoryManager::ThreadInitialize(0);
+    EXPECT_FALSE(m.IsActive());
+}
+
+namespace
+{
+// What the manager must report as the owner of a block made under `label` on a thread with a
+// temporary allocator.
+BaseAllocator* ExpectedOwner(MemoryLabel label)
+{
+    MemoryManager& m = GetMemoryManager();
+    return m.GetAllocator(label);
+}
+
+struct Block
+{
+    unsigned char* ptr = nullptr;
+    size_t size = 0;
+    MemoryLabel label = 0;
+    unsigned char tag = 0;
+};
+
+size_t RandomSize(std::mt19937& rng)
+{
+    unsigned pick = rng() % 100;
+    if (pick < 70)
+        return 1 + rng() % 256;
+    if (pick < 97)
+        return 257 + rng() % 8000;
+    return 8193 + rng() % 300000;
+}
+
+void StressThread(int seed, int iterations, int* faults)
+{
+    MemoryManager::ThreadInitialize(0);
+    MemoryManager& m = GetMemoryManager();
+    BaseAllocator* temp = (BaseAllocator*)m.GetTempAllocator();
+    std::mt19937 rng(seed);
+    std::vector<Block> slots(64);
+    auto release = [&](Block& b) {
+        if (b.ptr[0] != b.tag || b.ptr[b.size - 1] != b.tag)
+            ++*faults;
+        FreeWithLabel(b.ptr, (MemoryLabel)(rng() % kMemLabelCount));
+        b = Block();
+    };
+    for (int i = 0; i < iterations; ++i)
+    {
+        Block& b = slots[rng() % slots.size()];
+        if (b.ptr && rng() % 8 == 0)
+        {
+            // Resize under another random label: the block moves to that label's allocator.
+            MemoryLabel label = (MemoryLabel)(rng() % kMemLabelCount);
+            BaseAllocator* before = m.FindAllocatorOfPointer(b.ptr);
+            size_t size = RandomSize(rng);
+            unsigned char* q = (unsigned char*)ReallocateWithLabel(b.ptr, size, 16, label, 0, "", __LINE__);
+            if (!q || q[0] != b.tag)
+            {
+                ++*faults;
+                continue;
+            }
+            BaseAllocator* expected = label == kMemTempAlloc ? (before == temp ? temp : m.GetAllocator(kMemDefault))
+                                                             : ExpectedOwner(label);
+            if (m.FindAllocatorOfPointer(q) != expected)
+                ++*faults;
+            b.ptr = q;
+            b.size = size;
+            b.label = label;
+            b.ptr[b.size - 1] = b.tag;
+            continue;
+        }
+        if (b.ptr)
+            release(b);
+        b.label = (MemoryLabel)(rng() % kMemLabelCount);
+        b.size = RandomSize(rng);
+        b.tag = (unsigned char)(1 + rng() % 255);
+        b.ptr = (unsigned char*)AllocateWithLabel(b.size, 16, b.label, 0, "", __LINE__);
+        if (!b.ptr)
+        {
+            ++*faults;
+            b = Block();
+            continue;
+        }
+        if (m.FindAllocatorOfPointer(b.ptr) != ExpectedOwner(b.label))
+            ++*faults;
+        b.ptr[0] = b.tag;
+        b.ptr[b.size - 1] = b.tag;
+    }
+    for (Block& b : slots)
+        if (b.ptr)
+            release(b);
+    MemoryManager::ThreadCleanup();
+}
+}
+
+TEST_F(MemoryManagerTest, EightThreadsWithRandomWrongLabelsBalanceEveryAllocator)
+{
+    MemoryManager& m = GetMemoryManager();
+    std::vector<BaseAllocator*> allocators;
+    for (int i = 0; i < m.GetAllocatorCount(); ++i)
+        allocators.push_back(m.GetAllocatorAt(i));
+    allocators.push_back(m.GetFallbackAllocator());
+    allocators.push_back((BaseAllocator*)m.GetTempAllocator());
+    std::vector<size_t> bytes, counts;
+    for (BaseAllocator* a : allocators)
+    {
+        bytes.push_back(a->GetAllocatedBytes());
+        counts.push_back(a->GetLiveBlockCount());
+    }
+
+    const int kThreads = 8, kIterations = 100000;
+    std::vector<int> faults(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(StressThread, 1234 + t, kIterations, &faults[t]);
+    for (std::thread& t : threads)
+        t.join();
+
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(faults[t], 0) << "thread " << t;
+    for (size_t i = 0; i < allocators.size(); ++i)
+    {
+        SCOPED_TRACE(allocators[i]->GetName());
+        EXPECT_EQ(allocators[i]->GetAllocatedBytes(), bytes[i]);
+        EXPECT_EQ(allocators[i]->GetLiveBlockCount(), counts[i]);
+        EXPECT_TRUE(allocators[i]->CheckIntegrity());
+    }
+}
+
+// Under AddressSanitizer an impossible request must give null like the C library does, not stop
+// the program: the out-of-memory paths are what these tests exercise.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}

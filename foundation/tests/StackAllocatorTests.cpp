@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+#include "foundation/LowLevelAllocator.h"
+#include "foundation/Memory.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/StackAllocator.h"
+#include "foundation/TLSAllocator.h"
+#include "foundation/tests/ConsoleCapture.h"
+
+namespace
+{
+bool IsAligned(const void* p, size_t alignment)
+{
+    return ((uintptr_t)p & (alignment - 1)) == 0;
+}
+}
+
+TEST(StackAllocator, OutOfOrderFreeIsDeferredUntilTheTop)
+{
+    StackAllocator s(4096, "ALLOC_TEMP_THREAD");
+    EXPECT_EQ(s.GetReservedBytes(), 4096u);
+    void* a = s.Allocate(100, 16);
+    void* b = s.Allocate(200, 16);
+    void* c = s.Allocate(300, 16);
+    EXPECT_TRUE(s.InBlock(a) && s.InBlock(b) && s.InBlock(c));
+    EXPECT_LT((char*)a, (char*)b);
+    EXPECT_LT((char*)b, (char*)c);
+    EXPECT_EQ(s.GetAllocatedBytes(), 600u);
+
+    s.Deallocate(b);
+    EXPECT_TRUE(s.IsTop(c));
+    EXPECT_EQ(s.GetAllocatedBytes(), 600u);  // only marked
+    EXPECT_EQ(s.GetBlockSize(b), 200u);
+
+    s.Deallocate(c);
+    EXPECT_TRUE(s.IsTop(a));  // C and B released together
+    EXPECT_EQ(s.GetAllocatedBytes(), 100u);
+
+    // The space is reused from the top of A.
+    void* d = s.Allocate(10, 16);
+    EXPECT_EQ(d, b);
+    s.Deallocate(d);
+    s.Deallocate(a);
+    EXPECT_TRUE(s.IsEmpty());
+}
+
+TEST(StackAllocator, HonoursAlignment)
+{
+    StackAllocator s(8192, "ALLOC_TEMP_THREAD");
+    void* a = s.Allocate(3, 16);
+    void* b = s.Allocate(5, 64);
+    void* c = s.Allocate(7, 256);
+    EXPECT_TRUE(IsAligned(a, 16));
+    EXPECT_TRUE(IsAligned(b, 64));
+    EXPECT_TRUE(IsAligned(c, 256));
+    EXPECT_TRUE(s.InBlock(c));
+}
+
+TEST(StackAllocator, OverflowGoesToTheHeapUntilItIsFreed)
+{
+    MemoryManager::ThreadInitialize(0);
+    BaseAllocator* def = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    ASSERT_STREQ(def->GetName(), "ALLOC_DEFAULT");
+    size_t count = def->GetLiveBlockCount();
+
+    StackAllocator s(1024, "ALLOC_TEMP_THREAD");
+    void* small = s.Allocate(100, 16);
+    void* big = s.Allocate(2000, 16);
+    EXPECT_FALSE(s.InBlock(big));
+    EXPECT_TRUE(s.Contains(big));
+    EXPECT_EQ(def->GetLiveBlockCount(), count + 1);
+    // While the overflow block is the top, even a small request overflows.
+    void* next = s.Allocate(8, 16);
+    EXPECT_FALSE(s.InBlock(next));
+    EXPECT_TRUE(s.Contains(next));
+    EXPECT_EQ(def->GetLiveBlockCount(), count + 2);
+    EXPECT_FALSE(s.Contains((char*)next + 16));
+
+    s.Deallocate(next);
+    s.Deallocate(big);
+    EXPECT_EQ(def->GetLiveBlockCount(), count);
+    void* back = s.Allocate(8, 16);
+    EXPECT_TRUE(s.InBlock(back));
+    s.Deallocate(back);
+    s.Deallocate(small);
+    EXPECT_EQ(s.GetAllocatedBytes(), 0u);
+}
+
+TEST(StackAllocator, TopGrowsInPlaceWhileTheBlockHasRoom)
+{
+    StackAllocator s(4096, "ALLOC_TEMP_THREAD");
+    void* a = s.Allocate(100, 16);
+    unsigned char* top = (unsigned char*)s.Allocate(100, 16);
+    std::memset(top, 0x42, 100);
+    EXPECT_EQ(s.Reallocate(top, 1000, 16), top);
+    EXPECT_EQ(s.GetBlockSize(top), 1000u);
+    EXPECT_EQ(s.GetAllocatedBytes(), 1100u);
+    // A non-top block can shrink in place but grows by moving.
+    EXPECT_EQ(s.Reallocate(a, 50, 16), a);
+    void* grown = s.Reallocate(a, 200, 16);
+    EXPECT_NE(grown, a);
+    EXPECT_TRUE(s.IsTop(grown));
+    // Past the block's end the top moves out to the heap and keeps its bytes.
+    unsigned char* moved = (unsigned char*)s.Reallocate(top, 8000, 16);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(s.InBlock(moved));
+    EXPECT_EQ(moved[99], 0x42);
+    s.Deallocate(moved);
+    s.Deallocate(grown);
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_EQ(s.GetAllocatedBytes(), 0u);
+}
+
+TEST(StackAllocator, ResizedOverflowBlockStaysLinked)
+{
+    MemoryManager::ThreadInitialize(0);
+    BaseAllocator* def = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    size_t count = def->GetLiveBlockCount();
+    ConsoleCapture capture;
+    {
+        StackAllocator s(512, "ALLOC_TEMP_THREAD");
+        unsigned char* first = (unsigned char*)s.Allocate(1000, 16);  // overflow
+        void* above = s.Allocate(10, 16);                              // overflow, on top of it
+        std::memset(first, 0x24, 1000);
+        unsigned char* resized = (unsigned char*)s.Reallocate(first, 50000, 16);
+        ASSERT_NE(resized, nullptr);
+        EXPECT_EQ(resized[999], 0x24);
+        EXPECT_TRUE(s.Contains(resized));
+        EXPECT_EQ(s.GetAllocatedBytes(), 50010u);
+        s.Deallocate(above);  // releases down through the resized block's new link
+        EXPECT_TRUE(s.IsTop(resized));
+        s.Deallocate(resized);
+        EXPECT_TRUE(s.IsEmpty());
+        // Destruction releases whatever is left.
+        s.Allocate(3000, 16);
+        s.Allocate(10, 16);
+    }
+    EXPECT_EQ(def->GetLiveBlockCount(), count);
+    EXPECT_EQ(capture.size(), 0u);
+}
+
+TEST(StackAllocator, WorksWithoutItsBlock)
+{
+    struct Limit
+    {
+        Limit() { LowLevelAllocator::SetTestSizeLimit(32 * 1024); }
+        ~Limit() { LowLevelAllocator::SetTestSizeLimit(0); }
+    };
+    StackAllocator* s;
+    {
+        Limit limit;
+        s = new StackAllocator(256 * 1024, "ALLOC_TEMP_THREAD");
+    }
+    EXPECT_EQ(s->GetReservedBytes(), 0u);
+    void* p = s->Allocate(10, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(s->InBlock(p));
+    EXPECT_TRUE(s->Contains(p));
+    s->Deallocate(p);
+    delete s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(TLSAllocator, ThreadWithoutStackHasNothing)
+{
+    TLSAllocator<StackAllocator> tls("ALLOC_TEMP_THREAD");
+    int local = 0;
+    EXPECT_EQ(tls.Allocate(16, 16), nullptr);
+    EXPECT_FALSE(tls.Contains(&local));
+    EXPECT_FALSE(tls.IsUsableOnCurrentThread());
+    EXPECT_FALSE(tls.TryDeallocate(&local));
+    EXPECT_EQ(tls.Reallocate(&local, 32, 16), nullptr);
+    EXPECT_EQ(tls.GetReservedBytes(), 0u);
+}
+
+TEST(TLSAllocator, EachThreadUsesItsOwnStack)
+{
+    TLSAllocator<StackAllocator> tls("ALLOC_TEMP_THREAD");
+    auto give = [&tls](size_t size) {
+        void* memory = AllocateWithLabel(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
+        tls.OnThreadStart(new (memory) StackAllocator(size, "ALLOC_TEMP_THREAD"));
+    };
+    give(4096);
+    void* mine = tls.Allocate(100, 16);
+    EXPECT_TRUE(tls.Contains(mine));
+    EXPECT_EQ(tls.GetBlockStart(mine), nullptr);
+    EXPECT_EQ(tls.GetBlockSize(mine), 100u);
+
+    bool otherSeesMine = true, otherServed = false;
+    size_t reservedWithBoth = 0;
+    std::thread([&] {
+        otherSeesMine = tls.Contains(mine);
+        give(8192);
+        void* theirs = tls.Allocate(10, 16);
+        otherServed = theirs != nullptr && tls.Contains(theirs);
+        reservedWithBoth = tls.GetReservedBytes();
+        EXPECT_TRUE(tls.TryDeallocate(theirs));
+        tls.OnThreadEnd();
+    }).join();
+    EXPECT_FALSE(otherSeesMine);
+    EXPECT_TRUE(otherServed);
+    EXPECT_EQ(reservedWithBoth, 4096u + 8192u);
+    EXPECT_EQ(tls.GetReservedBytes(), 4096u);
+    EXPECT_EQ(tls.GetAllocatedBytes(), 100u);
+
+    void* grown = tls.Reallocate(mine, 200, 16);
+    EXPECT_EQ(grown, mine);
+    EXPECT_TRUE(tls.TryDeallocate(grown));
+    tls.OnThreadEnd();
+    EXPECT_FALSE(tls.IsUsableOnCurrentThread());
+    EXPECT_EQ(tls.GetReservedBytes(), 0u);
+}
+
+TEST(TLSAllocator, SecondInstanceIsReported)
+{
+    ConsoleCapture capture;
+    TLSAllocator<StackAllocator> first("ALLOC_TEMP_THREAD");
+    EXPECT_EQ(capture.size(), 0u);
+    {
+        TLSAllocator<StackAllocator> second("ALLOC_TEMP_THREAD");
+        EXPECT_EQ(capture.Count(ConsoleCapture::LogLine(
+                      "Only one instance of the TLS allocator is allowed because of TLS implementation", 19)),
+                  1u);
+    }
+    capture.clear();
+    TLSAllocator<StackAllocator> again("ALLOC_TEMP_THREAD");  // the second one is gone again
+    EXPECT_EQ(capture.size(), 1u);
+}
