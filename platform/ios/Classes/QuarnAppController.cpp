@@ -10,6 +10,7 @@
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostGLContext.h"
+#include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/ShellEngine.h"
 #include "platform/ios/Classes/ShellServices.h"
 #include "platform/ios/Classes/UI/QuarnViewController.h"
@@ -49,6 +50,14 @@ ScreenManager* ScreenManagerOrNull()
 {
     return GetScreenManagerPtr();
 }
+
+// The delegate class main names.
+HostApplicationDelegate* MakeQuarnAppController()
+{
+    return new QuarnAppController();
+}
+const bool s_DelegateClassRegistered =
+    (HostRegisterApplicationDelegateClass("QuarnAppController", &MakeQuarnAppController), true);
 }
 
 // ----- QuarnView

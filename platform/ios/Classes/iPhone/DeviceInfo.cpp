@@ -169,16 +169,19 @@ int GetDeviceGeneration()
     return g_Generation;
 }
 
+float ScreenDPIFor(const char* model, int generation, float screenScale)
+{
+    float dpi = 160.0f;
+    if (BeginsWith(model, "iPad"))
+        dpi = generation == 15 ? 163.0f : 130.0f;
+    return dpi * screenScale;
+}
+
 float GetScreenDPI()
 {
+    // The host's screens always answer their scale.
     if (g_ScreenDPI < 0.0f)
-    {
-        float dpi = 160.0f;
-        if (BeginsWith(GetDeviceModel(), "iPad"))
-            dpi = GetDeviceGeneration() == 15 ? 163.0f : 130.0f;
-        // The host's screens always answer their scale.
-        g_ScreenDPI = dpi * HostScreen::MainScreen()->Scale();
-    }
+        g_ScreenDPI = ScreenDPIFor(GetDeviceModel(), GetDeviceGeneration(), HostScreen::MainScreen()->Scale());
     return g_ScreenDPI;
 }
 

@@ -34,6 +34,7 @@ int GetDeviceGeneration();
 int DeviceGenerationFromModel(const char* model);
 // 160, or for iPads 163 (generation 15) or 130, times the main screen's scale. Cached.
 float GetScreenDPI();
+float ScreenDPIFor(const char* model, int generation, float screenScale);
 // The initial rendering size for the player settings' target resolution and the main display.
 void GetRenderingSizeForTargetResolution(int* width, int* height);
 void RenderingSizeForTargetResolution(int targetResolution, int generation, HostSize displaySize, int* width,
