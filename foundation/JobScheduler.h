@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/DynamicArray.h"
+#include "foundation/Semaphore.h"
+#include "foundation/Thread.h"
+
+// A pool of worker threads that runs batches of small jobs in numbered groups.
+//
+// A caller reserves a group for a known number of jobs (BeginGroup), submits at most that many
+// (SubmitJob) and waits for the group (WaitForGroup) before it reads the results; the wait runs
+// the group's unclaimed jobs on the waiting thread, then frees the group. A group must not be
+// reserved again before its wait, and only one thread submits to and waits for a given group.
+// Several threads may use different groups at once.
+//
+// With no workers every job runs at once inside SubmitJob and the wait returns at once.
+class JobScheduler
+{
+public:
+    typedef int (*JobFunction)(void* userData);
+
+    enum
+    {
+        kGroupCount = 16,
+        kMaxWorkers = 128,
+    };
+
+    // Starts `workerCount` workers (clamped to 0 … 128), each a thread named "QuarnWorker".
+    explicit JobScheduler(int workerCount);
+    // Stops and joins every worker. Groups must have been waited for.
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // Reserves a free group for up to maxJobs jobs and returns its ID. When all 16 groups are in
+    // use, logs "JobScheduler: too many job groups" and returns -1: run the work without the
+    // scheduler then.
+    int BeginGroup(int maxJobs);
+    // Queues function(userData); its result goes to *result when result is not null, visible
+    // once WaitForGroup returns. Returns false and queues nothing for a group ID outside 0 … 15
+    // (logging "Invalid job group ID") or when the group already holds the reserved number of
+    // jobs.
+    bool SubmitJob(int groupID, JobFunction function, void* userData, int* result);
+    // Returns when every job of the group has run, and frees the group. An invalid ID logs
+    // "Invalid job group ID" and returns; a group that is not reserved returns at once.
+    void WaitForGroup(int groupID);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+
+private:
+    struct JobInfo
+    {
+        JobFunction function;
+        void* userData;
+        int* result;
+    };
+
+    struct JobGroup
+    {
+        JobGroup() : pending(-1), activeWorkers(0), nextJob(0), jobCount(0), jobs(kMemDynamicArray) {}
+
+        // -1 when free; 1 while reserved with no jobs; 1 + the submitted jobs not yet finished.
+        std::atomic<int> pending;
+        // Workers currently taking jobs from this group; guarded by the scheduler lock.
+        int activeWorkers;
+        std::atomic<int> nextJob;
+        std::atomic<int> jobCount;
+        dynamic_array<JobInfo> jobs;
+        Semaphore done;
+    };
+
+    struct Worker
+    {
+        JobScheduler* scheduler;
+        Thread thread;
+    };
+
+    static int WorkerLoop(void* worker);
+    // Takes a job for a worker whose current group is `group` (-1 for none); updates `group`.
+    bool FetchJob(int& group, JobInfo& job);
+    static bool ClaimJob(JobGroup& group, JobInfo& job);
+    bool HasUnclaimedJob() const;
+    // Watches briefly for new work (or the quit flag) before a worker goes to sleep.
+    bool SpinForWork() const;
+    static void RunJob(JobGroup& group, const JobInfo& job);
+
+    // The scheduler lock: an atomic counter with a semaphore behind it, so an uncontended lock
+    // is one atomic operation.
+    void Lock();
+    void Unlock();
+
+    JobGroup m_Groups[kGroupCount];
+    int m_GroupCount;
+    int m_WorkerCount;
+    Worker* m_Workers;
+    std::atomic<bool> m_Quit;
+    std::atomic<int> m_LockCount;
+    Semaphore m_LockSemaphore;
+    Semaphore m_WorkSemaphore;
+    std::atomic<int> m_IdleWorkers;
+    std::atomic<int> m_CurrentGroup;
+};
+
+// Creates the engine's scheduler with (processor count - 1) workers, at most 128; does nothing
+// when it exists already.
+void CreateJobScheduler();
+// Stops the workers and destroys the scheduler; does nothing when there is none.
+void DestroyJobScheduler();
+// The engine's scheduler; null before CreateJobScheduler and after DestroyJobScheduler.
+JobScheduler* GetJobScheduler();

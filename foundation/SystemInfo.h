@@ -1,0 +1,4 @@
+#pragma once
+
+// The number of processor cores online on this machine; at least 1.
+int GetProcessorCount();

@@ -1,0 +1,118 @@
+#include "gfx/device/detail/BatchCopy.h"
+
+#include <cstring>
+
+#include "gfx/device/GfxDevice.h"
+
+namespace gfx_detail
+{
+void AppendBatchIndices(UInt16* dest, UInt32& indexCount, const UInt16* source, UInt32 count, bool strip)
+{
+    if (count == 0)
+        return;
+    UInt16* out = dest + indexCount;
+    if (strip && indexCount > 0)
+    {
+        *out++ = dest[indexCount - 1];
+        *out++ = source[0];
+    }
+    std::memcpy(out, source, count * sizeof(UInt16));
+    out += count;
+    if (strip && (count & 1u))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    indexCount = (UInt32)(out - dest);
+}
+
+UInt32 CopyBatchIndicesWithOffset(UInt16* dest, UInt32 existingIndices, const UInt16* source, UInt32 count,
+                                  UInt32 firstVertex, UInt32 verticesSoFar, bool strip)
+{
+    if (count == 0)
+        return 0;
+    const int delta = (int)verticesSoFar - (int)firstVertex;
+    UInt16* out = dest;
+    if (strip && existingIndices > 0)
+    {
+        *out = dest[-1];
+        ++out;
+        *out++ = (UInt16)(source[0] + delta);
+    }
+    for (UInt32 i = 0; i < count; ++i)
+        *out++ = (UInt16)(source[i] + delta);
+    if (strip && (count & 1u))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    return (UInt32)(out - dest);
+}
+
+void ExpandQuadIndices(const UInt16* source, UInt32 count, UInt16* dest)
+{
+    for (UInt32 q = 0; q + 4 <= count; q += 4)
+    {
+        const UInt16 a = source[q], b = source[q + 1], c = source[q + 2], d = source[q + 3];
+        *dest++ = a;
+        *dest++ = b;
+        *dest++ = c;
+        *dest++ = a;
+        *dest++ = c;
+        *dest++ = d;
+    }
+}
+
+void CopyBatchVertices(UInt8* dest, const Matrix4x4f& matrix, const UInt8* const* sourceChannels,
+                       const int* sourceStrides, int firstVertex, int count, UInt32 channelMask)
+{
+    for (int v = 0; v < count; ++v)
+    {
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+            if (!(channelMask & (1u << c)))
+                continue;
+            const int size = kDefaultChannelSizes[c];
+            const UInt8* src = sourceChannels[c] ? sourceChannels[c] + (size_t)(firstVertex + v) * sourceStrides[c]
+                                                 : nullptr;
+            if (!src)
+                std::memset(dest, 0, size);
+            else if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
+            {
+                float in[3];
+                std::memcpy(in, src, sizeof(in));
+                Vector3f p(in[0], in[1], in[2]);
+                Vector3f r = c == kShaderChannelVertex ? matrix.MultiplyPoint3(p) : matrix.MultiplyVector3(p);
+                float out[3] = {r.x, r.y, r.z};
+                std::memcpy(dest, out, sizeof(out));
+                if (c == kShaderChannelTangent)
+                    std::memcpy(dest + 12, src + 12, 4);
+            }
+            else
+                std::memcpy(dest, src, size);
+            dest += size;
+        }
+    }
+}
+
+void CopyBatchSpriteGeometry(UInt8* destVertices, UInt16* destIndices, const Matrix4x4f& matrix,
+                             const SpriteGeometryRange& geometry, UInt32 channelMask, UInt32 stride,
+                             UInt32 vertexOffset)
+{
+    std::memcpy(destVertices, geometry.vertices, (size_t)geometry.vertexCount * stride);
+    if (channelMask & (1u << kShaderChannelVertex))
+    {
+        for (int v = 0; v < geometry.vertexCount; ++v)
+        {
+            UInt8* p = destVertices + (size_t)v * stride;
+            float in[3];
+            std::memcpy(in, p, sizeof(in));
+            Vector3f r = matrix.MultiplyPoint3(Vector3f(in[0], in[1], in[2]));
+            float out[3] = {r.x, r.y, r.z};
+            std::memcpy(p, out, sizeof(out));
+        }
+    }
+    for (int i = 0; i < geometry.indexCount; ++i)
+        destIndices[i] = (UInt16)(geometry.indices[i] + vertexOffset);
+}
+}
