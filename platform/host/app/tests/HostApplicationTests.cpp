@@ -126,9 +126,8 @@ public:
         key.type = SDL_KEYDOWN;
         key.key.keysym.sym = SDLK_a;
         SDL_PushEvent(&key);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        // Closing the window ends the application.
+        windowEvent(SDL_WINDOWEVENT_CLOSE);
         return false;
     }
     void DidBecomeActive(HostApplication*) override { log.push_back("active"); }
