@@ -189,3 +189,16 @@ TEST(QuarnAppController, BundlePathIsAskedOfThePlatformOnce)
     EXPECT_NE(a.find("/Quarn.app"), std::string::npos);
     EXPECT_EQ(GetAppBundlePathQueryCount(), 1);
 }
+
+TEST_F(HeadlessShellTest, ABoundsChangeRebuildsTheSurfaceAndRunsAFrameOnDidRotate)
+{
+    QuarnView view(HostRect(0, 0, 320, 480));
+    view.didRotate();
+    EXPECT_EQ(engine.runFrames, 0);  // nothing changed
+    view.SetBounds(HostRect(0, 0, 480, 320));
+    view.LayoutSubviews();
+    view.didRotate();
+    EXPECT_EQ(engine.runFrames, 1);
+    view.didRotate();
+    EXPECT_EQ(engine.runFrames, 1);  // the rebuild cleared the request
+}
