@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+
+#include "core/ClassRegistry.h"
+
+// The engine classes the player registers: class ID, name, base and abstract flag of each, fixed
+// because serialized files store the IDs. Every class except the four that are only ever
+// registered as bases (Object, GlobalGameManager, PolygonColliderBase2D, GUIElement) has a
+// registration wrapper that RegisterEngineClasses hands to the class registry.
+//
+// A class's code lives with its subsystem. The subsystem links the class in with
+// QUARN_IMPLEMENT_ENGINE_CLASS in one of its .cpp files, which supplies the factory, the instance
+// size and the class callbacks; a listed class whose code is not linked in is still registered
+// (name, base, abstract flag) but has no factory, so CreateObjectOfClass gives null for it.
+
+struct EngineClassImplementation
+{
+    ObjectFactory factory;  // null for Object; ProduceNothing for abstract classes
+    size_t size;
+    ClassCallback initialize;
+    ClassCallback postInitialize;
+    ClassCallback cleanup;
+};
+
+// Supplies the code of a listed class; meant for static initialisers, before RegisterEngineClasses
+// runs. Returns classID (or -1 when the class is not listed, which changes nothing).
+int InstallEngineClassImplementation(int classID, const EngineClassImplementation& implementation);
+
+// Calls RegisterClassCallbacks once for every listed class that has a wrapper: its register
+// function (which registers missing bases first) and the installed callbacks. Registers nothing
+// itself; RegisterAllClasses does, in class-ID order.
+void RegisterEngineClasses();
+
+// Links a class's code in. The class has a constructor (MemoryLabel, ObjectCreationMode) and a
+// static kClassID; callbacks may be nullptr.
+#define QUARN_IMPLEMENT_ENGINE_CLASS(Class, initialize, postInitialize, cleanup)                               \
+    static const int s_EngineClass_##Class = InstallEngineClassImplementation(                                 \
+        Class::kClassID, EngineClassImplementation{&ProduceObject<Class>, sizeof(Class), initialize, postInitialize, \
+                                                   cleanup})
+
+// The same for an abstract class: its factory makes nothing.
+#define QUARN_IMPLEMENT_ABSTRACT_ENGINE_CLASS(Class, initialize, postInitialize, cleanup)     \
+    static const int s_EngineClass_##Class = InstallEngineClassImplementation(                \
+        Class::kClassID, EngineClassImplementation{&ProduceNothing, sizeof(Class), initialize, \
+                                                   postInitialize, cleanup})

@@ -1,0 +1,37 @@
+#pragma once
+
+// The physics module's interface as the rest of the engine sees it. The physics module installs
+// its implementation at start; without the module GetIPhysics returns null and callers do without
+// collision meshes.
+
+class Mesh;
+class PhysicsCollisionMesh;  // the physics library's triangle or convex mesh, opaque here
+class PhysicsCookedMesh;     // cooked collision data of a mesh, opaque here
+
+enum CollisionMeshKind
+{
+    kCollisionMeshTriangle = 0,
+    kCollisionMeshConvex = 1,
+};
+
+class IPhysics
+{
+public:
+    virtual ~IPhysics() {}
+
+    // Null when the mesh has no usable data.
+    virtual PhysicsCollisionMesh* CreateCollisionMesh(Mesh* mesh, CollisionMeshKind kind) = 0;
+    // Null when the mesh has no usable data.
+    virtual PhysicsCookedMesh* CookCollisionMesh(Mesh* mesh, CollisionMeshKind kind) = 0;
+    // Kind convex makes a convex mesh, anything else a triangle mesh. The cooked data stays the
+    // caller's. Null on failure.
+    virtual PhysicsCollisionMesh* CreateCollisionMeshFromCooked(CollisionMeshKind kind, PhysicsCookedMesh* cooked) = 0;
+    virtual void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) = 0;
+    virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
+    // Destroys cooked data; null is ignored.
+    virtual void ReleaseCookedData(PhysicsCookedMesh* cooked) = 0;
+};
+
+// Null when the physics module is not installed. The installed object stays the module's.
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* physics);

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/ModuleTable.h"
+
+namespace
+{
+std::string g_Order;
+
+template <char Name>
+void Bindings()
+{
+    g_Order += Name;
+}
+
+template <char Name>
+void RegisterModule()
+{
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &Bindings<Name>});
+}
+}
+
+TEST(ModuleTable, FillsInModuleOrderOnFirstUseAndRunsBindingsInTableOrder)
+{
+    // Installed in scrambled order; the terrain module is not part of this program.
+    InstallModuleRegistration(kModuleAudio, &RegisterModule<'u'>);
+    InstallModuleRegistration(kModulePhysics2D, &RegisterModule<'2'>);
+    InstallModuleRegistration(kModuleNavigation, &RegisterModule<'n'>);
+    InstallModuleRegistration(kModulePhysics, &RegisterModule<'p'>);
+    InstallModuleRegistration(kModuleAnimation, &RegisterModule<'a'>);
+
+    g_Order.clear();
+    RunModuleBindingCallbacks();
+    EXPECT_EQ(g_Order, "nap2u");
+
+    // The table is filled once; later runs call the same entries again.
+    g_Order.clear();
+    RunModuleBindingCallbacks();
+    EXPECT_EQ(g_Order, "nap2u");
+}
+
+TEST(ModuleTable, EntriesRegisteredDirectlyAreKeptAndNeverRefilled)
+{
+    InstallModuleRegistration(kModuleNavigation, &RegisterModule<'n'>);
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &Bindings<'x'>});
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});  // a module without bindings
+    g_Order.clear();
+    RunModuleBindingCallbacks();
+    EXPECT_EQ(g_Order, "x");
+}
+
+TEST(ModuleTable, WithoutModulesNothingRuns)
+{
+    g_Order.clear();
+    RunModuleBindingCallbacks();
+    RunModuleBindingCallbacks();
+    EXPECT_EQ(g_Order, "");
+}
