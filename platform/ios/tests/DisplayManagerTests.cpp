@@ -157,6 +157,23 @@ TEST_F(MainDisplayTest, ARequestedRenderingSizeTakesEffectAfterTheNextPresent)
     EXPECT_EQ(Surface().targetFB, 0u);
 }
 
+TEST_F(MainDisplayTest, ADroppedTextureCacheTargetLeavesNoTargetBehind)
+{
+    RenderingSurfaceParams p;
+    p.renderW = p.renderH = -1;
+    p.use32bitColor = p.use24bitDepth = true;
+    p.useCVTextureCache = true;
+    MainDisplay->recreateSurface(p);
+    // This platform has no texture cache: a plain texture of the system size stands in.
+    EXPECT_NE(Surface().targetColorRT, 0u);
+    EXPECT_EQ(Surface().cvTextureCache, nullptr);
+    p.useCVTextureCache = false;
+    MainDisplay->recreateSurface(p);
+    EXPECT_EQ(Surface().targetColorRT, 0u);
+    EXPECT_EQ(Surface().targetFB, 0u);
+    EXPECT_EQ(engine.DefaultFramebuffer(), Surface().systemFB);
+}
+
 TEST_F(MainDisplayTest, EngineHandlesFollowTheBufferTheEngineDrawsInto)
 {
     Recreate(0, 160, 240, true, true);
