@@ -1,38 +1,30 @@
 #include "platform/host/app/HostBundle.h"
 
-#include <optional>
-
+#include "platform/host/HostFolders.h"
 #include "platform/host/app/HostProcess.h"
 
 namespace
 {
-std::optional<std::string> g_HomeOverride;
 const HostValue kNil;
 }
 
-const std::string& HostHomeFolder()
+std::string HostHomeFolder()
 {
-    if (g_HomeOverride)
-        return *g_HomeOverride;
-    return HostProcessInfo::Options().home;
-}
-
-void SetHostHomeFolderForTesting(const std::string& home)
-{
-    g_HomeOverride = home;
+    HostProcessInfo::Options();
+    return GetHostHomeDirectory();
 }
 
 std::string HostUserFolder(int directory)
 {
-    const std::string& home = HostHomeFolder();
+    HostProcessInfo::Options();
     switch (directory)
     {
     case kHostLibraryDirectory:
-        return home + "/Library";
+        return GetHostHomeDirectory() + "/Library";
     case kHostDocumentDirectory:
-        return home + "/Documents";
+        return GetHostFolder(HostFolder::kDocuments);
     case kHostCachesDirectory:
-        return home + "/Library/Caches";
+        return GetHostFolder(HostFolder::kCaches);
     default:
         return std::string();
     }
@@ -44,8 +36,10 @@ HostBundle& HostBundle::Main()
     return bundle;
 }
 
-HostBundle::HostBundle() : m_Path(HostHomeFolder() + "/Quarn.app")
+HostBundle::HostBundle()
 {
+    HostProcessInfo::Options();
+    m_Path = GetHostFolder(HostFolder::kBundle);
 }
 
 const HostDictionary& HostBundle::InfoDictionary()

@@ -7,7 +7,8 @@
 // Stands for the platform's main bundle and the user's search-path folders.
 //
 // The sandbox keeps the device's shape: <home>/Quarn.app is the bundle (the executable and Data/),
-// <home>/Documents, <home>/Library and <home>/Library/Caches the user's folders. The bundle's
+// <home>/Documents, <home>/Library and <home>/Library/Caches the user's folders (the application
+// folders of platform/host/HostFolders.h, shared with the engine's path functions). The bundle's
 // information dictionary comes from the small configuration file Quarn.app/Info.cfg ("key = value"
 // lines, see ReadHostConfigFile); a missing file gives an empty dictionary.
 // Limitations: one bundle; folders are not created here.
@@ -43,8 +44,8 @@ enum HostSearchPathDirectory
 };
 
 // The folder for a search-path directory in the user domain (absolute, tilde-free);
-// empty for a number not listed above.
+// empty for a number not listed above. The folders are the application folders of
+// platform/host/HostFolders.h (the Library folder is the home's "Library").
 std::string HostUserFolder(int directory);
-// The sandbox home (see HostProcessInfo); tests may replace it.
-const std::string& HostHomeFolder();
-void SetHostHomeFolderForTesting(const std::string& home);
+// The sandbox home: the application folders' home, after the command line's --home applied.
+std::string HostHomeFolder();

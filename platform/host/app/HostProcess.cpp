@@ -1,5 +1,7 @@
 #include "platform/host/app/HostProcess.h"
 
+#include "platform/host/HostFolders.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,10 +47,22 @@ const std::vector<std::string>& HostProcessInfo::Arguments()
     return *g_Arguments;
 }
 
+namespace
+{
+void ApplyOptions(const HostProcessOptions& options)
+{
+    if (options.homeGiven)
+        SetHostHomeDirectory(options.home);
+}
+}
+
 const HostProcessOptions& HostProcessInfo::Options()
 {
     if (!g_Options)
+    {
         g_Options = ParseOptions(Arguments(), EnvironmentHasDisplay(), ExecutablePath());
+        ApplyOptions(*g_Options);
+    }
     return *g_Options;
 }
 
@@ -56,6 +70,7 @@ void HostProcessInfo::SetArgumentsForTesting(const std::vector<std::string>& arg
 {
     g_Arguments = arguments;
     g_Options = ParseOptions(arguments, EnvironmentHasDisplay(), ExecutablePath());
+    ApplyOptions(*g_Options);
 }
 
 HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
@@ -69,7 +84,10 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
         if (a == "--headless")
             options.headless = true;
         else if (a == "--home" && i + 1 < arguments.size())
+        {
             options.home = arguments[++i];
+            options.homeGiven = true;
+        }
         else if (a == "--frames" && i + 1 < arguments.size())
         {
             const int n = std::atoi(arguments[++i].c_str());

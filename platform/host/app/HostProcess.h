@@ -17,8 +17,9 @@
 struct HostProcessOptions
 {
     bool headless = false;
-    std::string home;    // absolute; never empty after parsing
-    int frameLimit = 0;  // 0: no limit
+    std::string home;        // absolute; never empty after parsing
+    bool homeGiven = false;  // --home was on the command line
+    int frameLimit = 0;      // 0: no limit
 };
 
 class HostProcessInfo
@@ -26,7 +27,8 @@ class HostProcessInfo
 public:
     // The process's arguments, argument 0 included; read once.
     static const std::vector<std::string>& Arguments();
-    // The options parsed from the arguments and the environment; computed once.
+    // The options parsed from the arguments and the environment; computed once. A --home option
+    // becomes the home of the application folders (SetHostHomeDirectory) when first parsed.
     static const HostProcessOptions& Options();
     // Replaces arguments and options (tests); the options are parsed again from `arguments`.
     static void SetArgumentsForTesting(const std::vector<std::string>& arguments);

@@ -182,11 +182,12 @@ TEST(QuarnAppController, ReceivedNotificationsArePostedAndFiled)
 
 TEST(QuarnAppController, BundlePathIsAskedOfThePlatformOnce)
 {
+    HostProcessInfo::SetArgumentsForTesting({"Quarn", "--home", "/tmp/quarn-inbox-home"});
     std::string a, b;
     GetAppBundlePath(a);
     GetAppBundlePath(b);
     EXPECT_EQ(a, b);
-    EXPECT_NE(a.find("/Quarn.app"), std::string::npos);
+    EXPECT_EQ(a, "/tmp/quarn-inbox-home/Quarn.app");
     EXPECT_EQ(GetAppBundlePathQueryCount(), 1);
 }
 
