@@ -1,0 +1,142 @@
+// The managed test runner: runs every public method marked [Test] of every class in this
+// assembly, prints each failure, then a last line "N passed, N failed". Exit code 1 on any failure.
+// Run with the float rule: `mono -O=-float32 QuarnEngineTests.exe`.
+using System;
+using System.Globalization;
+using System.Reflection;
+using System.Threading;
+
+namespace QuarnEngine.Tests
+{
+    [AttributeUsage(AttributeTargets.Method)]
+    public sealed class TestAttribute : Attribute
+    {
+    }
+
+    public static class TestRunner
+    {
+        public static int Main(string[] args)
+        {
+            // Text forms are compared literally: format with the invariant culture.
+            Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture;
+
+            int passed = 0;
+            int failed = 0;
+            Type[] types = typeof(TestRunner).Assembly.GetTypes();
+            Array.Sort(types, (a, b) => string.CompareOrdinal(a.FullName, b.FullName));
+            foreach (Type type in types)
+            {
+                foreach (MethodInfo method in type.GetMethods(BindingFlags.Public | BindingFlags.Instance | BindingFlags.Static | BindingFlags.DeclaredOnly))
+                {
+                    if (method.GetCustomAttributes(typeof(TestAttribute), false).Length == 0)
+                        continue;
+                    string name = type.Name + "." + method.Name;
+                    try
+                    {
+                        object fixture = method.IsStatic ? null : Activator.CreateInstance(type);
+                        method.Invoke(fixture, null);
+                        passed++;
+                    }
+                    catch (TargetInvocationException e)
+                    {
+                        failed++;
+                        Console.WriteLine("FAILED " + name + ": " + e.InnerException.Message);
+                    }
+                    catch (Exception e)
+                    {
+                        failed++;
+                        Console.WriteLine("FAILED " + name + ": " + e.Message);
+                    }
+                }
+            }
+            Console.WriteLine(passed + " passed, " + failed + " failed");
+            return failed == 0 ? 0 : 1;
+        }
+    }
+
+    public sealed class AssertionException : Exception
+    {
+        public AssertionException(string message) : base(message)
+        {
+        }
+    }
+
+    // Checks that throw AssertionException with the case's label and both values.
+    public static class Check
+    {
+        public static void True(bool condition, string what)
+        {
+            if (!condition)
+                throw new AssertionException(what);
+        }
+
+        public static void False(bool condition, string what)
+        {
+            if (condition)
+                throw new AssertionException(what + " (expected false)");
+        }
+
+        public static void Equal(object expected, object actual, string what)
+        {
+            if (!object.Equals(expected, actual))
+                throw new AssertionException(what + ": expected " + Text(expected) + ", got " + Text(actual));
+        }
+
+        // The same float32 bit pattern (tells 0 from -0 and one NaN from another).
+        public static void Bits(float expected, float actual, string what)
+        {
+            if (BitsOf(expected) != BitsOf(actual))
+                throw new AssertionException(what + ": expected " + Text(expected) + " (0x" + BitsOf(expected).ToString("X8")
+                                             + "), got " + Text(actual) + " (0x" + BitsOf(actual).ToString("X8") + ")");
+        }
+
+        public static void Bits(Vector3 expected, Vector3 actual, string what)
+        {
+            Bits(expected.x, actual.x, what + " x");
+            Bits(expected.y, actual.y, what + " y");
+            Bits(expected.z, actual.z, what + " z");
+        }
+
+        public static void Near(float expected, float actual, float tolerance, string what)
+        {
+            if (!(Math.Abs(expected - actual) <= tolerance))
+                throw new AssertionException(what + ": expected " + Text(expected) + " within " + tolerance + ", got " + Text(actual));
+        }
+
+        public static T Throws<T>(Action action, string what) where T : Exception
+        {
+            try
+            {
+                action();
+            }
+            catch (T e)
+            {
+                return e;
+            }
+            catch (Exception e)
+            {
+                throw new AssertionException(what + ": expected " + typeof(T).Name + ", got " + e.GetType().Name);
+            }
+            throw new AssertionException(what + ": expected " + typeof(T).Name + ", nothing was thrown");
+        }
+
+        public static int BitsOf(float f)
+        {
+            return BitConverter.ToInt32(BitConverter.GetBytes(f), 0);
+        }
+
+        static string Text(object value)
+        {
+            if (value == null)
+                return "null";
+            if (value is float)
+                return ((float)value).ToString("R", CultureInfo.InvariantCulture);
+            if (value is Vector3)
+            {
+                Vector3 v = (Vector3)value;
+                return "(" + Text(v.x) + ", " + Text(v.y) + ", " + Text(v.z) + ")";
+            }
+            return value.ToString();
+        }
+    }
+}
