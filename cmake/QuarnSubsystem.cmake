@@ -2,7 +2,8 @@
 #
 # Declares the subsystem living in the current source folder:
 #   - static library quarn_<name> from every *.cpp below the folder, except those in tests/
-#     folders (subfolders such as math/ or serialize/ are part of the same library);
+#     folders and in folders with a CMakeLists.txt of their own (subfolders such as math/ or
+#     serialize/ are part of the same library);
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
 #     (the engine keeps process-wide state: memory manager, registries, logs).
@@ -10,10 +11,29 @@
 function(quarn_subsystem name)
   cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A folder below with a CMakeLists.txt of its own is another target's (platform/host/app below
+  # platform/host, for example): its files are not this subsystem's.
+  file(GLOB_RECURSE _nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(_nested_dirs "")
+  foreach(_n ${_nested})
+    get_filename_component(_d ${_n} DIRECTORY)
+    file(RELATIVE_PATH _d ${CMAKE_CURRENT_SOURCE_DIR} ${_d})
+    list(APPEND _nested_dirs ${_d})
+  endforeach()
   set(_srcs "")
   set(_tests "")
   foreach(_f ${_all})
     file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${_f})
+    set(_foreign FALSE)
+    foreach(_d ${_nested_dirs})
+      string(FIND "${_rel}" "${_d}/" _at)
+      if(_at EQUAL 0)
+        set(_foreign TRUE)
+      endif()
+    endforeach()
+    if(_foreign)
+      continue()
+    endif()
     if(_rel MATCHES "(^|/)tests/")
       list(APPEND _tests ${_f})
     else()

@@ -1,0 +1,565 @@
+#include "platform/host/app/HostApplication.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "platform/host/app/HostDevice.h"
+#include "platform/host/app/HostGLContext.h"
+#include "platform/host/app/HostView.h"
+#include "platform/host/app/detail/HostPlatform.h"
+
+namespace
+{
+HostApplication* g_Shared = nullptr;
+bool g_IdleTimerDisabled = false;
+
+// The headless display clock.
+constexpr double kVirtualRefreshPeriod = 1.0 / 60.0;
+// A run without display-link frames stops after this many refreshes when a frame limit is set.
+constexpr int64_t kRefreshesPerMissingFrame = 120;
+constexpr int64_t kRefreshSlack = 600;
+// Taps closer than this in time and distance count as one multi-tap.
+constexpr double kMultiTapSeconds = 0.35;
+constexpr float kMultiTapPoints = 10.0f;
+// SDL's mouse events carry this ID when a touch made them.
+constexpr int64_t kMouseTouchID = -1;
+
+double RealSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::map<std::string, HostApplicationDelegate* (*)()>& DelegateClasses()
+{
+    static std::map<std::string, HostApplicationDelegate* (*)()> classes;
+    return classes;
+}
+}
+
+HostApplication* HostApplication::Shared()
+{
+    return g_Shared;
+}
+
+HostApplication::HostApplication(HostApplicationDelegate* delegate, const HostProcessOptions& options)
+    : m_Delegate(delegate), m_Options(options)
+{
+}
+
+HostApplication::~HostApplication()
+{
+    for (HostDisplayLink* link : m_DisplayLinks)
+        link->m_RunLoop = nullptr;
+}
+
+int HostApplication::Run(HostApplicationDelegate* delegate, const HostProcessOptions& options)
+{
+    if (g_Shared != nullptr)
+    {
+        std::fprintf(stderr, "host: an application is already running\n");
+        return 1;
+    }
+    const HostDeviceFacts& facts = HostDevice::Current().Facts();
+    HostScreen::MainScreen()->Configure({facts.screenWidth, facts.screenHeight}, facts.screenScale);
+    if (!HostPlatform::Initialize(options.headless))
+        return 1;
+
+    HostApplication app(delegate, options);
+    g_Shared = &app;
+    const int status = app.RunLoop();
+    g_Shared = nullptr;
+    return status;
+}
+
+int HostApplication::RunLoop()
+{
+    m_RealStart = RealSeconds();
+    m_NextRefreshTime = 0.0;
+    m_LastPresentCount = HostGLContext::PresentCount();
+
+    if (m_Delegate != nullptr)
+        m_Delegate->DidFinishLaunchingWithOptions(this, HostLaunchOptions());
+    BecomeActive();
+
+    while (!m_Terminating)
+        Turn();
+    if (m_Options.headless)
+        std::printf("host: %lld display refreshes, %lld display-link frames, %d presents\n", (long long)m_Refreshes,
+                    (long long)m_DisplayLinkFrames, HostGLContext::PresentCount());
+
+    if (m_Delegate != nullptr)
+        m_Delegate->WillTerminate(this);
+    return 0;
+}
+
+void HostApplication::Turn()
+{
+    ++m_Turn;
+    PumpEvents();
+    if (m_Terminating)
+        return;
+    RunDuePerforms();
+    if (m_Terminating)
+        return;
+    LayoutWindows();
+    WaitForRefresh();
+    FireDisplayLinks();
+
+    if (m_Options.frameLimit > 0)
+    {
+        if (m_DisplayLinkFrames >= m_Options.frameLimit)
+            m_Terminating = true;
+        else if (m_Refreshes > kRefreshSlack + kRefreshesPerMissingFrame * m_Options.frameLimit)
+        {
+            std::printf("host: ending after %lld display refreshes with %lld of %d display-link frames\n",
+                        (long long)m_Refreshes, (long long)m_DisplayLinkFrames, m_Options.frameLimit);
+            m_Terminating = true;
+        }
+    }
+}
+
+void HostApplication::PerformAfterDelay(double seconds, std::function<void()> action)
+{
+    m_Performs.push_back(Perform{m_Time + (seconds > 0.0 ? seconds : 0.0), m_Turn, std::move(action)});
+}
+
+void HostApplication::RunDuePerforms()
+{
+    // Those due now and scheduled on an earlier turn, in the order they were scheduled; performs
+    // scheduled while these run wait for a later turn.
+    std::vector<Perform> due;
+    for (auto it = m_Performs.begin(); it != m_Performs.end();)
+    {
+        if (it->turn < m_Turn && it->due <= m_Time)
+        {
+            due.push_back(std::move(*it));
+            it = m_Performs.erase(it);
+        }
+        else
+            ++it;
+    }
+    for (Perform& p : due)
+    {
+        p.action();
+        if (m_Terminating)
+            return;
+    }
+}
+
+void HostApplication::LayoutWindows()
+{
+    const std::vector<HostWindow*> windows = HostWindow::AllWindows();
+    bool anyVisible = false;
+    for (HostWindow* window : windows)
+    {
+        if (window->IsHidden())
+            continue;
+        anyVisible = anyVisible || window->Screen() == HostScreen::MainScreen();
+        window->LayoutIfNeeded();
+    }
+    HostPlatform::ShowMainWindow(anyVisible);
+}
+
+void HostApplication::WaitForRefresh()
+{
+    ++m_Refreshes;
+    if (m_Options.headless)
+    {
+        m_Time = (double)m_Refreshes * kVirtualRefreshPeriod;
+        // Nothing to draw and nothing to wait for: do not spin the processor at full speed.
+        if (m_DisplayLinks.empty() && m_Performs.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    const double period = 1.0 / (double)HostPlatform::RefreshRate();
+    const double now = RealSeconds() - m_RealStart;
+    const int presents = HostGLContext::PresentCount();
+    if (presents != m_LastPresentCount)
+    {
+        // The last present waited for vsync: this is the refresh.
+        m_LastPresentCount = presents;
+        m_NextRefreshTime = now + period;
+        m_Time = now;
+        return;
+    }
+    if (m_NextRefreshTime > now)
+        std::this_thread::sleep_for(std::chrono::duration<double>(m_NextRefreshTime - now));
+    m_Time = std::max(now, m_NextRefreshTime);
+    // Far behind (a long frame): start counting from now instead of catching up.
+    m_NextRefreshTime = m_NextRefreshTime + period < m_Time ? m_Time + period : m_NextRefreshTime + period;
+}
+
+void HostApplication::FireDisplayLinks()
+{
+    const std::vector<HostDisplayLink*> links = m_DisplayLinks;
+    for (HostDisplayLink* link : links)
+    {
+        // A target may invalidate links, its own included.
+        if (std::find(m_DisplayLinks.begin(), m_DisplayLinks.end(), link) == m_DisplayLinks.end())
+            continue;
+        link->Refresh(m_Time);
+        if (m_Terminating)
+            return;
+    }
+}
+
+bool HostApplication::IsIdleTimerDisabled()
+{
+    return g_IdleTimerDisabled;
+}
+
+void HostApplication::SetIdleTimerDisabled(bool disabled)
+{
+    g_IdleTimerDisabled = disabled;
+    if (!HostPlatform::IsInitialized() || HostPlatform::IsHeadless())
+        return;
+    if (disabled)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+// ----- Life cycle
+
+void HostApplication::BecomeActive()
+{
+    if (m_State == kHostApplicationActive)
+        return;
+    m_State = kHostApplicationActive;
+    if (m_Delegate != nullptr)
+        m_Delegate->DidBecomeActive(this);
+}
+
+void HostApplication::ResignActive()
+{
+    if (m_State != kHostApplicationActive)
+        return;
+    m_State = kHostApplicationInactive;
+    if (m_Delegate != nullptr)
+        m_Delegate->WillResignActive(this);
+}
+
+void HostApplication::EnterBackground()
+{
+    ResignActive();
+    if (m_Background)
+        return;
+    m_Background = true;
+    m_State = kHostApplicationBackground;
+    if (m_Delegate != nullptr)
+        m_Delegate->DidEnterBackground(this);
+}
+
+void HostApplication::EnterForeground()
+{
+    if (m_Background)
+    {
+        m_Background = false;
+        m_State = kHostApplicationInactive;
+        if (m_Delegate != nullptr)
+            m_Delegate->WillEnterForeground(this);
+    }
+    BecomeActive();
+}
+
+// ----- Events
+
+void HostApplication::PumpEvents()
+{
+    SDL_Window* window = HostPlatform::MainWindow();
+    const Uint32 windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    SDL_Event e;
+    while (!m_Terminating && SDL_PollEvent(&e))
+    {
+        switch (e.type)
+        {
+        case SDL_QUIT:
+            m_Terminating = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID != windowID)
+                break;
+            switch (e.window.event)
+            {
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (!m_Background)
+                    BecomeActive();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                ResignActive();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                EnterBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                EnterForeground();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                m_Terminating = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                TouchBegan(kMouseTouchID, (float)e.button.x, (float)e.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0)
+                TouchMoved(kMouseTouchID, (float)e.motion.x, (float)e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                TouchEnded(kMouseTouchID, (float)e.button.x, (float)e.button.y, false);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            int w = 0, h = 0;
+            if (window != nullptr)
+                SDL_GetWindowSize(window, &w, &h);
+            const float x = e.tfinger.x * (float)w, y = e.tfinger.y * (float)h;
+            // Finger IDs are non-negative: the mouse keeps -1.
+            const int64_t id = (int64_t)(e.tfinger.fingerId & 0x7fffffffffffffffLL);
+            if (e.type == SDL_FINGERDOWN)
+                TouchBegan(id, x, y);
+            else if (e.type == SDL_FINGERMOTION)
+                TouchMoved(id, x, y);
+            else
+                TouchEnded(id, x, y, false);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (m_KeyHandler != nullptr)
+            {
+                HostKeyEvent k;
+                k.down = e.type == SDL_KEYDOWN;
+                k.repeat = e.key.repeat != 0;
+                k.keycode = e.key.keysym.sym;
+                k.name = SDL_GetKeyName(e.key.keysym.sym);
+                m_KeyHandler->OnKeyEvent(k);
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (m_KeyHandler != nullptr)
+            {
+                HostKeyEvent k;
+                k.down = true;
+                k.text = e.text.text;
+                m_KeyHandler->OnKeyEvent(k);
+            }
+            break;
+        case SDL_APP_LOWMEMORY:
+            if (m_Delegate != nullptr)
+                m_Delegate->DidReceiveMemoryWarning(this);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& out) const
+{
+    HostWindow* key = HostWindow::KeyWindow();
+    SDL_Window* window = HostPlatform::MainWindow();
+    if (key == nullptr)
+        return false;
+    int w = 0, h = 0;
+    if (window != nullptr)
+        SDL_GetWindowSize(window, &w, &h);
+    // The platform window may have been resized: scale into the key window's points.
+    const HostRect bounds = key->Bounds();
+    out.x = w > 0 ? windowX * bounds.size.width / (float)w : windowX;
+    out.y = h > 0 ? windowY * bounds.size.height / (float)h : windowY;
+    return true;
+}
+
+void HostApplication::TouchBegan(int64_t id, float windowX, float windowY)
+{
+    HostPoint p;
+    if (m_Touches.count(id) != 0 || !ToKeyWindowPoint(windowX, windowY, p))
+        return;
+    HostWindow* key = HostWindow::KeyWindow();
+    // Hit testing takes points in the frame space of the tested view.
+    const HostRect frame = key->Frame(), bounds = key->Bounds();
+    HostView* view = key->HitTest({p.x + frame.origin.x - bounds.origin.x, p.y + frame.origin.y - bounds.origin.y});
+    if (view == nullptr)
+        return;
+    auto touch = std::make_unique<HostTouch>();
+    touch->m_Location = p;
+    touch->m_PreviousLocation = p;
+    touch->m_Phase = kHostTouchBegan;
+    touch->m_Timestamp = m_Time;
+    touch->m_View = view;
+    touch->m_Window = key;
+    const bool multiTap = m_LastTapTime >= 0.0 && m_Time - m_LastTapTime <= kMultiTapSeconds &&
+                          std::fabs(p.x - m_LastTapLocation.x) <= kMultiTapPoints &&
+                          std::fabs(p.y - m_LastTapLocation.y) <= kMultiTapPoints;
+    touch->m_TapCount = multiTap ? m_LastTapCount + 1 : 1;
+    HostTouch* raw = touch.get();
+    m_Touches[id] = std::move(touch);
+    DeliverTouch(raw);
+}
+
+void HostApplication::TouchMoved(int64_t id, float windowX, float windowY)
+{
+    auto it = m_Touches.find(id);
+    HostPoint p;
+    if (it == m_Touches.end() || !ToKeyWindowPoint(windowX, windowY, p))
+        return;
+    HostTouch* touch = it->second.get();
+    touch->m_PreviousLocation = touch->m_Location;
+    touch->m_Location = p;
+    touch->m_Phase = kHostTouchMoved;
+    touch->m_Timestamp = m_Time;
+    DeliverTouch(touch);
+}
+
+void HostApplication::TouchEnded(int64_t id, float windowX, float windowY, bool cancelled)
+{
+    auto it = m_Touches.find(id);
+    if (it == m_Touches.end())
+        return;
+    HostTouch* touch = it->second.get();
+    HostPoint p = touch->m_Location;
+    ToKeyWindowPoint(windowX, windowY, p);
+    touch->m_PreviousLocation = touch->m_Location;
+    touch->m_Location = p;
+    touch->m_Phase = cancelled ? kHostTouchCancelled : kHostTouchEnded;
+    touch->m_Timestamp = m_Time;
+    m_LastTapTime = m_Time;
+    m_LastTapLocation = p;
+    m_LastTapCount = touch->m_TapCount;
+    DeliverTouch(touch);
+    m_Touches.erase(id);
+}
+
+void HostApplication::DeliverTouch(HostTouch* touch)
+{
+    HostEvent event;
+    event.timestamp = m_Time;
+    for (auto& entry : m_Touches)
+        event.allTouches.push_back(entry.second.get());
+    const std::vector<HostTouch*> touches{touch};
+    HostView* view = touch->m_View;
+    // The view may have gone since the touch began.
+    bool alive = false;
+    for (HostWindow* w : HostWindow::AllWindows())
+    {
+        std::vector<HostView*> stack{w};
+        while (!stack.empty() && !alive)
+        {
+            HostView* v = stack.back();
+            stack.pop_back();
+            alive = v == view;
+            for (HostView* child : v->Subviews())
+                stack.push_back(child);
+        }
+        if (alive)
+            break;
+    }
+    if (!alive)
+        return;
+    switch (touch->m_Phase)
+    {
+    case kHostTouchBegan:
+        view->TouchesBegan(touches, event);
+        break;
+    case kHostTouchMoved:
+    case kHostTouchStationary:
+        view->TouchesMoved(touches, event);
+        break;
+    case kHostTouchEnded:
+        view->TouchesEnded(touches, event);
+        break;
+    case kHostTouchCancelled:
+        view->TouchesCancelled(touches, event);
+        break;
+    }
+}
+
+// ----- HostTouch
+
+HostPoint HostTouch::LocationInView(const HostView* view) const
+{
+    return view != nullptr ? view->ConvertFromWindow(m_Location) : m_Location;
+}
+
+HostPoint HostTouch::PreviousLocationInView(const HostView* view) const
+{
+    return view != nullptr ? view->ConvertFromWindow(m_PreviousLocation) : m_PreviousLocation;
+}
+
+// ----- HostDisplayLink
+
+HostDisplayLink::HostDisplayLink(std::function<void()> target) : m_Target(std::move(target))
+{
+}
+
+HostDisplayLink::~HostDisplayLink()
+{
+    Invalidate();
+}
+
+bool HostDisplayLink::AddToRunLoop()
+{
+    HostApplication* app = HostApplication::Shared();
+    if (app == nullptr)
+        return false;
+    if (m_RunLoop == app)
+        return true;
+    m_RunLoop = app;
+    m_RefreshesSinceFire = 0;
+    app->m_DisplayLinks.push_back(this);
+    return true;
+}
+
+void HostDisplayLink::Invalidate()
+{
+    if (m_RunLoop == nullptr)
+        return;
+    auto& links = m_RunLoop->m_DisplayLinks;
+    links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    m_RunLoop = nullptr;
+}
+
+void HostDisplayLink::Refresh(double time)
+{
+    if (++m_RefreshesSinceFire < m_FrameInterval)
+        return;
+    m_RefreshesSinceFire = 0;
+    m_Timestamp = time;
+    HostApplication* app = m_RunLoop;
+    ++app->m_DisplayLinkFrames;
+    m_Target();
+}
+
+// ----- Application main
+
+void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDelegate* (*factory)())
+{
+    DelegateClasses()[name] = factory;
+}
+
+int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName)
+{
+    auto it = DelegateClasses().find(delegateClassName != nullptr ? delegateClassName : "");
+    if (it == DelegateClasses().end())
+    {
+        std::fprintf(stderr, "host: no application delegate class named %s\n",
+                     delegateClassName != nullptr ? delegateClassName : "(null)");
+        return 1;
+    }
+    std::unique_ptr<HostApplicationDelegate> delegate(it->second());
+    return HostApplication::Run(delegate.get(), HostProcessInfo::Options());
+}

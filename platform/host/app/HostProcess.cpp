@@ -1,0 +1,119 @@
+#include "platform/host/app/HostProcess.h"
+
+#include "platform/host/HostFolders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace
+{
+std::optional<std::vector<std::string>> g_Arguments;
+std::optional<HostProcessOptions> g_Options;
+
+std::vector<std::string> ReadCommandLine()
+{
+    std::vector<std::string> arguments;
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        if (all[i] == '\0')
+        {
+            arguments.push_back(all.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < all.size())
+        arguments.push_back(all.substr(start));
+    return arguments;
+}
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+}
+
+const std::vector<std::string>& HostProcessInfo::Arguments()
+{
+    if (!g_Arguments)
+        g_Arguments = ReadCommandLine();
+    return *g_Arguments;
+}
+
+namespace
+{
+void ApplyOptions(const HostProcessOptions& options)
+{
+    if (options.homeGiven)
+        SetHostHomeDirectory(options.home);
+}
+}
+
+const HostProcessOptions& HostProcessInfo::Options()
+{
+    if (!g_Options)
+    {
+        g_Options = ParseOptions(Arguments(), EnvironmentHasDisplay(), ExecutablePath());
+        ApplyOptions(*g_Options);
+    }
+    return *g_Options;
+}
+
+void HostProcessInfo::SetArgumentsForTesting(const std::vector<std::string>& arguments)
+{
+    g_Arguments = arguments;
+    g_Options = ParseOptions(arguments, EnvironmentHasDisplay(), ExecutablePath());
+    ApplyOptions(*g_Options);
+}
+
+HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
+                                                 const std::string& executablePath)
+{
+    HostProcessOptions options;
+    options.headless = !hasDisplay;
+    for (size_t i = 1; i < arguments.size(); ++i)
+    {
+        const std::string& a = arguments[i];
+        if (a == "--headless")
+            options.headless = true;
+        else if (a == "--home" && i + 1 < arguments.size())
+        {
+            options.home = arguments[++i];
+            options.homeGiven = true;
+        }
+        else if (a == "--frames" && i + 1 < arguments.size())
+        {
+            const int n = std::atoi(arguments[++i].c_str());
+            options.frameLimit = n > 0 ? n : 0;
+        }
+    }
+    if (options.home.empty())
+    {
+        // The executable sits in <home>/Quarn.app/; without a readable path use the current folder.
+        std::filesystem::path exe(executablePath);
+        options.home = executablePath.empty() ? "." : exe.parent_path().parent_path().string();
+    }
+    options.home = AbsolutePath(options.home);
+    return options;
+}
+
+bool HostProcessInfo::EnvironmentHasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+std::string HostProcessInfo::ExecutablePath()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}

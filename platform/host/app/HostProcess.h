@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Stands for the platform's process information: the process's own arguments, readable from
+// anywhere at any time (as the platform offers them), and the host options they carry.
+//
+// Host options (the rest of the command line belongs to the engine):
+//   --headless     no window: an offscreen surface and a fixed virtual 60 Hz display clock;
+//                  also chosen when neither DISPLAY nor WAYLAND_DISPLAY is set
+//   --home DIR     the sandbox home: DIR/Quarn.app is the bundle, DIR/Documents, DIR/Library, ...
+//                  (default: the folder holding the bundle the executable sits in)
+//   --frames N     end the application (as if its window were closed) after N display-link frames
+// Limitations: arguments are read from /proc/self/cmdline (Linux).
+
+struct HostProcessOptions
+{
+    bool headless = false;
+    std::string home;        // absolute; never empty after parsing
+    bool homeGiven = false;  // --home was on the command line
+    int frameLimit = 0;      // 0: no limit
+};
+
+class HostProcessInfo
+{
+public:
+    // The process's arguments, argument 0 included; read once.
+    static const std::vector<std::string>& Arguments();
+    // The options parsed from the arguments and the environment; computed once. A --home option
+    // becomes the home of the application folders (SetHostHomeDirectory) when first parsed.
+    static const HostProcessOptions& Options();
+    // Replaces arguments and options (tests); the options are parsed again from `arguments`.
+    static void SetArgumentsForTesting(const std::vector<std::string>& arguments);
+
+    // Parses options from an argument list: pure, for tests. `hasDisplay` says whether the
+    // environment offers a display; `executablePath` gives the default home.
+    static HostProcessOptions ParseOptions(const std::vector<std::string>& arguments, bool hasDisplay,
+                                           const std::string& executablePath);
+    // True when DISPLAY or WAYLAND_DISPLAY is set and not empty.
+    static bool EnvironmentHasDisplay();
+    // The absolute path of the running executable ("" when it cannot be read).
+    static std::string ExecutablePath();
+};

@@ -1,0 +1,147 @@
+#include "platform/host/app/HostValue.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+const std::string kEmptyString;
+const HostDictionary kEmptyDictionary;
+const HostArray kEmptyArray;
+const HostValue kNil;
+
+std::string Trim(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace((unsigned char)text[begin]))
+        ++begin;
+    while (end > begin && std::isspace((unsigned char)text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool IsDecimalNumber(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == '\0' && (std::isdigit((unsigned char)text.back()) != 0);
+}
+
+HostValue TypedValue(const std::string& text)
+{
+    if (text == "true")
+        return HostValue(true);
+    if (text == "false")
+        return HostValue(false);
+    if (IsDecimalNumber(text))
+        return HostValue(std::strtod(text.c_str(), nullptr));
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+    {
+        HostArray items;
+        std::stringstream inner(text.substr(1, text.size() - 2));
+        std::string item;
+        while (std::getline(inner, item, ','))
+        {
+            item = Trim(item);
+            if (!item.empty())
+                items.push_back(HostValue(item));
+        }
+        return HostValue(std::move(items));
+    }
+    return HostValue(text);
+}
+}
+
+const std::string& HostValue::String() const
+{
+    const std::string* s = std::get_if<std::string>(&m_Value);
+    return s != nullptr ? *s : kEmptyString;
+}
+
+const HostDictionary& HostValue::Dictionary() const
+{
+    const auto* d = std::get_if<std::shared_ptr<const HostDictionary>>(&m_Value);
+    return d != nullptr ? **d : kEmptyDictionary;
+}
+
+const HostArray& HostValue::Array() const
+{
+    const auto* a = std::get_if<std::shared_ptr<const HostArray>>(&m_Value);
+    return a != nullptr ? **a : kEmptyArray;
+}
+
+int HostValue::IntValue() const
+{
+    if (const double* n = std::get_if<double>(&m_Value))
+        return (int)*n;
+    if (const bool* b = std::get_if<bool>(&m_Value))
+        return *b ? 1 : 0;
+    if (const std::string* s = std::get_if<std::string>(&m_Value))
+        return (int)std::strtol(s->c_str(), nullptr, 10);
+    return 0;
+}
+
+bool HostValue::BoolValue() const
+{
+    if (const double* n = std::get_if<double>(&m_Value))
+        return *n != 0.0;
+    if (const bool* b = std::get_if<bool>(&m_Value))
+        return *b;
+    if (const std::string* s = std::get_if<std::string>(&m_Value))
+    {
+        size_t i = 0;
+        while (i < s->size() && std::isspace((unsigned char)(*s)[i]))
+            ++i;
+        if (i < s->size() && ((*s)[i] == '+' || (*s)[i] == '-'))
+            ++i;
+        if (i >= s->size())
+            return false;
+        const char c = (*s)[i];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    return false;
+}
+
+const HostValue& HostValue::operator[](const std::string& key) const
+{
+    const HostDictionary& dictionary = Dictionary();
+    auto it = dictionary.find(key);
+    return it != dictionary.end() ? it->second : kNil;
+}
+
+HostDictionary ParseHostConfigText(const std::string& text)
+{
+    HostDictionary result;
+    std::stringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        line = Trim(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string key = Trim(line.substr(0, equals));
+        if (key.empty())
+            continue;
+        result[key] = TypedValue(Trim(line.substr(equals + 1)));
+    }
+    return result;
+}
+
+bool ReadHostConfigFile(const std::string& path, HostDictionary& out)
+{
+    out.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::stringstream contents;
+    contents << file.rdbuf();
+    out = ParseHostConfigText(contents.str());
+    return true;
+}

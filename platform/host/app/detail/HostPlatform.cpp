@@ -1,0 +1,98 @@
+#include "platform/host/app/detail/HostPlatform.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/host/app/HostView.h"
+
+namespace
+{
+bool g_Tried = false;
+bool g_Initialized = false;
+bool g_Headless = false;
+SDL_Window* g_Window = nullptr;
+}
+
+bool HostPlatform::Initialize(bool headless)
+{
+    if (g_Tried)
+        return g_Initialized;
+    g_Tried = true;
+    g_Headless = headless;
+
+    if (headless)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Mouse and touch events stay separate: the host turns each into touches itself.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Keep the desktop's compositor and screen saver alone unless the idle timer says otherwise.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // GLES through EGL on X11 too.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    {
+        std::fprintf(stderr, "host: SDL video initialisation failed: %s\n", SDL_GetError());
+        return false;
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    const HostRect bounds = HostScreen::MainScreen()->Bounds();
+    g_Window = SDL_CreateWindow("Quarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, (int)bounds.size.width,
+                                (int)bounds.size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (g_Window == nullptr)
+    {
+        std::fprintf(stderr, "host: window creation failed: %s\n", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    HostScreen::MainScreen()->SetPlatformWindow(g_Window);
+    g_Initialized = true;
+    return true;
+}
+
+bool HostPlatform::IsInitialized()
+{
+    return g_Initialized;
+}
+
+bool HostPlatform::IsHeadless()
+{
+    return g_Headless;
+}
+
+SDL_Window* HostPlatform::MainWindow()
+{
+    return g_Window;
+}
+
+void HostPlatform::ShowMainWindow(bool show)
+{
+    if (g_Window == nullptr || g_Headless)
+        return;
+    if (show)
+        SDL_ShowWindow(g_Window);
+    else
+        SDL_HideWindow(g_Window);
+}
+
+int HostPlatform::RefreshRate()
+{
+    if (g_Window == nullptr || g_Headless)
+        return 60;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(g_Window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
+        return 60;
+    return mode.refresh_rate;
+}

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "platform/host/app/HostProcess.h"
+
+TEST(HostProcess, HeadlessWithoutDisplayOrWhenAsked)
+{
+    const std::string exe = "/opt/game/home/Quarn.app/Quarn";
+    EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn"}, false, exe).headless);
+    EXPECT_FALSE(HostProcessInfo::ParseOptions({"Quarn"}, true, exe).headless);
+    EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", "--headless"}, true, exe).headless);
+}
+
+TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
+{
+    const std::string exe = "/opt/game/home/Quarn.app/Quarn";
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn"}, true, exe).home, "/opt/game/home");
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home", "/tmp/elsewhere/"}, true, exe).home, "/tmp/elsewhere/");
+    const HostProcessOptions o = HostProcessInfo::ParseOptions({"Quarn", "--frames", "12", "-batchmode"}, true, exe);
+    EXPECT_EQ(o.frameLimit, 12);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frames", "-3"}, true, exe).frameLimit, 0);
+    // A trailing option without its value is ignored.
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
+}

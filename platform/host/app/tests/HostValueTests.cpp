@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "platform/host/app/HostValue.h"
+
+TEST(HostValue, StringConversionsFollowThePlatformRules)
+{
+    struct Case
+    {
+        const char* text;
+        bool boolValue;
+        int intValue;
+    };
+    const Case cases[] = {
+        {"YES", true, 0},  {"yes", true, 0},   {"true", true, 0},  {"  T", true, 0}, {"NO", false, 0},
+        {"0", false, 0},   {"1", true, 1},     {"-7x", true, -7},  {"+0", false, 0}, {"", false, 0},
+        {"42 cats", true, 42}, {"  9", true, 9}, {"false", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        HostValue v(c.text);
+        EXPECT_EQ(v.BoolValue(), c.boolValue) << c.text;
+        EXPECT_EQ(v.IntValue(), c.intValue) << c.text;
+    }
+    EXPECT_TRUE(HostValue(2.5).BoolValue());
+    EXPECT_EQ(HostValue(2.5).IntValue(), 2);
+    EXPECT_FALSE(HostValue().BoolValue());
+    EXPECT_TRUE(HostValue()["anything"].IsNil());
+}
+
+TEST(HostValue, ConfigTextGivesTypedEntriesAndSkipsNoise)
+{
+    const HostDictionary d = ParseHostConfigText("# comment\n"
+                                                 "UIStatusBarHidden = false\n"
+                                                 "\n"
+                                                 "Quarn_LoadingActivityIndicatorStyle = 2\n"
+                                                 "UIStatusBarStyle = UIStatusBarStyleBlackOpaque\n"
+                                                 "languages = [pt-BR, en]\n"
+                                                 "no equals sign here\n"
+                                                 " = value without key\n"
+                                                 "spaced key   =   spaced value  \n");
+    ASSERT_EQ(d.size(), 5u);
+    EXPECT_TRUE(d.at("UIStatusBarHidden").IsNumber());
+    EXPECT_FALSE(d.at("UIStatusBarHidden").BoolValue());
+    EXPECT_EQ(d.at("Quarn_LoadingActivityIndicatorStyle").IntValue(), 2);
+    EXPECT_EQ(d.at("UIStatusBarStyle").String(), "UIStatusBarStyleBlackOpaque");
+    ASSERT_EQ(d.at("languages").Array().size(), 2u);
+    EXPECT_EQ(d.at("languages").Array()[0].String(), "pt-BR");
+    EXPECT_EQ(d.at("spaced key").String(), "spaced value");
+
+    HostDictionary missing{{"stale", HostValue(1)}};
+    EXPECT_FALSE(ReadHostConfigFile("/nonexistent/Info.cfg", missing));
+    EXPECT_TRUE(missing.empty());
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <string>
+
+class GfxDevice;
+struct RenderSurfaceBase;
+
+// What the app shell asks of the engine: start-up and shutdown, frames, pause, the graphics
+// device's services for the display surfaces, and the settings the shell reads. The shell calls
+// the engine only through this interface; main installs the engine's implementation before the
+// application starts, tests install a recording double.
+//
+// Until the engine's start-up and player loop exist, InterimShellEngine (below) serves: it makes
+// the screen manager and the main display's GL context and surface, and a frame clears and
+// presents the surface.
+class IShellEngine
+{
+public:
+    virtual ~IShellEngine() = default;
+
+    // ----- Start-up, frames, shutdown
+    // Starts the engine from the bundle folder; a failure ends the process there (status 1).
+    virtual void StartEngine(const std::string& bundlePath) = 0;
+    virtual void LoadFirstLevelAndBeginStats() = 0;
+    // The scripts' target frame rate (-1 until a script or setting sets one).
+    virtual int GetTargetFrameRate() = 0;
+    // Motion sampling and the touch-table step of one display-link tick.
+    virtual void InputTick() = 0;
+    // One pass of the player loop.
+    virtual void RunFrame() = 0;
+    virtual void SetPlayerPaused(bool paused) = 0;
+    virtual void QuitPlayerAndCleanup() = 0;
+
+    // ----- The graphics device
+    // A new OpenGL ES 2.0 device for the current context, or null.
+    virtual GfxDevice* CreateGfxDeviceGLES20() = 0;
+    virtual void FinishRendering() = 0;
+    // The GL extension test of the graphics layer.
+    virtual bool HasGLExtension(const char* name) = 0;
+    // The device's default framebuffer (bound whenever it renders to the back buffer).
+    virtual void SetDefaultFramebuffer(unsigned framebuffer) = 0;
+    // Render-surface handles standing for the shell's GL colour texture or renderbuffer and depth
+    // renderbuffer; an existing handle is updated and returned.
+    virtual RenderSurfaceBase* CreateColorSurface(int api, RenderSurfaceBase* existing, unsigned texture,
+                                                  unsigned renderbuffer, int width, int height, bool use32bitColor) = 0;
+    virtual RenderSurfaceBase* CreateDepthSurface(int api, RenderSurfaceBase* existing, unsigned renderbuffer,
+                                                  int width, int height, bool use24bitDepth) = 0;
+    // Null is ignored.
+    virtual void DestroyColorSurface(RenderSurfaceBase* surface) = 0;
+    virtual void DestroyDepthSurface(RenderSurfaceBase* surface) = 0;
+    // Finishes GL work; every camera rendering into one of the two handles renders to the back
+    // buffer again.
+    virtual void DetachCamerasFromBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth) = 0;
+    // Draws the GL texture (targetWidth × targetHeight) over the whole current framebuffer of
+    // screenWidth × screenHeight pixels, after clearing its colour, without depth testing.
+    virtual void BlitTargetToScreen(unsigned texture, int targetWidth, int targetHeight, int screenWidth,
+                                    int screenHeight) = 0;
+    // The camera manager's window rectangle (re-applied to every on-screen camera).
+    virtual void SetCameraWindowRect(float x, float y, float width, float height) = 0;
+    // The graphics capabilities' support for non-power-of-two render textures (0 none, 1, 2).
+    virtual int GetNPOTRenderTextureSupport() = 0;
+
+    // ----- Settings (player and quality settings)
+    virtual bool UseDisplayBuffer32Bit() = 0;
+    virtual bool UseDepthBuffer24Bit() = 0;
+    virtual bool UseOSAutorotation() = 0;
+    virtual int GetTargetResolution() = 0;
+    virtual float GetAccelerometerFrequency() = 0;
+    // The current quality level's anti-aliasing samples when quality settings exist, else the
+    // fallback (not yet clamped).
+    virtual int GetQualityAntiAliasingSamples(int fallback) = 0;
+};
+
+// The installed engine (the interim one until main installs another).
+IShellEngine& GetShellEngine();
+// Null goes back to the interim engine. The engine must outlive its use.
+void SetShellEngine(IShellEngine* engine);
+
+// The stand-in engine until the engine's start-up and player loop are built: StartEngine makes
+// the screen manager (portrait requested), creates the graphics side of the main display
+// (CreatePlatformGfxDevice, then OnMainDisplayReady); a frame clears the default framebuffer and
+// presents the main display (PresentContext); the target frame rate stays -1; settings are the
+// player settings' defaults (32-bit colour, 24-bit depth, no OS autorotation, native resolution,
+// 60 Hz accelerometer, no anti-aliasing); render-surface handles are small records of their own;
+// the blit draws the texture with the host's texture drawer.
+class InterimShellEngine : public IShellEngine
+{
+public:
+    void StartEngine(const std::string& bundlePath) override;
+    void LoadFirstLevelAndBeginStats() override {}
+    int GetTargetFrameRate() override { return m_TargetFrameRate; }
+    void InputTick() override {}
+    void RunFrame() override;
+    void SetPlayerPaused(bool paused) override { m_Paused = paused; }
+    void QuitPlayerAndCleanup() override;
+
+    GfxDevice* CreateGfxDeviceGLES20() override { return nullptr; }
+    void FinishRendering() override;
+    bool HasGLExtension(const char* name) override;
+    void SetDefaultFramebuffer(unsigned framebuffer) override { m_DefaultFramebuffer = framebuffer; }
+    RenderSurfaceBase* CreateColorSurface(int api, RenderSurfaceBase* existing, unsigned texture, unsigned renderbuffer,
+                                          int width, int height, bool use32bitColor) override;
+    RenderSurfaceBase* CreateDepthSurface(int api, RenderSurfaceBase* existing, unsigned renderbuffer, int width,
+                                          int height, bool use24bitDepth) override;
+    void DestroyColorSurface(RenderSurfaceBase* surface) override;
+    void DestroyDepthSurface(RenderSurfaceBase* surface) override;
+    void DetachCamerasFromBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void BlitTargetToScreen(unsigned texture, int targetWidth, int targetHeight, int screenWidth,
+                            int screenHeight) override;
+    void SetCameraWindowRect(float x, float y, float width, float height) override {}
+    int GetNPOTRenderTextureSupport() override { return 2; }
+
+    bool UseDisplayBuffer32Bit() override { return true; }
+    bool UseDepthBuffer24Bit() override { return true; }
+    bool UseOSAutorotation() override { return false; }
+    int GetTargetResolution() override { return 0; }
+    float GetAccelerometerFrequency() override { return 60.0f; }
+    int GetQualityAntiAliasingSamples(int fallback) override { return fallback; }
+
+    unsigned DefaultFramebuffer() const { return m_DefaultFramebuffer; }
+    bool IsPaused() const { return m_Paused; }
+    int FrameCount() const { return m_Frames; }
+    void SetTargetFrameRate(int rate) { m_TargetFrameRate = rate; }
+
+private:
+    unsigned m_DefaultFramebuffer = ~0u;
+    bool m_Paused = false;
+    int m_Frames = 0;
+    int m_TargetFrameRate = -1;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+class HostView;
+class HostWindow;
+class HostViewController;
+class HostTouch;
+struct HostEvent;
+
+// Services of other parts of the app shell that the application controller, the views and the
+// display code call: the splash screen and activity indicator, the keyboard delegate, the script
+// display list, touch input, motion sensors and game controllers, the full-screen movie, the
+// screenshot request, the texture cache and the analytics package. Until each is built, the
+// bodies in PendingShellServices.cpp stand in: they do nothing and answer "none" (no splash
+// controller, no screenshot pending, no texture cache). Whoever builds one deletes its interim
+// body there.
+
+// Splash screen and activity indicator.
+void ShowSplashScreen(HostWindow* window);
+void HideSplashScreen();
+// The splash screen's view controller, or null while no splash is shown.
+HostViewController* GetSplashScreenController();
+// The splash view, or null.
+HostView* GetSplashScreenView();
+// Shows an indicator only for a style of 0 or more.
+void ShowActivityIndicator(HostView* parent, int style);
+void HideActivityIndicator();
+
+// The on-screen keyboard's delegate.
+void KeyboardDelegateInitialize();
+void KeyboardDelegateStartReorientation();
+void KeyboardDelegateFinishReorientation();
+
+// Hands the current screen list to the scripts.
+void UpdateDisplayListInScripts();
+
+// Touch input: the view's touches for the touch table.
+void SendTouchesBegan(const std::vector<HostTouch*>& touches, const HostEvent& event);
+void SendTouchesMoved(const std::vector<HostTouch*>& touches, const HostEvent& event);
+void SendTouchesEnded(const std::vector<HostTouch*>& touches, const HostEvent& event);
+void SendTouchesCancelled(const std::vector<HostTouch*>& touches, const HostEvent& event);
+
+// Motion sensors and game controllers.
+void StopMotionSensors();
+void LoadGameControllerFramework();
+
+// The full-screen movie: stops a playing one.
+void StopCurrentMovie();
+
+// Screenshots requested by scripts: whether one waits, and its capture from the bound framebuffer.
+bool ScreenshotPending();
+void TakePendingScreenshot();
+
+// The texture cache of video sampling: a cache for the current context (null when the platform
+// has none), a readable texture of the size from it with its pixel buffer, and its GL name.
+void* MakeTextureCache();
+void* MakeReadableCacheTexture(void* cache, int width, int height, void** outPixelBuffer);
+unsigned CacheTextureGLName(void* cacheTexture);
+void ReleaseCacheTexture(void* cacheTexture, void* pixelBuffer);
+void ReleaseTextureCache(void* cache);
+
+// The analytics package.
+void AnalyticsStartWithAppKey(const char* appKey);
+void AnalyticsUpdateOnlineConfig();
+
+// The game's advertisement-suppression flags (set by its online-configuration callback).
+extern int externFullHide;
+extern int externBannerHide;
+extern int externBannerGameHide;

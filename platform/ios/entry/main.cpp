@@ -1,0 +1,26 @@
+// The player's process entry: prepares the process before the application object exists (the
+// system-version flags and console destination, the command line, the managed modules and native
+// plugin functions), then hands control to the application with QuarnAppController as delegate.
+#include <cstddef>
+
+#include "QuarnAotModules.h"
+#include "platform/host/app/HostApplication.h"
+#include "platform/host/app/HostAssert.h"
+#include "platform/ios/Classes/ProgramStart.h"
+
+int main(int argc, char** argv)
+{
+    // The platform's autorelease pool has no counterpart here: ownership is explicit.
+    DetectSystemVersion();
+    HandOverCommandLine(argc, argv);
+
+    constexpr size_t kModuleCount = sizeof(kQuarnAotModules) / sizeof(kQuarnAotModules[0]);
+    ScriptingModuleRecord modules[kModuleCount];
+    for (size_t i = 0; i < kModuleCount; ++i)
+        modules[i] = ScriptingModuleRecord{kQuarnAotModules[i].assembly, kQuarnAotModules[i].info};
+    RegisterScriptingModules(modules, kModuleCount);
+    HostLog("-> registered mono modules %p\n", (const void*)kQuarnAotModules);
+
+    HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
+    return 0;
+}

@@ -1,0 +1,21 @@
+# cmake -DPLAYER=<Quarn> -DFRAMES=<n> -P RunPlayerHeadless.cmake
+# Runs the player headless for n display-link frames and checks that it launched, ran exactly
+# those frames from its display link and ended with status 0.
+execute_process(COMMAND ${PLAYER} --headless --frames ${FRAMES}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "player ended with ${rc}:\n${err}")
+endif()
+if(NOT out MATCHES "-> applicationDidFinishLaunching\\(\\)\n")
+  message(FATAL_ERROR "no launch line in the player's output")
+endif()
+if(NOT out MATCHES "host: [0-9]+ display refreshes, ${FRAMES} display-link frames, [1-9][0-9]* presents")
+  message(FATAL_ERROR "the player did not run ${FRAMES} display-link frames with presents")
+endif()
+if(NOT out MATCHES "-> applicationWillTerminate\\(\\)")
+  message(FATAL_ERROR "no termination line in the player's output")
+endif()
+if(NOT err MATCHES "-> registered mono modules 0x")
+  message(FATAL_ERROR "no module registration line on the system log")
+endif()
