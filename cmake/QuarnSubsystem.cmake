@@ -1,4 +1,4 @@
-# quarn_subsystem(<name> [DEPS <targets>...])
+# quarn_subsystem(<name> [DEPS <targets>...] [EXCLUDE <folders>...])
 #
 # Declares the subsystem living in the current source folder:
 #   - static library quarn_<name> from every *.cpp below the folder, except those in tests/
@@ -6,14 +6,24 @@
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
 #     (the engine keeps process-wide state: memory manager, registries, logs).
-# Sources are globbed so that adding a file needs no edit here.
+# Sources are globbed so that adding a file needs no edit here. EXCLUDE names subfolders (relative to
+# the current one) that belong to other targets and are left out of both globs.
 function(quarn_subsystem name)
-  cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(_srcs "")
   set(_tests "")
   foreach(_f ${_all})
     file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${_f})
+    set(_excluded FALSE)
+    foreach(_x ${QS_EXCLUDE})
+      if(_rel MATCHES "^${_x}/")
+        set(_excluded TRUE)
+      endif()
+    endforeach()
+    if(_excluded)
+      continue()
+    endif()
     if(_rel MATCHES "(^|/)tests/")
       list(APPEND _tests ${_f})
     else()
