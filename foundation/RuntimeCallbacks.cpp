@@ -33,8 +33,9 @@ int RegisterRuntimeCallbacks(int token, RuntimeCallbackFunction init, RuntimeCal
 
 void RunRuntimeInitCallbacks()
 {
-    std::sort(g_Entries, g_Entries + g_EntryCount,
-              [](const RuntimeCallbackEntry& a, const RuntimeCallbackEntry& b) { return a.order < b.order; });
+    // Stable, so callbacks of equal order run in the order they registered.
+    std::stable_sort(g_Entries, g_Entries + g_EntryCount,
+                     [](const RuntimeCallbackEntry& a, const RuntimeCallbackEntry& b) { return a.order < b.order; });
     for (int i = 0; i < g_EntryCount; ++i)
         if (g_Entries[i].init)
             g_Entries[i].init();

@@ -48,6 +48,14 @@ public:
     }
 
     Matrix4x4f& SetIdentity();
+    // True when every element equals the identity's exactly.
+    bool IsIdentity() const
+    {
+        for (int i = 0; i < 16; ++i)
+            if (m_Data[i] != ((i % 5) == 0 ? 1.0f : 0.0f))
+                return false;
+        return true;
+    }
     // Diagonal (s.x, s.y, s.z, 1).
     Matrix4x4f& SetScale(const Vector3f& s);
     // Identity with translation t.

@@ -51,3 +51,34 @@ TEST(RuntimeCallbacks, InitRunsByOrderAndCleanupRunsBackwards)
     RunRuntimeCleanupCallbacks();
     EXPECT_EQ(g_Trace, "-B-A");
 }
+
+namespace
+{
+std::string g_EqualTrace;
+template <int N>
+void InitEqual()
+{
+    g_EqualTrace += std::to_string(N) + ",";
+}
+// More equal-order entries than a small-range insertion sort covers, so an unstable sort would
+// shuffle them.
+int s_Equal[] = {
+    RegisterRuntimeCallbacks(0, InitEqual<0>, nullptr, 0),   RegisterRuntimeCallbacks(0, InitEqual<1>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<2>, nullptr, 0),   RegisterRuntimeCallbacks(0, InitEqual<3>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<4>, nullptr, 0),   RegisterRuntimeCallbacks(0, InitEqual<5>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<6>, nullptr, 0),   RegisterRuntimeCallbacks(0, InitEqual<7>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<8>, nullptr, 0),   RegisterRuntimeCallbacks(0, InitEqual<9>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<10>, nullptr, 0),  RegisterRuntimeCallbacks(0, InitEqual<11>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<12>, nullptr, 0),  RegisterRuntimeCallbacks(0, InitEqual<13>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<14>, nullptr, 0),  RegisterRuntimeCallbacks(0, InitEqual<15>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<16>, nullptr, 0),  RegisterRuntimeCallbacks(0, InitEqual<17>, nullptr, 0),
+    RegisterRuntimeCallbacks(0, InitEqual<18>, nullptr, 0),  RegisterRuntimeCallbacks(0, InitEqual<19>, nullptr, 0),
+};
+}
+
+TEST(RuntimeCallbacks, EqualOrdersRunInRegistrationOrder)
+{
+    g_EqualTrace.clear();
+    RunRuntimeInitCallbacks();
+    EXPECT_EQ(g_EqualTrace, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,");
+}

@@ -364,6 +364,7 @@ bool RegisterBuiltinInstanceVector(BuiltinShaderParamIndices& slots, const char*
 
 BuiltinShaderParamValues::BuiltinShaderParamValues()
 {
+    std::memset((void*)matrices, 0, sizeof(matrices));
     for (int i = 0; i < 8; ++i)
         vectors[kShaderVecLightPosition0 + i].x = 1.0f;
     for (Glimmer::TexEnv*& env : texEnvs)

@@ -1,0 +1,92 @@
+#include "core/serialize/FileCacherRead.h"
+
+#include <cstring>
+
+#include "foundation/Log.h"
+#include "foundation/Memory.h"
+#include "foundation/StringUtils.h"
+
+FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, size_t maxCachedBlocks)
+    : m_CacheBlockSize(cacheBlockSize), m_MaxCachedBlocks(maxCachedBlocks), m_FileSize(0), m_UseCounter(0),
+      m_Path(MakeAbsolutePath(path))
+{
+    m_FileSize = (size_t)::GetFileLength(m_Path);
+    // The reader reports the failure in its own words.
+    if (!m_File.Open(m_Path, kReadPermission, kFileFlagSilentReturnOnOpenFail))
+        LogMessage(FormatString("Could not open file %s for read", m_Path.c_str()).c_str(), 0, "", __LINE__,
+                   kLogModeError, 0, 0);
+}
+
+FileCacherRead::~FileCacherRead()
+{
+    for (auto& item : m_CachedBlocks)
+        FreeWithLabel(item.second.data, kMemFile);
+    m_CachedBlocks.clear();
+    m_File.Close();
+}
+
+size_t FileCacherRead::BlockBytes(int block) const
+{
+    size_t begin = (size_t)block * m_CacheBlockSize;
+    if (block < 0 || begin >= m_FileSize)
+        return 0;
+    size_t left = m_FileSize - begin;
+    return left < m_CacheBlockSize ? left : m_CacheBlockSize;
+}
+
+void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
+{
+    auto found = m_CachedBlocks.find(block);
+    if (found == m_CachedBlocks.end())
+    {
+        if (m_CachedBlocks.size() >= m_MaxCachedBlocks)
+            EvictLeastRecentlyUsed();
+        CacheEntry entry;
+        entry.data = (uint8_t*)QUARN_MALLOC(kMemFile, m_CacheBlockSize);
+        entry.block = block;
+        entry.lockCount = 0;
+        entry.lastUse = 0;
+        size_t bytes = BlockBytes(block);
+        size_t got = bytes ? m_File.Read((int64_t)block * (int64_t)m_CacheBlockSize, entry.data, bytes) : 0;
+        // Bytes the file did not deliver read as zeros rather than as stale memory.
+        if (got < m_CacheBlockSize)
+            std::memset(entry.data + got, 0, m_CacheBlockSize - got);
+        found = m_CachedBlocks.emplace(block, entry).first;
+    }
+    CacheEntry& entry = found->second;
+    entry.lastUse = ++m_UseCounter;
+    entry.lockCount += 1;
+    *start = entry.data;
+    *end = entry.data + BlockBytes(block);
+}
+
+void FileCacherRead::UnlockCacheBlock(int block)
+{
+    auto found = m_CachedBlocks.find(block);
+    if (found == m_CachedBlocks.end())
+        return;
+    found->second.lockCount -= 1;
+    if (found->second.lockCount == 0 && m_CachedBlocks.size() > m_MaxCachedBlocks)
+        EvictLeastRecentlyUsed();
+}
+
+void FileCacherRead::EvictLeastRecentlyUsed()
+{
+    auto victim = m_CachedBlocks.end();
+    for (auto it = m_CachedBlocks.begin(); it != m_CachedBlocks.end(); ++it)
+    {
+        if (it->second.lockCount == 0 && (victim == m_CachedBlocks.end() || it->second.lastUse < victim->second.lastUse))
+            victim = it;
+    }
+    if (victim == m_CachedBlocks.end())
+        return;
+    FreeWithLabel(victim->second.data, kMemFile);
+    m_CachedBlocks.erase(victim);
+}
+
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+{
+    if (position > m_FileSize || m_FileSize - position < size)
+        LogMessage("m_FileSize - position < size", 0, "", __LINE__, kLogModeFatalReport, 0, 0);
+    m_File.Read((int64_t)position, destination, size);
+}
