@@ -21,7 +21,7 @@ struct _MonoString;
 struct _MonoArray;
 struct _MonoException;
 struct _MonoThread;
-struct _MonoVTable;
+struct MonoVTable;
 struct _MonoAssembly;
 
 typedef _MonoClass* ScriptingClassPtr;
@@ -34,7 +34,7 @@ typedef _MonoString* ScriptingStringPtr;
 typedef _MonoArray* ScriptingArrayPtr;
 typedef _MonoException* ScriptingExceptionPtr;
 typedef _MonoThread* ScriptingThreadPtr;
-typedef _MonoVTable* ScriptingVTablePtr;
+typedef MonoVTable* ScriptingVTablePtr;
 typedef _MonoAssembly* ScriptingAssemblyPtr;
 
 // Strings, arrays and exceptions are managed objects too.

@@ -9,6 +9,12 @@
 
 namespace
 {
+// Behaves as the fixture's own native, so that a second registration changes nothing else.
+int AnswerAgain()
+{
+    return 42;
+}
+
 int Unused()
 {
     return 0;
@@ -46,12 +52,13 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
 
 TEST(InternalCalls, AuditFindsSecondRegistrationsAndStrayNames)
 {
-    RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &Unused);
+    RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &AnswerAgain);
     RegisterInternalCall("QuarnEngine.Nowhere::Method", &Unused);
     InternalCallAudit audit = AuditInternalCalls(TestMonoManager().GetEngineImage());
-    EXPECT_EQ(audit.duplicated, std::vector<std::string>{"QuarnEngine.FixtureAsset::NativeClassID"});
+    EXPECT_EQ(audit.duplicated, std::vector<std::string>{"QuarnEngine.FixtureAsset/Nested::Answer"});
     EXPECT_EQ(audit.undeclared, std::vector<std::string>{"QuarnEngine.Nowhere::Method"});
-    EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset::NativeClassID"), 2);
+    EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset/Nested::Answer"), 2);
+    EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset::NativeClassID"), 1);
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.Never::Registered"), 0);
 
     InternalCallAudit scripts = AuditInternalCalls(TestMonoManager().GetAssemblyImage(2));

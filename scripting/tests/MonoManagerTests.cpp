@@ -22,9 +22,9 @@ std::string ManagedPath(const std::string& name)
 TEST(MonoManagerStart, PrintsThePathsAndLoadsTheListedAssemblies)
 {
     const std::string managed = JoinPath(FixtureFolder(), "Managed").c_str();
-    EXPECT_EQ(CountStartupContaining("Mono path[0] = '" + managed + "'\n"), 1u);
-    EXPECT_EQ(CountStartupContaining(std::string("Mono path[1] = '") + QUARN_CLASS_LIBRARY_DIR + "'\n"), 1u);
-    EXPECT_EQ(CountStartupContaining("Mono config path = '" + std::string(FixtureFolder().c_str()) + "'\n"), 1u);
+    EXPECT_EQ(CountStartupContaining(std::string("Mono path[0] = '") + QUARN_MONO_ROOT_DIR + "'\n"), 1u);
+    EXPECT_EQ(CountStartupContaining("Mono path[1] = '" + managed + "'\n"), 1u);
+    EXPECT_EQ(CountStartupContaining(std::string("Mono config path = '") + QUARN_MONO_CONFIG_DIR + "'\n"), 1u);
     EXPECT_EQ(CountStartupContaining("Begin MonoManager ReloadAssembly\n"), 1u);
     EXPECT_EQ(CountStartupContaining("Loading " + ManagedPath("ScriptingFixtureEngine.dll") + " into Quarn Child Domain\n"), 1u);
     EXPECT_EQ(CountStartupContaining("Loading " + ManagedPath("ScriptingFixtureScripts.dll") + " into Quarn Child Domain\n"), 1u);

@@ -6,7 +6,9 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
+#include "scripting/MonoManager.h"
 #include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
 

@@ -3,6 +3,7 @@
 #include "core/ClassRegistry.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingMethod.h"
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"

@@ -136,8 +136,10 @@ public:
         g_StartupConsole = new std::vector<ConsoleCapture::Entry>();
         {
             ConsoleCapture capture;
+            // The runtime's library root comes first: the class library and its native helper are
+            // found below it. The fixture assemblies load from the base folder's Managed/.
             const EngineString managed = JoinPath(FixtureFolder(), "Managed");
-            ASSERT_TRUE(InitializeMono({managed, QUARN_CLASS_LIBRARY_DIR}, FixtureFolder()));
+            ASSERT_TRUE(InitializeMono({QUARN_MONO_ROOT_DIR, managed}, QUARN_MONO_CONFIG_DIR));
             RegisterFixtureInternalCalls();
 
             Object* manager = CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault);
