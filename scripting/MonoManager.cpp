@@ -39,10 +39,10 @@ void LogError(const char* text, int instanceID = 0)
 
 // ---- Runtime start and stop ---------------------------------------------------------------------
 
-void RegisterMonoAotModules(void** const* infos, size_t count)
+void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        mono_aot_register_module(static_cast<void**>(*infos[i]));
+        mono_aot_register_module(static_cast<void**>(moduleInfos[i]));
     mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
 }
 

@@ -17,11 +17,11 @@
 // InitializeMono); assemblies loaded (after MonoManager::OnAfterLoad). CleanupMono ends the
 // runtime for the rest of the process: it cannot be started again.
 
-// Hosts that run ahead-of-time code register every module before InitializeMono: each `info` is
-// the module-information symbol of one AOT-compiled assembly (kQuarnAotModules of the build), and
-// the runtime is switched to full-AOT mode, where the JIT is unavailable and every assembly that
-// loads needs its module. Hosts that JIT call nothing.
-void RegisterMonoAotModules(void** const* infos, size_t count);
+// Hosts that run ahead-of-time code register every module before InitializeMono: each entry is
+// the value of one AOT-compiled assembly's module-information symbol (`*info` of an entry of the
+// build's kQuarnAotModules), in registration order. The runtime is then in full-AOT mode: the JIT
+// is unavailable and every assembly that loads needs its module. Hosts that JIT call nothing.
+void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
 
 // Starts the runtime: prints the paths, sets the assembly and configuration folders, the
 // assembly search path (all paths, ":"-joined) and the engine's float rule (float expressions

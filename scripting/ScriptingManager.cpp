@@ -20,6 +20,9 @@ ScriptingManager::ScriptingManager(MemoryLabel label, ObjectCreationMode mode, I
 
 ScriptingManager::~ScriptingManager()
 {
+    // Leave the slot first: nothing finds a manager that is being taken apart.
+    if (GetManagerAt(kManagerScripting) == this)
+        SetManagerAt(kManagerScripting, nullptr);
     delete m_TypeRegistry;
     m_MethodRegistry->Clear();
     delete m_MethodRegistry;

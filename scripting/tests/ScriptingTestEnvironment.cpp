@@ -22,6 +22,10 @@
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/detail/Mono.h"
 
+#if QUARN_SCRIPTING_TEST_AOT
+#include "QuarnAotModules.h"
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 // The runtime does not free all of its own allocations at shutdown; none of them is ours.
 extern "C" const char* __lsan_default_suppressions()
@@ -132,6 +136,14 @@ public:
         InitializeAllClasses();
 
         SetBaseDirectory(FixtureFolder());
+
+#if QUARN_SCRIPTING_TEST_AOT
+        // As the player runs managed code: every module registered, the JIT off.
+        std::vector<void*> modules;
+        for (const QuarnAotModule& module : kQuarnAotModules)
+            modules.push_back(*module.info);
+        RegisterMonoAotModules(modules.data(), modules.size());
+#endif
 
         g_StartupConsole = new std::vector<ConsoleCapture::Entry>();
         {
