@@ -115,6 +115,11 @@ public:
     virtual void SerializeRead(BinaryReadTransfer& transfer) {}
     virtual void SerializeRemap(PPtrRemapTransfer& transfer) {}
     virtual void SerializeTypeTree(TypeTreeTransfer& transfer) {}
+    // The field walk every class's walk starts from (through its base's); Object has no fields.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+    }
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     // For creators that give the object its ID before registration (files, the loading thread).

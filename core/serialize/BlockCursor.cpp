@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
+#include "core/serialize/ResourceImage.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 
 BlockReadCursor::BlockReadCursor()
     : m_Current(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_Reader(nullptr), m_Block(-1), m_BlockSize(0),
-      m_RangeStart(0), m_RangeEnd(0), m_Error(0)
+      m_RangeStart(0), m_RangeEnd(0), m_Error(0), m_ActiveResourceImage(0)
 {
 }
 
@@ -189,6 +190,22 @@ void BlockReadCursor::Skip(size_t size)
     }
     size_t position = GetPosition();
     Seek(size > SIZE_MAX - position ? SIZE_MAX : position + size);
+}
+
+const uint8_t* BlockReadCursor::GetResourceImageData(size_t offset, size_t size)
+{
+    const ResourceImage* image = m_ActiveResourceImage >= 0 && m_ActiveResourceImage < 3
+                                     ? m_ResourceImages.images[m_ActiveResourceImage]
+                                     : nullptr;
+    if (image == nullptr || image->GetData() == nullptr || offset > image->GetSize() ||
+        size > image->GetSize() - offset)
+    {
+        EngineString path = m_Reader != nullptr ? m_Reader->GetPathName() : EngineString();
+        LogMessage(("Resource image for '" + path + "' couldn't be loaded!").c_str(), 0, "", __LINE__, kLogModeError,
+                   0, 0);
+        return nullptr;
+    }
+    return image->GetData() + offset;
 }
 
 BlockWriteCursor::BlockWriteCursor()

@@ -58,6 +58,16 @@ public:
     void SetResourceImages(const ResourceImageGroup& images) { m_ResourceImages = images; }
     const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
     CacheReaderBase* GetReader() const { return m_Reader; }
+    // The end of the range given to Init.
+    size_t GetRangeEnd() const { return m_RangeEnd; }
+
+    // Resource-image reads: the bytes of an array stored in a companion file of the serialized
+    // file. Selects the image read: 0 "resG" (the default), 1 "res", 2 "resS".
+    void SetActiveResourceImage(int kind) { m_ActiveResourceImage = kind; }
+    // The address of size bytes at offset in the active image, valid while the image lives. When
+    // the image is missing (or holds no data) or the bytes lie outside it, logs
+    // "Resource image for '<path>' couldn't be loaded!" and gives null.
+    const uint8_t* GetResourceImageData(size_t offset, size_t size);
 
 private:
     template <typename T>
@@ -89,6 +99,7 @@ private:
     size_t m_RangeEnd;
     uint8_t m_Error;
     ResourceImageGroup m_ResourceImages;
+    int m_ActiveResourceImage;
 };
 
 // Writes values in place into the locked block of a CacheWriterBase. A write that would fill the

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "foundation/FixedBlockPool.h"
+#include "foundation/Memory.h"
+
+// An object's place in the serialized files: the file index the persistent manager gave its
+// file, and its path ID inside that file.
+struct SerializedObjectIdentifier
+{
+    int32_t serializedFileIndex;
+    int32_t localIdentifierInFile;
+
+    bool operator<(const SerializedObjectIdentifier& other) const
+    {
+        if (serializedFileIndex != other.serializedFileIndex)
+            return serializedFileIndex < other.serializedFileIndex;
+        return localIdentifierInFile < other.localIdentifierInFile;
+    }
+    bool operator==(const SerializedObjectIdentifier& other) const
+    {
+        return serializedFileIndex == other.serializedFileIndex && localIdentifierInFile == other.localIdentifierInFile;
+    }
+};
+
+// Takes single map nodes from a fixed-size block pool (larger requests go to the heap under the
+// pool's label). The pool must outlive the containers that use it.
+template <class T>
+class RemapperPoolAllocator
+{
+public:
+    typedef T value_type;
+    template <class U>
+    struct rebind
+    {
+        typedef RemapperPoolAllocator<U> other;
+    };
+
+    explicit RemapperPoolAllocator(FixedBlockPool* pool) noexcept : m_Pool(pool) {}
+    template <class U>
+    RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) noexcept : m_Pool(other.GetPool())
+    {
+    }
+
+    T* allocate(size_t count)
+    {
+        void* memory;
+        if (count == 1 && sizeof(T) <= (size_t)m_Pool->GetBlockSize() && alignof(T) <= alignof(void*))
+            memory = m_Pool->Allocate();
+        else
+            memory = AllocateWithLabel(count * sizeof(T), (int)alignof(T), kMemPoolAlloc, 0, "", __LINE__);
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        return (T*)memory;
+    }
+    void deallocate(T* pointer, size_t count) noexcept
+    {
+        if (count == 1 && sizeof(T) <= (size_t)m_Pool->GetBlockSize() && alignof(T) <= alignof(void*))
+            m_Pool->Deallocate(pointer);
+        else
+            FreeWithLabel(pointer, kMemPoolAlloc);
+    }
+
+    FixedBlockPool* GetPool() const { return m_Pool; }
+    template <class U>
+    bool operator==(const RemapperPoolAllocator<U>& other) const noexcept
+    {
+        return m_Pool == other.GetPool();
+    }
+    template <class U>
+    bool operator!=(const RemapperPoolAllocator<U>& other) const noexcept
+    {
+        return m_Pool != other.GetPool();
+    }
+
+private:
+    FixedBlockPool* m_Pool;
+};
+
+// The two-way map between instance IDs and (file index, path ID) pairs of objects stored in
+// files. IDs it hands out are positive and even, each new one the highest so far + 2. While a
+// preallocated range is active for a file, the ID of path ID p is first + 2p and such IDs enter
+// neither map. Used under the persistent manager's main lock.
+class Remapper
+{
+public:
+    // Map nodes come from blocks wide enough for a tree node of either map: four pointer-sized
+    // links and a 12-byte value (28 bytes with 32-bit pointers).
+    static constexpr size_t kNodeBlockSize = (4 * sizeof(void*) + 12 + alignof(void*) - 1) & ~(alignof(void*) - 1);
+
+    Remapper();
+    ~Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
+
+    // 0 for file index -1; the range's ID inside an active range; else the known ID or a new one.
+    int32_t GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID);
+    // False (identifier (-1, 0)) when the ID is neither in the active range nor in the map.
+    bool InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdentifier& identifier) const;
+    // Erases the ID from both maps when present.
+    void Remove(int32_t instanceID);
+
+    int32_t GetHighestInstanceID() const { return m_HighestInstanceID; }
+    void SetHighestInstanceID(int32_t instanceID) { m_HighestInstanceID = instanceID; }
+
+    // The IDs first..last (even) stand for path IDs 0, 1, ... of the file while the range is active.
+    void SetPreallocatedRange(int32_t fileIndex, int32_t firstID, int32_t lastID);
+    void ClearPreallocatedRange() { m_PreallocatedFileIndex = -1; }
+
+    size_t GetMappedCount() const { return m_IDToIdentifier.size(); }
+
+private:
+    typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
+                     RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>>
+        IdentifierToID;
+    typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>,
+                     RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>>
+        IDToIdentifier;
+
+    FixedBlockPool m_Pool;
+    IdentifierToID m_IdentifierToID;
+    IDToIdentifier m_IDToIdentifier;
+    int32_t m_HighestInstanceID;
+    int32_t m_PreallocatedFirstID;
+    int32_t m_PreallocatedLastID;
+    int32_t m_PreallocatedFileIndex;
+};

@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include "core/serialize/ConversionRegistry.h"
+#include "core/serialize/PersistentManager.h"
+#include "core/serialize/tests/SerializeTestSupport.h"
+
+namespace
+{
+class PersistentManagerTest : public SerializeTest
+{
+protected:
+    // File "b.assets" holds SmallObject 1 (value 42); "a.assets" holds SmallObject 1 (value 7)
+    // whose m_Next points at b's object through an external reference.
+    void WriteLinkedFiles()
+    {
+        SmallObject* b = NewObject<SmallObject>();
+        b->m_Value = 42;
+        SerializedFileWriter writeB;
+        writeB.AddObject(*b, 1);
+        ASSERT_TRUE(writeB.WriteToFile(DataPath("b.assets")));
+
+        SmallObject* a = NewObject<SmallObject>();
+        a->m_Value = 7;
+        a->m_Next = PPtr<SmallObject>(b);
+        SerializedFileWriter writeA;
+        writeA.AddObject(*a, 1);
+        writeA.AddExternalObject(b->GetInstanceID(), "b.assets", 1);
+        ASSERT_TRUE(writeA.WriteToFile(DataPath("a.assets")));
+        EXPECT_EQ(1u, writeA.GetExternalReferenceCount());
+        DeleteObject(a);
+        DeleteObject(b);
+    }
+};
+}
+
+TEST_F(PersistentManagerTest, AReferenceIntoAnotherFileLoadsItsObjectOnFirstDereference)
+{
+    WriteLinkedFiles();
+    m_Manager->ReserveInitialInstanceIDs();
+
+    CapturedLog log;
+    const int32_t aID = m_Manager->GetInstanceIDFromPathAndFileID("a.assets", 1);
+    EXPECT_EQ(10002, aID);
+    SmallObject* a = PPtr<SmallObject>(aID).Dereference();
+    ASSERT_NE(nullptr, a);
+    EXPECT_EQ(7, a->m_Value);
+    EXPECT_TRUE(a->IsPersistent());
+    EXPECT_EQ(aID, a->GetInstanceID());
+    EXPECT_EQ((std::vector<std::pair<int32_t, int>>{{aID, kDidLoadFromDisk}}), SmallObject::AfterLoads());
+
+    // The reference was read as an unresolved ID; b's file is not even open yet.
+    const int32_t bID = a->m_Next.GetInstanceID();
+    EXPECT_EQ(10004, bID);
+    EXPECT_EQ(nullptr, FindObjectInIDMap(bID));
+    EXPECT_FALSE(m_Manager->IsFileOpen("b.assets"));
+
+    SmallObject* b = a->m_Next.Dereference();
+    ASSERT_NE(nullptr, b);
+    EXPECT_EQ(42, b->m_Value);
+    EXPECT_EQ(bID, b->GetInstanceID());
+    EXPECT_TRUE(m_Manager->IsFileOpen("b.assets"));
+    EXPECT_EQ(b, a->m_Next.Dereference());
+    EXPECT_EQ(0, log.MessageCount());
+    EXPECT_EQ(0u, m_Manager->GetActiveFileDepth());
+
+    // Each new pair gets the highest ID + 2; known pairs keep theirs.
+    EXPECT_EQ(10006, m_Manager->GetInstanceIDFromPathAndFileID("b.assets", 2));
+    EXPECT_EQ(bID, m_Manager->GetInstanceIDFromPathAndFileID("B.assets", 1));
+}
+
+TEST_F(PersistentManagerTest, ALoadDuringALoadReentersTheManager)
+{
+    WriteLinkedFiles();
+    SmallObject::ResolveOnLoad() = true;
+    SmallObject* a = PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID("a.assets", 1)).Dereference();
+    ASSERT_NE(nullptr, a);
+    ASSERT_EQ(2u, SmallObject::AfterLoads().size());
+    EXPECT_EQ(a->m_Next.GetInstanceID(), SmallObject::AfterLoads()[1].first);
+    EXPECT_NE(nullptr, FindObjectInIDMap(a->m_Next.GetInstanceID()));
+}
+
+TEST_F(PersistentManagerTest, LoadingGivesNoneForUnknownIDsAndTheLoadedObjectForKnownOnes)
+{
+    WriteSmallFile("small.assets", {{1, 3}});
+    EXPECT_EQ(nullptr, m_Manager->LoadObject(5000));
+    EXPECT_EQ(nullptr, LoadObjectByInstanceID(-12));
+    EXPECT_EQ(nullptr, PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("missing.assets", 1)).Dereference());
+    EXPECT_EQ(nullptr, PPtr<Object>(m_Manager->GetInstanceIDFromPathAndFileID("small.assets", 9)).Dereference());
+
+    const int32_t id = m_Manager->GetInstanceIDFromPathAndFileID("small.assets", 1);
+    Object* first = m_Manager->LoadObject(id);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, m_Manager->LoadObject(id));
+    EXPECT_EQ(1u, SmallObject::AfterLoads().size());
+
+    // A reference to another class than the one the pointer names resolves to none.
+    EXPECT_EQ(nullptr, PPtr<FieldsObject>(id).Dereference());
+    EXPECT_EQ(first, PPtr<Object>(id).Dereference());
+
+    // A deleted run-time object is simply gone.
+    SmallObject* runtime = NewObject<SmallObject>();
+    const int32_t runtimeID = runtime->GetInstanceID();
+    DeleteObject(runtime);
+    EXPECT_EQ(nullptr, PPtr<SmallObject>(runtimeID).Dereference());
+}
+
+TEST_F(PersistentManagerTest, ExternalReferencesMapInFileOrder)
+{
+    for (int i = 0; i < 8; ++i)
+        m_Manager->InsertPathNameInternal(FormatString("file%d.assets", i), true);
+    // File 3 refers to files 5 and 7, in this order.
+    SmallObject* object = NewObject<SmallObject>();
+    SerializedFileWriter writer;
+    writer.AddObject(*object, 1);
+    FileIdentifier five, seven;
+    five.pathName = "file5.assets";
+    seven.pathName = "FILE7.assets";
+    writer.AddExternalReference(five);
+    writer.AddExternalReference(seven);
+    ASSERT_TRUE(writer.WriteToFile(DataPath("file3.assets")));
+    DeleteObject(object);
+
+    m_Manager->Lock();
+    ASSERT_NE(nullptr, m_Manager->GetSerializedFile("file3.assets"));
+    m_Manager->Unlock();
+    EXPECT_EQ((std::map<int32_t, int32_t>{{3, 0}, {5, 1}, {7, 2}}), m_Manager->GetGlobalToLocalMap(3));
+    EXPECT_EQ((std::map<int32_t, int32_t>{{0, 3}, {1, 5}, {2, 7}}), m_Manager->GetLocalToGlobalMap(3));
+
+    m_Manager->PushActiveFile(3);
+    const int32_t id = m_Manager->LocalSerializedObjectIdentifierToInstanceID(2, 4);
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(m_Manager->InstanceIDToSerializedObjectIdentifier(id, identifier));
+    EXPECT_EQ(7, identifier.serializedFileIndex);
+    EXPECT_EQ(4, identifier.localIdentifierInFile);
+    EXPECT_EQ(0, m_Manager->LocalSerializedObjectIdentifierToInstanceID(2, 0));
+    EXPECT_EQ(0, m_Manager->LocalSerializedObjectIdentifierToInstanceID(9, 4));
+
+    // Writing: a file the top file already refers to keeps its number; a new one is appended once.
+    LocalSerializedObjectIdentifier local = m_Manager->InstanceIDToLocalSerializedObjectIdentifier(id);
+    EXPECT_EQ(2, local.localSerializedFileIndex);
+    EXPECT_EQ(4, local.localIdentifierInFile);
+    const int32_t inSix = m_Manager->GetInstanceIDFromPathAndFileID("file6.assets", 11);
+    local = m_Manager->InstanceIDToLocalSerializedObjectIdentifier(inSix);
+    EXPECT_EQ(3, local.localSerializedFileIndex);
+    EXPECT_EQ(11, local.localIdentifierInFile);
+    const int32_t alsoInSix = m_Manager->GetInstanceIDFromPathAndFileID("file6.assets", 12);
+    EXPECT_EQ(3, m_Manager->InstanceIDToLocalSerializedObjectIdentifier(alsoInSix).localSerializedFileIndex);
+    m_Manager->Lock();
+    EXPECT_EQ(3u, m_Manager->GetSerializedFile("file3.assets")->GetExternalRefCount());
+    m_Manager->Unlock();
+    const LocalSerializedObjectIdentifier none = m_Manager->InstanceIDToLocalSerializedObjectIdentifier(-40);
+    EXPECT_EQ(0, none.localSerializedFileIndex);
+    EXPECT_EQ(0, none.localIdentifierInFile);
+    m_Manager->PopActiveFile();
+}
+
+TEST_F(PersistentManagerTest, ExternalReferencesLeavingTheDataFolderAreMissingFiles)
+{
+    // A real file outside the data folder, reachable by an absolute path and by "..".
+    TempDirectory outside;
+    SmallObject* target = NewObject<SmallObject>();
+    target->m_Value = 99;
+    SerializedFileWriter targetWriter;
+    targetWriter.AddObject(*target, 1);
+    EngineString outsidePath((outside / "secret.assets").c_str());
+    ASSERT_TRUE(targetWriter.WriteToFile(outsidePath));
+    ASSERT_TRUE(targetWriter.WriteToFile(DataPath("inside.assets")));
+    DeleteObject(target);
+
+    const EngineString parent = EngineString("../") + outsidePath.substr(outsidePath.rfind('/', outsidePath.rfind('/') - 1) + 1);
+    const char* const names[] = {outsidePath.c_str(), parent.c_str(), "sub/../inside.assets", "inside.assets"};
+    SmallObject* holder = NewObject<SmallObject>();
+    SerializedFileWriter writer;
+    writer.AddObject(*holder, 1);
+    for (const char* name : names)
+    {
+        FileIdentifier identifier;
+        identifier.pathName = name;
+        writer.AddExternalReference(identifier);
+    }
+    ASSERT_TRUE(writer.WriteToFile(DataPath("holder.assets")));
+    DeleteObject(holder);
+
+    m_Manager->Lock();
+    ASSERT_NE(nullptr, m_Manager->GetSerializedFile("holder.assets"));
+    m_Manager->Unlock();
+    const int32_t holderIndex = m_Manager->InsertPathNameInternal("holder.assets", false);
+    m_Manager->PushActiveFile(holderIndex);
+    EXPECT_EQ(0, m_Manager->LocalSerializedObjectIdentifierToInstanceID(1, 1));
+    EXPECT_EQ(0, m_Manager->LocalSerializedObjectIdentifierToInstanceID(2, 1));
+    EXPECT_EQ(0, m_Manager->LocalSerializedObjectIdentifierToInstanceID(3, 1));
+    const int32_t inside = m_Manager->LocalSerializedObjectIdentifierToInstanceID(4, 1);
+    m_Manager->PopActiveFile();
+    EXPECT_EQ(-1, m_Manager->InsertPathNameInternal(outsidePath, false));
+    SmallObject* loaded = PPtr<SmallObject>(inside).Dereference();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(99, loaded->m_Value);
+
+    // An alias makes a name acceptable: the player maps built-in names this way.
+    m_Manager->SetPathAlias(outsidePath, DataPath("inside.assets"));
+    m_Manager->UnloadFile("holder.assets");
+    m_Manager->Lock();
+    ASSERT_NE(nullptr, m_Manager->GetSerializedFile("holder.assets"));
+    m_Manager->Unlock();
+    EXPECT_NE(-1, m_Manager->InsertPathNameInternal(outsidePath, false));
+}
+
+TEST_F(PersistentManagerTest, StreamedFilesTakeOnlyAnEmptySlot)
+{
+    WriteSmallFile("level0", {{1, 5}});
+    Bytes bytes(kSerializedFileMemoryBlockSize, 0);
+    {
+        SerializedFileWriter writer;
+        SmallObject* object = NewObject<SmallObject>();
+        object->m_Value = 6;
+        writer.AddObject(*object, 1);
+        Bytes file;
+        writer.WriteToMemory(file);
+        std::memcpy(bytes.data(), file.data(), file.size());
+        bytes.resize(file.size());
+        DeleteObject(object);
+    }
+    uint8_t* blocks[1] = {bytes.data()};
+
+    m_Manager->Lock();
+    SerializedFile* onDisk = m_Manager->GetSerializedFile("level0");
+    m_Manager->Unlock();
+    ASSERT_NE(nullptr, onDisk);
+    EXPECT_FALSE(m_Manager->AddStreamedFile("Level0", blocks, 0, bytes.size()));
+    EXPECT_FALSE(m_Manager->IsPathRegistered("Level0"));
+    m_Manager->Lock();
+    EXPECT_EQ(onDisk, m_Manager->GetSerializedFile("level0"));
+    m_Manager->Unlock();
+
+    EXPECT_TRUE(m_Manager->AddStreamedFile("bundle.assets", blocks, 0, bytes.size()));
+    EXPECT_TRUE(m_Manager->IsPathRegistered("bundle.assets"));
+    EXPECT_FALSE(m_Manager->AddStreamedFile("bundle.assets", blocks, 0, bytes.size()));
+    SmallObject* streamed =
+        PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID("bundle.assets", 1)).Dereference();
+    ASSERT_NE(nullptr, streamed);
+    EXPECT_EQ(6, streamed->m_Value);
+
+    // Closing idle files passes the memory-resident one over.
+    WriteSmallFile("level1", {{1, 1}});
+    m_Manager->Lock();
+    ASSERT_NE(nullptr, m_Manager->GetSerializedFile("level1"));
+    m_Manager->Unlock();
+    CapturedLog log;
+    m_Manager->UnloadUnusedFiles();
+    EXPECT_EQ(1u, log.Count("Unloading 2 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized "
+                            "files: 0)\n"));
+    EXPECT_FALSE(m_Manager->IsFileOpen("level0"));
+    EXPECT_TRUE(m_Manager->IsFileOpen("bundle.assets"));
+
+    m_Manager->UnloadFile("bundle.assets");
+    EXPECT_FALSE(m_Manager->IsPathRegistered("bundle.assets"));
+    EXPECT_FALSE(m_Manager->IsFileOpen("bundle.assets"));
+    EXPECT_TRUE(m_Manager->AddStreamedFile("bundle.assets", blocks, 0, bytes.size()));
+
+    // A streamed file that fails to open leaves the slot empty.
+    Bytes broken = bytes;
+    broken[8] = 0xff;
+    uint8_t* brokenBlocks[1] = {broken.data()};
+    EXPECT_FALSE(m_Manager->AddStreamedFile("broken.assets", brokenBlocks, 0, broken.size()));
+    EXPECT_FALSE(m_Manager->IsFileOpen("broken.assets"));
+}
+
+TEST_F(PersistentManagerTest, PathAliasesActWhenAFileIsOpened)
+{
+    EXPECT_TRUE(IsBuiltinResourcesFile("library/quarn default resources"));
+    EXPECT_TRUE(IsBuiltinResourcesFile("Library/Quarn Default Resources"));
+    EXPECT_TRUE(IsBuiltinResourcesFile("LIBRARY/QUARN_WEB_OLD"));
+    EXPECT_TRUE(IsBuiltinResourcesFile("library/quarn editor resources"));
+    EXPECT_FALSE(IsBuiltinResourcesFile("library/quarn default resources2"));
+
+    // The built-in file carries an engine version this player would refuse in any other file.
+    SerializedFileWriter writer;
+    writer.SetEngineVersion("3.5.7f6");
+    SmallObject* object = NewObject<SmallObject>();
+    object->m_Value = 8;
+    writer.AddObject(*object, 1);
+    ASSERT_TRUE(writer.WriteToFile(DataPath("builtin.assets")));
+    DeleteObject(object);
+
+    m_Manager->SetPathAlias(kDefaultResourcesPath, DataPath("builtin.assets"));
+    m_Manager->SetPathAlias("LIBRARY/quarn default resources", DataPath("other.assets"));
+    EXPECT_EQ(DataPath("builtin.assets"), m_Manager->ResolvePathAlias("Library/Quarn Default Resources"));
+    CapturedLog log;
+    SmallObject* builtin =
+        PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID(kDefaultResourcesPath, 1)).Dereference();
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_EQ(8, builtin->m_Value);
+    EXPECT_EQ(0xF, builtin->GetHideFlags());
+    EXPECT_EQ(0, log.MessageCount());
+
+    m_Manager->SetPathAlias(kDefaultResourcesPath, "");
+    EXPECT_EQ(EngineString(kDefaultResourcesPath), m_Manager->ResolvePathAlias(kDefaultResourcesPath));
+}
+
+TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredState)
+{
+    WriteSmallFile("small.assets", {{1, 3}});
+    SmallObject* loaded =
+        PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID("small.assets", 1)).Dereference();
+    ASSERT_NE(nullptr, loaded);
+    loaded->m_Value = 100;
+    CapturedLog log;
+    EXPECT_TRUE(m_Manager->ReloadFromDisk(loaded));
+    EXPECT_EQ(3, loaded->m_Value);
+    EXPECT_EQ(2u, SmallObject::AfterLoads().size());
+    EXPECT_EQ(0, log.MessageCount());
+
+    SmallObject* runtime = NewObject<SmallObject>();
+    runtime->m_Value = 4;
+    EXPECT_FALSE(m_Manager->ReloadFromDisk(runtime));
+    EXPECT_EQ(4, runtime->m_Value);
+    EXPECT_TRUE(log.LoggedOnly("Trying to reload asset from disk that is not stored on disk"));
+
+    log.Clear();
+    m_Manager->UnloadFile("small.assets");
+    ASSERT_TRUE(DeleteFileOrDirectory(DataPath("small.assets")));
+    loaded->m_Value = 100;
+    EXPECT_FALSE(m_Manager->ReloadFromDisk(loaded));
+    EXPECT_EQ(100, loaded->m_Value);
+    EXPECT_TRUE(log.LoggedOnly("Trying to reload asset but can't find object on disk"));
+}
+
+TEST_F(PersistentManagerTest, ForgettingAnObjectEndsItsTieToTheFile)
+{
+    WriteSmallFile("small.assets", {{1, 3}, {2, 4}});
+    const int32_t first = m_Manager->GetInstanceIDFromPathAndFileID("small.assets", 1);
+    const int32_t second = m_Manager->GetInstanceIDFromPathAndFileID("small.assets", 2);
+    EXPECT_TRUE(m_Manager->IsObjectAvailable(first));
+    SmallObject* loaded = PPtr<SmallObject>(first).Dereference();
+    ASSERT_NE(nullptr, loaded);
+
+    m_Manager->ForgetObject(first, false);
+    EXPECT_FALSE(loaded->IsPersistent());
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(m_Manager->InstanceIDToSerializedObjectIdentifier(first, identifier));
+    m_Manager->Lock();
+    EXPECT_TRUE(m_Manager->GetSerializedFile("small.assets")->IsAvailable(1));
+    m_Manager->Unlock();
+    // Already not persistent: nothing happens, not even in the file.
+    m_Manager->ForgetObject(first, true);
+    m_Manager->Lock();
+    EXPECT_TRUE(m_Manager->GetSerializedFile("small.assets")->IsAvailable(1));
+    m_Manager->Unlock();
+
+    // Deleting a persistent object marks it destroyed in its file.
+    SmallObject* other = PPtr<SmallObject>(second).Dereference();
+    ASSERT_NE(nullptr, other);
+    DeleteObject(other);
+    EXPECT_FALSE(m_Manager->IsObjectAvailable(second));
+    m_Manager->Lock();
+    EXPECT_FALSE(m_Manager->GetSerializedFile("small.assets")->IsAvailable(2));
+    m_Manager->Unlock();
+    EXPECT_EQ(nullptr, PPtr<SmallObject>(second).Dereference());
+}
+
+TEST(Remapper, HandsOutEvenIDsAndHonoursAPreallocatedRange)
+{
+    Remapper remapper;
+    EXPECT_EQ(0, remapper.GetOrCreateInstanceID(-1, 5));
+    EXPECT_EQ(2, remapper.GetOrCreateInstanceID(0, 5));
+    EXPECT_EQ(4, remapper.GetOrCreateInstanceID(1, 5));
+    EXPECT_EQ(2, remapper.GetOrCreateInstanceID(0, 5));
+
+    remapper.SetPreallocatedRange(3, 100, 140);
+    EXPECT_EQ(100 + 2 * 7, remapper.GetOrCreateInstanceID(3, 7));
+    EXPECT_EQ(2u, remapper.GetMappedCount());
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(130, identifier));
+    EXPECT_EQ(3, identifier.serializedFileIndex);
+    EXPECT_EQ(15, identifier.localIdentifierInFile);
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(4, identifier));
+    EXPECT_EQ(1, identifier.serializedFileIndex);
+    EXPECT_FALSE(remapper.InstanceIDToIdentifier(142, identifier));
+    EXPECT_EQ(-1, identifier.serializedFileIndex);
+    EXPECT_EQ(0, identifier.localIdentifierInFile);
+    remapper.ClearPreallocatedRange();
+
+    remapper.Remove(2);
+    EXPECT_FALSE(remapper.InstanceIDToIdentifier(2, identifier));
+    EXPECT_EQ(6, remapper.GetOrCreateInstanceID(0, 5));
+    EXPECT_EQ(2u, remapper.GetMappedCount());
+}
+
+TEST_F(PersistentManagerTest, DestructionEmptiesTheConversionRegistries)
+{
+    EXPECT_TRUE(IsAllowedTypeNameConversion("PPtr<FileTexture>", "PPtr<Texture2D>"));
+    EXPECT_TRUE(IsAllowedTypeNameConversion("PPtr<FileTexture>", "PPtr<Texture>"));
+    EXPECT_EQ(31u, GetAllowedTypeNameConversionCount());
+    RegisterFieldNameConversion("Camera", "is ortho graphic", "orthographic");
+    RegisterFieldNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
+    const char* names[2] = {};
+    EXPECT_EQ(1u, GetFieldNameConversions("Camera", "orthographic", names, 2));
+    EXPECT_STREQ("is ortho graphic", names[0]);
+    DestroyPersistentManager();
+    EXPECT_EQ(nullptr, GetPersistentManager());
+    EXPECT_EQ(0u, GetAllowedTypeNameConversionCount());
+    EXPECT_EQ(0u, GetFieldNameConversions("Camera", "orthographic", names, 2));
+    m_Manager = new PathNamePersistentManager();
+}
