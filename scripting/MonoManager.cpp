@@ -120,6 +120,17 @@ bool IsPlatformAssembly(const char* path)
 
 // ---- MonoManager --------------------------------------------------------------------------------
 
+template <class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    GlobalGameManager::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+}
+
+QUARN_IMPLEMENT_SERIALIZE(MonoManager)
+
 MonoManager::MonoManager(MemoryLabel label, ObjectCreationMode mode)
     : ScriptingManager(label, mode, this, new ScriptingMethodFactory_Mono()), m_ReloadStart(0.0)
 {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/serialize/SerializeMacros.h"
 #include "foundation/DynamicBitset.h"
 #include "foundation/EngineString.h"
 #include "scripting/ScriptingManager.h"
@@ -92,6 +93,10 @@ public:
     ScriptingVTablePtr GetClassVTable(int classID) const;
 
     std::vector<EngineString>& GetAssemblyNames() { return m_AssemblyNames; }
+
+    // The global manager's fields (none), then m_Scripts (the script set, a set of
+    // PPtr<MonoScript>) and m_AssemblyNames (type-tree version 2).
+    QUARN_DECLARE_SERIALIZE(MonoManager)
 
     // IScriptingTypeProvider
     ScriptingClassPtr GetClassByName(const char* nameSpace, const char* name) override;

@@ -326,6 +326,21 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, bool isEditorScri
 
 // ---- The script asset ---------------------------------------------------------------------------
 
+template <class TransferFunction>
+void MonoScript::Transfer(TransferFunction& transfer)
+{
+    NamedObject::Transfer(transfer);
+    transfer.SetVersion(4);
+    transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder", kMetaFlagNotEditable);
+    transfer.Transfer(m_PropertiesHash, "m_PropertiesHash", kMetaFlagNotEditable);
+    transfer.Transfer(m_ClassName, "m_ClassName", kMetaFlagNotEditable);
+    transfer.Transfer(m_Namespace, "m_Namespace", kMetaFlagNotEditable);
+    transfer.Transfer(m_AssemblyName, "m_AssemblyName", kMetaFlagNotEditable);
+    transfer.Transfer(m_IsEditorScript, "m_IsEditorScript", kMetaFlagHideInEditor);
+}
+
+QUARN_IMPLEMENT_SERIALIZE(MonoScript)
+
 MonoScript::~MonoScript()
 {
     if (m_ScriptCache != nullptr)

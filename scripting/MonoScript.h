@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/serialize/SerializeMacros.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
 #include "scripting/ScriptingTypes.h"
@@ -88,6 +89,11 @@ public:
     // Rebuilds the cache when the loading thread may run managed code.
     void OnAfterLoadThreaded() override;
     const EngineString& GetScriptClassName() const override { return m_ClassName; }
+
+    // The named object's fields, then m_ExecutionOrder, m_PropertiesHash, m_ClassName,
+    // m_Namespace, m_AssemblyName and m_IsEditorScript (type-tree version 4). The text asset's
+    // own fields are not part of a script asset's data.
+    QUARN_DECLARE_SERIALIZE(MonoScript)
 
     // Looks the class up and replaces the cache (a missing class still gives a cache, of kind -3).
     void Rebuild();

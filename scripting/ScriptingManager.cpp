@@ -95,7 +95,7 @@ int ScriptingManager::GetClassIDForClass(ScriptingClassPtr klass) const
 void ScriptingManager::RegisterScript(MonoScript* script)
 {
     if (script != nullptr)
-        m_Scripts.insert(script->GetInstanceID());
+        m_Scripts.insert(PPtr<MonoScript>(script->GetInstanceID()));
 }
 
 namespace
@@ -105,7 +105,7 @@ MonoScript* FindScript(ScriptingManager::ScriptSet& scripts, Match match)
 {
     for (auto it = scripts.begin(); it != scripts.end();)
     {
-        MonoScript* script = DereferenceMonoScript(*it);
+        MonoScript* script = DereferenceMonoScript(it->GetInstanceID());
         if (script == nullptr)
         {
             it = scripts.erase(it);

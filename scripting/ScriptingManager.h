@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/GameManager.h"
+#include "core/PPtr.h"
 #include "foundation/StlAllocator.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/ScriptingTypes.h"
@@ -23,7 +24,8 @@ class ScriptingTypeRegistry;
 class ScriptingManager : public GlobalGameManager
 {
 public:
-    typedef std::set<int32_t, std::less<int32_t>, StlAllocator<int32_t, kMemScriptManager>> ScriptSet;
+    typedef std::set<PPtr<MonoScript>, std::less<PPtr<MonoScript>>, StlAllocator<PPtr<MonoScript>, kMemScriptManager>>
+        ScriptSet;
 
     // Stores itself in manager slot 5. The provider is not owned; the factory is.
     ScriptingManager(MemoryLabel label, ObjectCreationMode mode, IScriptingTypeProvider* provider,

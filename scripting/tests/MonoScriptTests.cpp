@@ -266,7 +266,7 @@ TEST(MonoScript, ScriptCreatedForAClassJoinsTheScriptSet)
     const int32_t id = script->GetInstanceID();
     DeleteObject(script);
     EXPECT_EQ(TestMonoManager().GetScriptForClass(klass), nullptr);
-    EXPECT_EQ(TestMonoManager().GetScripts().count(id), 0u);
+    EXPECT_EQ(TestMonoManager().GetScripts().count(PPtr<MonoScript>(id)), 0u);
 }
 
 TEST(MonoScript, KindTexts)
