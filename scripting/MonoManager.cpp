@@ -219,8 +219,14 @@ bool MonoManager::EndReloadAssembly(const DynamicBitset& mask)
 
     if (Object::FindAllDerivedObjects(114, nullptr, false) != 0)
         LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
-    if (Object::FindAllDerivedObjects(MonoScript::kClassID, nullptr, false) != 0)
+    dynamic_array<Object*> scripts(kMemTempAlloc);
+    if (Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts, true) != 0)
+    {
         LogError("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+        // Their caches hold method handles of the registry the reload cleared: build them anew.
+        for (Object* script : scripts)
+            static_cast<MonoScript*>(script)->Rebuild();
+    }
 
     PrintConsole("- Completed reload, in %6.3f seconds\n", GetMonotonicSeconds() - m_ReloadStart);
     return failed;

@@ -7,6 +7,9 @@
 #include "foundation/PathUtils.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
+#include "scripting/ScriptMessages.h"
+#include "scripting/ScriptingMethod.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
@@ -107,6 +110,13 @@ TEST(MonoManager, ObjectsByClassID)
 TEST(MonoManager, SecondReloadIsReportedAndStillReloads)
 {
     MonoManager& manager = TestMonoManager();
+    MonoScript* script = static_cast<MonoScript*>(NewTestObject(MonoScript::kClassID));
+    script->SetAssemblyName("ScriptingFixtureScripts.dll");
+    script->SetClassName("PlainMessages");
+    script->OnAfterLoad(kDidLoadFromDisk);
+    MonoScriptCache* before = script->GetScriptCache();
+    before->Retain();
+
     ScriptingImagePtr scripts = manager.GetAssemblyImage(MonoManager::kFirstScriptAssembly);
     DynamicBitset mask;
     mask.Resize(3);
@@ -116,6 +126,15 @@ TEST(MonoManager, SecondReloadIsReportedAndStillReloads)
     EXPECT_FALSE(manager.ReloadAssembly(mask));
     EXPECT_EQ(capture.Count(ConsoleCapture::LogLine("Reload Assembly may not be called multiple times in the player", 0)),
               1u);
+    EXPECT_EQ(capture.Count(ConsoleCapture::LogLine("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 0)),
+              1u);
+    // A live script asset gets a new cache whose handles belong to the new registry.
+    ASSERT_NE(script->GetScriptCache(), before);
+    before->Release();
+    ScriptingMethod* update = script->GetScriptCache()->methods[kScriptUpdate];
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(manager.GetMethodRegistry().GetMethodHandle(update->method), update);
+    DeleteObject(script);
     EXPECT_EQ(capture.CountContaining("Begin MonoManager ReloadAssembly\n"), 1u);
     EXPECT_EQ(capture.CountContaining("- Completed reload, in "), 1u);
     // The engine assembly stays loaded; the script assembly is the same image again.
