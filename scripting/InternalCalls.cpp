@@ -104,19 +104,14 @@ InternalCallAudit AuditInternalCalls(ScriptingImagePtr image)
     audit.declared.assign(declared.begin(), declared.end());
     audit.unresolved.assign(unresolved.begin(), unresolved.end());
     for (const std::string& name : declared)
-    {
-        const int count = GetInternalCallRegistrationCount(name.c_str());
-        if (count == 0)
+        if (GetInternalCallRegistrationCount(name.c_str()) == 0)
             audit.unregistered.push_back(name);
-        else if (count > 1)
-            audit.duplicated.push_back(name);
-    }
     for (const auto& entry : RegistrationCounts())
     {
+        if (entry.second > 1)
+            audit.duplicated.push_back(entry.first);
         if (declared.count(entry.first) == 0)
             audit.undeclared.push_back(entry.first);
-        else if (entry.second > 1 && !std::binary_search(audit.duplicated.begin(), audit.duplicated.end(), entry.first))
-            audit.duplicated.push_back(entry.first);
     }
     return audit;
 }

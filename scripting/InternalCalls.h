@@ -48,7 +48,7 @@ struct InternalCallAudit
     std::vector<std::string> declared;
     // Declared but never registered.
     std::vector<std::string> unregistered;
-    // Registered more than once.
+    // Registered more than once (any name of the registry).
     std::vector<std::string> duplicated;
     // Registered and declared, but the runtime finds no function for a method of that name.
     std::vector<std::string> unresolved;

@@ -38,5 +38,5 @@ private:
 };
 
 // The class of a System.Type object's underlying type, resolved through the scripting manager's
-// type registry; null for a null type object or when no scripting manager exists.
+// type registry (unresolved while no scripting manager exists); null for a null type object.
 ScriptingClassPtr GetScriptingClassFromSystemType(ScriptingObjectPtr systemType);
