@@ -297,7 +297,7 @@ TEST(ClassRegistry, CreateObjectOfClassMakesOnlyInstantiableClasses)
     EXPECT_EQ(CreateObjectOfClass(8, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // abstract
     EXPECT_EQ(CreateObjectOfClass(0, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // no factory
     EXPECT_EQ(CreateObjectOfClass(7, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // unregistered
-    EXPECT_EQ(CreateObjectOfClass(1, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // code not linked in
+    EXPECT_EQ(CreateObjectOfClass(20, 0, kMemBaseObject, kCreateObjectDefault), nullptr);  // code not linked in
 
     Object* object = CreateObjectOfClass(18, 0, kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(object, nullptr);

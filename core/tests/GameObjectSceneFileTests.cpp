@@ -1,0 +1,212 @@
+// A scene written with the serialized-file writer and loaded back through the persistent manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/GameObject.h"
+#include "core/PPtr.h"
+#include "core/Transform.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/PersistentManager.h"
+#include "core/serialize/BinaryWriteTransfer.h"
+#include "core/serialize/CacheWriter.h"
+#include "core/serialize/SerializedFileWriter.h"
+#include "core/tests/SceneTestFixture.h"
+#include "foundation/File.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/TempDirectory.h"
+
+namespace
+{
+class SceneFileTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        SetBaseDirectory(EngineString(m_Data.Path().c_str()));
+        m_Manager = new PathNamePersistentManager();
+    }
+    void TearDown() override
+    {
+        SceneTest::TearDown();
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+    }
+    EngineString DataPath(const char* name) const { return EngineString((m_Data / name).c_str()); }
+
+    // The live objects go after writing, so that loading makes them anew from the file.
+    void DeleteLiveObjects() { SceneTest::TearDown(); }
+
+    TempDirectory m_Data;
+    PathNamePersistentManager* m_Manager = nullptr;
+};
+}
+
+TEST_F(SceneFileTest, GameObjectWithTwoTransformsIsRepairedAfterLoading)
+{
+    {
+        // A game object whose component list names two transforms, both pointing back at it; the
+        // second one is the parent of a third game object's transform.
+        GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        go->SetName("Twice");
+        go->SetSelfActiveInternal(true);
+        Transform* first = static_cast<Transform*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        Transform* second = static_cast<Transform*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        first->ResetDefaults();
+        second->ResetDefaults();
+        second->SetLocalPosition(Vector3f(4, 5, 6));
+        go->AppendComponentRaw(first);
+        go->AppendComponentRaw(second);
+
+        SerializedFileWriter writer;
+        ASSERT_TRUE(writer.AddObject(*go, 1));
+        ASSERT_TRUE(writer.AddObject(*first, 2));
+        ASSERT_TRUE(writer.AddObject(*second, 3));
+        ASSERT_TRUE(writer.WriteToFile(DataPath("level0")));
+        DeleteLiveObjects();
+    }
+
+    const int32_t goID = m_Manager->GetInstanceIDFromPathAndFileID("level0", 1);
+    GameObject* go = PPtr<GameObject>(goID).Dereference();
+    ASSERT_NE(go, nullptr);
+    EXPECT_STREQ(go->GetName(), "Twice");
+    ASSERT_EQ(go->GetComponentCount(), 2);
+
+    const int32_t firstID = m_Manager->GetInstanceIDFromPathAndFileID("level0", 2);
+    const int32_t secondID = m_Manager->GetInstanceIDFromPathAndFileID("level0", 3);
+    ASSERT_NE(PPtr<Transform>(firstID).Dereference(), nullptr);
+    ASSERT_NE(PPtr<Transform>(secondID).Dereference(), nullptr);
+
+    // As an asset (still tied to its file) the game object keeps both and reports it.
+    ConsoleCapture log;
+    go->CheckConsistency();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.CountContaining("Object has multiple transform components!\n"), 1u);
+    EXPECT_EQ(go->GetComponentCount(), 2);
+
+    // Loaded as a level's objects are (no longer tied to the file), the second transform moves.
+    for (int32_t id : {goID, firstID, secondID})
+        m_Manager->ForgetObject(id, false);
+    log.clear();
+    go->CheckConsistency();
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.CountContaining(
+                  "Object has multiple transform components. Created dummy GameObject and added transform to it!\n"),
+              1u);
+    ASSERT_EQ(go->GetComponentCount(), 1);
+    Transform* kept = go->QueryTransform();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetInstanceID(), firstID);
+
+    Transform* moved = static_cast<Transform*>(FindObjectInIDMap(secondID));
+    ASSERT_NE(moved, nullptr);
+    GameObject* orphan = moved->GetGameObjectPtr();
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_NE(orphan, go);
+    EXPECT_STREQ(orphan->GetName(), "!! ORPHAN TRANSFORM !!");
+    EXPECT_EQ(orphan->QueryTransform(), moved);
+    EXPECT_EQ(moved->GetLocalPosition(), Vector3f(4, 5, 6));
+    EXPECT_LT(orphan->GetInstanceID(), 0);  // made at run time
+}
+
+TEST_F(SceneFileTest, HierarchyRoundTripsThroughAFile)
+{
+    {
+        GameObject* parentObject = Make("Parent");
+        GameObject* childObject = Make("Child");
+        childObject->SetLayer(7);
+        childObject->SetTag(3);
+        Transform* parent = parentObject->QueryTransform();
+        Transform* child = childObject->QueryTransform();
+        parent->SetLocalScale(Vector3f(1, 2, 3));
+        child->SetParent(parent, 0);
+        child->SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+        SerializedFileWriter writer;
+        ASSERT_TRUE(writer.AddObject(*parentObject, 1));
+        ASSERT_TRUE(writer.AddObject(*parent, 2));
+        ASSERT_TRUE(writer.AddObject(*childObject, 3));
+        ASSERT_TRUE(writer.AddObject(*child, 4));
+        ASSERT_TRUE(writer.WriteToFile(DataPath("level1")));
+        DeleteLiveObjects();
+    }
+    Transform* child = PPtr<Transform>(m_Manager->GetInstanceIDFromPathAndFileID("level1", 4)).Dereference();
+    ASSERT_NE(child, nullptr);
+    Transform* parent = child->GetParent();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->GetInstanceID(), m_Manager->GetInstanceIDFromPathAndFileID("level1", 2));
+    ASSERT_EQ(parent->GetChildrenCount(), 1);
+    EXPECT_EQ(parent->GetChild(0), child);
+    EXPECT_EQ(parent->GetLocalScale(), Vector3f(1, 2, 3));
+    EXPECT_EQ(parent->GetLocalScaleKind(), kNonUniformScaleTransformKind);
+    EXPECT_EQ(child->GetLocalRotation(), Quaternionf(0, 0.6f, 0, 0.8f));
+    GameObject* childObject = child->GetGameObjectPtr();
+    ASSERT_NE(childObject, nullptr);
+    EXPECT_STREQ(childObject->GetName(), "Child");
+    EXPECT_EQ(childObject->GetLayer(), 7u);
+    EXPECT_EQ(childObject->GetTag(), 3);
+    EXPECT_TRUE(childObject->IsSelfActive());
+    EXPECT_EQ(childObject->GetComponentCount(), 1);
+    EXPECT_EQ(childObject->GetComponentPtrAtIndex(0), child);
+}
+
+namespace
+{
+std::vector<uint8_t> WriteObject(Object& object, uint32_t options)
+{
+    BlockMemoryCacheWriter writer(kMemTempOverflow);
+    BinaryWriteTransfer transfer(writer, options);
+    object.SerializeWrite(transfer);
+    transfer.Complete();
+    std::vector<uint8_t> bytes(writer.GetFileLength());
+    for (size_t offset = 0; offset < bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
+        std::memcpy(bytes.data() + offset, writer.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize],
+                    std::min(BlockMemoryCacheWriter::kBlockSize, bytes.size() - offset));
+    return bytes;
+}
+int32_t Int32At(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    int32_t value;
+    std::memcpy(&value, &bytes[offset], 4);
+    return value;
+}
+}
+
+TEST_F(SceneTest, SerializedLayoutOfGameObjectAndTransform)
+{
+    GameObject* parentObject = Make("Parent");
+    GameObject* go = Make("Abc");
+    go->SetLayer(5);
+    Transform* t = go->QueryTransform();
+    t->SetParent(parentObject->QueryTransform(), 0);
+
+    // GameObject: pairs (count, class ID, m_FileID, m_PathID), layer, name, tag, active flag.
+    std::vector<uint8_t> bytes = WriteObject(*go, 0);
+    ASSERT_EQ(bytes.size(), 4u + 12u + 4u + 8u + 2u + 1u);
+    EXPECT_EQ(Int32At(bytes, 0), 1);
+    EXPECT_EQ(Int32At(bytes, 4), Transform::kClassID);
+    EXPECT_EQ(Int32At(bytes, 8), t->GetInstanceID());
+    EXPECT_EQ(Int32At(bytes, 16), 5);
+    EXPECT_EQ(Int32At(bytes, 20), 3);
+    EXPECT_EQ(std::memcmp(&bytes[24], "Abc", 3), 0);
+    EXPECT_EQ(bytes[30], 1);
+    // A copy between live objects leaves the pairs out: the data start with m_Layer.
+    bytes = WriteObject(*go, kTransferObjectCopy);
+    ASSERT_EQ(bytes.size(), 4u + 8u + 2u + 1u);
+    EXPECT_EQ(Int32At(bytes, 0), 5);
+
+    // Transform: m_GameObject, rotation, position, scale, children, father.
+    bytes = WriteObject(*t, 0);
+    ASSERT_EQ(bytes.size(), 8u + 16u + 12u + 12u + 4u + 8u);
+    EXPECT_EQ(Int32At(bytes, 0), go->GetInstanceID());
+    EXPECT_EQ(Int32At(bytes, 48), 0);
+    EXPECT_EQ(Int32At(bytes, 52), parentObject->QueryTransform()->GetInstanceID());
+    bytes = WriteObject(*parentObject->QueryTransform(), 0);
+    ASSERT_EQ(bytes.size(), 8u + 16u + 12u + 12u + 4u + 8u + 8u);
+    EXPECT_EQ(Int32At(bytes, 48), 1);
+    EXPECT_EQ(Int32At(bytes, 52), t->GetInstanceID());
+    bytes = WriteObject(*t, kTransferObjectCopy);
+    EXPECT_EQ(bytes.size(), 16u + 12u + 12u);
+}
