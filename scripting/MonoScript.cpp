@@ -6,6 +6,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/MessageHandler.h"
 #include "foundation/Log.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptMessages.h"
@@ -107,16 +108,16 @@ bool IsSystemObject(ScriptingClassPtr klass)
 }
 
 // Whether a one-parameter method may receive the engine message.
-bool AcceptsMessageParameter(const ScriptEngineMessage& message, ScriptingMethod* method,
+bool AcceptsMessageParameter(const EngineMessageEntry& message, ScriptingMethod* method,
                              const CommonScriptingClasses& common, MonoManager& manager)
 {
     ScriptingClassPtr parameter = GetMethodParameterClass(method, 0);
     MonoType* type = ParameterType(method, 0);
     const int typeCode = type != nullptr ? mono_type_get_type(type) : 0;
-    const int declared = message.parameterClassID;
+    const int declared = message.parameterKind;
 
-    if (message.scriptParameterType != nullptr && message.scriptParameterType[0] != '\0' && parameter != nullptr &&
-        manager.GetMonoClass(message.scriptParameterType, true) == parameter)
+    if (message.scriptParameterName != nullptr && message.scriptParameterName[0] != '\0' && parameter != nullptr &&
+        manager.GetMonoClass(message.scriptParameterName, true) == parameter)
         return true;
     if (declared != kMessageParameterScriptType && IsSystemObject(parameter))
         return true;
@@ -139,19 +140,19 @@ bool AcceptsMessageParameter(const ScriptEngineMessage& message, ScriptingMethod
     return false;
 }
 
-const char* MessageParameterTypeName(const ScriptEngineMessage& message)
+const char* MessageParameterTypeName(const EngineMessageEntry& message)
 {
-    if (message.parameterClassID == kMessageParameterCollision2D)
+    if (message.parameterKind == kMessageParameterCollision2D)
         return "Collision2D";
-    if (message.parameterClassID == kMessageParameterCollision)
+    if (message.parameterKind == kMessageParameterCollision)
         return "Collision";
-    if (message.parameterClassID == kMessageParameterScriptType)
-        return message.scriptParameterType != nullptr ? message.scriptParameterType : "";
-    return ClassIDToName(message.parameterClassID);
+    if (message.parameterKind == kMessageParameterScriptType)
+        return message.scriptParameterName != nullptr ? message.scriptParameterName : "";
+    return ClassIDToName(message.parameterKind);
 }
 
 // The method for engine message `message`, or null (logged) when it cannot receive it.
-ScriptingMethod* CheckEngineMessageMethod(const ScriptEngineMessage& message, ScriptingMethod* method,
+ScriptingMethod* CheckEngineMessageMethod(const EngineMessageEntry& message, ScriptingMethod* method,
                                           const CommonScriptingClasses& common, MonoManager& manager,
                                           MonoScript* script)
 {
@@ -165,7 +166,7 @@ ScriptingMethod* CheckEngineMessageMethod(const ScriptEngineMessage& message, Sc
     }
     if (parameters == 0)
         return method;
-    if (message.parameterClassID == kMessageParameterNone)
+    if (message.parameterKind == kMessageParameterNone)
     {
         LogScriptError(head + "The message may not have any parameters.\n" + tail, script);
         return nullptr;
@@ -247,7 +248,8 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, bool isEditorScri
     for (ScriptingMethod* method : methods)
         cache->methodsByName.emplace(GetMethodName(method), method);
 
-    const int messageCount = GetScriptEngineMessageCount();
+    const MessageHandlerTable* messageTable = GetMessageHandlerTable();
+    const int messageCount = messageTable != nullptr ? messageTable->messageCount : 0;
     cache->methods.resize_initialized((size_t)(kScriptMessageSlotCount + messageCount), nullptr);
 
     const char* className = cache->className.c_str();
@@ -312,8 +314,8 @@ MonoScriptCache* BuildMonoScriptCache(ScriptingClassPtr klass, bool isEditorScri
 
     for (int i = 0; i < messageCount; ++i)
     {
-        const ScriptEngineMessage& message = GetScriptEngineMessage(i);
-        if ((message.options & 1) == 0 || message.name == nullptr)
+        const EngineMessageEntry& message = messageTable->messageEntries[(size_t)i];
+        if ((message.options & kMessageSendToScripts) == 0 || message.name == nullptr)
             continue;
         ScriptingMethod* method = cache->FindMethod(message.name);
         if (method != nullptr)

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The message names the script message-method table is built for, and the engine messages that
-// scripts may receive in addition.
+// The message names of the fixed part of a script's message-method table. The engine messages
+// that follow them in the table come from the engine's message table (core/MessageHandler.h).
 
 // Slots of the fixed part of a script's method table (the index is the slot).
 enum ScriptMessageSlot
@@ -34,7 +34,8 @@ enum ScriptMessageSlot
 // The message name of a fixed slot.
 const char* GetScriptMessageName(int slot);
 
-// Parameter kinds an engine message may declare (besides an engine class ID).
+// Parameter kinds of engine messages that the script checks name (core/EngineMessages.h has the
+// engine's list; 100003 reads as "any value" here).
 enum ScriptMessageParameter
 {
     kMessageParameterNone = 0,
@@ -46,20 +47,3 @@ enum ScriptMessageParameter
     kMessageParameterCollision = 100004,
     kMessageParameterCollision2D = 100007,
 };
-
-// One engine message as the message table describes it.
-struct ScriptEngineMessage
-{
-    const char* name;
-    // Bit 0: also delivered to scripts (only those get a method looked up).
-    uint32_t options;
-    int parameterClassID;
-    // The script parameter type's name, or null.
-    const char* scriptParameterType;
-};
-
-// The engine messages, in message-table order; installed by the engine's message table once it
-// is built (the array stays the installer's). Until then there are none.
-void SetScriptEngineMessages(const ScriptEngineMessage* messages, int count);
-int GetScriptEngineMessageCount();
-const ScriptEngineMessage& GetScriptEngineMessage(int index);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/tests/ConsoleCapture.h"
+#include "core/MessageHandler.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptMessages.h"
@@ -79,7 +80,7 @@ TEST(MonoScriptCache, PlainMessagesFillTheirSlotsIncludingBothStartSlots)
         EXPECT_STREQ(GetMethodName(built.Slot(slot)), GetScriptMessageName(slot));
     }
     EXPECT_EQ(built.Slot(kScriptFixedUpdate), nullptr);
-    EXPECT_EQ(built.cache->methods.size(), (size_t)kScriptMessageSlotCount);
+    EXPECT_EQ(built.cache->methods.size(), (size_t)(kScriptMessageSlotCount + GetMessageHandlerTable()->messageCount));
 }
 
 TEST(MonoScriptCache, AudioFilterWithFloatArrayAndIntFillsItsSlot)
@@ -166,30 +167,24 @@ TEST(MonoScriptCache, MissingClassGivesKindClassNotFound)
 
 TEST(MonoScriptCache, EngineMessagesAreCheckedAgainstTheirDeclaredParameters)
 {
-    static const ScriptEngineMessage messages[] = {
-        {"OnLevelWasLoaded", 1, kMessageParameterInt, nullptr},
-        {"OnBecameVisible", 1, kMessageParameterNone, nullptr},
-        {"OnApplicationPause", 1, kMessageParameterBool, nullptr},
-        {"OnCollisionEnter", 1, kMessageParameterCollision, nullptr},
-        {"OnAnything", 1, 2, nullptr},
-        {"OnTwo", 1, kMessageParameterInt, nullptr},
-        {"OnNone", 1, kMessageParameterInt, nullptr},
-        {"OnLevelWasLoaded", 0, kMessageParameterInt, nullptr},  // not delivered to scripts
-    };
-    SetScriptEngineMessages(messages, 8);
+    const MessageHandlerTable* table = GetMessageHandlerTable();
+    ASSERT_NE(table, nullptr);
     BuiltCache built("MessageReceiver");
-    SetScriptEngineMessages(nullptr, 0);
-
-    ASSERT_EQ(built.cache->methods.size(), (size_t)kScriptMessageSlotCount + 8);
-    auto slot = [&](int message) { return built.Slot(kScriptMessageSlotCount + message); };
-    EXPECT_NE(slot(0), nullptr);
-    EXPECT_EQ(slot(1), nullptr);
-    EXPECT_EQ(slot(2), nullptr);
-    EXPECT_NE(slot(3), nullptr);
-    EXPECT_NE(slot(4), nullptr);  // System.Object takes any declared class
-    EXPECT_EQ(slot(5), nullptr);
-    EXPECT_NE(slot(6), nullptr);
-    EXPECT_EQ(slot(7), nullptr);
+    ASSERT_EQ(built.cache->methods.size(), (size_t)(kScriptMessageSlotCount + table->messageCount));
+    auto slot = [&](const char* message) {
+        const int index = table->FindMessageIndex(message);
+        EXPECT_GE(index, 0) << message;
+        return built.Slot(kScriptMessageSlotCount + index);
+    };
+    EXPECT_NE(slot("OnLevelWasLoaded"), nullptr);      // int for an int message
+    EXPECT_EQ(slot("OnBecameVisible"), nullptr);       // a parameter where the message has none
+    EXPECT_EQ(slot("OnApplicationPause"), nullptr);    // string for a bool message
+    EXPECT_NE(slot("OnCollisionEnter"), nullptr);      // Collision for a collision message
+    EXPECT_NE(slot("OnParticleCollision"), nullptr);   // System.Object takes any declared class
+    EXPECT_EQ(slot("OnApplicationFocus"), nullptr);    // two parameters
+    EXPECT_NE(slot("OnApplicationQuit"), nullptr);     // no parameters
+    EXPECT_NE(slot("OnPlayerConnected"), nullptr);     // the message's script parameter type
+    EXPECT_EQ(slot("OnTransformChanged"), nullptr);    // not delivered to scripts: not looked up
 
     EXPECT_EQ(built.console.size(), 3u);
     EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnBecameVisible\nThe message may not have any parameters.\n"
@@ -198,7 +193,7 @@ TEST(MonoScriptCache, EngineMessagesAreCheckedAgainstTheirDeclaredParameters)
     EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnApplicationPause\nThis message parameter has to be of type: \n"
                                           "The message will be ignored.")),
               1u);
-    EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnTwo\nThe message must have 0 or 1 parameters.\n"
+    EXPECT_EQ(built.Count(ScriptErrorLine("Script error: OnApplicationFocus\nThe message must have 0 or 1 parameters.\n"
                                           "The message will be ignored.")),
               1u);
 }

@@ -8,6 +8,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/MessageHandler.h"
 #include "foundation/File.h"
 #include "foundation/PathUtils.h"
 #include "foundation/MemoryManager.h"
@@ -133,7 +134,9 @@ public:
         RegisterClassCallbacks(UnmirroredObject::kClassID, &RegisterUnmirroredObject, nullptr, nullptr, nullptr);
         RegisterEngineClasses();
         RegisterAllClasses();
+        InitMessageHandlerTable();
         InitializeAllClasses();
+        BuildMessageHandlerTable();
 
         SetBaseDirectory(FixtureFolder());
 
@@ -170,6 +173,7 @@ public:
         g_Manager = nullptr;
         CleanupMono();
         CleanupAllClasses();
+        FreeMessageHandlerTable();
         RunRuntimeCleanupCallbacks();
         MemoryManager::ThreadCleanup();
     }
