@@ -1,4 +1,4 @@
-# quarn_subsystem(<name> [DEPS <targets>...])
+# quarn_subsystem(<name> [DEPS <targets>...] [EXCLUDE <folders>...])
 #
 # Declares the subsystem living in the current source folder:
 #   - static library quarn_<name> from every *.cpp below the folder, except those in tests/
@@ -7,9 +7,10 @@
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
 #     (the engine keeps process-wide state: memory manager, registries, logs).
-# Sources are globbed so that adding a file needs no edit here.
+# Sources are globbed so that adding a file needs no edit here. EXCLUDE names subfolders (relative to
+# the current one) that belong to other targets and are left out of both globs.
 function(quarn_subsystem name)
-  cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(QS "" "" "DEPS;TEST_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # A folder below with a CMakeLists.txt of its own is another target's (platform/host/app below
   # platform/host, for example): its files are not this subsystem's.
@@ -25,7 +26,7 @@ function(quarn_subsystem name)
   foreach(_f ${_all})
     file(RELATIVE_PATH _rel ${CMAKE_CURRENT_SOURCE_DIR} ${_f})
     set(_foreign FALSE)
-    foreach(_d ${_nested_dirs})
+    foreach(_d ${_nested_dirs} ${QS_EXCLUDE})
       string(FIND "${_rel}" "${_d}/" _at)
       if(_at EQUAL 0)
         set(_foreign TRUE)

@@ -3,12 +3,12 @@
 #include "core/Object.h"
 
 // The manager base classes and the global table of 22 manager slots through which any code reaches
-// a manager by a constant index (0 player settings, 1 input, 7 time, 10 build settings, 11 quality
-// settings, ...). Slots 0-16 hold global managers (alive for the whole run, read from the main
-// data), 17-21 level managers. Main thread.
+// a manager by a constant index (0 player settings, 1 input, 5 scripting, 7 time, 10 build
+// settings, 11 quality settings, ...). Slots 0-16 hold global managers (alive for the whole run,
+// read from the main data), 17-21 level managers. Main thread.
 //
-// This is the least the settings managers need: the table's filling from the main data and its
-// rebuild after level loads come with the manager start-up code.
+// This is the least the settings managers and the scripting host need: the table's filling from
+// the main data and its rebuild after level loads come with the manager start-up code.
 
 constexpr int kManagerCount = 22;
 
@@ -31,6 +31,35 @@ enum ManagerSlot
     kMasterServerInterfaceManager = 14,
     kNavMeshLayersManager = 15,
     kPhysics2DSettingsManager = 16,
+    kSceneSettingsManager = 17,
+    kRenderSettingsManager = 18,
+    kHaloManager = 19,
+    kLightmapSettingsManager = 20,
+    kNavMeshSettingsManager = 21,
+
+    // The same slots under the names the scripting host uses.
+    kManagerPlayerSettings = kPlayerSettingsManager,
+    kManagerInput = kInputManager,
+    kManagerTag = kTagManager,
+    kManagerAudio = kAudioManager,
+    kManagerScriptMapper = kScriptMapperManager,
+    kManagerScripting = kMonoManager,
+    kManagerGraphicsSettings = kGraphicsSettingsManager,
+    kManagerTime = kTimeManager,
+    kManagerDelayedCall = kDelayedCallManager,
+    kManagerPhysics = kPhysicsManager,
+    kManagerBuildSettings = kBuildSettingsManager,
+    kManagerQualitySettings = kQualitySettingsManager,
+    kManagerResource = kResourceManager,
+    kManagerNetwork = kNetworkManager,
+    kManagerMasterServer = kMasterServerInterfaceManager,
+    kManagerNavMeshLayers = kNavMeshLayersManager,
+    kManagerPhysics2DSettings = kPhysics2DSettingsManager,
+    kManagerSceneSettings = kSceneSettingsManager,
+    kManagerRenderSettings = kRenderSettingsManager,
+    kManagerHalo = kHaloManager,
+    kManagerLightmapSettings = kLightmapSettingsManager,
+    kManagerNavMeshSettings = kNavMeshSettingsManager,
 };
 
 class GameManager : public Object
@@ -64,6 +93,18 @@ public:
     void Transfer(TransferFunction&) {}
 };
 
+// A manager that belongs to the loaded level.
+class LevelGameManager : public GameManager
+{
+public:
+    static constexpr int kClassID = 3;
+
+    LevelGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}
+
+    int GetClassID() const override { return kClassID; }
+    const char* GetName() const override { return GetClassName(); }
+};
+
 // True in the player: the play state starts set and is never cleared.
 inline bool IsApplicationPlaying()
 {
@@ -72,5 +113,13 @@ inline bool IsApplicationPlaying()
 
 // The manager in the slot, or null (also for an index outside 0..21).
 GameManager* GetManagerPtrAt(int index);
+inline GameManager* GetManagerAt(int index)
+{
+    return GetManagerPtrAt(index);
+}
+inline GameManager* GetGameManagerAt(int index)
+{
+    return GetManagerPtrAt(index);
+}
 // Stores the manager (null empties the slot); an index outside 0..21 is ignored.
 void SetManagerAt(int index, GameManager* manager);

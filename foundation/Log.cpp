@@ -65,6 +65,12 @@ ConsoleType ConsoleTypeFromMode(int mode)
 int LogMessage(const char* message, int errorNum, const char* file, int line, int mode, int instanceID,
                int identifier)
 {
+    return LogMessageWithStackTrace(message, "", errorNum, file, line, mode, instanceID, identifier);
+}
+
+int LogMessageWithStackTrace(const char* message, const char* stackTrace, int errorNum, const char* file, int line,
+                             int mode, int instanceID, int identifier)
+{
     LogType logType = LogTypeFromMode(mode);
 
     if (t_InsideLogWriter)
@@ -75,31 +81,36 @@ int LogMessage(const char* message, int errorNum, const char* file, int line, in
         message = "";
     if (file == nullptr)
         file = "";
+    if (stackTrace == nullptr)
+        stackTrace = "";
 
     LogCallback callback = g_LogCallback.load(std::memory_order_acquire);
     if (callback != nullptr &&
         (g_LogCallbackAllThreads.load(std::memory_order_relaxed) || Thread::CurrentThreadIsMainThread()))
-        callback(message, "", (int)logType);
+        callback(message, stackTrace, (int)logType);
 
-    // The message, a newline, then the stack trace (always empty here). Built on the stack when it
-    // fits, so that logging works when the heap is exhausted (the out-of-memory report logs).
+    // The message, a newline, then the stack trace. Built on the stack when it fits, so that
+    // logging works when the heap is exhausted (the out-of-memory report logs).
     char small[2048];
     std::string large;
     const char* consoleText = small;
     size_t length = std::strlen(message);
-    if (length + 2 <= sizeof(small))
+    size_t traceLength = std::strlen(stackTrace);
+    if (length + traceLength + 2 <= sizeof(small))
     {
         std::memcpy(small, message, length);
         small[length] = '\n';
-        small[length + 1] = '\0';
+        std::memcpy(small + length + 1, stackTrace, traceLength);
+        small[length + 1 + traceLength] = '\0';
     }
     else
     {
         try
         {
-            large.reserve(length + 1);
+            large.reserve(length + traceLength + 1);
             large.assign(message, length);
             large += '\n';
+            large += stackTrace;
             consoleText = large.c_str();
         }
         catch (const std::bad_alloc&)

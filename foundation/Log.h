@@ -53,6 +53,10 @@ ConsoleType ConsoleTypeFromMode(int mode);
 // on the same thread (for example by the script callback) is dropped.
 int LogMessage(const char* message, int errorNum, const char* file, int line, int mode, int instanceID,
                int identifier);
+// The same entry with a stack-trace text (managed exceptions): the script log callback receives
+// it and the console prints it after the message's newline. Null counts as empty.
+int LogMessageWithStackTrace(const char* message, const char* stackTrace, int errorNum, const char* file, int line,
+                             int mode, int instanceID, int identifier);
 
 // printf-style console output of type 5.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));

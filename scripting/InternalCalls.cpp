@@ -1,0 +1,177 @@
+#include "scripting/InternalCalls.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "scripting/ScriptingInvocation.h"
+#include "scripting/ScriptingManager.h"
+#include "scripting/detail/Mono.h"
+
+namespace
+{
+std::map<std::string, int>& RegistrationCounts()
+{
+    static std::map<std::string, int>* const counts = new std::map<std::string, int>();
+    return *counts;
+}
+
+// The engine's binding groups, each registering the internal calls of one managed class group,
+// in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
+typedef void (*BindingRegistration)();
+const BindingRegistration kBindingRegistrations[] = {
+    nullptr,
+};
+
+// The name the runtime binds a method of the class under: "Namespace.Class", with nested classes
+// as "Namespace.Outer/Inner".
+std::string InternalCallClassName(MonoClass* klass)
+{
+    std::string name = mono_class_get_name(klass);
+    MonoClass* outermost = klass;
+    for (MonoClass* outer = mono_class_get_nesting_type(klass); outer != nullptr;
+         outer = mono_class_get_nesting_type(outer))
+    {
+        name = std::string(mono_class_get_name(outer)) + "/" + name;
+        outermost = outer;
+    }
+    const char* nameSpace = mono_class_get_namespace(outermost);
+    if (nameSpace != nullptr && nameSpace[0] != '\0')
+        name = std::string(nameSpace) + "." + name;
+    return name;
+}
+}
+
+void RegisterInternalCall(const char* name, const void* function)
+{
+    if (name == nullptr)
+        return;
+    ++RegistrationCounts()[name];
+    mono_add_internal_call(name, function);
+}
+
+int GetInternalCallRegistrationCount(const char* name)
+{
+    auto found = RegistrationCounts().find(name != nullptr ? name : "");
+    return found != RegistrationCounts().end() ? found->second : 0;
+}
+
+std::vector<std::string> GetRegisteredInternalCalls()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : RegistrationCounts())
+        names.push_back(entry.first);
+    return names;
+}
+
+void RegisterNativeBindings()
+{
+    for (BindingRegistration registration : kBindingRegistrations)
+        if (registration != nullptr)
+            registration();
+}
+
+InternalCallAudit AuditInternalCalls(ScriptingImagePtr image)
+{
+    InternalCallAudit audit;
+    if (image == nullptr)
+        return audit;
+
+    std::set<std::string> declared;
+    std::set<std::string> unresolved;
+    const int typeCount = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    for (int row = 1; row <= typeCount; ++row)
+    {
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | (uint32_t)row);
+        if (klass == nullptr)
+            continue;
+        const std::string className = InternalCallClassName(klass);
+        void* iterator = nullptr;
+        while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+        {
+            uint32_t implementationFlags = 0;
+            mono_method_get_flags(method, &implementationFlags);
+            if ((implementationFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL) == 0)
+                continue;
+            const std::string name = className + "::" + mono_method_get_name(method);
+            declared.insert(name);
+            // Ask the runtime only for registered names: a miss makes it print a warning.
+            if (GetInternalCallRegistrationCount(name.c_str()) > 0 && mono_lookup_internal_call(method) == nullptr)
+                unresolved.insert(name);
+        }
+    }
+
+    audit.declared.assign(declared.begin(), declared.end());
+    audit.unresolved.assign(unresolved.begin(), unresolved.end());
+    for (const std::string& name : declared)
+        if (GetInternalCallRegistrationCount(name.c_str()) == 0)
+            audit.unregistered.push_back(name);
+    for (const auto& entry : RegistrationCounts())
+    {
+        if (entry.second > 1)
+            audit.duplicated.push_back(entry.first);
+        if (declared.count(entry.first) == 0)
+            audit.undeclared.push_back(entry.first);
+    }
+    return audit;
+}
+
+Object* ResolveScriptingObjectInstanceID(ScriptingObjectPtr handle)
+{
+    const int32_t instanceID = GetScriptingObjectInstanceID(handle);
+    return instanceID != 0 ? ResolveInstanceIDThreadSafe(instanceID) : nullptr;
+}
+
+uint32_t ComputeCRC32(const void* bytes, size_t length)
+{
+    static const struct Table
+    {
+        uint32_t entries[256];
+        Table()
+        {
+            for (uint32_t i = 0; i < 256; ++i)
+            {
+                uint32_t value = i;
+                for (int bit = 0; bit < 8; ++bit)
+                    value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+                entries[i] = value;
+            }
+        }
+    } table;
+    uint32_t crc = 0xFFFFFFFFu;
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < length; ++i)
+        crc = table.entries[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t ManagedStringToHash(ScriptingStringPtr string)
+{
+    if (string == nullptr)
+        return 0;
+    // For ASCII text the UTF-8 form is the units' low bytes, so one conversion serves both cases.
+    EngineString text = ScriptingStringToEngineString(string);
+    return ComputeCRC32(text.data(), text.size());
+}
+
+void CallLogCallbackFromNative(const char* message, const char* stackTrace, int logType)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (manager == nullptr || manager->GetCommonClasses().callLogCallback == nullptr)
+        return;
+    ScriptingInvocation invocation(manager->GetCommonClasses().callLogCallback);
+    invocation.AddString(message);
+    invocation.AddString(stackTrace);
+    invocation.AddInt(logType);
+    invocation.Invoke();
+}
+
+std::pair<size_t, bool> SortedIntSet::Insert(std::vector<int>& values, int value)
+{
+    auto position = std::lower_bound(values.begin(), values.end(), value);
+    const size_t index = (size_t)(position - values.begin());
+    if (position != values.end() && *position == value)
+        return {index, false};
+    values.insert(position, value);
+    return {index, true};
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "foundation/File.h"
+#include "foundation/PathUtils.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
+#include "scripting/ScriptMessages.h"
+#include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/detail/Mono.h"
+#include "scripting/tests/ScriptingTestEnvironment.h"
+
+namespace
+{
+std::string ManagedPath(const std::string& name)
+{
+    return std::string(JoinPath(FixtureFolder(), "Managed").c_str()) + "/" + name;
+}
+}
+
+TEST(MonoManagerStart, PrintsThePathsAndLoadsTheListedAssemblies)
+{
+    const std::string managed = JoinPath(FixtureFolder(), "Managed").c_str();
+    EXPECT_EQ(CountStartupContaining(std::string("Mono path[0] = '") + QUARN_MONO_ROOT_DIR + "'\n"), 1u);
+    EXPECT_EQ(CountStartupContaining("Mono path[1] = '" + managed + "'\n"), 1u);
+    EXPECT_EQ(CountStartupContaining(std::string("Mono config path = '") + QUARN_MONO_CONFIG_DIR + "'\n"), 1u);
+    EXPECT_EQ(CountStartupContaining("Begin MonoManager ReloadAssembly\n"), 1u);
+    EXPECT_EQ(CountStartupContaining("Loading " + ManagedPath("ScriptingFixtureEngine.dll") + " into Quarn Child Domain\n"), 1u);
+    EXPECT_EQ(CountStartupContaining("Loading " + ManagedPath("ScriptingFixtureScripts.dll") + " into Quarn Child Domain\n"), 1u);
+    EXPECT_EQ(CountStartupContaining("- Completed reload, in "), 1u);
+    // The editor assembly (index 1) is never loaded; a listed script assembly that is absent is
+    // skipped without a word.
+    EXPECT_EQ(CountStartupContaining("QuarnEditor"), 0u);
+    EXPECT_EQ(CountStartupContaining("Missing.dll"), 0u);
+    EXPECT_EQ(CountStartupContaining("failed"), 0u);
+
+    MonoManager& manager = TestMonoManager();
+    EXPECT_NE(manager.GetAssemblyImage(MonoManager::kEngineAssembly), nullptr);
+    EXPECT_EQ(manager.GetAssemblyImage(MonoManager::kEditorAssembly), nullptr);
+    EXPECT_NE(manager.GetAssemblyImage(MonoManager::kFirstScriptAssembly), nullptr);
+    EXPECT_EQ(manager.GetAssemblyImage(3), nullptr);
+    EXPECT_EQ(GetMonoManagerIfExists(), &manager);
+    EXPECT_EQ(GetScriptingManagerIfExists(), &manager);
+}
+
+TEST(MonoManagerStart, TellsTheManagedSideAboutTheEngine)
+{
+    // The unhandled-exception catcher was registered once, the project folder handed over with a
+    // trailing "/".
+    EXPECT_EQ(ReadStaticInt(EngineClass("UnhandledExceptionHandler"), "Registrations"), 1);
+    EXPECT_EQ(ReadStaticString(EngineClass("StackTraceUtility"), "ProjectFolder"),
+              std::string(FixtureFolder().c_str()) + "/");
+}
+
+TEST(MonoManagerStart, FloatExpressionsUseDoubleIntermediates)
+{
+    EXPECT_EQ(UnboxFloat(CallInvocations("FloatRule", {})), 1.0f);
+}
+
+TEST(MonoManager, ClassLookups)
+{
+    MonoManager& manager = TestMonoManager();
+    EXPECT_EQ(manager.GetMonoClass("FixtureAsset"), EngineClass("FixtureAsset"));
+
+    {
+        ConsoleCapture capture;
+        EXPECT_EQ(manager.GetMonoClass("NoSuchClass", true), nullptr);
+        EXPECT_EQ(capture.size(), 0u);
+        EXPECT_EQ(manager.GetMonoClass("NoSuchClass"), nullptr);
+        EXPECT_EQ(capture.Count(ConsoleCapture::LogLine(
+                      "Mono Class NoSuchClass couldn't be found! This might lead to random crashes later on!", 0)),
+                  1u);
+        EXPECT_EQ(capture.size(), 1u);
+    }
+
+    // The core library first, then the images in index order.
+    EXPECT_EQ(manager.FindClass("System", "String"), mono_get_string_class());
+    EXPECT_EQ(manager.FindClass("", "Invocations"), ScriptClass("Invocations"));
+    EXPECT_EQ(manager.FindClass("QuarnEngine", "NoSuchClass"), nullptr);
+
+    EXPECT_NE(manager.GetClassInAssembly("ScriptingFixtureScripts", "", "Invocations"), nullptr);
+    EXPECT_EQ(manager.GetClassInAssembly("Missing.dll", "", "Invocations"), nullptr);
+    EXPECT_EQ(manager.GetClassInAssembly("NotLoadedAnywhere", "", "Invocations"), nullptr);
+    EXPECT_NE(manager.GetClassInAssembly("mscorlib", "System", "Int32"), nullptr);
+
+    EXPECT_EQ(manager.GetAssemblyIndex("ScriptingFixtureScripts.dll"), 2);
+    EXPECT_EQ(manager.GetAssemblyIndex("ScriptingFixtureScripts"), -1);
+    EXPECT_EQ(manager.GetAssemblyIndexFromImage(manager.GetEngineImage()), 0);
+    EXPECT_EQ(manager.GetAssemblyIndexFromImage(mono_get_corlib()), -1);
+
+    EXPECT_EQ(FindClassInEngineNamespaces("StackTraceUtility"), EngineClass("StackTraceUtility"));
+    EXPECT_EQ(FindClassInEngineNamespaces("Invocations"), nullptr);
+    EXPECT_NE(FindStaticMethodInEngineNamespaces("StackTraceUtility", "PostprocessStacktrace"), nullptr);
+}
+
+TEST(MonoManager, ObjectsByClassID)
+{
+    ScriptingObjectPtr asset = InstantiateScriptingObjectOfClassID(FixtureAsset::kClassID);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(GetScriptingObjectClass(asset), EngineClass("FixtureAsset"));
+    EXPECT_EQ(GetScriptingObjectInstanceID(asset), 0);
+    EXPECT_EQ(InstantiateScriptingObjectOfClassID(100000), nullptr);
+    EXPECT_EQ(TestMonoManager().GetClassVTable(-1), nullptr);
+}
+
+TEST(MonoManager, SecondReloadIsReportedAndStillReloads)
+{
+    MonoManager& manager = TestMonoManager();
+    MonoScript* script = static_cast<MonoScript*>(NewTestObject(MonoScript::kClassID));
+    script->SetAssemblyName("ScriptingFixtureScripts.dll");
+    script->SetClassName("PlainMessages");
+    script->OnAfterLoad(kDidLoadFromDisk);
+    MonoScriptCache* before = script->GetScriptCache();
+    before->Retain();
+
+    ScriptingImagePtr scripts = manager.GetAssemblyImage(MonoManager::kFirstScriptAssembly);
+    DynamicBitset mask;
+    mask.Resize(3);
+    mask.Set(0);
+    mask.Set(2);
+    ConsoleCapture capture;
+    EXPECT_FALSE(manager.ReloadAssembly(mask));
+    EXPECT_EQ(capture.Count(ConsoleCapture::LogLine("Reload Assembly may not be called multiple times in the player", 0)),
+              1u);
+    EXPECT_EQ(capture.Count(ConsoleCapture::LogLine("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0", 0)),
+              1u);
+    // A live script asset gets a new cache whose handles belong to the new registry.
+    ASSERT_NE(script->GetScriptCache(), before);
+    before->Release();
+    ScriptingMethod* update = script->GetScriptCache()->methods[kScriptUpdate];
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(manager.GetMethodRegistry().GetMethodHandle(update->method), update);
+    DeleteObject(script);
+    EXPECT_EQ(capture.CountContaining("Begin MonoManager ReloadAssembly\n"), 1u);
+    EXPECT_EQ(capture.CountContaining("- Completed reload, in "), 1u);
+    // The engine assembly stays loaded; the script assembly is the same image again.
+    EXPECT_NE(manager.GetEngineImage(), nullptr);
+    EXPECT_EQ(manager.GetAssemblyImage(MonoManager::kFirstScriptAssembly), scripts);
+    EXPECT_NE(manager.GetCommonClasses().monoBehaviour, nullptr);
+    EXPECT_EQ(manager.GetClassForClassID(FixtureAsset::kClassID), EngineClass("FixtureAsset"));
+}
+
+TEST(MonoManager, AnAssemblyThatDoesNotLoadIsReportedAndTheOthersStillLoad)
+{
+    MonoManager& manager = TestMonoManager();
+    // A file of its own per process: tests run in parallel.
+    const std::string name = "Broken" + std::to_string(getpid()) + ".dll";
+    const std::string contents = "this is not an assembly";
+    ASSERT_TRUE(WriteBytesToFile(contents.data(), contents.size(), ManagedPath(name).c_str()));
+    manager.GetAssemblyNames()[3] = name.c_str();
+
+    DynamicBitset mask;
+    mask.Resize(4);
+    mask.Set(0);
+    mask.Set(2);
+    mask.Set(3);
+    ConsoleCapture capture;
+    EXPECT_TRUE(manager.LoadAssemblies(mask));
+    DeleteFileOrDirectory(ManagedPath(name).c_str());
+
+    const std::string relative = "Managed/" + name;
+    EXPECT_EQ(capture.Count("Failed loading assembly " + relative + "\n"), 1u);
+    EXPECT_EQ(capture.CountContaining("Loading script assembly \"" + relative + "\" failed!\n \n(Filename: "
+                                      "Runtime/Mono/MonoManager Line: 0)"),
+              1u);
+    EXPECT_EQ(manager.GetAssemblyImage(3), nullptr);
+    EXPECT_NE(manager.GetAssemblyImage(2), nullptr);
+    EXPECT_NE(manager.GetEngineImage(), nullptr);
+    manager.GetAssemblyNames()[3] = "Missing.dll";
+}
+
+TEST(MonoManager, PlatformAssemblyTest)
+{
+    const std::string managed = JoinPath(FixtureFolder(), "Managed").c_str();
+    ConsoleCapture capture;
+    EXPECT_TRUE(IsPlatformAssembly((managed + "/mscorlib.dll").c_str()));
+    EXPECT_EQ(capture.Count("Platform assembly: " + managed + "/mscorlib.dll (this message is harmless)\n"), 1u);
+    std::string backslashed = managed + "\\System.dll";
+    EXPECT_TRUE(IsPlatformAssembly(backslashed.c_str()));
+    EXPECT_FALSE(IsPlatformAssembly((managed + "/sub/Other.dll").c_str()));
+    EXPECT_EQ(capture.Count("Non platform assembly: " + managed + "/sub/Other.dll (this message is harmless)\n"), 1u);
+}

@@ -1,0 +1,281 @@
+// Starts the engine runtime and the managed runtime once per test process, as the player does,
+// and loads the fixture assemblies through a MonoManager.
+#include "scripting/tests/ScriptingTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/ClassRegistry.h"
+#include "core/EngineClasses.h"
+#include "core/MessageHandler.h"
+#include "foundation/File.h"
+#include "foundation/PathUtils.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RuntimeCallbacks.h"
+#include "foundation/Thread.h"
+#include "scripting/InternalCalls.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingExceptions.h"
+#include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingWrapper.h"
+#include "scripting/detail/Mono.h"
+
+#if QUARN_SCRIPTING_TEST_AOT
+#include "QuarnAotModules.h"
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime does not free all of its own allocations at shutdown; none of them is ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:__vasprintf_internal\n";
+}
+#endif
+
+int FixtureAsset::s_Destroyed = 0;
+
+FixtureAsset::~FixtureAsset()
+{
+    ++s_Destroyed;
+}
+
+namespace
+{
+MonoManager* g_Manager = nullptr;
+std::vector<ConsoleCapture::Entry>* g_StartupConsole = nullptr;
+int g_GuardDestructors = 0;
+
+void RegisterFixtureAsset()
+{
+    RegisterObjectClass(FixtureAsset::kClassID, EditorExtension::kClassID, "FixtureAsset", sizeof(FixtureAsset),
+                        &ProduceObject<FixtureAsset>, false);
+}
+
+void RegisterFixtureAssetSubclass()
+{
+    if (FindObjectClass(FixtureAsset::kClassID) == nullptr)
+        RegisterFixtureAsset();
+    RegisterObjectClass(FixtureAssetSubclass::kClassID, FixtureAsset::kClassID, "FixtureAssetSubclass",
+                        sizeof(FixtureAssetSubclass), &ProduceObject<FixtureAssetSubclass>, false);
+}
+
+void RegisterUnmirroredObject()
+{
+    RegisterObjectClass(UnmirroredObject::kClassID, EditorExtension::kClassID, "UnmirroredObject",
+                        sizeof(UnmirroredObject), &ProduceObject<UnmirroredObject>, false);
+}
+
+// ---- The fixture's internal calls ---------------------------------------------------------------
+
+bool Object_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)
+{
+    return CompareBaseObjects(lhs, rhs);
+}
+
+ScriptingStringPtr Object_get_name(ScriptingObjectPtr self)
+{
+    Object* object = ScriptingObjectToObject<Object>(self);
+    if (object == nullptr)
+        return nullptr;
+    return CreateScriptingString(object->GetName());
+}
+
+int FixtureAsset_NativeClassID(ScriptingObjectPtr self)
+{
+    FixtureAsset* asset = ScriptingObjectToObject<FixtureAsset>(self);
+    if (asset == nullptr)
+        return 0;
+    return asset->GetClassID();
+}
+
+struct Guard
+{
+    ~Guard() { ++g_GuardDestructors; }
+};
+
+void FixtureAsset_RaiseAfterDestructor(ScriptingStringPtr message)
+{
+    Guard guard;
+    EngineString text = ScriptingStringToEngineString(message);
+    RaiseQuarnException("%s", text.c_str());
+}
+
+int FixtureAsset_Nested_Answer()
+{
+    return 42;
+}
+
+void RegisterFixtureInternalCalls()
+{
+    RegisterInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal", &Object_CompareBaseObjectsInternal);
+    RegisterInternalCall("QuarnEngine.Object::get_name", &Object_get_name);
+    RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
+    RegisterInternalCall("QuarnEngine.FixtureAsset::RaiseAfterDestructor", &FixtureAsset_RaiseAfterDestructor);
+    RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);
+}
+
+class ScriptingEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        // A runtime abort prints its report but leaves no crash files in the test folder.
+        setenv("MONO_CRASH_NOFILE", "1", 1);
+
+        Thread::SetMainThread();
+        MemoryManager::ThreadInitialize(0);
+        RunRuntimeInitCallbacks();
+        RegisterClassCallbacks(FixtureAsset::kClassID, &RegisterFixtureAsset, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(FixtureAssetSubclass::kClassID, &RegisterFixtureAssetSubclass, nullptr, nullptr, nullptr);
+        RegisterClassCallbacks(UnmirroredObject::kClassID, &RegisterUnmirroredObject, nullptr, nullptr, nullptr);
+        RegisterEngineClasses();
+        RegisterAllClasses();
+        InitMessageHandlerTable();
+        InitializeAllClasses();
+        BuildMessageHandlerTable();
+
+        SetBaseDirectory(FixtureFolder());
+
+#if QUARN_SCRIPTING_TEST_AOT
+        // As the player runs managed code: every module registered, the JIT off.
+        std::vector<void*> modules;
+        for (const QuarnAotModule& module : kQuarnAotModules)
+            modules.push_back(*module.info);
+        RegisterMonoAotModules(modules.data(), modules.size());
+#endif
+
+        g_StartupConsole = new std::vector<ConsoleCapture::Entry>();
+        {
+            ConsoleCapture capture;
+            // The runtime's library root comes first: the class library and its native helper are
+            // found below it. The fixture assemblies load from the base folder's Managed/.
+            const EngineString managed = JoinPath(FixtureFolder(), "Managed");
+            ASSERT_TRUE(InitializeMono({QUARN_MONO_ROOT_DIR, managed}, QUARN_MONO_CONFIG_DIR));
+            RegisterFixtureInternalCalls();
+
+            Object* manager = CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault);
+            ASSERT_NE(manager, nullptr);
+            g_Manager = static_cast<MonoManager*>(manager);
+            g_Manager->GetAssemblyNames() = {"ScriptingFixtureEngine.dll", "QuarnEditor.dll",
+                                             "ScriptingFixtureScripts.dll", "Missing.dll"};
+            g_Manager->OnAfterLoad(kDidLoadFromDisk);
+            *g_StartupConsole = capture.entries();
+        }
+    }
+
+    void TearDown() override
+    {
+        DeleteObject(g_Manager);
+        g_Manager = nullptr;
+        CleanupMono();
+        CleanupAllClasses();
+        FreeMessageHandlerTable();
+        RunRuntimeCleanupCallbacks();
+        MemoryManager::ThreadCleanup();
+    }
+};
+
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment());
+}
+
+MonoManager& TestMonoManager()
+{
+    return *g_Manager;
+}
+
+const std::vector<ConsoleCapture::Entry>& StartupConsole()
+{
+    return *g_StartupConsole;
+}
+
+size_t CountStartupContaining(const std::string& part)
+{
+    size_t count = 0;
+    for (const ConsoleCapture::Entry& entry : StartupConsole())
+        count += entry.text.find(part) != std::string::npos;
+    return count;
+}
+
+EngineString FixtureFolder()
+{
+    return QUARN_SCRIPTING_FIXTURE_DIR;
+}
+
+ScriptingClassPtr ScriptClass(const char* name)
+{
+    return TestMonoManager().GetClassInAssembly("ScriptingFixtureScripts.dll", "", name);
+}
+
+ScriptingClassPtr EngineClass(const char* name)
+{
+    return TestMonoManager().GetClassInAssembly("ScriptingFixtureEngine.dll", "QuarnEngine", name);
+}
+
+ScriptingMethod* FindMethod(ScriptingClassPtr klass, const char* name)
+{
+    return TestMonoManager().GetMethodRegistry().GetMethod(klass, name, kMethodFilterNone);
+}
+
+int ReadStaticInt(ScriptingClassPtr klass, const char* field)
+{
+    MonoClassField* classField = mono_class_get_field_from_name(klass, field);
+    int value = 0;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), classField, &value);
+    return value;
+}
+
+std::string ReadStaticString(ScriptingClassPtr klass, const char* field)
+{
+    MonoClassField* classField = mono_class_get_field_from_name(klass, field);
+    MonoString* value = nullptr;
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), klass), classField, &value);
+    return ToText(FromMono(value));
+}
+
+ScriptingObjectPtr CallInvocations(const char* method, std::vector<void*> arguments)
+{
+    ScriptingMethod* handle = FindMethod(ScriptClass("Invocations"), method);
+    EXPECT_NE(handle, nullptr) << method;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = InvokeScriptingMethod(handle, nullptr, arguments.data(), &exception);
+    EXPECT_EQ(exception, nullptr) << method;
+    return result;
+}
+
+std::string ToText(ScriptingObjectPtr string)
+{
+    EngineString text = ScriptingStringToEngineString(AsScriptingString(string));
+    return std::string(text.c_str(), text.size());
+}
+
+int UnboxInt(ScriptingObjectPtr boxed)
+{
+    return *static_cast<int*>(mono_object_unbox(ToMono(boxed)));
+}
+
+bool UnboxBool(ScriptingObjectPtr boxed)
+{
+    return *static_cast<uint8_t*>(mono_object_unbox(ToMono(boxed))) != 0;
+}
+
+float UnboxFloat(ScriptingObjectPtr boxed)
+{
+    return *static_cast<float*>(mono_object_unbox(ToMono(boxed)));
+}
+
+int GuardDestructorCount()
+{
+    return g_GuardDestructors;
+}
+
+Object* NewTestObject(int classID, const char* name)
+{
+    Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object != nullptr)
+        object->SetName(name);
+    return object;
+}
