@@ -2,11 +2,8 @@
 
 #include "gfx/device/GfxDeviceTypes.h"
 
-// The process-wide map from engine texture ID to the device's texture name (0 stands for no
-// texture). Main thread only.
-//
-// The shared texture-ID map of the object layer is not in the tree yet; the device reaches the
-// map only through these four functions so that switching to it touches nothing else.
+// The device's view of the object layer's texture-ID map (core/TextureIDMap.h): engine texture ID
+// to the device's texture name (0 stands for no texture). Main thread only.
 
 // The name of the ID, 0 when absent.
 UInt32 TextureIDMapFind(TextureID texture);

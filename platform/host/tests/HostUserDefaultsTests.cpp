@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/host/HostUserDefaults.h"
+
+namespace
+{
+class HostUserDefaultsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quarn_defaults_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        m_Path = m_Folder + "/Library/Preferences/quarn.defaults";
+    }
+    void TearDown() override
+    {
+        HostUserDefaults::SetBeforeRenameHook(nullptr);
+        const std::string command = "rm -rf '" + m_Folder + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // The names in the store's folder.
+    std::vector<std::string> FolderEntries() const
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir((m_Folder + "/Library/Preferences").c_str());
+        if (dir == nullptr)
+            return names;
+        while (dirent* e = readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(dir);
+        return names;
+    }
+
+    std::string m_Folder;
+    std::string m_Path;
+};
+
+int64_t IntegerOf(const HostUserDefaults& store, const std::string& key)
+{
+    HostUserDefaults::Value v;
+    EXPECT_TRUE(store.Get(key, &v));
+    EXPECT_EQ(v.kind, HostUserDefaults::Value::kNumber);
+    return v.integer;
+}
+}
+
+TEST_F(HostUserDefaultsTest, ValuesOfEveryKindSurviveSynchronizeAndReload)
+{
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("int", -7);
+        store.SetFloat("float", 0.25f);
+        store.SetDouble("double", 1.0 / 3.0);
+        EXPECT_TRUE(store.SetString("text", std::string("a\nb c\0d \xc3\xa9", 10)));
+        store.SetData("data", std::string("\x00\xff\n", 3));
+        store.SetInteger("gone", 1);
+        store.Remove("gone");
+        EXPECT_TRUE(store.SetString(std::string("key with\nbreak", 14), "v"));
+        ASSERT_TRUE(store.Synchronize());
+    }
+    HostUserDefaults store(m_Path);
+    HostUserDefaults::Value v;
+    EXPECT_EQ(IntegerOf(store, "int"), -7);
+    ASSERT_TRUE(store.Get("float", &v));
+    EXPECT_EQ(v.typeCode, 'f');
+    EXPECT_EQ(v.real, 0.25);
+    ASSERT_TRUE(store.Get("double", &v));
+    EXPECT_EQ(v.typeCode, 'd');
+    EXPECT_EQ(v.real, 1.0 / 3.0);
+    ASSERT_TRUE(store.Get("text", &v));
+    EXPECT_EQ(v.kind, HostUserDefaults::Value::kString);
+    EXPECT_EQ(v.bytes, std::string("a\nb c\0d \xc3\xa9", 10));
+    ASSERT_TRUE(store.Get("data", &v));
+    EXPECT_EQ(v.kind, HostUserDefaults::Value::kData);
+    EXPECT_EQ(v.bytes, std::string("\x00\xff\n", 3));
+    EXPECT_FALSE(store.Get("gone", nullptr));
+    EXPECT_TRUE(store.Get(std::string("key with\nbreak", 14), nullptr));
+    // No temporary file remains: it was renamed over the store file.
+    std::vector<std::string> entries = FolderEntries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"quarn.defaults", "quarn.defaults.lock"}));
+}
+
+TEST_F(HostUserDefaultsTest, InvalidUTF8TextIsRefusedAndLeavesTheEntry)
+{
+    HostUserDefaults store(m_Path);
+    store.SetInteger("k", 5);
+    const char* invalid[] = {"\xff", "\xc3", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "ok\xe2\x82"};
+    for (const char* text : invalid)
+    {
+        EXPECT_FALSE(store.SetString("k", text)) << text;
+        EXPECT_EQ(IntegerOf(store, "k"), 5);
+    }
+    EXPECT_TRUE(store.SetString("k", "\xf0\x9f\x98\x80"));
+}
+
+TEST_F(HostUserDefaultsTest, ValueSynchronizedByAnotherProcessIsReadAfterSynchronize)
+{
+    HostUserDefaults mine(m_Path);
+    mine.SetInteger("mine", 1);
+    ASSERT_TRUE(mine.Synchronize());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        HostUserDefaults theirs(m_Path);
+        const bool sawMine = theirs.Get("mine", nullptr);
+        theirs.SetString("theirs", "hello");
+        theirs.Remove("mine");
+        _exit(sawMine && theirs.Synchronize() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    // Until it synchronizes, this process keeps its own view; then it sees the other's changes,
+    // while its own unsynchronized change survives the merge.
+    EXPECT_FALSE(mine.Get("theirs", nullptr));
+    mine.SetInteger("pending", 3);
+    ASSERT_TRUE(mine.Synchronize());
+    HostUserDefaults::Value v;
+    ASSERT_TRUE(mine.Get("theirs", &v));
+    EXPECT_EQ(v.bytes, "hello");
+    EXPECT_FALSE(mine.Get("mine", nullptr));
+    EXPECT_EQ(IntegerOf(mine, "pending"), 3);
+}
+
+namespace
+{
+int g_ReadyPipe = -1;
+
+void SignalAndHang(const std::string&)
+{
+    const char c = 'x';
+    (void)!write(g_ReadyPipe, &c, 1);
+    for (;;)
+        pause();
+}
+}
+
+TEST_F(HostUserDefaultsTest, ProcessKilledDuringSynchronizeLeavesThePreviousFileIntact)
+{
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("score", 100);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(fds[0]);
+        g_ReadyPipe = fds[1];
+        HostUserDefaults::SetBeforeRenameHook(&SignalAndHang);
+        HostUserDefaults store(m_Path);
+        store.SetInteger("score", 200);
+        store.SetString("big", std::string(1 << 20, 'z'));
+        store.Synchronize();
+        _exit(3);
+    }
+    close(fds[1]);
+    char c = 0;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);  // the new file is written and not yet renamed
+    close(fds[0]);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    HostUserDefaults store(m_Path);
+    EXPECT_EQ(IntegerOf(store, "score"), 100);
+    EXPECT_FALSE(store.Get("big", nullptr));
+    // A later synchronize still works beside the stale temporary file.
+    store.SetInteger("score", 300);
+    ASSERT_TRUE(store.Synchronize());
+    EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "score"), 300);
+}
+
+TEST_F(HostUserDefaultsTest, DamagedFileReadsAsEmptyAndIsReplacedOnSynchronize)
+{
+    const std::string folder = m_Folder + "/Library/Preferences";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const char* damaged[] = {
+        "garbage",
+        "QuarnDefaults 1\nni 1 2\nk",              // truncated value
+        "QuarnDefaults 1\nni 1 99999999999999999999999\nk1\n",  // length overflow
+        "QuarnDefaults 1\nnz 1 1\nk1\n",          // unknown type code
+        "QuarnDefaults 1\nni 1 2\nkx1\n",          // not a number
+        "QuarnDefaults 1\ns- 1 1\nk\xff\n",        // text that is not UTF-8
+    };
+    for (const char* text : damaged)
+    {
+        FILE* f = std::fopen(m_Path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+        HostUserDefaults store(m_Path);
+        EXPECT_FALSE(store.Get("k", nullptr)) << text;
+        store.SetInteger("fresh", 1);
+        ASSERT_TRUE(store.Synchronize());
+        EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "fresh"), 1);
+    }
+}
+
+TEST_F(HostUserDefaultsTest, ConcurrentSynchronizesOfTwoProcessesKeepBothChanges)
+{
+    HostUserDefaults(m_Path).Synchronize();
+    std::vector<pid_t> children;
+    for (int c = 0; c < 2; ++c)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            HostUserDefaults store(m_Path);
+            bool ok = true;
+            for (int i = 0; i < 50; ++i)
+            {
+                store.SetInteger("p" + std::to_string(c) + "_" + std::to_string(i), i);
+                ok = store.Synchronize() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    HostUserDefaults store(m_Path);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(IntegerOf(store, "p" + std::to_string(c) + "_" + std::to_string(i)), i);
+}
+
+TEST_F(HostUserDefaultsTest, StandardStoreLivesInThePreferencesFolder)
+{
+    HostUserDefaults::SetPreferencesFolder(m_Folder + "/Library/Preferences");
+    HostUserDefaults& standard = HostUserDefaults::Standard();
+    EXPECT_EQ(standard.GetFilePath(), m_Path);
+    standard.SetInteger("a", 1);
+    ASSERT_TRUE(standard.Synchronize());
+    EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "a"), 1);
+}

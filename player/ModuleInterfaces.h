@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/IPhysics.h"
+#include "foundation/math/AABB.h"
+
+// The interface slots through which the core reaches the optional modules. A module installs its
+// interface object at registration and may clear it at shutdown; a getter answers null while its
+// module is absent, and callers then skip the module's work. The 3D physics slot (GetIPhysics,
+// SetIPhysics) is foundation/IPhysics.h's. Slots are written on the main thread during module
+// registration and shutdown, outside the frames that read them. The objects stay their modules'.
+
+class IAnimationStateNetworkProvider;
+class IRaycast;
+class ITerrainManager;
+class IAudio;
+class IPhysics2D;
+class IAnimation;
+
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* raycast);
+ITerrainManager* GetITerrainManager();
+void SetITerrainManager(ITerrainManager* manager);
+IAudio* GetIAudio();
+void SetIAudio(IAudio* audio);
+// Nothing in the player reads the 2D physics slot.
+void SetIPhysics2D(IPhysics2D* physics);
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* animation);
+
+// One segment of a batch ray cast: identifier, start and end point (28 bytes).
+struct RaycastSegment
+{
+    int32_t id;
+    Vector3f start;
+    Vector3f end;
+};
+
+struct RaycastBounds
+{
+    Vector3f min;
+    Vector3f max;
+};
+
+// The min/max box of every start and end point; with no segments min is +infinity and max
+// -infinity on every axis.
+RaycastBounds RaycastBatchBounds(const RaycastSegment* segments, int count);
+// True when the segment's box overlaps (or touches) one of the `count` boxes; false for 0 boxes.
+bool RaycastSegmentHitsAnyBounds(const RaycastSegment& segment, const AABB* boxes, int count);
