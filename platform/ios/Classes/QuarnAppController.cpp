@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/Log.h"
+#include "gfx/device/GfxDevice.h"
 #include "platform/host/app/HostAssert.h"
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostDevice.h"
@@ -615,6 +616,18 @@ void PresentMainDisplay()
 void PresentContext()
 {
     PresentMainDisplay();
+}
+
+void InstallShellGraphicsHooks()
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    hooks.initializeDisplayAndContext = &CreatePlatformGfxDevice;
+    hooks.presentFrameToContext = &PresentContext;
+    hooks.isMainDisplayMultisampled = &MainDisplayUsesMSAA;
+    hooks.getPhysicalMemoryMB = &GetPhysicalMemoryMB;
+    hooks.getDeviceGeneration = &GetDeviceGeneration;
+    hooks.isSystemVersionInRange = &IsSystemVersionInRange;
+    GetScreenManagerHooks().markAllowedOrientationsChanged = &RequestAutorotationAttempt;
 }
 
 // ----- Shell-to-engine entry points

@@ -147,6 +147,11 @@ void PresentMainDisplay();
 // The graphics device's present callback.
 void PresentContext();
 
+// Gives the graphics device and the screen manager the shell's services they call back: the
+// display and context creation (CreatePlatformGfxDevice), the present (PresentContext), the
+// main display's multisampling, the device facts, and the autorotation re-attempt.
+void InstallShellGraphicsHooks();
+
 // ----- Shell-to-engine entry points
 bool IsGLES2API(int api);
 bool HasGLExtension(const char* name);

@@ -7,6 +7,7 @@
 #include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostAssert.h"
 #include "platform/ios/Classes/ProgramStart.h"
+#include "platform/ios/Classes/QuarnAppController.h"
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     RegisterScriptingModules(modules, kModuleCount);
     HostLog("-> registered mono modules %p\n", (const void*)kQuarnAotModules);
 
+    InstallShellGraphicsHooks();
     HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
     return 0;
 }

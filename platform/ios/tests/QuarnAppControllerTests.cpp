@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "gfx/device/GfxDevice.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostNotificationCenter.h"
 #include "platform/ios/Classes/iPhone/NotificationInbox.h"
@@ -202,4 +203,15 @@ TEST_F(HeadlessShellTest, ABoundsChangeRebuildsTheSurfaceAndRunsAFrameOnDidRotat
     EXPECT_EQ(engine.runFrames, 1);
     view.didRotate();
     EXPECT_EQ(engine.runFrames, 1);  // the rebuild cleared the request
+}
+
+TEST(QuarnAppController, TheGraphicsLayersCallBackIntoTheShell)
+{
+    InstallShellGraphicsHooks();
+    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    EXPECT_EQ(hooks.initializeDisplayAndContext, &CreatePlatformGfxDevice);
+    EXPECT_EQ(hooks.presentFrameToContext, &PresentContext);
+    EXPECT_EQ(hooks.isMainDisplayMultisampled, &MainDisplayUsesMSAA);
+    EXPECT_EQ(hooks.getDeviceGeneration, &GetDeviceGeneration);
+    EXPECT_EQ(GetScreenManagerHooks().markAllowedOrientationsChanged, &RequestAutorotationAttempt);
 }
