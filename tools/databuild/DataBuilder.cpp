@@ -263,6 +263,10 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 list.push_back(pair);
             }
             entry.fields["m_Component"] = list;
+            // Objects of a scene are active unless the source says otherwise (a game object made
+            // from code starts inactive).
+            if (!entry.fields["m_IsActive"].IsDefined())
+                entry.fields["m_IsActive"] = true;
         }
         if (!entry.gameObjectID.empty())
             entry.fields["m_GameObject"] = entry.gameObjectID;

@@ -25,7 +25,8 @@ class Object;
 // References are written as the id of an object of the same file, or as {file: <output name of
 // a file built before>, id: <id>} for objects of other files; ~ is no reference. The builder
 // fills what links a hierarchy itself (a game object's component list, each component's game
-// object, transforms' parent and children), so sources never spell those out.
+// object, transforms' parent and children), so sources never spell those out. Game objects are
+// active unless their fields say `m_IsActive: false`.
 //
 // Path IDs are given in source order from 1 (a game object, then its components). Every object
 // stays alive until the builder is destroyed, so later files can refer to earlier ones.
