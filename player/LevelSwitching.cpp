@@ -243,6 +243,12 @@ void MergeLoadedLightmaps(LoadedObjectQueue& loadedObjects)
 }
 }
 
+void KeepEngineAssetAcrossLevels(Object* asset)
+{
+    if (asset != nullptr && (asset->GetHideFlags() & kHideFlagDontUnload) == 0)
+        asset->SetHideFlags(asset->GetHideFlags() | kHideFlagDontUnload);
+}
+
 LevelSwitchingHooks& GetLevelSwitchingHooks()
 {
     return s_Hooks;

@@ -18,6 +18,12 @@ class Object;
 // while the old scene is unloaded.
 constexpr int kHideFlagDontUnload = 4;
 
+// Gives an engine-made asset kHideFlagDontUnload (keeping its other flags), so neither a scene
+// unload nor the unused-asset collection destroys it. Every creator of such an asset calls it: the
+// built-in resources when handed out, and the run-time materials (the "Hidden/BlitCopy" material of
+// the display's reduced-resolution blit) when they are made. Null is ignored.
+void KeepEngineAssetAcrossLevels(Object* asset);
+
 struct PlayerLevelState
 {
     int loadedLevelIndex = -1;
