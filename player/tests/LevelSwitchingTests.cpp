@@ -344,3 +344,31 @@ TEST_F(LevelSwitchingTest, AdditiveLoadAddsObjectsWithoutDestroyingOrNotifying)
     EXPECT_EQ(Object::FindAllDerivedObjects(GameObject::kClassID, &gameObjects, false), 2);
     operation->Release();
 }
+
+TEST_F(LevelSwitchingTest, StartUpLoadOfMainDataReplacesLevelManagersAndAwakesTheScene)
+{
+    FakeLevelPersistence persistence;
+    DescribeLevelFile(persistence);
+    persistence.files["mainData"] = persistence.files["level0"];
+    TestLevelManager* oldManager =
+        static_cast<TestLevelManager*>(CreateObjectOfClass(TestLevelManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kRenderSettingsManager, oldManager);
+    const int32_t oldManagerID = oldManager->GetInstanceID();
+    ResetLevelState(0);
+
+    // As start-up does it: queue, wait for everything, drop the reference.
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
+    GetPreloadManager().WaitForAllOperations();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(IsLoadingLevel());
+    operation->Release();
+
+    EXPECT_EQ(FindObjectInIDMap(oldManagerID), nullptr);
+    EXPECT_EQ(m_ReadLocalIDs, (std::vector<int32_t>{1, 2, 3, 5}));
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    ASSERT_EQ(Object::FindAllDerivedObjectPointers(GameObject::kClassID, &gameObjects, false), 1);
+    EXPECT_TRUE(static_cast<GameObject*>(gameObjects[0])->IsActiveInHierarchy());
+    EXPECT_TRUE(LevelMessages().empty());  // the first scene is not announced
+    EXPECT_EQ(GetLoadedLevel(), 0);
+}
