@@ -10,6 +10,8 @@
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/SerializedFileWriter.h"
 #include "foundation/File.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/BuildSettings.h"
@@ -194,6 +196,28 @@ TEST_F(LevelSwitchingTest, ResolveLevelFindsLevelsByIndexOrCaseInsensitiveName)
         EXPECT_EQ(sharedAssets, c.sharedAssets);
         EXPECT_EQ(outIndex, c.outIndex);
     }
+    EXPECT_TRUE(GetPlayerLevelState().pendingLevelName.empty());
+}
+
+TEST_F(LevelSwitchingTest, ResolveLevelPrefersARegisteredStreamOfThatName)
+{
+    InstallBuildSettings();
+    PathNamePersistentManager persistentManager;
+    std::vector<uint8_t> bytes;
+    SerializedFileWriter().WriteToMemory(bytes);
+    uint8_t* blocks[1] = {bytes.data()};
+    ASSERT_TRUE(persistentManager.AddStreamedFile("BuildPlayer-Game", blocks, 0, bytes.size()));
+    EXPECT_TRUE(CanStreamedLevelBeLoaded("Game"));
+    EXPECT_FALSE(CanStreamedLevelBeLoaded("Title"));
+
+    EngineString levelPath, sharedAssets;
+    int outIndex = 7;
+    ASSERT_TRUE(ResolveLevel("Game", -1, levelPath, sharedAssets, outIndex));
+    EXPECT_EQ(levelPath, "BuildPlayer-Game");
+    EXPECT_EQ(sharedAssets, "BuildPlayer-Game.sharedAssets");
+    EXPECT_EQ(outIndex, -1);
+    EXPECT_EQ(GetPlayerLevelState().pendingLevelName, "Game");
+    persistentManager.UnloadFile("BuildPlayer-Game");
 }
 
 TEST_F(LevelSwitchingTest, ResolveLevelLogsLevelsOutsideTheBuildAndQueuesNothing)
