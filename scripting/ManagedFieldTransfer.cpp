@@ -559,19 +559,24 @@ void LogUnsupportedEnum(MonoType* enumType, MonoClass* walkedClass, const char* 
 
 int32_t ReadElementCount(BinaryReadTransfer& transfer, size_t minElementBytes)
 {
-    const bool resourceImage = transfer.IsResourceImageMode();
-    int32_t count = 0;
-    transfer.TransferTypelessDataSize(count, "size");
-    if (resourceImage)
+    if (transfer.IsResourceImageMode())
+    {
+        int32_t ignored = 0;
+        transfer.TransferTypelessDataSize(ignored, "size");
         return -1;
-    if (count <= 0 || minElementBytes <= 1)
-        return count;
+    }
     BlockReadCursor& cursor = transfer.GetCursor();
+    const int32_t count = cursor.ReadSInt32();
+    if (count == 0)
+        return 0;
+    if (minElementBytes == 0)
+        minElementBytes = 1;
     const size_t position = cursor.GetPosition();
     const size_t rangeEnd = cursor.GetRangeEnd();
     const size_t remaining = rangeEnd > position ? rangeEnd - position : 0;
-    const uint64_t needed = (uint64_t)count * (uint64_t)minElementBytes;
-    if (needed > remaining)
+    // A negative count is taken as its unsigned value, which no range can hold.
+    const uint64_t needed = (uint64_t)(uint32_t)count * (uint64_t)minElementBytes;
+    if (count < 0 || needed > remaining)
     {
         cursor.CheckBounds(position, needed > SIZE_MAX ? SIZE_MAX : (size_t)needed);
         return 0;

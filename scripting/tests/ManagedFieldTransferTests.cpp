@@ -190,14 +190,17 @@ TEST(ManagedFieldTransfer, NestedObjectsStopAtDepthEight)
     ASSERT_NE(deepest, nullptr);
     EXPECT_EQ(deepest->m_Type, "ChainB");
     // Its class-typed field ends its walk: "tail" is not reached.
-    EXPECT_EQ(ChildNames(*deepest), (std::vector<std::string>{"b"}));
-    EXPECT_EQ(ChildNames(*deepest->m_Father->m_Father), (std::vector<std::string>{"b", "next", "tail"}));
+    // Its array of nested objects is left out, the walk going on; its class-typed field then ends
+    // the walk: "tail" is not reached.
+    EXPECT_EQ(ChildNames(*deepest), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(ChildNames(*deepest->m_Father->m_Father),
+              (std::vector<std::string>{"b", "inners", "c", "next", "tail"}));
     EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"chain", "last"}));
     EXPECT_EQ(ChildNames(*tree.FindByPath("chain")), (std::vector<std::string>{"a", "next"}));
 
     // The type-tree pass filled every null nested field down there; all passes agree.
     const Bytes bytes = WriteFields(instance, klass);
-    EXPECT_EQ(bytes.size(), 4u * (4 /* a */ + 4 /* b */ + 3 /* tail */ + 1 /* last */));
+    EXPECT_EQ(bytes.size(), 4u * (4 /* a */ + 4 /* b */ + 4 /* c */ + 3 /* inners */ + 3 /* tail */ + 1 /* last */));
     const ReadResult read = ReadFields(NewInstance(klass), klass, bytes);
     EXPECT_EQ(read.consumed, bytes.size());
     Dump(tree, bytes);
