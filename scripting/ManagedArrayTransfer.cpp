@@ -168,24 +168,6 @@ struct ArrayContext
     size_t count = 0;
 };
 
-MonoClassField* FindListCountField(MonoClass* listClass, MonoClassField* itemsField)
-{
-    void* iterator = nullptr;
-    bool afterItems = false;
-    while (MonoClassField* field = mono_class_get_fields(listClass, &iterator))
-    {
-        if (field == itemsField)
-        {
-            afterItems = true;
-            continue;
-        }
-        if (afterItems && (mono_field_get_flags(field) & 0x10) == 0 &&
-            mono_type_get_type(mono_field_get_type(field)) == kTypeI4)
-            return field;
-    }
-    return nullptr;
-}
-
 bool ResolveManagedArrayField(int typeCode, MonoType* type, ArrayContext& context)
 {
     if (typeCode == kTypeSZArray)
@@ -194,14 +176,31 @@ bool ResolveManagedArrayField(int typeCode, MonoType* type, ArrayContext& contex
         context.elementClass = arrayClass != nullptr ? mono_class_get_element_class(arrayClass) : nullptr;
         return context.elementClass != nullptr;
     }
-    context.itemsField = GetListBackingArrayField(typeCode, type);
-    if (context.itemsField == nullptr)
+    // A List`1 of the class library: its second declared field is the item array, the next int
+    // instance field after it the count (one pass over the fields).
+    MonoClass* listClass = typeCode == kTypeGenericInst ? mono_class_from_mono_type(type) : nullptr;
+    if (listClass == nullptr || mono_class_get_image(listClass) != mono_get_corlib() ||
+        std::strcmp(mono_class_get_name(listClass), "List`1") != 0)
         return false;
-    context.listClass = mono_class_from_mono_type(type);
+    void* iterator = nullptr;
+    int index = 0;
+    while (MonoClassField* field = mono_class_get_fields(listClass, &iterator))
+    {
+        if (++index == 2)
+            context.itemsField = field;
+        else if (index > 2 && (mono_field_get_flags(field) & 0x10) == 0 &&
+                 mono_type_get_type(mono_field_get_type(field)) == kTypeI4)
+        {
+            context.countField = field;
+            break;
+        }
+    }
+    if (context.itemsField == nullptr || context.countField == nullptr)
+        return false;
+    context.listClass = listClass;
     MonoClass* itemsClass = mono_class_from_mono_type(mono_field_get_type(context.itemsField));
     context.elementClass = itemsClass != nullptr ? mono_class_get_element_class(itemsClass) : nullptr;
-    context.countField = FindListCountField(context.listClass, context.itemsField);
-    return context.elementClass != nullptr && context.countField != nullptr;
+    return context.elementClass != nullptr;
 }
 
 int32_t GetListCount(const ArrayContext& context)

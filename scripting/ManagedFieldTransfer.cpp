@@ -301,8 +301,10 @@ void TransferFieldsImpl(const ManagedObjectTransferInfo& info, T& transfer)
         return;
     const CommonScriptingClasses& common = *info.commonClasses;
 
+    // System.Object declares no fields: the chain of a plain class ends below it.
     MonoClass* parent = mono_class_get_parent(info.klass);
-    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
+    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject &&
+        parent != common.systemObject)
     {
         ManagedObjectTransferInfo base = info;
         base.klass = parent;

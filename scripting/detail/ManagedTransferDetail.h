@@ -45,11 +45,12 @@ inline char* FieldAddress(ScriptingObjectPtr object, MonoClassField* field)
     return reinterpret_cast<char*>(object) + mono_field_get_offset(field);
 }
 
+// A read needs no barrier: the reference is taken straight from the field's offset.
 inline ScriptingObjectPtr GetReferenceField(ScriptingObjectPtr object, MonoClassField* field)
 {
-    MonoObject* value = nullptr;
-    mono_field_get_value(ToMono(object), field, &value);
-    return FromMono(value);
+    ScriptingObjectPtr value = nullptr;
+    std::memcpy(&value, FieldAddress(object, field), sizeof(value));
+    return value;
 }
 
 // Through the runtime's setter, so the collector's write barrier runs.
