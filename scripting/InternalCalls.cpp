@@ -19,8 +19,27 @@ std::map<std::string, int>& RegistrationCounts()
 // The engine's binding groups, each registering the internal calls of one managed class group,
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
+}
+
+// Each defined in scripting/bindings/<ManagedClass>Bindings.cpp.
+void RegisterObjectBindings();
+void RegisterComponentBindings();
+void RegisterMonoBehaviourBindings();
+void RegisterDebugBindings();
+void RegisterGameObjectBindings();
+void RegisterQuarnLogWriterBindings();
+void RegisterUnhandledExceptionHandlerBindings();
+
+namespace
+{
 const BindingRegistration kBindingRegistrations[] = {
-    nullptr,
+    &RegisterComponentBindings,
+    &RegisterDebugBindings,
+    &RegisterGameObjectBindings,
+    &RegisterMonoBehaviourBindings,
+    &RegisterObjectBindings,
+    &RegisterQuarnLogWriterBindings,
+    &RegisterUnhandledExceptionHandlerBindings,
 };
 
 // The name the runtime binds a method of the class under: "Namespace.Class", with nested classes

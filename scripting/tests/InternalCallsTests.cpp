@@ -20,6 +20,17 @@ int Unused()
     return 0;
 }
 
+// The names that are neither declared by the image nor registered by the engine's own bindings
+// (which serve the real engine assembly, not the fixture).
+std::vector<std::string> StrayNames(const InternalCallAudit& audit)
+{
+    std::vector<std::string> stray;
+    for (const std::string& name : audit.undeclared)
+        if (!std::binary_search(EngineBindingNames().begin(), EngineBindingNames().end(), name))
+            stray.push_back(name);
+    return stray;
+}
+
 std::string Join(const std::vector<std::string>& names)
 {
     std::string text;
@@ -45,7 +56,7 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
     EXPECT_TRUE(audit.unregistered.empty()) << Join(audit.unregistered);
     EXPECT_TRUE(audit.duplicated.empty()) << Join(audit.duplicated);
     EXPECT_TRUE(audit.unresolved.empty()) << Join(audit.unresolved);
-    EXPECT_TRUE(audit.undeclared.empty()) << Join(audit.undeclared);
+    EXPECT_TRUE(StrayNames(audit).empty()) << Join(StrayNames(audit));
     // A nested class's call is bound under "Outer/Inner".
     EXPECT_EQ(UnboxInt(CallInvocations("NestedAnswer", {})), 42);
 }
@@ -56,7 +67,7 @@ TEST(InternalCalls, AuditFindsSecondRegistrationsAndStrayNames)
     RegisterInternalCall("QuarnEngine.Nowhere::Method", &Unused);
     InternalCallAudit audit = AuditInternalCalls(TestMonoManager().GetEngineImage());
     EXPECT_EQ(audit.duplicated, std::vector<std::string>{"QuarnEngine.FixtureAsset/Nested::Answer"});
-    EXPECT_EQ(audit.undeclared, std::vector<std::string>{"QuarnEngine.Nowhere::Method"});
+    EXPECT_EQ(StrayNames(audit), std::vector<std::string>{"QuarnEngine.Nowhere::Method"});
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset/Nested::Answer"), 2);
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset::NativeClassID"), 1);
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.Never::Registered"), 0);

@@ -48,6 +48,7 @@ namespace
 MonoManager* g_Manager = nullptr;
 std::vector<ConsoleCapture::Entry>* g_StartupConsole = nullptr;
 int g_GuardDestructors = 0;
+std::vector<std::string>* g_EngineBindingNames = nullptr;
 
 void RegisterFixtureAsset()
 {
@@ -109,10 +110,19 @@ int FixtureAsset_Nested_Answer()
     return 42;
 }
 
+// The engine's own bindings (registered by InitializeMono) already serve the calls the fixture
+// shares with the engine assembly; the fixture's natives only stand in where they are missing.
+void RegisterFixtureInternalCall(const char* name, const void* function)
+{
+    if (GetInternalCallRegistrationCount(name) == 0)
+        RegisterInternalCall(name, function);
+}
+
 void RegisterFixtureInternalCalls()
 {
-    RegisterInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal", &Object_CompareBaseObjectsInternal);
-    RegisterInternalCall("QuarnEngine.Object::get_name", &Object_get_name);
+    RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
+                                reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));
+    RegisterFixtureInternalCall("QuarnEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));
     RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
     RegisterInternalCall("QuarnEngine.FixtureAsset::RaiseAfterDestructor", &FixtureAsset_RaiseAfterDestructor);
     RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);
@@ -155,6 +165,7 @@ public:
             // found below it. The fixture assemblies load from the base folder's Managed/.
             const EngineString managed = JoinPath(FixtureFolder(), "Managed");
             ASSERT_TRUE(InitializeMono({QUARN_MONO_ROOT_DIR, managed}, QUARN_MONO_CONFIG_DIR));
+            g_EngineBindingNames = new std::vector<std::string>(GetRegisteredInternalCalls());
             RegisterFixtureInternalCalls();
 
             Object* manager = CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault);
@@ -180,6 +191,11 @@ public:
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment());
+}
+
+const std::vector<std::string>& EngineBindingNames()
+{
+    return *g_EngineBindingNames;
 }
 
 MonoManager& TestMonoManager()

@@ -1,0 +1,9 @@
+using System.Runtime.CompilerServices;
+
+namespace QuarnEngine
+{
+    // A component that can be switched on and off.
+    public class Behaviour : Component
+    {
+    }
+}
