@@ -48,7 +48,6 @@ namespace
 MonoManager* g_Manager = nullptr;
 std::vector<ConsoleCapture::Entry>* g_StartupConsole = nullptr;
 int g_GuardDestructors = 0;
-std::vector<std::string>* g_EngineBindingNames = nullptr;
 
 void RegisterFixtureAsset()
 {
@@ -165,7 +164,6 @@ public:
             // found below it. The fixture assemblies load from the base folder's Managed/.
             const EngineString managed = JoinPath(FixtureFolder(), "Managed");
             ASSERT_TRUE(InitializeMono({QUARN_MONO_ROOT_DIR, managed}, QUARN_MONO_CONFIG_DIR));
-            g_EngineBindingNames = new std::vector<std::string>(GetRegisteredInternalCalls());
             RegisterFixtureInternalCalls();
 
             Object* manager = CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault);
@@ -191,11 +189,6 @@ public:
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment());
-}
-
-const std::vector<std::string>& EngineBindingNames()
-{
-    return *g_EngineBindingNames;
 }
 
 MonoManager& TestMonoManager()

@@ -58,8 +58,6 @@ public:
 };
 
 MonoManager& TestMonoManager();
-// Every internal call the engine's own bindings registered at start, sorted.
-const std::vector<std::string>& EngineBindingNames();
 // Everything printed and logged while the world was set up.
 const std::vector<ConsoleCapture::Entry>& StartupConsole();
 size_t CountStartupContaining(const std::string& part);
