@@ -9,6 +9,7 @@
 #include "scripting/detail/Mono.h"
 
 // The registration functions of scripting/bindings/, one per managed class.
+void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterDebugBindings();
 void RegisterGameObjectBindings();
@@ -42,6 +43,7 @@ bool g_RegisteringEngineBindings = false;
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
+    &RegisterBehaviourBindings,
     &RegisterComponentBindings,
     &RegisterDebugBindings,
     &RegisterGameObjectBindings,

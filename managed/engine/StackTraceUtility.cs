@@ -1,6 +1,7 @@
 using System;
 using System.Diagnostics;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 using System.Text;
 
 namespace QuarnEngine
@@ -60,6 +61,8 @@ namespace QuarnEngine
             projectFolderPrefix = folder;
         }
 
+        // Not inlined: the trace skips exactly this frame.
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public static string ExtractStackTrace()
         {
             StackTrace trace = new StackTrace(1, true);
@@ -86,6 +89,7 @@ namespace QuarnEngine
         // message: the innermost exception's "Type: message" (the bare type when the message is
         // blank). stackTrace: the innermost exception's frames first, each outer exception
         // announced by OuterExceptionPrefix and its name, then the current thread's frames.
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public static void ExtractStringFromExceptionInternal(object exception, out string message, out string stackTrace)
         {
             if (exception == null)

@@ -41,6 +41,7 @@ GameObject* CreateGameObjectWithTransform(const char* name)
     if (gameObject == nullptr)
         return nullptr;
     gameObject->SetName(name != nullptr ? name : "New Game Object");
+    gameObject->Activate();
     Quarn::AddComponentByClassID(*gameObject, kTransformClassID, nullptr, nullptr, 0);
     return gameObject;
 }
