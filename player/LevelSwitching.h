@@ -74,9 +74,6 @@ struct LevelSwitchingHooks
     // handles game objects, their components and hierarchy, and plain objects; the component
     // rules replace it.
     void (*destroyObjectImmediate)(Object* object);
-    // Fills the manager-table slots from a level's newly loaded managers. The default puts every
-    // loaded level manager into the slot its class names.
-    void (*rebuildManagerTable)(LoadedObjectQueue& loadedObjects);
     void (*hideKeyboard)();
     // Tells the audio module (video textures) that the level changes.
     void (*notifyAudioLevelChange)();
@@ -91,8 +88,6 @@ struct LevelSwitchingHooks
     void (*updateParticlesAndRenderers)();
     // The physics manager's after-load step.
     void (*physicsAfterLoad)();
-    // Delayed calls of the level-load pass (mask 16).
-    void (*runLevelLoadDelayedCalls)();
     // Merges the lightmaps of an additive level's lightmap settings object into the current ones
     // (mode warning, index shift of the loaded renderers and terrains, the 254 limit). The loaded
     // settings object is destroyed afterwards either way.

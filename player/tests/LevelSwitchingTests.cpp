@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
+#include "core/PreloadData.h"
 #include "core/Transform.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializedFileWriter.h"
@@ -75,6 +78,7 @@ protected:
         InitMessageHandlerTable();
         RegisterMessageHandler(LevelListener::kClassID, kLevelWasLoaded, &OnLevelWasLoaded, kIntMessageParameter);
         BuildMessageHandlerTable();
+        InitManagerClassIDs();
 
         char pattern[] = "/tmp/quarn_level_tests_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -292,6 +296,14 @@ TEST_F(LevelSwitchingTest, AsyncReplacingLoadKeepsMarkedObjectsAndTellsEveryActi
     const int32_t doomedIDs[] = {doomed->GetInstanceID(), doomedChild->GetInstanceID(), ListenerID(doomed),
                                  oldManager->GetInstanceID()};
 
+    // A call waiting for the level-load pass, on the kept object.
+    ManagerFixture<DelayedCallManager> delayedCalls;
+    SetManagerAt(kDelayedCallManager, delayedCalls.get());
+    static int s_LevelLoadCalls;
+    s_LevelLoadCalls = 0;
+    delayedCalls->ScheduleCall([](Object*, void*) { ++s_LevelLoadCalls; }, PPtr<Object>(keeper), 0.0f, nullptr,
+                               0.0f, nullptr, 16);
+
     MarkDontDestroyOnLoad(keeper);
     MarkDontDestroyOnLoad(nullptr);
     MarkDontDestroyOnLoad(diesEarly);
@@ -340,6 +352,8 @@ TEST_F(LevelSwitchingTest, AsyncReplacingLoadKeepsMarkedObjectsAndTellsEveryActi
     EXPECT_EQ(received, expected);
     EXPECT_EQ(GetLoadedLevel(), 1);
     EXPECT_EQ(console.CountContaining("UnloadTime: "), 1u);
+    EXPECT_EQ(s_LevelLoadCalls, 1);
+    SetManagerAt(kDelayedCallManager, nullptr);
 
     // Every frame integrated within the budget of the normal priority.
     for (float budget : persistence.Budgets())
@@ -395,4 +409,96 @@ TEST_F(LevelSwitchingTest, StartUpLoadOfMainDataReplacesLevelManagersAndAwakesTh
     EXPECT_TRUE(static_cast<GameObject*>(gameObjects[0])->IsActiveInHierarchy());
     EXPECT_TRUE(LevelMessages().empty());  // the first scene is not announced
     EXPECT_EQ(GetLoadedLevel(), 0);
+}
+
+namespace
+{
+// The persistent manager's integration clock in the next test: one millisecond per reading.
+double s_FakeNow = 0.0;
+double AdvancingClock()
+{
+    s_FakeNow += 0.001;
+    return s_FakeNow;
+}
+}
+
+TEST_F(LevelSwitchingTest, LevelReadFromFilesIsIntegratedWithinTheFrameBudget)
+{
+    PathNamePersistentManager persistentManager;
+    // "level0": a root with a transform and a listener. "sharedassets1.assets": its preload data
+    // (local ID 1) and 29 further assets, all read and integrated before the level's own objects.
+    constexpr int kSharedAssets = 30;
+    {
+        GameObject* root = Make("LevelRoot");
+        SerializedFileWriter level;
+        level.AddObject(*root, 1);
+        level.AddObject(*root->QueryTransform(), 2);
+        level.AddObject(*FindComponentWithExactClassID(*root, LevelListener::kClassID), 3);
+        ASSERT_TRUE(level.WriteToFile("level0"));
+        DeleteObject(FindComponentWithExactClassID(*root, LevelListener::kClassID));
+        DeleteObject(root->QueryTransform());
+        DeleteObject(root);
+
+        SerializedFileWriter shared;
+        std::vector<PreloadData*> assets;
+        for (int i = 1; i <= kSharedAssets; ++i)
+        {
+            assets.push_back(static_cast<PreloadData*>(
+                CreateObjectOfClass(PreloadData::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+            shared.AddObject(*assets.back(), i);
+        }
+        ASSERT_TRUE(shared.WriteToFile("sharedassets1.assets"));
+        for (PreloadData* asset : assets)
+            DeleteObject(asset);
+    }
+    GameObject* keeper = Make("Keeper");
+    GameObject* doomed = Make("Doomed");
+    const int32_t doomedID = doomed->GetInstanceID();
+    MarkDontDestroyOnLoad(keeper);
+    persistentManager.SetIntegrationClock(&AdvancingClock);
+
+    ConsoleCapture console;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelReplacing, false);
+    int mostInOneFrame = 0, framesIntegrating = 0;
+    for (int frame = 0; frame < 20000 && !(operation->IsDone() && !IsLoadingLevel()); ++frame)
+    {
+        const int before = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false);
+        GetPreloadManager().UpdateMainThread();
+        const int integrated = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false) - before;
+        mostInOneFrame = std::max(mostInOneFrame, integrated);
+        framesIntegrating += integrated > 0;
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    persistentManager.SetIntegrationClock(nullptr);
+
+    // 10 ms at the normal priority, one millisecond per activation.
+    EXPECT_EQ(Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false), kSharedAssets);
+    EXPECT_LE(mostInOneFrame, 10);
+    EXPECT_GE(framesIntegrating, kSharedAssets / 10);
+
+    EXPECT_EQ(FindObjectInIDMap(doomedID), nullptr);
+    EXPECT_EQ(FindObjectInIDMap(keeper->GetInstanceID()), keeper);
+    GameObject* levelRoot = nullptr;
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (std::string(object->GetName()) == "LevelRoot")
+            levelRoot = static_cast<GameObject*>(object);
+    ASSERT_NE(levelRoot, nullptr);
+    EXPECT_TRUE(levelRoot->IsActiveInHierarchy());
+    std::vector<LevelMessage> received = LevelMessages();
+    std::vector<LevelMessage> expected = {{ListenerID(keeper), 1}, {ListenerID(levelRoot), 1}};
+    auto byID = [](const LevelMessage& a, const LevelMessage& b) { return a.instanceID < b.instanceID; };
+    std::sort(received.begin(), received.end(), byID);
+    std::sort(expected.begin(), expected.end(), byID);
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(console.CountContaining("Stalling Integration"), 0u);
+
+    dynamic_array<Object*> assets(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(PreloadData::kClassID, &assets, false);
+    for (Object* asset : assets)
+        DeleteObject(asset);
 }
