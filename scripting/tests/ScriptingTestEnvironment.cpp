@@ -128,14 +128,23 @@ void InitNativeRecord(ScriptingObjectPtr self)
     mono_field_set_value(object, field, &record);
 }
 
+// The engine's own bindings (registered by InitializeMono) already serve the calls the fixture
+// shares with the engine assembly; the fixture's natives only stand in where they are missing.
+void RegisterFixtureInternalCall(const char* name, const void* function)
+{
+    if (GetInternalCallRegistrationCount(name) == 0)
+        RegisterInternalCall(name, function);
+}
+
 void RegisterFixtureInternalCalls()
 {
     RegisterInternalCall("QuarnEngine.RectOffset::Init", &InitNativeRecord<RectOffset>);
     RegisterInternalCall("QuarnEngine.GUIStyle::Init", &InitNativeRecord<GUIStyle>);
     RegisterInternalCall("QuarnEngine.AnimationCurve::Init", &InitNativeRecord<AnimationCurve>);
     RegisterInternalCall("QuarnEngine.Gradient::Init", &InitNativeRecord<Gradient>);
-    RegisterInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal", &Object_CompareBaseObjectsInternal);
-    RegisterInternalCall("QuarnEngine.Object::get_name", &Object_get_name);
+    RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
+                                reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));
+    RegisterFixtureInternalCall("QuarnEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));
     RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
     RegisterInternalCall("QuarnEngine.FixtureAsset::RaiseAfterDestructor", &FixtureAsset_RaiseAfterDestructor);
     RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);
