@@ -23,11 +23,15 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/screen/ScreenManager.h"
+#include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerPrefs.h"
 #include "player/PlayerSettings.h"
+#include "player/PreloadManager.h"
 #include "player/TimeManager.h"
 #include "scripting/MonoManager.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingThreads.h"
 
 namespace
 {
@@ -94,7 +98,7 @@ void DestroyGameObjectsWhere(bool (*keep)(const Object*))
 {
     dynamic_array<int32_t> ids;
     Object::FindAllDerivedObjects(Quarn::GameObject::kClassID, &ids, true);
-    void (*destroy)(Object*) = GetPlayerPlatformHooks().destroyObjectImmediate;
+    void (*destroy)(Object*) = GetLevelSwitchingHooks().destroyObjectImmediate;
     if (destroy == nullptr)
         return;
     for (size_t i = 0; i < ids.size(); ++i)
@@ -164,6 +168,12 @@ void SetBuiltinResourceAliases(const EngineString& bundlePath)
 
 bool InitializeEngine()
 {
+    // The preload thread loads with the managed runtime attached (loading may make managed objects).
+    PreloadManagerHooks& preload = GetPreloadManagerHooks();
+    preload.getScriptingDomain = [] { return (void*)GetScriptingDomain(); };
+    preload.attachThreadToScripting = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
+    preload.detachThreadFromScripting = [] { DetachCurrentThreadFromScripting(); };
+
     Thread::SetMainThread();
     RegisterEngineClasses();
     RegisterAllClasses();
@@ -209,6 +219,16 @@ bool IsEngineGraphicsInitialised()
 
 void LoadFirstLevel()
 {
+    ResetLevelState(0);
+    if (void (*rebuild)(LoadedObjectQueue&) = GetLevelSwitchingHooks().rebuildManagerTable)
+    {
+        LoadedObjectQueue nothingLoaded;
+        rebuild(nothingLoaded);
+    }
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
+    GetPreloadManager().WaitForAllOperations();
+    operation->Release();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
 }
@@ -224,6 +244,7 @@ void PlayerCleanup()
 {
     ForcePlayerPauseForShutdown();
     ApplicationQuitStep();
+    ReleasePreloadManager();
     PlayerPrefs::Sync();
     CallHook(GetPlayerPlatformHooks().shutdownInputState);
     CleanupEngine();

@@ -13,6 +13,7 @@
 #include "player/EngineStartup.h"
 #include "player/InputManager.h"
 #include "player/PlayerPrefs.h"
+#include "player/PreloadManager.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
 #include "scripting/CommonScriptingClasses.h"
@@ -143,6 +144,8 @@ bool PlayerLoop()
     // 5. Time.
     if (time != nullptr)
         time->Update();
+    // 7. Objects the preload thread finished reading are integrated here.
+    GetPreloadManager().UpdateMainThread();
     // 10. Input axes.
     if (input != nullptr)
         input->ProcessInput();
@@ -291,6 +294,7 @@ void ApplicationQuitStep()
         screen->SetShowCursor(true);
         screen->SetLockCursor(false);
     }
+    StopPreloadManager();
 }
 
 int GetTargetFrameRate()

@@ -1,7 +1,6 @@
 #pragma once
 
 class EngineMessage;
-class Object;
 struct MessageData;
 
 // The engine's frame: one PlayerLoop call advances time, runs the fixed steps the elapsed time
@@ -53,9 +52,6 @@ struct PlayerPlatformHooks
     // Sends an engine message to every game object active in the hierarchy (the pause and quit
     // notifications).
     void (*sendMessageToAllActiveGameObjects)(const EngineMessage& message, MessageData& data) = nullptr;
-    // Destroys a scene object with its components and children (the shutdown's first passes;
-    // without it the object is deleted with everything else).
-    void (*destroyObjectImmediate)(Object* object) = nullptr;
 
     // ----- Start-up and shutdown
     // The main display's GL surface is built and bound (after the graphics device exists).
