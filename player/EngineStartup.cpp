@@ -175,6 +175,7 @@ bool InitializeEngine()
     preload.detachThreadFromScripting = [] { DetachCurrentThreadFromScripting(); };
 
     Thread::SetMainThread();
+    InstallPlayerTimeSource();
     RegisterEngineClasses();
     RegisterAllClasses();
     InitMessageHandlerTable();

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/BehaviourManager.h"
+#include "core/DelayedCallManager.h"
 #include "core/EngineMessages.h"
+#include "core/PlayerTime.h"
 #include "core/GameManager.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
@@ -40,6 +43,29 @@ void SendToAllActiveGameObjects(const EngineMessage& message, MessageData& data)
         g_PlatformHooks.sendMessageToAllActiveGameObjects(message, data);
 }
 
+// Delayed calls and coroutines whose mode shares a bit with the pass mask.
+void DelayedCallPass(int mask)
+{
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+        calls->Update(mask);
+}
+
+// The object model's clocks are the time manager's.
+class TimeManagerTimeSource : public PlayerTimeSource
+{
+public:
+    double GetCurTime() const override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time != nullptr ? time->GetCurTime() : 0.0;
+    }
+    int GetFrameCount() const override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time != nullptr ? time->GetFrameCount() : 0;
+    }
+};
+
 // The device's answer when one exists; without a device there is nothing to lose.
 bool DeviceIsValid()
 {
@@ -58,6 +84,12 @@ void SendMouseEvents()
     invocation.AddInt(1);
     invocation.Invoke();
 }
+}
+
+void InstallPlayerTimeSource()
+{
+    static TimeManagerTimeSource source;
+    SetPlayerTimeSource(&source);
 }
 
 PlayerLoopHooks& GetPlayerLoopHooks()
@@ -149,6 +181,8 @@ bool PlayerLoop()
     // 10. Input axes.
     if (input != nullptr)
         input->ProcessInput();
+    // 11. The frame-start pass.
+    DelayedCallPass(DelayedCallManager::kRunStartupFrame);
     // 12. A frozen clock.
     if (time != nullptr && std::fabs(time->GetTimeScale()) < 0.000001f)
         CallHook(g_Hooks.PhysicsTimeScaleZero);
@@ -165,11 +199,14 @@ bool PlayerLoop()
             CallHook(g_Hooks.Physics2DBeforeFixedSteps);
             firstFixedStep = false;
         }
+        // The audio module's fixed step joins here once it exists.
+        GetFixedBehaviourManager().Update();
         CallHook(g_Hooks.AnimatorFixedEvaluate);
         CallHook(g_Hooks.AnimationUpdate);
         CallHook(g_Hooks.PhysicsFixedSimulate);
         CallHook(g_Hooks.Physics2DFixedSimulate);
         CallHook(g_Hooks.AnimatorFixedWrite);
+        DelayedCallPass(DelayedCallManager::kRunFixedFrameRate);
     }
     // 15.
     CallHook(g_Hooks.PhysicsAfterFixedSteps);
@@ -183,6 +220,9 @@ bool PlayerLoop()
         SendMouseEvents();
     // 19.
     CallHook(g_Hooks.NavigationUpdate);
+    // 20-21. The scripts' "Update" and the pass after it.
+    GetBehaviourManager().Update();
+    DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
 
     // 22.
     CallHook(g_Hooks.AnimatorFrameEvaluate);
@@ -193,17 +233,26 @@ bool PlayerLoop()
         network->UpdateNetworking();
     if (GameManager* masterServer = GetManagerPtrAt(kMasterServerInterfaceManager))
         masterServer->UpdateNetworking();
+    // 25-26. The scripts' "LateUpdate" and the pass after it (particles and audio join around
+    // here once they exist).
+    GetLateBehaviourManager().Update();
+    DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
 
     // 29.
     if (DeviceIsValid())
         CallHook(g_Hooks.PhysicsRenderingFrame);
     // 32. Native-to-script messages.
     CallHook(g_PlatformHooks.processSendMessageQueue);
+    // 33.
+    GetUpdateManager().Update();
 
-    // 35-37. Render, end the device's frame, present.
+    // 35-37. Render; the end-of-frame pass (after rendering, before presenting); end the device's
+    // frame and present.
+    if (IsGfxDeviceCreated())
+        RenderFrame();
+    DelayedCallPass(DelayedCallManager::kEndOfFrame);
     if (IsGfxDeviceCreated())
     {
-        RenderFrame();
         GetGfxDevice().EndFrame();
         PresentFrame();
     }

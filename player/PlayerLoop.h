@@ -64,6 +64,9 @@ struct PlayerPlatformHooks
 };
 PlayerPlatformHooks& GetPlayerPlatformHooks();
 
+// Makes the time manager (slot 7) the object model's clock (the delayed calls read it).
+void InstallPlayerTimeSource();
+
 // ----- Pause states
 enum PlayerPauseStates
 {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DelayedCallManager.h"
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -45,6 +46,16 @@ PHASE(ApplicationEvents)
 PHASE(SendMessageQueue)
 PHASE(GameCenterQueue)
 #undef PHASE
+constexpr char kDelayed4[] = "delayed 4";
+constexpr char kDelayed1[] = "delayed 1";
+constexpr char kDelayed2[] = "delayed 2";
+constexpr char kDelayed32[] = "delayed 32";
+
+template <const char* Name>
+void RecordDelayed(Object*, void*)
+{
+    Calls().push_back(Name);
+}
 
 double g_Now = 0.0;
 double TestClock()
@@ -68,6 +79,8 @@ protected:
         SetManagerAt(kTimeManager, m_Time.get());
         SetManagerAt(kInputManager, m_Input.get());
         SetManagerAt(kBuildSettingsManager, m_Build.get());
+        SetManagerAt(kDelayedCallManager, m_Calls.get());
+        InstallPlayerTimeSource();
         g_Now = 0.0;
         m_Time->SetClock(&TestClock);
         m_Time->ResetTime();
@@ -92,6 +105,16 @@ protected:
         p.processSendMessageQueue = &Record<kSendMessageQueue>;
         p.drainGameCenterCallbackQueue = &Record<kGameCenterQueue>;
         p.sendMessageToAllActiveGameObjects = &RecordMessage;
+        // One call per delayed-call pass kind, due in every pass of its kind.
+        const PPtr<Object> owner(m_Time.get());
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed4>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kRunStartupFrame);
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed1>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kRunFixedFrameRate);
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed2>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kRunDynamicFrameRate);
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed32>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kEndOfFrame);
         Calls().clear();
         g_Messages.clear();
     }
@@ -101,7 +124,7 @@ protected:
         GetPlayerLoopHooks() = PlayerLoopHooks();
         GetPlayerPlatformHooks() = PlayerPlatformHooks();
         SetPlayerPause(kPlayerRunning);
-        for (int slot : {kTimeManager, kInputManager, kBuildSettingsManager})
+        for (int slot : {kTimeManager, kInputManager, kBuildSettingsManager, kDelayedCallManager})
             SetManagerAt(slot, nullptr);
     }
 
@@ -117,11 +140,12 @@ protected:
     ManagerFixture<TimeManager> m_Time;
     ManagerFixture<InputManager> m_Input;
     ManagerFixture<BuildSettings> m_Build;
+    ManagerFixture<DelayedCallManager> m_Calls;
 };
 
 std::vector<std::string> FrameWithFixedSteps(int steps)
 {
-    std::vector<std::string> expected = {kApplicationEvents};
+    std::vector<std::string> expected = {kDelayed4, kApplicationEvents};
     if (steps > 0)
     {
         expected.push_back(kPhysicsBeforeFixedSteps);
@@ -129,11 +153,11 @@ std::vector<std::string> FrameWithFixedSteps(int steps)
     }
     for (int i = 0; i < steps; ++i)
         for (const char* step : {kAnimatorFixedEvaluate, kAnimationUpdate, kPhysicsFixedSimulate,
-                                 kPhysics2DFixedSimulate, kAnimatorFixedWrite})
+                                 kPhysics2DFixedSimulate, kAnimatorFixedWrite, kDelayed1})
             expected.push_back(step);
-    for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kNavigationUpdate,
-                             kAnimatorFrameEvaluate, kAnimationUpdate, kAnimatorFrameWrite, kPhysicsRenderingFrame,
-                             kSendMessageQueue, kGameCenterQueue})
+    for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kNavigationUpdate, kDelayed2,
+                             kAnimatorFrameEvaluate, kAnimationUpdate, kAnimatorFrameWrite, kDelayed2,
+                             kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32, kGameCenterQueue})
         expected.push_back(step);
     return expected;
 }
@@ -155,9 +179,10 @@ TEST_F(PlayerLoopTest, FrozenTimeScaleCallsTheTimeScaleZeroHookAfterTheFrameStar
 {
     m_Time->SetTimeScale(0.0f);
     const std::vector<std::string> calls = FrameAt(0.0);
-    ASSERT_GE(calls.size(), 2u);
-    EXPECT_EQ(calls[0], kPhysicsTimeScaleZero);
-    EXPECT_EQ(calls[1], kApplicationEvents);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], kDelayed4);
+    EXPECT_EQ(calls[1], kPhysicsTimeScaleZero);
+    EXPECT_EQ(calls[2], kApplicationEvents);
 }
 
 TEST_F(PlayerLoopTest, RecursiveCallIsLoggedOnceAndIgnored)
