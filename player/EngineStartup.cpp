@@ -54,10 +54,13 @@ bool AutorotationAllowedFromSettings(int index)
     PlayerSettings* settings = TryGetPlayerSettings();
     return settings != nullptr && settings->GetAutorotationAllowed(index);
 }
+}
 
-// The screen manager's allowed orientations and requested orientation from the player settings.
-void SetupScreenManagerFromSettings()
+void SetupScreenManagerFromPlayerSettings()
 {
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
     ScreenManagerHooks& hooks = GetScreenManagerHooks();
     hooks.getAutorotationAllowed = &AutorotationAllowedFromSettings;
     InitAllowedOrientations();
@@ -65,8 +68,7 @@ void SetupScreenManagerFromSettings()
         hooks.markAllowedOrientationsChanged();
 
     PlayerSettings* settings = TryGetPlayerSettings();
-    ScreenManager* screen = GetScreenManagerPtr();
-    if (settings == nullptr || screen == nullptr)
+    if (settings == nullptr)
         return;
     // 0..3 map to portrait, upside down and the two landscapes; 4 asks for automatic rotation.
     if (settings->defaultScreenOrientation == 4)
@@ -75,6 +77,8 @@ void SetupScreenManagerFromSettings()
         SetRequestedOrientationFromSetting(settings->defaultScreenOrientation);
 }
 
+namespace
+{
 bool DerivesFrom(const Object* object, int classID)
 {
     return IsDerivedFrom(object->GetClassID(), classID);
@@ -123,7 +127,7 @@ void StartEngine(const EngineString& bundlePath)
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailStartup("engine intialization failed");
 
-    SetupScreenManagerFromSettings();
+    SetupScreenManagerFromPlayerSettings();
 
     if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");

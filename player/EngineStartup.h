@@ -19,6 +19,12 @@ constexpr const char* kEngineVersion = "4.3.3f1 (c8ca9b6b9936)";
 // then "   %s\n" with a short failure text, and the process ends with exit(1).
 void StartEngine(const EngineString& bundlePath);
 
+// The screen manager's allowed orientations from the player settings' four autorotation flags
+// (then an autorotation attempt is asked for), and its requested orientation from the default
+// orientation: 0 portrait (1), 1 upside down (2), 2 and 3 the landscapes (4 and 3), 4 automatic
+// rotation (5); other values leave the request unchanged. Nothing without a screen manager.
+void SetupScreenManagerFromPlayerSettings();
+
 // False (after printing why) when the data folder has no "mainData" file, the engine would not
 // initialise or the managers needed before graphics could not be read.
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath);
