@@ -4,13 +4,22 @@
 
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "core/MessageHandler.h"
+#include "core/Transform.h"
 #include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
 #include "player/EngineStartup.h"
 #include "player/InputManager.h"
+#include "player/LevelSwitching.h"
+#include "player/PreloadManager.h"
+#include "player/TimeManager.h"
+#include "player/tests/FakeLevelPersistence.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
 #include "player/tests/PlayerTestHelpers.h"
+
+using Quarn::GameObject;
 
 namespace
 {
@@ -98,4 +107,51 @@ TEST(PlayerQuitDeathTest, AScriptsQuitRequestCleansUpAndExitsWithZeroEvenWhenScr
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "scripts saw OnApplicationQuit\nstatic clean-up after the quit message\n");
+}
+
+namespace
+{
+double g_Clock = 5.0;
+double StartupClock()
+{
+    return g_Clock;
+}
+}
+
+TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
+{
+    InitMessageHandlerTable();
+    BuildMessageHandlerTable();
+    FakeLevelPersistence persistence;
+    persistence.files["mainData"] = {{1, GameObject::kClassID}, {2, Transform::kClassID}};
+    persistence.link = [](const std::string& path, std::map<int32_t, Object*>& objects) {
+        if (path != "mainData" || objects.count(1) == 0)
+            return;
+        GameObject* gameObject = static_cast<GameObject*>(objects[1]);
+        gameObject->SetName("Title");
+        gameObject->AppendComponentRaw(static_cast<Quarn::Component*>(objects[2]));
+        gameObject->SetSelfActiveInternal(true);
+    };
+    ManagerFixture<TimeManager> time;
+    SetManagerAt(kTimeManager, time.get());
+    time->SetClock(&StartupClock);
+    time->ResetTime();
+    g_Clock = 5.5;
+    time->Update();
+    time->Update();
+    ResetLevelState(-1);
+
+    LoadFirstLevel();
+
+    // Nothing asynchronous is left, and the main data's scene is in place.
+    EXPECT_FALSE(GetPreloadManager().IsLoading());
+    Transform* title = FindGameObjectByPath("Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->GetGameObject().IsActiveInHierarchy());
+    EXPECT_EQ(GetLoadedLevel(), 0);
+    EXPECT_EQ(time->GetCurTime(), 0.0);
+    EXPECT_EQ(time->GetFrameCount(), 0);
+
+    ReleasePreloadManager();
+    SetManagerAt(kTimeManager, nullptr);
 }
