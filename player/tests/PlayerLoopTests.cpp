@@ -10,6 +10,7 @@
 #include "player/BuildSettings.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
+#include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
 #include "player/tests/PlayerTestHelpers.h"
 
@@ -277,4 +278,24 @@ TEST(PlayerLoopMouse, InsideTheScreenIncludesBothFarEdges)
     for (const Case& c : {Case{0, 0, true}, Case{320, 480, true}, Case{320.5f, 10, false}, Case{-0.5f, 10, false},
                           Case{10, 481, false}, Case{10, -1, false}})
         EXPECT_EQ(IsMouseInsideScreen(c.x, c.y, 320, 480), c.inside) << c.x << "," << c.y;
+}
+
+TEST_F(PlayerLoopTest, RunInBackgroundIsThePlayerSettingAndTurningItOnResumes)
+{
+    EXPECT_FALSE(GetRunInBackground());
+    SetRunInBackground(true);  // no player settings yet: nothing to store
+    EXPECT_FALSE(GetRunInBackground());
+
+    ManagerFixture<PlayerSettings> settings;
+    SetManagerAt(kPlayerSettingsManager, settings.get());
+    settings->runInBackground = false;
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    EXPECT_TRUE(GetRunInBackground());
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    // Unchanged: nothing happens, not even a resume.
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    SetManagerAt(kPlayerSettingsManager, nullptr);
 }
