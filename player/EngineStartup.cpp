@@ -225,10 +225,9 @@ bool IsEngineGraphicsInitialised()
 void LoadFirstLevel()
 {
     ResetLevelState(0);
-    if (void (*rebuild)(LoadedObjectQueue&) = GetLevelSwitchingHooks().rebuildManagerTable)
     {
         LoadedObjectQueue nothingLoaded;
-        rebuild(nothingLoaded);
+        RebuildManagerTable(nothingLoaded);
     }
     PreloadLevelOperation* operation =
         PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadMainData, true);

@@ -120,6 +120,8 @@ double StartupClock()
 
 TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
 {
+    // As engine initialisation does: the manager table's rebuild needs each slot's class.
+    InitManagerClassIDs();
     InitMessageHandlerTable();
     BuildMessageHandlerTable();
     FakeLevelPersistence persistence;
