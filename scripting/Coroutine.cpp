@@ -27,7 +27,6 @@ constexpr int kNextFrameMode = 10;
 constexpr int kFixedStepMode = 1;
 constexpr int kEndOfFrameMode = 32;
 
-CoroutineOperationResolver g_OperationResolver = nullptr;
 CoroutineDownloadResolver g_DownloadResolver = nullptr;
 CoroutineCallback g_DownloadWaitCallback = nullptr;
 
@@ -150,7 +149,9 @@ void HandleCoroutineReturnValue(Coroutine* coroutine, ScriptingObjectPtr value)
     }
     if (IsOfClass(klass, common.asyncOperation))
     {
-        ICoroutineOperation* operation = g_OperationResolver != nullptr ? g_OperationResolver(value) : nullptr;
+        AsyncOperation* operation = nullptr;
+        if (void* field = FirstFieldAddress(value))
+            std::memcpy(&operation, field, sizeof operation);
         if (operation != nullptr)
         {
             if (operation->IsDone())
@@ -244,11 +245,6 @@ void Coroutine::InsertBefore(Coroutine& head)
     head.previous = this;
 }
 
-void SetCoroutineOperationResolver(CoroutineOperationResolver resolver)
-{
-    g_OperationResolver = resolver;
-}
-
 void SetCoroutineDownloadResolver(CoroutineDownloadResolver resolver, CoroutineCallback waitCallback)
 {
     g_DownloadResolver = resolver;
@@ -284,7 +280,7 @@ void ReleaseCoroutineReference(void* record)
         coroutine->awaited = nullptr;
     }
     coroutine->RemoveFromList();
-    if (ICoroutineOperation* operation = coroutine->awaitedOperation)
+    if (AsyncOperation* operation = coroutine->awaitedOperation)
     {
         coroutine->awaitedOperation = nullptr;
         operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);

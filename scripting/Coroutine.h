@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "player/AsyncOperation.h"
 #include "scripting/ScriptingTypes.h"
 
 class Object;
@@ -46,28 +47,13 @@ struct Coroutine
     Coroutine* waiter = nullptr;
     Coroutine* awaited = nullptr;
     // The asynchronous operation this one waits for (a reference is held on it).
-    class ICoroutineOperation* awaitedOperation = nullptr;
+    AsyncOperation* awaitedOperation = nullptr;
 
     bool IsInList() const { return next != this; }
     // Unlinks it from whatever list holds it.
     void RemoveFromList();
     // Appends it before the head (at the tail of the list).
     void InsertBefore(Coroutine& head);
-};
-
-// An asynchronous operation as a coroutine waits for it (level loads own the real ones).
-class ICoroutineOperation
-{
-public:
-    virtual ~ICoroutineOperation() {}
-    virtual bool IsDone() = 0;
-    virtual bool HasCoroutineCallback() = 0;
-    // Stores the continuation run when the operation completes (then the clean-up with the user
-    // data); all null clears it.
-    virtual void SetCoroutineCallback(CoroutineCallback callback, Object* object, void* userData,
-                                      CoroutineCleanup cleanup) = 0;
-    virtual void Retain() = 0;
-    virtual void Release() = 0;
 };
 
 // A download as a coroutine waits for it.
@@ -81,11 +67,10 @@ public:
     virtual bool CallWhenDone(CoroutineCallback callback, Object* object, void* userData, CoroutineCleanup cleanup) = 0;
 };
 
-// The native objects behind managed AsyncOperation and WWW objects; installed by their owners.
-// Null (the default) means the managed object holds none.
-typedef ICoroutineOperation* (*CoroutineOperationResolver)(ScriptingObjectPtr managed);
+// The native download behind a managed WWW object; installed by the download code. Null (the
+// default) means the managed object holds none. (A managed AsyncOperation holds its native
+// operation in its first field.)
 typedef ICoroutineDownload* (*CoroutineDownloadResolver)(ScriptingObjectPtr managed);
-void SetCoroutineOperationResolver(CoroutineOperationResolver resolver);
 // `waitCallback` is the delayed-call callback the download polls with; stopping a behaviour's
 // coroutines cancels those calls too.
 void SetCoroutineDownloadResolver(CoroutineDownloadResolver resolver, CoroutineCallback waitCallback);

@@ -35,10 +35,16 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
 {
     InternalCallAudit audit = AuditInternalCalls(TestMonoManager().GetEngineImage());
     const std::vector<std::string> expected = {
+        "QuarnEngine.Coroutine::ReleaseCoroutine",
         "QuarnEngine.FixtureAsset/Nested::Answer",
         "QuarnEngine.FixtureAsset::NativeClassID",
         "QuarnEngine.FixtureAsset::RaiseAfterDestructor",
+        "QuarnEngine.MonoBehaviour::StartCoroutine",
+        "QuarnEngine.MonoBehaviour::StartCoroutine_Auto",
+        "QuarnEngine.MonoBehaviour::StopAllCoroutines",
+        "QuarnEngine.MonoBehaviour::StopCoroutine",
         "QuarnEngine.Object::CompareBaseObjectsInternal",
+        "QuarnEngine.Object::DestroyImmediate",
         "QuarnEngine.Object::get_name",
     };
     EXPECT_EQ(audit.declared, expected);

@@ -14,6 +14,8 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "player/GameObjectUtility.h"
+#include "scripting/Coroutine.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingBridge.h"
@@ -109,8 +111,19 @@ int FixtureAsset_Nested_Answer()
     return 42;
 }
 
+void Object_DestroyImmediate(ScriptingObjectPtr object)
+{
+    DestroyObjectImmediate(ScriptingObjectToObjectLenient<Object>(object));
+}
+
 void RegisterFixtureInternalCalls()
 {
+    RegisterInternalCall("QuarnEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
+    RegisterInternalCall("QuarnEngine.MonoBehaviour::StartCoroutine_Auto", &MonoBehaviour_StartCoroutine_Auto);
+    RegisterInternalCall("QuarnEngine.MonoBehaviour::StartCoroutine", &MonoBehaviour_StartCoroutine);
+    RegisterInternalCall("QuarnEngine.MonoBehaviour::StopCoroutine", &MonoBehaviour_StopCoroutine);
+    RegisterInternalCall("QuarnEngine.MonoBehaviour::StopAllCoroutines", &MonoBehaviour_StopAllCoroutines);
+    RegisterInternalCall("QuarnEngine.Coroutine::ReleaseCoroutine", &Coroutine_ReleaseCoroutine);
     RegisterInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal", &Object_CompareBaseObjectsInternal);
     RegisterInternalCall("QuarnEngine.Object::get_name", &Object_get_name);
     RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
