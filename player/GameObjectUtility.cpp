@@ -275,6 +275,27 @@ void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, int c
     CollectComponentsInChildren(gameObject, includeInactive, classID, out, 0);
 }
 
+void FindGameObjectsWithTag(int tag, std::vector<GameObject*>& out)
+{
+    Quarn::GameObjectLists* lists = Quarn::GetGameObjectLists();
+    if (lists == nullptr || tag == 0)
+        return;
+    for (Quarn::GameObjectListNode* node = lists->tagged.next; node != &lists->tagged; node = node->next)
+        if (node->owner != nullptr && node->owner->GetTag() == tag)
+            out.push_back(node->owner);
+}
+
+GameObject* FindGameObjectWithTag(int tag)
+{
+    Quarn::GameObjectLists* lists = Quarn::GetGameObjectLists();
+    if (lists == nullptr || tag == 0)
+        return nullptr;
+    for (Quarn::GameObjectListNode* node = lists->tagged.next; node != &lists->tagged; node = node->next)
+        if (node->owner != nullptr && node->owner->GetTag() == tag)
+            return node->owner;
+    return nullptr;
+}
+
 void SendMessageToAllActiveGameObjects(const EngineMessage& message, MessageData& data)
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);

@@ -38,6 +38,11 @@ Component* FindAncestorComponentWithExactClassID(GameObject& gameObject, int cla
 void GetComponentsInChildren(GameObject& gameObject, bool includeInactive, int classID,
                              std::vector<Component*>& out);
 
+// The first active game object in the tagged list with the tag, or null; all of them. Untagged
+// objects (tag 0) are never found.
+GameObject* FindGameObjectWithTag(int tag);
+void FindGameObjectsWithTag(int tag, std::vector<GameObject*>& out);
+
 // Sends the message to every game object active in the hierarchy, in ascending instance-ID order,
 // skipping those destroyed or deactivated by an earlier delivery.
 void SendMessageToAllActiveGameObjects(const EngineMessage& message, MessageData& data);

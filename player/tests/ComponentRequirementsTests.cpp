@@ -604,3 +604,23 @@ TEST_F(ComponentRules, ComponentSearchesWalkTheHierarchy)
     EXPECT_EQ(found, std::vector<Component*>{childBody});
     DestroyObjectImmediate(&root);
 }
+
+TEST_F(ComponentRules, TagSearchesFindOnlyActiveTaggedObjects)
+{
+    GameObject& first = NewObject("First");
+    GameObject& second = NewObject("Second");
+    GameObject& untagged = NewObject("Untagged");
+    GameObject& asleep = NewObject("Asleep");
+    first.SetTag(7);
+    second.SetTag(7);
+    asleep.SetTag(7);
+    asleep.Deactivate(Quarn::kNormalDeactivate);
+    EXPECT_EQ(FindGameObjectWithTag(7), &first);
+    std::vector<GameObject*> found;
+    FindGameObjectsWithTag(7, found);
+    EXPECT_EQ(found, (std::vector<GameObject*>{&first, &second}));
+    EXPECT_EQ(FindGameObjectWithTag(0), nullptr);
+    EXPECT_EQ(FindGameObjectWithTag(8), nullptr);
+    for (GameObject* gameObject : {&first, &second, &untagged, &asleep})
+        DestroyObjectImmediate(gameObject);
+}
