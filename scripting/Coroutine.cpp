@@ -62,7 +62,7 @@ void* FirstFieldAddress(ScriptingObjectPtr object)
 void Schedule(Coroutine* coroutine, float delay, int mode)
 {
     ++coroutine->referenceCount;
-    GetDelayedCallManager().ScheduleCall(&ContinueCoroutine, coroutine->behaviour->GetInstanceID(), delay, coroutine,
+    GetDelayedCallManager().ScheduleCall(&ContinueCoroutine, PPtr<Object>(coroutine->behaviour->GetInstanceID()), delay, coroutine,
                                          0.0f, &ReleaseCoroutineReference, mode);
 }
 
@@ -142,7 +142,7 @@ void HandleCoroutineReturnValue(Coroutine* coroutine, ScriptingObjectPtr value)
             LogAgainst("Another coroutine is already waiting for this WWW object; the coroutine continues next frame.",
                        kLogModeError, coroutine);
             // The reference taken for the download serves the continuation instead.
-            GetDelayedCallManager().ScheduleCall(&ContinueCoroutine, coroutine->behaviour->GetInstanceID(), 0.0f,
+            GetDelayedCallManager().ScheduleCall(&ContinueCoroutine, PPtr<Object>(coroutine->behaviour->GetInstanceID()), 0.0f,
                                                  coroutine, 0.0f, &ReleaseCoroutineReference, kNextFrameMode);
         }
         return;
@@ -483,7 +483,7 @@ void MonoBehaviour::StopAllCoroutines()
     if (!m_Coroutines.IsInList())
         return;
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->CancelCallsOfObject(GetInstanceID(), &ContinueCoroutine,
+        calls->CancelCallsOfObject(PPtr<Object>(GetInstanceID()), &ContinueCoroutine,
                                    g_DownloadWaitCallback != nullptr ? g_DownloadWaitCallback : &ContinueCoroutine);
     while (m_Coroutines.IsInList())
         RemoveCoroutine(m_Coroutines.next);
@@ -492,7 +492,7 @@ void MonoBehaviour::StopAllCoroutines()
 void MonoBehaviour::StopCoroutine(const char* name)
 {
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-        calls->CancelCalls(GetInstanceID(), &ContinueCoroutine, &IsCoroutineNamed, const_cast<char*>(name));
+        calls->CancelCalls(PPtr<Object>(GetInstanceID()), &ContinueCoroutine, &IsCoroutineNamed, const_cast<char*>(name));
     for (Coroutine* coroutine = m_Coroutines.next; coroutine != &m_Coroutines; coroutine = coroutine->next)
     {
         if (IsCoroutineNamed(coroutine, const_cast<char*>(name)))
@@ -581,6 +581,10 @@ void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)
         return;
     Coroutine* coroutine = nullptr;
     if (void* field = FirstFieldAddress(self))
+    {
         std::memcpy(&coroutine, field, sizeof coroutine);
+        // The managed object lets go of the record once: a second call finds nothing.
+        std::memset(field, 0, sizeof coroutine);
+    }
     ReleaseCoroutineFromManaged(coroutine);
 }

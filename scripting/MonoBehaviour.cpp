@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
 #include "core/DelayedCallManager.h"
 #include "core/EngineClasses.h"
@@ -157,12 +158,9 @@ void UninstallScriptComponentRules()
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_Script(0), m_ScriptCache(nullptr), m_DidAwake(false), m_DidStart(false),
-      m_IsDestroying(false)
+    : Behaviour(label, mode), m_Script(0), m_ScriptCache(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
+      m_LateUpdateNode(this), m_DidAwake(false), m_DidStart(false), m_IsDestroying(false)
 {
-    m_UpdateNode.SetOwner(this);
-    m_FixedUpdateNode.SetOwner(this);
-    m_LateUpdateNode.SetOwner(this);
 }
 
 MonoBehaviour::~MonoBehaviour()
@@ -172,9 +170,9 @@ MonoBehaviour::~MonoBehaviour()
         ReleaseManagedSide();
     }
     StopAllCoroutines();
-    m_UpdateNode.RemoveFromList();
-    m_FixedUpdateNode.RemoveFromList();
-    m_LateUpdateNode.RemoveFromList();
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
     // Records still listed (waiting without a continuation) lose their owner.
     while (m_Coroutines.IsInList())
     {
@@ -592,7 +590,7 @@ void MonoBehaviour::AddToManager()
     if (GetInstance() == nullptr)
         return;
     if (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr)
-        GetDelayedCallManager().ScheduleCall(&DelayedStartCall, GetInstanceID(), -10.0f, nullptr, 0.0f, nullptr,
+        GetDelayedCallManager().ScheduleCall(&DelayedStartCall, PPtr<Object>(GetInstanceID()), -10.0f, nullptr, 0.0f, nullptr,
                                              kStartCallMode);
     MonoScript* script = GetScript();
     const int order = script != nullptr ? script->GetExecutionOrder() : 0;
@@ -616,9 +614,9 @@ void MonoBehaviour::AddToManager()
 
 void MonoBehaviour::RemoveFromManager()
 {
-    m_UpdateNode.RemoveFromList();
-    m_FixedUpdateNode.RemoveFromList();
-    m_LateUpdateNode.RemoveFromList();
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
     if (GetInstance() == nullptr)
         return;
     if (IsInstanceAlive() && m_DidAwake)
@@ -631,7 +629,7 @@ void MonoBehaviour::RemoveFromManager()
     }
     if (IsInstanceAlive() &&
         (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr))
-        GetDelayedCallManager().CancelCalls(GetInstanceID(), &DelayedStartCall, nullptr, nullptr);
+        GetDelayedCallManager().CancelCalls(PPtr<Object>(GetInstanceID()), &DelayedStartCall);
 }
 
 void MonoBehaviour::OnBeforeDestroy()

@@ -4,10 +4,11 @@
 
 #include <map>
 
-#include "core/Behaviour.h"
+#include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
 #include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
+#include "core/PlayerTime.h"
 #include "player/ComponentRequirements.h"
 #include "player/TimeManager.h"
 #include "scripting/MonoScript.h"
@@ -25,6 +26,15 @@ double Clock()
 {
     return g_Clock;
 }
+
+// The delayed calls read the time manager's clock, as in the player.
+class TimeManagerSource : public PlayerTimeSource
+{
+public:
+    double GetCurTime() const override { return GetTimeManager().GetCurTime(); }
+    int GetFrameCount() const override { return GetTimeManager().GetFrameCount(); }
+};
+TimeManagerSource g_TimeSource;
 
 void CallJournal(const char* method, ScriptingStringPtr argument)
 {
@@ -48,6 +58,7 @@ void SetUp()
         time->SetClock(&Clock);
         time->SetFixedDeltaTime(0.1f);
         time->ResetTime();
+        SetPlayerTimeSource(&g_TimeSource);
     }
     if (GetDelayedCallManagerPtr() == nullptr)
     {
@@ -72,12 +83,12 @@ void Frame(double realSeconds)
     calls.Update(4);
     while (time.IsFixedStepDue())
     {
-        GetFixedBehaviourManager().FixedUpdatePass();
+        GetFixedBehaviourManager().Update();
         calls.Update(1);
     }
-    GetBehaviourManager().UpdatePass();
+    GetBehaviourManager().Update();
     calls.Update(2);
-    GetLateBehaviourManager().LateUpdatePass();
+    GetLateBehaviourManager().Update();
     calls.Update(2);
     Note("render");
     calls.Update(32);

@@ -145,9 +145,11 @@ TEST_F(Coroutines, ACoroutineWaitingForAnotherResumesWhenThatEnds)
     EXPECT_EQ(m_Stepper->GetCoroutineCount(), 0);
 
     // Yielding one that has already ended goes on in the same step.
+    Call("KeepInner");
+    FrameJournal();
     ClearJournal();
-    EXPECT_EQ(m_Stepper->StartCoroutineByName("WaitForEnded", nullptr), nullptr);
-    EXPECT_EQ(Journal(), "all after ");
+    EXPECT_EQ(m_Stepper->StartCoroutineByName("WaitShared", AsScriptingObject(CreateScriptingString("after"))), nullptr);
+    EXPECT_EQ(Journal(), "after ");
 }
 
 TEST_F(Coroutines, ASecondWaiterIsLoggedAndGoesOnNextFrame)
@@ -222,8 +224,8 @@ TEST_F(Coroutines, AFinalizedCoroutineIsReleasedOnTheMainThread)
     EXPECT_TRUE(record->done);
     EXPECT_FALSE(record->IsInList());
 
-    // The finalizer's thread only queues the record.
-    std::thread finalizer([&] { ReleaseCoroutineFromManaged(record); });
+    // The finalizer's thread only queues the record (and the managed object lets go of it).
+    std::thread finalizer([&] { Coroutine_ReleaseCoroutine(managed); });
     finalizer.join();
     EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 1);
     EXPECT_EQ(record->heldByManaged, 1);

@@ -122,8 +122,12 @@ TEST_F(ScriptBehaviours, ACoroutineStartRunsAtTheFirstDelayedPassWithoutUpdate)
     GameObject& gameObject = NewActiveObject();
     ASSERT_NE(AddScript(gameObject, "StartCoroutineOnly"), nullptr);
     EXPECT_EQ(Journal(), "");
+    // yield null: after the next frame's Update pass.
     Frame(0.125);
-    EXPECT_EQ(Journal(), "start0 start1 render present ");
+    EXPECT_EQ(Journal(), "start0 render present ");
+    ClearJournal();
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "start1 render present ");
     DestroyObjectImmediate(&gameObject);
 }
 
