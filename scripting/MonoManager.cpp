@@ -150,6 +150,10 @@ void MonoManager::ForgetImages()
 
 void MonoManager::OnAfterLoad(AwakeFromLoadMode mode)
 {
+    // A manager made or loaded where no managed runtime runs (tools, native tests) has nothing to
+    // load its assemblies into.
+    if (!IsMonoRunning())
+        return;
     DynamicBitset mask;
     mask.Resize(m_AssemblyNames.size());
     if (!m_AssemblyNames.empty())
@@ -473,7 +477,10 @@ void PostprocessStacktrace(const char* text, EngineString& out)
         LogMessage("Thread is not attached to scripting runtime", 0, "", 0, kLogModeNotAttached, 0, 0);
         return;
     }
-    void* arguments[] = {CreateScriptingString(text)};
+    // The managed side takes (text, strip); the player strips the engine's own frames. A method
+    // of one parameter ignores the second pointer.
+    bool strip = true;
+    void* arguments[] = {CreateScriptingString(text), &strip};
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = InvokeScriptingMethod(method, nullptr, arguments, &exception);
     if (exception != nullptr)
