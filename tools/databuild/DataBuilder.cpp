@@ -174,6 +174,13 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         std::string id = node["id"].IsDefined() ? node["id"].Scalar()
                          : node["name"].IsDefined() ? node["name"].Scalar()
                                                      : defaultID;
+        // An entry with neither: its class name (numbered from 2 when taken).
+        if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
+        {
+            id = classNode.Scalar();
+            for (int n = 2; byID.count(id); ++n)
+                id = classNode.Scalar() + std::to_string(n);
+        }
         if (id.empty())
             return Fail(sourcePath, node, "entry without \"id\"");
         if (byID.count(id))

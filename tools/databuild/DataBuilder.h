@@ -14,7 +14,8 @@ class Object;
 //
 //   - class: GameObject          # the engine class name
 //     id: Board                  # optional name other entries refer to (a game object's default:
-//                                #   its name; a component's: "<game object id>/<class>")
+//                                #   its name; a component's: "<game object id>/<class>"; any
+//                                #   other entry's: its class name, numbered from 2 when taken)
 //     name: Board                # game objects: the object name (m_Name)
 //     fields: {m_Layer: 5}       # optional field values, merged along the class's type tree
 //     components:                # game objects: their components, in order
