@@ -162,6 +162,12 @@ class ComponentRules : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The player's tests link the scripting host, whose MonoBehaviour may have claimed class
+        // 114 first; these tests make their stand-in behaviours instead.
+        ClassRecord* behaviour = const_cast<ClassRecord*>(FindObjectClass(kMonoBehaviour));
+        ASSERT_NE(behaviour, nullptr);
+        behaviour->factory = &ProduceObject<FakeBehaviour>;
+        behaviour->size = sizeof(FakeBehaviour);
         SetScriptComponentRules(&m_Rules);
         DestroyedComponents().clear();
     }
