@@ -8,6 +8,21 @@
 #include "scripting/ScriptingManager.h"
 #include "scripting/detail/Mono.h"
 
+// The registration functions of scripting/bindings/, one per managed class.
+void RegisterBehaviourBindings();
+void RegisterComponentBindings();
+void RegisterDebugBindings();
+void RegisterGameObjectBindings();
+void RegisterMonoBehaviourBindings();
+void RegisterObjectBindings();
+void RegisterQuarnLogWriterBindings();
+void RegisterUnhandledExceptionHandlerBindings();
+void RegisterMatrix4x4Bindings();
+void RegisterQuaternionBindings();
+void RegisterRandomBindings();
+void RegisterSystemInfoBindings();
+void RegisterTimeBindings();
+
 namespace
 {
 std::map<std::string, int>& RegistrationCounts()
@@ -16,11 +31,31 @@ std::map<std::string, int>& RegistrationCounts()
     return *counts;
 }
 
+// Filled while RegisterNativeBindings runs.
+std::set<std::string>& EngineBindingNames()
+{
+    static std::set<std::string>* const names = new std::set<std::string>();
+    return *names;
+}
+bool g_RegisteringEngineBindings = false;
+
 // The engine's binding groups, each registering the internal calls of one managed class group,
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
-    nullptr,
+    &RegisterBehaviourBindings,
+    &RegisterComponentBindings,
+    &RegisterDebugBindings,
+    &RegisterGameObjectBindings,
+    &RegisterMatrix4x4Bindings,
+    &RegisterMonoBehaviourBindings,
+    &RegisterObjectBindings,
+    &RegisterQuarnLogWriterBindings,
+    &RegisterQuaternionBindings,
+    &RegisterRandomBindings,
+    &RegisterSystemInfoBindings,
+    &RegisterTimeBindings,
+    &RegisterUnhandledExceptionHandlerBindings,
 };
 
 // The name the runtime binds a method of the class under: "Namespace.Class", with nested classes
@@ -47,6 +82,8 @@ void RegisterInternalCall(const char* name, const void* function)
     if (name == nullptr)
         return;
     ++RegistrationCounts()[name];
+    if (g_RegisteringEngineBindings)
+        EngineBindingNames().insert(name);
     mono_add_internal_call(name, function);
 }
 
@@ -66,9 +103,16 @@ std::vector<std::string> GetRegisteredInternalCalls()
 
 void RegisterNativeBindings()
 {
+    g_RegisteringEngineBindings = true;
     for (BindingRegistration registration : kBindingRegistrations)
         if (registration != nullptr)
             registration();
+    g_RegisteringEngineBindings = false;
+}
+
+std::vector<std::string> GetEngineBindingNames()
+{
+    return std::vector<std::string>(EngineBindingNames().begin(), EngineBindingNames().end());
 }
 
 InternalCallAudit AuditInternalCalls(ScriptingImagePtr image)

@@ -39,6 +39,10 @@ std::vector<std::string> GetRegisteredInternalCalls();
 // Runs every engine binding group's registration function once, in a fixed order. Called by
 // InitializeMono, before any managed code runs.
 void RegisterNativeBindings();
+// The names the engine's binding groups registered (RegisterNativeBindings), sorted. Hosts that
+// load another assembly in place of the engine assembly (the scripting tests' fixture) see these
+// as undeclared in their audit.
+std::vector<std::string> GetEngineBindingNames();
 
 // Internal calls of an assembly against the registry: every declared name must be registered
 // exactly once (and resolve in the runtime), and every registered name should be declared.

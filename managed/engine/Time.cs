@@ -2,11 +2,49 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The engine's frame clock as scripts see it. Bound natively by the scripting host.
+    // The engine's frame clock as scripts see it (the time manager's values). Bound natively by
+    // the scripting host.
     public sealed class Time
     {
+        // The frame's time in seconds since start-up (kept in double, read as float); constant
+        // within a frame.
+        public static extern float time
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // Duration of the last frame in seconds.
         public static extern float deltaTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // The longest step one frame may advance the clock by.
+        public static extern float maximumDeltaTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // 0 to 100; a value outside that range is logged and ignored.
+        public static extern float timeScale
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public static extern int frameCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        // Real seconds since start-up, read at the call (it moves within a frame).
+        public static extern float realtimeSinceStartup
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;

@@ -20,6 +20,17 @@ int Unused()
     return 0;
 }
 
+// The fixture stands in for the engine assembly: the engine's own bindings are undeclared in it.
+std::vector<std::string> WithoutEngineBindings(const std::vector<std::string>& names)
+{
+    const std::vector<std::string> engine = GetEngineBindingNames();
+    std::vector<std::string> rest;
+    for (const std::string& name : names)
+        if (!std::binary_search(engine.begin(), engine.end(), name))
+            rest.push_back(name);
+    return rest;
+}
+
 std::string Join(const std::vector<std::string>& names)
 {
     std::string text;
@@ -38,14 +49,16 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
         "QuarnEngine.FixtureAsset/Nested::Answer",
         "QuarnEngine.FixtureAsset::NativeClassID",
         "QuarnEngine.FixtureAsset::RaiseAfterDestructor",
+        "QuarnEngine.GUIStyle::Init",
         "QuarnEngine.Object::CompareBaseObjectsInternal",
         "QuarnEngine.Object::get_name",
+        "QuarnEngine.RectOffset::Init",
     };
     EXPECT_EQ(audit.declared, expected);
     EXPECT_TRUE(audit.unregistered.empty()) << Join(audit.unregistered);
     EXPECT_TRUE(audit.duplicated.empty()) << Join(audit.duplicated);
     EXPECT_TRUE(audit.unresolved.empty()) << Join(audit.unresolved);
-    EXPECT_TRUE(audit.undeclared.empty()) << Join(audit.undeclared);
+    EXPECT_TRUE(WithoutEngineBindings(audit.undeclared).empty()) << Join(audit.undeclared);
     // A nested class's call is bound under "Outer/Inner".
     EXPECT_EQ(UnboxInt(CallInvocations("NestedAnswer", {})), 42);
 }
@@ -56,7 +69,7 @@ TEST(InternalCalls, AuditFindsSecondRegistrationsAndStrayNames)
     RegisterInternalCall("QuarnEngine.Nowhere::Method", &Unused);
     InternalCallAudit audit = AuditInternalCalls(TestMonoManager().GetEngineImage());
     EXPECT_EQ(audit.duplicated, std::vector<std::string>{"QuarnEngine.FixtureAsset/Nested::Answer"});
-    EXPECT_EQ(audit.undeclared, std::vector<std::string>{"QuarnEngine.Nowhere::Method"});
+    EXPECT_EQ(WithoutEngineBindings(audit.undeclared), std::vector<std::string>{"QuarnEngine.Nowhere::Method"});
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset/Nested::Answer"), 2);
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.FixtureAsset::NativeClassID"), 1);
     EXPECT_EQ(GetInternalCallRegistrationCount("QuarnEngine.Never::Registered"), 0);

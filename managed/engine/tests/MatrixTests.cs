@@ -2,7 +2,7 @@ using System;
 
 namespace QuarnEngine.Tests
 {
-    // The managed members of Matrix4x4 (TRS and SetTRS are internal calls of the scripting host).
+    // The managed members of Matrix4x4, and TRS through its internal call.
     public class MatrixTests
     {
         // Element (r, c) = 10 r + c + 1, so every element is distinct.
@@ -146,6 +146,33 @@ namespace QuarnEngine.Tests
                 // Plain float equality: an origin on the plane gives an enter of 0 or -0.
                 Check.True((float)c[4] == enter, label + " enter: expected " + c[4] + ", got " + enter.ToString("R"));
             }
+        }
+
+        [Test]
+        public void TRSIsTranslationTimesRotationTimesScale()
+        {
+            Vector3 position = new Vector3(1f, 2f, 3f);
+            Quaternion quarterZ = Quaternion.AngleAxis(90f, Vector3.forward);
+            Vector3 scale = new Vector3(2f, 3f, 4f);
+            Matrix4x4 m = Matrix4x4.TRS(position, quarterZ, scale);
+            Vector3 point = new Vector3(1f, 1f, 1f);
+            // Scale (2, 3, 4), a quarter turn about z to (-3, 2, 4), then the translation.
+            Vector3 moved = m.MultiplyPoint(point);
+            Check.Near(-2f, moved.x, 1e-5f, "x");
+            Check.Near(4f, moved.y, 1e-5f, "y");
+            Check.Near(7f, moved.z, 1e-5f, "z");
+            // Column-major: the translation is the last column, the bottom row (0, 0, 0, 1).
+            Check.Equal(new Vector4(1f, 2f, 3f, 1f), m.GetColumn(3), "translation column");
+            Check.Equal(0f, m.m30, "m30");
+
+            // The quaternion is used as given: (0, 0, 1, 1) is a quarter turn only once normalised.
+            Matrix4x4 raw = Matrix4x4.TRS(Vector3.zero, new Quaternion(0f, 0f, 1f, 1f), Vector3.one);
+            Check.Equal(-1f, raw.m00, "m00 = 1 - 2z^2");
+            Check.Equal(-2f, raw.m01, "m01 = 2(xy - wz)");
+
+            Matrix4x4 set = Matrix4x4.identity;
+            set.SetTRS(position, quarterZ, scale);
+            Check.True(set == m, "SetTRS stores TRS");
         }
     }
 }

@@ -1,7 +1,9 @@
 // The managed test runner: runs every public method marked [Test] of every class in this
-// assembly, prints each failure, then a last line "N passed, N failed". Exit code 1 on any failure.
-// Run with the float rule: `mono -O=-float32 QuarnEngineTests.exe`.
+// assembly, prints each failure, then a last line "N passed, N failed". Returns 1 on any failure.
+// The managed test host (quarn-scripttest) calls Run inside the engine, with the engine's natives
+// bound and the float rule in effect; its arguments after "--" reach Run as name filters.
 using System;
+using System.Collections.Generic;
 using System.Globalization;
 using System.Reflection;
 using System.Threading;
@@ -15,7 +17,8 @@ namespace QuarnEngine.Tests
 
     public static class TestRunner
     {
-        public static int Main(string[] args)
+        // args: when given, only tests whose "Class.Method" name contains one of them run.
+        public static int Run(string[] args)
         {
             // Text forms are compared literally: format with the invariant culture.
             Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture;
@@ -31,6 +34,8 @@ namespace QuarnEngine.Tests
                     if (method.GetCustomAttributes(typeof(TestAttribute), false).Length == 0)
                         continue;
                     string name = type.Name + "." + method.Name;
+                    if (!Selected(name, args))
+                        continue;
                     try
                     {
                         object fixture = method.IsStatic ? null : Activator.CreateInstance(type);
@@ -51,6 +56,16 @@ namespace QuarnEngine.Tests
             }
             Console.WriteLine(passed + " passed, " + failed + " failed");
             return failed == 0 ? 0 : 1;
+        }
+
+        static bool Selected(string name, string[] filters)
+        {
+            if (filters == null || filters.Length == 0)
+                return true;
+            foreach (string filter in filters)
+                if (name.Contains(filter))
+                    return true;
+            return false;
         }
     }
 

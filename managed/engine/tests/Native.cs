@@ -1,0 +1,73 @@
+// The test host's natives (scripting/testhost/TestSupport.cpp): they set up and observe the engine
+// around the API under test. Bound only by quarn-scripttest.
+using System;
+using System.Runtime.CompilerServices;
+
+namespace QuarnEngine.Tests
+{
+    public static class Native
+    {
+        // Everything printed from now on is kept instead of shown, until EndLogCapture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void BeginLogCapture();
+
+        // The printed texts in order; a logged message reads "<message>\n \n(Filename: ...".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] EndLogCapture();
+
+        // The console types (0 error, 2 warning, 3 log, 5 plain print) of the texts the last
+        // EndLogCapture gave, in the same order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] LastCaptureTypes();
+
+        // Advances the frame clock by one frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UpdateTime();
+    }
+
+    // The log of one action: what it printed, and how often a message was logged.
+    public sealed class CapturedLog
+    {
+        public readonly string[] Texts;
+        // The console type of each text (0 error, 2 warning, 3 log, 5 plain print).
+        public readonly int[] Types;
+
+        CapturedLog(string[] texts, int[] types)
+        {
+            Texts = texts;
+            Types = types;
+        }
+
+        public static CapturedLog Of(Action action)
+        {
+            string[] texts;
+            Native.BeginLogCapture();
+            try
+            {
+                action();
+            }
+            finally
+            {
+                texts = Native.EndLogCapture();
+            }
+            return new CapturedLog(texts, Native.LastCaptureTypes());
+        }
+
+        // How often exactly this message was logged (whatever its file and line).
+        public int Count(string message)
+        {
+            string head = message + "\n \n(Filename: ";
+            int count = 0;
+            foreach (string text in Texts)
+                if (text.StartsWith(head, StringComparison.Ordinal))
+                    count++;
+            return count;
+        }
+
+        // True when the action printed exactly one thing: this message.
+        public bool Only(string message)
+        {
+            return Texts.Length == 1 && Count(message) == 1;
+        }
+    }
+}

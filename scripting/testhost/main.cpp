@@ -1,0 +1,286 @@
+// quarn-scripttest: runs a managed test assembly inside the engine.
+//
+//   quarn-scripttest --data DIR --assembly NAME.dll [--runner Namespace.Class:Method]
+//                    [--mono-root DIR] [--mono-config DIR] [-- runner arguments...]
+//
+// DIR is a player-shaped Data folder: Managed/ holds QuarnEngine.dll and the test assembly. The
+// host starts the engine as the player does (memory manager, engine classes, the time manager,
+// the managed runtime with the engine's float rule and every native binding, a MonoManager that
+// loads the assemblies), checks that every internal call QuarnEngine declares is bound, then calls
+// the runner: a static method taking string[] (the arguments after "--") and returning int. The
+// runner prints its own results ("N passed, N failed" on the last line).
+//
+// Exit status: the runner's result (0 when every test passed), 2 when the engine or the runner
+// could not be started, 3 when an internal call of QuarnEngine is unbound or bound twice.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/EngineClasses.h"
+#include "core/GameManager.h"
+#include "core/MessageHandler.h"
+#include "foundation/File.h"
+#include "foundation/Log.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/PathUtils.h"
+#include "foundation/RuntimeCallbacks.h"
+#include "foundation/Thread.h"
+#include "player/TimeManager.h"
+#include "scripting/InternalCalls.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/detail/Mono.h"
+#include "scripting/testhost/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime does not free all of its own allocations at shutdown; none of them is ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:__vasprintf_internal\n";
+}
+#endif
+
+namespace
+{
+// Internal calls of QuarnEngine that another host binds: the toolchain probe's, bound by
+// quarn-aotprobe, which runs it.
+const char* const kBoundElsewhere[] = {
+    "QuarnEngine.Probe::Ping",
+};
+
+bool IsBoundElsewhere(const std::string& name)
+{
+    for (const char* other : kBoundElsewhere)
+        if (name == other)
+            return true;
+    return false;
+}
+
+struct Options
+{
+    std::string data;
+    std::string assembly;
+    std::string runnerClass = "QuarnEngine.Tests.TestRunner";
+    std::string runnerMethod = "Run";
+    std::string monoRoot = QUARN_MONO_ROOT_DIR;
+    std::string monoConfig = QUARN_MONO_CONFIG_DIR;
+    std::vector<std::string> runnerArguments;
+};
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s --data DIR --assembly NAME.dll [--runner Namespace.Class:Method] [--mono-root DIR]"
+                 " [--mono-config DIR] [-- runner arguments...]\n",
+                 program);
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argument, "--") == 0)
+        {
+            for (++i; i < argc; ++i)
+                options.runnerArguments.push_back(argv[i]);
+            break;
+        }
+        if (!hasValue)
+            return false;
+        if (std::strcmp(argument, "--data") == 0)
+            options.data = argv[++i];
+        else if (std::strcmp(argument, "--assembly") == 0)
+            options.assembly = argv[++i];
+        else if (std::strcmp(argument, "--mono-root") == 0)
+            options.monoRoot = argv[++i];
+        else if (std::strcmp(argument, "--mono-config") == 0)
+            options.monoConfig = argv[++i];
+        else if (std::strcmp(argument, "--runner") == 0)
+        {
+            const std::string runner = argv[++i];
+            const size_t colon = runner.rfind(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == runner.size())
+                return false;
+            options.runnerClass = runner.substr(0, colon);
+            options.runnerMethod = runner.substr(colon + 1);
+        }
+        else
+            return false;
+    }
+    if (options.data.empty() || options.assembly.empty())
+        return false;
+    // The engine resolves its data paths against the base folder: make it absolute.
+    options.data = std::filesystem::absolute(options.data).lexically_normal().string();
+    while (options.data.size() > 1 && options.data.back() == '/')
+        options.data.pop_back();
+    return true;
+}
+
+// Everything printed while the engine starts, shown only when the start fails: the runtime's
+// paths, the assembly loads and the common-table lookups of classes the engine assembly does not
+// have yet are expected noise.
+std::vector<std::string>* g_StartupLines = nullptr;
+
+int CaptureStartup(int type, const char* format, va_list args)
+{
+    char buffer[4096];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    g_StartupLines->push_back(buffer);
+    return 0;
+}
+
+void DumpStartup()
+{
+    for (const std::string& line : *g_StartupLines)
+        std::fputs(line.c_str(), stderr);
+}
+
+// The engine's process-wide state, as the player's start-up creates it.
+void StartEngine()
+{
+    Thread::SetMainThread();
+    MemoryManager::ThreadInitialize(0);
+    RunRuntimeInitCallbacks();
+    RegisterEngineClasses();
+    RegisterAllClasses();
+    InitMessageHandlerTable();
+    InitializeAllClasses();
+    BuildMessageHandlerTable();
+}
+
+void StopEngine()
+{
+    CleanupAllClasses();
+    FreeMessageHandlerTable();
+    RunRuntimeCleanupCallbacks();
+    MemoryManager::ThreadCleanup();
+}
+
+// Fails loudly on every internal call of the engine assembly that is not bound exactly once.
+bool CheckEngineBindings(ScriptingImagePtr engineImage)
+{
+    const InternalCallAudit audit = AuditInternalCalls(engineImage);
+    int problems = 0;
+    for (const std::string& name : audit.unregistered)
+        if (!IsBoundElsewhere(name))
+        {
+            std::printf("Internal call without a native: %s\n", name.c_str());
+            ++problems;
+        }
+    for (const std::string& name : audit.duplicated)
+    {
+        std::printf("Internal call registered more than once: %s\n", name.c_str());
+        ++problems;
+    }
+    for (const std::string& name : audit.unresolved)
+    {
+        std::printf("Internal call the runtime cannot resolve: %s\n", name.c_str());
+        ++problems;
+    }
+    if (problems != 0)
+        std::printf("%d internal call problem(s) in QuarnEngine.dll\n", problems);
+    return problems == 0;
+}
+
+// Calls the runner; -1 when it cannot be found or throws.
+int RunRunner(MonoManager& manager, const Options& options)
+{
+    const size_t dot = options.runnerClass.rfind('.');
+    const std::string nameSpace = dot == std::string::npos ? "" : options.runnerClass.substr(0, dot);
+    const std::string className = dot == std::string::npos ? options.runnerClass : options.runnerClass.substr(dot + 1);
+    ScriptingClassPtr klass = manager.GetClassInAssembly(options.assembly.c_str(), nameSpace.c_str(), className.c_str());
+    MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, options.runnerMethod.c_str(), 1)
+                                          : nullptr;
+    if (method == nullptr)
+    {
+        std::printf("No runner %s:%s(string[]) in %s\n", options.runnerClass.c_str(), options.runnerMethod.c_str(),
+                    options.assembly.c_str());
+        return -1;
+    }
+
+    MonoArray* arguments = mono_array_new(mono_domain_get(), mono_get_string_class(), options.runnerArguments.size());
+    for (size_t i = 0; i < options.runnerArguments.size(); ++i)
+        mono_array_setref(arguments, i, mono_string_new(mono_domain_get(), options.runnerArguments[i].c_str()));
+    void* parameters[] = {arguments};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, parameters, &exception);
+    if (exception != nullptr || result == nullptr)
+    {
+        ScriptingExceptionText text;
+        if (exception != nullptr)
+            ExtractExceptionText(reinterpret_cast<ScriptingExceptionPtr>(exception), text);
+        std::printf("The runner threw: %s\n%s\n", text.message.c_str(), text.stackTrace.c_str());
+        return -1;
+    }
+    return *static_cast<int*>(mono_object_unbox(result));
+}
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options))
+        return Usage(argv[0]);
+
+    // A runtime abort prints its report but leaves no crash files behind.
+    setenv("MONO_CRASH_NOFILE", "1", 0);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    g_StartupLines = new std::vector<std::string>();
+    SetConsolePrintHook(&CaptureStartup);
+
+    StartEngine();
+    SetBaseDirectory(options.data.c_str());
+
+    // The managers the natives reach through the manager table.
+    TimeManager* timeManager =
+        static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kManagerTime, timeManager);
+
+    // JIT with double float intermediates (InitializeMono also sets the default optimisations).
+    char optimize[] = "-O=-float32";
+    char* jitOptions[] = {optimize};
+    mono_jit_parse_options(1, jitOptions);
+
+    const EngineString managed = JoinPath(options.data.c_str(), "Managed");
+    if (!InitializeMono({options.monoRoot.c_str(), managed}, options.monoConfig.c_str()))
+    {
+        SetConsolePrintHook(nullptr);
+        DumpStartup();
+        std::printf("The managed runtime did not start\n");
+        return 2;
+    }
+    RegisterTestSupportBindings();
+
+    MonoManager* manager =
+        static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    manager->GetAssemblyNames() = {"QuarnEngine.dll", "QuarnEditor.dll", options.assembly.c_str()};
+    manager->OnAfterLoad(kDidLoadFromDisk);
+    SetConsolePrintHook(nullptr);
+
+    if (manager->GetEngineImage() == nullptr || manager->GetAssemblyImage(MonoManager::kFirstScriptAssembly) == nullptr)
+    {
+        DumpStartup();
+        std::printf("Loading the assemblies from %s failed\n", managed.c_str());
+        return 2;
+    }
+    if (!CheckEngineBindings(manager->GetEngineImage()))
+        return 3;
+
+    const int result = RunRunner(*manager, options);
+
+    DeleteObject(manager);
+    CleanupMono();
+    DeleteObject(timeManager);
+    StopEngine();
+    delete g_StartupLines;
+    return result < 0 ? 2 : result;
+}
