@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ClassRegistry.h"
+#include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/ObjectReferences.h"
 #include "core/Transform.h"
@@ -23,6 +24,15 @@ constexpr int kMonoBehaviourClassID = 114;
 constexpr size_t kFirstTableCapacity = 64;
 
 CloneScriptReferenceFunction g_CloneScriptReference;
+DestroyObjectImmediateFunction g_DestroyObjectImmediate;
+
+void DestroyDelayedObject(Object* object, void*)
+{
+    if (g_DestroyObjectImmediate != nullptr)
+        g_DestroyObjectImmediate(object);
+    else
+        DeleteObject(object);
+}
 
 // Redirects references to copied sources to their copies; every other reference is kept.
 class RemapFunctorTempRemapTable : public GenerateIDFunctor
@@ -233,4 +243,16 @@ Object* InstantiateObject(Object& object, const Vector3f& position, const Quater
     }
     AwakeClonedObjects(table);
     return copy;
+}
+
+void SetDestroyObjectImmediateFunction(DestroyObjectImmediateFunction function)
+{
+    g_DestroyObjectImmediate = function;
+}
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    GetDelayedCallManager().ScheduleCall(&DestroyDelayedObject, PPtr<Object>(object != nullptr ? object->GetInstanceID() : 0),
+                                         delay, nullptr, 0.0f, nullptr,
+                                         DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate);
 }

@@ -58,6 +58,17 @@ Object* ProduceClone(Object& object);
 // scripts last by execution order.
 void AwakeClonedObjects(const CloneRemapTable& table);
 
+// Schedules the object's destruction (through the installed destroy function, flag 0) as a
+// delayed call due after the delay in seconds (0: due at the delayed calls' next pass), owned by
+// the object's instance ID (0 for none), with no repeat, no user data, no cleanup and mode 3 (the
+// fixed-step and the frame passes). Needs the delayed-call manager (slot 8).
+void DestroyObjectDelayed(Object* object, float delay);
+
+// Destroys an object at once under the engine's destroy rules; installed by the player (until
+// then DeleteObject, enough for assets and managers). Null restores the default.
+typedef void (*DestroyObjectImmediateFunction)(Object* object);
+void SetDestroyObjectImmediateFunction(DestroyObjectImmediateFunction function);
+
 // Gives a new script behaviour its source's script; installed by the scripting host (until then
 // copies of behaviours get no script).
 typedef void (*CloneScriptReferenceFunction)(Object& clone, Object& source);

@@ -37,7 +37,8 @@
 //    at least kBlobOffsetPtrAlignment for records holding offset pointers; kBlobOffsetPtrAlignment
 //    for an offset pointer; the value's size for a scalar).
 // 2. A scalar: WriteScalar.
-// 3. A record: its members in declaration order, into the same element.
+// 3. A record: AlignTo its alignment (records inside arrays start at multiples of their size),
+//    then its members in declaration order, into the same element.
 // 4. An offset pointer: BeginOffsetPtr with the alignment the pointed data will be pushed with;
 //    when not empty, the pointed data are transferred next and, the flag being set, open their
 //    own element at the reported target position.
@@ -104,6 +105,14 @@ public:
         top.writeOffset = AlignUp(top.writeOffset, sizeof(T));
         std::memcpy(m_Blob.data() + top.start + top.writeOffset, &value, sizeof(T));
         top.writeOffset += (uint32_t)sizeof(T);
+    }
+
+    // Rounds the top element's write offset up to the alignment (a power of two): the padding the
+    // in-memory layout has before a record or after a record's last member.
+    void AlignTo(size_t alignment)
+    {
+        Element& top = m_Elements.back();
+        top.writeOffset = AlignUp(top.writeOffset, alignment);
     }
 
     // True when the target marker is -2: offset-pointer fields then carry their pointer slot.

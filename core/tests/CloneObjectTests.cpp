@@ -6,6 +6,7 @@
 
 #include "core/CloneObject.h"
 #include "core/serialize/tests/SerializeTestClasses.h"
+#include "core/tests/PlayerLoopDouble.h"
 #include "core/tests/SceneTestFixture.h"
 
 namespace
@@ -240,4 +241,39 @@ TEST_F(CloneObjectTest, CloningAnAssetCopiesItAloneAndRemapsItsReferencesToItsel
     EXPECT_EQ(m_Root, copy->m_Ref.Dereference());
     EXPECT_EQ((std::vector<std::pair<int32_t, int>>{{copy->GetInstanceID(), kInstantiateOrCreateFromCodeAwakeFromLoad}}),
               FieldsObject::AfterLoads());
+}
+
+TEST_F(CloneObjectTest, DelayedDestructionRunsAtTheFirstFramePassOnceItIsDue)
+{
+    TestPlayerClock clock;
+    clock.time = 50.0;
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(
+        CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(nullptr, calls);
+    SetManagerAt(kDelayedCallManager, calls);
+    FieldsObject* now = static_cast<FieldsObject*>(CloneObject(*m_Material));
+    FieldsObject* later = static_cast<FieldsObject*>(CloneObject(*m_Material));
+    const int32_t nowID = now->GetInstanceID();
+    const int32_t laterID = later->GetInstanceID();
+
+    DestroyObjectDelayed(now, 0.0f);
+    DestroyObjectDelayed(later, 1.5f);
+    DestroyObjectDelayed(nullptr, 0.0f);
+    EXPECT_EQ(3u, calls->GetCallCount());
+    // Mode 3: not the start-of-frame pass.
+    calls->Update(DelayedCallManager::kRunStartupFrame);
+    EXPECT_NE(nullptr, FindObjectInIDMap(nowID));
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(nullptr, FindObjectInIDMap(nowID));
+    EXPECT_NE(nullptr, FindObjectInIDMap(laterID));
+
+    clock.time = 51.0;
+    calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_NE(nullptr, FindObjectInIDMap(laterID));
+    clock.time = 52.0;
+    calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ(nullptr, FindObjectInIDMap(laterID));
+    EXPECT_NE(nullptr, FindObjectInIDMap(m_Material->GetInstanceID()));
+    EXPECT_EQ(0u, calls->GetCallCount());
+    DeleteObject(calls);
 }
