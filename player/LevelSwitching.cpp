@@ -178,7 +178,7 @@ void SendMessageToActiveGameObjects(const EngineMessage& message, MessageData& d
     }
 }
 
-void DestroyLevelManagers()
+void DestroyLevelManagersImmediately()
 {
     dynamic_array<int32_t> ids(kMemTempAlloc);
     for (int slot = 0; slot < kManagerCount; ++slot)
@@ -368,7 +368,7 @@ void UnloadCurrentScene()
         if (Object* object = FindObjectInIDMap(id))
             DestroyImmediate(object);
 
-    DestroyLevelManagers();
+    DestroyLevelManagersImmediately();
     GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Invoke();
 
     const uint64_t nanoseconds = (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -446,7 +446,7 @@ void LoadLevelAdditive(const EngineString& levelPath, LoadedObjectQueue& loadedO
 void LoadMainData(LoadedObjectQueue& loadedObjects)
 {
     // The platform's before-level-load hook does nothing on this platform.
-    DestroyLevelManagers();
+    DestroyLevelManagersImmediately();
     loadedObjects.RegisterAllInIDMap();
     if (s_Hooks.rebuildManagerTable != nullptr)
         s_Hooks.rebuildManagerTable(loadedObjects);
