@@ -186,8 +186,6 @@ bool InitializeEngine()
     RegisterAllClasses();
     InitMessageHandlerTable();
     InitManagerClassIDs();
-    // A level load fills the manager table from the level's newly loaded managers.
-    GetLevelSwitchingHooks().rebuildManagerTable = &RebuildManagerTable;
     InitScreenManager();
     InitializeAllClasses();
     return true;
