@@ -157,6 +157,8 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    // The managers needed before graphics are read here ("PlayerInitEngineNoGraphics settings: %s\n"
+    // on failure) once every preloaded manager class exists: the graphics settings do not yet.
     return true;
 }
 
@@ -183,6 +185,7 @@ bool InitializeEngine()
     RegisterEngineClasses();
     RegisterAllClasses();
     InitMessageHandlerTable();
+    InitManagerClassIDs();
     InitScreenManager();
     InitializeAllClasses();
     return true;
@@ -201,6 +204,10 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
         return false;
     }
+    // The one-time hardware statistics report starts here once it exists. Then every global manager
+    // is read from "mainData" ("PlayerInitEngineGraphics: %s\n" on failure) once every global
+    // manager class exists; until then the first level's manager-table rebuild makes the missing
+    // managers from code.
     return true;
 }
 

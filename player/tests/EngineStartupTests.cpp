@@ -124,6 +124,9 @@ TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
     InitManagerClassIDs();
     InitMessageHandlerTable();
     BuildMessageHandlerTable();
+    InitManagerClassIDs();
+    // No managed runtime runs in this test: the scripting manager's slot is left out of the rebuild.
+    GetManagerTable().managerClassIDs[kMonoManager] = -1;
     FakeLevelPersistence persistence;
     persistence.files["mainData"] = {{1, GameObject::kClassID}, {2, Transform::kClassID}};
     persistence.link = [](const std::string& path, std::map<int32_t, Object*>& objects) {
@@ -151,9 +154,12 @@ TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->GetGameObject().IsActiveInHierarchy());
     EXPECT_EQ(GetLoadedLevel(), 0);
+    // The table rebuild keeps the live time manager in its slot.
+    EXPECT_EQ(GetTimeManagerPtr(), time.get());
     EXPECT_EQ(time->GetCurTime(), 0.0);
     EXPECT_EQ(time->GetFrameCount(), 0);
 
     ReleasePreloadManager();
-    SetManagerAt(kTimeManager, nullptr);
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        SetManagerAt(slot, nullptr);
 }
