@@ -1,0 +1,213 @@
+#include "core/DelayedCallManager.h"
+
+#include <iterator>
+#include <new>
+
+#include "core/EngineClasses.h"
+#include "core/PlayerTime.h"
+#include "foundation/DynamicArray.h"
+#include "foundation/FixedBlockPool.h"
+#include "foundation/Memory.h"
+#include "foundation/RuntimeCallbacks.h"
+
+QUARN_IMPLEMENT_ENGINE_CLASS(DelayedCallManager, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_SERIALIZE(DelayedCallManager)
+
+namespace
+{
+// The pool of call nodes. The global pool list owns it and frees it at engine stop, so the pointer
+// is forgotten then.
+FixedBlockPool* g_CallPool;
+
+void ForgetCallPool()
+{
+    g_CallPool = nullptr;
+}
+const int s_CallPoolCallbacks = RegisterRuntimeCallbacks(0, nullptr, &ForgetCallPool, 0);
+
+constexpr int kCallPoolBubbleSize = 32768;
+}
+
+void* DelayedCallManager::AllocateNode(size_t size, bool single)
+{
+    if (single && g_CallPool == nullptr)
+    {
+        void* memory = QUARN_MALLOC(kMemPoolAlloc, sizeof(FixedBlockPool));
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        g_CallPool = new (memory) FixedBlockPool(true, "mempoolalloc", (int)size, kCallPoolBubbleSize, kMemPoolAlloc);
+        FixedBlockPool::RegisterGlobal(g_CallPool);
+    }
+    void* ptr = single && size <= (size_t)g_CallPool->GetBlockSize() ? g_CallPool->Allocate()
+                                                                      : QUARN_MALLOC(kMemManager, size);
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
+}
+
+void DelayedCallManager::FreeNode(void* ptr, size_t size, bool single)
+{
+    if (single && g_CallPool != nullptr && size <= (size_t)g_CallPool->GetBlockSize())
+        g_CallPool->Deallocate(ptr);
+    else
+        QUARN_FREE(kMemManager, ptr);
+}
+
+DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_PassStamp(0)
+{
+    m_NextIterator = m_Calls.end();
+}
+
+DelayedCallManager::~DelayedCallManager()
+{
+    ClearAll();
+}
+
+void DelayedCallManager::ScheduleCall(DelayedCall* callback, PPtr<Object> object, float delay, void* userData,
+                                      float repeatRate, CleanupUserData* cleanup, int mode)
+{
+    Callback call;
+    call.time = (float)((delay == 0.0f ? -1.0 : (double)delay) + GetPlayerCurTime());
+    call.frame = (mode & kWaitForNextFrame) != 0 ? GetPlayerFrameCount() + 1 : -1;
+    call.repeatRate = repeatRate;
+    call.repeat = repeatRate != 0.0f;
+    call.userData = userData;
+    call.callback = callback;
+    call.cleanup = cleanup;
+    call.object = object.GetInstanceID();
+    call.mode = mode;
+    call.timeStamp = m_PassStamp;
+    // A multiset inserts after the calls with an equal due time.
+    m_Calls.insert(call);
+}
+
+void DelayedCallManager::Update(int mask)
+{
+    const float now = (float)GetPlayerCurTime();
+    const int frame = GetPlayerFrameCount();
+    const int32_t stamp = ++m_PassStamp;
+
+    Container::iterator entry = m_Calls.begin();
+    while (entry != m_Calls.end())
+    {
+        const Callback& call = *entry;
+        if (call.time > now)
+            break;
+        m_NextIterator = std::next(entry);
+        if ((call.mode & mask) == 0 || call.timeStamp == stamp || call.frame > frame)
+        {
+            entry = m_NextIterator;
+            continue;
+        }
+        Object* object = FindObjectInIDMap(call.object);
+        if (object == nullptr)
+        {
+            EraseCall(entry);
+            entry = m_NextIterator;
+            continue;
+        }
+        Callback copy = call;
+        if (copy.repeat)
+        {
+            copy.time += copy.repeatRate;
+            if ((copy.mode & kWaitForNextFrame) != 0)
+                copy.frame = frame + 1;
+            // The re-armed call waits for the next pass: a rate too small to move the due time on
+            // (or any catch-up) must not run it again and again within this one.
+            copy.timeStamp = stamp;
+            m_Calls.erase(entry);
+            m_Calls.insert(copy);
+            copy.callback(object, copy.userData);
+        }
+        else
+        {
+            m_Calls.erase(entry);
+            copy.callback(object, copy.userData);
+            if (copy.cleanup != nullptr && copy.userData != nullptr)
+                copy.cleanup(copy.userData);
+        }
+        entry = m_NextIterator;
+    }
+    m_NextIterator = m_Calls.end();
+}
+
+void DelayedCallManager::EraseCall(Container::iterator entry)
+{
+    if (entry == m_NextIterator)
+        ++m_NextIterator;
+    const Callback call = *entry;
+    m_Calls.erase(entry);
+    if (call.cleanup != nullptr && call.userData != nullptr)
+        call.cleanup(call.userData);
+}
+
+template <class Predicate>
+void DelayedCallManager::RemoveCallsWhere(Predicate predicate)
+{
+    // Every matching call leaves the set first; the cleanups run afterwards, in due-time order, so a
+    // cleanup that schedules or cancels calls never meets an iterator of this walk.
+    dynamic_array<Callback> removed(kMemTempAlloc);
+    Container::iterator entry = m_Calls.begin();
+    while (entry != m_Calls.end())
+    {
+        Container::iterator current = entry++;
+        if (!predicate(*current))
+            continue;
+        if (current == m_NextIterator)
+            ++m_NextIterator;
+        removed.push_back(*current);
+        m_Calls.erase(current);
+    }
+    for (const Callback& call : removed)
+        if (call.cleanup != nullptr && call.userData != nullptr)
+            call.cleanup(call.userData);
+}
+
+void DelayedCallManager::CancelCalls(PPtr<Object> object, DelayedCall* callback, ShouldCancelCall* match,
+                                     void* matchData)
+{
+    const int32_t instanceID = object.GetInstanceID();
+    RemoveCallsWhere([&](const Callback& call) {
+        return call.object == instanceID && call.callback == callback &&
+               (match == nullptr || match(call.userData, matchData));
+    });
+}
+
+void DelayedCallManager::CancelCallsOfObject(PPtr<Object> object, DelayedCall* callbackA, DelayedCall* callbackB)
+{
+    const int32_t instanceID = object.GetInstanceID();
+    RemoveCallsWhere([&](const Callback& call) {
+        return call.object == instanceID && (call.callback == callbackA || call.callback == callbackB);
+    });
+}
+
+void DelayedCallManager::ClearAll()
+{
+    // The calls leave the set before their cleanups run, so a cleanup that schedules or cancels
+    // calls finds a consistent set.
+    Container calls;
+    calls.swap(m_Calls);
+    m_NextIterator = m_Calls.end();
+    for (const Callback& call : calls)
+        if (call.cleanup != nullptr && call.userData != nullptr)
+            call.cleanup(call.userData);
+}
+
+bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* callback) const
+{
+    for (const Callback& call : m_Calls)
+        if (call.object == object.GetInstanceID() && call.callback == callback)
+            return true;
+    return false;
+}
+
+DelayedCallManager* GetDelayedCallManagerPtr()
+{
+    return static_cast<DelayedCallManager*>(GetManagerPtrAt(kDelayedCallManager));
+}
+
+DelayedCallManager& GetDelayedCallManager()
+{
+    return *GetDelayedCallManagerPtr();
+}

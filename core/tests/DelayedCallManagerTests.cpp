@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DelayedCallManager.h"
+#include "core/tests/PlayerLoopDouble.h"
+#include "core/tests/TestBehaviour.h"
+#include "core/tests/TestClasses.h"
+
+namespace
+{
+// What the calls did, in order.
+std::vector<std::string>& Ran()
+{
+    static std::vector<std::string> ran;
+    return ran;
+}
+
+// The user data of the test calls: a name, a cleanup counter and an optional action.
+struct Tag
+{
+    explicit Tag(const char* n) : name(n) {}
+    std::string name;
+    int cleanups = 0;
+    std::function<void()> action;
+};
+
+void Record(Object*, void* userData)
+{
+    Tag& tag = *static_cast<Tag*>(userData);
+    Ran().push_back(tag.name);
+    if (tag.action)
+        tag.action();
+}
+
+void CountCleanup(void* userData)
+{
+    ++static_cast<Tag*>(userData)->cleanups;
+}
+
+void Other(Object*, void*) {}
+
+class DelayedCallTest : public BehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourTest::SetUp();
+        Ran().clear();
+        m_Manager = static_cast<DelayedCallManager*>(
+            CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Manager, nullptr);
+        SetManagerAt(kDelayedCallManager, m_Manager);
+        m_Owner = CreateObjectOfClass(TestObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Clock.time = 100.0;
+        m_Clock.frame = 10;
+    }
+    void TearDown() override
+    {
+        DeleteObject(m_Manager);
+        DeleteObject(m_Owner);
+        BehaviourTest::TearDown();
+    }
+    void Schedule(Tag& tag, float delay, int mode, float repeatRate = 0.0f)
+    {
+        m_Manager->ScheduleCall(&Record, PPtr<Object>(m_Owner), delay, &tag, repeatRate, &CountCleanup, mode);
+    }
+
+    TestPlayerClock m_Clock;
+    DelayedCallManager* m_Manager = nullptr;
+    Object* m_Owner = nullptr;
+};
+}
+
+TEST_F(DelayedCallTest, PassRunsDueCallsWhoseModeSharesABitWithTheMask)
+{
+    struct Case
+    {
+        int mode;
+        int mask;
+        float delay;
+        bool runs;
+    } cases[] = {
+        {2, 2, 0.0f, true},   {1, 2, 0.0f, false}, {7, 4, -10.0f, true}, {7, 32, -10.0f, false},
+        {32, 32, 0.0f, true}, {3, 1, 0.0f, true},  {2, 2, 0.5f, false},  {2, 2, -0.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " mask " << c.mask << " delay " << c.delay);
+        Ran().clear();
+        Tag tag{"call"};
+        Schedule(tag, c.delay, c.mode);
+        m_Manager->Update(c.mask);
+        EXPECT_EQ(Ran().size(), c.runs ? 1u : 0u);
+        // A one-shot call is gone after its run, and its cleanup ran once.
+        EXPECT_EQ(m_Manager->GetCallCount(), c.runs ? 0u : 1u);
+        EXPECT_EQ(tag.cleanups, c.runs ? 1 : 0);
+        m_Manager->ClearAll();
+        EXPECT_EQ(tag.cleanups, 1);
+    }
+}
+
+TEST_F(DelayedCallTest, CallsRunInDueOrderAndScheduleOrderWithinOneTime)
+{
+    Tag late{"late"}, first{"first"}, second{"second"}, early{"early"};
+    Schedule(late, -0.25f, 2);
+    Schedule(first, -0.5f, 2);
+    Schedule(second, -0.5f, 2);
+    Schedule(early, -10.0f, 2);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"early", "first", "second", "late"}));
+}
+
+TEST_F(DelayedCallTest, CallScheduledDuringAPassWaitsForTheNextMatchingPass)
+{
+    Tag inner{"inner"};
+    Tag outer{"outer"};
+    outer.action = [&] { Schedule(inner, 0.0f, 2); };
+    Schedule(outer, 0.0f, 2);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"outer"}));
+    m_Manager->Update(4);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"outer"}));
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"outer", "inner"}));
+}
+
+TEST_F(DelayedCallTest, WaitForNextFrameCallRunsNoEarlierThanTheNextFrame)
+{
+    Tag tag{"next frame"};
+    Schedule(tag, 0.0f, 8 | 2);
+    m_Manager->Update(2);
+    m_Manager->Update(2);
+    EXPECT_TRUE(Ran().empty());
+    m_Clock.frame += 1;
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran().size(), 1u);
+}
+
+TEST_F(DelayedCallTest, PollingCallRunsOncePerFrameAfterUpdateInAThreeFrameLoop)
+{
+    // The web-request poll: mode 10, repeat rate -1, until it cancels itself.
+    TestBehaviour* behaviour = MakeBehaviour("B");
+    std::vector<std::string> steps;
+    Tag poll{"poll"};
+    poll.action = [&] { TestBehaviour::Calls().push_back("poll after " + steps.back()); };
+    Schedule(poll, 0.0f, 10, -1.0f);
+
+    for (int frame = 0; frame < 3; ++frame)
+        RunTestFrame(m_Clock, 0.02, 1, &steps);
+    EXPECT_EQ(TestBehaviour::Calls(), (std::vector<std::string>{"B update", "poll after delayed 2", "B update",
+                                                                "poll after delayed 2", "B update",
+                                                                "poll after delayed 2"}));
+    EXPECT_EQ(Ran().size(), 3u);
+    // It ran in the pass right after Update, not in the one after LateUpdate.
+    EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 10),
+              (std::vector<std::string>{"delayed 4", "fixed", "delayed 1", "update", "delayed 2", "late", "delayed 2",
+                                        "update manager", "render", "delayed 32"}));
+    EXPECT_EQ(poll.cleanups, 0);
+    m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record);
+    EXPECT_EQ(poll.cleanups, 1);
+    RunTestFrame(m_Clock, 0.02);
+    EXPECT_EQ(Ran().size(), 3u);
+    behaviour->SetEnabled(false);
+}
+
+TEST_F(DelayedCallTest, RepeatingCallRunsAtMostOncePerPassEvenBelowFloatResolution)
+{
+    // At t = 100000 s a float cannot move on by 1e-6 s: the re-armed call keeps its due time.
+    m_Clock.time = 100000.0;
+    Tag tiny{"tiny"};
+    Schedule(tiny, -1.0f, 2, 1e-6f);
+    // A normal rate that is far behind the clock catches up one run per pass too.
+    Tag behind{"behind"};
+    Schedule(behind, -5.0f, 2, 1.0f);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"behind", "tiny"}));
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran().size(), 4u);
+    EXPECT_EQ(m_Manager->GetCallCount(), 2u);
+    EXPECT_EQ(tiny.cleanups, 0);
+    m_Manager->ClearAll();
+    EXPECT_EQ(tiny.cleanups + behind.cleanups, 2);
+}
+
+TEST_F(DelayedCallTest, CallOfADeletedObjectIsDroppedWithItsCleanup)
+{
+    Object* owner = CreateObjectOfClass(TestObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Tag tag{"orphan"};
+    m_Manager->ScheduleCall(&Record, PPtr<Object>(owner), 1.0f, &tag, 0.0f, &CountCleanup, 2);
+    DeleteObject(owner);
+    m_Manager->Update(2);
+    EXPECT_EQ(tag.cleanups, 0);  // not due yet: nothing happens
+    m_Clock.time += 2.0;
+    m_Manager->Update(2);
+    EXPECT_TRUE(Ran().empty());
+    EXPECT_EQ(tag.cleanups, 1);
+    EXPECT_EQ(m_Manager->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, CallbackThatCancelsTheNextCallPreventsIt)
+{
+    Tag next{"next"};
+    Tag after{"after"};
+    Tag first{"first"};
+    first.action = [&] {
+        m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record, [](void* data, void* match) { return data == match; },
+                               &next);
+    };
+    Schedule(first, -3.0f, 2);
+    Schedule(next, -2.0f, 2);
+    Schedule(after, -1.0f, 2);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"first", "after"}));
+    EXPECT_EQ(next.cleanups, 1);
+}
+
+TEST_F(DelayedCallTest, CancelsRemoveOnlyTheMatchingCallsAndRunTheirCleanups)
+{
+    Object* stranger = CreateObjectOfClass(TestObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Tag a{"a"}, b{"b"}, otherCallback{"other"}, strangers{"stranger"};
+    Schedule(a, 1.0f, 2);
+    Schedule(b, 2.0f, 2);
+    m_Manager->ScheduleCall(&Other, PPtr<Object>(m_Owner), 1.0f, &otherCallback, 0.0f, &CountCleanup, 2);
+    m_Manager->ScheduleCall(&Record, PPtr<Object>(stranger), 1.0f, &strangers, 0.0f, &CountCleanup, 2);
+
+    m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record, [](void* data, void*) { return data != nullptr; }, nullptr);
+    EXPECT_EQ(a.cleanups + b.cleanups, 2);
+    EXPECT_EQ(m_Manager->GetCallCount(), 2u);
+    EXPECT_TRUE(m_Manager->HasDelayedCall(PPtr<Object>(m_Owner), &Other));
+
+    // Cancelling what is not there does nothing.
+    m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record);
+    EXPECT_EQ(m_Manager->GetCallCount(), 2u);
+
+    m_Manager->CancelCallsOfObject(PPtr<Object>(m_Owner), &Record, &Other);
+    EXPECT_EQ(otherCallback.cleanups, 1);
+    EXPECT_EQ(strangers.cleanups, 0);
+    EXPECT_EQ(m_Manager->GetCallCount(), 1u);
+
+    // The destructor clears the rest with their cleanups.
+    DeleteObject(m_Manager);
+    m_Manager = nullptr;
+    EXPECT_EQ(strangers.cleanups, 1);
+    EXPECT_EQ(GetManagerPtrAt(kDelayedCallManager), nullptr);
+    DeleteObject(stranger);
+}

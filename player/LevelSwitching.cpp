@@ -1,0 +1,455 @@
+#include "player/LevelSwitching.h"
+
+#include <chrono>
+#include <cstring>
+#include <set>
+
+#include "core/ClassRegistry.h"
+#include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "core/MessageHandler.h"
+#include "core/Object.h"
+#include "core/ObjectReferences.h"
+#include "core/Transform.h"
+#include "core/serialize/PPtrRemapTransfer.h"
+#include "core/serialize/PersistentManager.h"
+#include "foundation/CallbackArray.h"
+#include "foundation/File.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "player/BuildSettings.h"
+#include "player/PreloadManager.h"
+#include "player/QualitySettings.h"
+#include "player/TimeManager.h"
+
+namespace
+{
+constexpr int kLightmapSettingsClassID = 157;
+
+// The manager-table slot names, slots 0 to 21.
+const char* const kManagerSlotNames[kManagerCount] = {
+    "PlayerSettings", "InputManager",   "TagManager",         "AudioManager",    "ScriptMapper",
+    "MonoManager",    "GraphicsSettings", "TimeManager",      "DelayedCallManager", "PhysicsManager",
+    "BuildSettings",  "QualitySettings", "ResourceManager",   "NetworkManager",  "MasterServerInterface",
+    "NavMeshLayers",  "Physics2DSettings", "SceneSettings",   "RenderSettings",  "HaloManager",
+    "LightmapSettings", "NavMeshSettings",
+};
+
+// Destroys a game object's hierarchy below it first, then its components, then itself; a
+// component is taken off its game object first. Stands in for the component rules' destroy.
+void DefaultDestroyObjectImmediate(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+    {
+        gameObject->PrepareDestroy();
+        if (Transform* transform = gameObject->QueryTransform())
+        {
+            dynamic_array<int32_t> children(kMemTempAlloc);
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                if (Transform* child = transform->GetChild(i))
+                    if (GameObject* childObject = child->GetGameObjectPtr())
+                        children.push_back(childObject->GetInstanceID());
+            for (int32_t id : children)
+                DefaultDestroyObjectImmediate(FindObjectInIDMap(id));
+            transform->RemoveFromParent();
+        }
+        while (gameObject->GetComponentCount() > 0)
+        {
+            const int last = gameObject->GetComponentCount() - 1;
+            Quarn::Component* component = gameObject->GetComponentPtrAtIndex(last);
+            gameObject->RemoveComponentAtIndex(last);
+            DeleteObject(component);
+        }
+        DeleteObject(gameObject);
+        return;
+    }
+    if (Quarn::Component* component = dynamic_cast<Quarn::Component*>(object))
+    {
+        if (GameObject* owner = component->GetGameObjectPtr())
+        {
+            const int index = owner->GetComponentIndex(component);
+            if (index >= 0)
+                owner->RemoveComponentAtIndex(index);
+        }
+    }
+    DeleteObject(object);
+}
+
+// Puts every loaded level manager into the slot its class names.
+void DefaultRebuildManagerTable(LoadedObjectQueue& loadedObjects)
+{
+    for (int list = 0; list < LoadedObjectQueue::kGroupCount; ++list)
+        for (const LoadedObjectQueue::Entry& entry : loadedObjects.GetList(list))
+        {
+            Object* object = entry.object;
+            if (object == nullptr || !IsDerivedFrom(object->GetClassID(), LevelGameManager::kClassID))
+                continue;
+            const char* name = ClassIDToName(object->GetClassID());
+            for (int slot = 0; slot < kManagerCount; ++slot)
+                if (name != nullptr && std::strcmp(name, kManagerSlotNames[slot]) == 0)
+                    SetManagerAt(slot, static_cast<GameManager*>(object));
+        }
+}
+
+LevelSwitchingHooks MakeDefaultHooks()
+{
+    LevelSwitchingHooks hooks{};
+    hooks.destroyObjectImmediate = &DefaultDestroyObjectImmediate;
+    hooks.rebuildManagerTable = &DefaultRebuildManagerTable;
+    return hooks;
+}
+
+LevelSwitchingHooks s_Hooks = MakeDefaultHooks();
+PlayerLevelState* s_LevelState = nullptr;
+
+void DestroyImmediate(Object* object)
+{
+    if (s_Hooks.destroyObjectImmediate != nullptr)
+        s_Hooks.destroyObjectImmediate(object);
+    else
+        DefaultDestroyObjectImmediate(object);
+}
+
+void Run(void (*step)())
+{
+    if (step != nullptr)
+        step();
+}
+
+// Collects an object's instance ID and, once per object, everything it reaches through its strong
+// references; a game object's hierarchy (its components and its children's game objects) counts
+// as strongly held.
+class KeepSetCollector : public GenerateIDFunctor
+{
+public:
+    explicit KeepSetCollector(std::set<int32_t>& ids) : m_IDs(ids) {}
+
+    int32_t GenerateInstanceID(int32_t instanceID, uint32_t metaFlags) override
+    {
+        if (instanceID != 0 && (metaFlags & kMetaFlagStrongPPtr) != 0)
+            Collect(InstanceIDToObjectOrLoad(instanceID));
+        return instanceID;
+    }
+
+    void Collect(Object* object)
+    {
+        if (object == nullptr || !m_IDs.insert(object->GetInstanceID()).second)
+            return;
+        PPtrRemapTransfer transfer(0, this, false);
+        object->SerializeRemap(transfer);
+        if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+        {
+            for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+                Collect(gameObject->GetComponentPtrAtIndex(i));
+        }
+        else if (Transform* transform = dynamic_cast<Transform*>(object))
+        {
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                if (Transform* child = transform->GetChild(i))
+                    Collect(child->GetGameObjectPtr());
+        }
+    }
+
+private:
+    std::set<int32_t>& m_IDs;
+};
+
+// Delivers the message to every game object active in the hierarchy (collected first: a receiver
+// may destroy others).
+void SendMessageToActiveGameObjects(const EngineMessage& message, MessageData& data)
+{
+    Quarn::GameObjectLists* lists = Quarn::GetGameObjectLists();
+    if (lists == nullptr)
+        return;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    for (Quarn::GameObjectListNode* head : {&lists->tagged, &lists->untagged})
+        for (Quarn::GameObjectListNode* node = head->next; node != head; node = node->next)
+            ids.push_back(node->owner->GetInstanceID());
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = dynamic_cast<GameObject*>(FindObjectInIDMap(id));
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        {
+            MessageData copy = data;
+            gameObject->SendMessage(message, copy);
+        }
+    }
+}
+
+void DestroyLevelManagers()
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        if (GameManager* manager = GetManagerAt(slot))
+            if (IsDerivedFrom(manager->GetClassID(), LevelGameManager::kClassID))
+                ids.push_back(manager->GetInstanceID());
+    for (int32_t id : ids)
+        DestroyImmediate(FindObjectInIDMap(id));
+}
+
+void AwakeLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
+{
+    if (PersistentManager* manager = GetPersistentManager())
+        if (!manager->IsPathRegistered(levelPath))
+            manager->UnloadFile(levelPath);
+    loadedObjects.AwakeAll(kDidLoadThreaded);
+}
+
+void ApplyQualityAndLevelLoadPasses()
+{
+    Run(s_Hooks.physicsAfterLoad);
+    Run(s_Hooks.runLevelLoadDelayedCalls);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings();
+}
+
+void FinishLevelLoad()
+{
+    Run(s_Hooks.unloadUnusedAssets);
+    Run(s_Hooks.releaseRenderCaches);
+    Run(s_Hooks.invalidateGraphicsState);
+    Run(s_Hooks.collectGarbage);
+    Run(s_Hooks.updateParticlesAndRenderers);
+    ApplyQualityAndLevelLoadPasses();
+}
+
+void IntegrateLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
+{
+    // The platform's before-level-load hook does nothing on this platform.
+    loadedObjects.RegisterAllInIDMap();
+    if (s_Hooks.rebuildManagerTable != nullptr)
+        s_Hooks.rebuildManagerTable(loadedObjects);
+    AwakeLevelObjects(levelPath, loadedObjects);
+    FinishLevelLoad();
+}
+
+void MergeLoadedLightmaps(LoadedObjectQueue& loadedObjects)
+{
+    Object* settings = nullptr;
+    for (int list = 0; list < LoadedObjectQueue::kGroupCount && settings == nullptr; ++list)
+        for (const LoadedObjectQueue::Entry& entry : loadedObjects.GetList(list))
+            if (entry.object != nullptr && IsDerivedFrom(entry.object->GetClassID(), kLightmapSettingsClassID))
+            {
+                settings = entry.object;
+                break;
+            }
+    if (settings == nullptr)
+        return;
+    if (s_Hooks.mergeLoadedLightmaps != nullptr)
+        s_Hooks.mergeLoadedLightmaps(settings, loadedObjects);
+    DestroyImmediate(settings);
+}
+}
+
+LevelSwitchingHooks& GetLevelSwitchingHooks()
+{
+    return s_Hooks;
+}
+
+PlayerLevelState& GetPlayerLevelState()
+{
+    if (s_LevelState == nullptr)
+        s_LevelState = new PlayerLevelState();
+    return *s_LevelState;
+}
+
+void ResetLevelState(int levelIndex)
+{
+    PlayerLevelState& state = GetPlayerLevelState();
+    state.keepList.clear();
+    state.loadedLevelIndex = levelIndex;
+    state.loadedByName = false;
+    state.loadedLevelName.clear();
+    state.pendingLevelName.clear();
+}
+
+bool CanStreamedLevelBeLoaded(const EngineString& name)
+{
+    PersistentManager* manager = GetPersistentManager();
+    return manager != nullptr && manager->IsPathRegistered("BuildPlayer-" + name);
+}
+
+bool ResolveLevel(const EngineString& name, int index, EngineString& levelPath, EngineString& sharedAssetsPath,
+                  int& outIndex)
+{
+    levelPath.clear();
+    sharedAssetsPath.clear();
+    outIndex = -1;
+    BuildSettings* settings = TryGetBuildSettings();
+    if (index == -1)
+    {
+        if (CanStreamedLevelBeLoaded(name))
+        {
+            levelPath = "BuildPlayer-" + name;
+            sharedAssetsPath = "BuildPlayer-" + name + ".sharedAssets";
+            GetPlayerLevelState().pendingLevelName = name;
+            return true;
+        }
+        index = settings != nullptr ? settings->GetLevelIndex(name) : -1;
+    }
+
+    const EngineString path = settings != nullptr ? settings->GetLevelPathName(index) : EngineString();
+    if (!path.empty() && IsFileCreated(path))
+    {
+        levelPath = path;
+        sharedAssetsPath = FormatString("sharedassets%d.assets", index);
+        outIndex = index;
+        return true;
+    }
+    const EngineString message = FormatString(
+        "Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\nTo add a level "
+        "to the build settings use the menu File->Build Settings...",
+        name.c_str(), index);
+    LogMessage(message.c_str(), 0, "", 0, kLogModeError, 0, 0);
+    return false;
+}
+
+void MarkDontDestroyOnLoad(Object* object)
+{
+    GetPlayerLevelState().keepList.push_back(object != nullptr ? object->GetInstanceID() : 0);
+}
+
+bool IsLoadingLevel()
+{
+    return GetPreloadManager().IsLoading();
+}
+
+int GetLoadedLevel()
+{
+    return GetPlayerLevelState().loadedLevelIndex;
+}
+
+EngineString GetLoadedLevelName()
+{
+    PlayerLevelState& state = GetPlayerLevelState();
+    if (state.loadedLevelIndex >= 0)
+    {
+        BuildSettings* settings = TryGetBuildSettings();
+        return settings != nullptr ? settings->GetLevelName(state.loadedLevelIndex) : EngineString();
+    }
+    if (state.loadedByName)
+        return state.loadedLevelName;
+    return EngineString();
+}
+
+int GetLevelCount()
+{
+    BuildSettings* settings = TryGetBuildSettings();
+    return settings != nullptr ? settings->GetLevelCount() : 0;
+}
+
+void UnloadCurrentScene()
+{
+    const auto start = std::chrono::steady_clock::now();
+
+    dynamic_array<int32_t> candidates(kMemTempAlloc);
+    Object::FindAllDerivedObjects(GameObject::kClassID, &candidates, false);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    for (int32_t id : candidates)
+    {
+        Object* object = FindObjectInIDMap(id);
+        if (object != nullptr && !object->IsPersistent() && (object->GetHideFlags() & kHideFlagDontUnload) == 0)
+            ids.push_back(id);
+    }
+
+    // Roots first (each takes its hierarchy along), then whatever is left.
+    for (int32_t id : ids)
+    {
+        GameObject* gameObject = dynamic_cast<GameObject*>(FindObjectInIDMap(id));
+        if (gameObject == nullptr)
+            continue;
+        Transform* transform = gameObject->QueryTransform();
+        if (transform == nullptr || transform->GetParent() == nullptr)
+            DestroyImmediate(gameObject);
+    }
+    for (int32_t id : ids)
+        if (Object* object = FindObjectInIDMap(id))
+            DestroyImmediate(object);
+
+    DestroyLevelManagers();
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Invoke();
+
+    const uint64_t nanoseconds = (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
+    const float milliseconds = (float)nanoseconds * 0.000000001f * 1000.0f;
+    PrintConsole("UnloadTime: %f ms\n", milliseconds);
+}
+
+void LoadLevelReplacing(int levelIndex, const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
+{
+    PlayerLevelState& state = GetPlayerLevelState();
+    Run(s_Hooks.hideKeyboard);
+
+    // What survives: the kept objects and everything they strongly hold. Dead entries leave the
+    // list (the last entry takes their place).
+    std::set<int32_t> keep;
+    KeepSetCollector collector(keep);
+    for (size_t i = 0; i < state.keepList.size();)
+    {
+        Object* object = state.keepList[i] != 0 ? InstanceIDToObjectOrLoad(state.keepList[i]) : nullptr;
+        if (object == nullptr)
+        {
+            state.keepList[i] = state.keepList.back();
+            state.keepList.pop_back();
+            continue;
+        }
+        collector.Collect(object);
+        ++i;
+    }
+    dynamic_array<int32_t> flagged(kMemTempAlloc);
+    for (int32_t id : keep)
+    {
+        Object* object = FindObjectInIDMap(id);
+        if (object != nullptr && (object->GetHideFlags() & kHideFlagDontUnload) == 0)
+        {
+            object->SetHideFlags(object->GetHideFlags() | kHideFlagDontUnload);
+            flagged.push_back(id);
+        }
+    }
+
+    Run(s_Hooks.notifyAudioLevelChange);
+    UnloadCurrentScene();
+
+    for (int32_t id : flagged)
+        if (Object* object = FindObjectInIDMap(id))
+            object->SetHideFlags(object->GetHideFlags() & ~kHideFlagDontUnload);
+
+    state.loadedLevelIndex = levelIndex;
+    state.loadedByName = false;
+    if (levelIndex < 0)
+    {
+        state.loadedByName = true;
+        state.loadedLevelName = state.pendingLevelName;
+        state.pendingLevelName.clear();
+    }
+
+    IntegrateLevelObjects(levelPath, loadedObjects);
+
+    MessageData data;
+    data.SetInt(levelIndex);
+    SendMessageToActiveGameObjects(kLevelWasLoaded, data);
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoaded].Invoke();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingLevel();
+}
+
+void LoadLevelAdditive(const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
+{
+    loadedObjects.RegisterAllInIDMap();
+    AwakeLevelObjects(levelPath, loadedObjects);
+    MergeLoadedLightmaps(loadedObjects);
+}
+
+void LoadMainData(LoadedObjectQueue& loadedObjects)
+{
+    // The platform's before-level-load hook does nothing on this platform.
+    DestroyLevelManagers();
+    loadedObjects.RegisterAllInIDMap();
+    if (s_Hooks.rebuildManagerTable != nullptr)
+        s_Hooks.rebuildManagerTable(loadedObjects);
+    AwakeLevelObjects("mainData", loadedObjects);
+    ApplyQualityAndLevelLoadPasses();
+}

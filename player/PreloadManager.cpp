@@ -1,0 +1,471 @@
+#include "player/PreloadManager.h"
+
+#include <algorithm>
+
+#include "core/ClassRegistry.h"
+#include "core/Object.h"
+#include "core/PersistentObjects.h"
+#include "core/PreloadData.h"
+#include "core/serialize/PersistentManager.h"
+#include "player/LevelSwitching.h"
+
+namespace
+{
+constexpr unsigned kPreloadThreadStackSize = 524288;
+constexpr int kGlobalGameManagerClassID = 6;
+constexpr int kLevelGameManagerClassID = 3;
+constexpr int kLightmapSettingsClassID = 157;
+
+// The engine's forwarder to the persistent manager. The threaded reads go through the object
+// model's persistent-object provider; list and whole-file reads and the integration hand-off wait
+// for the persistent manager's threaded loading (until then they read nothing).
+class PersistentManagerForwarder : public LevelLoadPersistence
+{
+public:
+    void Lock() override
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->Lock();
+    }
+    void Unlock() override
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->Unlock();
+    }
+    int32_t GetInstanceIDFromPathAndFileID(const EngineString& path, int32_t localID) override
+    {
+        PersistentManager* manager = GetPersistentManager();
+        return manager != nullptr ? manager->GetInstanceIDFromPathAndFileID(path, localID) : 0;
+    }
+    bool GetFileObjects(const EngineString& path, dynamic_array<int32_t>& localIDs,
+                        dynamic_array<int32_t>& classIDs) override
+    {
+        localIDs.clear();
+        classIDs.clear();
+        PersistentManager* manager = GetPersistentManager();
+        SerializedFile* file = manager != nullptr ? manager->GetSerializedFile(path) : nullptr;
+        if (file == nullptr)
+            return false;
+        file->GetAllFileIDs(localIDs);
+        for (size_t i = 0; i < localIDs.size(); ++i)
+            classIDs.push_back(file->GetClassIDOfPathID(localIDs[i]));
+        return true;
+    }
+    Object* LoadObjectThreaded(int32_t instanceID) override
+    {
+        PersistentObjectProvider* provider = GetPersistentObjectProvider();
+        return provider != nullptr ? provider->LoadObjectThreaded(instanceID) : nullptr;
+    }
+    void LoadObjectsThreaded(const int32_t*, int count, PreloadProgress& progress) override
+    {
+        progress.Step((float)count);
+    }
+    bool LoadFileCompletelyThreaded(const EngineString&, const int32_t*, int32_t*, int, bool,
+                                    PreloadProgress&) override
+    {
+        return true;
+    }
+    void AllowIntegrationAndWait() override {}
+    void ExtractAllThreadedObjects(LoadedObjectQueue&) override {}
+    void IntegrateThreadedObjects(float) override {}
+    bool HasThreadedObjectsToIntegrate() override { return false; }
+};
+
+PersistentManagerForwarder s_Forwarder;
+LevelLoadPersistence* s_Persistence = nullptr;
+PreloadManagerHooks s_Hooks;
+PreloadManager* s_PreloadManager = nullptr;
+}
+
+void PreloadProgress::Step(float steps)
+{
+    done = std::min(done + steps, total);
+    if (target != nullptr)
+        *target = total == 0.0f ? 1.0f : done * weight / total;
+}
+
+LevelLoadPersistence& GetLevelLoadPersistence()
+{
+    return s_Persistence != nullptr ? *s_Persistence : s_Forwarder;
+}
+
+void SetLevelLoadPersistence(LevelLoadPersistence* persistence)
+{
+    s_Persistence = persistence;
+}
+
+PreloadManagerHooks& GetPreloadManagerHooks()
+{
+    return s_Hooks;
+}
+
+float IntegrationBudgetForPriority(int priority)
+{
+    switch (priority)
+    {
+    case kLowPriority: return 2.0f / 1000.0f;
+    case kBelowNormalPriority: return 4.0f / 1000.0f;
+    case kNormalPriority: return 10.0f / 1000.0f;
+    case kHighPriority: return 50.0f / 1000.0f;
+    default: return 4.0f / 1000.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The level operation
+
+PreloadLevelOperation* PreloadLevelOperation::LoadLevel(const EngineString& levelPath,
+                                                        const EngineString& preloadDataPath, int levelIndex,
+                                                        int loadKind, bool mustCompleteNextFrame)
+{
+    PreloadLevelOperation* operation =
+        new PreloadLevelOperation(levelPath, preloadDataPath, levelIndex, loadKind, mustCompleteNextFrame);
+    GetPreloadManager().AddToQueue(operation);
+    return operation;
+}
+
+PreloadLevelOperation::PreloadLevelOperation(const EngineString& levelPath, const EngineString& preloadDataPath,
+                                             int levelIndex, int loadKind, bool mustCompleteNextFrame)
+    : m_PreloadAssets(kMemDynamicArray),
+      m_LevelIndex(levelIndex),
+      m_LevelPath(levelPath),
+      m_PreloadDataPath(preloadDataPath),
+      m_LoadKind(loadKind),
+      m_MustCompleteNextFrame(mustCompleteNextFrame)
+{
+    m_LoadedObjects.Init(kMemDynamicArray);
+}
+
+void PreloadLevelOperation::SetDone()
+{
+    m_Progress.store(1.0f, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_Done.store(true, std::memory_order_release);
+}
+
+void PreloadLevelOperation::Perform()
+{
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    LevelLoadPersistence& persistence = GetLevelLoadPersistence();
+    if (hooks.beginProceduralLoad != nullptr)
+        hooks.beginProceduralLoad();
+
+    // The level's preload list: the PreloadData with local ID 1 of the shared-assets file.
+    if (!m_PreloadDataPath.empty())
+    {
+        const int32_t preloadID = persistence.GetInstanceIDFromPathAndFileID(m_PreloadDataPath, 1);
+        Object* object = FindObjectInIDMapLocked(preloadID);
+        if (object == nullptr && preloadID != 0)
+            object = persistence.LoadObjectThreaded(preloadID);
+        if (object != nullptr && IsDerivedFrom(object->GetClassID(), PreloadData::kClassID))
+        {
+            PreloadData& preload = *static_cast<PreloadData*>(object);
+            for (const PPtr<Object>& asset : preload.m_Assets)
+                m_PreloadAssets.push_back(asset.GetInstanceID());
+        }
+    }
+
+    // The level file's objects, less the global managers (read at start-up) and, in additive
+    // loads, the level managers other than the lightmap settings.
+    dynamic_array<int32_t> selected(kMemTempAlloc);
+    if (!m_LevelPath.empty())
+    {
+        dynamic_array<int32_t> localIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        persistence.Lock();
+        if (persistence.GetFileObjects(m_LevelPath, localIDs, classIDs))
+        {
+            for (size_t i = 0; i < localIDs.size(); ++i)
+            {
+                const int classID = classIDs[i];
+                if (IsDerivedFrom(classID, kGlobalGameManagerClassID))
+                    continue;
+                if (IsDerivedFrom(classID, kLevelGameManagerClassID) && m_LoadKind == kLoadLevelAdditive &&
+                    classID != kLightmapSettingsClassID)
+                    continue;
+                selected.push_back(localIDs[i]);
+            }
+        }
+        persistence.Unlock();
+    }
+
+    PreloadProgress progress;
+    float progressValue = 0.0f;
+    progress.target = &progressValue;
+    progress.weight = 0.9f;
+    progress.total = (float)(m_PreloadAssets.size() + selected.size());
+    auto publish = [&] { m_Progress.store(progressValue); };
+
+    persistence.LoadObjectsThreaded(m_PreloadAssets.data(), (int)m_PreloadAssets.size(), progress);
+    publish();
+
+    if (!m_LevelPath.empty())
+    {
+        if (!m_PreloadDataPath.empty())
+            persistence.LoadFileCompletelyThreaded(m_PreloadDataPath, nullptr, nullptr, -1, false, progress);
+        publish();
+        persistence.AllowIntegrationAndWait();
+
+        dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+        instanceIDs.resize_initialized(selected.size(), 0);
+        persistence.Lock();
+        persistence.LoadFileCompletelyThreaded(m_LevelPath, selected.data(), instanceIDs.data(), (int)selected.size(),
+                                               true, progress);
+        persistence.ExtractAllThreadedObjects(m_LoadedObjects);
+        persistence.Unlock();
+        publish();
+
+        if (hooks.waitForProceduralLoad != nullptr)
+            hooks.waitForProceduralLoad(progress);
+        m_Progress.store(0.9f);
+    }
+    else
+    {
+        persistence.AllowIntegrationAndWait();
+        if (hooks.waitForProceduralLoad != nullptr)
+            hooks.waitForProceduralLoad(progress);
+        SetDone();
+    }
+}
+
+void PreloadLevelOperation::IntegrateMainThread()
+{
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    if (hooks.processTextureUploads != nullptr)
+        hooks.processTextureUploads();
+
+    switch (m_LoadKind)
+    {
+    case kLoadLevelReplacing: LoadLevelReplacing(m_LevelIndex, m_LevelPath, m_LoadedObjects); break;
+    case kLoadLevelAdditive:
+    case kLoadLevelAdditiveAsync: LoadLevelAdditive(m_LevelPath, m_LoadedObjects); break;
+    case kLoadMainData: LoadMainData(m_LoadedObjects); break;
+    default: break;
+    }
+
+    m_PreloadAssets.clear();
+    m_LoadedObjects.Clear();
+    SetDone();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The manager
+
+PreloadManager::PreloadManager()
+    : m_Processing(nullptr), m_AwaitingIntegration(nullptr), m_ScriptingDomain(nullptr)
+{
+    m_Thread.SetName("QuarnPreload");
+}
+
+PreloadManager::~PreloadManager()
+{
+    Stop();
+}
+
+void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    operation->Retain();
+    m_Queue.push_back(operation);
+}
+
+int PreloadManager::ThreadEntry(void* self)
+{
+    static_cast<PreloadManager*>(self)->RunThread();
+    return 0;
+}
+
+void PreloadManager::RunThread()
+{
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    const bool attached = m_ScriptingDomain != nullptr && hooks.attachThreadToScripting != nullptr;
+    if (attached)
+        hooks.attachThreadToScripting(m_ScriptingDomain);
+    m_ScriptingDomain = nullptr;
+
+    while (!m_Thread.IsQuitSignaled())
+    {
+        m_QueueMutex.Lock();
+        if (m_Queue.empty())
+        {
+            m_QueueMutex.Unlock();
+            Thread::Sleep(0.1);
+            continue;
+        }
+        // The highest priority wins; the first queued among equals.
+        size_t chosen = 0;
+        for (size_t i = 1; i < m_Queue.size(); ++i)
+            if (m_Queue[i]->GetPriority() > m_Queue[chosen]->GetPriority())
+                chosen = i;
+        PreloadManagerOperation* operation = m_Queue[chosen];
+        m_Queue.erase(m_Queue.begin() + (std::ptrdiff_t)chosen);
+        m_Processing = operation;
+        m_QueueMutex.Unlock();
+
+        m_ProcessingMutex.Lock();
+        operation->Perform();
+        if (operation->HasIntegrateMainThread())
+        {
+            m_AwaitingIntegration.store(operation, std::memory_order_seq_cst);
+            m_ProcessingMutex.Unlock();
+            m_IntegrationSignal.WaitForSignal();
+            m_ProcessingMutex.Lock();
+        }
+        m_QueueMutex.Lock();
+        m_Finished.push_back(operation);
+        m_Processing = nullptr;
+        m_QueueMutex.Unlock();
+        m_ProcessingMutex.Unlock();
+    }
+
+    if (attached && hooks.detachThreadFromScripting != nullptr)
+        hooks.detachThreadFromScripting();
+}
+
+void PreloadManager::UpdateMainThread()
+{
+    bool mustComplete = false;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        for (PreloadManagerOperation* operation : m_Queue)
+            mustComplete |= operation->MustCompleteNextFrame();
+        if (m_Processing != nullptr)
+            mustComplete |= m_Processing->MustCompleteNextFrame();
+    }
+    if (mustComplete)
+        WaitForAllOperations();
+    else
+        UpdateStep(false);
+}
+
+void PreloadManager::UpdateStep(bool force)
+{
+    Step(force, force, true);
+}
+
+void PreloadManager::Step(bool force, bool forceActivation, bool mayStartThread)
+{
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    if (mayStartThread && !m_Thread.IsRunning())
+    {
+        bool hasWork;
+        {
+            Mutex::AutoLock lock(m_QueueMutex);
+            hasWork = !m_Queue.empty();
+        }
+        if (hasWork)
+        {
+            // A thread that ended on its own (after a stop) is joined before it runs again.
+            m_Thread.WaitForExit(false);
+            m_ScriptingDomain = hooks.getScriptingDomain != nullptr ? hooks.getScriptingDomain() : nullptr;
+            m_Thread.Run(&PreloadManager::ThreadEntry, this, kPreloadThreadStackSize);
+        }
+    }
+
+    if (hooks.processTextureUploads != nullptr)
+        hooks.processTextureUploads();
+    if (hooks.hasPendingProceduralOutputs != nullptr && hooks.hasPendingProceduralOutputs() &&
+        hooks.integrateProceduralOutputs != nullptr)
+        hooks.integrateProceduralOutputs(force);
+
+    GetLevelLoadPersistence().IntegrateThreadedObjects(IntegrationBudgetForPriority(m_Thread.GetPriority()));
+
+    PreloadManagerOperation* awaiting = m_AwaitingIntegration.load(std::memory_order_seq_cst);
+    if (awaiting != nullptr && (awaiting->GetAllowSceneActivation() || forceActivation))
+    {
+        m_AwaitingIntegration.store(nullptr, std::memory_order_seq_cst);
+        awaiting->IntegrateMainThread();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_IntegrationSignal.Signal();
+    }
+
+    FinishOperations();
+}
+
+void PreloadManager::FinishOperations()
+{
+    std::vector<PreloadManagerOperation*> finished;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        finished.swap(m_Finished);
+    }
+    for (PreloadManagerOperation* operation : finished)
+    {
+        operation->InvokeCoroutine();
+        operation->Release();
+    }
+}
+
+bool PreloadManager::IsLoading()
+{
+    if (m_ProcessingMutex.IsLocked())
+        return true;
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Processing != nullptr || !m_Queue.empty();
+}
+
+void PreloadManager::WaitForAllOperations()
+{
+    while (IsLoading())
+    {
+        Step(false, true, true);
+        if (!GetLevelLoadPersistence().HasThreadedObjectsToIntegrate())
+            Thread::Sleep(0.02);
+    }
+}
+
+void PreloadManager::SetThreadPriority(int priority)
+{
+    if (m_Thread.IsRunning())
+        m_Thread.SetPriority((ThreadPriority)priority);
+}
+
+void PreloadManager::Stop()
+{
+    m_Thread.SignalQuit();
+    while (m_Thread.IsRunning())
+    {
+        // The thread is never started again from here: a restart would clear the quit request.
+        Step(true, true, false);
+        Thread::Sleep(0.01);
+    }
+    m_Thread.WaitForExit(true);
+    FinishOperations();
+
+    std::vector<PreloadManagerOperation*> queued;
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        queued.swap(m_Queue);
+        for (PreloadManagerOperation* operation : m_Finished)
+            queued.push_back(operation);
+        m_Finished.clear();
+    }
+    for (PreloadManagerOperation* operation : queued)
+    {
+        operation->CleanupCoroutine();
+        operation->Release();
+    }
+    m_ScriptingDomain = nullptr;
+}
+
+PreloadManager& GetPreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        s_PreloadManager = new PreloadManager();
+    return *s_PreloadManager;
+}
+
+void StopPreloadManager()
+{
+    if (s_PreloadManager != nullptr)
+        s_PreloadManager->Stop();
+}
+
+void ReleasePreloadManager()
+{
+    if (s_PreloadManager == nullptr)
+        return;
+    s_PreloadManager->Stop();
+    delete s_PreloadManager;
+    s_PreloadManager = nullptr;
+}

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "core/MessageHandler.h"
+#include "core/Transform.h"
+#include "foundation/File.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "player/BuildSettings.h"
+#include "player/LevelSwitching.h"
+#include "player/PreloadManager.h"
+#include "player/tests/FakeLevelPersistence.h"
+#include "player/tests/PlayerTestHelpers.h"
+
+namespace
+{
+struct LevelMessage
+{
+    int instanceID;
+    int level;
+    bool operator==(const LevelMessage& o) const { return instanceID == o.instanceID && level == o.level; }
+};
+std::vector<LevelMessage>& LevelMessages()
+{
+    static std::vector<LevelMessage> messages;
+    return messages;
+}
+
+// Records every "OnLevelWasLoaded" it receives.
+class LevelListener : public Quarn::Component
+{
+public:
+    static constexpr int kClassID = 220;
+    LevelListener(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+};
+
+class TestLevelManager : public LevelGameManager
+{
+public:
+    static constexpr int kClassID = 221;
+    TestLevelManager(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+};
+
+void OnLevelWasLoaded(void* receiver, int, MessageData& data)
+{
+    LevelMessages().push_back({static_cast<Object*>(receiver)->GetInstanceID(), data.GetInt()});
+}
+
+void RegisterTestClasses()
+{
+    RegisterObjectClass(LevelListener::kClassID, Quarn::Component::kClassID, "LevelListener", sizeof(LevelListener),
+                        &ProduceObject<LevelListener>, false);
+    RegisterObjectClass(TestLevelManager::kClassID, LevelGameManager::kClassID, "TestLevelManager",
+                        sizeof(TestLevelManager), &ProduceObject<TestLevelManager>, false);
+}
+
+class LevelSwitchingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LevelMessages().clear();
+        RegisterClassCallbacks(LevelListener::kClassID, &RegisterTestClasses, nullptr, nullptr, nullptr);
+        RegisterAllClasses();
+        InitMessageHandlerTable();
+        RegisterMessageHandler(LevelListener::kClassID, kLevelWasLoaded, &OnLevelWasLoaded, kIntMessageParameter);
+        BuildMessageHandlerTable();
+
+        char pattern[] = "/tmp/quarn_level_tests_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        SetBaseDirectory(m_Folder.c_str());
+    }
+
+    void TearDown() override
+    {
+        ReleasePreloadManager();
+        SetManagerAt(kBuildSettingsManager, nullptr);
+        ResetLevelState(-1);
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(Quarn::Component::kClassID, &objects, false);
+        Object::FindAllDerivedObjectPointers(GameObject::kClassID, &objects, false);
+        Object::FindAllDerivedObjectPointers(TestLevelManager::kClassID, &objects, false);
+        for (Object* object : objects)
+            DeleteObject(object);
+        ClearBaseDirectory();
+        EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
+    }
+
+    // A game object with a Transform and a listener, active, below the parent when given.
+    static GameObject* Make(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* gameObject = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        gameObject->SetName(name);
+        Quarn::AddComponentByClassID(*gameObject, Transform::kClassID, nullptr, nullptr, 0);
+        Quarn::AddComponentByClassID(*gameObject, LevelListener::kClassID, nullptr, nullptr, 0);
+        if (parent != nullptr)
+            gameObject->QueryTransform()->SetParent(parent->QueryTransform(), 0);
+        gameObject->Activate();
+        return gameObject;
+    }
+    static int ListenerID(GameObject* gameObject)
+    {
+        return FindComponentWithExactClassID(*gameObject, LevelListener::kClassID)->GetInstanceID();
+    }
+
+    void WriteFile(const char* name)
+    {
+        FILE* file = std::fopen((m_Folder + "/" + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+
+    // Build settings for levels Title (mainData), Game (level0) and Extra (level1, no file).
+    void InstallBuildSettings()
+    {
+        m_BuildSettings->levels = {"Assets/Title.unity", "Assets/Game.unity", "Assets/Extra.unity"};
+        m_BuildSettings->OnAfterLoad(kDidLoadFromDisk);
+        SetManagerAt(kBuildSettingsManager, m_BuildSettings.get());
+        WriteFile("mainData");
+        WriteFile("level0");
+    }
+
+    // A level file "level0": a game object with a transform and a listener, a global manager that
+    // a level load never reads, and a level manager.
+    void DescribeLevelFile(FakeLevelPersistence& persistence)
+    {
+        persistence.files["level0"] = {{1, GameObject::kClassID},
+                                       {2, Transform::kClassID},
+                                       {3, LevelListener::kClassID},
+                                       {4, BuildSettings::kClassID},
+                                       {5, TestLevelManager::kClassID}};
+        persistence.link = [this](const std::string&, std::map<int32_t, Object*>& objects) {
+            m_ReadLocalIDs.clear();
+            for (auto& entry : objects)
+                m_ReadLocalIDs.push_back(entry.first);
+            if (objects.count(1) == 0)
+                return;
+            GameObject* gameObject = static_cast<GameObject*>(objects[1]);
+            gameObject->SetName("LevelRoot");
+            gameObject->AppendComponentRaw(static_cast<Quarn::Component*>(objects[2]));
+            gameObject->AppendComponentRaw(static_cast<Quarn::Component*>(objects[3]));
+            gameObject->SetSelfActiveInternal(true);
+        };
+    }
+
+    // Frames of the player loop's preload step until the operation is done.
+    static void RunFramesUntilDone(AsyncOperation& operation)
+    {
+        for (int frame = 0; frame < 10000 && !(operation.IsDone() && !GetPreloadManager().IsLoading()); ++frame)
+        {
+            GetPreloadManager().UpdateMainThread();
+            Thread::Sleep(0.001);
+        }
+        GetPreloadManager().UpdateMainThread();
+    }
+
+    std::string m_Folder;
+    ManagerFixture<BuildSettings> m_BuildSettings;
+    std::vector<int32_t> m_ReadLocalIDs;
+};
+}
+
+TEST_F(LevelSwitchingTest, ResolveLevelFindsLevelsByIndexOrCaseInsensitiveName)
+{
+    InstallBuildSettings();
+    struct Case
+    {
+        const char* name;
+        int index;
+        const char* levelPath;
+        const char* sharedAssets;
+        int outIndex;
+    };
+    const Case cases[] = {
+        {"", 1, "level0", "sharedassets1.assets", 1},
+        {"gAmE", -1, "level0", "sharedassets1.assets", 1},
+        {"Title", -1, "mainData", "sharedassets0.assets", 0},
+    };
+    for (const Case& c : cases)
+    {
+        EngineString levelPath = "x", sharedAssets = "x";
+        int outIndex = 7;
+        EXPECT_TRUE(ResolveLevel(c.name, c.index, levelPath, sharedAssets, outIndex)) << c.name;
+        EXPECT_EQ(levelPath, c.levelPath);
+        EXPECT_EQ(sharedAssets, c.sharedAssets);
+        EXPECT_EQ(outIndex, c.outIndex);
+    }
+}
+
+TEST_F(LevelSwitchingTest, ResolveLevelLogsLevelsOutsideTheBuildAndQueuesNothing)
+{
+    InstallBuildSettings();
+    struct Case
+    {
+        const char* name;
+        int index;
+        int loggedIndex;
+    };
+    // Unknown name, index out of range, a level whose file is missing.
+    const Case cases[] = {{"Missing", -1, -1}, {"", 5, 5}, {"Extra", -1, 2}};
+    for (const Case& c : cases)
+    {
+        ConsoleCapture console;
+        EngineString levelPath = "x", sharedAssets = "x";
+        int outIndex = 7;
+        EXPECT_FALSE(ResolveLevel(c.name, c.index, levelPath, sharedAssets, outIndex));
+        EXPECT_TRUE(levelPath.empty());
+        EXPECT_TRUE(sharedAssets.empty());
+        EXPECT_EQ(outIndex, -1);
+        const std::string message = std::string("Level '") + c.name + "' (" + std::to_string(c.loggedIndex) +
+                                    ") couldn't be loaded because it has not been added to the build settings.\n"
+                                    "To add a level to the build settings use the menu File->Build Settings...";
+        EXPECT_EQ(console.Count(ConsoleCapture::LogLine(message, 0)), 1u) << c.name;
+        EXPECT_EQ(console.size(), 1u);
+        EXPECT_FALSE(GetPreloadManager().IsLoading());
+    }
+}
+
+TEST_F(LevelSwitchingTest, LoadedLevelNameComesFromTheBuildOrTheStreamName)
+{
+    InstallBuildSettings();
+    EXPECT_EQ(GetLevelCount(), 3);
+    PlayerLevelState& state = GetPlayerLevelState();
+    EXPECT_EQ(GetLoadedLevelName(), "");
+    ResetLevelState(1);
+    EXPECT_EQ(GetLoadedLevel(), 1);
+    EXPECT_EQ(GetLoadedLevelName(), "Game");
+
+    // A replacing load of a registered stream: index -1, the pending name becomes the level's.
+    state.pendingLevelName = "Stream";
+    LoadedObjectQueue empty;
+    empty.Init(kMemTempAlloc);
+    ConsoleCapture console;
+    LoadLevelReplacing(-1, "BuildPlayer-Stream", empty);
+    EXPECT_EQ(GetLoadedLevel(), -1);
+    EXPECT_TRUE(state.loadedByName);
+    EXPECT_EQ(GetLoadedLevelName(), "Stream");
+    EXPECT_TRUE(state.pendingLevelName.empty());
+    ResetLevelState(0);
+    EXPECT_EQ(GetLoadedLevelName(), "Title");
+    EXPECT_FALSE(state.loadedByName);
+}
+
+TEST_F(LevelSwitchingTest, AsyncReplacingLoadKeepsMarkedObjectsAndTellsEveryActiveObject)
+{
+    FakeLevelPersistence persistence;
+    DescribeLevelFile(persistence);
+
+    GameObject* keeper = Make("Keeper");
+    GameObject* keeperChild = Make("KeeperChild", keeper);
+    GameObject* engineMade = Make("EngineMade");
+    engineMade->SetHideFlags(kHideFlagDontUnload);
+    GameObject* doomed = Make("Doomed");
+    GameObject* doomedChild = Make("DoomedChild", doomed);
+    GameObject* diesEarly = Make("DiesEarly");
+    TestLevelManager* oldManager =
+        static_cast<TestLevelManager*>(CreateObjectOfClass(TestLevelManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kRenderSettingsManager, oldManager);
+    const int32_t doomedIDs[] = {doomed->GetInstanceID(), doomedChild->GetInstanceID(), ListenerID(doomed),
+                                 oldManager->GetInstanceID()};
+
+    MarkDontDestroyOnLoad(keeper);
+    MarkDontDestroyOnLoad(nullptr);
+    MarkDontDestroyOnLoad(diesEarly);
+    DeleteObject(FindComponentWithExactClassID(*diesEarly, LevelListener::kClassID));
+    DeleteObject(diesEarly->QueryTransform());
+    DeleteObject(diesEarly);
+
+    ConsoleCapture console;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelReplacing, false);
+    RunFramesUntilDone(*operation);
+    ASSERT_TRUE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+
+    // The old scene is gone; the kept hierarchy and the engine-made object stay, flags unchanged.
+    for (int32_t id : doomedIDs)
+        EXPECT_EQ(FindObjectInIDMap(id), nullptr) << id;
+    EXPECT_EQ(GetManagerAt(kRenderSettingsManager), nullptr);
+    EXPECT_EQ(FindObjectInIDMap(keeper->GetInstanceID()), keeper);
+    EXPECT_EQ(FindObjectInIDMap(keeperChild->GetInstanceID()), keeperChild);
+    EXPECT_EQ(keeperChild->QueryTransform()->GetParent(), keeper->QueryTransform());
+    EXPECT_EQ(keeper->GetHideFlags(), 0);
+    EXPECT_EQ(keeperChild->GetHideFlags(), 0);
+    EXPECT_EQ(engineMade->GetHideFlags(), kHideFlagDontUnload);
+    EXPECT_EQ(GetPlayerLevelState().keepList.size(), 1u);
+    EXPECT_EQ(GetPlayerLevelState().keepList[0], keeper->GetInstanceID());
+
+    // The level's objects (never its global manager) are in place and active.
+    EXPECT_EQ(m_ReadLocalIDs, (std::vector<int32_t>{1, 2, 3, 5}));
+    dynamic_array<Object*> roots(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(GameObject::kClassID, &roots, false);
+    GameObject* levelRoot = nullptr;
+    for (Object* object : roots)
+        if (std::string(object->GetName()) == "LevelRoot")
+            levelRoot = static_cast<GameObject*>(object);
+    ASSERT_NE(levelRoot, nullptr);
+    EXPECT_TRUE(levelRoot->IsActiveInHierarchy());
+
+    // Every active game object heard of level 1 once.
+    std::vector<LevelMessage> expected = {{ListenerID(keeper), 1}, {ListenerID(keeperChild), 1},
+                                          {ListenerID(engineMade), 1}, {ListenerID(levelRoot), 1}};
+    std::vector<LevelMessage> received = LevelMessages();
+    auto byID = [](const LevelMessage& a, const LevelMessage& b) { return a.instanceID < b.instanceID; };
+    std::sort(expected.begin(), expected.end(), byID);
+    std::sort(received.begin(), received.end(), byID);
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(GetLoadedLevel(), 1);
+    EXPECT_EQ(console.CountContaining("UnloadTime: "), 1u);
+
+    // Every frame integrated within the budget of the normal priority.
+    for (float budget : persistence.Budgets())
+        EXPECT_FLOAT_EQ(budget, 0.010f);
+    EXPECT_FALSE(persistence.Budgets().empty());
+    operation->Release();
+}
+
+TEST_F(LevelSwitchingTest, AdditiveLoadAddsObjectsWithoutDestroyingOrNotifying)
+{
+    FakeLevelPersistence persistence;
+    DescribeLevelFile(persistence);
+    ResetLevelState(0);
+    GameObject* existing = Make("Existing");
+
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelAdditive, false);
+    RunFramesUntilDone(*operation);
+    ASSERT_TRUE(operation->IsDone());
+
+    EXPECT_EQ(FindObjectInIDMap(existing->GetInstanceID()), existing);
+    EXPECT_EQ(m_ReadLocalIDs, (std::vector<int32_t>{1, 2, 3}));  // no level manager in additive loads
+    EXPECT_TRUE(LevelMessages().empty());
+    EXPECT_EQ(GetLoadedLevel(), 0);
+    dynamic_array<int32_t> gameObjects(kMemTempAlloc);
+    EXPECT_EQ(Object::FindAllDerivedObjects(GameObject::kClassID, &gameObjects, false), 2);
+    operation->Release();
+}

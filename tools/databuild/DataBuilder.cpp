@@ -1,0 +1,433 @@
+#include "tools/databuild/DataBuilder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "core/ClassRegistry.h"
+#include "core/GameObject.h"
+#include "core/Object.h"
+#include "core/Transform.h"
+#include "core/serialize/BinaryReadTransfer.h"
+#include "core/serialize/BinaryWriteTransfer.h"
+#include "core/serialize/CacheReader.h"
+#include "core/serialize/CacheWriter.h"
+#include "core/serialize/SerializedFileWriter.h"
+#include "core/serialize/TypeTreeTransfer.h"
+#include "tools/databuild/FieldMerge.h"
+
+using Quarn::GameObject;
+
+namespace
+{
+// The object's data as its write walk produces them outside a file (references as instance IDs).
+std::vector<uint8_t> WriteObjectData(Object& object)
+{
+    BlockMemoryCacheWriter writer(kMemTempAlloc);
+    BinaryWriteTransfer transfer(writer, 0);
+    object.SerializeWrite(transfer);
+    transfer.Complete();
+    std::vector<uint8_t> bytes(writer.GetFileLength());
+    const size_t block = BlockMemoryCacheWriter::kBlockSize;
+    for (size_t offset = 0; offset < bytes.size(); offset += block)
+        std::memcpy(bytes.data() + offset, writer.GetCacheBlocks()[offset / block], std::min(block, bytes.size() - offset));
+    return bytes;
+}
+
+// Reads the data into the object with its read walk; false when the walk did not consume exactly
+// the data or the cursor met an error.
+bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
+{
+    // One block holding everything, padded so the block size is a non-zero multiple of 4.
+    std::vector<uint8_t> block(((bytes.size() + 3) & ~(size_t)3) + 4, 0);
+    std::memcpy(block.data(), bytes.data(), bytes.size());
+    uint8_t* blocks[1] = {block.data()};
+    MemoryCacherReadBlocks reader(blocks, bytes.size(), block.size());
+    BinaryReadTransfer transfer(0);
+    transfer.GetCursor().Init(reader, 0, bytes.size());
+    object.SerializeRead(transfer);
+    const bool error = transfer.GetCursor().HasError();
+    return transfer.GetCursor().Finish() == bytes.size() && !error;
+}
+
+int Line(const YAML::Node& node)
+{
+    return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+}
+
+// A source entry as read in the first pass.
+struct Entry
+{
+    YAML::Node node;
+    Object* object;
+    std::string id;
+    YAML::Node fields;             // a copy the builder adds the hierarchy links to
+    std::string gameObjectID;      // components: their game object's id
+    std::string parentID;          // transforms: their parent game object's id
+    YAML::Node parentNode;
+    std::vector<std::string> componentIDs;   // game objects
+};
+
+bool IsTransformClass(int classID)
+{
+    return IsDerivedFrom(classID, ClassNameToID("Transform"));
+}
+}
+
+DataBuilder::DataBuilder() = default;
+
+DataBuilder::~DataBuilder()
+{
+    for (auto it = m_Owned.rbegin(); it != m_Owned.rend(); ++it)
+        DeleteObject(*it);
+}
+
+bool DataBuilder::Fail(const std::string& source, const YAML::Node& at, const std::string& what)
+{
+    m_Error = source + ":" + std::to_string(Line(at)) + ": " + what;
+    return false;
+}
+
+Object* DataBuilder::FindBuiltObject(const std::string& outputName, const std::string& id) const
+{
+    auto file = m_Files.find(outputName);
+    if (file == m_Files.end())
+        return nullptr;
+    auto object = file->second.objects.find(id);
+    return object == file->second.objects.end() ? nullptr : object->second.object;
+}
+
+bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath)
+{
+    m_Error.clear();
+    if (m_Files.count(outputName))
+        return Fail(sourcePath, YAML::Node(), "the output \"" + outputName + "\" is built twice");
+
+    YAML::Node root;
+    try
+    {
+        root = YAML::LoadFile(sourcePath);
+    }
+    catch (const YAML::BadFile&)
+    {
+        m_Error = sourcePath + ":0: cannot read the file";
+        return false;
+    }
+    catch (const YAML::Exception& exception)
+    {
+        m_Error = sourcePath + ":" + std::to_string(exception.mark.line + 1) + ": " + exception.msg;
+        return false;
+    }
+    if (!root.IsMap())
+        return Fail(sourcePath, root, "expected a mapping with \"objects\"");
+    for (const auto& key : root)
+        if (key.first.Scalar() != "objects")
+            return Fail(sourcePath, key.first, "unknown key \"" + key.first.Scalar() + "\"");
+    const YAML::Node objects = root["objects"];
+    if (objects.IsDefined() && !objects.IsNull() && !objects.IsSequence())
+        return Fail(sourcePath, objects, "\"objects\" must be a sequence");
+
+    // First pass: make every object, so references can point anywhere in the file.
+    std::vector<Entry> entries;
+    std::map<std::string, size_t> byID;
+    size_t firstOwned = m_Owned.size();
+    const auto dropMade = [&]() {
+        while (m_Owned.size() > firstOwned)
+        {
+            DeleteObject(m_Owned.back());
+            m_Owned.pop_back();
+        }
+        return false;
+    };
+    const auto makeEntry = [&](const YAML::Node& node, const std::string& defaultID, bool component) -> bool {
+        if (!node.IsMap())
+            return Fail(sourcePath, node, "expected a mapping with \"class\"");
+        static const std::set<std::string> kKeys = {"class", "id", "name", "fields", "components", "parent"};
+        for (const auto& key : node)
+        {
+            const std::string name = key.first.Scalar();
+            if (!kKeys.count(name) || (component && (name == "components" || name == "name")))
+                return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
+        }
+        const YAML::Node classNode = node["class"];
+        if (!classNode.IsDefined() || !classNode.IsScalar())
+            return Fail(sourcePath, node, "entry without \"class\"");
+        const int classID = ClassNameToID(classNode.Scalar().c_str());
+        const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
+        if (record == nullptr || record->factory == nullptr)
+            return Fail(sourcePath, classNode, "unknown class \"" + classNode.Scalar() + "\"");
+        const bool isGameObject = classID == GameObject::kClassID;
+        if (node["components"].IsDefined() && !isGameObject)
+            return Fail(sourcePath, node["components"], "only game objects have components");
+        if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
+            return Fail(sourcePath, node["parent"], "only transforms have a parent");
+        if (node["name"].IsDefined() && !node["name"].IsScalar())
+            return Fail(sourcePath, node["name"], "expected a name");
+        const YAML::Node fields = node["fields"];
+        if (fields.IsDefined() && !fields.IsNull() && !fields.IsMap())
+            return Fail(sourcePath, fields, "\"fields\" must be a mapping of field names");
+
+        std::string id = node["id"].IsDefined() ? node["id"].Scalar()
+                         : node["name"].IsDefined() ? node["name"].Scalar()
+                                                     : defaultID;
+        if (id.empty())
+            return Fail(sourcePath, node, "entry without \"id\"");
+        if (byID.count(id))
+            return Fail(sourcePath, node["id"].IsDefined() ? node["id"] : node, "the id \"" + id + "\" is used twice");
+
+        Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return Fail(sourcePath, classNode, "cannot create an object of class \"" + classNode.Scalar() + "\"");
+        m_Owned.push_back(object);
+        object->ResetDefaults();
+
+        Entry entry;
+        entry.node = node;
+        entry.object = object;
+        entry.id = id;
+        // A new mapping sharing the source's nodes (their line marks stay), to which the builder adds
+        // the hierarchy links without touching the source.
+        entry.fields = YAML::Node(YAML::NodeType::Map);
+        if (fields.IsDefined() && !fields.IsNull())
+            for (const auto& field : fields)
+                entry.fields[field.first] = field.second;
+        if (node["name"].IsDefined())
+        {
+            if (entry.fields["m_Name"].IsDefined())
+                return Fail(sourcePath, node["name"], "the name is given twice (\"name\" and m_Name)");
+            entry.fields["m_Name"] = node["name"].Scalar();
+        }
+        if (node["parent"].IsDefined())
+        {
+            entry.parentID = node["parent"].Scalar();
+            entry.parentNode = node["parent"];
+        }
+        byID[id] = entries.size();
+        entries.push_back(entry);
+        return true;
+    };
+
+    if (objects.IsDefined() && objects.IsSequence())
+    {
+        for (const YAML::Node& node : objects)
+        {
+            if (!makeEntry(node, "", false))
+                return dropMade();
+            const size_t owner = entries.size() - 1;
+            const YAML::Node components = node["components"];
+            if (!components.IsDefined() || components.IsNull())
+                continue;
+            if (!components.IsSequence())
+                return Fail(sourcePath, components, "\"components\" must be a sequence"), dropMade();
+            for (const YAML::Node& component : components)
+            {
+                const std::string className = component.IsMap() && component["class"].IsScalar()
+                                                  ? component["class"].Scalar()
+                                                  : std::string();
+                std::string defaultID = entries[owner].id + "/" + className;
+                for (int n = 2; byID.count(defaultID); ++n)
+                    defaultID = entries[owner].id + "/" + className + std::to_string(n);
+                if (!makeEntry(component, defaultID, true))
+                    return dropMade();
+                Entry& made = entries.back();
+                if (!IsDerivedFrom(made.object->GetClassID(), ClassNameToID("Component")))
+                    return Fail(sourcePath, component["class"], "\"" + className + "\" is not a component"),
+                           dropMade();
+                made.gameObjectID = entries[owner].id;
+                entries[owner].componentIDs.push_back(made.id);
+            }
+        }
+    }
+
+    // The hierarchy links, as references by id.
+    for (Entry& entry : entries)
+    {
+        static const char* kLinkFields[] = {"m_Component", "m_GameObject", "m_Father", "m_Children"};
+        for (const char* field : kLinkFields)
+            if (entry.fields[field].IsDefined())
+                return Fail(sourcePath, entry.fields[field],
+                            entry.id + ": " + field + " is filled by the builder; use \"components\" and \"parent\""),
+                       dropMade();
+        if (entry.object->GetClassID() == GameObject::kClassID)
+        {
+            YAML::Node list(YAML::NodeType::Sequence);
+            for (const std::string& componentID : entry.componentIDs)
+            {
+                YAML::Node pair(YAML::NodeType::Map);
+                pair["first"] = entries[byID[componentID]].object->GetClassID();
+                pair["second"] = componentID;
+                list.push_back(pair);
+            }
+            entry.fields["m_Component"] = list;
+        }
+        if (!entry.gameObjectID.empty())
+            entry.fields["m_GameObject"] = entry.gameObjectID;
+        if (!entry.parentID.empty())
+        {
+            auto parent = byID.find(entry.parentID);
+            if (parent == byID.end() || entries[parent->second].object->GetClassID() != GameObject::kClassID)
+                return Fail(sourcePath, entry.parentNode, "no game object \"" + entry.parentID + "\" in this file"),
+                       dropMade();
+            std::string parentTransform;
+            for (const std::string& componentID : entries[parent->second].componentIDs)
+                if (IsTransformClass(entries[byID[componentID]].object->GetClassID()))
+                    parentTransform = componentID;
+            if (parentTransform.empty())
+                return Fail(sourcePath, entry.parentNode, "the game object \"" + entry.parentID + "\" has no transform"),
+                       dropMade();
+            if (parentTransform == entry.id)
+                return Fail(sourcePath, entry.parentNode, "a transform cannot be its own parent"), dropMade();
+            entry.fields["m_Father"] = parentTransform;
+            Entry& father = entries[byID[parentTransform]];
+            if (!father.fields["m_Children"].IsDefined())
+                father.fields["m_Children"] = YAML::Node(YAML::NodeType::Sequence);
+            father.fields["m_Children"].push_back(entry.id);
+        }
+    }
+
+    // Second pass: merge the fields and read them into the objects.
+    FieldMerge merge([&](const YAML::Node& reference, int32_t& instanceID, std::string& error) {
+        if (reference.IsScalar())
+        {
+            auto found = byID.find(reference.Scalar());
+            if (found == byID.end())
+            {
+                error = "no object with id \"" + reference.Scalar() + "\" in this file";
+                return false;
+            }
+            instanceID = entries[found->second].object->GetInstanceID();
+            return true;
+        }
+        if (reference.IsMap() && reference.size() == 2 && reference["file"].IsScalar() && reference["id"].IsScalar())
+        {
+            Object* object = FindBuiltObject(reference["file"].Scalar(), reference["id"].Scalar());
+            if (object == nullptr)
+            {
+                error = "no object with id \"" + reference["id"].Scalar() + "\" in a built file \"" +
+                        reference["file"].Scalar() + "\"";
+                return false;
+            }
+            instanceID = object->GetInstanceID();
+            return true;
+        }
+        error = "expected an id or {file, id}";
+        return false;
+    });
+    for (Entry& entry : entries)
+    {
+        TypeTree tree;
+        BuildObjectTypeTree(*entry.object, tree, 0);
+        std::vector<uint8_t> defaults = WriteObjectData(*entry.object);
+        std::vector<uint8_t> merged;
+        if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, merged))
+        {
+            // The merge numbers lines of the source; links the builder made carry the entry's line.
+            const std::string& error = merge.GetError();
+            const std::string prefix = "line ";
+            size_t colon = error.find(": ");
+            std::string line = error.compare(0, prefix.size(), prefix) == 0 && colon != std::string::npos
+                                   ? error.substr(prefix.size(), colon - prefix.size())
+                                   : "0";
+            if (line == "0")
+                line = std::to_string(Line(entry.node));
+            m_Error = sourcePath + ":" + line + ": " + entry.id + ": " +
+                      (colon != std::string::npos ? error.substr(colon + 2) : error);
+            return dropMade();
+        }
+        if (!ReadObjectData(*entry.object, merged))
+            return Fail(sourcePath, entry.node, entry.id + ": the class did not read its merged data back"), dropMade();
+    }
+
+    SerializedFileWriter writer;
+    for (const auto& file : m_Files)
+        for (const auto& object : file.second.objects)
+            writer.AddExternalObject(object.second.object->GetInstanceID(), file.first.c_str(), object.second.pathID);
+    BuiltFile built;
+    int32_t pathID = 1;
+    for (Entry& entry : entries)
+    {
+        writer.AddObject(*entry.object, pathID);
+        built.objects[entry.id] = BuiltObject{entry.object, pathID};
+        ++pathID;
+    }
+    if (!writer.WriteToFile(outputPath.c_str()))
+    {
+        m_Error = sourcePath + ":0: cannot write \"" + outputPath + "\"";
+        return dropMade();
+    }
+    m_Files[outputName] = built;
+    return true;
+}
+
+bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& dataFolder)
+{
+    namespace fs = std::filesystem;
+    m_Error.clear();
+    YAML::Node manifest;
+    try
+    {
+        manifest = YAML::LoadFile(manifestPath);
+    }
+    catch (const YAML::BadFile&)
+    {
+        m_Error = manifestPath + ":0: cannot read the file";
+        return false;
+    }
+    catch (const YAML::Exception& exception)
+    {
+        m_Error = manifestPath + ":" + std::to_string(exception.mark.line + 1) + ": " + exception.msg;
+        return false;
+    }
+    const YAML::Node files = manifest.IsMap() ? manifest["files"] : YAML::Node();
+    if (!files.IsDefined() || !files.IsSequence())
+        return Fail(manifestPath, manifest, "expected a mapping with a sequence \"files\"");
+
+    std::error_code ignored;
+    const fs::path target(dataFolder);
+    const fs::path staging = target.parent_path() / (target.filename().string() + ".staging");
+    fs::remove_all(staging, ignored);
+    if (!fs::create_directories(staging, ignored) && !fs::is_directory(staging))
+        return Fail(manifestPath, YAML::Node(), "cannot make the folder \"" + staging.string() + "\"");
+
+    const fs::path sourceFolder = fs::path(manifestPath).parent_path();
+    std::vector<std::string> outputs;
+    for (const YAML::Node& file : files)
+    {
+        if (!file.IsMap() || !file["source"].IsScalar() || !file["output"].IsScalar() || file.size() != 2)
+        {
+            fs::remove_all(staging, ignored);
+            return Fail(manifestPath, file, "expected {source: <path>, output: <file name>}");
+        }
+        const std::string output = file["output"].Scalar();
+        if (output.empty() || output.find('/') != std::string::npos || output == "." || output == "..")
+        {
+            fs::remove_all(staging, ignored);
+            return Fail(manifestPath, file["output"], "an output is a plain file name");
+        }
+        const std::string source = (sourceFolder / file["source"].Scalar()).string();
+        if (!BuildFile(source, output, (staging / output).string()))
+        {
+            fs::remove_all(staging, ignored);
+            return false;
+        }
+        outputs.push_back(output);
+    }
+
+    fs::create_directories(target, ignored);
+    for (const std::string& output : outputs)
+    {
+        std::error_code error;
+        fs::rename(staging / output, target / output, error);
+        if (error)
+        {
+            fs::remove_all(staging, ignored);
+            return Fail(manifestPath, YAML::Node(), "cannot move \"" + output + "\" into \"" + dataFolder + "\"");
+        }
+    }
+    fs::remove_all(staging, ignored);
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+class Object;
+
+// Builds serialized files from text sources. A source file is a YAML mapping with one key,
+// `objects`, a sequence of entries; each entry makes one object of an engine class:
+//
+//   - class: GameObject          # the engine class name
+//     id: Board                  # optional name other entries refer to (a game object's default:
+//                                #   its name; a component's: "<game object id>/<class>")
+//     name: Board                # game objects: the object name (m_Name)
+//     fields: {m_Layer: 5}       # optional field values, merged along the class's type tree
+//     components:                # game objects: their components, in order
+//       - class: Transform
+//         parent: Root           # optional: the id of the parent game object
+//         fields: {m_LocalPosition: [0, 1, 0]}
+//
+// References are written as the id of an object of the same file, or as {file: <output name of
+// a file built before>, id: <id>} for objects of other files; ~ is no reference. The builder
+// fills what links a hierarchy itself (a game object's component list, each component's game
+// object, transforms' parent and children), so sources never spell those out.
+//
+// Path IDs are given in source order from 1 (a game object, then its components). Every object
+// stays alive until the builder is destroyed, so later files can refer to earlier ones.
+class DataBuilder
+{
+public:
+    DataBuilder();
+    ~DataBuilder();
+    DataBuilder(const DataBuilder&) = delete;
+    DataBuilder& operator=(const DataBuilder&) = delete;
+
+    // Reads the source and writes the serialized file to outputPath; outputName is the name
+    // later sources use to refer to this file (and the path the player opens it by). False with
+    // GetError() "<source>:<line>: <what is wrong>" on the first problem; nothing is written then.
+    bool BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath);
+
+    // Reads a build manifest (a mapping with `files`, a sequence of {source, output}; sources
+    // relative to the manifest's folder) and builds every file into a staging folder beside
+    // dataFolder, then moves them into dataFolder. On failure the staging folder is removed and
+    // dataFolder is left as it was.
+    bool BuildAll(const std::string& manifestPath, const std::string& dataFolder);
+
+    const std::string& GetError() const { return m_Error; }
+
+    // The object an id of a built file names, or null (tests and tools).
+    Object* FindBuiltObject(const std::string& outputName, const std::string& id) const;
+
+private:
+    struct BuiltObject
+    {
+        Object* object;
+        int32_t pathID;
+    };
+    struct BuiltFile
+    {
+        std::map<std::string, BuiltObject> objects;
+    };
+
+    bool Fail(const std::string& source, const YAML::Node& at, const std::string& what);
+
+    std::map<std::string, BuiltFile> m_Files;   // by output name
+    std::vector<Object*> m_Owned;
+    std::string m_Error;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "core/serialize/TypeTree.h"
+
+// Applies the field values of a text source to an object's binary data, guided by the object's
+// type tree: every field the source names takes the source's value, every other field keeps the
+// value of the default data (the freshly made object's own write). The result is the binary form
+// the engine's read walk expects (same layout, same alignment), so the builder reads it back into
+// the object with the engine's own reader and writes the file with the engine's own writer.
+//
+// Source forms, per type-tree node:
+//   leaf numbers and bools   a scalar; integers are range-checked against the field's type
+//   string                   a scalar
+//   structure                a mapping of field names; a structure of only leaves also takes a
+//                            sequence with one value per field, in field order ([1, 2, 3])
+//   array / vector / set     a sequence; each element starts from zeros, so an element's
+//                            unnamed fields are 0, empty or null
+//   map                      a mapping (key → value) or a sequence of {first, second}
+//   reference (PPtr<...>)    null (~) for none, anything else goes to the reference resolver
+//
+// Merge fails on the first problem and leaves a message "line N: <field path>: <what is wrong>"
+// (1-based line of the source node): an unknown field name, a value of the wrong kind, a number
+// out of range, a sequence of the wrong length, a reference the resolver refuses, or default data
+// that end before the tree does.
+class FieldMerge
+{
+public:
+    // Gives the instance ID a reference node stands for; false with `error` set when it names
+    // nothing that can be referenced.
+    typedef std::function<bool(const YAML::Node& reference, int32_t& instanceID, std::string& error)>
+        ReferenceResolver;
+
+    explicit FieldMerge(ReferenceResolver resolver) : m_Resolver(std::move(resolver)) {}
+
+    // `root` is an object's type tree (its children are the object's fields), `fields` a mapping
+    // of field names (or an undefined/null node for "all defaults"). `defaults` must start at a
+    // multiple of 4 of its stream, as an object's data do. On success `out` holds the merged data.
+    bool Merge(const TypeTree& root, const uint8_t* defaults, size_t defaultSize, const YAML::Node& fields,
+               std::vector<uint8_t>& out);
+
+    const std::string& GetError() const { return m_Error; }
+
+private:
+    struct Source
+    {
+        const uint8_t* data;   // null: every value reads as zero
+        size_t size;
+        size_t position;
+    };
+
+    bool Walk(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
+              const std::string& path);
+    bool WalkLeaf(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
+                  const std::string& path);
+    bool WalkString(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
+                    std::vector<uint8_t>* out, const std::string& path);
+    bool WalkReference(Source& source, const YAML::Node& value, std::vector<uint8_t>* out, const std::string& path);
+    bool WalkArray(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
+                   std::vector<uint8_t>* out, const std::string& path);
+    bool WalkStructure(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
+                       const std::string& path);
+
+    bool Take(Source& source, void* destination, size_t bytes, const std::string& path);
+    bool Fail(const YAML::Node& at, const std::string& path, const std::string& what);
+
+    ReferenceResolver m_Resolver;
+    std::string m_Error;
+    int m_LastLine = 0;
+};
