@@ -20,7 +20,12 @@
 #include "foundation/PathUtils.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "core/serialize/BinaryReadTransfer.h"
+#include "core/serialize/BinaryWriteTransfer.h"
+#include "core/serialize/CacheReader.h"
+#include "core/serialize/CacheWriter.h"
 #include "scripting/InternalCalls.h"
+#include "scripting/ManagedFieldTransfer.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptingBridge.h"
@@ -196,6 +201,85 @@ void BM_CheckedInvocation(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CheckedInvocation);
+
+// ---- Serialized fields of a script: FiftyFields (ints, floats, bools, strings, vectors, colours,
+// quaternions, enums, references, an int array, a List<Vector3> of 16, a List<string>, a nested
+// object and an array of two) --------------------------------------------------------------------
+
+struct FieldWorld
+{
+    ScriptingClassPtr klass = nullptr;
+    ScriptingObjectPtr instance = nullptr;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t*> blocks;
+};
+
+FieldWorld& GetFieldWorld()
+{
+    static FieldWorld* world = [] {
+        FieldWorld* w = new FieldWorld();
+        World& base = GetWorld();
+        w->klass = base.manager->GetClassInAssembly("ScriptingFixtureScripts.dll", "", "FiftyFields");
+        w->instance = CreateScriptingObject(w->klass);
+        InvokeDefaultConstructorLogged(w->instance);
+        ScriptingGCHandleNew(w->instance);
+        BlockMemoryCacheWriter writer(kMemTempAlloc);
+        BinaryWriteTransfer transfer(writer, 0);
+        TransferManagedObject(w->instance, w->klass, transfer);
+        transfer.Complete();
+        w->bytes.resize(writer.GetFileLength());
+        for (size_t offset = 0; offset < w->bytes.size(); offset += BlockMemoryCacheWriter::kBlockSize)
+            std::memcpy(w->bytes.data() + offset, writer.GetCacheBlocks()[offset / BlockMemoryCacheWriter::kBlockSize],
+                        std::min(BlockMemoryCacheWriter::kBlockSize, w->bytes.size() - offset));
+        // One block holding everything, as a file reader's cache would.
+        w->bytes.resize((w->bytes.size() + 4095) & ~(size_t)4095);
+        w->blocks.push_back(w->bytes.data());
+        return w;
+    }();
+    return *world;
+}
+
+// Baseline: copying the serialized bytes of the same script.
+void BM_FiftyFieldsBaselineMemcpy(benchmark::State& state)
+{
+    FieldWorld& world = GetFieldWorld();
+    std::vector<uint8_t> target(world.bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), world.bytes.data(), target.size());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FiftyFieldsBaselineMemcpy);
+
+void BM_FiftyFieldsWrite(benchmark::State& state)
+{
+    FieldWorld& world = GetFieldWorld();
+    for (auto _ : state)
+    {
+        BlockMemoryCacheWriter writer(kMemTempAlloc);
+        BinaryWriteTransfer transfer(writer, 0);
+        TransferManagedObject(world.instance, world.klass, transfer);
+        transfer.Complete();
+        benchmark::DoNotOptimize(writer.GetFileLength());
+    }
+}
+BENCHMARK(BM_FiftyFieldsWrite);
+
+// Every read makes the script's strings and arrays anew, as loading does.
+void BM_FiftyFieldsRead(benchmark::State& state)
+{
+    FieldWorld& world = GetFieldWorld();
+    MemoryCacherReadBlocks reader(world.blocks.data(), world.bytes.size(), world.bytes.size());
+    for (auto _ : state)
+    {
+        BinaryReadTransfer transfer(0);
+        transfer.GetCursor().Init(reader, 0, world.bytes.size());
+        TransferManagedObject(world.instance, world.klass, transfer);
+        benchmark::DoNotOptimize(transfer.GetCursor().Finish());
+    }
+}
+BENCHMARK(BM_FiftyFieldsRead);
 }
 
 BENCHMARK_MAIN();

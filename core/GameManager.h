@@ -1,14 +1,20 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/Object.h"
+#include "foundation/DynamicArray.h"
+#include "foundation/EngineString.h"
+
+class LoadedObjectQueue;
 
 // The manager base classes and the global table of 22 manager slots through which any code reaches
 // a manager by a constant index (0 player settings, 1 input, 5 scripting, 7 time, 10 build
 // settings, 11 quality settings, ...). Slots 0-16 hold global managers (alive for the whole run,
-// read from the main data), 17-21 level managers. Main thread.
-//
-// This is the least the settings managers and the scripting host need: the table's filling from
-// the main data and its rebuild after level loads come with the manager start-up code.
+// read from the main data), 17-21 level managers (those of the loaded level). Each slot expects
+// the class named in its row (InitManagerClassIDs); a slot whose class is not registered stays
+// empty. The table, the loaders and the rebuild after a level load run on the main thread only and
+// take no lock.
 
 constexpr int kManagerCount = 22;
 
@@ -123,3 +129,51 @@ inline GameManager* GetGameManagerAt(int index)
 }
 // Stores the manager (null empties the slot); an index outside 0..21 is ignored.
 void SetManagerAt(int index, GameManager* manager);
+
+// The slots and the class each slot expects (-1: not registered, the slot stays empty).
+struct ManagerTable
+{
+    GameManager* gameManagers[kManagerCount];
+    int32_t managerClassIDs[kManagerCount];
+};
+ManagerTable& GetManagerTable();
+// The class name a slot expects ("PlayerSettings", ..., "NavMeshSettings"); "" outside 0..21.
+const char* GetManagerClassName(int index);
+// Fills the expected class IDs from the slots' class names; runs once class registration is done.
+void InitManagerClassIDs();
+
+// One global manager of a file: its class ID and instance ID.
+struct ManagerInFile
+{
+    int32_t classID;
+    int32_t instanceID;
+};
+// The global managers of the serialized file at the path, sorted by class ID, equal class IDs by
+// instance ID. Empty when the file cannot be had. Holds the persistent manager's lock meanwhile.
+void CollectGlobalManagersInFile(const EngineString& path, dynamic_array<ManagerInFile>& managers);
+// The manager of the class among the pairs (the first of equal class IDs), loaded when needed; null
+// when there is none, it cannot be loaded or its class is not registered.
+Object* FindManagerOfClass(const dynamic_array<ManagerInFile>& managers, int classID);
+
+// Start-up without graphics: the player, input, build, graphics and quality settings from the file.
+// On failure error receives "Could..... not preload global game manager #<slot>   i=<position>" and
+// the slots preloaded so far keep their managers; else error is empty.
+void PreloadGlobalManagers(EngineString& error, const EngineString& path);
+// Start-up with graphics: every global slot from the file; a manager missing from the file is
+// created from code ("Loading manager failed, creating from code <class ID>" on the console). Then
+// AssignGlobalManagers; on failure error receives "PlayerLoadGlobalManagers: <text>\n", else it is
+// empty and the persistent manager reserves the initial instance IDs.
+void PlayerLoadGlobalManagers(EngineString& error, const EngineString& path);
+// Fills every slot from the live managers: the one object deriving from the slot's class, else
+// none. For a global slot, none appends " Missing <class>" and several " Too many instances of
+// <class>" to error (which starts empty).
+void AssignGlobalManagers(EngineString& error);
+// After a level's objects were read: awakes and clears the queue's first list (mode 3), then fills
+// every slot from the live managers of exactly the slot's class. Of several, the one with the
+// lowest instance ID is used and "Multiple managers are loaded of type: <class>" is logged; with
+// none, a default manager is created from code.
+void RebuildManagerTable(LoadedObjectQueue& queue);
+// Appends, in slot order, the instance ID of every table manager deriving from LevelGameManager.
+void CollectLevelManagerIDs(dynamic_array<int32_t>& instanceIDs);
+// Deletes the level managers of the table; each empties its slot.
+void DestroyLevelManagers();

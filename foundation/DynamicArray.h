@@ -103,6 +103,31 @@ public:
             return;
         grow_to(n);
     }
+    // The same, the new storage aligned to `alignment` bytes (a power of two). Later growth by
+    // the other calls uses the element alignment again.
+    void reserve_aligned(size_t n, int alignment)
+    {
+        if (capacity() >= n)
+            return;
+        grow_to(n, alignment);
+    }
+    // Reallocates owned storage to exactly the size (freeing it for size 0); memory the array does
+    // not own is left alone.
+    void shrink_to_fit()
+    {
+        if (!owns_data() || m_Capacity == m_Size)
+            return;
+        if (m_Size == 0)
+        {
+            clear_dealloc();
+            return;
+        }
+        T* block = (T*)ReallocateWithLabel(m_Data, m_Size * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+        if (!block)
+            return;  // the larger block stays valid
+        m_Data = block;
+        m_Capacity = m_Size;
+    }
 
     void push_back(const T& value)
     {
@@ -207,14 +232,14 @@ private:
 
     // Keeps the array unchanged and throws std::bad_alloc when the storage cannot be had (the
     // memory manager has reported it), like the standard containers.
-    void grow_to(size_t n)
+    void grow_to(size_t n, int alignment = kAlignment)
     {
         if (n >= kNotOwned || n > (size_t)-1 / sizeof(T))
             throw std::bad_alloc();
         T* block;
         if (!owns_data())
         {
-            block = (T*)AllocateWithLabel(n * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+            block = (T*)AllocateWithLabel(n * sizeof(T), alignment, m_Label, 0, "", __LINE__);
             if (!block)
                 throw std::bad_alloc();
             if (m_Size)
@@ -222,7 +247,7 @@ private:
         }
         else
         {
-            block = (T*)ReallocateWithLabel(m_Data, n * sizeof(T), kAlignment, m_Label, 0, "", __LINE__);
+            block = (T*)ReallocateWithLabel(m_Data, n * sizeof(T), alignment, m_Label, 0, "", __LINE__);
             if (!block)
                 throw std::bad_alloc();
         }

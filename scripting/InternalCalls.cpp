@@ -9,6 +9,14 @@
 #include "scripting/detail/Mono.h"
 
 // The registration functions of scripting/bindings/, one per managed class.
+void RegisterBehaviourBindings();
+void RegisterComponentBindings();
+void RegisterDebugBindings();
+void RegisterGameObjectBindings();
+void RegisterMonoBehaviourBindings();
+void RegisterObjectBindings();
+void RegisterQuarnLogWriterBindings();
+void RegisterUnhandledExceptionHandlerBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
@@ -35,12 +43,19 @@ bool g_RegisteringEngineBindings = false;
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
-    nullptr,
+    &RegisterBehaviourBindings,
+    &RegisterComponentBindings,
+    &RegisterDebugBindings,
+    &RegisterGameObjectBindings,
     &RegisterMatrix4x4Bindings,
+    &RegisterMonoBehaviourBindings,
+    &RegisterObjectBindings,
+    &RegisterQuarnLogWriterBindings,
     &RegisterQuaternionBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
     &RegisterTimeBindings,
+    &RegisterUnhandledExceptionHandlerBindings,
 };
 
 // The name the runtime binds a method of the class under: "Namespace.Class", with nested classes

@@ -473,7 +473,10 @@ void PostprocessStacktrace(const char* text, EngineString& out)
         LogMessage("Thread is not attached to scripting runtime", 0, "", 0, kLogModeNotAttached, 0, 0);
         return;
     }
-    void* arguments[] = {CreateScriptingString(text)};
+    // The managed side takes (text, strip); the player strips the engine's own frames. A method
+    // of one parameter ignores the second pointer.
+    bool strip = true;
+    void* arguments[] = {CreateScriptingString(text), &strip};
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = InvokeScriptingMethod(method, nullptr, arguments, &exception);
     if (exception != nullptr)

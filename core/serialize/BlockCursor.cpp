@@ -221,12 +221,12 @@ void BlockWriteCursor::Init(CacheWriterBase& writer)
     m_Current = m_BlockStart;
 }
 
-void BlockWriteCursor::Complete()
+bool BlockWriteCursor::Complete()
 {
     size_t position = GetPosition();
     m_Writer->UnlockCacheBlock(m_Block);
     m_Block = -1;
-    m_Writer->CompleteWriting(position);
+    return m_Writer->CompleteWriting(position);
 }
 
 void BlockWriteCursor::WriteAcrossBlocks(const void* source, size_t size)

@@ -115,8 +115,9 @@ public:
     void Init(CacheWriterBase& writer);
     // The number of bytes written so far.
     size_t GetPosition() const { return (size_t)(m_Current - m_BlockStart) + (size_t)m_Block * m_Writer->GetCacheSize(); }
-    // Releases the block and tells the writer the final size.
-    void Complete();
+    // Releases the block and tells the writer the final size; the writer's answer (true when it
+    // kept the data).
+    bool Complete();
 
     void WriteByte(uint8_t value) { WriteValue(value); }
     void WriteSInt16(int16_t value) { WriteValue(value); }

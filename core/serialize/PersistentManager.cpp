@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtils.h"
 #include "foundation/StringUtils.h"
+#include "foundation/Time.h"
 
 namespace
 {
@@ -74,7 +75,13 @@ bool IsBuiltinResourcesFile(const EngineString& path)
 }
 
 PersistentManager::PersistentManager(int options, int cacheBlockCount)
-    : m_Remapper(new Remapper()), m_CacheBlockCount(cacheBlockCount), m_Options(options), m_Provider(*this)
+    : m_Remapper(new Remapper()), m_CacheBlockCount(cacheBlockCount), m_IntegrationAllowed(0),
+      m_ActivationQueuePool(false, "Remapper pool", (int)kActivationQueueBlockSize, 16384, kMemPoolAlloc),
+      m_ActivationIndexPool(false, "RemapperMap pool", (int)kActivationIndexBlockSize, 16384, kMemPoolAlloc),
+      m_ActivationQueue(RemapperPoolAllocator<ThreadActivationEntry>(&m_ActivationQueuePool)),
+      m_ActivationIndex(std::less<int32_t>(),
+                        RemapperPoolAllocator<std::pair<const int32_t, ActivationQueue::iterator>>(&m_ActivationIndexPool)),
+      m_IntegrationClock(&GetMonotonicSeconds), m_Options(options), m_Provider(*this)
 {
     for (const auto& pair : kAllowedTypeNameConversions)
         RegisterAllowedTypeNameConversion(pair[0], pair[1]);
@@ -91,6 +98,15 @@ PersistentManager::~PersistentManager()
         delete m_Remapper;
         m_Remapper = nullptr;
         ClearConversionRegistries();
+    }
+    {
+        // Objects still waiting for activation belong to no one else: they are not in the map.
+        Mutex::AutoLock integrationLock(m_IntegrationLock);
+        for (ThreadActivationEntry& entry : m_ActivationQueue)
+            DeleteObjectMemoryOnly(entry.object);
+        m_ActivationIndex.clear();
+        m_ActivationQueue.clear();
+        m_LoadingSet.clear();
     }
     if (GetPersistentObjectProvider() == &m_Provider)
         SetPersistentObjectProvider(nullptr);
@@ -379,6 +395,8 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     // A second read of an object already in memory would make a twin the ID map refuses.
     if (Object* loaded = FindObjectInIDMapLocked(instanceID))
         return loaded;
+    if (Object* threaded = ExtractThreadLoadedObject(instanceID))
+        return threaded;
     SerializedObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
         return nullptr;
@@ -419,6 +437,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 bool PersistentManager::IsObjectAvailable(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_MainLock);
+    if (IsThreadLoading(instanceID))
+        return true;
     SerializedObjectIdentifier identifier;
     if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
         return false;

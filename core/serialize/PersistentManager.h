@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,29 @@
 #include "core/serialize/Remapper.h"
 #include "core/serialize/SerializedFile.h"
 #include "foundation/Mutex.h"
+
+// The progress of a load, owned by the caller: Step(n) sets done to min(done + n, total) and
+// writes done × weight ÷ total (1 when total is 0) to the output, when there is one.
+struct LoadProgress
+{
+    float* output = nullptr;
+    float weight = 1.0f;
+    float total = 0.0f;
+    float done = 0.0f;
+
+    void Step(float count);
+};
+
+// One object read (or being read) on the loading thread and waiting for activation on the main
+// thread. The entry is created before the read; its object is set (under the integration lock)
+// once the read returned, and completed once the object's threaded after-load step has run or
+// the read ended without object.
+struct ThreadActivationEntry
+{
+    int32_t instanceID;
+    Object* object;
+    uint8_t completed;
+};
 
 // A reference as stored in a file: m_FileID (0 = the file itself, n = its n-th external
 // reference) and m_PathID.
@@ -31,9 +55,20 @@ struct LocalSerializedObjectIdentifier
 // the built-in resource names, or paths that have an alias: an absolute path or one with a ".."
 // component is treated as a missing file, so references into it resolve to none.
 //
+// Threaded loading: the loading thread reads objects (creation mode 1: not yet in the instance-ID
+// map), runs their threaded after-load step and queues them in read order; the main thread then
+// activates them (enters them in the map and runs OnAfterLoad with mode 3) in that order, a
+// time budget's worth per frame, while the loading thread waits in AllowIntegrationAndWait. Until
+// it is activated an object is found only through the activation index.
+//
 // Locks: the main lock is held by every operation that reads a file; the stream lock guards the
-// set of streamed paths; both are recursive (a dereference during a read re-enters LoadObject).
-// Lock order: main lock, then the stream lock; the object-map lock only inside them.
+// set of streamed paths; the integration lock guards the activation queue, its index, the loading
+// set and the integration-allowed flag. All are recursive (a dereference during a read re-enters
+// LoadObject). Lock order: main lock, then the integration lock or the stream lock; the
+// object-map lock only inside those. The integration lock is always released before an object's
+// OnAfterLoad runs, and the main thread only ever try-locks it while activating.
+class LoadedObjectQueue;
+
 class PersistentManager
 {
 public:
@@ -100,6 +135,68 @@ public:
     // Loads the object from its file on the main thread and runs its after-load step (mode 1); an
     // object already in memory is returned as it is. Null when no file holds it.
     Object* LoadObject(int32_t instanceID);
+    // Threaded loading (loading thread). None of these may be called with the integration lock
+    // held; each takes the main lock for its whole run.
+
+    // Reads the object for later activation and returns it (not in the instance-ID map yet); the
+    // object already waiting for the ID is returned without a second read, and an object already
+    // in the map is returned as it is. Null when the Remapper does not hold the ID, its file
+    // cannot be opened, or its read fails (an entry without object then waits in the queue).
+    Object* LoadObjectThreaded(int32_t instanceID);
+    // Reads the objects of a list for later activation, skipping IDs that are 0, already waiting,
+    // already in the map or read by LoadObjectThreaded since the last list or file load; the
+    // progress advances by one per ID. Nothing happens for count 0.
+    void LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress);
+    // Reads the objects of a file for later activation: the given path IDs, or with count -1
+    // every live object of a creatable class in path-ID order (the progress total then grows by
+    // their number). The instance IDs of the objects go to instanceIDs (count entries; ignored for
+    // count -1). With preallocate the IDs are first + 2 × path ID in a range above the highest ID
+    // handed out, without Remapper entries, and the objects are not persistent; when the range
+    // would not fit (a path ID below 1, or an ID beyond the 32-bit range) the Remapper gives the
+    // IDs instead. Returns true when the path has no index or its file cannot be opened (nothing
+    // is read), false when the objects were read.
+    bool LoadFileCompletelyThreaded(const EngineString& path, const int32_t* pathIDs, int32_t* instanceIDs, int count,
+                                    bool preallocate, LoadProgress& progress);
+    // Allows activation, then sleeps in steps of 0.1 s until the main thread has emptied the
+    // activation queue, then forbids activation again. Loading thread only (on the main thread it
+    // would never return), and never with the main lock held: activation may need it.
+    void AllowIntegrationAndWait();
+
+    // The ID waits in the activation index or is in the loading set (any thread).
+    bool IsThreadLoading(int32_t instanceID);
+    // The activation queue is not empty (any thread).
+    bool HasThreadedObjectsToIntegrate();
+    // The object of a waiting entry (completed or not), or null (any thread).
+    Object* GetThreadLoadedObject(int32_t instanceID);
+
+    // Activation (main thread).
+
+    // Activates waiting objects in queue order until the queue is empty, an entry is not yet
+    // completed ("Stalling Integration because ThreadAwake for object is not completed" is logged
+    // and the entry stays first), or the time since the start reaches the limit in seconds; at
+    // least one ready entry is activated per call, so a limit of 0 activates exactly one. Does
+    // nothing unless the loading thread waits in AllowIntegrationAndWait, and never blocks on the
+    // integration lock: the pass ends when the lock is busy.
+    void IntegrateThreadedObjects(float timeLimit);
+    // Activates the waiting object of the ID out of order and returns it. Null when the ID does not
+    // wait, when its read failed (the entry is dropped) and when its entry is not completed
+    // ("Internal thread activation error. Activating object that has not been fully thread
+    // loaded." is logged and the entry stays). Called by LoadObject under the main lock.
+    Object* ExtractThreadLoadedObject(int32_t instanceID);
+    // Moves every waiting object (completed or not) into the queue, reserved for the entry count,
+    // and empties the activation queue and index.
+    void ExtractAllThreadedObjects(LoadedObjectQueue& queue);
+    // Awakes the queue group by group with mode 3.
+    void AwakeLoadedObjectQueue(LoadedObjectQueue& queue);
+    // Enters every waiting object into the instance-ID map and awakes them group by group with
+    // mode 3, whether or not the loading thread waits.
+    void IntegrateAllThreadedObjects();
+
+    // The clock IntegrateThreadedObjects measures its time limit with (GetMonotonicSeconds unless
+    // a test installs another; null restores it).
+    typedef double (*ClockFunction)();
+    void SetIntegrationClock(ClockFunction clock);
+
     // Re-reads a loaded object's state from its file in place and runs its after-load step again.
     // Logs and returns false for an object not stored on disk or whose file cannot be opened.
     bool ReloadFromDisk(Object* object);
@@ -127,7 +224,7 @@ private:
     public:
         explicit ObjectProvider(PersistentManager& manager) : m_Manager(manager) {}
         Object* LoadObject(int32_t instanceID) override { return m_Manager.LoadObject(instanceID); }
-        Object* LoadObjectThreaded(int32_t instanceID) override { return nullptr; }
+        Object* LoadObjectThreaded(int32_t instanceID) override { return m_Manager.LoadObjectThreaded(instanceID); }
         bool IsObjectAvailable(int32_t instanceID) override { return m_Manager.IsObjectAvailable(instanceID); }
         void ForgetObject(int32_t instanceID, bool destroyInFile) override
         {
@@ -148,6 +245,26 @@ private:
     void CloseFile(int32_t fileIndex);
     bool IsAcceptableExternalPath(const EngineString& path);
 
+    // Threaded loading helpers; the caller holds the main lock.
+    typedef std::list<ThreadActivationEntry, RemapperPoolAllocator<ThreadActivationEntry>> ActivationQueue;
+    typedef std::map<int32_t, ActivationQueue::iterator, std::less<int32_t>,
+                     RemapperPoolAllocator<std::pair<const int32_t, ActivationQueue::iterator>>>
+        ActivationIndex;
+    // Appends an entry for the ID to the queue and the index (integration lock).
+    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID);
+    // Reads one object of the file into its new entry and runs its threaded after-load step.
+    void ReadObjectThreaded(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
+                            bool persistent);
+    // Clears to 0 the IDs that wait in the activation index or are in the instance-ID map.
+    void ClearWaitingOrLoadedInstanceIDs(int32_t* instanceIDs, int count);
+    void ClearLoadingSet();
+    // Nodes of the activation queue and of its index: a list node (two links and an entry) and a
+    // tree node (four pointer-sized words and a key with an iterator); 24 bytes each with 32-bit
+    // pointers.
+    static constexpr size_t kActivationQueueBlockSize =
+        (2 * sizeof(void*) + sizeof(ThreadActivationEntry) + alignof(void*) - 1) & ~(alignof(void*) - 1);
+    static constexpr size_t kActivationIndexBlockSize = 4 * sizeof(void*) + 2 * sizeof(void*);
+
     std::vector<SerializedFile*> m_Files;
     std::vector<std::map<int32_t, int32_t>> m_GlobalToLocal;
     std::vector<std::map<int32_t, int32_t>> m_LocalToGlobal;
@@ -159,6 +276,13 @@ private:
     Mutex m_MainLock;
     Mutex m_IntegrationLock;
     Mutex m_StreamLock;
+    uint8_t m_IntegrationAllowed;
+    FixedBlockPool m_ActivationQueuePool;
+    FixedBlockPool m_ActivationIndexPool;
+    ActivationQueue m_ActivationQueue;
+    ActivationIndex m_ActivationIndex;
+    std::set<int32_t> m_LoadingSet;
+    ClockFunction m_IntegrationClock;
     int m_Options;
     ObjectProvider m_Provider;
 };

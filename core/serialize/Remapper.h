@@ -108,7 +108,20 @@ public:
 
     // The IDs first..last (even) stand for path IDs 0, 1, ... of the file while the range is active.
     void SetPreallocatedRange(int32_t fileIndex, int32_t firstID, int32_t lastID);
-    void ClearPreallocatedRange() { m_PreallocatedFileIndex = -1; }
+    void ClearPreallocatedRange()
+    {
+        m_PreallocatedFileIndex = -1;
+        m_PreallocatedFirstID = 0;
+        m_PreallocatedLastID = 0;
+    }
+    // A range is active and holds the ID.
+    bool IsInPreallocatedRange(int32_t instanceID) const
+    {
+        return m_PreallocatedFileIndex != -1 && instanceID >= m_PreallocatedFirstID && instanceID <= m_PreallocatedLastID;
+    }
+    int32_t GetPreallocatedFileIndex() const { return m_PreallocatedFileIndex; }
+    int32_t GetPreallocatedFirstID() const { return m_PreallocatedFirstID; }
+    int32_t GetPreallocatedLastID() const { return m_PreallocatedLastID; }
 
     size_t GetMappedCount() const { return m_IDToIdentifier.size(); }
 

@@ -29,7 +29,12 @@ public:
         else if (BeginsWith(node.m_Type.c_str(), "PPtr<") && node.m_Children.size() == 2)
             WalkReference(node, depth, quiet);
         else if (array != nullptr)
+        {
             WalkArray(node, *array, depth, quiet);
+            // An "Array" marked aligned inside its field pads after its last element.
+            if (array->m_MetaFlag & kMetaFlagAlignBytes)
+                m_Position = (m_Position + 3) & ~(size_t)3;
+        }
         else if (node.m_IsArray)
             WalkArray(node, node, depth, quiet);
         else if (node.m_Children.empty() && node.m_ByteSize == 0)

@@ -151,8 +151,8 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
     // The classes linked into this program carry their size; the others have none yet.
     EXPECT_EQ(FindObjectClass(0)->size, sizeof(Object));
     EXPECT_EQ(FindObjectClass(18)->size, sizeof(EditorExtension));
-    EXPECT_EQ(FindObjectClass(157)->size, 0u);
-    EXPECT_EQ(FindObjectClass(157)->factory, nullptr);
+    EXPECT_EQ(FindObjectClass(205)->size, 0u);
+    EXPECT_EQ(FindObjectClass(205)->factory, nullptr);
 }
 
 TEST(ClassRegistry, ModuleOnlyClassesStayUnregistered)
@@ -263,11 +263,11 @@ TEST(ClassRegistry, PassesRunInClassIDOrderAndCleanupFreesTheTable)
 {
     TestObject::InitializedClasses().clear();
     InitializeAllClasses();
-    EXPECT_EQ(TestObject::InitializedClasses(), (std::vector<int>{157, 200, 201}));
+    EXPECT_EQ(TestObject::InitializedClasses(), (std::vector<int>{200, 201, 205}));
     PostInitializeAllClasses();
     EXPECT_EQ(TestObject::PostInitializedClasses(), (std::vector<int>{200, 201}));
     CleanupAllClasses();
-    EXPECT_EQ(TestObject::CleanedUpClasses(), (std::vector<int>{157, 200, 201}));
+    EXPECT_EQ(TestObject::CleanedUpClasses(), (std::vector<int>{200, 201, 205}));
 
     // The table is gone: the passes find nothing, and the next registration starts a new table.
     TestObject::InitializedClasses().clear();

@@ -84,7 +84,7 @@ public:
         RegisterClassCallbacks(TestObject::kClassID, &RegisterTestObject, &Initialize<200>, &PostInitialize<200>,
                                &Cleanup<200>);
         // A listed class whose unit supplies class callbacks (and no factory): they reach the table.
-        InstallEngineClassImplementation(157, EngineClassImplementation{nullptr, 0, &Initialize<157>, nullptr, &Cleanup<157>});
+        InstallEngineClassImplementation(205, EngineClassImplementation{nullptr, 0, &Initialize<205>, nullptr, &Cleanup<205>});
         RegisterEngineClasses();
         RegisterAllClasses();
     }

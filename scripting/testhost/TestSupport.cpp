@@ -20,6 +20,9 @@
 namespace
 {
 std::vector<std::string>* g_Captured = nullptr;
+// The console type of each captured text (0 error, 2 warning, 3 log, 5 plain print).
+std::vector<int>* g_CapturedTypes = nullptr;
+std::vector<int>* g_LastCaptureTypes = nullptr;
 
 int CaptureConsole(int type, const char* format, va_list args)
 {
@@ -30,6 +33,7 @@ int CaptureConsole(int type, const char* format, va_list args)
     std::string text(length > 0 ? (size_t)length : 0, '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
     g_Captured->push_back(text);
+    g_CapturedTypes->push_back(type);
     return 0;
 }
 
@@ -37,8 +41,13 @@ int CaptureConsole(int type, const char* format, va_list args)
 void Native_BeginLogCapture()
 {
     if (g_Captured == nullptr)
+    {
         g_Captured = new std::vector<std::string>();
+        g_CapturedTypes = new std::vector<int>();
+        g_LastCaptureTypes = new std::vector<int>();
+    }
     g_Captured->clear();
+    g_CapturedTypes->clear();
     SetConsolePrintHook(&CaptureConsole);
 }
 
@@ -52,8 +61,22 @@ ScriptingArrayPtr Native_EndLogCapture()
     for (size_t i = 0; i < count; ++i)
         SetScriptingArrayElement(texts, i, AsScriptingObject(CreateScriptingString((*g_Captured)[i].c_str())));
     if (g_Captured != nullptr)
+    {
         g_Captured->clear();
+        g_LastCaptureTypes->swap(*g_CapturedTypes);
+        g_CapturedTypes->clear();
+    }
     return texts;
+}
+
+// The console types of the texts the last EndLogCapture gave, in the same order.
+ScriptingArrayPtr Native_LastCaptureTypes()
+{
+    const size_t count = g_LastCaptureTypes != nullptr ? g_LastCaptureTypes->size() : 0;
+    ScriptingArrayPtr types = CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, count);
+    for (size_t i = 0; i < count; ++i)
+        SetScriptingArrayInt32(types, i, (*g_LastCaptureTypes)[i]);
+    return types;
 }
 
 // One frame of the frame clock (TimeManager::Update).
@@ -128,4 +151,5 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureTypes", &Native_LastCaptureTypes);
 }

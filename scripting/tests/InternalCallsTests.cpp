@@ -49,8 +49,10 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
         "QuarnEngine.FixtureAsset/Nested::Answer",
         "QuarnEngine.FixtureAsset::NativeClassID",
         "QuarnEngine.FixtureAsset::RaiseAfterDestructor",
+        "QuarnEngine.GUIStyle::Init",
         "QuarnEngine.Object::CompareBaseObjectsInternal",
         "QuarnEngine.Object::get_name",
+        "QuarnEngine.RectOffset::Init",
     };
     EXPECT_EQ(audit.declared, expected);
     EXPECT_TRUE(audit.unregistered.empty()) << Join(audit.unregistered);

@@ -14,6 +14,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "scripting/GUIStyleSerialization.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingBridge.h"
@@ -109,10 +110,37 @@ int FixtureAsset_Nested_Answer()
     return 42;
 }
 
+// The stand-ins' constructors: a new native record whose address goes into "m_Ptr". The records
+// live as long as the test process.
+template <class Record>
+void InitNativeRecord(ScriptingObjectPtr self)
+{
+    MonoObject* object = ToMono(self);
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "m_Ptr");
+    for (MonoClass* klass = mono_object_get_class(object); field == nullptr && klass != nullptr;
+         klass = mono_class_get_parent(klass))
+        field = mono_class_get_field_from_name(klass, "m_Ptr");
+    if (field == nullptr)
+        return;
+    void* record = new Record();
+    mono_field_set_value(object, field, &record);
+}
+
+// The engine's own bindings (registered by InitializeMono) already serve the calls the fixture
+// shares with the engine assembly; the fixture's natives only stand in where they are missing.
+void RegisterFixtureInternalCall(const char* name, const void* function)
+{
+    if (GetInternalCallRegistrationCount(name) == 0)
+        RegisterInternalCall(name, function);
+}
+
 void RegisterFixtureInternalCalls()
 {
-    RegisterInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal", &Object_CompareBaseObjectsInternal);
-    RegisterInternalCall("QuarnEngine.Object::get_name", &Object_get_name);
+    RegisterInternalCall("QuarnEngine.RectOffset::Init", &InitNativeRecord<RectOffset>);
+    RegisterInternalCall("QuarnEngine.GUIStyle::Init", &InitNativeRecord<GUIStyle>);
+    RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
+                                reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));
+    RegisterFixtureInternalCall("QuarnEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));
     RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
     RegisterInternalCall("QuarnEngine.FixtureAsset::RaiseAfterDestructor", &FixtureAsset_RaiseAfterDestructor);
     RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);

@@ -1,6 +1,8 @@
 #include "core/serialize/tests/SerializeTestClasses.h"
 
 #include "core/ClassRegistry.h"
+#include "core/serialize/PersistentManager.h"
+#include "foundation/Thread.h"
 
 void EnsureSerializeTestClasses()
 {
@@ -102,6 +104,21 @@ void SmallObject::OnAfterLoad(AwakeFromLoadMode mode)
     AfterLoads().push_back(std::make_pair(GetInstanceID(), (int)mode));
     if (ResolveOnLoad())
         m_Next.Dereference();
+}
+
+std::vector<SmallObject::ThreadedLoad>& SmallObject::ThreadedLoads()
+{
+    static std::vector<ThreadedLoad> loads;
+    return loads;
+}
+
+void SmallObject::OnAfterLoadThreaded()
+{
+    SerializedObjectIdentifier identifier = {-1, -1};
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID(), identifier);
+    ThreadedLoads().push_back(ThreadedLoad{GetInstanceID(), identifier.localIdentifierInFile,
+                                           Thread::CurrentThreadIsMainThread()});
 }
 
 template <class TransferFunction>

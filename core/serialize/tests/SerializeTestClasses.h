@@ -126,6 +126,7 @@ public:
     SmallObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
+    void OnAfterLoadThreaded() override;
 
     QUARN_DECLARE_SERIALIZE(SmallObject)
 
@@ -136,4 +137,13 @@ public:
     static bool& ResolveOnLoad();
     // Instance IDs and modes of every OnAfterLoad, in order.
     static std::vector<std::pair<int32_t, int>>& AfterLoads();
+
+    struct ThreadedLoad
+    {
+        int32_t instanceID;
+        int32_t pathID;    // what the persistent manager said of the ID during the step
+        bool mainThread;
+    };
+    // Every OnAfterLoadThreaded, in order (written by the thread that ran it).
+    static std::vector<ThreadedLoad>& ThreadedLoads();
 };

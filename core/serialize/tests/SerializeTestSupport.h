@@ -98,6 +98,7 @@ protected:
         m_Manager = new PathNamePersistentManager();
         FieldsObject::AfterLoads().clear();
         SmallObject::AfterLoads().clear();
+        SmallObject::ThreadedLoads().clear();
         SmallObject::ResolveOnLoad() = false;
     }
     void TearDown() override

@@ -15,6 +15,11 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string[] EndLogCapture();
 
+        // The console types (0 error, 2 warning, 3 log, 5 plain print) of the texts the last
+        // EndLogCapture gave, in the same order.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] LastCaptureTypes();
+
         // Advances the frame clock by one frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateTime();
@@ -24,10 +29,13 @@ namespace QuarnEngine.Tests
     public sealed class CapturedLog
     {
         public readonly string[] Texts;
+        // The console type of each text (0 error, 2 warning, 3 log, 5 plain print).
+        public readonly int[] Types;
 
-        CapturedLog(string[] texts)
+        CapturedLog(string[] texts, int[] types)
         {
             Texts = texts;
+            Types = types;
         }
 
         public static CapturedLog Of(Action action)
@@ -42,7 +50,7 @@ namespace QuarnEngine.Tests
             {
                 texts = Native.EndLogCapture();
             }
-            return new CapturedLog(texts);
+            return new CapturedLog(texts, Native.LastCaptureTypes());
         }
 
         // How often exactly this message was logged (whatever its file and line).

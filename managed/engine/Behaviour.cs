@@ -1,0 +1,16 @@
+using System.Runtime.CompilerServices;
+
+namespace QuarnEngine
+{
+    // A component that can be switched on and off.
+    public class Behaviour : Component
+    {
+        public extern bool enabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+    }
+}

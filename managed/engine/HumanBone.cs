@@ -1,0 +1,23 @@
+namespace QuarnEngine
+{
+    // One bone of a humanoid description, read by the engine in arrays: two names and a limit. The
+    // accessors work on the record in place and make no checks (null is a valid name).
+    public struct HumanBone
+    {
+        private string m_FirstName;
+        private string m_SecondName;
+        public HumanLimit limit;
+
+        public string firstName
+        {
+            get { return m_FirstName; }
+            set { m_FirstName = value; }
+        }
+
+        public string secondName
+        {
+            get { return m_SecondName; }
+            set { m_SecondName = value; }
+        }
+    }
+}

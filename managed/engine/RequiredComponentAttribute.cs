@@ -1,0 +1,32 @@
+using System;
+
+namespace QuarnEngine
+{
+    // Marks a script class with up to three component types it needs on its game object; the
+    // engine asks AttributeHelperEngine.GetRequiredComponents for them. Unused slots stay null.
+    [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
+    public sealed class RequiredComponentAttribute : Attribute
+    {
+        public Type m_Type0;
+        public Type m_Type1;
+        public Type m_Type2;
+
+        public RequiredComponentAttribute(Type requiredComponent)
+        {
+            m_Type0 = requiredComponent;
+        }
+
+        public RequiredComponentAttribute(Type requiredComponent, Type requiredComponent2)
+        {
+            m_Type0 = requiredComponent;
+            m_Type1 = requiredComponent2;
+        }
+
+        public RequiredComponentAttribute(Type requiredComponent, Type requiredComponent2, Type requiredComponent3)
+        {
+            m_Type0 = requiredComponent;
+            m_Type1 = requiredComponent2;
+            m_Type2 = requiredComponent3;
+        }
+    }
+}

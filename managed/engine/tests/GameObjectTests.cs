@@ -1,0 +1,134 @@
+// GameObject and Component: creation, component lookups, adding, activation, layer, finding and
+// messages without receivers.
+using System;
+
+namespace QuarnEngine.Tests
+{
+    public class GameObjectTests
+    {
+        [Test]
+        public void ConstructorsMakeBoundActiveObjectsWithOneComponent()
+        {
+            GameObject unnamed = new GameObject();
+            GameObject named = new GameObject("A");
+            GameObject withNone = new GameObject("B", new Type[0]);
+            Check.Equal("New Game Object", unnamed.name, "default name");
+            Check.Equal("A", named.name, "given name");
+            foreach (GameObject go in new GameObject[] { unnamed, named, withNone })
+            {
+                Check.True(go, go.name + " is alive");
+                Check.True(go.activeSelf && go.activeInHierarchy && go.active, go.name + " is active");
+                Check.Equal(1, go.GetComponents(typeof(Component)).Length, go.name + " has one component");
+            }
+            Check.Throws<NullReferenceException>(() => new GameObject("C", null), "a null component list");
+        }
+
+        [Test]
+        public void ComponentLookupsByType()
+        {
+            GameObject go = new GameObject("Lookups");
+            Camera[] none = go.GetComponents<Camera>();
+            Check.True(none != null && none.Length == 0, "no T gives an empty array");
+            Check.Equal(typeof(Camera[]), none.GetType(), "of element type T");
+            Check.True(go.GetComponent<Camera>() == null, "no T gives null");
+            Check.True(go.GetComponent(typeof(Camera)) == null, "by type");
+            Check.True(go.camera == null && go.rigidbody == null && go.particleSystem == null, "typed getters without components");
+            Check.Equal(typeof(Component[]), go.GetComponents(typeof(Component)).GetType(), "the untyped form is a Component array");
+            Check.Equal(1, go.GetComponentsInChildren(typeof(Component)).Length, "only the object itself");
+
+            ArgumentException e = Check.Throws<ArgumentException>(() => go.GetComponent((Type)null), "null type");
+            Check.Equal("Type can not be null.", e.Message, "its message");
+
+            Component transform = go.GetComponent(typeof(Component));
+            Check.True(transform == go.GetComponent("Transform"), "by engine class name");
+            Check.True(go.GetComponent("NoSuchClass") == null, "an unknown name");
+            Check.True(transform.gameObject == go, "a component's game object");
+            Check.True(transform.GetComponent(typeof(Component)) == transform, "a component's sibling lookup");
+            Camera[] siblings = transform.GetComponents<Camera>();
+            Check.True(siblings.Length == 0 && siblings.GetType() == typeof(Camera[]), "GetComponents<T> of a component");
+            Check.True(transform.GetComponent<Camera>() == null && transform.camera == null && transform.collider == null, "sibling getters");
+        }
+
+        [Test]
+        public void AddComponentRefusalsAreLogged()
+        {
+            GameObject go = new GameObject("Adding");
+            string[][] cases = {
+                new[] { "NoSuchClass", "Can't add component because class 'NoSuchClass' doesn't exist!" },
+                new[] { "QuarnEngine.NoSuchClass", "Can't add component because class 'NoSuchClass' doesn't exist!" },
+                new[] { "GameObject", "Can't add component because 'GameObject' is not derived from Component." },
+            };
+            foreach (string[] c in cases)
+            {
+                Component added = go.GetComponent(typeof(Component));
+                CapturedLog log = CapturedLog.Of(() => added = go.AddComponent(c[0]));
+                Check.True(added == null, c[0] + ": null");
+                Check.True(log.Only(c[1]), c[0] + ": " + string.Join("|", log.Texts));
+                Check.Equal(1, go.GetComponents(typeof(Component)).Length, c[0] + ": nothing added");
+            }
+        }
+
+        [Test]
+        public void ActivationLayerAndStaticFlags()
+        {
+            GameObject go = new GameObject("Switch");
+            go.SetActive(false);
+            Check.False(go.activeSelf, "own flag off");
+            Check.False(go.activeInHierarchy || go.active, "inactive in the hierarchy");
+            go.active = true;
+            Check.True(go.activeSelf && go.activeInHierarchy, "on again");
+            go.SetActiveRecursively(false);
+            Check.False(go.activeSelf, "recursively off");
+
+            go.layer = 31;
+            Check.Equal(31, go.layer, "layer 31");
+            CapturedLog log = CapturedLog.Of(() => go.layer = 32);
+            Check.True(log.Only("A game object can only be in one layer. The layer needs to be in the range [0...31]"), "refusal: " + string.Join("|", log.Texts));
+            Check.Equal(31, go.layer, "layer kept");
+
+            go.isStatic = true;
+            Check.False(go.isStatic, "nothing is stored");
+        }
+
+        [Test]
+        public void FindByNameFindsActiveObjectsOnly()
+        {
+            GameObject go = new GameObject("FindMeByName");
+            Check.True(GameObject.Find("FindMeByName") == go, "active object found");
+            go.SetActive(false);
+            Check.True(GameObject.Find("FindMeByName") == null, "inactive object not found");
+            Check.True(GameObject.Find("NobodyHasThisName") == null, "unknown name");
+        }
+
+        [Test]
+        public void MessagesWithoutReceiversAndRemovedAnimationCallsOnlyDoWhatTheySay()
+        {
+            GameObject go = new GameObject("Quiet");
+            Component transform = go.GetComponent(typeof(Component));
+            CapturedLog quiet = CapturedLog.Of(() =>
+            {
+                go.SendMessage("NoSuchMethod");
+                go.SendMessage("NoSuchMethod", 1);
+                go.SendMessage("NoSuchMethod", SendMessageOptions.RequireReceiver);
+                go.SendMessageUpwards("NoSuchMethod");
+                go.BroadcastMessage("NoSuchMethod", null, SendMessageOptions.RequireReceiver);
+                transform.SendMessage("NoSuchMethod", SendMessageOptions.RequireReceiver);
+                transform.BroadcastMessage("NoSuchMethod", SendMessageOptions.DontRequireReceiver);
+            });
+            Check.Equal(0, quiet.Texts.Length, "nothing reported for missing receivers");
+
+            CapturedLog play = CapturedLog.Of(() => go.PlayAnimation(null));
+            Check.True(play.Only("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();"), "PlayAnimation");
+            CapturedLog stop = CapturedLog.Of(() => go.StopAnimation());
+            Check.True(stop.Only("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();"), "StopAnimation");
+        }
+
+        [Test]
+        public void InstanceMembersOfANullReferenceRaiseBeforeTheEngine()
+        {
+            GameObject none = null;
+            Check.Throws<NullReferenceException>(() => none.SetActive(true), "instance wrapper");
+            Check.Throws<NullReferenceException>(() => none.GetComponent<Camera>(), "managed member over a wrapper");
+        }
+    }
+}

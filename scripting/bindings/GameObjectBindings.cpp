@@ -1,0 +1,248 @@
+// Natives of QuarnEngine.GameObject: creation, component lookups and adding, typed getters,
+// activation, layer, finding by path, and script messages by method name.
+#include <cstdio>
+#include <cstring>
+
+#include "core/ClassRegistry.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/Log.h"
+#include "foundation/MemoryLabel.h"
+#include "scripting/InternalCalls.h"
+#include "scripting/MonoScript.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingTypeRegistry.h"
+#include "scripting/ScriptingWrapper.h"
+#include "scripting/bindings/ComponentSearch.h"
+#include "scripting/bindings/GameObjectCreation.h"
+#include "scripting/bindings/ScriptBehaviourAccess.h"
+
+namespace
+{
+constexpr int kMonoBehaviourClassID = 114;
+
+GameObject* Self(ScriptingObjectPtr self)
+{
+    return ScriptingObjectToObject<GameObject>(self);
+}
+
+void GameObject_Internal_CreateGameObject(ScriptingObjectPtr mono, ScriptingStringPtr name)
+{
+    EngineString text;
+    if (name != nullptr)
+        text = ScriptingStringToUTF8(name);
+    GameObject* gameObject = CreateGameObjectWithTransform(name != nullptr ? text.c_str() : nullptr);
+    if (gameObject != nullptr && mono != nullptr)
+        BindScriptingWrapper(mono, gameObject);
+}
+
+ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr type)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    return GetComponentOfSystemType(*gameObject, type);
+}
+
+// An engine component class by name (it or a derived class), else a script registered under that
+// class name (a live behaviour whose class is it or a subclass); null otherwise.
+ScriptingObjectPtr GameObject_GetComponentByName(ScriptingObjectPtr self, ScriptingStringPtr typeName)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    const EngineString name = ScriptingStringToUTF8(typeName);
+    const int classID = ClassNameToID(name.c_str());
+    if (classID != -1 && IsDerivedFrom(classID, Component::kClassID))
+        return GetOrCreateScriptingWrapper(FindComponentOfClass(*gameObject, classID));
+
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    MonoScript* script = manager != nullptr ? manager->GetScriptForClassName(name.c_str()) : nullptr;
+    ScriptingClassPtr klass = script != nullptr ? script->GetScriptClass() : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        if (gameObject->GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
+            continue;
+        Component* behaviour = gameObject->GetComponentPtrAtIndex(i);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetCachedScriptingObject() : nullptr;
+        if (instance != nullptr && ScriptingClassIsSubclassOf(GetScriptingObjectClass(instance), klass))
+            return instance;
+    }
+    return nullptr;
+}
+
+bool GameObject_get_isStatic(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    return gameObject != nullptr && gameObject->GetIsStatic();
+}
+
+void GameObject_set_isStatic(ScriptingObjectPtr self, bool value)
+{
+    if (GameObject* gameObject = Self(self))
+        gameObject->SetIsStatic(value);
+}
+
+bool GameObject_get_isStaticBatchable(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    return gameObject != nullptr && gameObject->IsStaticBatchable();
+}
+
+ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr type,
+                                                   bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                   bool includeInactive)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    return GetComponentsOfSystemType(*gameObject, type, useSearchTypeAsArrayReturnType, recursive, includeInactive);
+}
+
+template <int ClassID, bool Exact>
+ScriptingObjectPtr GameObject_GetTyped(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    Component* found = Exact ? FindComponentWithExactClassID(*gameObject, ClassID) : FindComponentOfClass(*gameObject, ClassID);
+    return GetOrCreateScriptingWrapper(found);
+}
+
+int GameObject_get_layer(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    return gameObject != nullptr ? (int)gameObject->GetLayer() : 0;
+}
+
+void GameObject_set_layer(ScriptingObjectPtr self, int value)
+{
+    if (GameObject* gameObject = Self(self))
+        gameObject->SetLayer(value);
+}
+
+bool GameObject_get_activeInHierarchy(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void GameObject_SetActive(ScriptingObjectPtr self, bool value)
+{
+    if (GameObject* gameObject = Self(self))
+        gameObject->SetActive(value ? 1 : 0);
+}
+
+bool GameObject_get_activeSelf(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    return gameObject != nullptr && gameObject->IsSelfActive();
+}
+
+void GameObject_SetActiveRecursively(ScriptingObjectPtr self, bool state)
+{
+    if (GameObject* gameObject = Self(self))
+        gameObject->SetActiveRecursively(state);
+}
+
+ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
+{
+    const EngineString path = ScriptingStringToUTF8(name);
+    Transform* found = FindGameObjectByPath(path.c_str());
+    return found != nullptr ? GetOrCreateScriptingWrapper(found->GetGameObjectPtr()) : nullptr;
+}
+
+void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    if (GameObject* gameObject = Self(self))
+        SendMessageToScripts(*gameObject, ScriptingStringToUTF8(methodName).c_str(), value);
+}
+
+void GameObject_SendMessageUpwards(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    if (GameObject* gameObject = Self(self))
+        SendMessageUpwardsToScripts(*gameObject, ScriptingStringToUTF8(methodName).c_str(), value);
+}
+
+void GameObject_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value, int)
+{
+    if (GameObject* gameObject = Self(self))
+        BroadcastMessageToScripts(*gameObject, ScriptingStringToUTF8(methodName).c_str(), value);
+}
+
+ScriptingObjectPtr GameObject_AddComponent(ScriptingObjectPtr self, ScriptingStringPtr className)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    return AddComponentByName(*gameObject, ScriptingStringToUTF8(className).c_str());
+}
+
+ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self, ScriptingObjectPtr componentType)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    return AddComponentByType(*gameObject, componentType);
+}
+
+// Neither this nor the clip is looked up: the calls only say they are gone.
+void GameObject_PlayAnimation(ScriptingObjectPtr, ScriptingObjectPtr)
+{
+    LogMessage("gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();", 0, "", 384,
+               kLogModeError, 0, 0);
+}
+
+void GameObject_StopAnimation(ScriptingObjectPtr)
+{
+    LogMessage("gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();", 0, "", 390,
+               kLogModeError, 0, 0);
+}
+}
+
+void RegisterGameObjectBindings()
+{
+    RegisterInternalCall("QuarnEngine.GameObject::Internal_CreateGameObject", &GameObject_Internal_CreateGameObject);
+    RegisterInternalCall("QuarnEngine.GameObject::GetComponent", &GameObject_GetComponent);
+    RegisterInternalCall("QuarnEngine.GameObject::GetComponentByName", &GameObject_GetComponentByName);
+    RegisterInternalCall("QuarnEngine.GameObject::get_isStatic", &GameObject_get_isStatic);
+    RegisterInternalCall("QuarnEngine.GameObject::set_isStatic", &GameObject_set_isStatic);
+    RegisterInternalCall("QuarnEngine.GameObject::get_isStaticBatchable", &GameObject_get_isStaticBatchable);
+    RegisterInternalCall("QuarnEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
+    RegisterInternalCall("QuarnEngine.GameObject::get_camera", &GameObject_GetTyped<20, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_light", &GameObject_GetTyped<108, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_animation", &GameObject_GetTyped<111, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_rigidbody", &GameObject_GetTyped<54, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_rigidbody2D", &GameObject_GetTyped<50, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_constantForce", &GameObject_GetTyped<75, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_renderer", &GameObject_GetTyped<25, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_audio", &GameObject_GetTyped<82, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_guiText", &GameObject_GetTyped<132, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_networkView", &GameObject_GetTyped<148, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_guiElement", &GameObject_GetTyped<133, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_guiTexture", &GameObject_GetTyped<131, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_collider", &GameObject_GetTyped<56, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_collider2D", &GameObject_GetTyped<53, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_hingeJoint", &GameObject_GetTyped<59, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_particleEmitter", &GameObject_GetTyped<88, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_particleSystem", &GameObject_GetTyped<198, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_layer", &GameObject_get_layer);
+    RegisterInternalCall("QuarnEngine.GameObject::set_layer", &GameObject_set_layer);
+    RegisterInternalCall("QuarnEngine.GameObject::get_active", &GameObject_get_activeInHierarchy);
+    RegisterInternalCall("QuarnEngine.GameObject::set_active", &GameObject_SetActive);
+    RegisterInternalCall("QuarnEngine.GameObject::SetActive", &GameObject_SetActive);
+    RegisterInternalCall("QuarnEngine.GameObject::get_activeSelf", &GameObject_get_activeSelf);
+    RegisterInternalCall("QuarnEngine.GameObject::get_activeInHierarchy", &GameObject_get_activeInHierarchy);
+    RegisterInternalCall("QuarnEngine.GameObject::SetActiveRecursively", &GameObject_SetActiveRecursively);
+    RegisterInternalCall("QuarnEngine.GameObject::Find", &GameObject_Find);
+    RegisterInternalCall("QuarnEngine.GameObject::SendMessage", &GameObject_SendMessage);
+    RegisterInternalCall("QuarnEngine.GameObject::SendMessageUpwards", &GameObject_SendMessageUpwards);
+    RegisterInternalCall("QuarnEngine.GameObject::BroadcastMessage", &GameObject_BroadcastMessage);
+    RegisterInternalCall("QuarnEngine.GameObject::AddComponent", &GameObject_AddComponent);
+    RegisterInternalCall("QuarnEngine.GameObject::Internal_AddComponentWithType", &GameObject_Internal_AddComponentWithType);
+    RegisterInternalCall("QuarnEngine.GameObject::PlayAnimation", &GameObject_PlayAnimation);
+    RegisterInternalCall("QuarnEngine.GameObject::StopAnimation", &GameObject_StopAnimation);
+}
