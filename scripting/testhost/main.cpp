@@ -153,6 +153,7 @@ void StartEngine()
     RegisterAllClasses();
     InitMessageHandlerTable();
     InitializeAllClasses();
+    PostInitializeAllClasses();
     BuildMessageHandlerTable();
 }
 
