@@ -197,10 +197,10 @@ bool GameObject_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
 template <typename Visit>
 void ForEachActiveTagged(int tag, Visit visit)
 {
-    GameObjectLists* lists = GetGameObjectLists();
+    Quarn::GameObjectLists* lists = Quarn::GetGameObjectLists();
     if (lists == nullptr)
         return;
-    for (GameObjectListNode* node = lists->tagged.next; node != nullptr && node != &lists->tagged; node = node->next)
+    for (Quarn::GameObjectListNode* node = lists->tagged.next; node != nullptr && node != &lists->tagged; node = node->next)
         if (node->owner != nullptr && node->owner->GetTag() == (uint32_t)tag && !visit(node->owner))
             return;
 }
