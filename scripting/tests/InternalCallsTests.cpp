@@ -46,10 +46,12 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
 {
     InternalCallAudit audit = AuditInternalCalls(TestMonoManager().GetEngineImage());
     const std::vector<std::string> expected = {
+        "QuarnEngine.AnimationCurve::Init",
         "QuarnEngine.FixtureAsset/Nested::Answer",
         "QuarnEngine.FixtureAsset::NativeClassID",
         "QuarnEngine.FixtureAsset::RaiseAfterDestructor",
         "QuarnEngine.GUIStyle::Init",
+        "QuarnEngine.Gradient::Init",
         "QuarnEngine.Object::CompareBaseObjectsInternal",
         "QuarnEngine.Object::get_name",
         "QuarnEngine.RectOffset::Init",

@@ -14,6 +14,8 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "foundation/math/AnimationCurve.h"
+#include "foundation/math/Gradient.h"
 #include "scripting/GUIStyleSerialization.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
@@ -138,6 +140,8 @@ void RegisterFixtureInternalCalls()
 {
     RegisterInternalCall("QuarnEngine.RectOffset::Init", &InitNativeRecord<RectOffset>);
     RegisterInternalCall("QuarnEngine.GUIStyle::Init", &InitNativeRecord<GUIStyle>);
+    RegisterInternalCall("QuarnEngine.AnimationCurve::Init", &InitNativeRecord<AnimationCurve>);
+    RegisterInternalCall("QuarnEngine.Gradient::Init", &InitNativeRecord<Gradient>);
     RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
                                 reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));
     RegisterFixtureInternalCall("QuarnEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));

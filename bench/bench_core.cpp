@@ -1,0 +1,136 @@
+// The per-frame update lists and the delayed-call pass, against bare loops doing the same calls.
+//
+// BM_UpdatePass runs one BehaviourManager pass over N registered behaviours (each Update adds to a
+// counter); BM_VirtualCallLoop makes the same N virtual calls over a plain array. BM_DelayedCallPass
+// runs one mask-2 pass over N polling calls (mode 10, repeat rate -1: each run re-arms the call);
+// BM_FunctionPointerLoop makes the same N callback calls from a plain array.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/BehaviourManager.h"
+#include "core/ClassRegistry.h"
+#include "core/DelayedCallManager.h"
+#include "core/EngineClasses.h"
+#include "core/PlayerTime.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/RuntimeCallbacks.h"
+#include "foundation/Thread.h"
+
+namespace
+{
+int g_Counter;
+
+class BenchBehaviour : public Behaviour
+{
+public:
+    BenchBehaviour() : Behaviour(kMemBaseObject, kCreateObjectDefault), m_Node(this) {}
+    void Update() override { ++g_Counter; }
+    void AddToManager() override { GetBehaviourManager().AddBehaviour(m_Node, 0); }
+    void RemoveFromManager() override { BaseBehaviourManager::RemoveBehaviour(m_Node); }
+
+private:
+    BehaviourListNode m_Node;
+};
+
+class BenchClock : public PlayerTimeSource
+{
+public:
+    double GetCurTime() const override { return time; }
+    int GetFrameCount() const override { return frame; }
+    double time = 10.0;
+    int frame = 1;
+};
+
+void BM_UpdatePass(benchmark::State& state)
+{
+    std::vector<BenchBehaviour*> behaviours;
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        behaviours.push_back(new BenchBehaviour());
+        behaviours.back()->AddToManager();
+    }
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    benchmark::DoNotOptimize(g_Counter);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (BenchBehaviour* behaviour : behaviours)
+        delete behaviour;
+}
+BENCHMARK(BM_UpdatePass)->Arg(100)->Arg(10000);
+
+void BM_VirtualCallLoop(benchmark::State& state)
+{
+    std::vector<Behaviour*> behaviours;
+    for (int i = 0; i < state.range(0); ++i)
+        behaviours.push_back(new BenchBehaviour());
+    for (auto _ : state)
+        for (Behaviour* behaviour : behaviours)
+            behaviour->Update();
+    benchmark::DoNotOptimize(g_Counter);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    for (Behaviour* behaviour : behaviours)
+        delete behaviour;
+}
+BENCHMARK(BM_VirtualCallLoop)->Arg(100)->Arg(10000);
+
+void CountCall(Object*, void*)
+{
+    ++g_Counter;
+}
+
+void BM_DelayedCallPass(benchmark::State& state)
+{
+    BenchClock clock;
+    SetPlayerTimeSource(&clock);
+    DelayedCallManager* manager = static_cast<DelayedCallManager*>(
+        CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerAt(kDelayedCallManager, manager);
+    // The calls belong to the manager itself: any live object will do.
+    Object* owner = manager;
+    for (int i = 0; i < state.range(0); ++i)
+        manager->ScheduleCall(&CountCall, PPtr<Object>(owner), 0.0f, nullptr, -1.0f, nullptr, 10);
+    const int before = g_Counter;
+    for (auto _ : state)
+    {
+        clock.frame += 1;
+        manager->Update(DelayedCallManager::kRunDynamicFrameRate);
+    }
+    benchmark::DoNotOptimize(g_Counter);
+    if (g_Counter - before != (int)(state.iterations() * state.range(0)))
+        state.SkipWithError("the calls did not run once per pass");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DeleteObject(manager);
+    SetPlayerTimeSource(nullptr);
+}
+BENCHMARK(BM_DelayedCallPass)->Arg(100)->Arg(10000);
+
+void BM_FunctionPointerLoop(benchmark::State& state)
+{
+    std::vector<DelayedCall*> calls(state.range(0), &CountCall);
+    benchmark::DoNotOptimize(calls.data());
+    for (auto _ : state)
+        for (DelayedCall* call : calls)
+            call(nullptr, nullptr);
+    benchmark::DoNotOptimize(g_Counter);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FunctionPointerLoop)->Arg(100)->Arg(10000);
+}
+
+int main(int argc, char** argv)
+{
+    Thread::SetMainThread();
+    MemoryManager::ThreadInitialize(0);
+    RunRuntimeInitCallbacks();
+    RegisterEngineClasses();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CleanupAllClasses();
+    RunRuntimeCleanupCallbacks();
+    MemoryManager::ThreadCleanup();
+    return 0;
+}
