@@ -85,8 +85,15 @@ void InitManagerClassIDs()
 {
     for (int i = 0; i < kManagerCount; ++i)
         g_ManagerTable.managerClassIDs[i] = -1;
+    // A class whose code is not part of this player (listed, but registered without a factory)
+    // counts as not registered: its slot stays empty instead of failing the global load with
+    // " Missing ..." or being made from code, which cannot be done.
     for (int i = 0; i < kManagerCount; ++i)
-        g_ManagerTable.managerClassIDs[i] = ClassNameToID(kManagerClassNames[i]);
+    {
+        const int classID = ClassNameToID(kManagerClassNames[i]);
+        const ClassRecord* record = classID >= 0 ? FindObjectClass(classID) : nullptr;
+        g_ManagerTable.managerClassIDs[i] = record != nullptr && record->factory != nullptr ? classID : -1;
+    }
 }
 
 void CollectGlobalManagersInFile(const EngineString& path, dynamic_array<ManagerInFile>& managers)

@@ -157,8 +157,13 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    // The managers needed before graphics are read here ("PlayerInitEngineNoGraphics settings: %s\n"
-    // on failure) once every preloaded manager class exists: the graphics settings do not yet.
+    EngineString error;
+    PreloadGlobalManagers(error, "mainData");
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -204,10 +209,14 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
         return false;
     }
-    // The one-time hardware statistics report starts here once it exists. Then every global manager
-    // is read from "mainData" ("PlayerInitEngineGraphics: %s\n" on failure) once every global
-    // manager class exists; until then the first level's manager-table rebuild makes the missing
-    // managers from code.
+    // The one-time hardware statistics report starts here once it exists.
+    EngineString error;
+    PlayerLoadGlobalManagers(error, "mainData");
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
     return true;
 }
 

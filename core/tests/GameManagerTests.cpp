@@ -87,6 +87,22 @@ TEST_F(GameManagerTest, SlotsExpectTheirNamedClassesAndTheNetworkSlotNone)
     EXPECT_STREQ(GetManagerClassName(22), "");
 }
 
+// A listed class whose code is not in this player (no factory) leaves its slot unfilled, as an
+// unregistered class does, instead of failing the global load.
+TEST_F(GameManagerTest, ASlotWhoseClassCannotBeMadeExpectsNone)
+{
+    ClassRecord* audio = const_cast<ClassRecord*>(FindObjectClass(11));
+    ASSERT_NE(audio, nullptr);
+    const ObjectFactory factory = audio->factory;
+    audio->factory = nullptr;
+    InitManagerClassIDs();
+    EXPECT_EQ(GetManagerTable().managerClassIDs[kAudioManager], -1);
+    EXPECT_EQ(GetManagerTable().managerClassIDs[kTimeManager], 5);
+    audio->factory = factory;
+    InitManagerClassIDs();
+    EXPECT_EQ(GetManagerTable().managerClassIDs[kAudioManager], 11);
+}
+
 TEST_F(GameManagerTest, MainDataWithoutTagManagerCreatesOneFromCodeAndLoads)
 {
     WriteMainData(TagManager::kClassID);
