@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/ClassRegistry.h"
+#include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
@@ -25,15 +26,8 @@
 namespace
 {
 constexpr int kLightmapSettingsClassID = 157;
-
-// The manager-table slot names, slots 0 to 21.
-const char* const kManagerSlotNames[kManagerCount] = {
-    "PlayerSettings", "InputManager",   "TagManager",         "AudioManager",    "ScriptMapper",
-    "MonoManager",    "GraphicsSettings", "TimeManager",      "DelayedCallManager", "PhysicsManager",
-    "BuildSettings",  "QualitySettings", "ResourceManager",   "NetworkManager",  "MasterServerInterface",
-    "NavMeshLayers",  "Physics2DSettings", "SceneSettings",   "RenderSettings",  "HaloManager",
-    "LightmapSettings", "NavMeshSettings",
-};
+// The delayed-call pass that runs after a level load.
+constexpr int kLevelLoadDelayedCallPass = 16;
 
 // Destroys a game object's hierarchy below it first, then its components, then itself; a
 // component is taken off its game object first. Stands in for the component rules' destroy.
@@ -77,27 +71,10 @@ void DefaultDestroyObjectImmediate(Object* object)
     DeleteObject(object);
 }
 
-// Puts every loaded level manager into the slot its class names.
-void DefaultRebuildManagerTable(LoadedObjectQueue& loadedObjects)
-{
-    for (int list = 0; list < LoadedObjectQueue::kGroupCount; ++list)
-        for (const LoadedObjectQueue::Entry& entry : loadedObjects.GetList(list))
-        {
-            Object* object = entry.object;
-            if (object == nullptr || !IsDerivedFrom(object->GetClassID(), LevelGameManager::kClassID))
-                continue;
-            const char* name = ClassIDToName(object->GetClassID());
-            for (int slot = 0; slot < kManagerCount; ++slot)
-                if (name != nullptr && std::strcmp(name, kManagerSlotNames[slot]) == 0)
-                    SetManagerAt(slot, static_cast<GameManager*>(object));
-        }
-}
-
 LevelSwitchingHooks MakeDefaultHooks()
 {
     LevelSwitchingHooks hooks{};
     hooks.destroyObjectImmediate = &DefaultDestroyObjectImmediate;
-    hooks.rebuildManagerTable = &DefaultRebuildManagerTable;
     return hooks;
 }
 
@@ -178,17 +155,6 @@ void SendMessageToActiveGameObjects(const EngineMessage& message, MessageData& d
     }
 }
 
-void DestroyLevelManagers()
-{
-    dynamic_array<int32_t> ids(kMemTempAlloc);
-    for (int slot = 0; slot < kManagerCount; ++slot)
-        if (GameManager* manager = GetManagerAt(slot))
-            if (IsDerivedFrom(manager->GetClassID(), LevelGameManager::kClassID))
-                ids.push_back(manager->GetInstanceID());
-    for (int32_t id : ids)
-        DestroyImmediate(FindObjectInIDMap(id));
-}
-
 void AwakeLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
 {
     if (PersistentManager* manager = GetPersistentManager())
@@ -200,7 +166,8 @@ void AwakeLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loadedO
 void ApplyQualityAndLevelLoadPasses()
 {
     Run(s_Hooks.physicsAfterLoad);
-    Run(s_Hooks.runLevelLoadDelayedCalls);
+    if (DelayedCallManager* delayedCalls = GetDelayedCallManagerPtr())
+        delayedCalls->Update(kLevelLoadDelayedCallPass);
     if (QualitySettings* quality = GetQualitySettingsPtr())
         quality->ApplySettings();
 }
@@ -219,8 +186,7 @@ void IntegrateLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loa
 {
     // The platform's before-level-load hook does nothing on this platform.
     loadedObjects.RegisterAllInIDMap();
-    if (s_Hooks.rebuildManagerTable != nullptr)
-        s_Hooks.rebuildManagerTable(loadedObjects);
+    RebuildManagerTable(loadedObjects);
     AwakeLevelObjects(levelPath, loadedObjects);
     FinishLevelLoad();
 }
@@ -241,6 +207,12 @@ void MergeLoadedLightmaps(LoadedObjectQueue& loadedObjects)
         s_Hooks.mergeLoadedLightmaps(settings, loadedObjects);
     DestroyImmediate(settings);
 }
+}
+
+void KeepEngineAssetAcrossLevels(Object* asset)
+{
+    if (asset != nullptr && (asset->GetHideFlags() & kHideFlagDontUnload) == 0)
+        asset->SetHideFlags(asset->GetHideFlags() | kHideFlagDontUnload);
 }
 
 LevelSwitchingHooks& GetLevelSwitchingHooks()
@@ -448,8 +420,7 @@ void LoadMainData(LoadedObjectQueue& loadedObjects)
     // The platform's before-level-load hook does nothing on this platform.
     DestroyLevelManagers();
     loadedObjects.RegisterAllInIDMap();
-    if (s_Hooks.rebuildManagerTable != nullptr)
-        s_Hooks.rebuildManagerTable(loadedObjects);
+    RebuildManagerTable(loadedObjects);
     AwakeLevelObjects("mainData", loadedObjects);
     ApplyQualityAndLevelLoadPasses();
 }

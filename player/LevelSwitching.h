@@ -18,6 +18,12 @@ class Object;
 // while the old scene is unloaded.
 constexpr int kHideFlagDontUnload = 4;
 
+// Gives an engine-made asset kHideFlagDontUnload (keeping its other flags), so neither a scene
+// unload nor the unused-asset collection destroys it. Every creator of such an asset calls it: the
+// built-in resources when handed out, and the run-time materials (the "Hidden/BlitCopy" material of
+// the display's reduced-resolution blit) when they are made. Null is ignored.
+void KeepEngineAssetAcrossLevels(Object* asset);
+
 struct PlayerLevelState
 {
     int loadedLevelIndex = -1;
@@ -68,9 +74,6 @@ struct LevelSwitchingHooks
     // handles game objects, their components and hierarchy, and plain objects; the component
     // rules replace it.
     void (*destroyObjectImmediate)(Object* object);
-    // Fills the manager-table slots from a level's newly loaded managers. The default puts every
-    // loaded level manager into the slot its class names.
-    void (*rebuildManagerTable)(LoadedObjectQueue& loadedObjects);
     void (*hideKeyboard)();
     // Tells the audio module (video textures) that the level changes.
     void (*notifyAudioLevelChange)();
@@ -85,8 +88,6 @@ struct LevelSwitchingHooks
     void (*updateParticlesAndRenderers)();
     // The physics manager's after-load step.
     void (*physicsAfterLoad)();
-    // Delayed calls of the level-load pass (mask 16).
-    void (*runLevelLoadDelayedCalls)();
     // Merges the lightmaps of an additive level's lightmap settings object into the current ones
     // (mode warning, index shift of the loaded renderers and terrains, the 254 limit). The loaded
     // settings object is destroyed afterwards either way.

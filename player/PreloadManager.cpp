@@ -4,7 +4,6 @@
 
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
-#include "core/PersistentObjects.h"
 #include "core/PreloadData.h"
 #include "core/serialize/PersistentManager.h"
 #include "player/LevelSwitching.h"
@@ -16,9 +15,7 @@ constexpr int kGlobalGameManagerClassID = 6;
 constexpr int kLevelGameManagerClassID = 3;
 constexpr int kLightmapSettingsClassID = 157;
 
-// The engine's forwarder to the persistent manager. The threaded reads go through the object
-// model's persistent-object provider; list and whole-file reads and the integration hand-off wait
-// for the persistent manager's threaded loading (until then they read nothing).
+// The engine's forwarder to the persistent manager; without one nothing is read.
 class PersistentManagerForwarder : public LevelLoadPersistence
 {
 public:
@@ -53,35 +50,49 @@ public:
     }
     Object* LoadObjectThreaded(int32_t instanceID) override
     {
-        PersistentObjectProvider* provider = GetPersistentObjectProvider();
-        return provider != nullptr ? provider->LoadObjectThreaded(instanceID) : nullptr;
+        PersistentManager* manager = GetPersistentManager();
+        return manager != nullptr ? manager->LoadObjectThreaded(instanceID) : nullptr;
     }
-    void LoadObjectsThreaded(const int32_t*, int count, PreloadProgress& progress) override
+    void LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress) override
     {
-        progress.Step((float)count);
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->LoadObjectsThreaded(instanceIDs, count, progress);
+        else
+            progress.Step((float)count);
     }
-    bool LoadFileCompletelyThreaded(const EngineString&, const int32_t*, int32_t*, int, bool,
-                                    PreloadProgress&) override
+    bool LoadFileCompletelyThreaded(const EngineString& path, const int32_t* localIDs, int32_t* instanceIDs,
+                                    int count, bool freshInstanceIDs, LoadProgress& progress) override
     {
-        return true;
+        PersistentManager* manager = GetPersistentManager();
+        return manager == nullptr ||
+               manager->LoadFileCompletelyThreaded(path, localIDs, instanceIDs, count, freshInstanceIDs, progress);
     }
-    void AllowIntegrationAndWait() override {}
-    void ExtractAllThreadedObjects(LoadedObjectQueue&) override {}
-    void IntegrateThreadedObjects(float) override {}
-    bool HasThreadedObjectsToIntegrate() override { return false; }
+    void AllowIntegrationAndWait() override
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->AllowIntegrationAndWait();
+    }
+    void ExtractAllThreadedObjects(LoadedObjectQueue& queue) override
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->ExtractAllThreadedObjects(queue);
+    }
+    void IntegrateThreadedObjects(float budgetSeconds) override
+    {
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->IntegrateThreadedObjects(budgetSeconds);
+    }
+    bool HasThreadedObjectsToIntegrate() override
+    {
+        PersistentManager* manager = GetPersistentManager();
+        return manager != nullptr && manager->HasThreadedObjectsToIntegrate();
+    }
 };
 
 PersistentManagerForwarder s_Forwarder;
 LevelLoadPersistence* s_Persistence = nullptr;
 PreloadManagerHooks s_Hooks;
 PreloadManager* s_PreloadManager = nullptr;
-}
-
-void PreloadProgress::Step(float steps)
-{
-    done = std::min(done + steps, total);
-    if (target != nullptr)
-        *target = total == 0.0f ? 1.0f : done * weight / total;
 }
 
 LevelLoadPersistence& GetLevelLoadPersistence()
@@ -189,9 +200,9 @@ void PreloadLevelOperation::Perform()
         persistence.Unlock();
     }
 
-    PreloadProgress progress;
+    LoadProgress progress;
     float progressValue = 0.0f;
-    progress.target = &progressValue;
+    progress.output = &progressValue;
     progress.weight = 0.9f;
     progress.total = (float)(m_PreloadAssets.size() + selected.size());
     auto publish = [&] { m_Progress.store(progressValue); };

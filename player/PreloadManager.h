@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/serialize/LoadedObjectQueue.h"
+#include "core/serialize/PersistentManager.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
 #include "foundation/Mutex.h"
@@ -21,21 +22,9 @@
 // Threads: the preload thread runs PreloadManager's thread body and the operations' Perform;
 // everything else is main-thread only, except AddToQueue (any thread).
 
-// A progress record on the loading thread's stack: advancing by n sets done = min(done + n, total)
-// and writes done × weight / total to the target (1 when total is 0).
-struct PreloadProgress
-{
-    float* target = nullptr;
-    float weight = 1.0f;
-    float total = 0.0f;
-    float done = 0.0f;
-
-    void Step(float steps = 1.0f);
-    void AddTotal(float steps) { total += steps; }
-};
-
-// What the preload thread needs of the persistent manager's threaded loading. The engine's
-// instance forwards to the persistent manager; tests install their own.
+// What the preload thread needs of the persistent manager's threaded loading (progress records are
+// the persistent manager's LoadProgress). The engine's instance forwards to the persistent manager;
+// tests install their own.
 class LevelLoadPersistence
 {
 public:
@@ -52,11 +41,11 @@ public:
                                 dynamic_array<int32_t>& classIDs) = 0;
     // Loading-thread reads, for main-thread integration later.
     virtual Object* LoadObjectThreaded(int32_t instanceID) = 0;
-    virtual void LoadObjectsThreaded(const int32_t* instanceIDs, int count, PreloadProgress& progress) = 0;
+    virtual void LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress) = 0;
     // localIDs null with count -1 reads every object of the file and adds their number to the
     // progress total. True when the file cannot be found.
     virtual bool LoadFileCompletelyThreaded(const EngineString& path, const int32_t* localIDs, int32_t* instanceIDs,
-                                            int count, bool freshInstanceIDs, PreloadProgress& progress) = 0;
+                                            int count, bool freshInstanceIDs, LoadProgress& progress) = 0;
     // Loading thread: lets the main thread integrate and waits until everything read is integrated.
     virtual void AllowIntegrationAndWait() = 0;
     // Moves every thread-read object into the queue.
@@ -81,7 +70,7 @@ struct PreloadManagerHooks
     bool (*hasPendingProceduralOutputs)() = nullptr;
     void (*integrateProceduralOutputs)(bool wait) = nullptr;
     void (*beginProceduralLoad)() = nullptr;
-    void (*waitForProceduralLoad)(PreloadProgress& progress) = nullptr;
+    void (*waitForProceduralLoad)(LoadProgress& progress) = nullptr;
     // The managed runtime: the current domain, and attaching the preload thread to it for its whole
     // life (detached when the thread ends).
     void* (*getScriptingDomain)() = nullptr;

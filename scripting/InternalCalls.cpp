@@ -21,7 +21,9 @@ void RegisterMatrix4x4Bindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
 void RegisterSystemInfoBindings();
+void RegisterTextAssetBindings();
 void RegisterTimeBindings();
+void RegisterTransformBindings();
 
 namespace
 {
@@ -54,7 +56,9 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterQuaternionBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
+    &RegisterTextAssetBindings,
     &RegisterTimeBindings,
+    &RegisterTransformBindings,
     &RegisterUnhandledExceptionHandlerBindings,
 };
 

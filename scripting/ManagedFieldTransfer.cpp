@@ -18,6 +18,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"
+#include "scripting/detail/CurveGradientTransfer.h"
 #include "scripting/detail/ManagedTransferDetail.h"
 
 using namespace managed_transfer;
@@ -188,6 +189,31 @@ void TransferRecordField(const ManagedObjectTransferInfo& info, MonoClassField* 
     }
 }
 
+// AnimationCurve and Gradient fields: the native curve or gradient behind the field's object,
+// walked by `walk` under a node typed `typeName`. The remap pass only ensures the object.
+template <class Record, class T, class Walk>
+void TransferNativeValueField(const ManagedObjectTransferInfo& info, MonoClassField* field, MonoClass* fieldClass,
+                              const char* name, const char* typeName, T& transfer, Walk walk)
+{
+    ScriptingObjectPtr object = GetOrCreateManagedFieldObject(info.instance, field, fieldClass);
+    if constexpr (!T::kIsRemapping)
+    {
+        Record* record = static_cast<Record*>(NativeRecordOf(object));
+        Record scratch;
+        Record& target = record != nullptr ? *record : scratch;
+        if constexpr (T::kIsTypeTree)
+        {
+            transfer.BeginNode(name, typeName, &target, kManagedFieldMetaFlags);
+            walk(target, transfer);
+            transfer.EndNode();
+        }
+        else
+        {
+            walk(target, transfer);
+        }
+    }
+}
+
 // Returns false when the walk of this level ends at the field (the depth limit).
 template <class T>
 bool TransferClassField(const ManagedObjectTransferInfo& info, MonoClassField* field, MonoType* type,
@@ -204,11 +230,16 @@ bool TransferClassField(const ManagedObjectTransferInfo& info, MonoClassField* f
         TransferReferenceField(info, field, fieldClass, name, transfer);
         return true;
     }
-    if (fieldClass == common.animationCurve || fieldClass == common.gradient)
+    if (fieldClass == common.animationCurve)
     {
-        // The native curve and gradient transfers are not linked into the scripting host yet:
-        // the object is ensured and nothing is transferred, in every pass alike.
-        GetOrCreateManagedFieldObject(info.instance, field, fieldClass);
+        TransferNativeValueField<AnimationCurve>(info, field, fieldClass, name, "AnimationCurve", transfer,
+                                                 [](AnimationCurve& curve, T& t) { TransferAnimationCurve(curve, t); });
+        return true;
+    }
+    if (fieldClass == common.gradient)
+    {
+        TransferNativeValueField<Gradient>(info, field, fieldClass, name, "GradientNEW", transfer,
+                                           [](Gradient& gradient, T& t) { TransferGradient(gradient, t); });
         return true;
     }
     if (fieldClass == common.rectOffset)

@@ -31,7 +31,8 @@ struct RectOffset;
 //   "Quaternionf" · Matrix4x4 "Matrix4x4f" (e00 e01 ... e33) · Bounds "AABB" · Color "ColorRGBA"
 //   (4 floats) · Color32 "ColorRGBA" (one UInt32) · LayerMask "BitField" · enums over byte or int as
 //   byte or int · engine-object references "PPtr<$ClassName>" (two SInt32) · RectOffset and
-//   GUIStyle (GUIStyleSerialization.h) · nested serializable classes of the loaded script
+//   GUIStyle (GUIStyleSerialization.h) · AnimationCurve "AnimationCurve" and Gradient "GradientNEW"
+//   (the native curve and gradient, detail/CurveGradientTransfer.h) · nested serializable classes of the loaded script
 //   assemblies, typed with their simple name, down to depth 8 · arrays and List<T> of these
 //   (count, then the elements; see TransferManagedArrayField).
 // Everything else (char, short, long, unsigned ints, object, delegates, other structs and
@@ -44,7 +45,7 @@ struct RectOffset;
 // as an error each time a pass meets it, and has no node and no bytes.
 //
 // Every pass (the type-tree and write passes included) fills null fields of nested serializable
-// classes, RectOffset and GUIStyle, and null lists, with new objects whose parameterless
+// classes, RectOffset, GUIStyle, AnimationCurve and Gradient, and null lists, with new objects whose parameterless
 // constructor has run. The read pass replaces strings, references and arrays by what the stream
 // holds; a reference that cannot be resolved, or whose object is not of the field's class,
 // becomes null. The read walk, and a remap walk that writes back, end a GUIStyle level with the

@@ -150,6 +150,10 @@ void MonoManager::ForgetImages()
 
 void MonoManager::OnAfterLoad(AwakeFromLoadMode mode)
 {
+    // A manager made or loaded where no managed runtime runs (tools, native tests) has nothing to
+    // load its assemblies into.
+    if (!IsMonoRunning())
+        return;
     DynamicBitset mask;
     mask.Resize(m_AssemblyNames.size());
     if (!m_AssemblyNames.empty())

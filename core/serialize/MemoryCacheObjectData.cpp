@@ -53,7 +53,9 @@ void CopySerializedObjectData(Object& source, Object& destination)
             return;
         }
     }
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    // The heap, not the thread's stack allocator: a large state would be reallocated there many
+    // times while it doubles.
+    dynamic_array<uint8_t> buffer(kMemSerialization);
     WriteObjectToVector(source, buffer, kTransferObjectCopy);
     ReadObjectFromVector(destination, buffer, kTransferObjectCopy);
     destination.OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);

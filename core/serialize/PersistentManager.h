@@ -258,6 +258,9 @@ private:
     // Clears to 0 the IDs that wait in the activation index or are in the instance-ID map.
     void ClearWaitingOrLoadedInstanceIDs(int32_t* instanceIDs, int count);
     void ClearLoadingSet();
+    // The entry's object when it can be activated; null (the object deleted) when another object of
+    // its ID is already in the instance-ID map. The caller holds the integration lock.
+    Object* TakeOverThreadLoadedObject(Object* object);
     // Nodes of the activation queue and of its index: a list node (two links and an entry) and a
     // tree node (four pointer-sized words and a key with an iterator); 24 bytes each with 32-bit
     // pointers.

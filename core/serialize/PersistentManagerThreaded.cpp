@@ -68,6 +68,21 @@ void PersistentManager::ClearLoadingSet()
     m_LoadingSet.clear();
 }
 
+Object* PersistentManager::TakeOverThreadLoadedObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    // After an activation error the main thread read the object itself: that one is in the map and
+    // has woken. The loading thread's twin would be refused by the map, awake the other in its
+    // place and leak; it is dropped instead.
+    if (FindObjectInIDMapLocked(object->GetInstanceID()) != nullptr)
+    {
+        DeleteObjectMemoryOnly(object);
+        return nullptr;
+    }
+    return object;
+}
+
 Object* PersistentManager::LoadObjectThreaded(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_MainLock);
@@ -281,7 +296,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             break;
         }
-        Object* object = entry.object;
+        Object* object = TakeOverThreadLoadedObject(entry.object);
         m_ActivationIndex.erase(entry.instanceID);
         m_ActivationQueue.pop_front();
         if (object != nullptr)
@@ -318,7 +333,7 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
         m_IntegrationLock.Unlock();
         return nullptr;
     }
-    Object* object = entry->object;
+    Object* object = TakeOverThreadLoadedObject(entry->object);
     m_ActivationIndex.erase(found);
     m_ActivationQueue.erase(entry);
     if (object == nullptr)
@@ -337,8 +352,8 @@ void PersistentManager::ExtractAllThreadedObjects(LoadedObjectQueue& queue)
     Mutex::AutoLock integrationLock(m_IntegrationLock);
     queue.Reserve(m_ActivationQueue.size());
     for (const ThreadActivationEntry& entry : m_ActivationQueue)
-        if (entry.object != nullptr)
-            queue.Add(entry.object);
+        if (Object* object = TakeOverThreadLoadedObject(entry.object))
+            queue.Add(object);
     m_ActivationIndex.clear();
     m_ActivationQueue.clear();
 }

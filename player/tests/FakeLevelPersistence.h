@@ -61,12 +61,12 @@ public:
         return true;
     }
     Object* LoadObjectThreaded(int32_t instanceID) override { return nullptr; }
-    void LoadObjectsThreaded(const int32_t*, int count, PreloadProgress& progress) override
+    void LoadObjectsThreaded(const int32_t*, int count, LoadProgress& progress) override
     {
         progress.Step((float)count);
     }
     bool LoadFileCompletelyThreaded(const EngineString& path, const int32_t* localIDs, int32_t* instanceIDs,
-                                    int count, bool freshInstanceIDs, PreloadProgress& progress) override
+                                    int count, bool freshInstanceIDs, LoadProgress& progress) override
     {
         auto it = files.find(path.c_str());
         if (it == files.end())
@@ -89,7 +89,7 @@ public:
                 created[localIDs[i]] = object;
                 m_Pending.push_back(object);
             }
-            progress.Step();
+            progress.Step(1.0f);
         }
         if (link)
             link(path.c_str(), created);

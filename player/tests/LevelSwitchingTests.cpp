@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
+#include "core/PreloadData.h"
 #include "core/Transform.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/SerializedFileWriter.h"
 #include "foundation/File.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/BuildSettings.h"
@@ -73,6 +78,10 @@ protected:
         InitMessageHandlerTable();
         RegisterMessageHandler(LevelListener::kClassID, kLevelWasLoaded, &OnLevelWasLoaded, kIntMessageParameter);
         BuildMessageHandlerTable();
+        InitManagerClassIDs();
+        // No managed runtime runs in these tests: a scripting manager made from code would load
+        // assemblies, so its slot is left out of the table rebuilds.
+        GetManagerTable().managerClassIDs[kMonoManager] = -1;
 
         char pattern[] = "/tmp/quarn_level_tests_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -194,6 +203,28 @@ TEST_F(LevelSwitchingTest, ResolveLevelFindsLevelsByIndexOrCaseInsensitiveName)
         EXPECT_EQ(sharedAssets, c.sharedAssets);
         EXPECT_EQ(outIndex, c.outIndex);
     }
+    EXPECT_TRUE(GetPlayerLevelState().pendingLevelName.empty());
+}
+
+TEST_F(LevelSwitchingTest, ResolveLevelPrefersARegisteredStreamOfThatName)
+{
+    InstallBuildSettings();
+    PathNamePersistentManager persistentManager;
+    std::vector<uint8_t> bytes;
+    SerializedFileWriter().WriteToMemory(bytes);
+    uint8_t* blocks[1] = {bytes.data()};
+    ASSERT_TRUE(persistentManager.AddStreamedFile("BuildPlayer-Game", blocks, 0, bytes.size()));
+    EXPECT_TRUE(CanStreamedLevelBeLoaded("Game"));
+    EXPECT_FALSE(CanStreamedLevelBeLoaded("Title"));
+
+    EngineString levelPath, sharedAssets;
+    int outIndex = 7;
+    ASSERT_TRUE(ResolveLevel("Game", -1, levelPath, sharedAssets, outIndex));
+    EXPECT_EQ(levelPath, "BuildPlayer-Game");
+    EXPECT_EQ(sharedAssets, "BuildPlayer-Game.sharedAssets");
+    EXPECT_EQ(outIndex, -1);
+    EXPECT_EQ(GetPlayerLevelState().pendingLevelName, "Game");
+    persistentManager.UnloadFile("BuildPlayer-Game");
 }
 
 TEST_F(LevelSwitchingTest, ResolveLevelLogsLevelsOutsideTheBuildAndQueuesNothing)
@@ -268,6 +299,14 @@ TEST_F(LevelSwitchingTest, AsyncReplacingLoadKeepsMarkedObjectsAndTellsEveryActi
     const int32_t doomedIDs[] = {doomed->GetInstanceID(), doomedChild->GetInstanceID(), ListenerID(doomed),
                                  oldManager->GetInstanceID()};
 
+    // A call waiting for the level-load pass, on the kept object.
+    ManagerFixture<DelayedCallManager> delayedCalls;
+    SetManagerAt(kDelayedCallManager, delayedCalls.get());
+    static int s_LevelLoadCalls;
+    s_LevelLoadCalls = 0;
+    delayedCalls->ScheduleCall([](Object*, void*) { ++s_LevelLoadCalls; }, PPtr<Object>(keeper), 0.0f, nullptr,
+                               0.0f, nullptr, 16);
+
     MarkDontDestroyOnLoad(keeper);
     MarkDontDestroyOnLoad(nullptr);
     MarkDontDestroyOnLoad(diesEarly);
@@ -316,6 +355,8 @@ TEST_F(LevelSwitchingTest, AsyncReplacingLoadKeepsMarkedObjectsAndTellsEveryActi
     EXPECT_EQ(received, expected);
     EXPECT_EQ(GetLoadedLevel(), 1);
     EXPECT_EQ(console.CountContaining("UnloadTime: "), 1u);
+    EXPECT_EQ(s_LevelLoadCalls, 1);
+    SetManagerAt(kDelayedCallManager, nullptr);
 
     // Every frame integrated within the budget of the normal priority.
     for (float budget : persistence.Budgets())
@@ -343,4 +384,124 @@ TEST_F(LevelSwitchingTest, AdditiveLoadAddsObjectsWithoutDestroyingOrNotifying)
     dynamic_array<int32_t> gameObjects(kMemTempAlloc);
     EXPECT_EQ(Object::FindAllDerivedObjects(GameObject::kClassID, &gameObjects, false), 2);
     operation->Release();
+}
+
+TEST_F(LevelSwitchingTest, StartUpLoadOfMainDataReplacesLevelManagersAndAwakesTheScene)
+{
+    FakeLevelPersistence persistence;
+    DescribeLevelFile(persistence);
+    persistence.files["mainData"] = persistence.files["level0"];
+    TestLevelManager* oldManager =
+        static_cast<TestLevelManager*>(CreateObjectOfClass(TestLevelManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kRenderSettingsManager, oldManager);
+    const int32_t oldManagerID = oldManager->GetInstanceID();
+    ResetLevelState(0);
+
+    // As start-up does it: queue, wait for everything, drop the reference.
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
+    GetPreloadManager().WaitForAllOperations();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FALSE(IsLoadingLevel());
+    operation->Release();
+
+    EXPECT_EQ(FindObjectInIDMap(oldManagerID), nullptr);
+    EXPECT_EQ(m_ReadLocalIDs, (std::vector<int32_t>{1, 2, 3, 5}));
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    ASSERT_EQ(Object::FindAllDerivedObjectPointers(GameObject::kClassID, &gameObjects, false), 1);
+    EXPECT_TRUE(static_cast<GameObject*>(gameObjects[0])->IsActiveInHierarchy());
+    EXPECT_TRUE(LevelMessages().empty());  // the first scene is not announced
+    EXPECT_EQ(GetLoadedLevel(), 0);
+}
+
+namespace
+{
+// The persistent manager's integration clock in the next test: one millisecond per reading.
+double s_FakeNow = 0.0;
+double AdvancingClock()
+{
+    s_FakeNow += 0.001;
+    return s_FakeNow;
+}
+}
+
+TEST_F(LevelSwitchingTest, LevelReadFromFilesIsIntegratedWithinTheFrameBudget)
+{
+    PathNamePersistentManager persistentManager;
+    // "level0": a root with a transform and a listener. "sharedassets1.assets": its preload data
+    // (local ID 1) and 29 further assets, all read and integrated before the level's own objects.
+    constexpr int kSharedAssets = 30;
+    {
+        GameObject* root = Make("LevelRoot");
+        SerializedFileWriter level;
+        level.AddObject(*root, 1);
+        level.AddObject(*root->QueryTransform(), 2);
+        level.AddObject(*FindComponentWithExactClassID(*root, LevelListener::kClassID), 3);
+        ASSERT_TRUE(level.WriteToFile("level0"));
+        DeleteObject(FindComponentWithExactClassID(*root, LevelListener::kClassID));
+        DeleteObject(root->QueryTransform());
+        DeleteObject(root);
+
+        SerializedFileWriter shared;
+        std::vector<PreloadData*> assets;
+        for (int i = 1; i <= kSharedAssets; ++i)
+        {
+            assets.push_back(static_cast<PreloadData*>(
+                CreateObjectOfClass(PreloadData::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+            shared.AddObject(*assets.back(), i);
+        }
+        ASSERT_TRUE(shared.WriteToFile("sharedassets1.assets"));
+        for (PreloadData* asset : assets)
+            DeleteObject(asset);
+    }
+    GameObject* keeper = Make("Keeper");
+    GameObject* doomed = Make("Doomed");
+    const int32_t doomedID = doomed->GetInstanceID();
+    MarkDontDestroyOnLoad(keeper);
+    persistentManager.SetIntegrationClock(&AdvancingClock);
+
+    ConsoleCapture console;
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("level0", "sharedassets1.assets", 1, kLoadLevelReplacing, false);
+    int mostInOneFrame = 0, framesIntegrating = 0;
+    for (int frame = 0; frame < 20000 && !(operation->IsDone() && !IsLoadingLevel()); ++frame)
+    {
+        const int before = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false);
+        GetPreloadManager().UpdateMainThread();
+        const int integrated = Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false) - before;
+        mostInOneFrame = std::max(mostInOneFrame, integrated);
+        framesIntegrating += integrated > 0;
+        Thread::Sleep(0.001);
+    }
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    persistentManager.SetIntegrationClock(nullptr);
+
+    // 10 ms at the normal priority, one millisecond per activation.
+    EXPECT_EQ(Object::FindAllDerivedObjects(PreloadData::kClassID, nullptr, false), kSharedAssets);
+    EXPECT_LE(mostInOneFrame, 10);
+    EXPECT_GE(framesIntegrating, kSharedAssets / 10);
+
+    EXPECT_EQ(FindObjectInIDMap(doomedID), nullptr);
+    EXPECT_EQ(FindObjectInIDMap(keeper->GetInstanceID()), keeper);
+    GameObject* levelRoot = nullptr;
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+        if (std::string(object->GetName()) == "LevelRoot")
+            levelRoot = static_cast<GameObject*>(object);
+    ASSERT_NE(levelRoot, nullptr);
+    EXPECT_TRUE(levelRoot->IsActiveInHierarchy());
+    std::vector<LevelMessage> received = LevelMessages();
+    std::vector<LevelMessage> expected = {{ListenerID(keeper), 1}, {ListenerID(levelRoot), 1}};
+    auto byID = [](const LevelMessage& a, const LevelMessage& b) { return a.instanceID < b.instanceID; };
+    std::sort(received.begin(), received.end(), byID);
+    std::sort(expected.begin(), expected.end(), byID);
+    EXPECT_EQ(received, expected);
+    EXPECT_EQ(console.CountContaining("Stalling Integration"), 0u);
+
+    dynamic_array<Object*> assets(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(PreloadData::kClassID, &assets, false);
+    for (Object* asset : assets)
+        DeleteObject(asset);
 }

@@ -3,6 +3,10 @@
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
 
+// Enters the class callbacks of the component-rule tests' stand-in classes (classes the player
+// does not register, named as the rule table names them); called before RegisterAllClasses.
+void RegisterComponentRuleTestClasses();
+
 // Makes a manager through its class factory with a run-time instance ID, as the engine makes one
 // that the main data does not hold; deletes it at scope end.
 template <class T>

@@ -134,26 +134,6 @@ std::vector<std::string> Only(const std::vector<std::string>& events, const std:
 }
 }
 
-TEST(PreloadProgress, StepsClampToTotalAndScaleByWeight)
-{
-    struct Case
-    {
-        float total, steps, expected;
-    };
-    const Case cases[] = {{4, 1, 0.225f}, {4, 4, 0.9f}, {4, 9, 0.9f}, {0, 1, 1.0f}};
-    for (const Case& c : cases)
-    {
-        float value = -1;
-        PreloadProgress progress;
-        progress.target = &value;
-        progress.weight = 0.9f;
-        progress.total = c.total;
-        progress.Step(c.steps);
-        EXPECT_FLOAT_EQ(value, c.expected) << c.total << " " << c.steps;
-        EXPECT_LE(progress.done, c.total);
-    }
-}
-
 TEST(PreloadManager, IntegrationBudgetFollowsThreadPriority)
 {
     const std::pair<int, float> cases[] = {{0, 0.002f}, {1, 0.004f}, {2, 0.010f}, {4, 0.050f}, {3, 0.004f}, {-1, 0.004f}};

@@ -12,6 +12,7 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
 #include "platform/host/HostUserDefaults.h"
+#include "player/tests/PlayerTestHelpers.h"
 
 namespace
 {
@@ -29,6 +30,7 @@ public:
         MemoryManager::ThreadInitialize(0);
         RunRuntimeInitCallbacks();
         RegisterEngineClasses();
+        RegisterComponentRuleTestClasses();
         RegisterAllClasses();
         InitializeAllClasses();
     }

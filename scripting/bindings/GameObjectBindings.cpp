@@ -5,6 +5,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
+#include "core/TagManager.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryLabel.h"
@@ -148,6 +149,95 @@ void GameObject_SetActiveRecursively(ScriptingObjectPtr self, bool state)
         gameObject->SetActiveRecursively(state);
 }
 
+// The tag number of a defined tag name; otherwise -1 with QuarnException "Tag: %s is not
+// defined!" pending.
+int StringToTagChecked(ScriptingStringPtr tag)
+{
+    const EngineString name = ScriptingStringToUTF8(tag);
+    const int number = TagManager::StringToTag(name);
+    if (number == -1)
+        RaiseQuarnException("Tag: %s is not defined!", name.c_str());
+    return number;
+}
+
+ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return nullptr;
+    const EngineString name = TagManager::TagToString(gameObject->GetTag());
+    if (name.empty())
+    {
+        RaiseQuarnException("GameObject has undefined tag!");
+        return nullptr;
+    }
+    return ScriptingStringFromUTF8(name.c_str());
+}
+
+void GameObject_set_tag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    const int number = StringToTagChecked(tag);
+    if (number == -1)
+        return;
+    if (GameObject* gameObject = Self(self))
+        gameObject->SetTag((uint16_t)number);
+}
+
+bool GameObject_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    const int number = StringToTagChecked(tag);
+    if (number == -1)
+        return false;
+    GameObject* gameObject = Self(self);
+    return gameObject != nullptr && gameObject->GetTag() == (uint32_t)number;
+}
+
+// The active tagged game objects with the tag, in list order; untagged objects are never in the
+// list.
+template <typename Visit>
+void ForEachActiveTagged(int tag, Visit visit)
+{
+    Quarn::GameObjectLists* lists = Quarn::GetGameObjectLists();
+    if (lists == nullptr)
+        return;
+    for (Quarn::GameObjectListNode* node = lists->tagged.next; node != nullptr && node != &lists->tagged; node = node->next)
+        if (node->owner != nullptr && node->owner->GetTag() == (uint32_t)tag && !visit(node->owner))
+            return;
+}
+
+ScriptingObjectPtr GameObject_FindGameObjectWithTag(ScriptingStringPtr tag)
+{
+    const int number = StringToTagChecked(tag);
+    if (number == -1)
+        return nullptr;
+    GameObject* found = nullptr;
+    ForEachActiveTagged(number, [&](GameObject* gameObject) {
+        found = gameObject;
+        return false;
+    });
+    return GetOrCreateScriptingWrapper(found);
+}
+
+ScriptingArrayPtr GameObject_FindGameObjectsWithTag(ScriptingStringPtr tag)
+{
+    // One list for every call: all calls come from the main thread.
+    static dynamic_array<GameObject*>* const found = new dynamic_array<GameObject*>();
+    found->clear();
+    const int number = StringToTagChecked(tag);
+    if (number == -1)
+        return nullptr;
+    ForEachActiveTagged(number, [&](GameObject* gameObject) {
+        found->push_back(gameObject);
+        return true;
+    });
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingClassForClassID(GameObject::kClassID), found->size());
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < found->size(); ++i)
+        SetScriptingArrayElement(array, i, GetOrCreateScriptingWrapper((*found)[i]));
+    return array;
+}
+
 ScriptingObjectPtr GameObject_Find(ScriptingStringPtr name)
 {
     const EngineString path = ScriptingStringToUTF8(name);
@@ -237,6 +327,11 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("QuarnEngine.GameObject::get_activeSelf", &GameObject_get_activeSelf);
     RegisterInternalCall("QuarnEngine.GameObject::get_activeInHierarchy", &GameObject_get_activeInHierarchy);
     RegisterInternalCall("QuarnEngine.GameObject::SetActiveRecursively", &GameObject_SetActiveRecursively);
+    RegisterInternalCall("QuarnEngine.GameObject::get_tag", &GameObject_get_tag);
+    RegisterInternalCall("QuarnEngine.GameObject::set_tag", &GameObject_set_tag);
+    RegisterInternalCall("QuarnEngine.GameObject::CompareTag", &GameObject_CompareTag);
+    RegisterInternalCall("QuarnEngine.GameObject::FindGameObjectWithTag", &GameObject_FindGameObjectWithTag);
+    RegisterInternalCall("QuarnEngine.GameObject::FindGameObjectsWithTag", &GameObject_FindGameObjectsWithTag);
     RegisterInternalCall("QuarnEngine.GameObject::Find", &GameObject_Find);
     RegisterInternalCall("QuarnEngine.GameObject::SendMessage", &GameObject_SendMessage);
     RegisterInternalCall("QuarnEngine.GameObject::SendMessageUpwards", &GameObject_SendMessageUpwards);

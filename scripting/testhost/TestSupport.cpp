@@ -5,11 +5,17 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
+#include "core/GameObject.h"
+#include "core/Transform.h"
 #include "foundation/Log.h"
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingWrapper.h"
+#include "scripting/TextAsset.h"
 
 namespace
 {
@@ -78,6 +84,62 @@ void Native_UpdateTime()
 {
     GetTimeManager().Update();
 }
+
+// A new active game object with a transform, named, under the parent (none for null) at the
+// parent's origin. Its transform's managed object.
+ScriptingObjectPtr Native_NewTransform(ScriptingStringPtr name, ScriptingObjectPtr parent)
+{
+    GameObject* gameObject = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    gameObject->SetName(ScriptingStringToUTF8(name).c_str());
+    Quarn::AddComponentByClassID(*gameObject, Transform::kClassID, nullptr, nullptr, 0);
+    gameObject->Activate();
+    Transform* transform = gameObject->QueryTransform();
+    if (Transform* parentTransform = ScriptingObjectToObjectLenient<Transform>(parent))
+        transform->SetParent(parentTransform, 0);
+    return GetOrCreateScriptingWrapper(transform);
+}
+
+// Deletes the game object of the component and all its components.
+void Native_DestroyGameObject(ScriptingObjectPtr component)
+{
+    Quarn::Component* found = ScriptingObjectToObject<Quarn::Component>(component);
+    if (found == nullptr)
+        return;
+    GameObject* gameObject = found->GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        DeleteObject(found);
+        return;
+    }
+    while (gameObject->GetComponentCount() > 0)
+    {
+        Quarn::Component* c = gameObject->GetComponentPtrAtIndex(gameObject->GetComponentCount() - 1);
+        gameObject->RemoveComponentAtIndex(gameObject->GetComponentCount() - 1);
+        if (c != nullptr)
+            DeleteObject(c);
+    }
+    DeleteObject(gameObject);
+}
+
+// Deletes the engine object (not a game object or component: DestroyGameObject does those).
+void Native_DestroyObject(ScriptingObjectPtr object)
+{
+    if (Object* found = ScriptingObjectToObject<Object>(object))
+        DeleteObject(found);
+}
+
+// A new text asset holding exactly the bytes.
+ScriptingObjectPtr Native_NewTextAsset(ScriptingArrayPtr content)
+{
+    TextAsset* asset =
+        static_cast<TextAsset*>(CreateObjectOfClass(TextAsset::kClassID, 0, kMemTextAsset, kCreateObjectDefault));
+    const size_t size = content != nullptr ? GetScriptingArraySize(content) : 0;
+    EngineString bytes(size, '\0');
+    if (size != 0)
+        std::memcpy(bytes.data(), GetScriptingArrayElementAddress(content, 0, 1), size);
+    asset->SetScriptDirect(bytes);
+    return GetOrCreateScriptingWrapper(asset);
+}
 }
 
 void RegisterTestSupportBindings()
@@ -85,5 +147,9 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);
+    RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
+    RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
+    RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
+    RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureTypes", &Native_LastCaptureTypes);
 }

@@ -29,6 +29,7 @@
 #include "foundation/PathUtils.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "core/TagManager.h"
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
@@ -153,6 +154,7 @@ void StartEngine()
     RegisterAllClasses();
     InitMessageHandlerTable();
     InitializeAllClasses();
+    PostInitializeAllClasses();
     BuildMessageHandlerTable();
 }
 
@@ -244,6 +246,8 @@ int main(int argc, char** argv)
     TimeManager* timeManager =
         static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
     SetManagerAt(kManagerTime, timeManager);
+    // The built-in tag and layer names, as a loaded tag manager leaves them.
+    TagManager::RegisterDefaultTagsAndLayers();
 
     // JIT with double float intermediates (InitializeMono also sets the default optimisations).
     char optimize[] = "-O=-float32";

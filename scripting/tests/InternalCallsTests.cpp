@@ -46,11 +46,19 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
 {
     InternalCallAudit audit = AuditInternalCalls(TestMonoManager().GetEngineImage());
     const std::vector<std::string> expected = {
+        "QuarnEngine.AnimationCurve::Init",
+        "QuarnEngine.Coroutine::ReleaseCoroutine",
         "QuarnEngine.FixtureAsset/Nested::Answer",
         "QuarnEngine.FixtureAsset::NativeClassID",
         "QuarnEngine.FixtureAsset::RaiseAfterDestructor",
         "QuarnEngine.GUIStyle::Init",
+        "QuarnEngine.Gradient::Init",
+        "QuarnEngine.MonoBehaviour::StartCoroutine",
+        "QuarnEngine.MonoBehaviour::StartCoroutine_Auto",
+        "QuarnEngine.MonoBehaviour::StopAllCoroutines",
+        "QuarnEngine.MonoBehaviour::StopCoroutine",
         "QuarnEngine.Object::CompareBaseObjectsInternal",
+        "QuarnEngine.Object::DestroyImmediate",
         "QuarnEngine.Object::get_name",
         "QuarnEngine.RectOffset::Init",
     };

@@ -7,6 +7,8 @@
 
 #include "core/serialize/PPtrRemapTransfer.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/math/AnimationCurve.h"
+#include "foundation/math/Gradient.h"
 #include "scripting/GUIStyleSerialization.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/tests/ManagedTransferTestSupport.h"
@@ -15,6 +17,15 @@ using namespace transfer_test;
 
 namespace
 {
+// The native record the managed object's first field points to.
+template <class Record>
+Record* NativeOf(ScriptingObjectPtr object)
+{
+    Record* record = nullptr;
+    std::memcpy(&record, reinterpret_cast<char*>(object) + mono_field_get_offset(Field(object, "m_Ptr")), sizeof(record));
+    return record;
+}
+
 std::string Describe(ScriptingObjectPtr object)
 {
     return ToText(Call(object, "Describe"));
@@ -35,6 +46,13 @@ ScriptingObjectPtr FilledAllFields(Object* target)
         RectOffset{5, 6, 7, 8};
     ScriptingObjectPtr styles = GetObject(instance, "styles");
     GetGUIStyleField(GetScriptingArrayElement(AsScriptingArray(GetObject(styles, "_items")), 0))->m_Name = "listed";
+    AnimationCurve* curve = NativeOf<AnimationCurve>(GetObject(instance, "curve"));
+    curve->AddKey(Keyframe(0.0f, 1.0f, 0.5f, -0.5f));
+    curve->AddKey(Keyframe(2.0f, 3.0f));
+    curve->SetPostWrapMode(kScriptWrapPingPong);
+    const GradientColorKey keys[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.5f},
+                                      {ColorRGBAf(0, 0, 1, 1), 1.0f}};
+    NativeOf<Gradient>(GetObject(instance, "gradient"))->SetColorKeys(keys, 3);
     return instance;
 }
 }
@@ -72,6 +90,14 @@ TEST(ManagedFieldTransfer, EveryFieldKindRoundTripsThroughWriteAndRead)
     ScriptingObjectPtr styles = GetObject(copy, "styles");
     EXPECT_EQ(GetGUIStyleField(GetScriptingArrayElement(AsScriptingArray(GetObject(styles, "_items")), 0))->m_Name,
               "listed");
+    const AnimationCurve* curve = NativeOf<AnimationCurve>(GetObject(copy, "curve"));
+    ASSERT_EQ(curve->GetKeyCount(), 2);
+    EXPECT_EQ(curve->GetKey(0).outSlope, -0.5f);
+    EXPECT_EQ(curve->GetKey(1).value, 3.0f);
+    EXPECT_EQ(curve->GetPostWrapMode(), kScriptWrapPingPong);
+    EXPECT_EQ(std::memcmp(NativeOf<Gradient>(GetObject(copy, "gradient")),
+                          NativeOf<Gradient>(GetObject(source, "gradient")), sizeof(Gradient)),
+              0);
     // References resolve to the one wrapper of their object.
     EXPECT_EQ(GetObject(copy, "asset"), GetOrCreateScriptingWrapper(target));
 
@@ -81,6 +107,9 @@ TEST(ManagedFieldTransfer, EveryFieldKindRoundTripsThroughWriteAndRead)
     const std::string dump = Dump(tree, bytes);
     EXPECT_NE(dump.find("text (string) = \"h\xc3\xa9llo\""), std::string::npos) << dump;
     EXPECT_NE(dump.find("asset (PPtr<$FixtureAsset>)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  curve (AnimationCurve)\n    m_Curve (vector) [2]\n      data (Keyframe)\n"), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("  gradient (GradientNEW)\n    key0 (ColorRGBA)\n"), std::string::npos) << dump;
 
     // Kinds the walk leaves out have no node.
     for (const char* skipped : {"skippedLong", "skippedShort", "skippedChar", "skippedUInt", "skippedObject",
@@ -219,7 +248,8 @@ TEST(ManagedFieldTransfer, EveryPassFillsNullObjectFieldsAndLeavesNullArrays)
     {
         ScriptingObjectPtr instance = NewInstance(klass);
         pass.second(instance);
-        for (const char* filled : {"inner", "offset", "style", "floats", "points", "styles", "innerList"})
+        for (const char* filled :
+             {"inner", "offset", "style", "curve", "gradient", "floats", "points", "styles", "innerList"})
             EXPECT_NE(GetObject(instance, filled), nullptr) << pass.first << " " << filled;
         for (const char* empty : {"ints", "bools", "inners", "asset", "text"})
             EXPECT_EQ(GetObject(instance, empty), nullptr) << pass.first << " " << empty;

@@ -14,7 +14,11 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "foundation/math/AnimationCurve.h"
+#include "foundation/math/Gradient.h"
 #include "scripting/GUIStyleSerialization.h"
+#include "player/GameObjectUtility.h"
+#include "scripting/Coroutine.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingBridge.h"
@@ -134,13 +138,26 @@ void RegisterFixtureInternalCall(const char* name, const void* function)
         RegisterInternalCall(name, function);
 }
 
+void Object_DestroyImmediate(ScriptingObjectPtr object)
+{
+    DestroyObjectImmediate(ScriptingObjectToObjectLenient<Object>(object));
+}
+
 void RegisterFixtureInternalCalls()
 {
     RegisterInternalCall("QuarnEngine.RectOffset::Init", &InitNativeRecord<RectOffset>);
     RegisterInternalCall("QuarnEngine.GUIStyle::Init", &InitNativeRecord<GUIStyle>);
+    RegisterInternalCall("QuarnEngine.AnimationCurve::Init", &InitNativeRecord<AnimationCurve>);
+    RegisterInternalCall("QuarnEngine.Gradient::Init", &InitNativeRecord<Gradient>);
     RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
                                 reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));
     RegisterFixtureInternalCall("QuarnEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));
+    RegisterFixtureInternalCall("QuarnEngine.Object::DestroyImmediate", reinterpret_cast<const void*>(&Object_DestroyImmediate));
+    RegisterFixtureInternalCall("QuarnEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine_Auto));
+    RegisterFixtureInternalCall("QuarnEngine.MonoBehaviour::StartCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine));
+    RegisterFixtureInternalCall("QuarnEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&MonoBehaviour_StopCoroutine));
+    RegisterFixtureInternalCall("QuarnEngine.MonoBehaviour::StopAllCoroutines", reinterpret_cast<const void*>(&MonoBehaviour_StopAllCoroutines));
+    RegisterFixtureInternalCall("QuarnEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine));
     RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
     RegisterInternalCall("QuarnEngine.FixtureAsset::RaiseAfterDestructor", &FixtureAsset_RaiseAfterDestructor);
     RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);

@@ -1,5 +1,6 @@
 // The binary and type-tree forms of the scripting host's serialized data: strings and string
-// vectors as every field walk writes them, the script asset and the scripting manager.
+// vectors as every field walk writes them, the text asset, the script asset and the scripting
+// manager.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
+#include "scripting/TextAsset.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
 
 namespace
@@ -271,4 +273,38 @@ TEST(MonoManagerTransfer, ScriptSetThenAssemblyNames)
     EXPECT_EQ(manager.GetScripts().count(PPtr<MonoScript>(high)), 1u);
     DeleteObject(first);
     DeleteObject(second);
+}
+
+TEST(TextAssetTransfer, ContentThenPathAfterTheNameEachAligned)
+{
+    TextAsset* asset = static_cast<TextAsset*>(NewTestObject(TextAsset::kClassID));
+    ASSERT_NE(asset, nullptr);
+    asset->SetName("t");
+    asset->SetScriptDirect(EngineString("a\0b", 3));
+    asset->SetPathName("p");
+
+    const Bytes bytes = WriteObject(*asset);
+    EXPECT_EQ(bytes, Concat({Int(1), {'t', 0, 0, 0}, Int(3), {'a', 0, 'b', 0}, Int(1), {'p', 0, 0, 0}}));
+
+    TypeTree tree = TreeOf(*asset);
+    EXPECT_EQ(std::string(tree.m_Type.c_str()), "TextAsset");
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(std::string(child.m_Name.c_str()) + ":" + child.m_Type.c_str());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name:string", "m_Script:string", "m_PathName:string"}));
+    EXPECT_EQ(tree.FindByPath("m_Script")->m_MetaFlag & kMetaFlagHideInEditor, (uint32_t)kMetaFlagHideInEditor);
+    Dump(tree, bytes);
+
+    TextAsset* copy = static_cast<TextAsset*>(NewTestObject(TextAsset::kClassID));
+    {
+        Source source(bytes, 256);
+        copy->SerializeRead(source.transfer);
+        EXPECT_FALSE(source.transfer.GetCursor().HasError());
+        EXPECT_EQ(source.transfer.GetCursor().GetPosition(), bytes.size());
+    }
+    EXPECT_STREQ(copy->GetName(), "t");
+    EXPECT_EQ(std::string(copy->GetScript().data(), copy->GetScript().size()), std::string("a\0b", 3));
+    EXPECT_EQ(copy->GetPathName(), "p");
+    DeleteObject(copy);
+    DeleteObject(asset);
 }

@@ -174,6 +174,13 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         std::string id = node["id"].IsDefined() ? node["id"].Scalar()
                          : node["name"].IsDefined() ? node["name"].Scalar()
                                                      : defaultID;
+        // An entry with neither: its class name (numbered from 2 when taken).
+        if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
+        {
+            id = classNode.Scalar();
+            for (int n = 2; byID.count(id); ++n)
+                id = classNode.Scalar() + std::to_string(n);
+        }
         if (id.empty())
             return Fail(sourcePath, node, "entry without \"id\"");
         if (byID.count(id))
@@ -263,6 +270,10 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 list.push_back(pair);
             }
             entry.fields["m_Component"] = list;
+            // Objects of a scene are active unless the source says otherwise (a game object made
+            // from code starts inactive).
+            if (!entry.fields["m_IsActive"].IsDefined())
+                entry.fields["m_IsActive"] = true;
         }
         if (!entry.gameObjectID.empty())
             entry.fields["m_GameObject"] = entry.gameObjectID;

@@ -14,7 +14,8 @@ class Object;
 //
 //   - class: GameObject          # the engine class name
 //     id: Board                  # optional name other entries refer to (a game object's default:
-//                                #   its name; a component's: "<game object id>/<class>")
+//                                #   its name; a component's: "<game object id>/<class>"; any
+//                                #   other entry's: its class name, numbered from 2 when taken)
 //     name: Board                # game objects: the object name (m_Name)
 //     fields: {m_Layer: 5}       # optional field values, merged along the class's type tree
 //     components:                # game objects: their components, in order
@@ -25,7 +26,8 @@ class Object;
 // References are written as the id of an object of the same file, or as {file: <output name of
 // a file built before>, id: <id>} for objects of other files; ~ is no reference. The builder
 // fills what links a hierarchy itself (a game object's component list, each component's game
-// object, transforms' parent and children), so sources never spell those out.
+// object, transforms' parent and children), so sources never spell those out. Game objects are
+// active unless their fields say `m_IsActive: false`.
 //
 // Path IDs are given in source order from 1 (a game object, then its components). Every object
 // stays alive until the builder is destroyed, so later files can refer to earlier ones.

@@ -112,8 +112,22 @@ std::vector<SmallObject::ThreadedLoad>& SmallObject::ThreadedLoads()
     return loads;
 }
 
+bool& SmallObject::LoadSelfInThreadedStep()
+{
+    static bool load = false;
+    return load;
+}
+
+Object*& SmallObject::LoadedInThreadedStep()
+{
+    static Object* loaded = nullptr;
+    return loaded;
+}
+
 void SmallObject::OnAfterLoadThreaded()
 {
+    if (LoadSelfInThreadedStep())
+        LoadedInThreadedStep() = GetPersistentManager()->LoadObject(GetInstanceID());
     SerializedObjectIdentifier identifier = {-1, -1};
     if (PersistentManager* manager = GetPersistentManager())
         manager->InstanceIDToSerializedObjectIdentifier(GetInstanceID(), identifier);

@@ -146,4 +146,8 @@ public:
     };
     // Every OnAfterLoadThreaded, in order (written by the thread that ran it).
     static std::vector<ThreadedLoad>& ThreadedLoads();
+    // When set, OnAfterLoadThreaded loads its own ID through the persistent manager on the thread
+    // it runs on (before its entry is completed) and keeps the answer here.
+    static bool& LoadSelfInThreadedStep();
+    static Object*& LoadedInThreadedStep();
 };

@@ -99,6 +99,8 @@ protected:
         FieldsObject::AfterLoads().clear();
         SmallObject::AfterLoads().clear();
         SmallObject::ThreadedLoads().clear();
+        SmallObject::LoadSelfInThreadedStep() = false;
+        SmallObject::LoadedInThreadedStep() = nullptr;
         SmallObject::ResolveOnLoad() = false;
     }
     void TearDown() override

@@ -305,3 +305,29 @@ TEST_F(ThreadedLoadingTest, AFileThatCannotBeOpenedReadsNothing)
     EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
     EXPECT_EQ(0, m_Manager->GetRemapper().GetHighestInstanceID());
 }
+
+TEST_F(ThreadedLoadingTest, LoadingAnIncompleteEntryReadsOnTheMainThreadAndDropsTheThreadedTwin)
+{
+    WriteCountedFile("level.assets", 1);
+    const int32_t id = m_Manager->GetInstanceIDFromPathAndFileID("level.assets", 1);
+    SmallObject::LoadSelfInThreadedStep() = true;
+    CapturedLog log;
+    Object* threaded = m_Manager->LoadObjectThreaded(id);
+    ASSERT_NE(nullptr, threaded);
+    EXPECT_TRUE(log.LoggedOnly(
+        "Internal thread activation error. Activating object that has not been fully thread loaded."));
+
+    // The load during the threaded step read its own object and activated it (mode 1).
+    Object* loaded = SmallObject::LoadedInThreadedStep();
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_NE(threaded, loaded);
+    EXPECT_EQ(loaded, FindObjectInIDMap(id));
+    EXPECT_EQ((std::vector<std::pair<int32_t, int>>{{id, kDidLoadFromDisk}}), SmallObject::AfterLoads());
+
+    // Activating the queue drops the twin: the map keeps the main thread's object, woken once.
+    m_Manager->IntegrateAllThreadedObjects();
+    EXPECT_EQ(loaded, FindObjectInIDMap(id));
+    EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+    EXPECT_EQ(1u, SmallObject::AfterLoads().size());
+    EXPECT_EQ(1, log.MessageCount());
+}

@@ -91,6 +91,34 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void TagsAndFindingByTag()
+        {
+            GameObject go = new GameObject("Tagged");
+            Check.Equal("Untagged", go.tag, "default tag");
+            go.tag = "Finish";
+            Check.Equal("Finish", go.tag, "tag set");
+            Check.True(go.CompareTag("Finish") && !go.CompareTag("Untagged"), "CompareTag");
+
+            QuarnException e = Check.Throws<QuarnException>(() => go.tag = "NoSuchTag", "undefined tag");
+            Check.Equal("Tag: NoSuchTag is not defined!", e.Message, "its message");
+            Check.Equal("Finish", go.tag, "tag kept");
+            Check.Throws<QuarnException>(() => go.CompareTag("NoSuchTag"), "CompareTag of an undefined tag");
+            Check.Throws<QuarnException>(() => GameObject.FindGameObjectsWithTag("NoSuchTag"), "FindGameObjectsWithTag of an undefined tag");
+
+            GameObject second = new GameObject("TaggedToo");
+            second.tag = "Finish";
+            Check.True(GameObject.FindWithTag("Finish") == GameObject.FindGameObjectWithTag("Finish"), "FindWithTag is the same call");
+            GameObject[] all = GameObject.FindGameObjectsWithTag("Finish");
+            Check.Equal(typeof(GameObject[]), all.GetType(), "a GameObject array");
+            Check.Equal(2, all.Length, "both found");
+            second.SetActive(false);
+            Check.Equal(1, GameObject.FindGameObjectsWithTag("Finish").Length, "inactive objects are not in the list");
+            Check.True(GameObject.FindGameObjectWithTag("Untagged") == null, "untagged objects are never found");
+            go.tag = "Untagged";
+            Check.True(GameObject.FindGameObjectWithTag("Finish") == null, "none left");
+        }
+
+        [Test]
         public void FindByNameFindsActiveObjectsOnly()
         {
             GameObject go = new GameObject("FindMeByName");

@@ -166,6 +166,19 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void FrameFormsOfSmoothDampUseTheFrameDelta()
+        {
+            float v1 = 0.5f, v2 = 0.5f;
+            Check.Bits(Mathf.SmoothDamp(0f, 10f, ref v1, 0.3f, float.PositiveInfinity, Time.deltaTime),
+                       Mathf.SmoothDamp(0f, 10f, ref v2, 0.3f), "SmoothDamp");
+            Check.Bits(v1, v2, "SmoothDamp velocity");
+            v1 = v2 = 0f;
+            Check.Bits(Mathf.SmoothDampAngle(350f, 10f, ref v1, 0.5f, float.PositiveInfinity, Time.deltaTime),
+                       Mathf.SmoothDampAngle(350f, 10f, ref v2, 0.5f), "SmoothDampAngle");
+            Check.Bits(v1, v2, "SmoothDampAngle velocity");
+        }
+
+        [Test]
         public void RoundingFunctions()
         {
             // { f, Floor, Ceil, Round }

@@ -23,6 +23,23 @@ namespace QuarnEngine.Tests
         // Advances the frame clock by one frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateTime();
+
+        // A new active game object with a transform, named, under parent (a root for null) at the
+        // parent's origin; its transform.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Transform NewTransform(string name, Transform parent);
+
+        // Deletes the component's game object with all its components.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyGameObject(Component component);
+
+        // Deletes an engine object that is neither a game object nor a component.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object engineObject);
+
+        // A new text asset holding exactly these bytes.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TextAsset NewTextAsset(byte[] content);
     }
 
     // The log of one action: what it printed, and how often a message was logged.

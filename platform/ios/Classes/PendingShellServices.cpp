@@ -48,10 +48,6 @@ void KeyboardDelegateFinishReorientation()
 {
 }
 
-void UpdateDisplayListInScripts()
-{
-}
-
 void SendTouchesBegan(const std::vector<HostTouch*>&, const HostEvent&)
 {
 }

@@ -4,22 +4,30 @@
 
 #include <cstring>
 
+#include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
 #include "platform/host/app/HostGLContext.h"
+#include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/QuarnAppController.h"
+#include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
+#include "player/EngineStartup.h"
+#include "player/PlayerLoop.h"
+#include "player/PlayerSettings.h"
+#include "player/QualitySettings.h"
 
 namespace
 {
 IShellEngine* g_Engine = nullptr;
 
-InterimShellEngine& Interim()
+PlayerShellEngine& PlayerEngine()
 {
-    static InterimShellEngine engine;
+    static PlayerShellEngine engine;
     return engine;
 }
 
-// The interim engine's render-surface handle: what it was made from.
-struct InterimSurfaceRecord
+// A render-surface handle of the shell: what it was made from.
+struct SurfaceRecord
 {
     unsigned texture;
     unsigned renderbuffer;
@@ -28,19 +36,15 @@ struct InterimSurfaceRecord
     bool highPrecision;
 };
 
-RenderSurfaceBase* UpdateRecord(RenderSurfaceBase* existing, unsigned texture, unsigned renderbuffer, int width,
-                                int height, bool highPrecision)
+void ProcessQueuedMessages()
 {
-    InterimSurfaceRecord* record = existing != nullptr ? reinterpret_cast<InterimSurfaceRecord*>(existing)
-                                                       : new InterimSurfaceRecord();
-    *record = InterimSurfaceRecord{texture, renderbuffer, width, height, highPrecision};
-    return reinterpret_cast<RenderSurfaceBase*>(record);
+    ProcessSendMessageQueue();
 }
 }
 
 IShellEngine& GetShellEngine()
 {
-    return g_Engine != nullptr ? *g_Engine : Interim();
+    return g_Engine != nullptr ? *g_Engine : PlayerEngine();
 }
 
 void SetShellEngine(IShellEngine* engine)
@@ -48,37 +52,17 @@ void SetShellEngine(IShellEngine* engine)
     g_Engine = engine;
 }
 
-void InterimShellEngine::StartEngine(const std::string& bundlePath)
+void InstallPlayerPlatformHooks()
 {
-    InstallScreenManagerIPhoneFactory();
-    InitScreenManager();
-    // The player settings' default orientation: portrait.
-    SetRequestedOrientationFromSetting(0);
-    CreatePlatformGfxDevice();
-    OnMainDisplayReady();
+    PlayerPlatformHooks& hooks = GetPlayerPlatformHooks();
+    hooks.deliverPendingApplicationMessages = &DeliverPendingApplicationMessages;
+    hooks.processSendMessageQueue = &ProcessQueuedMessages;
+    hooks.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
+    hooks.onMainDisplayReady = &OnMainDisplayReady;
+    hooks.runtimeStaticCleanup = &RuntimeStaticCleanup;
 }
 
-void InterimShellEngine::RunFrame()
-{
-    ++m_Frames;
-    if (MainDisplay == nullptr || MainDisplay->surface.context == nullptr)
-        return;
-    glClearColor(0.2f, 0.2f, 0.25f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    PresentContext();
-}
-
-void InterimShellEngine::QuitPlayerAndCleanup()
-{
-}
-
-void InterimShellEngine::FinishRendering()
-{
-    if (HostGLContext::CurrentContext() != nullptr)
-        glFinish();
-}
-
-bool InterimShellEngine::HasGLExtension(const char* name)
+bool ContextHasGLExtension(const char* name)
 {
     const char* list = (const char*)glGetString(GL_EXTENSIONS);
     if (list == nullptr || name == nullptr || *name == '\0')
@@ -95,35 +79,21 @@ bool InterimShellEngine::HasGLExtension(const char* name)
     return false;
 }
 
-RenderSurfaceBase* InterimShellEngine::CreateColorSurface(int, RenderSurfaceBase* existing, unsigned texture,
-                                                          unsigned renderbuffer, int width, int height,
-                                                          bool use32bitColor)
+RenderSurfaceBase* MakeSurfaceRecord(RenderSurfaceBase* existing, unsigned texture, unsigned renderbuffer, int width,
+                                     int height, bool highPrecision)
 {
-    return UpdateRecord(existing, texture, renderbuffer, width, height, use32bitColor);
+    SurfaceRecord* record =
+        existing != nullptr ? reinterpret_cast<SurfaceRecord*>(existing) : new SurfaceRecord();
+    *record = SurfaceRecord{texture, renderbuffer, width, height, highPrecision};
+    return reinterpret_cast<RenderSurfaceBase*>(record);
 }
 
-RenderSurfaceBase* InterimShellEngine::CreateDepthSurface(int, RenderSurfaceBase* existing, unsigned renderbuffer,
-                                                          int width, int height, bool use24bitDepth)
+void DestroySurfaceRecord(RenderSurfaceBase* surface)
 {
-    return UpdateRecord(existing, 0, renderbuffer, width, height, use24bitDepth);
+    delete reinterpret_cast<SurfaceRecord*>(surface);
 }
 
-void InterimShellEngine::DestroyColorSurface(RenderSurfaceBase* surface)
-{
-    delete reinterpret_cast<InterimSurfaceRecord*>(surface);
-}
-
-void InterimShellEngine::DestroyDepthSurface(RenderSurfaceBase* surface)
-{
-    delete reinterpret_cast<InterimSurfaceRecord*>(surface);
-}
-
-void InterimShellEngine::DetachCamerasFromBuffers(RenderSurfaceBase*, RenderSurfaceBase*)
-{
-    FinishRendering();
-}
-
-void InterimShellEngine::BlitTargetToScreen(unsigned texture, int, int, int screenWidth, int screenHeight)
+void BlitTextureToScreen(unsigned texture, int screenWidth, int screenHeight)
 {
     HostGLContext* context = HostGLContext::CurrentContext();
     if (context == nullptr)
@@ -135,4 +105,131 @@ void InterimShellEngine::BlitTargetToScreen(unsigned texture, int, int, int scre
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     context->Blitter().Draw(texture);
+}
+
+// ----- PlayerShellEngine
+
+void PlayerShellEngine::StartEngine(const std::string& bundlePath)
+{
+    InstallPlayerPlatformHooks();
+    InstallScreenManagerIPhoneFactory();
+    ::StartEngine(EngineString(bundlePath.c_str()));
+}
+
+void PlayerShellEngine::LoadFirstLevelAndBeginStats()
+{
+    ::LoadFirstLevelAndBeginStats();
+}
+
+int PlayerShellEngine::GetTargetFrameRate()
+{
+    return ::GetTargetFrameRate();
+}
+
+void PlayerShellEngine::InputTick()
+{
+    ::InputTick();
+}
+
+void PlayerShellEngine::RunFrame()
+{
+    ::RunFrame();
+}
+
+void PlayerShellEngine::SetPlayerPaused(bool paused)
+{
+    ::SetPlayerPaused(paused);
+}
+
+void PlayerShellEngine::QuitPlayerAndCleanup()
+{
+    ::QuitPlayerAndCleanup();
+}
+
+GfxDevice* PlayerShellEngine::CreateGfxDeviceGLES20()
+{
+    return ::CreateGfxDeviceGLES20();
+}
+
+void PlayerShellEngine::FinishRendering()
+{
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().FinishRendering();
+    else if (HostGLContext::CurrentContext() != nullptr)
+        glFinish();
+}
+
+bool PlayerShellEngine::HasGLExtension(const char* name)
+{
+    return ContextHasGLExtension(name);
+}
+
+RenderSurfaceBase* PlayerShellEngine::CreateColorSurface(int, RenderSurfaceBase* existing, unsigned texture,
+                                                         unsigned renderbuffer, int width, int height,
+                                                         bool use32bitColor)
+{
+    return MakeSurfaceRecord(existing, texture, renderbuffer, width, height, use32bitColor);
+}
+
+RenderSurfaceBase* PlayerShellEngine::CreateDepthSurface(int, RenderSurfaceBase* existing, unsigned renderbuffer,
+                                                         int width, int height, bool use24bitDepth)
+{
+    return MakeSurfaceRecord(existing, 0, renderbuffer, width, height, use24bitDepth);
+}
+
+void PlayerShellEngine::DestroyColorSurface(RenderSurfaceBase* surface)
+{
+    DestroySurfaceRecord(surface);
+}
+
+void PlayerShellEngine::DestroyDepthSurface(RenderSurfaceBase* surface)
+{
+    DestroySurfaceRecord(surface);
+}
+
+void PlayerShellEngine::DetachCamerasFromBuffers(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+    // No camera renders into a shell surface yet: finishing the GL work is all that is left.
+    FinishRendering();
+}
+
+void PlayerShellEngine::BlitTargetToScreen(unsigned texture, int, int, int screenWidth, int screenHeight)
+{
+    BlitTextureToScreen(texture, screenWidth, screenHeight);
+}
+
+bool PlayerShellEngine::UseDisplayBuffer32Bit()
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings == nullptr || settings->use32BitDisplayBuffer;
+}
+
+bool PlayerShellEngine::UseDepthBuffer24Bit()
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings == nullptr || settings->use24BitDepthBuffer;
+}
+
+bool PlayerShellEngine::UseOSAutorotation()
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings == nullptr || settings->useOSAutorotation;
+}
+
+int PlayerShellEngine::GetTargetResolution()
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr ? settings->targetResolution : 0;
+}
+
+float PlayerShellEngine::GetAccelerometerFrequency()
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr ? (float)settings->accelerometerFrequency : 60.0f;
+}
+
+int PlayerShellEngine::GetQualityAntiAliasingSamples(int fallback)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : fallback;
 }

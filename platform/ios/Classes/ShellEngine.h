@@ -7,12 +7,8 @@ struct RenderSurfaceBase;
 
 // What the app shell asks of the engine: start-up and shutdown, frames, pause, the graphics
 // device's services for the display surfaces, and the settings the shell reads. The shell calls
-// the engine only through this interface; main installs the engine's implementation before the
-// application starts, tests install a recording double.
-//
-// Until the engine's start-up and player loop exist, InterimShellEngine (below) serves: it makes
-// the screen manager and the main display's GL context and surface, and a frame clears and
-// presents the surface.
+// the engine only through this interface; the player's engine serves unless another is installed
+// (tests install a recording double).
 class IShellEngine
 {
 public:
@@ -71,30 +67,31 @@ public:
     virtual int GetQualityAntiAliasingSamples(int fallback) = 0;
 };
 
-// The installed engine (the interim one until main installs another).
+// The installed engine (the player's engine, PlayerShellEngine, until another is installed).
 IShellEngine& GetShellEngine();
-// Null goes back to the interim engine. The engine must outlive its use.
+// Null goes back to the player's engine. The engine must outlive its use.
 void SetShellEngine(IShellEngine* engine);
 
-// The stand-in engine until the engine's start-up and player loop are built: StartEngine makes
-// the screen manager (portrait requested), creates the graphics side of the main display
-// (CreatePlatformGfxDevice, then OnMainDisplayReady); a frame clears the default framebuffer and
-// presents the main display (PresentContext); the target frame rate stays -1; settings are the
-// player settings' defaults (32-bit colour, 24-bit depth, no OS autorotation, native resolution,
-// 60 Hz accelerometer, no anti-aliasing); render-surface handles are small records of their own;
-// the blit draws the texture with the host's texture drawer.
-class InterimShellEngine : public IShellEngine
+// The player's engine: start-up, frames, pause and shutdown are the player's (player/
+// EngineStartup.h, player/PlayerLoop.h); the graphics device is the OpenGL ES 2.0 device; the
+// settings come from the player and quality settings once loaded (their defaults before: 32-bit
+// colour, 24-bit depth, OS autorotation, native resolution, 60 Hz accelerometer). The
+// render-surface handles are small records of the shell's GL names until the device wraps shell
+// surfaces itself; the blit draws the texture with the host's texture drawer. StartEngine first
+// installs the shell's services into the player (InstallPlayerPlatformHooks) and the device's
+// screen manager kind.
+class PlayerShellEngine : public IShellEngine
 {
 public:
     void StartEngine(const std::string& bundlePath) override;
-    void LoadFirstLevelAndBeginStats() override {}
-    int GetTargetFrameRate() override { return m_TargetFrameRate; }
-    void InputTick() override {}
+    void LoadFirstLevelAndBeginStats() override;
+    int GetTargetFrameRate() override;
+    void InputTick() override;
     void RunFrame() override;
-    void SetPlayerPaused(bool paused) override { m_Paused = paused; }
+    void SetPlayerPaused(bool paused) override;
     void QuitPlayerAndCleanup() override;
 
-    GfxDevice* CreateGfxDeviceGLES20() override { return nullptr; }
+    GfxDevice* CreateGfxDeviceGLES20() override;
     void FinishRendering() override;
     bool HasGLExtension(const char* name) override;
     void SetDefaultFramebuffer(unsigned framebuffer) override { m_DefaultFramebuffer = framebuffer; }
@@ -110,21 +107,28 @@ public:
     void SetCameraWindowRect(float x, float y, float width, float height) override {}
     int GetNPOTRenderTextureSupport() override { return 2; }
 
-    bool UseDisplayBuffer32Bit() override { return true; }
-    bool UseDepthBuffer24Bit() override { return true; }
-    bool UseOSAutorotation() override { return false; }
-    int GetTargetResolution() override { return 0; }
-    float GetAccelerometerFrequency() override { return 60.0f; }
-    int GetQualityAntiAliasingSamples(int fallback) override { return fallback; }
+    bool UseDisplayBuffer32Bit() override;
+    bool UseDepthBuffer24Bit() override;
+    bool UseOSAutorotation() override;
+    int GetTargetResolution() override;
+    float GetAccelerometerFrequency() override;
+    int GetQualityAntiAliasingSamples(int fallback) override;
 
     unsigned DefaultFramebuffer() const { return m_DefaultFramebuffer; }
-    bool IsPaused() const { return m_Paused; }
-    int FrameCount() const { return m_Frames; }
-    void SetTargetFrameRate(int rate) { m_TargetFrameRate = rate; }
 
 private:
     unsigned m_DefaultFramebuffer = ~0u;
-    bool m_Paused = false;
-    int m_Frames = 0;
-    int m_TargetFrameRate = -1;
 };
+
+// Gives the player the shell's services it calls (application events, the message queue, the
+// display link's rate, the main display, the process's static clean-up).
+void InstallPlayerPlatformHooks();
+
+// The shell's GL helpers the engines share: whole-name extension test on the current context's
+// list, surface records, the texture blit.
+bool ContextHasGLExtension(const char* name);
+RenderSurfaceBase* MakeSurfaceRecord(RenderSurfaceBase* existing, unsigned texture, unsigned renderbuffer, int width,
+                                     int height, bool highPrecision);
+void DestroySurfaceRecord(RenderSurfaceBase* surface);
+void BlitTextureToScreen(unsigned texture, int screenWidth, int screenHeight);
+

@@ -32,7 +32,7 @@ void KeyboardDelegateInitialize();
 void KeyboardDelegateStartReorientation();
 void KeyboardDelegateFinishReorientation();
 
-// Hands the current screen list to the scripts.
+// Hands the current screen list to the scripts (SendMessageQueue.h).
 void UpdateDisplayListInScripts();
 
 // Touch input: the view's touches for the touch table.

@@ -1,7 +1,11 @@
-# cmake -DPLAYER=<Quarn> -DFRAMES=<n> -P RunPlayerHeadless.cmake
-# Runs the player headless for n display-link frames and checks that it launched, ran exactly
-# those frames from its display link and ended with status 0.
-execute_process(COMMAND ${PLAYER} --headless --frames ${FRAMES}
+# cmake -DPLAYER=<Quarn> -DFRAMES=<n> [-DHOME=<home>] -P RunPlayerHeadless.cmake
+# Runs the player headless for n display-link frames and checks that it launched, started the
+# engine, ran exactly those frames from its display link and ended with status 0.
+set(_home "")
+if(HOME)
+  set(_home --home ${HOME})
+endif()
+execute_process(COMMAND ${PLAYER} --headless --frames ${FRAMES} ${_home}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
 message("${out}")
 if(NOT rc EQUAL 0)
@@ -9,6 +13,9 @@ if(NOT rc EQUAL 0)
 endif()
 if(NOT out MATCHES "-> applicationDidFinishLaunching\\(\\)\n")
   message(FATAL_ERROR "no launch line in the player's output")
+endif()
+if(NOT out MATCHES "Initialize engine version: 4\\.3\\.3f1 \\(c8ca9b6b9936\\)\n")
+  message(FATAL_ERROR "the engine did not start")
 endif()
 if(NOT out MATCHES "host: [0-9]+ display refreshes, ${FRAMES} display-link frames, [1-9][0-9]* presents")
   message(FATAL_ERROR "the player did not run ${FRAMES} display-link frames with presents")

@@ -10,7 +10,7 @@
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
 #include "platform/ios/Classes/QuarnAppController.h"
-#include "platform/ios/Classes/ShellEngine.h"
+#include "platform/ios/tests/ShellTestEngine.h"
 
 // Captures console output while alive (nothing reaches standard output meanwhile).
 class ConsoleRecorder
@@ -47,7 +47,7 @@ private:
 };
 
 // The engine side as a recording double over the interim engine (which keeps real surfaces).
-class RecordingEngine : public InterimShellEngine
+class RecordingEngine : public ShellTestEngine
 {
 public:
     std::vector<std::string> calls;
@@ -59,7 +59,7 @@ public:
     void StartEngine(const std::string& bundlePath) override
     {
         calls.push_back("StartEngine");
-        InterimShellEngine::StartEngine(bundlePath);
+        ShellTestEngine::StartEngine(bundlePath);
     }
     void LoadFirstLevelAndBeginStats() override { calls.push_back("LoadFirstLevelAndBeginStats"); }
     void InputTick() override { calls.push_back("InputTick"); }
@@ -68,12 +68,12 @@ public:
         ++runFrames;
         shellDrivenFrames += ShellDrivenFrame ? 1 : 0;
         calls.push_back(ShellDrivenFrame ? "RunFrame(shell)" : "RunFrame");
-        InterimShellEngine::RunFrame();
+        ShellTestEngine::RunFrame();
     }
     void SetPlayerPaused(bool paused) override
     {
         calls.push_back(paused ? "SetPlayerPaused(true)" : "SetPlayerPaused(false)");
-        InterimShellEngine::SetPlayerPaused(paused);
+        ShellTestEngine::SetPlayerPaused(paused);
     }
     void QuitPlayerAndCleanup() override { calls.push_back("QuitPlayerAndCleanup"); }
     int GetNPOTRenderTextureSupport() override { return npotSupport; }

@@ -59,6 +59,7 @@ TEST_F(DataBuilderTest, BuiltSceneLoadsWithItsHierarchyAndValues)
     ASSERT_TRUE(root && child && settings);
     EXPECT_STREQ(root->GetName(), "Root");
     EXPECT_EQ(child->GetLayer(), 5u);
+    EXPECT_TRUE(root->IsSelfActive());
     Transform* rootTransform = root->QueryTransform();
     Transform* childTransform = child->QueryTransform();
     ASSERT_TRUE(rootTransform && childTransform);

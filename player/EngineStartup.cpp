@@ -1,0 +1,317 @@
+#include "player/EngineStartup.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/EngineClasses.h"
+#include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "core/MessageHandler.h"
+#include "core/Object.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/PersistentManager.h"
+#include "foundation/CallbackArray.h"
+#include "foundation/DynamicArray.h"
+#include "foundation/File.h"
+#include "foundation/JobScheduler.h"
+#include "foundation/Log.h"
+#include "foundation/PathUtils.h"
+#include "foundation/StringUtils.h"
+#include "foundation/Thread.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/screen/ScreenManager.h"
+#include "player/LevelSwitching.h"
+#include "player/PlayerLoop.h"
+#include "player/PlayerPrefs.h"
+#include "player/PlayerSettings.h"
+#include "player/PreloadManager.h"
+#include "player/TimeManager.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingThreads.h"
+
+namespace
+{
+bool g_EngineGraphicsInitialised = false;
+
+inline void CallHook(void (*hook)())
+{
+    if (hook != nullptr)
+        hook();
+}
+
+[[noreturn]] void FailStartup(const char* text)
+{
+    PrintConsole("   %s\n", text);
+    std::exit(1);
+}
+
+bool AutorotationAllowedFromSettings(int index)
+{
+    PlayerSettings* settings = TryGetPlayerSettings();
+    return settings != nullptr && settings->GetAutorotationAllowed(index);
+}
+}
+
+void SetupScreenManagerFromPlayerSettings()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return;
+    ScreenManagerHooks& hooks = GetScreenManagerHooks();
+    hooks.getAutorotationAllowed = &AutorotationAllowedFromSettings;
+    InitAllowedOrientations();
+    if (hooks.markAllowedOrientationsChanged != nullptr)
+        hooks.markAllowedOrientationsChanged();
+
+    PlayerSettings* settings = TryGetPlayerSettings();
+    if (settings == nullptr)
+        return;
+    // 0..3 map to portrait, upside down and the two landscapes; 4 asks for automatic rotation.
+    if (settings->defaultScreenOrientation == 4)
+        screen->SetRequestedOrientation(5);
+    else
+        SetRequestedOrientationFromSetting(settings->defaultScreenOrientation);
+}
+
+namespace
+{
+bool DerivesFrom(const Object* object, int classID)
+{
+    return IsDerivedFrom(object->GetClassID(), classID);
+}
+
+bool CarriesHideFlag4(const Object* object)
+{
+    return (object->GetHideFlags() & 4) != 0;
+}
+
+// The instance IDs of every live object, ascending. Deleting one object may delete others (a game
+// object its components), so each ID is looked up again before its object is deleted.
+dynamic_array<int32_t> AllLiveObjectIDs()
+{
+    dynamic_array<int32_t> ids;
+    Object::FindAllDerivedObjects(0, &ids, true);
+    return ids;
+}
+
+void DestroyGameObjectsWhere(bool (*keep)(const Object*))
+{
+    dynamic_array<int32_t> ids;
+    Object::FindAllDerivedObjects(Quarn::GameObject::kClassID, &ids, true);
+    void (*destroy)(Object*) = GetLevelSwitchingHooks().destroyObjectImmediate;
+    if (destroy == nullptr)
+        return;
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        Object* object = FindObjectInIDMap(ids[i]);
+        if (object != nullptr && !object->IsPersistent() && !keep(object))
+            destroy(object);
+    }
+}
+}
+
+void StartEngine(const EngineString& bundlePath)
+{
+    const EngineString dataFolder = JoinPath(bundlePath, "Data");
+    const EngineString managedFolder = JoinPath(dataFolder, "Managed");
+
+    std::vector<EngineString> monoPaths;
+    monoPaths.push_back(managedFolder);
+    if (!InitializeMono(monoPaths, managedFolder))
+        FailStartup("mono intialization failed");
+
+    if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
+        FailStartup("engine intialization failed");
+
+    SetupScreenManagerFromPlayerSettings();
+
+    if (!InitializeGfxDevice())
+        FailStartup("gfx device intialization failed");
+
+    CallHook(GetPlayerPlatformHooks().onMainDisplayReady);
+
+    if (!PlayerInitEngineGraphics())
+        FailStartup("gfx intialization failed");
+
+    CallHook(GetPlayerPlatformHooks().startMotionSensors);
+    CallHook(GetPlayerPlatformHooks().resetInputState);
+}
+
+bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath)
+{
+    if (!IsFileCreated(JoinPath(dataFolder, "mainData")))
+    {
+        PrintConsole("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    new PathNamePersistentManager();
+    SetBaseDirectory(dataFolder);
+    SetBuiltinResourceAliases(bundlePath);
+
+    if (!InitializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    // The managers needed before graphics are read here ("PlayerInitEngineNoGraphics settings: %s\n"
+    // on failure) once every preloaded manager class exists: the graphics settings do not yet.
+    return true;
+}
+
+void SetBuiltinResourceAliases(const EngineString& bundlePath)
+{
+    PersistentManager* persistent = GetPersistentManager();
+    if (persistent == nullptr)
+        return;
+    persistent->SetPathAlias(kDefaultResourcesPath, JoinPath(bundlePath, "Data/quarn default resources"));
+    const EngineString extra = "Resources/quarn_builtin_extra";
+    persistent->SetPathAlias(ToLower(extra), extra);
+}
+
+bool InitializeEngine()
+{
+    // The preload thread loads with the managed runtime attached (loading may make managed objects).
+    PreloadManagerHooks& preload = GetPreloadManagerHooks();
+    preload.getScriptingDomain = [] { return (void*)GetScriptingDomain(); };
+    preload.attachThreadToScripting = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
+    preload.detachThreadFromScripting = [] { DetachCurrentThreadFromScripting(); };
+
+    Thread::SetMainThread();
+    InstallPlayerTimeSource();
+    RegisterEngineClasses();
+    RegisterAllClasses();
+    InitMessageHandlerTable();
+    InitManagerClassIDs();
+    InitScreenManager();
+    InitializeAllClasses();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string reason = GetGPUNotSupportedReason(gGraphicsCaps);
+    if (!reason.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
+        return false;
+    }
+    // The one-time hardware statistics report starts here once it exists. Then every global manager
+    // is read from "mainData" ("PlayerInitEngineGraphics: %s\n" on failure) once every global
+    // manager class exists; until then the first level's manager-table rebuild makes the missing
+    // managers from code.
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (g_EngineGraphicsInitialised)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobScheduler();
+    PostInitializeAllClasses();
+    BuildMessageHandlerTable();
+    g_EngineGraphicsInitialised = true;
+    GetGlobalCallbacks().arrays[kGlobalCallbacksEngineInitialized].Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialised()
+{
+    return g_EngineGraphicsInitialised;
+}
+
+void LoadFirstLevel()
+{
+    ResetLevelState(0);
+    {
+        LoadedObjectQueue nothingLoaded;
+        RebuildManagerTable(nothingLoaded);
+    }
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
+    GetPreloadManager().WaitForAllOperations();
+    operation->Release();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime();
+}
+
+void LoadFirstLevelAndBeginStats()
+{
+    LoadFirstLevel();
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().BeginFrameStats();
+}
+
+void PlayerCleanup()
+{
+    ForcePlayerPauseForShutdown();
+    ApplicationQuitStep();
+    ReleasePreloadManager();
+    PlayerPrefs::Sync();
+    CallHook(GetPlayerPlatformHooks().shutdownInputState);
+    CleanupEngine();
+    CleanupMono();
+    DestroyPersistentManager();
+}
+
+void QuitPlayerAndCleanup()
+{
+    PlayerCleanup();
+    CallHook(GetPlayerPlatformHooks().runtimeStaticCleanup);
+}
+
+void CleanupEngine()
+{
+    if (IsGfxDeviceCreated())
+        GetGfxDevice().FinishRendering();
+    DestroyAllObjects();
+    CleanupAllClasses();
+    DestroyJobScheduler();
+    CleanupScreenManager();
+}
+
+void DestroyAllObjects()
+{
+    // Scene objects first, those that must survive level loads last.
+    DestroyGameObjectsWhere(&CarriesHideFlag4);
+    DestroyGameObjectsWhere([](const Object*) { return false; });
+
+    LockObjectMap();
+    // Everything but the managers, again with the hide-flag-4 objects last.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        dynamic_array<int32_t> ids = AllLiveObjectIDs();
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            Object* object = FindObjectInIDMap(ids[i]);
+            if (object == nullptr || DerivesFrom(object, GameManager::kClassID) || (pass == 0 && CarriesHideFlag4(object)))
+                continue;
+            DeleteObjectUnlocked(object);
+        }
+    }
+    // The managers of slots 21 down to 1.
+    for (int slot = kManagerCount - 1; slot >= 1; --slot)
+    {
+        GameManager* manager = GetManagerPtrAt(slot);
+        if (manager == nullptr)
+            continue;
+        if (PersistentManager* persistent = GetPersistentManager())
+            persistent->ForgetObject(manager->GetInstanceID(), false);
+        DeleteObjectUnlocked(manager);
+        SetManagerAt(slot, nullptr);
+    }
+    dynamic_array<int32_t> rest = AllLiveObjectIDs();
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (Object* object = FindObjectInIDMap(rest[i]))
+            DeleteObjectUnlocked(object);
+    UnlockObjectMap();
+}

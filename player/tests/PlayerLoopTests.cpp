@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/DelayedCallManager.h"
+#include "core/EngineMessages.h"
+#include "core/GameManager.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "player/BuildSettings.h"
+#include "player/InputManager.h"
+#include "player/PlayerLoop.h"
+#include "player/PlayerSettings.h"
+#include "player/TimeManager.h"
+#include "player/tests/PlayerTestHelpers.h"
+
+namespace
+{
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+template <const char* Name>
+void Record()
+{
+    Calls().push_back(Name);
+}
+
+#define PHASE(name) constexpr char k##name[] = #name;
+PHASE(AnimatorFixedWrite)
+PHASE(AnimatorFrameWrite)
+PHASE(AnimatorFrameEvaluate)
+PHASE(AnimatorFixedEvaluate)
+PHASE(PhysicsFixedSimulate)
+PHASE(PhysicsAfterFixedSteps)
+PHASE(PhysicsTimeScaleZero)
+PHASE(PhysicsRenderingFrame)
+PHASE(PhysicsBeforeFixedSteps)
+PHASE(Physics2DAfterFixedSteps)
+PHASE(Physics2DFixedSimulate)
+PHASE(Physics2DBeforeFixedSteps)
+PHASE(NavigationUpdate)
+PHASE(AnimationUpdate)
+PHASE(ApplicationEvents)
+PHASE(SendMessageQueue)
+PHASE(GameCenterQueue)
+#undef PHASE
+constexpr char kDelayed4[] = "delayed 4";
+constexpr char kDelayed1[] = "delayed 1";
+constexpr char kDelayed2[] = "delayed 2";
+constexpr char kDelayed32[] = "delayed 32";
+
+template <const char* Name>
+void RecordDelayed(Object*, void*)
+{
+    Calls().push_back(Name);
+}
+
+double g_Now = 0.0;
+double TestClock()
+{
+    return g_Now;
+}
+
+std::vector<std::string> g_Messages;
+void RecordMessage(const EngineMessage& message, MessageData& data)
+{
+    g_Messages.push_back(std::string(message.GetName()) + "(" + std::to_string((int)data.data) + ")");
+}
+
+// A player with a time manager on a test clock, an input manager and build settings in their
+// slots, every loop hook recording its name, and the message broadcast recording what it sends.
+class PlayerLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetManagerAt(kTimeManager, m_Time.get());
+        SetManagerAt(kInputManager, m_Input.get());
+        SetManagerAt(kBuildSettingsManager, m_Build.get());
+        SetManagerAt(kDelayedCallManager, m_Calls.get());
+        InstallPlayerTimeSource();
+        g_Now = 0.0;
+        m_Time->SetClock(&TestClock);
+        m_Time->ResetTime();
+
+        PlayerLoopHooks& h = GetPlayerLoopHooks();
+        h.AnimatorFixedWrite = &Record<kAnimatorFixedWrite>;
+        h.AnimatorFrameWrite = &Record<kAnimatorFrameWrite>;
+        h.AnimatorFrameEvaluate = &Record<kAnimatorFrameEvaluate>;
+        h.AnimatorFixedEvaluate = &Record<kAnimatorFixedEvaluate>;
+        h.PhysicsFixedSimulate = &Record<kPhysicsFixedSimulate>;
+        h.PhysicsAfterFixedSteps = &Record<kPhysicsAfterFixedSteps>;
+        h.PhysicsTimeScaleZero = &Record<kPhysicsTimeScaleZero>;
+        h.PhysicsRenderingFrame = &Record<kPhysicsRenderingFrame>;
+        h.PhysicsBeforeFixedSteps = &Record<kPhysicsBeforeFixedSteps>;
+        h.Physics2DAfterFixedSteps = &Record<kPhysics2DAfterFixedSteps>;
+        h.Physics2DFixedSimulate = &Record<kPhysics2DFixedSimulate>;
+        h.Physics2DBeforeFixedSteps = &Record<kPhysics2DBeforeFixedSteps>;
+        h.NavigationUpdate = &Record<kNavigationUpdate>;
+        h.AnimationUpdate = &Record<kAnimationUpdate>;
+        PlayerPlatformHooks& p = GetPlayerPlatformHooks();
+        p.deliverPendingApplicationMessages = &Record<kApplicationEvents>;
+        p.processSendMessageQueue = &Record<kSendMessageQueue>;
+        p.drainGameCenterCallbackQueue = &Record<kGameCenterQueue>;
+        p.sendMessageToAllActiveGameObjects = &RecordMessage;
+        // One call per delayed-call pass kind, due in every pass of its kind.
+        const PPtr<Object> owner(m_Time.get());
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed4>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kRunStartupFrame);
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed1>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kRunFixedFrameRate);
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed2>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kRunDynamicFrameRate);
+        m_Calls->ScheduleCall(&RecordDelayed<kDelayed32>, owner, 0.0f, nullptr, -1.0f, nullptr,
+                              DelayedCallManager::kEndOfFrame);
+        Calls().clear();
+        g_Messages.clear();
+    }
+
+    void TearDown() override
+    {
+        GetPlayerLoopHooks() = PlayerLoopHooks();
+        GetPlayerPlatformHooks() = PlayerPlatformHooks();
+        SetPlayerPause(kPlayerRunning);
+        for (int slot : {kTimeManager, kInputManager, kBuildSettingsManager, kDelayedCallManager})
+            SetManagerAt(slot, nullptr);
+    }
+
+    // One frame at the clock reading; the hooks it called, in order.
+    std::vector<std::string> FrameAt(double now)
+    {
+        g_Now = now;
+        Calls().clear();
+        EXPECT_TRUE(PlayerLoop());
+        return Calls();
+    }
+
+    ManagerFixture<TimeManager> m_Time;
+    ManagerFixture<InputManager> m_Input;
+    ManagerFixture<BuildSettings> m_Build;
+    ManagerFixture<DelayedCallManager> m_Calls;
+};
+
+std::vector<std::string> FrameWithFixedSteps(int steps)
+{
+    std::vector<std::string> expected = {kDelayed4, kApplicationEvents};
+    if (steps > 0)
+    {
+        expected.push_back(kPhysicsBeforeFixedSteps);
+        expected.push_back(kPhysics2DBeforeFixedSteps);
+    }
+    for (int i = 0; i < steps; ++i)
+        for (const char* step : {kAnimatorFixedEvaluate, kAnimationUpdate, kPhysicsFixedSimulate,
+                                 kPhysics2DFixedSimulate, kAnimatorFixedWrite, kDelayed1})
+            expected.push_back(step);
+    for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kNavigationUpdate, kDelayed2,
+                             kAnimatorFrameEvaluate, kAnimationUpdate, kAnimatorFrameWrite, kDelayed2,
+                             kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32, kGameCenterQueue})
+        expected.push_back(step);
+    return expected;
+}
+}
+
+TEST_F(PlayerLoopTest, PhasesRunInFrameOrderWithTheFixedBodyOncePerDueStep)
+{
+    m_Time->SetFixedDeltaTime(0.02f);
+    // The first frame keeps time 0 and runs the first fixed step; the second advances nominally.
+    EXPECT_EQ(FrameAt(0.0), FrameWithFixedSteps(1));
+    EXPECT_EQ(FrameAt(0.02), FrameWithFixedSteps(1));
+    // 0.065 s of clock since the last frame: three steps are due; the before-hooks run once.
+    EXPECT_EQ(FrameAt(0.085), FrameWithFixedSteps(3));
+    // No time has passed: no step is due and none of the fixed-step hooks runs.
+    EXPECT_EQ(FrameAt(0.085), FrameWithFixedSteps(0));
+}
+
+TEST_F(PlayerLoopTest, FrozenTimeScaleCallsTheTimeScaleZeroHookAfterTheFrameStartPasses)
+{
+    m_Time->SetTimeScale(0.0f);
+    const std::vector<std::string> calls = FrameAt(0.0);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], kDelayed4);
+    EXPECT_EQ(calls[1], kPhysicsTimeScaleZero);
+    EXPECT_EQ(calls[2], kApplicationEvents);
+}
+
+TEST_F(PlayerLoopTest, RecursiveCallIsLoggedOnceAndIgnored)
+{
+    static int nested = 0;
+    static bool nestedResult = false;
+    GetPlayerLoopHooks().NavigationUpdate = [] {
+        ++nested;
+        nestedResult = PlayerLoop();
+    };
+    ConsoleCapture console;
+    EXPECT_TRUE(PlayerLoop());
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(nestedResult);
+    EXPECT_EQ(console.CountContaining("PlayerLoop called recursively!"), 1u);
+    // The guard is released: the next frame runs normally.
+    EXPECT_TRUE(PlayerLoop());
+    EXPECT_EQ(nested, 2);
+}
+
+TEST_F(PlayerLoopTest, PausingTwiceSendsOnePauseMessageAndResumeFromSilentPauseSendsFalse)
+{
+    SetPlayerPause(kPlayerPaused);
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_EQ(g_Messages, std::vector<std::string>({"OnApplicationPause(1)"}));
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    // 1 cannot replace 2.
+    SetPlayerPause(kPlayerPausedWithoutNotification);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    SetPlayerPause(kPlayerRunning);
+    // 0 -> 1 is silent; 1 -> 0 tells the scripts the player runs again.
+    SetPlayerPause(kPlayerPausedWithoutNotification);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPausedWithoutNotification);
+    SetPlayerPause(kPlayerRunning);
+    EXPECT_EQ(g_Messages,
+              std::vector<std::string>({"OnApplicationPause(1)", "OnApplicationPause(0)", "OnApplicationPause(0)"}));
+}
+
+TEST_F(PlayerLoopTest, PauseIsIgnoredBeforeTheBuildSettingsExist)
+{
+    SetManagerAt(kBuildSettingsManager, nullptr);
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    EXPECT_TRUE(g_Messages.empty());
+}
+
+TEST_F(PlayerLoopTest, WhilePausedFramesAndInputTicksDoNothingAndTimeStandsStill)
+{
+    static int ticks = 0;
+    GetPlayerPlatformHooks().inputFrameStep = [] { ++ticks; };
+    RunFrame();
+    InputTick();
+    const int frames = m_Time->GetFrameCount();
+    EXPECT_EQ(ticks, 1);
+    SetPlayerPaused(true);
+    RunFrame();
+    InputTick();
+    EXPECT_EQ(m_Time->GetFrameCount(), frames);
+    EXPECT_EQ(ticks, 1);
+    SetPlayerPaused(false);
+    RunFrame();
+    EXPECT_EQ(m_Time->GetFrameCount(), frames + 1);
+}
+
+TEST_F(PlayerLoopTest, TargetFrameRateStartsUnsetClampsOnlyForStartAndReachesTheDisplayLink)
+{
+    static std::vector<int> rates;
+    GetPlayerPlatformHooks().setDisplayLinkFrameRate = [](int rate) { rates.push_back(rate); };
+    EXPECT_EQ(GetTargetFrameRate(), -1);
+    struct Case
+    {
+        int target;
+        int clamped;
+    };
+    for (const Case& c : {Case{-1, 30}, Case{0, 30}, Case{1, 1}, Case{45, 45}, Case{60, 60}, Case{120, 60}})
+    {
+        SetTargetFrameRate(c.target);
+        EXPECT_EQ(GetTargetFrameRate(), c.target);
+        EXPECT_EQ(GetClampedTargetFrameRate(), c.clamped) << c.target;
+    }
+    EXPECT_EQ(rates, std::vector<int>({-1, 0, 1, 45, 60, 120}));
+    SetTargetFrameRate(-1);
+}
+
+TEST(PlayerLoopMouse, InsideTheScreenIncludesBothFarEdges)
+{
+    struct Case
+    {
+        float x, y;
+        bool inside;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{320, 480, true}, Case{320.5f, 10, false}, Case{-0.5f, 10, false},
+                          Case{10, 481, false}, Case{10, -1, false}})
+        EXPECT_EQ(IsMouseInsideScreen(c.x, c.y, 320, 480), c.inside) << c.x << "," << c.y;
+}
+
+TEST_F(PlayerLoopTest, RunInBackgroundIsThePlayerSettingAndTurningItOnResumes)
+{
+    EXPECT_FALSE(GetRunInBackground());
+    SetRunInBackground(true);  // no player settings yet: nothing to store
+    EXPECT_FALSE(GetRunInBackground());
+
+    ManagerFixture<PlayerSettings> settings;
+    SetManagerAt(kPlayerSettingsManager, settings.get());
+    settings->runInBackground = false;
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    EXPECT_TRUE(GetRunInBackground());
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    // Unchanged: nothing happens, not even a resume.
+    SetPlayerPause(kPlayerPaused);
+    SetRunInBackground(true);
+    EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
+    SetManagerAt(kPlayerSettingsManager, nullptr);
+}

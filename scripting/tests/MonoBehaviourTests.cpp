@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "core/GameObject.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "player/ComponentRequirements.h"
+#include "player/GameObjectUtility.h"
+#include "player/TimeManager.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoScript.h"
+#include "scripting/tests/BehaviourTestWorld.h"
+#include "scripting/tests/ScriptingTestEnvironment.h"
+
+using namespace BehaviourTestWorld;
+
+namespace
+{
+class ScriptBehaviours : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourTestWorld::SetUp();
+        Time().SetMaximumDeltaTime(10.0f);
+        Time().SetFixedDeltaTime(0.125f);
+        // The clock's first frames are special (no advance, then a nominal one); after them every
+        // frame of 0.125 s runs exactly one fixed step.
+        for (int i = 0; i < 3; ++i)
+            Frame(0.125);
+        ClearJournal();
+    }
+};
+}
+
+TEST_F(ScriptBehaviours, LifeCycleRunsInOrderAndUpdatesWhereTheFramePutsThem)
+{
+    GameObject& gameObject = NewActiveObject();
+    std::string error;
+    MonoBehaviour* behaviour = AddScript(gameObject, "LifeCycle", &error);
+    ASSERT_NE(behaviour, nullptr) << error;
+    EXPECT_EQ(Journal(), "Awake OnEnable ");
+
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "Awake OnEnable Start FixedUpdate Update LateUpdate render present ");
+    ClearJournal();
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "FixedUpdate Update LateUpdate render present ");
+
+    // Disabling twice sends one OnDisable; enabling again sends OnEnable without a second Awake or
+    // Start; a disabled behaviour gets no updates.
+    ClearJournal();
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(false);
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "OnDisable render present ");
+    ClearJournal();
+    behaviour->SetEnabled(true);
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "OnEnable FixedUpdate Update LateUpdate render present ");
+
+    // Destroying sends OnDisable and OnDestroy once each.
+    ClearJournal();
+    ConsoleCapture console;
+    DestroyObjectImmediate(&gameObject);
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "OnDisable OnDestroy render present ");
+    EXPECT_EQ(console.size(), 0u);
+}
+
+TEST_F(ScriptBehaviours, DestroyingTheComponentAloneSendsDisableThenDestroy)
+{
+    GameObject& gameObject = NewActiveObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, "LifeCycle");
+    ASSERT_NE(behaviour, nullptr);
+    const int32_t id = behaviour->GetInstanceID();
+    ClearJournal();
+    DestroyObjectImmediate(behaviour);
+    EXPECT_EQ(Journal(), "OnDisable OnDestroy ");
+    EXPECT_EQ(FindObjectInIDMap(id), nullptr);
+    EXPECT_EQ(gameObject.GetComponentCount(), 0);
+    DestroyObjectImmediate(&gameObject);
+}
+
+TEST_F(ScriptBehaviours, ADisabledBehaviourAwakesAndStartsOnlyWhenEnabled)
+{
+    GameObject& gameObject = NewActiveObject();
+    // Added to an inactive object: nothing runs until activation.
+    gameObject.Deactivate(Quarn::kNormalDeactivate);
+    MonoBehaviour* behaviour = AddScript(gameObject, "LifeCycle");
+    ASSERT_NE(behaviour, nullptr);
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "render present ");
+
+    // Disabled first, then activated: Awake only.
+    ClearJournal();
+    behaviour->SetEnabled(false);
+    gameObject.Activate();
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "Awake render present ");
+
+    ClearJournal();
+    behaviour->SetEnabled(true);
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "OnEnable Start FixedUpdate Update LateUpdate render present ");
+    DestroyObjectImmediate(&gameObject);
+}
+
+TEST_F(ScriptBehaviours, AnAwakeThatThrowsDisablesTheBehaviour)
+{
+    GameObject& gameObject = NewActiveObject();
+    ConsoleCapture console;
+    MonoBehaviour* behaviour = AddScript(gameObject, "ThrowingAwake");
+    ASSERT_NE(behaviour, nullptr);
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "Awake render present ");
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_EQ(console.CountContaining("InvalidOperationException: no wake"), 1u);
+    DestroyObjectImmediate(&gameObject);
+}
+
+TEST_F(ScriptBehaviours, ACoroutineStartRunsAtTheFirstDelayedPassWithoutUpdate)
+{
+    GameObject& gameObject = NewActiveObject();
+    ASSERT_NE(AddScript(gameObject, "StartCoroutineOnly"), nullptr);
+    EXPECT_EQ(Journal(), "");
+    // yield null: after the next frame's Update pass.
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "start0 render present ");
+    ClearJournal();
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "start1 render present ");
+    DestroyObjectImmediate(&gameObject);
+}
+
+TEST_F(ScriptBehaviours, DestroyingItselfFromOnDestroyIsRefusedOnce)
+{
+    GameObject& gameObject = NewActiveObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, "SelfDestroyer");
+    ASSERT_NE(behaviour, nullptr);
+    const int32_t id = behaviour->GetInstanceID();
+    ConsoleCapture console;
+    DestroyObjectImmediate(behaviour);
+    EXPECT_EQ(Journal(), "OnDisable OnDestroy ");
+    EXPECT_EQ(console.CountContaining("Destroying object multiple times. Don't use DestroyImmediate on the same object "
+                                      "in OnDisable or OnDestroy."),
+              1u);
+    EXPECT_EQ(console.size(), 1u);
+    EXPECT_EQ(FindObjectInIDMap(id), nullptr);
+    DestroyObjectImmediate(&gameObject);
+}
+
+TEST_F(ScriptBehaviours, EngineMessagesReachTheScript)
+{
+    GameObject& gameObject = NewActiveObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, "LevelListener");
+    ASSERT_NE(behaviour, nullptr);
+    ConsoleCapture console;
+    MessageData level;
+    level.SetInt(3);
+    SendMessageToAllActiveGameObjects(kLevelWasLoaded, level);
+    MessageData pause;
+    pause.SetBool(true);
+    gameObject.SendMessage(kApplicationPause, pause);
+    EXPECT_EQ(Journal(), "level3 pausedTrue ");
+    EXPECT_EQ(console.size(), 0u);
+    DestroyObjectImmediate(&gameObject);
+}
+
+TEST_F(ScriptBehaviours, ScriptRequirementsAddEachScriptOnce)
+{
+    GameObject& gameObject = NewActiveObject();
+    // Needing requires Needed, which requires Needing back; both have script assets.
+    ASSERT_NE(CreateMonoScriptForClass(ScriptClass("Needed")), nullptr);
+    MonoBehaviour* needing = AddScript(gameObject, "Needing");
+    ASSERT_NE(needing, nullptr);
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    MonoBehaviour* needed = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(0));
+    EXPECT_EQ(needed->GetScriptClassName(), "Needed");
+    EXPECT_EQ(needing->GetScriptClassName(), "Needing");
+
+    // Each depends on the other: neither may go while the other is there.
+    std::string error;
+    EXPECT_FALSE(CanRemoveComponent(*needed, &error));
+    EXPECT_EQ(error, "Can't remove Needed (Script) because Needing (Script) depends on it");
+    EXPECT_EQ(DescribeObject(needed), "Actor (Needed)");
+    DestroyObjectImmediate(&gameObject);
+}
