@@ -9,11 +9,14 @@
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
+#include "core/PPtr.h"
 #include "core/serialize/ConversionRegistry.h"
+#include "core/serialize/SerializeMacros.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/ComponentRequirements.h"
 #include "scripting/CommonScriptingClasses.h"
+#include "scripting/ManagedFieldTransfer.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptMessages.h"
 #include "scripting/ScriptingBridge.h"
@@ -752,4 +755,58 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
     ScriptingObjectPtr result = invocation.Invoke(&exception);
     if (exception == nullptr && result != nullptr)
         behaviour->TryStartCoroutineFromResult(method, result);
+}
+
+// ---- Serialization ---------------------------------------------------------------------------
+
+void MonoBehaviour::SerializeWrite(BinaryWriteTransfer& transfer)
+{
+    Behaviour::Transfer(transfer);
+    PPtr<MonoScript> script(m_Script);
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingClassPtr klass = GetScriptClass();
+    if (instance != nullptr && klass != nullptr)
+        TransferManagedObject(instance, klass, transfer);
+}
+
+void MonoBehaviour::SerializeRead(BinaryReadTransfer& transfer)
+{
+    Behaviour::Transfer(transfer);
+    PPtr<MonoScript> script(m_Script);
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
+    SetScriptReference(script.GetInstanceID());
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingClassPtr klass = GetScriptClass();
+    if (instance != nullptr && klass != nullptr)
+        TransferManagedObject(instance, klass, transfer);
+}
+
+void MonoBehaviour::SerializeRemap(PPtrRemapTransfer& transfer)
+{
+    Behaviour::Transfer(transfer);
+    PPtr<MonoScript> script(m_Script);
+    transfer.Transfer(script, "m_Script");
+    if (transfer.IsWritingPPtr())
+        SetScriptReference(script.GetInstanceID());
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingClassPtr klass = GetScriptClass();
+    if (instance != nullptr && klass != nullptr)
+        TransferManagedObject(instance, klass, transfer);
+}
+
+void MonoBehaviour::SerializeTypeTree(TypeTreeTransfer& transfer)
+{
+    transfer.BeginNode("Base", "MonoBehaviour", this, kNoTransferFlags);
+    Behaviour::Transfer(transfer);
+    PPtr<MonoScript> script(m_Script);
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingClassPtr klass = GetScriptClass();
+    if (instance != nullptr && klass != nullptr)
+        TransferManagedObject(instance, klass, transfer);
+    transfer.EndNode();
 }

@@ -39,6 +39,15 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool IsScriptObject() const override { return true; }
+
+    // Stored form: Behaviour's fields, m_Script (PPtr<MonoScript>), m_Name, then the managed fields
+    // of the script instance (ManagedFieldTransfer.h) when there is one. Reading stores the script
+    // read and rebuilds the instance of its class before any managed field is read; a remap that
+    // writes back does the same with the remapped script.
+    void SerializeWrite(BinaryWriteTransfer& transfer) override;
+    void SerializeRead(BinaryReadTransfer& transfer) override;
+    void SerializeRemap(PPtrRemapTransfer& transfer) override;
+    void SerializeTypeTree(TypeTreeTransfer& transfer) override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     // Nothing while playing (the player always is).
     void Reset() override {}

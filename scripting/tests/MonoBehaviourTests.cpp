@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/GameObject.h"
+#include "core/serialize/MemoryCacheObjectData.h"
+#include "core/serialize/TypeTreeTransfer.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/ComponentRequirements.h"
 #include "player/GameObjectUtility.h"
@@ -8,6 +10,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
 #include "scripting/tests/BehaviourTestWorld.h"
+#include "scripting/tests/ManagedTransferTestSupport.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
 
 using namespace BehaviourTestWorld;
@@ -183,4 +186,31 @@ TEST_F(ScriptBehaviours, ScriptRequirementsAddEachScriptOnce)
     EXPECT_EQ(error, "Can't remove Needed (Script) because Needing (Script) depends on it");
     EXPECT_EQ(DescribeObject(needed), "Actor (Needed)");
     DestroyObjectImmediate(&gameObject);
+}
+
+// The behaviour's stored form carries its header and then its script's fields: a copy between two
+// live behaviours of one script reproduces the fields, and the type tree lists them after the
+// header.
+TEST_F(ScriptBehaviours, ScriptFieldsTravelWithTheBehavioursData)
+{
+    MonoBehaviour* source = AddScript(NewActiveObject("Source"), "BoolThenInt");
+    MonoBehaviour* target = AddScript(NewActiveObject("Target"), "BoolThenInt");
+    ASSERT_TRUE(source != nullptr && target != nullptr);
+    transfer_test::SetValue<bool>(source->GetInstance(), "flag", true);
+    transfer_test::SetValue<int32_t>(source->GetInstance(), "number", 1234);
+    transfer_test::SetValue<double>(source->GetInstance(), "precise", 2.5);
+
+    CopySerializedObjectData(*source, *target);
+
+    EXPECT_TRUE(transfer_test::GetValue<bool>(target->GetInstance(), "flag"));
+    EXPECT_EQ(transfer_test::GetValue<int32_t>(target->GetInstance(), "number"), 1234);
+    EXPECT_EQ(transfer_test::GetValue<double>(target->GetInstance(), "precise"), 2.5);
+    EXPECT_EQ(target->GetScriptInstanceID(), source->GetScriptInstanceID());
+    EXPECT_STREQ(target->GetGameObject().GetName(), "Target");
+
+    TypeTree tree;
+    BuildObjectTypeTree(*target, tree, 0);
+    EXPECT_EQ(tree.m_Type, "MonoBehaviour");
+    EXPECT_EQ(transfer_test::ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name", "flag",
+                                                           "number", "precise", "text"}));
 }
