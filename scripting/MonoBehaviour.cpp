@@ -759,54 +759,50 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
 
 // ---- Serialization ---------------------------------------------------------------------------
 
-void MonoBehaviour::SerializeWrite(BinaryWriteTransfer& transfer)
+template <class TransferFunction>
+void MonoBehaviour::TransferWithScriptFields(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
     PPtr<MonoScript> script(m_Script);
     transfer.Transfer(script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
+    if constexpr (TransferFunction::kIsRemapping)
+    {
+        // Strings hold no references: the remap pass leaves the name alone.
+        if (transfer.IsWritingPPtr())
+            SetScriptReference(script.GetInstanceID());
+    }
+    else
+    {
+        transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
+        // A script read from the stream is stored (and the instance rebuilt for its class) before
+        // any managed field is read.
+        if constexpr (TransferFunction::kIsReading)
+            SetScriptReference(script.GetInstanceID());
+    }
     ScriptingObjectPtr instance = GetInstance();
     ScriptingClassPtr klass = GetScriptClass();
     if (instance != nullptr && klass != nullptr)
         TransferManagedObject(instance, klass, transfer);
+}
+
+void MonoBehaviour::SerializeWrite(BinaryWriteTransfer& transfer)
+{
+    TransferWithScriptFields(transfer);
 }
 
 void MonoBehaviour::SerializeRead(BinaryReadTransfer& transfer)
 {
-    Behaviour::Transfer(transfer);
-    PPtr<MonoScript> script(m_Script);
-    transfer.Transfer(script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
-    SetScriptReference(script.GetInstanceID());
-    ScriptingObjectPtr instance = GetInstance();
-    ScriptingClassPtr klass = GetScriptClass();
-    if (instance != nullptr && klass != nullptr)
-        TransferManagedObject(instance, klass, transfer);
+    TransferWithScriptFields(transfer);
 }
 
 void MonoBehaviour::SerializeRemap(PPtrRemapTransfer& transfer)
 {
-    Behaviour::Transfer(transfer);
-    PPtr<MonoScript> script(m_Script);
-    transfer.Transfer(script, "m_Script");
-    if (transfer.IsWritingPPtr())
-        SetScriptReference(script.GetInstanceID());
-    ScriptingObjectPtr instance = GetInstance();
-    ScriptingClassPtr klass = GetScriptClass();
-    if (instance != nullptr && klass != nullptr)
-        TransferManagedObject(instance, klass, transfer);
+    TransferWithScriptFields(transfer);
 }
 
 void MonoBehaviour::SerializeTypeTree(TypeTreeTransfer& transfer)
 {
     transfer.BeginNode("Base", "MonoBehaviour", this, kNoTransferFlags);
-    Behaviour::Transfer(transfer);
-    PPtr<MonoScript> script(m_Script);
-    transfer.Transfer(script, "m_Script");
-    transfer.Transfer(m_Name, "m_Name", kMetaFlagHideInEditor);
-    ScriptingObjectPtr instance = GetInstance();
-    ScriptingClassPtr klass = GetScriptClass();
-    if (instance != nullptr && klass != nullptr)
-        TransferManagedObject(instance, klass, transfer);
+    TransferWithScriptFields(transfer);
     transfer.EndNode();
 }

@@ -132,6 +132,9 @@ public:
 private:
     friend void ProcessCoroutine(Coroutine* coroutine);
 
+    // The stored form's walk for every visitor: header fields, then the script instance's fields.
+    template <class TransferFunction>
+    void TransferWithScriptFields(TransferFunction& transfer);
     void ReleaseManagedSide();
     void RebuildInstance(ScriptingObjectPtr instance);
     void EnsureStart();

@@ -5,11 +5,7 @@
 // a bad source prints "<source>:<line>: <what is wrong>" and exits with 1.
 #include <cstdio>
 
-#include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
+#include "tools/ToolEngine.h"
 #include "tools/databuild/DataBuilder.h"
 
 int main(int argc, char** argv)
@@ -19,25 +15,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: databuild MANIFEST DATA_FOLDER\n");
         return 2;
     }
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
-    InitializeAllClasses();
-
-    int status = 0;
+    ToolEngine engine;
+    DataBuilder builder;
+    if (!builder.BuildAll(argv[1], argv[2]))
     {
-        DataBuilder builder;
-        if (!builder.BuildAll(argv[1], argv[2]))
-        {
-            std::fprintf(stderr, "%s\n", builder.GetError().c_str());
-            status = 1;
-        }
+        std::fprintf(stderr, "%s\n", builder.GetError().c_str());
+        return 1;
     }
-
-    CleanupAllClasses();
-    RunRuntimeCleanupCallbacks();
-    MemoryManager::ThreadCleanup();
-    return status;
+    return 0;
 }

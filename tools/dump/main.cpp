@@ -25,6 +25,7 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Thread.h"
+#include "tools/ToolEngine.h"
 
 namespace
 {
@@ -155,18 +156,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quarn-dump FILE\n");
         return 2;
     }
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
-    InitializeAllClasses();
-
+    ToolEngine engine;
     int status = Dump(argv[1]);
     std::fflush(stdout);
-
-    CleanupAllClasses();
-    RunRuntimeCleanupCallbacks();
-    MemoryManager::ThreadCleanup();
     return status;
 }
