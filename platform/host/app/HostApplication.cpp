@@ -90,8 +90,16 @@ int HostApplication::RunLoop()
     while (!m_Terminating)
         Turn();
     if (m_Options.headless)
-        std::printf("host: %lld display refreshes, %lld display-link frames, %d presents\n", (long long)m_Refreshes,
-                    (long long)m_DisplayLinkFrames, HostGLContext::PresentCount());
+    {
+        // The one-line summary of a headless run: what ran on the virtual clock, and what it cost
+        // in wall time (per display-link frame, start-up included).
+        const double wall = RealSeconds() - m_RealStart;
+        const double perFrame = m_DisplayLinkFrames > 0 ? wall * 1000.0 / (double)m_DisplayLinkFrames : 0.0;
+        std::printf("host: %lld display refreshes, %lld display-link frames, %d presents, %.3f s wall time, "
+                    "%.3f ms per frame\n",
+                    (long long)m_Refreshes, (long long)m_DisplayLinkFrames, HostGLContext::PresentCount(), wall,
+                    perFrame);
+    }
 
     if (m_Delegate != nullptr)
         m_Delegate->WillTerminate(this);
