@@ -13,9 +13,8 @@
 #include "core/Object.h"
 #include "core/Transform.h"
 #include "core/serialize/BinaryReadTransfer.h"
-#include "core/serialize/BinaryWriteTransfer.h"
 #include "core/serialize/CacheReader.h"
-#include "core/serialize/CacheWriter.h"
+#include "core/serialize/MemoryCacheObjectData.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "tools/databuild/FieldMerge.h"
@@ -24,22 +23,9 @@ using Quarn::GameObject;
 
 namespace
 {
-// The object's data as its write walk produces them outside a file (references as instance IDs).
-std::vector<uint8_t> WriteObjectData(Object& object)
-{
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
-    BinaryWriteTransfer transfer(writer, 0);
-    object.SerializeWrite(transfer);
-    transfer.Complete();
-    std::vector<uint8_t> bytes(writer.GetFileLength());
-    const size_t block = BlockMemoryCacheWriter::kBlockSize;
-    for (size_t offset = 0; offset < bytes.size(); offset += block)
-        std::memcpy(bytes.data() + offset, writer.GetCacheBlocks()[offset / block], std::min(block, bytes.size() - offset));
-    return bytes;
-}
-
 // Reads the data into the object with its read walk; false when the walk did not consume exactly
-// the data or the cursor met an error.
+// the data or the cursor met an error. Stricter than ReadObjectFromVector, which lets a short
+// walk pass: a merge whose bytes the class reads differently must stop the build.
 bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
 {
     // One block holding everything, padded so the block size is a non-zero multiple of 4.
@@ -332,21 +318,15 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     {
         TypeTree tree;
         BuildObjectTypeTree(*entry.object, tree, 0);
-        std::vector<uint8_t> defaults = WriteObjectData(*entry.object);
+        // The fresh object's own data, written outside a file (references as instance IDs).
+        dynamic_array<uint8_t> defaults(kMemSerialization);
+        WriteObjectToVector(*entry.object, defaults, 0);
         std::vector<uint8_t> merged;
         if (!merge.Merge(tree, defaults.data(), defaults.size(), entry.fields, merged))
         {
             // The merge numbers lines of the source; links the builder made carry the entry's line.
-            const std::string& error = merge.GetError();
-            const std::string prefix = "line ";
-            size_t colon = error.find(": ");
-            std::string line = error.compare(0, prefix.size(), prefix) == 0 && colon != std::string::npos
-                                   ? error.substr(prefix.size(), colon - prefix.size())
-                                   : "0";
-            if (line == "0")
-                line = std::to_string(Line(entry.node));
-            m_Error = sourcePath + ":" + line + ": " + entry.id + ": " +
-                      (colon != std::string::npos ? error.substr(colon + 2) : error);
+            const int line = merge.GetErrorLine() > 0 ? merge.GetErrorLine() : Line(entry.node);
+            m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + merge.GetErrorDetail();
             return dropMade();
         }
         if (!ReadObjectData(*entry.object, merged))

@@ -77,6 +77,8 @@ bool FieldMerge::Merge(const TypeTree& root, const uint8_t* defaults, size_t def
                        std::vector<uint8_t>& out)
 {
     m_Error.clear();
+    m_ErrorDetail.clear();
+    m_ErrorLine = 0;
     m_LastLine = 0;
     out.clear();
     Source source{defaults, defaultSize, 0};
@@ -99,7 +101,9 @@ bool FieldMerge::Fail(const YAML::Node& at, const std::string& path, const std::
     int line = m_LastLine;
     if (at.IsDefined() && at.Mark().line >= 0)
         line = at.Mark().line + 1;
-    m_Error = "line " + std::to_string(line) + ": " + (path.empty() ? std::string("(object)") : path) + ": " + what;
+    m_ErrorLine = line;
+    m_ErrorDetail = (path.empty() ? std::string("(object)") : path) + ": " + what;
+    m_Error = "line " + std::to_string(line) + ": " + m_ErrorDetail;
     return false;
 }
 

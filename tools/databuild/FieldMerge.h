@@ -47,6 +47,10 @@ public:
                std::vector<uint8_t>& out);
 
     const std::string& GetError() const { return m_Error; }
+    // The failure's parts: the 1-based source line (0 when no source node told it) and the text
+    // after the line ("<field path>: <what is wrong>").
+    int GetErrorLine() const { return m_ErrorLine; }
+    const std::string& GetErrorDetail() const { return m_ErrorDetail; }
 
 private:
     struct Source
@@ -73,5 +77,7 @@ private:
 
     ReferenceResolver m_Resolver;
     std::string m_Error;
+    std::string m_ErrorDetail;
+    int m_ErrorLine = 0;
     int m_LastLine = 0;
 };

@@ -1,31 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
+#include <memory>
+
+#include "tools/ToolEngine.h"
 
 namespace
 {
-// The engine as the builder runs it: memory, start callbacks, every engine class registered.
+// The engine as the builder runs it, for the whole test process.
 class BuilderEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterAllClasses();
-    }
-    void TearDown() override
-    {
-        CleanupAllClasses();
-        RunRuntimeCleanupCallbacks();
-        MemoryManager::ThreadCleanup();
-    }
+    void SetUp() override { m_Engine = std::make_unique<ToolEngine>(); }
+    void TearDown() override { m_Engine.reset(); }
+
+private:
+    std::unique_ptr<ToolEngine> m_Engine;
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BuilderEnvironment);
