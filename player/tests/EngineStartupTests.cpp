@@ -120,13 +120,10 @@ double StartupClock()
 
 TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
 {
-    // As engine initialisation does: the manager table's rebuild needs each slot's class.
-    InitManagerClassIDs();
     InitMessageHandlerTable();
     BuildMessageHandlerTable();
+    // As engine initialisation does: the manager table's rebuild needs each slot's class.
     InitManagerClassIDs();
-    // No managed runtime runs in this test: the scripting manager's slot is left out of the rebuild.
-    GetManagerTable().managerClassIDs[kMonoManager] = -1;
     FakeLevelPersistence persistence;
     persistence.files["mainData"] = {{1, GameObject::kClassID}, {2, Transform::kClassID}};
     persistence.link = [](const std::string& path, std::map<int32_t, Object*>& objects) {

@@ -79,9 +79,6 @@ protected:
         RegisterMessageHandler(LevelListener::kClassID, kLevelWasLoaded, &OnLevelWasLoaded, kIntMessageParameter);
         BuildMessageHandlerTable();
         InitManagerClassIDs();
-        // No managed runtime runs in these tests: a scripting manager made from code would load
-        // assemblies, so its slot is left out of the table rebuilds.
-        GetManagerTable().managerClassIDs[kMonoManager] = -1;
 
         char pattern[] = "/tmp/quarn_level_tests_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
