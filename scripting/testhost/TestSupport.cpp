@@ -10,6 +10,7 @@
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
+#include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
@@ -213,6 +214,16 @@ void Native_SetKeyState(int code, bool down)
 {
     GetInputManager().SetKeyState(code, down ? 1 : 0);
 }
+
+// The GUI pass state the event type filters read.
+void Native_SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl)
+{
+    GUIEventState& state = GetGUIEventState();
+    state.enabled = enabled;
+    state.passThrough = passThrough;
+    state.hotControl = hotControl;
+    state.keyboardControl = keyboardControl;
+}
 }
 
 void RegisterTestSupportBindings()
@@ -221,6 +232,7 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::InputTick", &Native_InputTick);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndInputFrame", &Native_EndInputFrame);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetKeyState", &Native_SetKeyState);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetGUIState", &Native_SetGUIState);
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);

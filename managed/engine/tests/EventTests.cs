@@ -131,5 +131,47 @@ namespace QuarnEngine.Tests
             e.type = EventType.Repaint;
             Check.Equal("Event: Repaint", e.ToString(), "text of a plain event");
         }
+
+        [Test]
+        public void TypeFiltersFollowTheGuiPassState()
+        {
+            const EventType I = EventType.Ignore;
+            // enabled, pass-through, hot control, keyboard control, stored type, type, type for control 7
+            object[][] cases = {
+                // A disabled pass lets only repaint, layout and used through.
+                new object[] { false, false, 0, 0, EventType.Repaint, EventType.Repaint, EventType.Repaint },
+                new object[] { false, false, 0, 0, EventType.Used, EventType.Used, EventType.Used },
+                new object[] { false, true, 0, 0, EventType.KeyDown, I, I },
+                new object[] { false, false, 7, 0, EventType.MouseDrag, I, I },
+                new object[] { false, false, 7, 0, EventType.KeyUp, I, I },
+                new object[] { false, false, 7, 0, EventType.Layout, EventType.Layout, EventType.Layout },
+                // Pass-through lets everything through.
+                new object[] { true, true, 0, 0, EventType.MouseDown, EventType.MouseDown, EventType.MouseDown },
+                new object[] { true, true, 3, 0, EventType.MouseUp, EventType.MouseUp, EventType.MouseUp },
+                // With a hot control: mouse events only for it, keys for it or the keyboard control.
+                new object[] { true, false, 7, 0, EventType.MouseDown, I, EventType.MouseDown },
+                new object[] { true, false, 3, 0, EventType.MouseDrag, EventType.MouseDrag, I },
+                new object[] { true, false, 3, 7, EventType.KeyDown, EventType.KeyDown, EventType.KeyDown },
+                new object[] { true, false, 3, 0, EventType.ScrollWheel, EventType.ScrollWheel, I },
+                new object[] { true, false, 3, 0, EventType.Command13, EventType.Command13, EventType.Command13 },
+            };
+            Event e = new Event();
+            try
+            {
+                foreach (object[] c in cases)
+                {
+                    string what = "case " + c[0] + "/" + c[1] + "/" + c[2] + "/" + c[3] + " " + c[4];
+                    Native.SetGUIState((bool)c[0], (bool)c[1], (int)c[2], (int)c[3]);
+                    e.type = (EventType)c[4];
+                    Check.Equal(c[4], e.rawType, what + " stored");
+                    Check.Equal(c[5], e.type, what + " type");
+                    Check.Equal(c[6], e.GetTypeForControl(7), what + " for control 7");
+                }
+            }
+            finally
+            {
+                Native.SetGUIState(true, false, 0, 0);
+            }
+        }
     }
 }

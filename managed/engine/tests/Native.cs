@@ -55,6 +55,11 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetKeyState(int code, bool down);
 
+        // The GUI pass state that Event.type and GetTypeForControl filter by (the host starts with an
+        // enabled pass, no pass-through, no hot and no keyboard control).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl);
+
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);
