@@ -95,6 +95,10 @@ namespace QuarnEngine.Tests
                 Check.Equal(TouchPhase.Moved, touches[0].phase, "moved at step " + step);
                 Check.Bits(20f, touches[0].deltaPosition.x, "delta at step " + step);
                 Check.Bits(x, touches[0].rawPosition.x, "raw at step " + step);
+                Check.Bits(240f, touches[0].rawPosition.y, "raw y at step " + step);
+                // The host feeds one event per frame, 1/60 s apart, each with tap count 1.
+                Check.Near(1f / 60f, touches[0].deltaTime, 1e-5f, "time at step " + step);
+                Check.Equal(1, touches[0].tapCount, "taps at step " + step);
             }
             Check.Bits(300f, Input.touches[0].position.x, "100 pixels further");
 
