@@ -11,6 +11,7 @@
 // The registration functions of scripting/bindings/, one per managed class.
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
+void RegisterCoroutineBindings();
 void RegisterDebugBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
@@ -47,6 +48,7 @@ typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
     &RegisterBehaviourBindings,
     &RegisterComponentBindings,
+    &RegisterCoroutineBindings,
     &RegisterDebugBindings,
     &RegisterGameObjectBindings,
     &RegisterMatrix4x4Bindings,

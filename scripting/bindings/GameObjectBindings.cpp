@@ -17,7 +17,6 @@
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/bindings/ComponentSearch.h"
 #include "scripting/bindings/GameObjectCreation.h"
-#include "scripting/bindings/ScriptBehaviourAccess.h"
 
 namespace
 {
@@ -302,6 +301,7 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("QuarnEngine.GameObject::set_isStatic", &GameObject_set_isStatic);
     RegisterInternalCall("QuarnEngine.GameObject::get_isStaticBatchable", &GameObject_get_isStaticBatchable);
     RegisterInternalCall("QuarnEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
+    RegisterInternalCall("QuarnEngine.GameObject::get_transform", &GameObject_GetTyped<4, true>);
     RegisterInternalCall("QuarnEngine.GameObject::get_camera", &GameObject_GetTyped<20, true>);
     RegisterInternalCall("QuarnEngine.GameObject::get_light", &GameObject_GetTyped<108, true>);
     RegisterInternalCall("QuarnEngine.GameObject::get_animation", &GameObject_GetTyped<111, true>);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
@@ -85,6 +86,13 @@ void Native_UpdateTime()
     GetTimeManager().Update();
 }
 
+// One pass of the delayed calls that run after the frame's Update (delayed destruction, coroutine
+// continuations).
+void Native_RunDelayedCalls()
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+}
+
 // A new active game object with a transform, named, under the parent (none for null) at the
 // parent's origin. Its transform's managed object.
 ScriptingObjectPtr Native_NewTransform(ScriptingStringPtr name, ScriptingObjectPtr parent)
@@ -147,6 +155,7 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);
+    RegisterInternalCall("QuarnEngine.Tests.Native::RunDelayedCalls", &Native_RunDelayedCalls);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);

@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/CloneObject.h"
+#include "core/DelayedCallManager.h"
 #include "core/EngineClasses.h"
 #include "core/GameManager.h"
 #include "core/MessageHandler.h"
+#include "core/PlayerTime.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
@@ -30,6 +33,8 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
 #include "core/TagManager.h"
+#include "player/GameObjectUtility.h"
+#include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
@@ -246,6 +251,14 @@ int main(int argc, char** argv)
     TimeManager* timeManager =
         static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
     SetManagerAt(kManagerTime, timeManager);
+    // The delayed calls read the time manager's time and frame count, as in the player.
+    InstallPlayerTimeSource();
+    // Delayed destruction and coroutine waits; the tests run its passes (Native.RunDelayedCalls).
+    DelayedCallManager* delayedCalls = static_cast<DelayedCallManager*>(
+        CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kManagerDelayedCall, delayedCalls);
+    // Delayed destruction follows the engine's destroy rules, as in the player.
+    SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object); });
     // The built-in tag and layer names, as a loaded tag manager leaves them.
     TagManager::RegisterDefaultTagsAndLayers();
 
@@ -280,9 +293,16 @@ int main(int argc, char** argv)
         return 3;
 
     const int result = RunRunner(*manager, options);
+    // Pending calls (coroutine waits among them) let go of their managed objects while the
+    // runtime still runs.
+    delayedCalls->ClearAll();
 
     DeleteObject(manager);
     CleanupMono();
+    SetManagerAt(kManagerDelayedCall, nullptr);
+    DeleteObject(delayedCalls);
+    SetDestroyObjectImmediateFunction(nullptr);
+    SetPlayerTimeSource(nullptr);
     DeleteObject(timeManager);
     StopEngine();
     delete g_StartupLines;

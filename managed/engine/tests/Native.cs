@@ -24,6 +24,11 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateTime();
 
+        // One pass of the delayed calls after the frame's Update: delayed destruction, coroutine
+        // continuations.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RunDelayedCalls();
+
         // A new active game object with a transform, named, under parent (a root for null) at the
         // parent's origin; its transform.
         [MethodImpl(MethodImplOptions.InternalCall)]
