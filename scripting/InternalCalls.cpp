@@ -13,6 +13,7 @@ void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
+void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
@@ -50,6 +51,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,
     &RegisterDebugBindings,
+    &RegisterDisplayBindings,
     &RegisterGameObjectBindings,
     &RegisterMatrix4x4Bindings,
     &RegisterMonoBehaviourBindings,

@@ -17,6 +17,7 @@
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/TextAsset.h"
+#include "scripting/bindings/DisplayBindings.h"
 
 namespace
 {
@@ -93,6 +94,39 @@ void Native_RunDelayedCalls()
     GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
 }
 
+// A display manager double for the display calls: screen N is 10N by 10N + 1 pixels, its colour
+// and depth buffers are the handles N + 1 and N + 2, and the last resolution request is kept.
+int g_LastResolutionRequest[3];
+
+void FakeSystemExtents(void* screen, int* width, int* height)
+{
+    const int n = (int)(intptr_t)screen;
+    *width = 10 * n;
+    *height = 10 * n + 1;
+}
+
+void FakeRenderingBuffers(void* screen, void** color, void** depth)
+{
+    *color = (char*)screen + 1;
+    *depth = (char*)screen + 2;
+}
+
+void FakeSetRenderingResolution(void* screen, int width, int height)
+{
+    g_LastResolutionRequest[0] = (int)(intptr_t)screen;
+    g_LastResolutionRequest[1] = width;
+    g_LastResolutionRequest[2] = height;
+}
+
+// The screen, width and height of the last rendering-resolution request.
+ScriptingArrayPtr Native_LastResolutionRequest()
+{
+    ScriptingArrayPtr values = CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, 3);
+    for (size_t i = 0; i < 3; ++i)
+        SetScriptingArrayInt32(values, i, g_LastResolutionRequest[i]);
+    return values;
+}
+
 // A new active game object with a transform, named, under the parent (none for null) at the
 // parent's origin. Its transform's managed object.
 ScriptingObjectPtr Native_NewTransform(ScriptingStringPtr name, ScriptingObjectPtr parent)
@@ -161,4 +195,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureTypes", &Native_LastCaptureTypes);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LastResolutionRequest", &Native_LastResolutionRequest);
+    static const DisplayBindingBackend fakeDisplays = {&FakeSystemExtents, &FakeRenderingBuffers,
+                                                       &FakeSetRenderingResolution};
+    SetDisplayBindingBackend(&fakeDisplays);
 }
