@@ -30,6 +30,15 @@ namespace QuarnEngine
                 AddComponent(t);
         }
 
+        // Samples the clip at the time onto this game object's hierarchy; a null or destroyed clip
+        // raises NullReferenceException.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip clip, float time);
+
+        // A new game object of a built-in primitive, named after it; null for any other value.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreatePrimitive(PrimitiveType type);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
 

@@ -199,5 +199,17 @@ namespace QuarnEngine.Tests
             Check.True(t != null && t == go.GetComponent(typeof(Transform)), "the game object's transform");
             Check.True(t.transform == t && go.AddComponent<PingReceiver>().transform == t, "a component's transform");
         }
+
+        [Test]
+        public void UnknownPrimitiveAndNullClipAreRefused()
+        {
+            int before = Object.FindObjectsOfType(typeof(GameObject)).Length;
+            Check.True(GameObject.CreatePrimitive((PrimitiveType)6) == null, "an unknown primitive gives null");
+            Check.True(GameObject.CreatePrimitive((PrimitiveType)(-1)) == null, "so does a negative one");
+            Check.Equal(before, Object.FindObjectsOfType(typeof(GameObject)).Length, "and creates nothing");
+            GameObject go = new GameObject("Sampled");
+            NullReferenceException e = Check.Throws<NullReferenceException>(() => go.SampleAnimation(null, 0.0f), "a null clip");
+            Check.Equal("", e.Message, "raised by the engine");
+        }
     }
 }
