@@ -24,7 +24,11 @@ namespace QuarnEngine.Tests
         }
     }
 
-    public class PingReceiver : MonoBehaviour
+    public interface IPingable
+    {
+    }
+
+    public class PingReceiver : MonoBehaviour, IPingable
     {
         public void Ping()
         {
@@ -159,6 +163,8 @@ namespace QuarnEngine.Tests
             Check.True(all[0] is DerivedPingReceiver && all[1].GetType() == typeof(PingReceiver), "component order");
             Check.True(go.GetComponent<PingReceiver>() == all[0], "GetComponent<T> takes the first match");
             Check.True(go.GetComponent("PingReceiver") == all[0], "by script class name, subclasses included");
+            Check.True(go.GetComponent(typeof(IPingable)) == all[0], "by an interface the script class implements");
+            Check.Equal(2, go.GetComponents(typeof(IPingable)).Length, "every implementing behaviour");
             Check.True(all[1].GetComponent<DerivedPingReceiver>() == all[0], "a behaviour's sibling lookup");
 
             DestroyingReceiver[] none = go.GetComponents<DestroyingReceiver>();
