@@ -225,6 +225,17 @@ namespace QuarnEngine.Tests
             Check.True(result == null, "an inactive game object gives null");
             Check.True(inactive.Only("Coroutine couldn't be started because the the game object 'Failing' is inactive!"), "and is logged: " + string.Join("|", inactive.Texts));
 
+            // A behaviour handle linked to an engine object that is no behaviour.
+            CoroutineRunner impostor = (CoroutineRunner)System.Runtime.Serialization.FormatterServices.GetUninitializedObject(typeof(CoroutineRunner));
+            foreach (string field in new[] { "instanceId", "cachedNativePointer" })
+            {
+                System.Reflection.FieldInfo link = typeof(Object).GetField(field, System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+                link.SetValue(impostor, link.GetValue(go));
+            }
+            ArgumentException notBehaviour = Check.Throws<ArgumentException>(() => impostor.StartCoroutine(runner.Steps("impostor")), "not a behaviour");
+            Check.Equal("Coroutines can only be started from a MonoBehaviour", notBehaviour.Message, "its message");
+            Check.Throws<ArgumentException>(() => impostor.StartCoroutine("Steps"), "by name too");
+
             Object.DestroyImmediate(go);
             Check.Throws<NullReferenceException>(() => runner.StartCoroutine(runner.Steps("dead")), "a destroyed behaviour");
             Check.Throws<NullReferenceException>(() => runner.StopCoroutine("Steps"), "stopping on a destroyed behaviour");
