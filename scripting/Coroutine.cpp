@@ -220,11 +220,19 @@ bool IsCoroutineNamed(void* userData, void* name)
     return coroutine->method != nullptr && std::strcmp(GetMethodName(coroutine->method), (const char*)name) == 0;
 }
 
+// The behaviour behind `self` (its cached pointer, else its instance ID resolved). None raises
+// NullReferenceException with an empty message; an object that is not a behaviour with an
+// instance ID raises ArgumentException. Null when raised.
 MonoBehaviour* BehaviourOfSelf(ScriptingObjectPtr self)
 {
-    Object* object = GetScriptingObjectCachedPointer(self);
-    if (object == nullptr || object->GetClassID() != MonoBehaviour::kClassID)
+    Object* object = ScriptingObjectToObject<Object>(self);
+    if (object == nullptr)
         return nullptr;
+    if (object->GetInstanceID() == 0 || !IsDerivedFrom(object->GetClassID(), MonoBehaviour::kClassID))
+    {
+        RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
+        return nullptr;
+    }
     return static_cast<MonoBehaviour*>(object);
 }
 }
@@ -515,64 +523,50 @@ int MonoBehaviour::GetCoroutineCount() const
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    MonoBehaviour* behaviour = BehaviourOfSelf(self);
-    if (behaviour == nullptr)
-    {
-        RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
-        return nullptr;
-    }
     if (enumerator == nullptr)
     {
         RaiseNullException("(null)");
         return nullptr;
     }
+    MonoBehaviour* behaviour = BehaviourOfSelf(self);
+    if (behaviour == nullptr)
+        return nullptr;
     return behaviour->StartCoroutineManaged(enumerator);
 }
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName,
                                                 ScriptingObjectPtr value)
 {
-    MonoBehaviour* behaviour = BehaviourOfSelf(self);
-    if (behaviour == nullptr)
-    {
-        RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
-        return nullptr;
-    }
     if (methodName == nullptr)
     {
         RaiseNullException("(null)");
         return nullptr;
     }
+    MonoBehaviour* behaviour = BehaviourOfSelf(self);
+    if (behaviour == nullptr)
+        return nullptr;
     const EngineString name = ScriptingStringToEngineString(methodName);
     return behaviour->StartCoroutineByNameManaged(name.c_str(), value);
 }
 
 void MonoBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
-    MonoBehaviour* behaviour = BehaviourOfSelf(self);
-    if (behaviour == nullptr)
-    {
-        RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
-        return;
-    }
     if (methodName == nullptr)
     {
         RaiseNullException("(null)");
         return;
     }
+    MonoBehaviour* behaviour = BehaviourOfSelf(self);
+    if (behaviour == nullptr)
+        return;
     const EngineString name = ScriptingStringToEngineString(methodName);
     behaviour->StopCoroutine(name.c_str());
 }
 
 void MonoBehaviour_StopAllCoroutines(ScriptingObjectPtr self)
 {
-    MonoBehaviour* behaviour = BehaviourOfSelf(self);
-    if (behaviour == nullptr)
-    {
-        RaiseArgumentException("Coroutines can only be started from a MonoBehaviour");
-        return;
-    }
-    behaviour->StopAllCoroutines();
+    if (MonoBehaviour* behaviour = BehaviourOfSelf(self))
+        behaviour->StopAllCoroutines();
 }
 
 void Coroutine_ReleaseCoroutine(ScriptingObjectPtr self)

@@ -95,9 +95,10 @@ void DrainManagedCoroutineReleases();
 // Records queued and not yet drained (tests).
 int GetPendingManagedCoroutineReleaseCount();
 
-// Natives of the managed API's coroutine calls, for the internal-call bindings. They raise
-// NullReferenceException ("(null)") for a null enumerator or name and ArgumentException
-// ("Coroutines can only be started from a MonoBehaviour") when `self` is not a live behaviour.
+// Natives of the managed API's coroutine calls, for the internal-call bindings. In this order they
+// raise NullReferenceException ("(null)") for a null enumerator or name, NullReferenceException
+// (empty message) when `self` names no engine object, and ArgumentException ("Coroutines can only
+// be started from a MonoBehaviour") when that object is not a behaviour with an instance ID.
 ScriptingObjectPtr MonoBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator);
 ScriptingObjectPtr MonoBehaviour_StartCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName,
                                                 ScriptingObjectPtr value);

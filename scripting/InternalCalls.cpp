@@ -11,8 +11,10 @@
 // The registration functions of scripting/bindings/, one per managed class.
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
+void RegisterCoroutineBindings();
 void RegisterDebugBindings();
 void RegisterEventBindings();
+void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
 void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
@@ -49,8 +51,10 @@ typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
     &RegisterBehaviourBindings,
     &RegisterComponentBindings,
+    &RegisterCoroutineBindings,
     &RegisterDebugBindings,
     &RegisterEventBindings,
+    &RegisterDisplayBindings,
     &RegisterGameObjectBindings,
     &RegisterInputBindings,
     &RegisterMatrix4x4Bindings,

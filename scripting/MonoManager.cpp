@@ -302,7 +302,13 @@ bool MonoManager::LoadAssemblies(const DynamicBitset& mask)
     }
 
     if (engineAssemblyProcessed)
+    {
+        // From here on console writes of scripts and of the class library reach the engine
+        // console (an engine assembly without the installer keeps the runtime's own console).
+        if (FindClassInEngineNamespaces("LogWriterInstaller") != nullptr)
+            InvokeStaticMethodByClassName("LogWriterInstaller", "Init", nullptr);
         InvokeStaticMethodByClassName("UnhandledExceptionHandler", "RegisterUECatcher", nullptr);
+    }
     return anyFailed;
 }
 

@@ -9,6 +9,14 @@ namespace QuarnEngine
     // QuarnException "The component is not attached to any game object!".
     public class Component : Object
     {
+        public Transform transform
+        {
+            get { return InternalGetTransform(); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Transform InternalGetTransform();
+
         public extern Rigidbody rigidbody
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -85,6 +93,18 @@ namespace QuarnEngine
         public T GetComponent<T>() where T : Component
         {
             return GetComponent(typeof(T)) as T;
+        }
+
+        // The first component of the type on this game object or a descendant active in the
+        // hierarchy, depth first (GameObject.GetComponentInChildren).
+        public Component GetComponentInChildren(Type t)
+        {
+            return gameObject.GetComponentInChildren(t);
+        }
+
+        public T GetComponentInChildren<T>() where T : Component
+        {
+            return (T)GetComponentInChildren(typeof(T));
         }
 
         public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component

@@ -14,5 +14,14 @@ namespace QuarnEngine
         private Coroutine()
         {
         }
+
+        // Hands the record back to the engine once; a handle without a record does nothing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void ReleaseCoroutine();
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
+        }
     }
 }

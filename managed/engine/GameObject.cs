@@ -30,6 +30,15 @@ namespace QuarnEngine
                 AddComponent(t);
         }
 
+        // Samples the clip at the time onto this game object's hierarchy; a null or destroyed clip
+        // raises NullReferenceException.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip clip, float time);
+
+        // A new game object of a built-in primitive, named after it; null for any other value.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreatePrimitive(PrimitiveType type);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
 
@@ -45,6 +54,35 @@ namespace QuarnEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component GetComponentByName(string type);
+
+        // Depth first, pre-order: this object when it is active in the hierarchy, then each child's
+        // subtree in child order; the first match, or null. An inactive object is not searched,
+        // but its children are visited (and, being inactive too, match nothing).
+        public Component GetComponentInChildren(Type type)
+        {
+            if (activeInHierarchy)
+            {
+                Component found = GetComponent(type);
+                if (found != null)
+                    return found;
+            }
+            Transform t = transform;
+            if (t != null)
+            {
+                foreach (Transform child in t)
+                {
+                    Component found = child.gameObject.GetComponentInChildren(type);
+                    if (found != null)
+                        return found;
+                }
+            }
+            return null;
+        }
+
+        public T GetComponentInChildren<T>() where T : Component
+        {
+            return GetComponentInChildren(typeof(T)) as T;
+        }
 
         public extern bool isStatic
         {
@@ -92,6 +130,12 @@ namespace QuarnEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component[] GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive);
+
+        public extern Transform transform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
 
         public extern Rigidbody rigidbody
         {

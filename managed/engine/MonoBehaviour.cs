@@ -12,6 +12,32 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern MonoBehaviour();
 
+        // Runs the coroutine at once up to its first yield. Its handle (to yield from another
+        // coroutine), or null when it could not start (the game object is inactive: logged) or
+        // already ended.
+        public Coroutine StartCoroutine(IEnumerator routine)
+        {
+            return StartCoroutine_Auto(routine);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
+
+        // Calls the method of that name with the value (none for null) and runs the enumerator it
+        // returns as above; a missing method is logged and gives null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Coroutine StartCoroutine(string methodName, object value);
+
+        public Coroutine StartCoroutine(string methodName)
+        {
+            return StartCoroutine(methodName, null);
+        }
+
+        // Stops this behaviour's coroutine made by the method of that name; none matching does
+        // nothing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopCoroutine(string methodName);
+
         public static void print(object message)
         {
             Debug.Log(message);

@@ -79,6 +79,63 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfType(Type type);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object Internal_CloneSingle(Object data);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+
+        private static Object Internal_InstantiateSingle(Object data, Vector3 pos, Quaternion rot)
+        {
+            return INTERNAL_CALL_Internal_InstantiateSingle(data, ref pos, ref rot);
+        }
+
+        // A copy of the object (of its whole game object hierarchy for a game object or a
+        // component) named with "(Clone)" appended; ArgumentException for a null reference.
+        public static Object Instantiate(Object original)
+        {
+            CheckNullArgument(original, "The object you want to instantiate is null.");
+            return Internal_CloneSingle(original);
+        }
+
+        // The same, with the copy's root placed at the pose.
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            CheckNullArgument(original, "The object you want to instantiate at a position is null.");
+            return Internal_InstantiateSingle(original, position, rotation);
+        }
+
+        private static void CheckNullArgument(object arg, string message)
+        {
+            if (arg == null)
+                throw new ArgumentException(message);
+        }
+
+        // Destroys the object after t seconds; with no delay a behaviour (or every behaviour of a
+        // game object and of its direct children) stops at once and the object goes at the next
+        // pass of the delayed calls. Null and dead handles are ignored.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Destroy(Object obj, float t);
+
+        public static void Destroy(Object obj)
+        {
+            Destroy(obj, 0.0f);
+        }
+
+        // Destroys the object now (the engine may refuse and log why). The asset flag has no
+        // effect.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
+
+        public static void DestroyImmediate(Object obj)
+        {
+            DestroyImmediate(obj, false);
+        }
+
+        // Keeps the object through level loads that replace the scene.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DontDestroyOnLoad(Object target);
+
         public static Object FindObjectOfType(Type type)
         {
             Object[] objects = FindObjectsOfType(type);

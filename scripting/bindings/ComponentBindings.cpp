@@ -81,6 +81,7 @@ void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr meth
 
 void RegisterComponentBindings()
 {
+    RegisterInternalCall("QuarnEngine.Component::InternalGetTransform", &Component_GetSibling<4, true>);
     RegisterInternalCall("QuarnEngine.Component::get_rigidbody", &Component_GetSibling<54, false>);
     RegisterInternalCall("QuarnEngine.Component::get_rigidbody2D", &Component_GetSibling<50, false>);
     RegisterInternalCall("QuarnEngine.Component::get_camera", &Component_GetSibling<20, true>);

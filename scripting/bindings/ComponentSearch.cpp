@@ -9,7 +9,8 @@
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/bindings/ScriptBehaviourAccess.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/ScriptingInvocation.h"
 
 namespace
 {
@@ -19,6 +20,24 @@ constexpr int kAnimationClassID = 111;
 constexpr int kMonoBehaviourClassID = 114;
 // A native list's first growth.
 constexpr size_t kFirstGrowth = 10;
+
+// Calls a message method with the value; an iterator result runs as a coroutine of the behaviour
+// and an exception is logged with the behaviour as context. The method may destroy the behaviour
+// itself: nothing of it is touched after the call unless it still exists.
+void CallMessageMethod(MonoBehaviour& behaviour, ScriptingMethod* method, ScriptingObjectPtr value)
+{
+    const int32_t instanceID = behaviour.GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = behaviour.CallMethod(method, value, &exception);
+    if (exception != nullptr)
+    {
+        LogScriptingException(exception, instanceID, nullptr);
+        return;
+    }
+    if (result == nullptr || FindObjectInIDMap(instanceID) != &behaviour)
+        return;
+    behaviour.TryStartCoroutineFromResult(method, result);
+}
 
 bool MatchesExactly(int classID)
 {
@@ -77,7 +96,8 @@ bool ComponentMatches(const ComponentSearchType& type, GameObject& gameObject, i
     }
     if (type.klass == nullptr || entryClassID != kMonoBehaviourClassID)
         return false;
-    ScriptingClassPtr scriptClass = GetBehaviourScriptClass(gameObject.GetComponentPtrAtIndex(index));
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(index));
+    ScriptingClassPtr scriptClass = behaviour != nullptr ? behaviour->GetScriptClass() : nullptr;
     return scriptClass != nullptr && ScriptingClassIsSubclassOf(scriptClass, type.klass);
 }
 
@@ -145,11 +165,13 @@ bool SendMessageToScripts(GameObject& gameObject, const char* methodName, Script
     {
         if (gameObject.GetComponentClassIDAtIndex(i) != kMonoBehaviourClassID)
             continue;
-        Component* behaviour = gameObject.GetComponentPtrAtIndex(i);
-        ScriptingMethod* method = FindBehaviourMethod(behaviour, methodName);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour == nullptr || !behaviour->IsInstanceAlive())
+            continue;
+        ScriptingMethod* method = behaviour->FindMethod(methodName);
         if (method == nullptr)
             continue;
-        CallBehaviourMethod(behaviour, method, value);
+        CallMessageMethod(*behaviour, method, value);
         called = true;
         if (FindObjectInIDMap(instanceID) == nullptr)
             break;

@@ -17,7 +17,7 @@
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/bindings/ComponentSearch.h"
 #include "scripting/bindings/GameObjectCreation.h"
-#include "scripting/bindings/ScriptBehaviourAccess.h"
+#include "scripting/bindings/GameObjectServices.h"
 
 namespace
 {
@@ -279,6 +279,31 @@ ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr s
     return AddComponentByType(*gameObject, componentType);
 }
 
+PrimitiveFactory g_PrimitiveFactory;
+AnimationClipSampler g_AnimationClipSampler;
+constexpr int kPrimitiveTypeCount = 6;
+
+// Any value outside the six primitives creates nothing.
+ScriptingObjectPtr GameObject_CreatePrimitive(int type)
+{
+    if (type < 0 || type >= kPrimitiveTypeCount || g_PrimitiveFactory == nullptr)
+        return nullptr;
+    return GetOrCreateScriptingWrapper(g_PrimitiveFactory(type));
+}
+
+// Both this and the clip must exist.
+void GameObject_SampleAnimation(ScriptingObjectPtr self, ScriptingObjectPtr clip, float time)
+{
+    GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return;
+    Object* clipObject = ScriptingObjectToObject<Object>(clip);
+    if (clipObject == nullptr)
+        return;
+    if (g_AnimationClipSampler != nullptr)
+        g_AnimationClipSampler(*gameObject, *clipObject, time);
+}
+
 // Neither this nor the clip is looked up: the calls only say they are gone.
 void GameObject_PlayAnimation(ScriptingObjectPtr, ScriptingObjectPtr)
 {
@@ -293,6 +318,16 @@ void GameObject_StopAnimation(ScriptingObjectPtr)
 }
 }
 
+void SetPrimitiveFactory(PrimitiveFactory factory)
+{
+    g_PrimitiveFactory = factory;
+}
+
+void SetAnimationClipSampler(AnimationClipSampler sampler)
+{
+    g_AnimationClipSampler = sampler;
+}
+
 void RegisterGameObjectBindings()
 {
     RegisterInternalCall("QuarnEngine.GameObject::Internal_CreateGameObject", &GameObject_Internal_CreateGameObject);
@@ -302,6 +337,7 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("QuarnEngine.GameObject::set_isStatic", &GameObject_set_isStatic);
     RegisterInternalCall("QuarnEngine.GameObject::get_isStaticBatchable", &GameObject_get_isStaticBatchable);
     RegisterInternalCall("QuarnEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
+    RegisterInternalCall("QuarnEngine.GameObject::get_transform", &GameObject_GetTyped<4, true>);
     RegisterInternalCall("QuarnEngine.GameObject::get_camera", &GameObject_GetTyped<20, true>);
     RegisterInternalCall("QuarnEngine.GameObject::get_light", &GameObject_GetTyped<108, true>);
     RegisterInternalCall("QuarnEngine.GameObject::get_animation", &GameObject_GetTyped<111, true>);
@@ -340,4 +376,6 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("QuarnEngine.GameObject::Internal_AddComponentWithType", &GameObject_Internal_AddComponentWithType);
     RegisterInternalCall("QuarnEngine.GameObject::PlayAnimation", &GameObject_PlayAnimation);
     RegisterInternalCall("QuarnEngine.GameObject::StopAnimation", &GameObject_StopAnimation);
+    RegisterInternalCall("QuarnEngine.GameObject::CreatePrimitive", &GameObject_CreatePrimitive);
+    RegisterInternalCall("QuarnEngine.GameObject::SampleAnimation", &GameObject_SampleAnimation);
 }

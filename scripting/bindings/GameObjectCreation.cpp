@@ -2,22 +2,30 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryLabel.h"
+#include "player/ComponentRequirements.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/bindings/ScriptBehaviourAccess.h"
 
 namespace
 {
 constexpr int kTransformClassID = 4;
-constexpr size_t kErrorTextSize = 1024;
+constexpr int kMonoBehaviourClassID = 114;
+
+// Adds the component under the engine's rules (required components, conflicts, one per object);
+// null on refusal, with the reason in `error`.
+Component* AddUnderRules(GameObject& gameObject, int classID, MonoScript* script, std::string& error)
+{
+    return ::AddComponentToGameObject(gameObject, classID, static_cast<Object*>(script), &error);
+}
 
 void LogRefusal(const char* text, int line, int32_t contextInstanceID)
 {
@@ -52,28 +60,27 @@ ScriptingObjectPtr AddComponentByName(GameObject& gameObject, const char* classN
     if (std::strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0)
         className += sizeof(kPrefix) - 1;
 
-    char error[kErrorTextSize] = "";
+    std::string error;
     Component* added = nullptr;
     const int classID = ClassNameToID(className);
     if (classID != -1 && IsDerivedFrom(classID, Component::kClassID))
     {
-        added = AddComponentToGameObject(gameObject, classID, nullptr, error, sizeof(error));
+        added = AddUnderRules(gameObject, classID, nullptr, error);
     }
     else
     {
         ScriptingManager* manager = GetScriptingManagerIfExists();
         MonoScript* script = manager != nullptr ? manager->GetScriptForClassName(className) : nullptr;
         if (script != nullptr)
-            added = AddScriptBehaviour(gameObject, script, error, sizeof(error));
+            added = AddUnderRules(gameObject, kMonoBehaviourClassID, script, error);
         else if (classID == -1)
-            std::snprintf(error, sizeof(error), "Can't add component because class '%s' doesn't exist!", className);
+            error = std::string("Can't add component because class '") + className + "' doesn't exist!";
         else
-            std::snprintf(error, sizeof(error), "Can't add component because '%s' is not derived from Component.",
-                          className);
+            error = std::string("Can't add component because '") + className + "' is not derived from Component.";
     }
     if (added == nullptr)
     {
-        LogRefusal(error, 38, gameObject.GetInstanceID());
+        LogRefusal(error.c_str(), 38, gameObject.GetInstanceID());
         return nullptr;
     }
     return ManagedObjectOf(added);
@@ -86,7 +93,7 @@ ScriptingObjectPtr AddComponentByType(GameObject& gameObject, ScriptingObjectPtr
         return nullptr;
 
     const int32_t instanceID = gameObject.GetInstanceID();
-    char error[kErrorTextSize] = "";
+    std::string error;
     Component* added = nullptr;
     ScriptingManager* manager = GetScriptingManagerIfExists();
     ScriptingClassPtr monoBehaviour = manager != nullptr ? manager->GetCommonClasses().monoBehaviour : nullptr;
@@ -95,22 +102,22 @@ ScriptingObjectPtr AddComponentByType(GameObject& gameObject, ScriptingObjectPtr
         MonoScript* script = manager->GetScriptForClass(klass);
         if (script == nullptr)
             script = CreateMonoScriptForClass(klass);
-        added = AddScriptBehaviour(gameObject, script, error, sizeof(error));
+        added = AddUnderRules(gameObject, kMonoBehaviourClassID, script, error);
     }
     else
     {
         const char* name = GetScriptingClassName(klass);
         const int classID = ClassNameToID(name);
         if (classID != -1 && IsDerivedFrom(classID, Component::kClassID))
-            added = AddComponentToGameObject(gameObject, classID, nullptr, error, sizeof(error));
+            added = AddUnderRules(gameObject, classID, nullptr, error);
         else if (classID == -1)
-            std::snprintf(error, sizeof(error), "Can't add component because class '%s' doesn't exist!", name);
+            error = std::string("Can't add component because class '") + name + "' doesn't exist!";
         else
-            std::snprintf(error, sizeof(error), "Can't add component because '%s' is not derived from Component.", name);
+            error = std::string("Can't add component because '") + name + "' is not derived from Component.";
     }
     if (added == nullptr)
     {
-        LogRefusal(error, 85, FindObjectInIDMap(instanceID) != nullptr ? instanceID : 0);
+        LogRefusal(error.c_str(), 85, FindObjectInIDMap(instanceID) != nullptr ? instanceID : 0);
         return nullptr;
     }
     return ManagedObjectOf(added);

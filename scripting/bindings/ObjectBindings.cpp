@@ -1,20 +1,29 @@
-// Natives of QuarnEngine.Object: equality, name, hide flags, text form and finding by type.
+// Natives of QuarnEngine.Object: equality, name, hide flags, text form, finding by type, cloning,
+// destruction and keeping across level loads.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "core/Behaviour.h"
 #include "core/ClassRegistry.h"
+#include "core/CloneObject.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/Object.h"
 #include "core/ObjectReferences.h"
+#include "core/GameManager.h"
+#include "core/Transform.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/Log.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector3.h"
+#include "player/GameObjectUtility.h"
+#include "player/LevelSwitching.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/bindings/ScriptBehaviourAccess.h"
+#include "scripting/MonoBehaviour.h"
 
 namespace
 {
@@ -60,15 +69,7 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
         return CreateScriptingString("null");
     std::string typeName;
     if (object->GetClassID() == kMonoBehaviourClassID)
-    {
-        if (ScriptingClassPtr scriptClass = GetBehaviourScriptClass(static_cast<Component*>(object)))
-        {
-            const char* nameSpace = GetScriptingClassNamespace(scriptClass);
-            if (nameSpace[0] != '\0')
-                typeName = std::string(nameSpace) + ".";
-            typeName += GetScriptingClassName(scriptClass);
-        }
-    }
+        typeName = static_cast<MonoBehaviour*>(object)->GetScriptFullClassName().c_str();
     else
     {
         typeName = std::string("QuarnEngine.") + object->GetClassName();
@@ -133,6 +134,84 @@ ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
         SetScriptingArrayElement(array, i, kept[i]);
     return array;
 }
+
+// The copy's managed object; the original is looked up strictly.
+ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr data)
+{
+    Object* original = ScriptingObjectToObject<Object>(data);
+    if (original == nullptr)
+        return nullptr;
+    return GetOrCreateScriptingWrapper(CloneObject(*original));
+}
+
+// The copy's root is placed at the pose before the copies wake.
+ScriptingObjectPtr Object_INTERNAL_CALL_Internal_InstantiateSingle(ScriptingObjectPtr data, const Vector3f* position,
+                                                                   const Quaternionf* rotation)
+{
+    Object* original = ScriptingObjectToObject<Object>(data);
+    if (original == nullptr)
+        return nullptr;
+    return GetOrCreateScriptingWrapper(InstantiateObject(*original, *position, *rotation));
+}
+
+void DisableBehaviours(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Behaviour* behaviour = DynamicCastObject<Behaviour>(gameObject.GetComponentPtrAtIndex(i)))
+            behaviour->SetEnabled(false);
+}
+
+// The object of the instance ID is destroyed after the delay (a missing one is ignored). Without a
+// delay it stops taking part at once: a behaviour is disabled, and so are the behaviours of a game
+// object and of its direct children.
+void DestroyObjectFromScript(int32_t instanceID, float delay)
+{
+    if (!IsApplicationPlaying())
+    {
+        LogMessage("Destroy may not be called from edit mode! Use DestroyImmediate instead.\\nAlso think twice if you "
+                   "really want to destroy something in edit mode. Since this will destroy objects permanently.",
+                   0, "", 0, kLogModeError, 0, 0);
+        return;
+    }
+    Object* object = InstanceIDToObjectOrLoad(instanceID);
+    if (object == nullptr)
+        return;
+    if (delay <= 0.0f)
+    {
+        if (Behaviour* behaviour = DynamicCastObject<Behaviour>(object))
+            behaviour->SetEnabled(false);
+        else if (GameObject* gameObject = DynamicCastObject<GameObject>(object))
+        {
+            DisableBehaviours(*gameObject);
+            if (Transform* transform = gameObject->QueryTransform())
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                    if (Transform* child = transform->GetChild(i))
+                        if (GameObject* childObject = child->GetGameObjectPtr())
+                            DisableBehaviours(*childObject);
+        }
+    }
+    DestroyObjectDelayed(object, delay);
+}
+
+// The handle is not resolved: a null reference names instance ID 0, which nothing has.
+void Object_Destroy(ScriptingObjectPtr object, float delay)
+{
+    DestroyObjectFromScript(object != nullptr ? GetScriptingObjectInstanceID(object) : 0, delay);
+}
+
+// The asset flag has no effect.
+void Object_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
+{
+    (void)allowDestroyingAssets;
+    if (Object* found = ScriptingObjectToObjectLenient<Object>(object))
+        DestroyObjectImmediate(found, false);
+}
+
+void Object_DontDestroyOnLoad(ScriptingObjectPtr target)
+{
+    if (Object* found = ScriptingObjectToObjectLenient<Object>(target))
+        MarkDontDestroyOnLoad(found);
+}
 }
 
 void RegisterObjectBindings()
@@ -143,4 +222,10 @@ void RegisterObjectBindings()
     RegisterInternalCall("QuarnEngine.Object::set_hideFlags", &Object_set_hideFlags);
     RegisterInternalCall("QuarnEngine.Object::ToString", &Object_ToString);
     RegisterInternalCall("QuarnEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
+    RegisterInternalCall("QuarnEngine.Object::Internal_CloneSingle", &Object_Internal_CloneSingle);
+    RegisterInternalCall("QuarnEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
+                         &Object_INTERNAL_CALL_Internal_InstantiateSingle);
+    RegisterInternalCall("QuarnEngine.Object::Destroy", &Object_Destroy);
+    RegisterInternalCall("QuarnEngine.Object::DestroyImmediate", &Object_DestroyImmediate);
+    RegisterInternalCall("QuarnEngine.Object::DontDestroyOnLoad", &Object_DontDestroyOnLoad);
 }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
@@ -19,6 +20,7 @@
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/TextAsset.h"
+#include "scripting/bindings/DisplayBindings.h"
 
 namespace
 {
@@ -86,6 +88,46 @@ ScriptingArrayPtr Native_LastCaptureTypes()
 void Native_UpdateTime()
 {
     GetTimeManager().Update();
+}
+
+// One pass of the delayed calls that run after the frame's Update (delayed destruction, coroutine
+// continuations).
+void Native_RunDelayedCalls()
+{
+    GetDelayedCallManager().Update(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+// A display manager double for the display calls: screen N is 10N by 10N + 1 pixels, its colour
+// and depth buffers are the handles N + 1 and N + 2, and the last resolution request is kept.
+int g_LastResolutionRequest[3];
+
+void FakeSystemExtents(void* screen, int* width, int* height)
+{
+    const int n = (int)(intptr_t)screen;
+    *width = 10 * n;
+    *height = 10 * n + 1;
+}
+
+void FakeRenderingBuffers(void* screen, void** color, void** depth)
+{
+    *color = (char*)screen + 1;
+    *depth = (char*)screen + 2;
+}
+
+void FakeSetRenderingResolution(void* screen, int width, int height)
+{
+    g_LastResolutionRequest[0] = (int)(intptr_t)screen;
+    g_LastResolutionRequest[1] = width;
+    g_LastResolutionRequest[2] = height;
+}
+
+// The screen, width and height of the last rendering-resolution request.
+ScriptingArrayPtr Native_LastResolutionRequest()
+{
+    ScriptingArrayPtr values = CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, 3);
+    for (size_t i = 0; i < 3; ++i)
+        SetScriptingArrayInt32(values, i, g_LastResolutionRequest[i]);
+    return values;
 }
 
 // A new active game object with a transform, named, under the parent (none for null) at the
@@ -236,9 +278,14 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);
+    RegisterInternalCall("QuarnEngine.Tests.Native::RunDelayedCalls", &Native_RunDelayedCalls);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureTypes", &Native_LastCaptureTypes);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LastResolutionRequest", &Native_LastResolutionRequest);
+    static const DisplayBindingBackend fakeDisplays = {&FakeSystemExtents, &FakeRenderingBuffers,
+                                                       &FakeSetRenderingResolution};
+    SetDisplayBindingBackend(&fakeDisplays);
 }

@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/CloneObject.h"
+#include "core/DelayedCallManager.h"
 #include "core/EngineClasses.h"
 #include "core/GameManager.h"
 #include "core/MessageHandler.h"
+#include "core/PlayerTime.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
@@ -32,6 +35,8 @@
 #include "core/TagManager.h"
 #include "gfx/screen/ScreenManager.h"
 #include "player/InputManager.h"
+#include "player/GameObjectUtility.h"
+#include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
@@ -254,6 +259,14 @@ int main(int argc, char** argv)
     // A 640 x 960 pixel screen for the touches' pixel positions.
     InitScreenManager();
     GetScreenManager().SetScreenSize(640.0f, 960.0f);
+    // The delayed calls read the time manager's time and frame count, as in the player.
+    InstallPlayerTimeSource();
+    // Delayed destruction and coroutine waits; the tests run its passes (Native.RunDelayedCalls).
+    DelayedCallManager* delayedCalls = static_cast<DelayedCallManager*>(
+        CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kManagerDelayedCall, delayedCalls);
+    // Delayed destruction follows the engine's destroy rules, as in the player.
+    SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object); });
     // The built-in tag and layer names, as a loaded tag manager leaves them.
     TagManager::RegisterDefaultTagsAndLayers();
 
@@ -288,11 +301,18 @@ int main(int argc, char** argv)
         return 3;
 
     const int result = RunRunner(*manager, options);
+    // Pending calls (coroutine waits among them) let go of their managed objects while the
+    // runtime still runs.
+    delayedCalls->ClearAll();
 
     DeleteObject(manager);
     CleanupMono();
     CleanupScreenManager();
     DeleteObject(inputManager);
+    SetManagerAt(kManagerDelayedCall, nullptr);
+    DeleteObject(delayedCalls);
+    SetDestroyObjectImmediateFunction(nullptr);
+    SetPlayerTimeSource(nullptr);
     DeleteObject(timeManager);
     StopEngine();
     delete g_StartupLines;

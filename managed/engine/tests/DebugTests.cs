@@ -97,21 +97,27 @@ namespace QuarnEngine.Tests
         [Test]
         public void ConsoleWritesReachTheEngineConsoleUnchanged()
         {
+            // The engine installed the writer when it loaded its assembly: nothing here sets it.
+            CapturedLog log = CapturedLog.Of(() =>
+            {
+                Console.Write("x");
+                Console.Write('c');
+                Console.Write((string)null);
+                QuarnLogWriter.WriteStringToQuarnLog(null);
+            });
+            Check.Equal(2, log.Texts.Length, "two prints: " + string.Join("|", log.Texts));
+            Check.Equal("x", log.Texts[0], "string written unchanged");
+            Check.Equal("c", log.Texts[1], "character written as one-character text");
+            Check.Equal(5, log.Types[0], "plain console print");
+
             TextWriter previous = Console.Out;
             try
             {
+                Console.SetOut(TextWriter.Null);
                 QuarnLogWriter.Init();
-                CapturedLog log = CapturedLog.Of(() =>
-                {
-                    Console.Write("x");
-                    Console.Write('c');
-                    Console.Write((string)null);
-                    QuarnLogWriter.WriteStringToQuarnLog(null);
-                });
-                Check.Equal(2, log.Texts.Length, "two prints: " + string.Join("|", log.Texts));
-                Check.Equal("x", log.Texts[0], "string written unchanged");
-                Check.Equal("c", log.Texts[1], "character written as one-character text");
-                Check.Equal(5, log.Types[0], "plain console print");
+                CapturedLog again = CapturedLog.Of(() => Console.Write("y"));
+                Check.Equal(1, again.Texts.Length, "Init installs the writer again");
+                Check.Equal("y", again.Texts[0], "unchanged");
             }
             finally
             {

@@ -158,5 +158,58 @@ namespace QuarnEngine.Tests
             Check.Throws<NullReferenceException>(() => none.SetActive(true), "instance wrapper");
             Check.Throws<NullReferenceException>(() => none.GetComponent<Camera>(), "managed member over a wrapper");
         }
+
+        [Test]
+        public void GetComponentInChildrenSearchesDepthFirstInPreOrder()
+        {
+            //   root
+            //   +- first (PingReceiver)
+            //   |  +- deep (DerivedPingReceiver)
+            //   +- second (DerivedPingReceiver)
+            GameObject root = new GameObject("root");
+            GameObject first = new GameObject("first");
+            GameObject deep = new GameObject("deep");
+            GameObject second = new GameObject("second");
+            first.transform.parent = root.transform;
+            deep.transform.parent = first.transform;
+            second.transform.parent = root.transform;
+            PingReceiver firstScript = first.AddComponent<PingReceiver>();
+            DerivedPingReceiver deepScript = deep.AddComponent<DerivedPingReceiver>();
+            DerivedPingReceiver secondScript = second.AddComponent<DerivedPingReceiver>();
+
+            Check.True(root.GetComponentInChildren<PingReceiver>() == firstScript, "an object before its children");
+            Check.True(root.GetComponentInChildren<DerivedPingReceiver>() == deepScript, "an earlier child's subtree before a later child");
+            Check.True(root.GetComponentInChildren(typeof(Transform)) == root.transform, "the root's own component wins");
+            Check.True(firstScript.GetComponentInChildren<DerivedPingReceiver>() == deepScript, "the component form");
+            Check.True(firstScript.GetComponentInChildren(typeof(Camera)) == null, "no match: null");
+
+            first.SetActive(false);
+            Check.True(root.GetComponentInChildren<PingReceiver>() == secondScript, "an inactive subtree is skipped");
+            root.SetActive(false);
+            Check.True(root.GetComponentInChildren<PingReceiver>() == null, "an inactive root finds nothing");
+            Check.Equal(3, root.GetComponentsInChildren<PingReceiver>(true).Length, "all of them with inactive ones included");
+            Check.Equal(0, root.GetComponentsInChildren<PingReceiver>().Length, "none without");
+        }
+
+        [Test]
+        public void TransformOfGameObjectAndComponent()
+        {
+            GameObject go = new GameObject("Transformed");
+            Transform t = go.transform;
+            Check.True(t != null && t == go.GetComponent(typeof(Transform)), "the game object's transform");
+            Check.True(t.transform == t && go.AddComponent<PingReceiver>().transform == t, "a component's transform");
+        }
+
+        [Test]
+        public void UnknownPrimitiveAndNullClipAreRefused()
+        {
+            int before = Object.FindObjectsOfType(typeof(GameObject)).Length;
+            Check.True(GameObject.CreatePrimitive((PrimitiveType)6) == null, "an unknown primitive gives null");
+            Check.True(GameObject.CreatePrimitive((PrimitiveType)(-1)) == null, "so does a negative one");
+            Check.Equal(before, Object.FindObjectsOfType(typeof(GameObject)).Length, "and creates nothing");
+            GameObject go = new GameObject("Sampled");
+            NullReferenceException e = Check.Throws<NullReferenceException>(() => go.SampleAnimation(null, 0.0f), "a null clip");
+            Check.Equal("", e.Message, "raised by the engine");
+        }
     }
 }

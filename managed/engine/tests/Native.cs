@@ -24,6 +24,17 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateTime();
 
+        // One pass of the delayed calls after the frame's Update: delayed destruction, coroutine
+        // continuations.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RunDelayedCalls();
+
+        // The display calls reach a display manager double: screen N is 10N by 10N + 1 pixels
+        // with colour and depth buffer handles N + 1 and N + 2. This gives the screen, width and
+        // height of the last rendering-resolution request.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] LastResolutionRequest();
+
         // A new active game object with a transform, named, under parent (a root for null) at the
         // parent's origin; its transform.
         [MethodImpl(MethodImplOptions.InternalCall)]

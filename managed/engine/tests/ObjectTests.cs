@@ -1,5 +1,5 @@
-// QuarnEngine.Object: the handle's link fields, equality and the truth test, name, text form and
-// finding by type.
+// QuarnEngine.Object: the handle's link fields, equality and the truth test, name, text form,
+// finding by type, destruction and cloning.
 using System;
 using System.Reflection;
 
@@ -83,6 +83,115 @@ namespace QuarnEngine.Tests
             Check.True(result == null, "null result");
             Check.True(log.Only("FindAllObjectsOfType: The type has to be derived from QuarnEngine.Object. Type is String."), "one message");
             CapturedLog.Of(() => Check.Throws<NullReferenceException>(() => Object.FindObjectOfType(typeof(string)), "FindObjectOfType reads the length of null"));
+        }
+
+        [Test]
+        public void DestroyedObjectCountsAsNullButKeepsItsInstanceID()
+        {
+            GameObject go = new GameObject("Doomed");
+            int id = go.GetInstanceID();
+            Object.Destroy(go);
+            Check.True(go != null, "still there until the delayed calls run");
+            Native.RunDelayedCalls();
+            Check.True(go == null, "go == null");
+            Check.True(!go, "!go");
+            Check.False(go != null, "go != null is false");
+            Check.Equal(id, go.GetInstanceID(), "instance ID unchanged");
+            Check.Equal(id, go.GetHashCode(), "hash unchanged");
+            Check.Equal("null", go.ToString(), "text form");
+            NullReferenceException e = Check.Throws<NullReferenceException>(() => { string n = go.name; }, "reading the name");
+            Check.Equal("", e.Message, "raised by the engine with an empty message");
+            Check.Throws<NullReferenceException>(() => go.SetActive(true), "any instance call");
+        }
+
+        [Test]
+        public void DestroyWithoutDelayDisablesBehavioursAtOnce()
+        {
+            GameObject parent = new GameObject("Parent");
+            GameObject child = new GameObject("Child");
+            GameObject grandchild = new GameObject("Grandchild");
+            child.transform.parent = parent.transform;
+            grandchild.transform.parent = child.transform;
+            PingReceiver own = parent.AddComponent<PingReceiver>();
+            PingReceiver ofChild = child.AddComponent<PingReceiver>();
+            PingReceiver ofGrandchild = grandchild.AddComponent<PingReceiver>();
+            Object.Destroy(parent);
+            Check.False(own.enabled || ofChild.enabled, "the object's and its direct children's behaviours");
+            Check.True(ofGrandchild.enabled, "not further down");
+            Native.RunDelayedCalls();
+            Check.True(parent == null && child == null && grandchild == null && own == null, "the hierarchy is gone");
+
+            GameObject keeper = new GameObject("Keeper");
+            PingReceiver alone = keeper.AddComponent<PingReceiver>();
+            Object.Destroy(alone, 0.0f);
+            Check.False(alone.enabled, "a behaviour itself is disabled");
+            Native.RunDelayedCalls();
+            Check.True(alone == null && keeper != null, "only the behaviour goes");
+            Check.Equal(1, keeper.GetComponents(typeof(Component)).Length, "the transform stays");
+
+            GameObject later = new GameObject("Later");
+            PingReceiver waiting = later.AddComponent<PingReceiver>();
+            Object.Destroy(later, 1000.0f);
+            Check.True(waiting.enabled, "a delayed destroy disables nothing yet");
+            Native.RunDelayedCalls();
+            Check.True(later != null, "and is not due");
+            Object.DestroyImmediate(later);
+        }
+
+        [Test]
+        public void DestroyAndKeepIgnoreNullAndDeadHandles()
+        {
+            GameObject dead = new GameObject("Dead");
+            Object.DestroyImmediate(dead, true);
+            Check.True(dead == null, "immediate destruction, the asset flag makes no difference");
+            CapturedLog log = CapturedLog.Of(() =>
+            {
+                Object.Destroy(null);
+                Object.Destroy(dead, 0.0f);
+                Object.DestroyImmediate(null);
+                Object.DestroyImmediate(dead);
+                Object.DontDestroyOnLoad(null);
+                Object.DontDestroyOnLoad(dead);
+                Native.RunDelayedCalls();
+            });
+            Check.Equal(0, log.Texts.Length, "nothing happens, nothing is logged");
+            GameObject kept = new GameObject("Kept");
+            Object.DontDestroyOnLoad(kept);
+            Check.True(kept != null, "a kept object is still there");
+        }
+
+        [Test]
+        public void InstantiateCopiesTheHierarchyWithItsScripts()
+        {
+            Journal.Take();
+            GameObject original = new GameObject("Original");
+            original.AddComponent<PingReceiver>();
+            GameObject child = new GameObject("Child");
+            child.transform.parent = original.transform;
+
+            GameObject copy = (GameObject)Object.Instantiate(original);
+            Check.Equal("Original(Clone)", copy.name, "the copy's name");
+            Check.True(copy != original && copy.GetInstanceID() != original.GetInstanceID(), "a new object");
+            Check.Equal(1, copy.transform.childCount, "the child is copied");
+            Check.True(copy.transform.GetChild(0).gameObject != child, "as a new object");
+            PingReceiver script = copy.GetComponent<PingReceiver>();
+            Check.True(script != null && script != original.GetComponent<PingReceiver>(), "the script is copied");
+            copy.SendMessage("Ping");
+            Check.Equal("Original(Clone):PingReceiver", Journal.Take(), "and receives messages");
+
+            Vector3 at = new Vector3(1.0f, 2.0f, 3.0f);
+            GameObject placed = (GameObject)Object.Instantiate(original, at, Quaternion.identity);
+            Check.Bits(at, placed.transform.position, "placed at the position");
+
+            PingReceiver scriptCopy = (PingReceiver)Object.Instantiate(original.GetComponent<PingReceiver>());
+            Check.True(scriptCopy.gameObject != original && scriptCopy.gameObject.name == "Original(Clone)", "a component copies its game object");
+
+            ArgumentException e = Check.Throws<ArgumentException>(() => Object.Instantiate(null), "null original");
+            Check.Equal("The object you want to instantiate is null.", e.Message, "its message");
+            Check.Throws<ArgumentException>(() => Object.Instantiate(null, at, Quaternion.identity), "null original at a pose");
+            Object.DestroyImmediate(child);
+            Object.DestroyImmediate(original);
+            Check.Throws<NullReferenceException>(() => Object.Instantiate(original), "a dead original");
         }
     }
 }
