@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/CloneObject.h"
 #include "core/EngineClasses.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
@@ -186,6 +187,8 @@ void InstallLevelLoadingHooks()
     preload.attachThreadToScripting = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
     preload.detachThreadFromScripting = [] { DetachCurrentThreadFromScripting(); };
     GetLevelSwitchingHooks().destroyObjectImmediate = [](Object* object) { DestroyObjectImmediate(object, false); };
+    // Delayed destruction (a script's Destroy, a clone's timed destroy) follows the component rules too.
+    SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object, false); });
 }
 
 bool InitializeEngine()

@@ -9,6 +9,7 @@
 #include "platform/host/app/HostGLContext.h"
 #include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/QuarnAppController.h"
+#include "platform/ios/Classes/Quarn/DisplayManager.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
@@ -17,6 +18,7 @@
 #include "player/PlayerSettings.h"
 #include "player/QualitySettings.h"
 #include "player/TouchInput.h"
+#include "scripting/bindings/DisplayBindings.h"
 
 namespace
 {
@@ -116,10 +118,32 @@ void BlitTextureToScreen(unsigned texture, int screenWidth, int screenHeight)
 
 // ----- PlayerShellEngine
 
+// The managed Display class reaches the shell's display manager through this table: the
+// scripting host sits below the shell and cannot call it directly.
+static void InstallDisplayBindingBackend()
+{
+    DisplayBindingBackend backend;
+    backend.getSystemExtents = [](void* screen, int* width, int* height) {
+        GetDisplaySystemExtents(static_cast<HostScreen*>(screen), width, height);
+    };
+    backend.getRenderingBuffers = [](void* screen, void** color, void** depth) {
+        RenderSurfaceBase* colorSurface = nullptr;
+        RenderSurfaceBase* depthSurface = nullptr;
+        GetDisplayRenderingBuffers(static_cast<HostScreen*>(screen), &colorSurface, &depthSurface);
+        *color = colorSurface;
+        *depth = depthSurface;
+    };
+    backend.setRenderingResolution = [](void* screen, int width, int height) {
+        SetDisplayRenderingResolution(static_cast<HostScreen*>(screen), width, height);
+    };
+    SetDisplayBindingBackend(&backend);
+}
+
 void PlayerShellEngine::StartEngine(const std::string& bundlePath)
 {
     InstallPlayerPlatformHooks();
     InstallScreenManagerIPhoneFactory();
+    InstallDisplayBindingBackend();
     ::StartEngine(EngineString(bundlePath.c_str()));
 }
 
