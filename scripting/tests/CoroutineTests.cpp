@@ -12,6 +12,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingThreads.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/tests/BehaviourTestWorld.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
@@ -225,7 +226,12 @@ TEST_F(Coroutines, AFinalizedCoroutineIsReleasedOnTheMainThread)
     EXPECT_FALSE(record->IsInList());
 
     // The finalizer's thread only queues the record (and the managed object lets go of it).
-    std::thread finalizer([&] { Coroutine_ReleaseCoroutine(managed); });
+    // The runtime's finalizer thread is attached to it, as this stand-in is.
+    std::thread finalizer([&] {
+        AttachCurrentThreadToScripting(GetScriptingDomain());
+        Coroutine_ReleaseCoroutine(managed);
+        DetachCurrentThreadFromScripting();
+    });
     finalizer.join();
     EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 1);
     EXPECT_EQ(record->heldByManaged, 1);

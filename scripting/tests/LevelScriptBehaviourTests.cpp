@@ -14,6 +14,7 @@
 #include "core/serialize/SerializedFileWriter.h"
 #include "foundation/Thread.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "player/BuildSettings.h"
 #include "player/ComponentRequirements.h"
 #include "player/EngineStartup.h"
 #include "player/GameObjectUtility.h"
@@ -56,8 +57,16 @@ protected:
         Time().SetMaximumDeltaTime(10.0f);
         Time().SetFixedDeltaTime(0.125f);
         InstallLevelLoadingHooks();
-        // A level load rebuilds the manager table from the player's manager classes.
+        // A level load rebuilds the manager table from the player's manager classes; the build
+        // settings it keeps say no script uses mouse events (none does).
         InitManagerClassIDs();
+        if (TryGetBuildSettings() == nullptr)
+        {
+            BuildSettings* build = static_cast<BuildSettings*>(
+                CreateObjectOfClass(BuildSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+            build->usesOnMouseEvents = false;
+            SetManagerAt(kBuildSettingsManager, build);
+        }
         char pattern[] = "/tmp/quarn_level_scripts_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
@@ -120,7 +129,8 @@ protected:
     static int RunFramesUntilDone(AsyncOperation& operation)
     {
         int frames = 0;
-        for (; frames < 5000 && !(operation.IsDone() && !GetPreloadManager().IsLoading()); ++frames)
+        // The frame that integrates the scene marks the operation done.
+        for (; frames < 5000 && !operation.IsDone(); ++frames)
         {
             AdvanceClock(0.125);
             PlayerLoop();
