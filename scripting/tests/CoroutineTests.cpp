@@ -7,6 +7,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/AsyncOperation.h"
 #include "player/GameObjectUtility.h"
+#include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 #include "scripting/Coroutine.h"
 #include "scripting/MonoBehaviour.h"
@@ -236,6 +237,22 @@ TEST_F(Coroutines, AFinalizedCoroutineIsReleasedOnTheMainThread)
     EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 1);
     EXPECT_EQ(record->heldByManaged, 1);
     DrainManagedCoroutineReleases();
+    EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 0);
+}
+
+TEST_F(Coroutines, ThePlayerLoopFinishesTheFinalizerThreadsReleasesEachFrame)
+{
+    ScriptingObjectPtr managed = m_Stepper->StartCoroutineByNameManaged("NextFrame", nullptr);
+    ASSERT_NE(managed, nullptr);
+    Frame(0.125);
+    std::thread finalizer([&] {
+        AttachCurrentThreadToScripting(GetScriptingDomain());
+        Coroutine_ReleaseCoroutine(managed);
+        DetachCurrentThreadFromScripting();
+    });
+    finalizer.join();
+    ASSERT_EQ(GetPendingManagedCoroutineReleaseCount(), 1);
+    PlayerLoop();
     EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 0);
 }
 
