@@ -384,7 +384,9 @@ ScriptingObjectPtr MonoBehaviour::CallMethod(ScriptingMethod* method, ScriptingO
             int32_t i;
         } converted;
         bool matched = false;
-        if (p >= MONO_TYPE_BOOLEAN && p <= MONO_TYPE_R8)
+        // Only a boxed primitive has a value to pass or convert (unboxing anything else is not
+        // allowed); other arguments of a primitive parameter go to the call by name.
+        if (p >= MONO_TYPE_BOOLEAN && p <= MONO_TYPE_R8 && a >= MONO_TYPE_BOOLEAN && a <= MONO_TYPE_R8)
         {
             void* value = mono_object_unbox(ToMono(argument));
             if (a == p)
