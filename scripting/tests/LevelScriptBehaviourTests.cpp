@@ -12,6 +12,7 @@
 #include "core/Transform.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializedFileWriter.h"
+#include "foundation/File.h"
 #include "foundation/Thread.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/BuildSettings.h"
@@ -279,5 +280,25 @@ TEST_F(LevelScriptBehaviours, BehaviourStoredDisabledWakesButIsNotEnabledOrStart
     behaviour->SetEnabled(true);
     PlayerFrame();
     EXPECT_EQ(Journal(), "OnEnable Start FixedUpdate Update LateUpdate ");
+    DestroyObjectImmediate(crate);
+}
+
+TEST_F(LevelScriptBehaviours, BehaviourInTheMainDataWakesAtStartUpAndStartsInTheFirstFrame)
+{
+    PathNamePersistentManager persistentManager;
+    // The start-up load reads "mainData" from the data folder.
+    SetBaseDirectory(m_Folder.c_str());
+    WriteActorLevel("mainData", true);
+    ConsoleCapture console;
+    LoadFirstLevel();
+    EXPECT_EQ(Journal(), "Awake:7:crate:3 OnEnable ");
+    // Start comes at the first frame's frame-start pass, before its fixed step and updates.
+    ClearJournal();
+    PlayerFrame();
+    EXPECT_EQ(Journal(), "Start FixedUpdate Update LateUpdate ");
+    SetBaseDirectory(FixtureFolder());
+    EXPECT_EQ(UnexpectedOutput(console), "");
+    GameObject* crate = FindGameObject("Crate");
+    ASSERT_NE(crate, nullptr);
     DestroyObjectImmediate(crate);
 }
