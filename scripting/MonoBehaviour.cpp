@@ -1,6 +1,7 @@
 #include "scripting/MonoBehaviour.h"
 
 #include <string>
+#include <vector>
 
 #include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
@@ -792,8 +793,33 @@ void MonoBehaviour::SerializeWrite(BinaryWriteTransfer& transfer)
     TransferWithScriptFields(transfer);
 }
 
+namespace
+{
+// The behaviours this thread is reading, innermost last.
+thread_local std::vector<MonoBehaviour*> t_BehavioursBeingRead;
+
+struct BeingReadScope
+{
+    explicit BeingReadScope(MonoBehaviour* behaviour) { t_BehavioursBeingRead.push_back(behaviour); }
+    ~BeingReadScope() { t_BehavioursBeingRead.pop_back(); }
+    BeingReadScope(const BeingReadScope&) = delete;
+    BeingReadScope& operator=(const BeingReadScope&) = delete;
+};
+}
+
+MonoBehaviour* FindBehaviourBeingRead(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    for (MonoBehaviour* behaviour : t_BehavioursBeingRead)
+        if (behaviour->GetInstanceID() == instanceID)
+            return behaviour;
+    return nullptr;
+}
+
 void MonoBehaviour::SerializeRead(BinaryReadTransfer& transfer)
 {
+    BeingReadScope scope(this);
     TransferWithScriptFields(transfer);
 }
 

@@ -113,6 +113,7 @@ protected:
         SetObject(instance, "label", AsScriptingObject(CreateScriptingString("crate")));
         SetValue<Float3>(instance, "offset", {1.0f, 2.0f, 3.0f});
         Call(instance, "FillSteps");
+        SetObject(instance, "partner", instance);
         behaviour->SetEnabled(enabled);
 
         SerializedFileWriter writer;
@@ -202,6 +203,8 @@ TEST_F(LevelScriptBehaviours, BehaviourFromALevelFileWakesWithItsStoredFieldsAnd
     EXPECT_EQ(offset.x, 1.0f);
     EXPECT_EQ(offset.y, 2.0f);
     EXPECT_EQ(offset.z, 3.0f);
+    // A reference to itself, met while its own data is read.
+    EXPECT_EQ(GetObject(instance, "partner"), instance);
 
     // Time restarts after a level load: the next frame does not advance it, so no fixed step is due.
     ClearJournal();
