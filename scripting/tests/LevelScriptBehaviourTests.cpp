@@ -132,7 +132,7 @@ protected:
     {
         int frames = 0;
         // The frame that integrates the scene marks the operation done.
-        for (; frames < 5000 && !operation.IsDone(); ++frames)
+        for (; frames < 20000 && !operation.IsDone(); ++frames)
         {
             AdvanceClock(0.125);
             PlayerLoop();

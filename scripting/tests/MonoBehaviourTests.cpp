@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameObject.h"
+#include "core/Transform.h"
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -194,6 +195,18 @@ TEST_F(ScriptBehaviours, ScriptRequirementsAddEachScriptOnce)
 // The behaviour's stored form carries its header and then its script's fields: a copy between two
 // live behaviours of one script reproduces the fields, and the type tree lists them after the
 // header.
+TEST_F(ScriptBehaviours, ARequirementInTheEngineNamespaceSpelledOtherwiseAddsTheEngineClass)
+{
+    GameObject& gameObject = NewActiveObject();
+    ConsoleCapture console;
+    MonoBehaviour* behaviour = AddScript(gameObject, "NeedsTransformSpelledOtherwise");
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentPtrAtIndex(0)->GetClassID(), Transform::kClassID);
+    EXPECT_EQ(console.size(), 0u);
+    DestroyObjectImmediate(&gameObject);
+}
+
 TEST_F(ScriptBehaviours, ScriptFieldsTravelWithTheBehavioursData)
 {
     MonoBehaviour* source = AddScript(NewActiveObject("Source"), "BoolThenInt");
