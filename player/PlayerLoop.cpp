@@ -20,6 +20,7 @@
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
 #include "scripting/CommonScriptingClasses.h"
+#include "scripting/Coroutine.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingManager.h"
 
@@ -269,6 +270,8 @@ bool PlayerLoop()
     }
     // 42.
     GetMemoryManager().NotifyFrameEnd(false);
+    // Coroutine records whose managed objects the finalizer thread let go of.
+    DrainManagedCoroutineReleases();
     // 43.
     CallHook(g_PlatformHooks.drainGameCenterCallbackQueue);
     // 44.

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/GUIStyleSerialization.h"
+#include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingInvocation.h"
@@ -536,6 +537,8 @@ ScriptingObjectPtr ScriptingWrapperForReference(int32_t instanceID, bool threade
 {
     if (instanceID == 0)
         return nullptr;
+    if (MonoBehaviour* reading = FindBehaviourBeingRead(instanceID))
+        return reading->GetInstance();
     if (!threadedLoad)
         return InstanceIDToScriptingWrapper(instanceID);
 

@@ -1,6 +1,7 @@
 #include "scripting/MonoBehaviour.h"
 
 #include <string>
+#include <vector>
 
 #include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
@@ -384,7 +385,9 @@ ScriptingObjectPtr MonoBehaviour::CallMethod(ScriptingMethod* method, ScriptingO
             int32_t i;
         } converted;
         bool matched = false;
-        if (p >= MONO_TYPE_BOOLEAN && p <= MONO_TYPE_R8)
+        // Only a boxed primitive has a value to pass or convert (unboxing anything else is not
+        // allowed); other arguments of a primitive parameter go to the call by name.
+        if (p >= MONO_TYPE_BOOLEAN && p <= MONO_TYPE_R8 && a >= MONO_TYPE_BOOLEAN && a <= MONO_TYPE_R8)
         {
             void* value = mono_object_unbox(ToMono(argument));
             if (a == p)
@@ -790,8 +793,33 @@ void MonoBehaviour::SerializeWrite(BinaryWriteTransfer& transfer)
     TransferWithScriptFields(transfer);
 }
 
+namespace
+{
+// The behaviours this thread is reading, innermost last.
+thread_local std::vector<MonoBehaviour*> t_BehavioursBeingRead;
+
+struct BeingReadScope
+{
+    explicit BeingReadScope(MonoBehaviour* behaviour) { t_BehavioursBeingRead.push_back(behaviour); }
+    ~BeingReadScope() { t_BehavioursBeingRead.pop_back(); }
+    BeingReadScope(const BeingReadScope&) = delete;
+    BeingReadScope& operator=(const BeingReadScope&) = delete;
+};
+}
+
+MonoBehaviour* FindBehaviourBeingRead(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    for (MonoBehaviour* behaviour : t_BehavioursBeingRead)
+        if (behaviour->GetInstanceID() == instanceID)
+            return behaviour;
+    return nullptr;
+}
+
 void MonoBehaviour::SerializeRead(BinaryReadTransfer& transfer)
 {
+    BeingReadScope scope(this);
     TransferWithScriptFields(transfer);
 }
 

@@ -154,6 +154,11 @@ private:
     bool m_IsDestroying;
 };
 
+// The behaviour with that instance ID whose stored data the calling thread is reading right now,
+// else null. A reference met while reading may name such a behaviour (itself, or one whose read
+// led to this read) before the loader has published it; its managed instance already exists.
+MonoBehaviour* FindBehaviourBeingRead(int32_t instanceID);
+
 // The script component rules of the component-adding code, over this class; installed while the
 // runtime runs (InitializeMono and CleanupMono call these).
 void InstallScriptComponentRules();

@@ -7,11 +7,13 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/AsyncOperation.h"
 #include "player/GameObjectUtility.h"
+#include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 #include "scripting/Coroutine.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingThreads.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/tests/BehaviourTestWorld.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
@@ -225,11 +227,32 @@ TEST_F(Coroutines, AFinalizedCoroutineIsReleasedOnTheMainThread)
     EXPECT_FALSE(record->IsInList());
 
     // The finalizer's thread only queues the record (and the managed object lets go of it).
-    std::thread finalizer([&] { Coroutine_ReleaseCoroutine(managed); });
+    // The runtime's finalizer thread is attached to it, as this stand-in is.
+    std::thread finalizer([&] {
+        AttachCurrentThreadToScripting(GetScriptingDomain());
+        Coroutine_ReleaseCoroutine(managed);
+        DetachCurrentThreadFromScripting();
+    });
     finalizer.join();
     EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 1);
     EXPECT_EQ(record->heldByManaged, 1);
     DrainManagedCoroutineReleases();
+    EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 0);
+}
+
+TEST_F(Coroutines, ThePlayerLoopFinishesTheFinalizerThreadsReleasesEachFrame)
+{
+    ScriptingObjectPtr managed = m_Stepper->StartCoroutineByNameManaged("NextFrame", nullptr);
+    ASSERT_NE(managed, nullptr);
+    Frame(0.125);
+    std::thread finalizer([&] {
+        AttachCurrentThreadToScripting(GetScriptingDomain());
+        Coroutine_ReleaseCoroutine(managed);
+        DetachCurrentThreadFromScripting();
+    });
+    finalizer.join();
+    ASSERT_EQ(GetPendingManagedCoroutineReleaseCount(), 1);
+    PlayerLoop();
     EXPECT_EQ(GetPendingManagedCoroutineReleaseCount(), 0);
 }
 

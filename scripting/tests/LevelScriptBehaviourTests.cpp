@@ -12,8 +12,10 @@
 #include "core/Transform.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializedFileWriter.h"
+#include "foundation/File.h"
 #include "foundation/Thread.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "player/BuildSettings.h"
 #include "player/ComponentRequirements.h"
 #include "player/EngineStartup.h"
 #include "player/GameObjectUtility.h"
@@ -56,8 +58,16 @@ protected:
         Time().SetMaximumDeltaTime(10.0f);
         Time().SetFixedDeltaTime(0.125f);
         InstallLevelLoadingHooks();
-        // A level load rebuilds the manager table from the player's manager classes.
+        // A level load rebuilds the manager table from the player's manager classes; the build
+        // settings it keeps say no script uses mouse events (none does).
         InitManagerClassIDs();
+        if (TryGetBuildSettings() == nullptr)
+        {
+            BuildSettings* build = static_cast<BuildSettings*>(
+                CreateObjectOfClass(BuildSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+            build->usesOnMouseEvents = false;
+            SetManagerAt(kBuildSettingsManager, build);
+        }
         char pattern[] = "/tmp/quarn_level_scripts_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
@@ -103,6 +113,7 @@ protected:
         SetObject(instance, "label", AsScriptingObject(CreateScriptingString("crate")));
         SetValue<Float3>(instance, "offset", {1.0f, 2.0f, 3.0f});
         Call(instance, "FillSteps");
+        SetObject(instance, "partner", instance);
         behaviour->SetEnabled(enabled);
 
         SerializedFileWriter writer;
@@ -120,7 +131,8 @@ protected:
     static int RunFramesUntilDone(AsyncOperation& operation)
     {
         int frames = 0;
-        for (; frames < 5000 && !(operation.IsDone() && !GetPreloadManager().IsLoading()); ++frames)
+        // The frame that integrates the scene marks the operation done.
+        for (; frames < 20000 && !operation.IsDone(); ++frames)
         {
             AdvanceClock(0.125);
             PlayerLoop();
@@ -191,6 +203,8 @@ TEST_F(LevelScriptBehaviours, BehaviourFromALevelFileWakesWithItsStoredFieldsAnd
     EXPECT_EQ(offset.x, 1.0f);
     EXPECT_EQ(offset.y, 2.0f);
     EXPECT_EQ(offset.z, 3.0f);
+    // A reference to itself, met while its own data is read.
+    EXPECT_EQ(GetObject(instance, "partner"), instance);
 
     // Time restarts after a level load: the next frame does not advance it, so no fixed step is due.
     ClearJournal();
@@ -269,5 +283,25 @@ TEST_F(LevelScriptBehaviours, BehaviourStoredDisabledWakesButIsNotEnabledOrStart
     behaviour->SetEnabled(true);
     PlayerFrame();
     EXPECT_EQ(Journal(), "OnEnable Start FixedUpdate Update LateUpdate ");
+    DestroyObjectImmediate(crate);
+}
+
+TEST_F(LevelScriptBehaviours, BehaviourInTheMainDataWakesAtStartUpAndStartsInTheFirstFrame)
+{
+    PathNamePersistentManager persistentManager;
+    // The start-up load reads "mainData" from the data folder.
+    SetBaseDirectory(m_Folder.c_str());
+    WriteActorLevel("mainData", true);
+    ConsoleCapture console;
+    LoadFirstLevel();
+    EXPECT_EQ(Journal(), "Awake:7:crate:3 OnEnable ");
+    // Start comes at the first frame's frame-start pass, before its fixed step and updates.
+    ClearJournal();
+    PlayerFrame();
+    EXPECT_EQ(Journal(), "Start FixedUpdate Update LateUpdate ");
+    SetBaseDirectory(FixtureFolder());
+    EXPECT_EQ(UnexpectedOutput(console), "");
+    GameObject* crate = FindGameObject("Crate");
+    ASSERT_NE(crate, nullptr);
     DestroyObjectImmediate(crate);
 }

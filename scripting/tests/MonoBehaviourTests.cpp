@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameObject.h"
+#include "core/Transform.h"
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -163,7 +164,10 @@ TEST_F(ScriptBehaviours, EngineMessagesReachTheScript)
     MessageData pause;
     pause.SetBool(true);
     gameObject.SendMessage(kApplicationPause, pause);
-    EXPECT_EQ(Journal(), "level3 pausedTrue ");
+    MessageData force;
+    force.SetFloat(12.5f);
+    gameObject.SendMessage(kJointBreak, force);
+    EXPECT_EQ(Journal(), "level3 pausedTrue break12.5 ");
     EXPECT_EQ(console.size(), 0u);
     DestroyObjectImmediate(&gameObject);
 }
@@ -191,6 +195,18 @@ TEST_F(ScriptBehaviours, ScriptRequirementsAddEachScriptOnce)
 // The behaviour's stored form carries its header and then its script's fields: a copy between two
 // live behaviours of one script reproduces the fields, and the type tree lists them after the
 // header.
+TEST_F(ScriptBehaviours, ARequirementInTheEngineNamespaceSpelledOtherwiseAddsTheEngineClass)
+{
+    GameObject& gameObject = NewActiveObject();
+    ConsoleCapture console;
+    MonoBehaviour* behaviour = AddScript(gameObject, "NeedsTransformSpelledOtherwise");
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_EQ(gameObject.GetComponentCount(), 2);
+    EXPECT_EQ(gameObject.GetComponentPtrAtIndex(0)->GetClassID(), Transform::kClassID);
+    EXPECT_EQ(console.size(), 0u);
+    DestroyObjectImmediate(&gameObject);
+}
+
 TEST_F(ScriptBehaviours, ScriptFieldsTravelWithTheBehavioursData)
 {
     MonoBehaviour* source = AddScript(NewActiveObject("Source"), "BoolThenInt");
@@ -213,4 +229,61 @@ TEST_F(ScriptBehaviours, ScriptFieldsTravelWithTheBehavioursData)
     EXPECT_EQ(tree.m_Type, "MonoBehaviour");
     EXPECT_EQ(transfer_test::ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name", "flag",
                                                            "number", "precise", "text"}));
+}
+
+TEST_F(ScriptBehaviours, OneArgumentCallsConvertNumbersAndHandOnTheRest)
+{
+    GameObject& gameObject = NewActiveObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, "ArgumentTaker");
+    ASSERT_NE(behaviour, nullptr);
+    MonoDomain* domain = mono_domain_get();
+    int32_t three = 3;
+    double almostThree = 2.9;
+    float half = 1.5f;
+    ScriptingObjectPtr boxedInt = FromMono(mono_value_box(domain, mono_get_int32_class(), &three));
+    ScriptingObjectPtr boxedDouble = FromMono(mono_value_box(domain, mono_get_double_class(), &almostThree));
+    ScriptingObjectPtr boxedFloat = FromMono(mono_value_box(domain, mono_get_single_class(), &half));
+    ScriptingObjectPtr text = AsScriptingObject(CreateScriptingString("seven"));
+    struct Case
+    {
+        const char* method;
+        ScriptingObjectPtr argument;
+        const char* journal;
+    };
+    const Case cases[] = {
+        {"TakesFloat", boxedInt, "float3 "},      {"TakesFloat", boxedDouble, "float2.9 "},
+        {"TakesDouble", boxedFloat, "double1.5 "}, {"TakesDouble", boxedInt, "double3 "},
+        {"TakesInt", boxedDouble, "int2 "},        {"TakesInt", boxedFloat, "int1 "},
+        {"TakesInt", boxedInt, "int3 "},
+    };
+    ConsoleCapture console;
+    for (const Case& c : cases)
+    {
+        ClearJournal();
+        ScriptingExceptionPtr exception = nullptr;
+        behaviour->CallMethod(behaviour->FindMethod(c.method), c.argument, &exception);
+        EXPECT_EQ(exception, nullptr) << c.method;
+        EXPECT_EQ(Journal(), c.journal) << c.method;
+    }
+
+    // No conversion from a string to an int: the managed side is asked to make the call by name.
+    ClearJournal();
+    ScriptingExceptionPtr exception = nullptr;
+    behaviour->CallMethod(behaviour->FindMethod("TakesInt"), text, &exception);
+    EXPECT_EQ(Journal(), "");
+    EXPECT_EQ(ReadStaticString(EngineClass("SetupCoroutine"), "LastInvoked"), "TakesInt(seven)");
+    EXPECT_EQ(console.size(), 0u);
+
+    // Wrong argument counts are logged and call nothing.
+    EXPECT_EQ(behaviour->CallMethod(behaviour->FindMethod("TakesTwo"), boxedInt, &exception), nullptr);
+    EXPECT_EQ(behaviour->CallMethod(behaviour->FindMethod("TakesInt"), nullptr, &exception), nullptr);
+    EXPECT_EQ(Journal(), "");
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_EQ(console.CountContaining("Failed to call function TakesTwo of class ArgumentTaker\nCalling function "
+                                      "TakesTwo with 1 parameter but the function requires 2."),
+              1u);
+    EXPECT_EQ(console.CountContaining("Failed to call function TakesInt of class ArgumentTaker\nCalling function "
+                                      "TakesInt with no parameters but the function requires 1."),
+              1u);
+    DestroyObjectImmediate(&gameObject);
 }

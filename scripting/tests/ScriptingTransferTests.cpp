@@ -227,6 +227,9 @@ TEST(MonoScriptTransfer, FieldsInOrderWithTheirTypesAndAlignment)
 TEST(MonoManagerTransfer, ScriptSetThenAssemblyNames)
 {
     MonoManager& manager = TestMonoManager();
+    // Other tests of the process may have registered scripts: this one sees only its own two.
+    const ScriptingManager::ScriptSet otherScripts = manager.GetScripts();
+    manager.GetScripts().clear();
     MonoScript* first = static_cast<MonoScript*>(NewTestObject(MonoScript::kClassID));
     MonoScript* second = static_cast<MonoScript*>(NewTestObject(MonoScript::kClassID));
     manager.RegisterScript(second);
@@ -273,6 +276,7 @@ TEST(MonoManagerTransfer, ScriptSetThenAssemblyNames)
     EXPECT_EQ(manager.GetScripts().count(PPtr<MonoScript>(high)), 1u);
     DeleteObject(first);
     DeleteObject(second);
+    manager.GetScripts() = otherScripts;
 }
 
 TEST(TextAssetTransfer, ContentThenPathAfterTheNameEachAligned)
