@@ -9,12 +9,15 @@
 #include "scripting/detail/Mono.h"
 
 // The registration functions of scripting/bindings/, one per managed class.
+void RegisterApplicationBindings();
+void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterDebugBindings();
 void RegisterGameObjectBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
+void RegisterPlayerPrefsBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterMatrix4x4Bindings();
@@ -45,6 +48,8 @@ bool g_RegisteringEngineBindings = false;
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
+    &RegisterApplicationBindings,
+    &RegisterAsyncOperationBindings,
     &RegisterBehaviourBindings,
     &RegisterComponentBindings,
     &RegisterDebugBindings,
@@ -52,6 +57,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMatrix4x4Bindings,
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
+    &RegisterPlayerPrefsBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterQuaternionBindings,
     &RegisterRandomBindings,
