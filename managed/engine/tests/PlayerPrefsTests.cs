@@ -69,6 +69,26 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void TextsWithoutAnExactFormAreRefusedNotCut()
+        {
+            string key = Prefix + "exact";
+            PlayerPrefs.SetString(key, "kept");
+            string[] values = { "a\0b", "\u00e9\0b", "a\uD800b", "\uDC00", "z\uD83D" };
+            foreach (string value in values)
+            {
+                Check.False(PlayerPrefs.TrySetSetString(key, value), "refused value of " + value.Length + " units");
+                PreferencesException raised = Check.Throws<PreferencesException>(() => PlayerPrefs.SetString(key, value), "setter raises");
+                Check.Equal("Could not store preference value", raised.Message, "the setters' message");
+                Check.Equal("kept", PlayerPrefs.GetString(key, ""), "entry unchanged");
+            }
+            string badKey = Prefix + "a\0b";
+            Check.False(PlayerPrefs.TrySetInt(badKey, 1), "refused key");
+            Check.Throws<PreferencesException>(() => PlayerPrefs.SetFloat(badKey, 1f), "float setter raises");
+            Check.False(PlayerPrefs.HasKey(Prefix + "a"), "nothing stored under the cut key");
+            PlayerPrefs.DeleteKey(key);
+        }
+
+        [Test]
         public void SettersReportStoredValues()
         {
             string key = Prefix + "try";
