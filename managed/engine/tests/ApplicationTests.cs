@@ -264,6 +264,39 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void OnlyTheThreadedCallbackSeesOtherThreadsEntries()
+        {
+            var seen = new List<string>();
+            object gate = new object();
+            Application.LogCallback handler = (message, stackTrace, type) =>
+            {
+                lock (gate)
+                    seen.Add(message);
+            };
+            Action logFromWorker = () =>
+            {
+                var worker = new System.Threading.Thread(() => Debug.Log("from worker"));
+                worker.Start();
+                worker.Join();
+            };
+            try
+            {
+                Application.RegisterLogCallback(handler);
+                CapturedLog.Of(logFromWorker);
+                Check.Equal(0, seen.Count, "main-thread callback: worker entries do not reach it");
+
+                Application.RegisterLogCallbackThreaded(handler);
+                CapturedLog.Of(logFromWorker);
+                Check.Equal(1, seen.Count, "threaded callback: the worker's entry");
+                Check.Equal("from worker", seen[0], "its message");
+            }
+            finally
+            {
+                Application.RegisterLogCallback(null);
+            }
+        }
+
+        [Test]
         public void CommitSuicideModeOneOnlyLogs()
         {
             CapturedLog log = CapturedLog.Of(() => Application.CommitSuicide(1));
