@@ -1,15 +1,9 @@
 namespace QuarnEngine
 {
-    // The platform codes of Application.platform. This player only ever reports DevicePlayer (8);
-    // the other codes are those scripts and kits compare against to take their desktop, editor and
-    // web branches.
+    // The platform code of Application.platform. This player only ever reports DevicePlayer (8);
+    // code that tells other platforms apart compares the code's number.
     public enum ApplicationPlatform
     {
-        DesktopEditor = 0,
-        DesktopPlayer = 1,
-        WindowsWebPlayer = 3,
-        DesktopWebPlayer = 4,
-        WindowsEditor = 7,
         DevicePlayer = 8,
     }
 }
