@@ -127,12 +127,14 @@ namespace QuarnEngine.Tests
         [Test]
         public void FoldersFollowTheSandboxLayout()
         {
+            // The bundle holds Data; the home holds the bundle (Quarn.app with --home, else the
+            // host's own folder).
             string data = Application.dataPath;
-            Check.True(data.EndsWith("/Quarn.app/Data", StringComparison.Ordinal), "data path " + data);
+            Check.True(data.EndsWith("/Data", StringComparison.Ordinal), "data path " + data);
             Check.Equal(data + "/Raw", Application.streamingAssetsPath, "streaming assets");
             string documents = Application.persistentDataPath;
             string caches = Application.temporaryCachePath;
-            string home = data.Substring(0, data.Length - "/Quarn.app/Data".Length);
+            string home = Path.GetDirectoryName(Path.GetDirectoryName(data));
             Check.Equal(home + "/Documents", documents, "documents");
             Check.Equal(home + "/Library/Caches", caches, "caches");
             Check.True(Directory.Exists(documents), "documents folder made");
