@@ -12,6 +12,9 @@
 #include "player/ApplicationServices.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
+#include "player/PreloadManager.h"
+#include "foundation/File.h"
+#include "scripting/bindings/AsyncOperationHandle.h"
 #include "player/UserAuthorizationManager.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
@@ -88,6 +91,25 @@ int Native_PendingAuthorizationRetainCount()
 {
     AsyncOperation* pending = GetUserAuthorizationManager().GetPendingOperation();
     return pending != nullptr ? pending->GetRetainCount() : 0;
+}
+
+// The folder level files are resolved against (the host's --data folder).
+ScriptingStringPtr Native_LevelDataFolder()
+{
+    return CreateScriptingStringFromEngineString(GetBaseDirectory());
+}
+
+// References held on the native operation of a handle; 0 for a handle without one.
+int Native_AsyncOperationRetainCount(ScriptingObjectPtr handle)
+{
+    AsyncOperation* operation = GetManagedAsyncOperation(handle);
+    return operation != nullptr ? operation->GetRetainCount() : 0;
+}
+
+// Stops the preload manager: queued operations lose the queue's reference unperformed.
+void Native_StopPreloadManager()
+{
+    StopPreloadManager();
 }
 
 // Closes any open request unanswered and grants both capabilities again, as at start.
@@ -218,5 +240,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::PendingAuthorizationRetainCount",
                          &Native_PendingAuthorizationRetainCount);
     RegisterInternalCall("QuarnEngine.Tests.Native::ResetUserAuthorization", &Native_ResetUserAuthorization);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LevelDataFolder", &Native_LevelDataFolder);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AsyncOperationRetainCount", &Native_AsyncOperationRetainCount);
+    RegisterInternalCall("QuarnEngine.Tests.Native::StopPreloadManager", &Native_StopPreloadManager);
     GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
 }

@@ -4,6 +4,6 @@
 // (class QuarnEngine.Tests.Native of the test assembly): capture of the log, stepping the frame
 // clock, making and destroying game objects and text assets, and what the application calls left
 // with the platform (the display link's interval, the quit request, opened addresses, the
-// screenshot request, user authorization). Registered by the host after the engine's bindings,
+// screenshot request, user authorization, queued level loads). Registered by the host after the engine's bindings,
 // which also installs the host's display-link stand-in; never part of the engine assembly.
 void RegisterTestSupportBindings();

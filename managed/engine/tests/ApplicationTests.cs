@@ -105,6 +105,35 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void ALevelInTheBuildIsQueuedBehindAHandle()
+        {
+            // "Game.Over" is level 2; its file "level1" exists only for this test. Nothing runs the
+            // preload thread here: the load stays queued until the manager is stopped.
+            string file = Path.Combine(Native.LevelDataFolder(), "level1");
+            File.WriteAllBytes(file, new byte[0]);
+            try
+            {
+                foreach (Func<AsyncOperation> load in new Func<AsyncOperation>[] { () => Application.LoadLevelAsync("game.over"), () => Application.LoadLevelAdditiveAsync(2) })
+                {
+                    AsyncOperation operation = null;
+                    CapturedLog log = CapturedLog.Of(() => operation = load());
+                    Check.Equal(0, log.Texts.Length, "nothing logged");
+                    Check.True(operation != null && operation.GetType() == typeof(AsyncOperation), "a handle");
+                    Check.Equal(2, Native.AsyncOperationRetainCount(operation), "the handle's reference and the queue's");
+                    Check.True(Application.isLoadingLevel, "queued");
+                    Native.StopPreloadManager();
+                    Check.False(Application.isLoadingLevel, "stopped");
+                    Check.Equal(1, Native.AsyncOperationRetainCount(operation), "the handle's reference is left");
+                }
+            }
+            finally
+            {
+                Native.StopPreloadManager();
+                File.Delete(file);
+            }
+        }
+
+        [Test]
         public void QuitCanBeCancelledWithinTheFrame()
         {
             Check.False(Native.QuitRequested(), "no quit at start");

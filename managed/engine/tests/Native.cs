@@ -61,6 +61,18 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PendingAuthorizationRetainCount();
 
+        // The folder level files are resolved against (the host's Data folder).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LevelDataFolder();
+
+        // References held on the handle's native operation; 0 for a handle without one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int AsyncOperationRetainCount(AsyncOperation handle);
+
+        // Stops the preload manager: queued operations lose the queue's reference unperformed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopPreloadManager();
+
         // Closes any open user-authorization request unanswered; both capabilities granted again.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ResetUserAuthorization();
