@@ -9,6 +9,8 @@
 #include "scripting/detail/Mono.h"
 
 // The registration functions of scripting/bindings/, one per managed class.
+void RegisterApplicationBindings();
+void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
@@ -19,6 +21,7 @@ void RegisterGameObjectBindings();
 void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
+void RegisterPlayerPrefsBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterMatrix4x4Bindings();
@@ -49,6 +52,8 @@ bool g_RegisteringEngineBindings = false;
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
+    &RegisterApplicationBindings,
+    &RegisterAsyncOperationBindings,
     &RegisterBehaviourBindings,
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,
@@ -60,6 +65,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMatrix4x4Bindings,
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
+    &RegisterPlayerPrefsBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterQuaternionBindings,
     &RegisterRandomBindings,

@@ -10,16 +10,23 @@
 #include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
+#include "platform/host/HostURLOpener.h"
+#include "player/ApplicationServices.h"
 #include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
+#include "player/PlayerLoop.h"
+#include "player/PreloadManager.h"
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
+#include "player/UserAuthorizationManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/TextAsset.h"
+#include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/bindings/DisplayBindings.h"
 
 namespace
@@ -40,6 +47,79 @@ int CaptureConsole(int type, const char* format, va_list args)
     g_Captured->push_back(text);
     g_CapturedTypes->push_back(type);
     return 0;
+}
+
+// The display link's frame interval as the last target frame rate set it (the host has no display
+// link: the player's hook records what the shell's would apply); 0 before any rate was set.
+int g_DisplayLinkFrameInterval = 0;
+
+void RecordDisplayLinkFrameRate(int framesPerSecond)
+{
+    g_DisplayLinkFrameInterval = FrameIntervalForTargetFrameRate(framesPerSecond);
+}
+
+int Native_DisplayLinkFrameInterval()
+{
+    return g_DisplayLinkFrameInterval;
+}
+
+bool Native_QuitRequested()
+{
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetShouldQuit();
+}
+
+// The addresses the platform layer recorded as opened, oldest first; then forgets them.
+ScriptingArrayPtr Native_TakeOpenedURLs()
+{
+    const std::vector<std::string> urls = GetHostOpenedURLs();
+    ClearHostOpenedURLs();
+    ScriptingArrayPtr texts = CreateScriptingArray(GetScriptingManager().GetCommonClasses().string, urls.size());
+    for (size_t i = 0; i < urls.size(); ++i)
+        SetScriptingArrayElement(texts, i, AsScriptingObject(CreateScriptingString(urls[i].c_str())));
+    return texts;
+}
+
+// The pending screenshot request as "<size factor>:<path>" and clears it; null when none.
+ScriptingStringPtr Native_TakeScreenshotRequest()
+{
+    ScreenshotRequest request;
+    if (!TakeScreenshotRequest(request))
+        return nullptr;
+    const std::string text = std::to_string(request.superSize) + ":" + request.path.c_str();
+    return CreateScriptingString(text.c_str());
+}
+
+// The references held on the open user-authorization request's operation; 0 without a request.
+int Native_PendingAuthorizationRetainCount()
+{
+    AsyncOperation* pending = GetUserAuthorizationManager().GetPendingOperation();
+    return pending != nullptr ? pending->GetRetainCount() : 0;
+}
+
+// The folder level files are resolved against (the host's --data folder).
+ScriptingStringPtr Native_LevelDataFolder()
+{
+    return CreateScriptingStringFromEngineString(GetBaseDirectory());
+}
+
+// References held on the native operation of a handle; 0 for a handle without one.
+int Native_AsyncOperationRetainCount(ScriptingObjectPtr handle)
+{
+    AsyncOperation* operation = GetManagedAsyncOperation(handle);
+    return operation != nullptr ? operation->GetRetainCount() : 0;
+}
+
+// Stops the preload manager: queued operations lose the queue's reference unperformed.
+void Native_StopPreloadManager()
+{
+    StopPreloadManager();
+}
+
+// Closes any open request unanswered and grants both capabilities again, as at start.
+void Native_ResetUserAuthorization()
+{
+    GetUserAuthorizationManager().Reset();
 }
 
 // Everything printed from now on (log lines and plain prints) is kept instead of shown.
@@ -288,4 +368,15 @@ void RegisterTestSupportBindings()
     static const DisplayBindingBackend fakeDisplays = {&FakeSystemExtents, &FakeRenderingBuffers,
                                                        &FakeSetRenderingResolution};
     SetDisplayBindingBackend(&fakeDisplays);
+    RegisterInternalCall("QuarnEngine.Tests.Native::DisplayLinkFrameInterval", &Native_DisplayLinkFrameInterval);
+    RegisterInternalCall("QuarnEngine.Tests.Native::QuitRequested", &Native_QuitRequested);
+    RegisterInternalCall("QuarnEngine.Tests.Native::TakeOpenedURLs", &Native_TakeOpenedURLs);
+    RegisterInternalCall("QuarnEngine.Tests.Native::TakeScreenshotRequest", &Native_TakeScreenshotRequest);
+    RegisterInternalCall("QuarnEngine.Tests.Native::PendingAuthorizationRetainCount",
+                         &Native_PendingAuthorizationRetainCount);
+    RegisterInternalCall("QuarnEngine.Tests.Native::ResetUserAuthorization", &Native_ResetUserAuthorization);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LevelDataFolder", &Native_LevelDataFolder);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AsyncOperationRetainCount", &Native_AsyncOperationRetainCount);
+    RegisterInternalCall("QuarnEngine.Tests.Native::StopPreloadManager", &Native_StopPreloadManager);
+    GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
 }

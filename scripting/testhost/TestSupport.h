@@ -2,6 +2,8 @@
 
 // Natives that the managed tests call to set up and observe the engine around the API under test
 // (class QuarnEngine.Tests.Native of the test assembly): capture of the log, stepping the frame
-// clock, making and destroying game objects and text assets. Registered by the host after the
-// engine's bindings; never part of the engine assembly.
+// clock, making and destroying game objects and text assets, and what the application calls left
+// with the platform (the display link's interval, the quit request, opened addresses, the
+// screenshot request, user authorization, queued level loads). Registered by the host after the engine's bindings,
+// which also installs the host's display-link stand-in; never part of the engine assembly.
 void RegisterTestSupportBindings();

@@ -1,14 +1,16 @@
 // quarn-scripttest: runs a managed test assembly inside the engine.
 //
 //   quarn-scripttest --data DIR --assembly NAME.dll [--runner Namespace.Class:Method]
-//                    [--mono-root DIR] [--mono-config DIR] [-- runner arguments...]
+//                    [--home DIR] [--mono-root DIR] [--mono-config DIR] [-- runner arguments...]
 //
 // DIR is a player-shaped Data folder: Managed/ holds QuarnEngine.dll and the test assembly. The
 // host starts the engine as the player does (memory manager, engine classes, the time manager,
 // the managed runtime with the engine's float rule and every native binding, a MonoManager that
 // loads the assemblies), checks that every internal call QuarnEngine declares is bound, then calls
 // the runner: a static method taking string[] (the arguments after "--") and returning int. The
-// runner prints its own results ("N passed, N failed" on the last line).
+// runner prints its own results ("N passed, N failed" on the last line). --home selects the
+// application's home as the player's option does: its Documents, Library/Caches and the preferences
+// store in Library/Preferences, which is written out when the host ends, as at a player's shutdown.
 //
 // Exit status: the runner's result (0 when every test passed), 2 when the engine or the runner
 // could not be started, 3 when an internal call of QuarnEngine is unbound or bound twice.
@@ -34,9 +36,13 @@
 #include "foundation/Thread.h"
 #include "core/TagManager.h"
 #include "gfx/screen/ScreenManager.h"
-#include "player/InputManager.h"
+#include "platform/host/HostFolders.h"
+#include "player/BuildSettings.h"
 #include "player/GameObjectUtility.h"
+#include "player/InputManager.h"
 #include "player/PlayerLoop.h"
+#include "player/PlayerPrefs.h"
+#include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
@@ -77,13 +83,14 @@ struct Options
     std::string runnerMethod = "Run";
     std::string monoRoot = QUARN_MONO_ROOT_DIR;
     std::string monoConfig = QUARN_MONO_CONFIG_DIR;
+    std::string home;
     std::vector<std::string> runnerArguments;
 };
 
 int Usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s --data DIR --assembly NAME.dll [--runner Namespace.Class:Method] [--mono-root DIR]"
+                 "usage: %s --data DIR --assembly NAME.dll [--runner Namespace.Class:Method] [--home DIR] [--mono-root DIR]"
                  " [--mono-config DIR] [-- runner arguments...]\n",
                  program);
     return 2;
@@ -107,6 +114,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.data = argv[++i];
         else if (std::strcmp(argument, "--assembly") == 0)
             options.assembly = argv[++i];
+        else if (std::strcmp(argument, "--home") == 0)
+            options.home = std::filesystem::absolute(argv[++i]).lexically_normal().string();
         else if (std::strcmp(argument, "--mono-root") == 0)
             options.monoRoot = argv[++i];
         else if (std::strcmp(argument, "--mono-config") == 0)
@@ -246,6 +255,9 @@ int main(int argc, char** argv)
     g_StartupLines = new std::vector<std::string>();
     SetConsolePrintHook(&CaptureStartup);
 
+    // Before anything asks for a folder or the preferences store.
+    if (!options.home.empty())
+        SetHostHomeDirectory(options.home);
     StartEngine();
     SetBaseDirectory(options.data.c_str());
 
@@ -267,6 +279,16 @@ int main(int argc, char** argv)
     SetManagerAt(kManagerDelayedCall, delayedCalls);
     // Delayed destruction follows the engine's destroy rules, as in the player.
     SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object); });
+    // The level list (three levels whose files are not in the Data folder) and the player's
+    // run-in-background flag of the application calls.
+    BuildSettings* buildSettings =
+        static_cast<BuildSettings*>(CreateObjectOfClass(BuildSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+    buildSettings->levels = {"Assets/Scenes/Title.scene", "Assets/Scenes/Board.scene", "Assets/Scenes/Game.Over.scene"};
+    buildSettings->OnAfterLoad(kDidLoadFromDisk);
+    SetManagerAt(kManagerBuildSettings, buildSettings);
+    PlayerSettings* playerSettings =
+        static_cast<PlayerSettings*>(CreateObjectOfClass(PlayerSettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kManagerPlayerSettings, playerSettings);
     // The built-in tag and layer names, as a loaded tag manager leaves them.
     TagManager::RegisterDefaultTagsAndLayers();
 
@@ -304,10 +326,17 @@ int main(int argc, char** argv)
     // Pending calls (coroutine waits among them) let go of their managed objects while the
     // runtime still runs.
     delayedCalls->ClearAll();
+    // As at a player's shutdown.
+    PlayerPrefs::Sync();
 
     DeleteObject(manager);
     CleanupMono();
     CleanupScreenManager();
+    SetManagerAt(kManagerPlayerSettings, nullptr);
+    SetManagerAt(kManagerBuildSettings, nullptr);
+    SetManagerAt(kManagerInput, nullptr);
+    DeleteObject(playerSettings);
+    DeleteObject(buildSettings);
     DeleteObject(inputManager);
     SetManagerAt(kManagerDelayedCall, nullptr);
     DeleteObject(delayedCalls);

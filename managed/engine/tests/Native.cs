@@ -74,6 +74,42 @@ namespace QuarnEngine.Tests
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);
+
+        // The display link's frame interval the last target frame rate gave (0 before any).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int DisplayLinkFrameInterval();
+
+        // The input manager's quit-requested flag (the player ends after a frame that leaves it set).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool QuitRequested();
+
+        // The addresses the platform layer recorded as opened, oldest first; forgets them.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] TakeOpenedURLs();
+
+        // The pending screenshot request as "<size factor>:<path>", and clears it; null when none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeScreenshotRequest();
+
+        // References held on the open user-authorization request's operation; 0 without one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int PendingAuthorizationRetainCount();
+
+        // The folder level files are resolved against (the host's Data folder).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LevelDataFolder();
+
+        // References held on the handle's native operation; 0 for a handle without one.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int AsyncOperationRetainCount(AsyncOperation handle);
+
+        // Stops the preload manager: queued operations lose the queue's reference unperformed.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopPreloadManager();
+
+        // Closes any open user-authorization request unanswered; both capabilities granted again.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetUserAuthorization();
     }
 
     // The log of one action: what it printed, and how often a message was logged.
