@@ -10,6 +10,8 @@
 
 // The registration functions of scripting/bindings/, one per managed class.
 void RegisterBehaviourBindings();
+void RegisterColliderBindings();
+void RegisterCollider2DBindings();
 void RegisterComponentBindings();
 void RegisterDebugBindings();
 void RegisterGameObjectBindings();
@@ -46,6 +48,8 @@ bool g_RegisteringEngineBindings = false;
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
     &RegisterBehaviourBindings,
+    &RegisterColliderBindings,
+    &RegisterCollider2DBindings,
     &RegisterComponentBindings,
     &RegisterDebugBindings,
     &RegisterGameObjectBindings,
