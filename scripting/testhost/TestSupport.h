@@ -5,3 +5,6 @@
 // clock, making and destroying game objects and text assets. Registered by the host after the
 // engine's bindings; never part of the engine assembly.
 void RegisterTestSupportBindings();
+
+// The natives of the physics stand-ins (PhysicsStandIns.cpp); RegisterTestSupportBindings calls it.
+void RegisterPhysicsStandInBindings();
