@@ -6,5 +6,5 @@
 // engine's bindings; never part of the engine assembly.
 void RegisterTestSupportBindings();
 
-// The natives of the physics stand-ins (PhysicsStandIns.cpp); RegisterTestSupportBindings calls it.
+// The natives of the physics stand-ins (PhysicsStandIns.cpp), registered beside the others.
 void RegisterPhysicsStandInBindings();

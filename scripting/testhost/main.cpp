@@ -280,6 +280,7 @@ int main(int argc, char** argv)
         return 2;
     }
     RegisterTestSupportBindings();
+    RegisterPhysicsStandInBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));
