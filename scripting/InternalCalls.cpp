@@ -14,7 +14,9 @@ void RegisterColliderBindings();
 void RegisterCollider2DBindings();
 void RegisterComponentBindings();
 void RegisterDebugBindings();
+void RegisterEventBindings();
 void RegisterGameObjectBindings();
+void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterQuarnLogWriterBindings();
@@ -52,7 +54,9 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterCollider2DBindings,
     &RegisterComponentBindings,
     &RegisterDebugBindings,
+    &RegisterEventBindings,
     &RegisterGameObjectBindings,
+    &RegisterInputBindings,
     &RegisterMatrix4x4Bindings,
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
