@@ -12,6 +12,8 @@
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
+void RegisterColliderBindings();
+void RegisterCollider2DBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
@@ -55,6 +57,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
     &RegisterBehaviourBindings,
+    &RegisterColliderBindings,
+    &RegisterCollider2DBindings,
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,
     &RegisterDebugBindings,

@@ -7,3 +7,6 @@
 // screenshot request, user authorization, queued level loads). Registered by the host after the engine's bindings,
 // which also installs the host's display-link stand-in; never part of the engine assembly.
 void RegisterTestSupportBindings();
+
+// The natives of the physics stand-ins (PhysicsStandIns.cpp), registered beside the others.
+void RegisterPhysicsStandInBindings();

@@ -3,6 +3,10 @@
 //   quarn-scripttest --data DIR --assembly NAME.dll [--runner Namespace.Class:Method]
 //                    [--home DIR] [--mono-root DIR] [--mono-config DIR] [-- runner arguments...]
 //
+// Built twice: quarn-scripttest JITs (fast to rebuild); quarn-scripttest-aot links the engine
+// assembly, the engine's test assembly and the class libraries as full-AOT modules and runs them
+// as the player does, with the JIT off. The AOT host can run only the test assemblies linked into it.
+//
 // DIR is a player-shaped Data folder: Managed/ holds QuarnEngine.dll and the test assembly. The
 // host starts the engine as the player does (memory manager, engine classes, the time manager,
 // the managed runtime with the engine's float rule and every native binding, a MonoManager that
@@ -49,6 +53,10 @@
 #include "scripting/ScriptingBridge.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/testhost/TestSupport.h"
+
+#if QUARN_SCRIPTTEST_AOT
+#include "QuarnAotModules.h"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 // The runtime does not free all of its own allocations at shutdown; none of them is ours.
@@ -292,10 +300,19 @@ int main(int argc, char** argv)
     // The built-in tag and layer names, as a loaded tag manager leaves them.
     TagManager::RegisterDefaultTagsAndLayers();
 
+#if QUARN_SCRIPTTEST_AOT
+    // As the player runs managed code: every module linked into this executable registered, the
+    // JIT off. The float rule is baked into the modules.
+    std::vector<void*> modules;
+    for (const QuarnAotModule& module : kQuarnAotModules)
+        modules.push_back(*module.info);
+    RegisterMonoAotModules(modules.data(), modules.size());
+#else
     // JIT with double float intermediates (InitializeMono also sets the default optimisations).
     char optimize[] = "-O=-float32";
     char* jitOptions[] = {optimize};
     mono_jit_parse_options(1, jitOptions);
+#endif
 
     const EngineString managed = JoinPath(options.data.c_str(), "Managed");
     if (!InitializeMono({options.monoRoot.c_str(), managed}, options.monoConfig.c_str()))
@@ -306,6 +323,7 @@ int main(int argc, char** argv)
         return 2;
     }
     RegisterTestSupportBindings();
+    RegisterPhysicsStandInBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));
