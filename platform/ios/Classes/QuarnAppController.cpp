@@ -18,6 +18,7 @@
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
 #include "platform/ios/Classes/iPhone/NotificationInbox.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
+#include "player/ApplicationServices.h"
 
 const char* const kQuarnDidReceiveLocalNotification = "kQuarnDidReceiveLocalNotification";
 const char* const kQuarnDidReceiveRemoteNotification = "kQuarnDidReceiveRemoteNotification";
@@ -558,10 +559,8 @@ int StartupFrameInterval(int targetFrameRate)
 
 int DisplayLinkFrameInterval(int framesPerSecond)
 {
-    if (framesPerSecond <= 0)
-        return 1;
-    const int interval = (int)(60.0 / (double)framesPerSecond);
-    return interval < 1 ? 1 : interval;
+    // The same interval the scripts' frame-rate calls report.
+    return FrameIntervalForTargetFrameRate(framesPerSecond);
 }
 
 void SetDisplayLinkFrameRate(int framesPerSecond)

@@ -11,8 +11,10 @@
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
+#include "platform/ios/Classes/iPhone/DeviceInfo.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
+#include "player/ApplicationServices.h"
 #include "player/EngineStartup.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
@@ -144,6 +146,8 @@ void PlayerShellEngine::StartEngine(const std::string& bundlePath)
     InstallPlayerPlatformHooks();
     InstallScreenManagerIPhoneFactory();
     InstallDisplayBindingBackend();
+    GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;
+    GetApplicationPlatformQueries().internetReachability = &GetInternetReachability;
     ::StartEngine(EngineString(bundlePath.c_str()));
 }
 
