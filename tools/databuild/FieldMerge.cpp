@@ -132,7 +132,7 @@ bool FieldMerge::Walk(const TypeTree& node, Source& source, const YAML::Node& va
     if (node.m_Type == "string" && array != nullptr)
         ok = WalkString(node, *array, source, value, out, path);
     else if (BeginsWith(node.m_Type, "PPtr<") && node.m_Children.size() == 2)
-        ok = WalkReference(source, value, out, path);
+        ok = WalkReference(node, source, value, out, path);
     else if (array != nullptr)
         ok = WalkArray(node, *array, source, value, out, path);
     else if (node.m_IsArray)
@@ -268,7 +268,7 @@ bool FieldMerge::WalkString(const TypeTree& node, const TypeTree& array, Source&
     return true;
 }
 
-bool FieldMerge::WalkReference(Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
+bool FieldMerge::WalkReference(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
                                const std::string& path)
 {
     int32_t ids[2];
@@ -281,7 +281,7 @@ bool FieldMerge::WalkReference(Source& source, const YAML::Node& value, std::vec
         if (!value.IsNull())
         {
             std::string error;
-            if (!m_Resolver || !m_Resolver(value, instanceID, error))
+            if (!m_Resolver || !m_Resolver(value, node.m_Type.c_str(), instanceID, error))
                 return Fail(value, path, error.empty() ? "unresolved reference" : error);
         }
         ids[0] = instanceID;
