@@ -169,7 +169,10 @@ bool FieldMerge::WalkLeaf(const TypeTree& node, Source& source, const YAML::Node
         const std::string text = value.Scalar();
         const TypeTreeString& type = node.m_Type;
         long double low, high;
-        if (type == "bool")
+        // bool, and the check-box bytes of behaviours and scripts' bool fields ("UInt8" marked as
+        // a check box), take true or false.
+        if (type == "bool" || (type == "UInt8" && (node.m_MetaFlag & kMetaFlagCheckBox) && !text.empty() &&
+                               !(text[0] >= '0' && text[0] <= '9')))
         {
             bool flag;
             if (!YAML::convert<bool>::decode(value, flag))

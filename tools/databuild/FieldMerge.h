@@ -17,7 +17,9 @@
 // the object with the engine's own reader and writes the file with the engine's own writer.
 //
 // Source forms, per type-tree node:
-//   leaf numbers and bools   a scalar; integers are range-checked against the field's type
+//   leaf numbers and bools   a scalar; integers are range-checked against the field's type; bools and
+//                            the check-box bytes (UInt8 marked as one: m_Enabled, scripts' bools)
+//                            take true or false
 //   string                   a scalar
 //   structure                a mapping of field names; a structure of only leaves also takes a
 //                            sequence with one value per field, in field order ([1, 2, 3])
