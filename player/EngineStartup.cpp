@@ -23,6 +23,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/screen/ScreenManager.h"
+#include "player/GameObjectUtility.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerPrefs.h"
@@ -177,14 +178,19 @@ void SetBuiltinResourceAliases(const EngineString& bundlePath)
     persistent->SetPathAlias(ToLower(extra), extra);
 }
 
-bool InitializeEngine()
+void InstallLevelLoadingHooks()
 {
     // The preload thread loads with the managed runtime attached (loading may make managed objects).
     PreloadManagerHooks& preload = GetPreloadManagerHooks();
     preload.getScriptingDomain = [] { return (void*)GetScriptingDomain(); };
     preload.attachThreadToScripting = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
     preload.detachThreadFromScripting = [] { DetachCurrentThreadFromScripting(); };
+    GetLevelSwitchingHooks().destroyObjectImmediate = [](Object* object) { DestroyObjectImmediate(object, false); };
+}
 
+bool InitializeEngine()
+{
+    InstallLevelLoadingHooks();
     Thread::SetMainThread();
     InstallPlayerTimeSource();
     RegisterEngineClasses();

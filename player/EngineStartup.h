@@ -30,6 +30,11 @@ void SetupScreenManagerFromPlayerSettings();
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath);
 // The two built-in resource names serialized references use, mapped to their real paths.
 void SetBuiltinResourceAliases(const EngineString& bundlePath);
+// The hooks through which loading reaches the scripting host and the component rules: the preload
+// thread attaches to the managed runtime for its whole life (reading a script behaviour builds its
+// managed instance and reads its fields there), and a level change destroys the old scene with
+// DestroyObjectImmediate, so its scripts get OnDisable and OnDestroy. InitializeEngine installs them.
+void InstallLevelLoadingHooks();
 // Class registration and initialisation, the message table, the manager table's classes and the
 // screen manager. Always true.
 bool InitializeEngine();

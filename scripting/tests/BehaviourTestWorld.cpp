@@ -74,6 +74,11 @@ TimeManager& Time()
     return GetTimeManager();
 }
 
+void AdvanceClock(double realSeconds)
+{
+    g_Clock += realSeconds;
+}
+
 void Frame(double realSeconds)
 {
     TimeManager& time = GetTimeManager();

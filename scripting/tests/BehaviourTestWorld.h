@@ -22,6 +22,9 @@ TimeManager& Time();
 // "render", end-of-frame delayed calls, "present", then the queued coroutine releases.
 void Frame(double realSeconds = 0.1);
 
+// Moves the time manager's hand-driven clock on, for frames run by the player loop itself.
+void AdvanceClock(double realSeconds);
+
 // The fixture scripts' journal ("Awake OnEnable ..."), and its reset.
 std::string Journal();
 void ClearJournal();
