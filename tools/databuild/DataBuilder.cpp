@@ -519,6 +519,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     {
         TypeTree tree;
         BuildObjectTypeTree(*entry.object, tree, 0);
+        // A script component's fields are its script's: messages name the script class.
+        if (entry.object->GetClassID() == MonoBehaviour::kClassID)
+            tree.m_Type = static_cast<MonoBehaviour*>(entry.object)->GetScriptClassName().c_str();
         // The fresh object's own data, written outside a file (references as instance IDs).
         dynamic_array<uint8_t> defaults(kMemSerialization);
         WriteObjectToVector(*entry.object, defaults, 0);

@@ -198,7 +198,7 @@ TEST_F(ScriptComponentTest, BadScriptSourcesStopTheBuildNamingFileLineAndProblem
          "6: the script \"NotABehaviour\" cannot be a component: The class defined in the script file named "
          "'NotABehaviour' is not derived from MonoBehaviour or ScriptableObject!"},
         {holder + "      - script: FieldsBehaviour\n        fields: {sped: 1}\n",
-         "7: G/FieldsBehaviour: sped: unknown field of MonoBehaviour"},
+         "7: G/FieldsBehaviour: sped: unknown field of FieldsBehaviour"},
         {holder + "      - script: FieldsBehaviour\n        fields:\n          speed: fast\n",
          "8: G/FieldsBehaviour: speed: expected a number, found \"fast\""},
         {holder + "      - script: FieldsBehaviour\n        fields: {values: [1, x]}\n",
