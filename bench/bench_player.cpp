@@ -18,6 +18,8 @@
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
+#include "player/TouchInput.h"
+#include "gfx/screen/ScreenManager.h"
 
 namespace
 {
@@ -52,6 +54,62 @@ void BM_EmptyPlayerLoopFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyPlayerLoopFrame);
+
+// Two fingers dragging: each frame one move event per finger, the per-tick step with its mouse
+// emulation (a GUI drag event built and dropped: no GUI queue), and the input manager's end of
+// frame. Against the same baseline: what the touch input adds to every frame of a swipe.
+struct BenchFinger
+{
+    float x, y, px, py;
+};
+class BenchTouchPlatform : public TouchPlatform
+{
+public:
+    int GetPhase(const void*) const override { return kTouchMoved; }
+    const void* GetView(const void*) const override { return this; }
+    int GetTapCount(const void*) const override { return 1; }
+    double GetTimestamp(const void*) const override { return g_Now; }
+    TouchPoint GetLocationInView(const void* t, const void*) const override
+    {
+        return TouchPoint{static_cast<const BenchFinger*>(t)->x, static_cast<const BenchFinger*>(t)->y};
+    }
+    TouchPoint GetPreviousLocationInView(const void* t, const void*) const override
+    {
+        return TouchPoint{static_cast<const BenchFinger*>(t)->px, static_cast<const BenchFinger*>(t)->py};
+    }
+    TouchPoint GetViewBoundsSize(const void*) const override { return TouchPoint{320.0f, 480.0f}; }
+    const void* GetMainView() const override { return this; }
+    bool IsMultipleTouchEnabled() const override { return true; }
+    void StopDeviceOrientationNotifications() override {}
+};
+
+void BM_TwoFingerDragInputFrame(benchmark::State& state)
+{
+    InputManager* input = MakeManager<InputManager>(kInputManager);
+    InitScreenManager();
+    GetScreenManager().SetScreenSize(640.0f, 960.0f);
+    BenchTouchPlatform platform;
+    TouchInput touches;
+    touches.SetPlatform(&platform);
+    BenchFinger fingers[2] = {{100, 100, 100, 100}, {200, 300, 200, 300}};
+    const void* all[2] = {&fingers[0], &fingers[1]};
+    for (auto _ : state)
+    {
+        for (BenchFinger& f : fingers)
+        {
+            f.px = f.x;
+            f.py = f.y;
+            f.x = f.x > 300.0f ? 10.0f : f.x + 1.0f;
+            const void* changed[1] = {&f};
+            touches.ProcessTouchEvents(changed, 1, all, 2);
+        }
+        touches.InputFrameStep();
+        input->NewFrame();
+        benchmark::DoNotOptimize(input->m_MousePosition[0]);
+    }
+    CleanupScreenManager();
+}
+BENCHMARK(BM_TwoFingerDragInputFrame);
 
 void Nothing()
 {

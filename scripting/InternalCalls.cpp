@@ -12,7 +12,9 @@
 void RegisterBehaviourBindings();
 void RegisterComponentBindings();
 void RegisterDebugBindings();
+void RegisterEventBindings();
 void RegisterGameObjectBindings();
+void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterQuarnLogWriterBindings();
@@ -48,7 +50,9 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterBehaviourBindings,
     &RegisterComponentBindings,
     &RegisterDebugBindings,
+    &RegisterEventBindings,
     &RegisterGameObjectBindings,
+    &RegisterInputBindings,
     &RegisterMatrix4x4Bindings,
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,

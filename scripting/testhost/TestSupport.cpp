@@ -10,7 +10,10 @@
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
+#include "player/GUIEventSeam.h"
+#include "player/InputManager.h"
 #include "player/TimeManager.h"
+#include "player/TouchInput.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
@@ -142,8 +145,94 @@ ScriptingObjectPtr Native_NewTextAsset(ScriptingArrayPtr content)
 }
 }
 
+namespace
+{
+// Sixteen fingers on one 320 x 480 point view, handed to the touch table the way the app shell
+// hands the platform's touches: one changed touch per event, with every finger that is down.
+struct TestFinger
+{
+    int phase = kTouchEnded;
+    bool down = false;
+    TouchPoint location{0.0f, 0.0f};
+    TouchPoint previous{0.0f, 0.0f};
+    double timestamp = 0.0;
+};
+TestFinger g_Fingers[16];
+const int g_TestView = 0;
+
+class TestTouchPlatform : public TouchPlatform
+{
+public:
+    int GetPhase(const void* t) const override { return F(t).phase; }
+    const void* GetView(const void*) const override { return &g_TestView; }
+    int GetTapCount(const void*) const override { return 1; }
+    double GetTimestamp(const void* t) const override { return F(t).timestamp; }
+    TouchPoint GetLocationInView(const void* t, const void*) const override { return F(t).location; }
+    TouchPoint GetPreviousLocationInView(const void* t, const void*) const override { return F(t).previous; }
+    TouchPoint GetViewBoundsSize(const void*) const override { return TouchPoint{320.0f, 480.0f}; }
+    const void* GetMainView() const override { return &g_TestView; }
+    bool IsMultipleTouchEnabled() const override { return true; }
+    void StopDeviceOrientationNotifications() override {}
+
+private:
+    static const TestFinger& F(const void* t) { return *static_cast<const TestFinger*>(t); }
+};
+
+// One touch event of a finger (0 to 15) in a phase at (x, y) points of the view, origin top left.
+void Native_Touch(int finger, int phase, float x, float y)
+{
+    static TestTouchPlatform platform;
+    GetTouchInput().SetPlatform(&platform);
+    if (finger < 0 || finger >= 16)
+        return;
+    TestFinger& f = g_Fingers[finger];
+    f.previous = phase == kTouchBegan ? TouchPoint{x, y} : f.location;
+    f.location = TouchPoint{x, y};
+    f.phase = phase;
+    f.timestamp += 1.0 / 60.0;
+    const void* changed[] = {&f};
+    std::vector<const void*> all;
+    for (TestFinger& other : g_Fingers)
+        if (other.down || &other == &f)
+            all.push_back(&other);
+    f.down = phase == kTouchBegan || phase == kTouchMoved || phase == kTouchStationary;
+    ProcessTouchEvents(changed, 1, all.data(), all.size());
+}
+
+// The display-link tick's input step, and the end of the frame the scripts saw.
+void Native_InputTick()
+{
+    InputFrameStep();
+}
+
+void Native_EndInputFrame()
+{
+    GetInputManager().NewFrame();
+}
+
+void Native_SetKeyState(int code, bool down)
+{
+    GetInputManager().SetKeyState(code, down ? 1 : 0);
+}
+
+// The GUI pass state the event type filters read.
+void Native_SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl)
+{
+    GUIEventState& state = GetGUIEventState();
+    state.enabled = enabled;
+    state.passThrough = passThrough;
+    state.hotControl = hotControl;
+    state.keyboardControl = keyboardControl;
+}
+}
+
 void RegisterTestSupportBindings()
 {
+    RegisterInternalCall("QuarnEngine.Tests.Native::Touch", &Native_Touch);
+    RegisterInternalCall("QuarnEngine.Tests.Native::InputTick", &Native_InputTick);
+    RegisterInternalCall("QuarnEngine.Tests.Native::EndInputFrame", &Native_EndInputFrame);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetKeyState", &Native_SetKeyState);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetGUIState", &Native_SetGUIState);
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);

@@ -30,6 +30,8 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
 #include "core/TagManager.h"
+#include "gfx/screen/ScreenManager.h"
+#include "player/InputManager.h"
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
@@ -246,6 +248,12 @@ int main(int argc, char** argv)
     TimeManager* timeManager =
         static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
     SetManagerAt(kManagerTime, timeManager);
+    InputManager* inputManager =
+        static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kInputManager, inputManager);
+    // A 640 x 960 pixel screen for the touches' pixel positions.
+    InitScreenManager();
+    GetScreenManager().SetScreenSize(640.0f, 960.0f);
     // The built-in tag and layer names, as a loaded tag manager leaves them.
     TagManager::RegisterDefaultTagsAndLayers();
 
@@ -283,6 +291,8 @@ int main(int argc, char** argv)
 
     DeleteObject(manager);
     CleanupMono();
+    CleanupScreenManager();
+    DeleteObject(inputManager);
     DeleteObject(timeManager);
     StopEngine();
     delete g_StartupLines;

@@ -37,6 +37,29 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyObject(Object engineObject);
 
+        // One touch event of finger 0 to 15 in a phase at (x, y) points of a 320 x 480 point view
+        // (origin top left) on a 640 x 960 pixel screen, handed to the touch table as the app
+        // shell hands the platform's touches.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Touch(int finger, TouchPhase phase, float x, float y);
+
+        // The display-link tick's input step (the touch table ages, the mouse is emulated).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void InputTick();
+
+        // The end of the frame: the frame's key edges, mouse delta and typed text are cleared.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void EndInputFrame();
+
+        // The input manager's key state of a code (what a keyboard or controller feeds).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetKeyState(int code, bool down);
+
+        // The GUI pass state that Event.type and GetTypeForControl filter by (the host starts with an
+        // enabled pass, no pass-through, no hot and no keyboard control).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl);
+
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);

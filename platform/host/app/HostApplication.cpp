@@ -28,6 +28,8 @@ constexpr double kMultiTapSeconds = 0.35;
 constexpr float kMultiTapPoints = 10.0f;
 // SDL's mouse events carry this ID when a touch made them.
 constexpr int64_t kMouseTouchID = -1;
+// Scripted finger f is touch ID kScriptedTouchID0 - f (SDL's fingers are non-negative).
+constexpr int64_t kScriptedTouchID0 = -2;
 
 double RealSeconds()
 {
@@ -71,6 +73,15 @@ int HostApplication::Run(HostApplicationDelegate* delegate, const HostProcessOpt
         return 1;
 
     HostApplication app(delegate, options);
+    if (!options.inputFile.empty())
+    {
+        std::string error;
+        if (!HostScriptedInput::Load(options.inputFile, app.m_ScriptedInput, error))
+        {
+            std::fprintf(stderr, "host: %s\n", error.c_str());
+            return 1;
+        }
+    }
     g_Shared = &app;
     const int status = app.RunLoop();
     g_Shared = nullptr;
@@ -110,6 +121,9 @@ void HostApplication::Turn()
 {
     ++m_Turn;
     PumpEvents();
+    if (m_Terminating)
+        return;
+    DeliverScriptedInput();
     if (m_Terminating)
         return;
     RunDuePerforms();
@@ -392,12 +406,42 @@ bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& 
     return true;
 }
 
+void HostApplication::DeliverScriptedInput()
+{
+    while (m_NextScriptedEvent < m_ScriptedInput.size() && !m_Terminating)
+    {
+        const HostScriptedTouchEvent& e = m_ScriptedInput[m_NextScriptedEvent];
+        if (e.time > m_Time + 1e-9)
+            return;
+        ++m_NextScriptedEvent;
+        const int64_t id = kScriptedTouchID0 - e.finger;
+        switch (e.kind)
+        {
+        case HostScriptedTouchEvent::kDown:
+            TouchBeganAt(id, e.location);
+            break;
+        case HostScriptedTouchEvent::kMove:
+            TouchMovedAt(id, e.location);
+            break;
+        case HostScriptedTouchEvent::kUp:
+            TouchEndedAt(id, e.location, false);
+            break;
+        }
+    }
+}
+
 void HostApplication::TouchBegan(int64_t id, float windowX, float windowY)
 {
     HostPoint p;
-    if (m_Touches.count(id) != 0 || !ToKeyWindowPoint(windowX, windowY, p))
-        return;
+    if (ToKeyWindowPoint(windowX, windowY, p))
+        TouchBeganAt(id, p);
+}
+
+void HostApplication::TouchBeganAt(int64_t id, HostPoint p)
+{
     HostWindow* key = HostWindow::KeyWindow();
+    if (m_Touches.count(id) != 0 || key == nullptr)
+        return;
     // Hit testing takes points in the frame space of the tested view.
     const HostRect frame = key->Frame(), bounds = key->Bounds();
     HostView* view = key->HitTest({p.x + frame.origin.x - bounds.origin.x, p.y + frame.origin.y - bounds.origin.y});
@@ -421,9 +465,15 @@ void HostApplication::TouchBegan(int64_t id, float windowX, float windowY)
 
 void HostApplication::TouchMoved(int64_t id, float windowX, float windowY)
 {
-    auto it = m_Touches.find(id);
     HostPoint p;
-    if (it == m_Touches.end() || !ToKeyWindowPoint(windowX, windowY, p))
+    if (ToKeyWindowPoint(windowX, windowY, p))
+        TouchMovedAt(id, p);
+}
+
+void HostApplication::TouchMovedAt(int64_t id, HostPoint p)
+{
+    auto it = m_Touches.find(id);
+    if (it == m_Touches.end())
         return;
     HostTouch* touch = it->second.get();
     touch->m_PreviousLocation = touch->m_Location;
@@ -438,9 +488,17 @@ void HostApplication::TouchEnded(int64_t id, float windowX, float windowY, bool 
     auto it = m_Touches.find(id);
     if (it == m_Touches.end())
         return;
-    HostTouch* touch = it->second.get();
-    HostPoint p = touch->m_Location;
+    HostPoint p = it->second->m_Location;
     ToKeyWindowPoint(windowX, windowY, p);
+    TouchEndedAt(id, p, cancelled);
+}
+
+void HostApplication::TouchEndedAt(int64_t id, HostPoint p, bool cancelled)
+{
+    auto it = m_Touches.find(id);
+    if (it == m_Touches.end())
+        return;
+    HostTouch* touch = it->second.get();
     touch->m_PreviousLocation = touch->m_Location;
     touch->m_Location = p;
     touch->m_Phase = cancelled ? kHostTouchCancelled : kHostTouchEnded;

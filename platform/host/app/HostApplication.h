@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/app/HostProcess.h"
+#include "platform/host/app/HostScriptedInput.h"
 #include "platform/host/app/HostTouch.h"
 #include "platform/host/app/HostValue.h"
 
@@ -22,8 +23,9 @@
 // present swaps with vsync; a refresh without a present sleeps one refresh period). Headless the
 // display clock is virtual: exactly 1/60 s per refresh, no sleeping, so runs are deterministic.
 //
-// Events: the left mouse button and touch-screen fingers become touches of the key window's view
-// under them; keys go to the key-event handler; window focus lost/gained → resign/become active;
+// Events: the left mouse button, touch-screen fingers and the scripted input of --input
+// (HostScriptedInput.h, each event on the first turn at or after its time) become touches of the
+// key window's view under them; keys go to the key-event handler; window focus lost/gained → resign/become active;
 // minimise/restore → background/foreground; closing the window (or SIGINT/SIGTERM) → terminate.
 // Limitations: one screen and one window; no device rotation; no remote or local notification
 // delivery of its own (the delegate's methods can be called directly).
@@ -109,7 +111,8 @@ public:
 
     // Runs an application with the delegate until it terminates; returns the exit status (0).
     // Initialises the host platform (headless as the options say) and configures the main screen
-    // from the device facts. One application per process.
+    // from the device facts. One application per process. A scripted input file that cannot be
+    // read or has a bad line prints its message to standard error and returns 1 before launch.
     static int Run(HostApplicationDelegate* delegate, const HostProcessOptions& options);
 
     HostApplicationDelegate* Delegate() const { return m_Delegate; }
@@ -159,6 +162,11 @@ private:
     void TouchBegan(int64_t id, float windowX, float windowY);
     void TouchMoved(int64_t id, float windowX, float windowY);
     void TouchEnded(int64_t id, float windowX, float windowY, bool cancelled);
+    // The same with a location in the key window's points.
+    void TouchBeganAt(int64_t id, HostPoint p);
+    void TouchMovedAt(int64_t id, HostPoint p);
+    void TouchEndedAt(int64_t id, HostPoint p, bool cancelled);
+    void DeliverScriptedInput();
     void DeliverTouch(HostTouch* touch);
     bool ToKeyWindowPoint(float windowX, float windowY, HostPoint& out) const;
 
@@ -187,6 +195,8 @@ private:
     std::vector<Perform> m_Performs;
     std::vector<HostDisplayLink*> m_DisplayLinks;
 
+    std::vector<HostScriptedTouchEvent> m_ScriptedInput;
+    size_t m_NextScriptedEvent = 0;
     std::map<int64_t, std::unique_ptr<HostTouch>> m_Touches;
     double m_LastTapTime = -1.0;
     HostPoint m_LastTapLocation;

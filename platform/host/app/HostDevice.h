@@ -71,6 +71,7 @@ public:
     // Device-orientation notifications (the host never rotates; the flag is kept).
     bool IsGeneratingDeviceOrientationNotifications() const { return m_GeneratingOrientation; }
     void BeginGeneratingDeviceOrientationNotifications() { m_GeneratingOrientation = true; }
+    void EndGeneratingDeviceOrientationNotifications() { m_GeneratingOrientation = false; }
 
     // The advertising-identifier framework: false when it cannot be loaded.
     bool HasAdvertisingFramework() const { return m_Facts.hasAdvertisingFramework; }

@@ -88,6 +88,8 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             options.home = arguments[++i];
             options.homeGiven = true;
         }
+        else if (a == "--input" && i + 1 < arguments.size())
+            options.inputFile = arguments[++i];
         else if (a == "--frames" && i + 1 < arguments.size())
         {
             const int n = std::atoi(arguments[++i].c_str());

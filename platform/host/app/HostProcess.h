@@ -12,6 +12,8 @@
 //   --home DIR     the sandbox home: DIR/Quarn.app is the bundle, DIR/Documents, DIR/Library, ...
 //                  (default: the folder holding the bundle the executable sits in)
 //   --frames N     end the application (as if its window were closed) after N display-link frames
+//   --input FILE   scripted touches from FILE (format: HostScriptedInput.h), fed to the key window
+//                  like the mouse's; a bad line stops the run before launch
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
 
 struct HostProcessOptions
@@ -20,6 +22,7 @@ struct HostProcessOptions
     std::string home;        // absolute; never empty after parsing
     bool homeGiven = false;  // --home was on the command line
     int frameLimit = 0;      // 0: no limit
+    std::string inputFile;   // empty: no scripted input
 };
 
 class HostProcessInfo

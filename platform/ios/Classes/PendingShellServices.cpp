@@ -48,22 +48,6 @@ void KeyboardDelegateFinishReorientation()
 {
 }
 
-void SendTouchesBegan(const std::vector<HostTouch*>&, const HostEvent&)
-{
-}
-
-void SendTouchesMoved(const std::vector<HostTouch*>&, const HostEvent&)
-{
-}
-
-void SendTouchesEnded(const std::vector<HostTouch*>&, const HostEvent&)
-{
-}
-
-void SendTouchesCancelled(const std::vector<HostTouch*>&, const HostEvent&)
-{
-}
-
 void StopMotionSensors()
 {
 }

@@ -12,11 +12,13 @@
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
+#include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
 #include "player/EngineStartup.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
+#include "player/TouchInput.h"
 
 namespace
 {
@@ -70,6 +72,11 @@ void InstallPlayerPlatformHooks()
     hooks.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
     hooks.onMainDisplayReady = &OnMainDisplayReady;
     hooks.runtimeStaticCleanup = &RuntimeStaticCleanup;
+    // The touch table follows the host's touches; its step runs once per display-link tick.
+    InstallTouchInputPlatform();
+    hooks.inputFrameStep = &InputFrameStep;
+    hooks.resetInputState = &ResetInputState;
+    hooks.shutdownInputState = &ShutdownInputState;
 }
 
 bool ContextHasGLExtension(const char* name)

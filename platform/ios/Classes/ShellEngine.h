@@ -121,7 +121,8 @@ private:
 };
 
 // Gives the player the shell's services it calls (application events, the message queue, the
-// display link's rate, the main display, the process's static clean-up).
+// display link's rate, the main display, the process's static clean-up, the touch table's reset,
+// per-tick step and shutdown over the host's touches).
 void InstallPlayerPlatformHooks();
 
 // The shell's GL helpers the engines share: whole-name extension test on the current context's

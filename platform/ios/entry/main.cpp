@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     HostLog("-> registered mono modules %p\n", (const void*)kQuarnAotModules);
 
     InstallShellGraphicsHooks();
-    HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
-    return 0;
+    // The application's status: 0 after a normal end, 1 when the host could not start it (an
+    // unknown delegate class, a scripted input file with a bad line).
+    return HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
 }

@@ -1,0 +1,192 @@
+#include "platform/host/app/HostScriptedInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+constexpr double kSwipeStep = 1.0 / 60.0;
+
+bool ToNumber(const std::string& token, double& out)
+{
+    if (token.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(token.c_str(), &end);
+    if (errno != 0 || end != token.c_str() + token.size() || !std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+std::string Trimmed(const std::string& line)
+{
+    const size_t hash = line.find('#');
+    std::string text = hash == std::string::npos ? line : line.substr(0, hash);
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// One line's events, or the reason it is bad.
+bool ParseLine(const std::vector<std::string>& tokens, int line, std::vector<HostScriptedTouchEvent>& out,
+               std::string& reason)
+{
+    std::vector<double> n;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        if (i == 1)
+            continue;
+        double value;
+        if (!ToNumber(tokens[i], value))
+        {
+            reason = "'" + tokens[i] + "' is not a number";
+            return false;
+        }
+        n.push_back(value);
+    }
+    if (tokens.size() < 2)
+    {
+        reason = "a time and a command are needed";
+        return false;
+    }
+    const std::string& command = tokens[1];
+    const double time = n[0];
+    if (time < 0.0)
+    {
+        reason = "the time is negative";
+        return false;
+    }
+    auto expect = [&](size_t numbers) {
+        if (n.size() - 1 == numbers)
+            return true;
+        reason = "'" + command + "' takes " + std::to_string(numbers) + " numbers";
+        return false;
+    };
+    auto event = [&](HostScriptedTouchEvent::Kind kind, int finger, double t, double x, double y) {
+        HostScriptedTouchEvent e;
+        e.time = t;
+        e.kind = kind;
+        e.finger = finger;
+        e.location = HostPoint{(float)x, (float)y};
+        e.line = line;
+        out.push_back(e);
+    };
+
+    if (command == "down" || command == "move" || command == "up")
+    {
+        if (!expect(3))
+            return false;
+        const double finger = n[1];
+        if (finger != std::floor(finger) || finger < 0 || finger >= HostScriptedInput::kFingerCount)
+        {
+            reason = "fingers are 0 to 15";
+            return false;
+        }
+        const auto kind = command == "down"   ? HostScriptedTouchEvent::kDown
+                          : command == "move" ? HostScriptedTouchEvent::kMove
+                                              : HostScriptedTouchEvent::kUp;
+        event(kind, (int)finger, time, n[2], n[3]);
+        return true;
+    }
+    if (command == "tap")
+    {
+        if (!expect(2))
+            return false;
+        event(HostScriptedTouchEvent::kDown, 0, time, n[1], n[2]);
+        event(HostScriptedTouchEvent::kUp, 0, time, n[1], n[2]);
+        return true;
+    }
+    if (command == "swipe")
+    {
+        if (!expect(5))
+            return false;
+        const double x0 = n[1], y0 = n[2], x1 = n[3], y1 = n[4], duration = n[5];
+        if (duration <= 0.0)
+        {
+            reason = "a swipe lasts more than 0 seconds";
+            return false;
+        }
+        event(HostScriptedTouchEvent::kDown, 0, time, x0, y0);
+        for (int k = 1; k * kSwipeStep < duration; ++k)
+        {
+            const double f = k * kSwipeStep / duration;
+            event(HostScriptedTouchEvent::kMove, 0, time + k * kSwipeStep, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f);
+        }
+        event(HostScriptedTouchEvent::kUp, 0, time + duration, x1, y1);
+        return true;
+    }
+    reason = "unknown command '" + command + "'";
+    return false;
+}
+}
+
+bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
+                              std::vector<HostScriptedTouchEvent>& events, std::string& error)
+{
+    events.clear();
+    std::vector<HostScriptedTouchEvent> parsed;
+    std::vector<std::string> lines;
+    {
+        std::istringstream stream(text);
+        std::string line;
+        while (std::getline(stream, line))
+            lines.push_back(line);
+    }
+    auto fail = [&](int line, const std::string& reason) {
+        std::string shown = lines[(size_t)line - 1];
+        if (!shown.empty() && shown.back() == '\r')
+            shown.pop_back();
+        error = name + " line " + std::to_string(line) + ": " + reason + ": " + shown;
+        return false;
+    };
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string content = Trimmed(lines[i]);
+        if (content.empty())
+            continue;
+        std::vector<std::string> tokens;
+        std::istringstream words(content);
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
+        std::string reason;
+        if (!ParseLine(tokens, (int)i + 1, parsed, reason))
+            return fail((int)i + 1, reason);
+    }
+
+    // Time order, file order within one time; then every finger must go down, move and up in turn.
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const HostScriptedTouchEvent& a, const HostScriptedTouchEvent& b) { return a.time < b.time; });
+    bool down[kFingerCount] = {};
+    for (const HostScriptedTouchEvent& e : parsed)
+    {
+        if (e.kind == HostScriptedTouchEvent::kDown && down[e.finger])
+            return fail(e.line, "finger " + std::to_string(e.finger) + " is already down");
+        if (e.kind != HostScriptedTouchEvent::kDown && !down[e.finger])
+            return fail(e.line, "finger " + std::to_string(e.finger) + " is not down");
+        down[e.finger] = e.kind != HostScriptedTouchEvent::kUp;
+    }
+    events = std::move(parsed);
+    return true;
+}
+
+bool HostScriptedInput::Load(const std::string& path, std::vector<HostScriptedTouchEvent>& events, std::string& error)
+{
+    events.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = path + ": cannot read the input file";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return Parse(text.str(), path, events, error);
+}

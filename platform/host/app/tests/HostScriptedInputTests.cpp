@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/app/HostApplication.h"
+#include "platform/host/app/HostProcess.h"
+#include "platform/host/app/HostScriptedInput.h"
+#include "platform/host/app/HostView.h"
+
+namespace
+{
+std::string Describe(const std::vector<HostScriptedTouchEvent>& events)
+{
+    std::string out;
+    for (const HostScriptedTouchEvent& e : events)
+    {
+        const char* kind = e.kind == HostScriptedTouchEvent::kDown   ? "down"
+                           : e.kind == HostScriptedTouchEvent::kMove ? "move"
+                                                                     : "up";
+        char text[96];
+        std::snprintf(text, sizeof(text), "%.4f %s %d %g,%g;", e.time, kind, e.finger, e.location.x, e.location.y);
+        out += text;
+    }
+    return out;
+}
+}
+
+TEST(HostScriptedInput, CommandsBecomeTimedTouchEventsInTimeOrder)
+{
+    const std::string text = "# two fingers, then a tap\n"
+                             "\n"
+                             "0.5 up 1 30 40   # finger 1 lifts last\n"
+                             "0.25 down 1 10 20\n"
+                             "  0.25 down 0 5 5\n"
+                             "1 tap 7 8\n"
+                             "0.3 move 1 11.5 21\n"
+                             "0.4 up 0 5 6\n";
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(HostScriptedInput::Parse(text, "in.txt", events, error)) << error;
+    EXPECT_EQ(Describe(events), "0.2500 down 1 10,20;0.2500 down 0 5,5;0.3000 move 1 11.5,21;0.4000 up 0 5,6;"
+                                "0.5000 up 1 30,40;1.0000 down 0 7,8;1.0000 up 0 7,8;");
+    EXPECT_EQ(events[0].line, 4);
+}
+
+TEST(HostScriptedInput, SwipeMovesOncePerRefreshAlongItsLine)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(HostScriptedInput::Parse("1 swipe 0 100 60 40 0.05\n", "s", events, error)) << error;
+    // Moves at 1/60 and 2/60 (a third would fall on the end, which is the up).
+    EXPECT_EQ(Describe(events), "1.0000 down 0 0,100;1.0167 move 0 20,80;1.0333 move 0 40,60;1.0500 up 0 60,40;");
+}
+
+TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0 down 0 1 2\n0 jump 1 2\n", "f line 2: unknown command 'jump': 0 jump 1 2"},
+        {"x down 0 1 2\n", "f line 1: 'x' is not a number: x down 0 1 2"},
+        {"1\n", "f line 1: a time and a command are needed: 1"},
+        {"-1 tap 1 2\n", "f line 1: the time is negative: -1 tap 1 2"},
+        {"0 tap 1\n", "f line 1: 'tap' takes 2 numbers: 0 tap 1"},
+        {"0 tap 1 2 3\n", "f line 1: 'tap' takes 2 numbers: 0 tap 1 2 3"},
+        {"0 tap nan 2\n", "f line 1: 'nan' is not a number: 0 tap nan 2"},
+        {"0 down 16 1 2\n", "f line 1: fingers are 0 to 15: 0 down 16 1 2"},
+        {"0 down 1.5 1 2\n", "f line 1: fingers are 0 to 15: 0 down 1.5 1 2"},
+        {"0 swipe 0 0 1 1 0\n", "f line 1: a swipe lasts more than 0 seconds: 0 swipe 0 0 1 1 0"},
+        {"0 down 0 1 2\n1 down 0 1 2\n", "f line 2: finger 0 is already down: 1 down 0 1 2"},
+        {"# c\n2 up 3 1 2\n", "f line 2: finger 3 is not down: 2 up 3 1 2"},
+        // Time order decides: the move comes before the down it follows in the file.
+        {"1 down 0 1 2\n0.5 move 0 3 4\n", "f line 2: finger 0 is not down: 0.5 move 0 3 4"},
+        {"0 tap 1 2\r\n0 up 0 1 2\r\n", "f line 2: finger 0 is not down: 0 up 0 1 2"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<HostScriptedTouchEvent> events;
+        std::string error;
+        EXPECT_FALSE(HostScriptedInput::Parse(c.text, "f", events, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(events.empty());
+    }
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    EXPECT_FALSE(HostScriptedInput::Load("/nonexistent/input.txt", events, error));
+    EXPECT_EQ(error, "/nonexistent/input.txt: cannot read the input file");
+}
+
+TEST(HostScriptedInput, TheOptionNamesTheFile)
+{
+    const HostProcessOptions o =
+        HostProcessInfo::ParseOptions({"Quarn", "--input", "drag.txt", "--headless"}, true, "/h/Quarn.app/Quarn");
+    EXPECT_EQ(o.inputFile, "drag.txt");
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn"}, true, "/h/Quarn.app/Quarn").inputFile, "");
+}
+
+namespace
+{
+class RecordingView : public HostView
+{
+public:
+    explicit RecordingView(std::vector<std::string>& log) : HostView(HostRect(0, 0, 320, 480)), m_Log(log) {}
+    void TouchesBegan(const std::vector<HostTouch*>& t, const HostEvent& e) override { Record("began", t, e); }
+    void TouchesMoved(const std::vector<HostTouch*>& t, const HostEvent& e) override { Record("moved", t, e); }
+    void TouchesEnded(const std::vector<HostTouch*>& t, const HostEvent& e) override { Record("ended", t, e); }
+
+private:
+    void Record(const char* phase, const std::vector<HostTouch*>& t, const HostEvent& e)
+    {
+        const HostPoint p = t[0]->LocationInView(this);
+        m_Log.push_back(std::string(phase) + " " + std::to_string((int)p.x) + "," + std::to_string((int)p.y) + " at " +
+                        std::to_string((int)(t[0]->Timestamp() * 60.0 + 0.5)) + "/60 of " +
+                        std::to_string(e.allTouches.size()));
+    }
+    std::vector<std::string>& m_Log;
+};
+
+class ScriptedDelegate : public HostApplicationDelegate
+{
+public:
+    std::vector<std::string> log;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<RecordingView> view;
+    std::unique_ptr<HostDisplayLink> link;
+
+    bool DidFinishLaunchingWithOptions(HostApplication* app, const HostLaunchOptions&) override
+    {
+        window = std::make_unique<HostWindow>(HostScreen::MainScreen()->Bounds());
+        window->SetScreen(HostScreen::MainScreen());
+        view = std::make_unique<RecordingView>(log);
+        window->AddSubview(view.get());
+        window->MakeKeyAndVisible();
+        link = std::make_unique<HostDisplayLink>([this] { log.push_back("tick"); });
+        link->AddToRunLoop();
+        return false;
+    }
+};
+
+std::string WriteFile(const std::string& name, const std::string& text)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+}
+
+TEST(HostScriptedInput, TheApplicationFeedsItsTouchesBetweenTicks)
+{
+    HostProcessOptions options;
+    options.headless = true;
+    options.home = "/tmp";
+    options.frameLimit = 5;
+    options.inputFile = WriteFile("scripted-feed.txt", "0.02 tap 10 20\n0.04 down 1 100 100\n0.05 move 1 150 90\n"
+                                                       "0.06 down 2 5 5\n0.06 up 1 160 80\n");
+    ScriptedDelegate d;
+    EXPECT_EQ(HostApplication::Run(&d, options), 0);
+    // Each event arrives on the first turn after the refresh at or past its time, before the
+    // display link of the next refresh.
+    const std::vector<std::string> expected = {
+        "tick", "tick",
+        "began 10,20 at 2/60 of 1", "ended 10,20 at 2/60 of 1",
+        "tick",
+        // 0.05 is the time of refresh 3 itself: due on the same turn as 0.04.
+        "began 100,100 at 3/60 of 1", "moved 150,90 at 3/60 of 1",
+        "tick",
+        // One time, the file's order; the lifting finger is still among the event's touches.
+        "began 5,5 at 4/60 of 2", "ended 160,80 at 4/60 of 2",
+        "tick",
+    };
+    EXPECT_EQ(d.log, expected);
+}
+
+TEST(HostScriptedInput, ABadFileStopsTheRunBeforeLaunch)
+{
+    HostProcessOptions options;
+    options.headless = true;
+    options.home = "/tmp";
+    options.inputFile = WriteFile("scripted-bad.txt", "0 tap 1 2\n0.1 wave 1 2\n");
+    ScriptedDelegate d;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HostApplication::Run(&d, options), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "host: " + options.inputFile + " line 2: unknown command 'wave': 0.1 wave 1 2\n");
+    EXPECT_EQ(d.window, nullptr);
+    EXPECT_EQ(HostApplication::Shared(), nullptr);
+}
