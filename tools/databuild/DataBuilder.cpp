@@ -35,7 +35,8 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
 {
     // One block holding everything, padded so the block size is a non-zero multiple of 4.
     std::vector<uint8_t> block(((bytes.size() + 3) & ~(size_t)3) + 4, 0);
-    std::memcpy(block.data(), bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(block.data(), bytes.data(), bytes.size());
     uint8_t* blocks[1] = {block.data()};
     MemoryCacherReadBlocks reader(blocks, bytes.size(), block.size());
     BinaryReadTransfer transfer(0);
