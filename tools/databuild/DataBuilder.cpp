@@ -11,13 +11,18 @@
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "core/Object.h"
+#include "core/PreloadData.h"
 #include "core/Transform.h"
 #include "core/serialize/BinaryReadTransfer.h"
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "core/serialize/TypeTreeTransfer.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
 #include "tools/databuild/FieldMerge.h"
+#include "tools/databuild/ScriptHost.h"
 
 using Quarn::GameObject;
 
@@ -30,7 +35,8 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
 {
     // One block holding everything, padded so the block size is a non-zero multiple of 4.
     std::vector<uint8_t> block(((bytes.size() + 3) & ~(size_t)3) + 4, 0);
-    std::memcpy(block.data(), bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(block.data(), bytes.data(), bytes.size());
     uint8_t* blocks[1] = {block.data()};
     MemoryCacherReadBlocks reader(blocks, bytes.size(), block.size());
     BinaryReadTransfer transfer(0);
@@ -62,9 +68,30 @@ bool IsTransformClass(int classID)
 {
     return IsDerivedFrom(classID, ClassNameToID("Transform"));
 }
+
+// Whether the object may stand where the type tree wants "PPtr<Class>" (an engine field) or
+// "PPtr<$Class>" (a script's field). A script-class reference accepts any script behaviour here;
+// the read of the script's fields drops one of the wrong script class, which the builder detects.
+bool CheckReferenceClass(const Object& object, const std::string& typeName, std::string& error)
+{
+    if (typeName.size() < 6 || typeName.compare(0, 5, "PPtr<") != 0 || typeName.back() != '>')
+        return true;
+    std::string wanted = typeName.substr(5, typeName.size() - 6);
+    const bool managed = !wanted.empty() && wanted[0] == '$';
+    if (managed)
+        wanted.erase(0, 1);
+    if (wanted == "Object")
+        return true;
+    const int wantedID = ClassNameToID(wanted.c_str());
+    if (wantedID >= 0 ? IsDerivedFrom(object.GetClassID(), wantedID)
+                      : !managed || object.GetClassID() == MonoBehaviour::kClassID)
+        return true;
+    error = "expected a reference to a " + wanted + ", found a " + ClassIDToName(object.GetClassID());
+    return false;
+}
 }
 
-DataBuilder::DataBuilder() = default;
+DataBuilder::DataBuilder(ScriptHost* scripts) : m_Scripts(scripts) {}
 
 DataBuilder::~DataBuilder()
 {
@@ -87,11 +114,14 @@ Object* DataBuilder::FindBuiltObject(const std::string& outputName, const std::s
     return object == file->second.objects.end() ? nullptr : object->second.object;
 }
 
-bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath)
+bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath,
+                            const std::string& assetsName, const std::string& assetsPath)
 {
     m_Error.clear();
     if (m_Files.count(outputName))
         return Fail(sourcePath, YAML::Node(), "the output \"" + outputName + "\" is built twice");
+    if (!assetsName.empty() && (m_Files.count(assetsName) || assetsName == outputName))
+        return Fail(sourcePath, YAML::Node(), "the output \"" + assetsName + "\" is built twice");
 
     YAML::Node root;
     try
@@ -120,8 +150,19 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     // First pass: make every object, so references can point anywhere in the file.
     std::vector<Entry> entries;
     std::map<std::string, size_t> byID;
+    // Script assets first used by this file, in order of use (their file is set on success), and
+    // the objects that are not entries of the source, by id: those script assets when they stay
+    // in this file.
+    std::vector<ScriptAsset> newScripts;
+    std::map<std::string, Object*> extraIDs;
+    bool assetsWritten = false;
     size_t firstOwned = m_Owned.size();
     const auto dropMade = [&]() {
+        if (!assetsName.empty())
+            m_Files.erase(assetsName);
+        if (assetsWritten)
+            std::remove(assetsPath.c_str());
+        newScripts.clear();
         while (m_Owned.size() > firstOwned)
         {
             DeleteObject(m_Owned.back());
@@ -129,23 +170,89 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         }
         return false;
     };
+    // The script asset of a class named by a source: one made by an earlier file or earlier in
+    // this one, else a new one, which must name a behaviour class of a script assembly.
+    const auto findOrMakeScript = [&](const std::string& name, MonoScript*& script, std::string& error) {
+        auto known = m_ScriptAssets.find(name);
+        if (known != m_ScriptAssets.end())
+        {
+            script = known->second.script;
+            return true;
+        }
+        for (const ScriptAsset& made : newScripts)
+            if (made.id == name)
+            {
+                script = made.script;
+                return true;
+            }
+        if (m_Scripts == nullptr || !m_Scripts->IsStarted())
+        {
+            error = "script components need the manifest's \"assemblies\" (the scripting host is not running)";
+            return false;
+        }
+        std::string nameSpace, className;
+        const std::string assembly = m_Scripts->FindScriptAssembly(name, nameSpace, className);
+        if (assembly.empty())
+        {
+            error = "unknown script \"" + name + "\": no class of that name in the script assemblies";
+            return false;
+        }
+        MonoScript* made =
+            static_cast<MonoScript*>(CreateObjectOfClass(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Owned.push_back(made);
+        made->ResetDefaults();
+        made->SetName(className.c_str());
+        made->SetClassName(className.c_str());
+        made->SetNamespace(nameSpace.c_str());
+        made->SetAssemblyName(assembly.c_str());
+        made->Rebuild();
+        const int kind = made->GetScriptKind();
+        if (kind != kScriptKindMonoBehaviour)
+        {
+            error = "the script \"" + name + "\" cannot be a component: " +
+                    (kind == kScriptKindScriptableObject ? std::string("it derives from ScriptableObject")
+                                                         : std::string(GetScriptKindErrorText(kind, name.c_str()).c_str()));
+            return false;
+        }
+        newScripts.push_back(ScriptAsset{made, "", name});
+        script = made;
+        return true;
+    };
     const auto makeEntry = [&](const YAML::Node& node, const std::string& defaultID, bool component) -> bool {
         if (!node.IsMap())
             return Fail(sourcePath, node, "expected a mapping with \"class\"");
-        static const std::set<std::string> kKeys = {"class", "id", "name", "fields", "components", "parent"};
+        static const std::set<std::string> kKeys = {"class", "id", "name", "fields", "components", "parent", "script"};
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if (!kKeys.count(name) || (component && (name == "components" || name == "name")))
+            if (!kKeys.count(name) || (component && (name == "components" || name == "name")) ||
+                (!component && name == "script"))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
         const YAML::Node classNode = node["class"];
-        if (!classNode.IsDefined() || !classNode.IsScalar())
-            return Fail(sourcePath, node, "entry without \"class\"");
-        const int classID = ClassNameToID(classNode.Scalar().c_str());
+        const YAML::Node scriptNode = node["script"];
+        std::string className;
+        if (scriptNode.IsDefined())
+        {
+            if (!scriptNode.IsScalar() || scriptNode.Scalar().empty())
+                return Fail(sourcePath, scriptNode, "expected the name of a script class");
+            if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "MonoBehaviour"))
+                return Fail(sourcePath, classNode, "a script component is a MonoBehaviour");
+            className = "MonoBehaviour";
+        }
+        else
+        {
+            if (!classNode.IsDefined() || !classNode.IsScalar())
+                return Fail(sourcePath, node, "entry without \"class\"");
+            className = classNode.Scalar();
+        }
+        const YAML::Node classAt = classNode.IsDefined() ? classNode : scriptNode;
+        const int classID = ClassNameToID(className.c_str());
         const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
         if (record == nullptr || record->factory == nullptr)
-            return Fail(sourcePath, classNode, "unknown class \"" + classNode.Scalar() + "\"");
+            return Fail(sourcePath, classAt, "unknown class \"" + className + "\"");
+        if (classID == MonoBehaviour::kClassID && !scriptNode.IsDefined())
+            return Fail(sourcePath, classAt, "a MonoBehaviour names its class with \"script\"");
         const bool isGameObject = classID == GameObject::kClassID;
         if (node["components"].IsDefined() && !isGameObject)
             return Fail(sourcePath, node["components"], "only game objects have components");
@@ -163,9 +270,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         // An entry with neither: its class name (numbered from 2 when taken).
         if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
         {
-            id = classNode.Scalar();
+            id = className;
             for (int n = 2; byID.count(id); ++n)
-                id = classNode.Scalar() + std::to_string(n);
+                id = className + std::to_string(n);
         }
         if (id.empty())
             return Fail(sourcePath, node, "entry without \"id\"");
@@ -174,9 +281,23 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
 
         Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
-            return Fail(sourcePath, classNode, "cannot create an object of class \"" + classNode.Scalar() + "\"");
+            return Fail(sourcePath, classAt, "cannot create an object of class \"" + className + "\"");
         m_Owned.push_back(object);
+        // A MonoManager of the source takes the scripting slot when made; the host keeps it.
+        if (m_Scripts != nullptr)
+            m_Scripts->ReclaimManagerSlot();
         object->ResetDefaults();
+        if (scriptNode.IsDefined())
+        {
+            MonoScript* script = nullptr;
+            std::string error;
+            if (!findOrMakeScript(scriptNode.Scalar(), script, error))
+                return Fail(sourcePath, scriptNode, error);
+            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+            behaviour->SetScriptReference(script->GetInstanceID());
+            if (behaviour->GetInstance() == nullptr)
+                return Fail(sourcePath, scriptNode, "cannot make an instance of the script \"" + scriptNode.Scalar() + "\"");
+        }
 
         Entry entry;
         entry.node = node;
@@ -218,9 +339,13 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 return Fail(sourcePath, components, "\"components\" must be a sequence"), dropMade();
             for (const YAML::Node& component : components)
             {
-                const std::string className = component.IsMap() && component["class"].IsScalar()
-                                                  ? component["class"].Scalar()
-                                                  : std::string();
+                const auto scalarOf = [&](const char* key) {
+                    const YAML::Node value = component[key];
+                    return value.IsDefined() && value.IsScalar() ? value.Scalar() : std::string();
+                };
+                const std::string className = !component.IsMap()            ? std::string()
+                                              : !scalarOf("script").empty() ? scalarOf("script")
+                                                                            : scalarOf("class");
                 std::string defaultID = entries[owner].id + "/" + className;
                 for (int n = 2; byID.count(defaultID); ++n)
                     defaultID = entries[owner].id + "/" + className + std::to_string(n);
@@ -245,6 +370,21 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 return Fail(sourcePath, entry.fields[field],
                             entry.id + ": " + field + " is filled by the builder; use \"components\" and \"parent\""),
                        dropMade();
+        if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.fields["m_Script"].IsDefined())
+            return Fail(sourcePath, entry.fields["m_Script"], entry.id + ": m_Script is filled by the builder; use \"script\""),
+                   dropMade();
+        if (entry.object->GetClassID() == MonoManager::kClassID && m_Scripts != nullptr && m_Scripts->IsStarted())
+        {
+            for (const char* field : {"m_AssemblyNames", "m_Scripts"})
+                if (entry.fields[field].IsDefined())
+                    return Fail(sourcePath, entry.fields[field],
+                                entry.id + ": " + field + " is filled by the builder from the manifest and the scripts used"),
+                           dropMade();
+            YAML::Node names(YAML::NodeType::Sequence);
+            for (const std::string& name : m_Scripts->GetAssemblyNames())
+                names.push_back(name);
+            entry.fields["m_AssemblyNames"] = names;
+        }
         if (entry.object->GetClassID() == GameObject::kClassID)
         {
             YAML::Node list(YAML::NodeType::Sequence);
@@ -286,38 +426,103 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         }
     }
 
+    // The file's new script assets: into the assets file after its PreloadData (registered now so
+    // references resolve; taken back on failure), or into this file after its entries.
+    std::vector<Object*> assetObjects;
+    if (!assetsName.empty())
+    {
+        PreloadData* preload =
+            static_cast<PreloadData*>(CreateObjectOfClass(PreloadData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Owned.push_back(preload);
+        preload->ResetDefaults();
+        assetObjects.push_back(preload);
+        BuiltFile assets;
+        assets.objects["PreloadData"] = BuiltObject{preload, 1};
+        for (ScriptAsset& script : newScripts)
+        {
+            preload->m_Assets.push_back(PPtr<Object>(script.script->GetInstanceID()));
+            assets.objects[script.id] = BuiltObject{script.script, (int32_t)assetObjects.size() + 1};
+            assetObjects.push_back(script.script);
+            script.file = assetsName;
+        }
+        m_Files[assetsName] = assets;
+    }
+    else
+        for (ScriptAsset& script : newScripts)
+        {
+            if (byID.count(script.id))
+                return Fail(sourcePath, entries[byID[script.id]].node,
+                            "the id \"" + script.id + "\" is the script asset's; give the entry another"),
+                       dropMade();
+            extraIDs[script.id] = script.script;
+            script.file = outputName;
+        }
+    // A MonoManager lists every script asset made so far.
+    if (m_Scripts != nullptr && m_Scripts->IsStarted())
+        for (Entry& entry : entries)
+        {
+            if (entry.object->GetClassID() != MonoManager::kClassID)
+                continue;
+            YAML::Node list(YAML::NodeType::Sequence);
+            const auto add = [&](const ScriptAsset& script) {
+                if (script.file == outputName)
+                    return list.push_back(script.id);
+                YAML::Node reference(YAML::NodeType::Map);
+                reference["file"] = script.file;
+                reference["id"] = script.id;
+                list.push_back(reference);
+            };
+            for (const auto& known : m_ScriptAssets)
+                add(known.second);
+            for (const ScriptAsset& script : newScripts)
+                add(script);
+            entry.fields["m_Scripts"] = list;
+        }
+
     // Second pass: merge the fields and read them into the objects.
-    FieldMerge merge([&](const YAML::Node& reference, int32_t& instanceID, std::string& error) {
+    FieldMerge merge([&](const YAML::Node& reference, const std::string& typeName, int32_t& instanceID,
+                         std::string& error) {
+        Object* object = nullptr;
         if (reference.IsScalar())
         {
             auto found = byID.find(reference.Scalar());
-            if (found == byID.end())
+            auto extra = extraIDs.find(reference.Scalar());
+            object = found != byID.end()       ? entries[found->second].object
+                     : extra != extraIDs.end() ? extra->second
+                                               : nullptr;
+            if (object == nullptr)
             {
                 error = "no object with id \"" + reference.Scalar() + "\" in this file";
                 return false;
             }
-            instanceID = entries[found->second].object->GetInstanceID();
-            return true;
         }
-        if (reference.IsMap() && reference.size() == 2 && reference["file"].IsScalar() && reference["id"].IsScalar())
+        else if (reference.IsMap() && reference.size() == 2 && reference["file"].IsScalar() && reference["id"].IsScalar())
         {
-            Object* object = FindBuiltObject(reference["file"].Scalar(), reference["id"].Scalar());
+            object = FindBuiltObject(reference["file"].Scalar(), reference["id"].Scalar());
             if (object == nullptr)
             {
                 error = "no object with id \"" + reference["id"].Scalar() + "\" in a built file \"" +
                         reference["file"].Scalar() + "\"";
                 return false;
             }
-            instanceID = object->GetInstanceID();
-            return true;
         }
-        error = "expected an id or {file, id}";
-        return false;
+        else
+        {
+            error = "expected an id or {file, id}";
+            return false;
+        }
+        if (!CheckReferenceClass(*object, typeName, error))
+            return false;
+        instanceID = object->GetInstanceID();
+        return true;
     });
     for (Entry& entry : entries)
     {
         TypeTree tree;
         BuildObjectTypeTree(*entry.object, tree, 0);
+        // A script component's fields are its script's: messages name the script class.
+        if (entry.object->GetClassID() == MonoBehaviour::kClassID)
+            tree.m_Type = static_cast<MonoBehaviour*>(entry.object)->GetScriptClassName().c_str();
         // The fresh object's own data, written outside a file (references as instance IDs).
         dynamic_array<uint8_t> defaults(kMemSerialization);
         WriteObjectToVector(*entry.object, defaults, 0);
@@ -331,6 +536,35 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         }
         if (!ReadObjectData(*entry.object, merged))
             return Fail(sourcePath, entry.node, entry.id + ": the class did not read its merged data back"), dropMade();
+        // A script's read drops a reference to an object of the wrong script class: what it
+        // writes back then differs from what the source gave.
+        if (entry.object->GetClassID() == MonoBehaviour::kClassID)
+        {
+            dynamic_array<uint8_t> kept(kMemSerialization);
+            WriteObjectToVector(*entry.object, kept, 0);
+            if (kept.size() != merged.size() || std::memcmp(kept.data(), merged.data(), merged.size()) != 0)
+                return Fail(sourcePath, entry.node,
+                            entry.id + ": the script did not keep the values given (a reference of the wrong class?)"),
+                       dropMade();
+        }
+    }
+
+    if (!assetsName.empty())
+    {
+        SerializedFileWriter assetsWriter;
+        for (const auto& file : m_Files)
+            if (file.first != assetsName)
+                for (const auto& object : file.second.objects)
+                    assetsWriter.AddExternalObject(object.second.object->GetInstanceID(), file.first.c_str(),
+                                                   object.second.pathID);
+        for (size_t i = 0; i < assetObjects.size(); ++i)
+            assetsWriter.AddObject(*assetObjects[i], (int32_t)i + 1);
+        if (!assetsWriter.WriteToFile(assetsPath.c_str()))
+        {
+            m_Error = sourcePath + ":0: cannot write \"" + assetsPath + "\"";
+            return dropMade();
+        }
+        assetsWritten = true;
     }
 
     SerializedFileWriter writer;
@@ -345,12 +579,20 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         built.objects[entry.id] = BuiltObject{entry.object, pathID};
         ++pathID;
     }
+    for (const auto& extra : extraIDs)
+    {
+        writer.AddObject(*extra.second, pathID);
+        built.objects[extra.first] = BuiltObject{extra.second, pathID};
+        ++pathID;
+    }
     if (!writer.WriteToFile(outputPath.c_str()))
     {
         m_Error = sourcePath + ":0: cannot write \"" + outputPath + "\"";
         return dropMade();
     }
     m_Files[outputName] = built;
+    for (const ScriptAsset& script : newScripts)
+        m_ScriptAssets[script.id] = script;
     return true;
 }
 
@@ -376,6 +618,22 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
     const YAML::Node files = manifest.IsMap() ? manifest["files"] : YAML::Node();
     if (!files.IsDefined() || !files.IsSequence())
         return Fail(manifestPath, manifest, "expected a mapping with a sequence \"files\"");
+    const YAML::Node assemblies = manifest["assemblies"];
+    if (assemblies.IsDefined())
+    {
+        std::vector<std::string> names;
+        if (assemblies.IsSequence())
+            for (const YAML::Node& name : assemblies)
+                if (name.IsScalar() && !name.Scalar().empty())
+                    names.push_back(name.Scalar());
+        if (names.empty() || names.size() != assemblies.size())
+            return Fail(manifestPath, assemblies, "\"assemblies\" must be a sequence of assembly file names");
+        if (m_Scripts == nullptr)
+            return Fail(manifestPath, assemblies, "\"assemblies\" needs the scripting host, which this build has not");
+        std::string error;
+        if (!m_Scripts->Start(names, error))
+            return Fail(manifestPath, assemblies, "the scripting host did not start: " + error);
+    }
 
     std::error_code ignored;
     const fs::path target(dataFolder);
@@ -388,24 +646,33 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
     std::vector<std::string> outputs;
     for (const YAML::Node& file : files)
     {
-        if (!file.IsMap() || !file["source"].IsScalar() || !file["output"].IsScalar() || file.size() != 2)
+        const bool hasAssets = file.IsMap() && file["assets"].IsDefined();
+        if (!file.IsMap() || !file["source"].IsScalar() || !file["output"].IsScalar() ||
+            (hasAssets && !file["assets"].IsScalar()) || file.size() != (hasAssets ? 3u : 2u))
         {
             fs::remove_all(staging, ignored);
-            return Fail(manifestPath, file, "expected {source: <path>, output: <file name>}");
+            return Fail(manifestPath, file, "expected {source: <path>, output: <file name>, assets: <file name>}");
         }
+        const auto plainName = [](const std::string& name) {
+            return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+        };
         const std::string output = file["output"].Scalar();
-        if (output.empty() || output.find('/') != std::string::npos || output == "." || output == "..")
+        const std::string assets = hasAssets ? file["assets"].Scalar() : std::string();
+        if (!plainName(output) || (hasAssets && !plainName(assets)))
         {
             fs::remove_all(staging, ignored);
-            return Fail(manifestPath, file["output"], "an output is a plain file name");
+            return Fail(manifestPath, plainName(output) ? file["assets"] : file["output"], "an output is a plain file name");
         }
         const std::string source = (sourceFolder / file["source"].Scalar()).string();
-        if (!BuildFile(source, output, (staging / output).string()))
+        if (!BuildFile(source, output, (staging / output).string(), assets,
+                       hasAssets ? (staging / assets).string() : std::string()))
         {
             fs::remove_all(staging, ignored);
             return false;
         }
         outputs.push_back(output);
+        if (hasAssets)
+            outputs.push_back(assets);
     }
 
     fs::create_directories(target, ignored);

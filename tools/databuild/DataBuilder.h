@@ -7,7 +7,9 @@
 
 #include <yaml-cpp/yaml.h>
 
+class MonoScript;
 class Object;
+class ScriptHost;
 
 // Builds serialized files from text sources. A source file is a YAML mapping with one key,
 // `objects`, a sequence of entries; each entry makes one object of an engine class:
@@ -23,6 +25,18 @@ class Object;
 //         parent: Root           # optional: the id of the parent game object
 //         fields: {m_LocalPosition: [0, 1, 0]}
 //
+// Script components name their script class instead of an engine class (`class` may be left out
+// or be MonoBehaviour); their fields are the behaviour's own (m_Enabled, m_Name) and the script's
+// serialized fields, set through the scripting host, so the values are those the player reads:
+//
+//       - script: BootBehaviour     # a class of a script assembly ("Namespace.Class" with one)
+//         fields: {speed: 2.5, values: [1, 2, 3]}
+//
+// The builder makes one script asset (MonoScript) per script class and writes it to the file's
+// shared-assets file (see BuildFile) the first time a file uses it; later files refer to that one.
+// A component's default id is "<game object id>/<script class>". A MonoManager's m_AssemblyNames
+// and m_Scripts are filled by the builder (the host's assemblies, every script asset made so far).
+//
 // References are written as the id of an object of the same file, or as {file: <output name of
 // a file built before>, id: <id>} for objects of other files; ~ is no reference. The builder
 // fills what links a hierarchy itself (a game object's component list, each component's game
@@ -34,20 +48,28 @@ class Object;
 class DataBuilder
 {
 public:
-    DataBuilder();
+    // `scripts` (borrowed, may be null) makes script components possible once started.
+    explicit DataBuilder(ScriptHost* scripts = nullptr);
     ~DataBuilder();
     DataBuilder(const DataBuilder&) = delete;
     DataBuilder& operator=(const DataBuilder&) = delete;
 
     // Reads the source and writes the serialized file to outputPath; outputName is the name
-    // later sources use to refer to this file (and the path the player opens it by). False with
+    // later sources use to refer to this file (and the path the player opens it by). With an
+    // assets file (a level's "sharedassets%d.assets") the file's new script assets go there: it is
+    // written first, holding a PreloadData (path ID 1) that lists them, then the script assets
+    // (path IDs from 2). Without one they are added after the file's own objects. False with
     // GetError() "<source>:<line>: <what is wrong>" on the first problem; nothing is written then.
-    bool BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath);
+    bool BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath,
+                   const std::string& assetsName = "", const std::string& assetsPath = "");
 
-    // Reads a build manifest (a mapping with `files`, a sequence of {source, output}; sources
-    // relative to the manifest's folder) and builds every file into a staging folder beside
-    // dataFolder, then moves them into dataFolder. On failure the staging folder is removed and
-    // dataFolder is left as it was.
+    // Reads a build manifest and builds every file into a staging folder beside dataFolder, then
+    // moves them into dataFolder. The manifest is a mapping with
+    //   assemblies: [...]   optional: the MonoManager's assembly names; starts the scripting host
+    //                       (its Managed/ folder is the host's)
+    //   files: [...]        {source, output} or {source, output, assets}, sources relative to
+    //                       the manifest's folder, in build order
+    // On failure the staging folder is removed and dataFolder is left as it was.
     bool BuildAll(const std::string& manifestPath, const std::string& dataFolder);
 
     const std::string& GetError() const { return m_Error; }
@@ -66,8 +88,17 @@ private:
         std::map<std::string, BuiltObject> objects;
     };
 
+    struct ScriptAsset
+    {
+        MonoScript* script;
+        std::string file;   // output name of the file holding it
+        std::string id;
+    };
+
     bool Fail(const std::string& source, const YAML::Node& at, const std::string& what);
 
+    ScriptHost* m_Scripts;
+    std::map<std::string, ScriptAsset> m_ScriptAssets;   // by the name sources give
     std::map<std::string, BuiltFile> m_Files;   // by output name
     std::vector<Object*> m_Owned;
     std::string m_Error;

@@ -132,7 +132,7 @@ bool FieldMerge::Walk(const TypeTree& node, Source& source, const YAML::Node& va
     if (node.m_Type == "string" && array != nullptr)
         ok = WalkString(node, *array, source, value, out, path);
     else if (BeginsWith(node.m_Type, "PPtr<") && node.m_Children.size() == 2)
-        ok = WalkReference(source, value, out, path);
+        ok = WalkReference(node, source, value, out, path);
     else if (array != nullptr)
         ok = WalkArray(node, *array, source, value, out, path);
     else if (node.m_IsArray)
@@ -169,7 +169,10 @@ bool FieldMerge::WalkLeaf(const TypeTree& node, Source& source, const YAML::Node
         const std::string text = value.Scalar();
         const TypeTreeString& type = node.m_Type;
         long double low, high;
-        if (type == "bool")
+        // bool, and the check-box bytes of behaviours and scripts' bool fields ("UInt8" marked as
+        // a check box), take true or false.
+        if (type == "bool" || (type == "UInt8" && (node.m_MetaFlag & kMetaFlagCheckBox) && !text.empty() &&
+                               !(text[0] >= '0' && text[0] <= '9')))
         {
             bool flag;
             if (!YAML::convert<bool>::decode(value, flag))
@@ -268,7 +271,7 @@ bool FieldMerge::WalkString(const TypeTree& node, const TypeTree& array, Source&
     return true;
 }
 
-bool FieldMerge::WalkReference(Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
+bool FieldMerge::WalkReference(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
                                const std::string& path)
 {
     int32_t ids[2];
@@ -281,7 +284,7 @@ bool FieldMerge::WalkReference(Source& source, const YAML::Node& value, std::vec
         if (!value.IsNull())
         {
             std::string error;
-            if (!m_Resolver || !m_Resolver(value, instanceID, error))
+            if (!m_Resolver || !m_Resolver(value, node.m_Type.c_str(), instanceID, error))
                 return Fail(value, path, error.empty() ? "unresolved reference" : error);
         }
         ids[0] = instanceID;

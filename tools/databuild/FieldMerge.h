@@ -17,7 +17,9 @@
 // the object with the engine's own reader and writes the file with the engine's own writer.
 //
 // Source forms, per type-tree node:
-//   leaf numbers and bools   a scalar; integers are range-checked against the field's type
+//   leaf numbers and bools   a scalar; integers are range-checked against the field's type; bools and
+//                            the check-box bytes (UInt8 marked as one: m_Enabled, scripts' bools)
+//                            take true or false
 //   string                   a scalar
 //   structure                a mapping of field names; a structure of only leaves also takes a
 //                            sequence with one value per field, in field order ([1, 2, 3])
@@ -33,9 +35,11 @@
 class FieldMerge
 {
 public:
-    // Gives the instance ID a reference node stands for; false with `error` set when it names
-    // nothing that can be referenced.
-    typedef std::function<bool(const YAML::Node& reference, int32_t& instanceID, std::string& error)>
+    // Gives the instance ID a reference node stands for; `typeName` is the reference's type in the
+    // type tree ("PPtr<Transform>", "PPtr<$Transform>" for a script's field). False with `error`
+    // set when the node names nothing that can be referenced there.
+    typedef std::function<bool(const YAML::Node& reference, const std::string& typeName, int32_t& instanceID,
+                               std::string& error)>
         ReferenceResolver;
 
     explicit FieldMerge(ReferenceResolver resolver) : m_Resolver(std::move(resolver)) {}
@@ -66,7 +70,7 @@ private:
                   const std::string& path);
     bool WalkString(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                     std::vector<uint8_t>* out, const std::string& path);
-    bool WalkReference(Source& source, const YAML::Node& value, std::vector<uint8_t>* out, const std::string& path);
+    bool WalkReference(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out, const std::string& path);
     bool WalkArray(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                    std::vector<uint8_t>* out, const std::string& path);
     bool WalkStructure(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,

@@ -1,12 +1,24 @@
 // databuild MANIFEST DATA_FOLDER
 //
 // Builds every file the manifest lists (see DataBuilder.h for the source format) and moves them
-// into DATA_FOLDER together, so the folder holds either the old build or the whole new one. On
-// a bad source prints "<source>:<line>: <what is wrong>" and exits with 1.
+// into DATA_FOLDER together, so the folder holds either the old build or the whole new one. Script
+// components are made through the managed runtime, started from DATA_FOLDER/Managed (which must
+// hold the manifest's assemblies and the class library, as in the player's bundle). On a bad
+// source prints "<source>:<line>: <what is wrong>" and exits with 1.
 #include <cstdio>
 
 #include "tools/ToolEngine.h"
 #include "tools/databuild/DataBuilder.h"
+#include "tools/databuild/ScriptHost.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime does not free all of its own allocations at shutdown; none of them is ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:__vasprintf_internal\n";
+}
+#endif
 
 int main(int argc, char** argv)
 {
@@ -16,7 +28,8 @@ int main(int argc, char** argv)
         return 2;
     }
     ToolEngine engine;
-    DataBuilder builder;
+    ScriptHost scripts(argv[2]);
+    DataBuilder builder(&scripts);
     if (!builder.BuildAll(argv[1], argv[2]))
     {
         std::fprintf(stderr, "%s\n", builder.GetError().c_str());

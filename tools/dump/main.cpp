@@ -5,9 +5,16 @@
 // values as stored (through the class's type tree). Engine messages (a corrupt file, a size
 // mismatch, an unknown class) print as they occur. Exits with 1 when the file cannot be opened
 // as a serialized file, else 0, even when some objects could not be read.
+//
+// Script components store their script's fields, which only the script class describes. When the
+// file's folder is a data folder (Managed/ and mainData beside the file), the tool starts the
+// managed runtime from Managed/ and loads the main data's MonoManager first, as the player does,
+// so script components list their script's fields too; without one they show their bytes.
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -20,12 +27,23 @@
 #include "core/serialize/TypeTreeTransfer.h"
 #include "foundation/EngineString.h"
 #include "foundation/File.h"
+#include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/PathUtils.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Thread.h"
+#include "scripting/MonoManager.h"
 #include "tools/ToolEngine.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime does not free all of its own allocations at shutdown; none of them is ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:__vasprintf_internal\n";
+}
+#endif
 
 namespace
 {
@@ -114,6 +132,55 @@ void PrintObject(PersistentManager& manager, const EngineString& path, Serialize
     std::fputs(indented.c_str(), stdout);
 }
 
+// The runtime's start-up lines, kept for a failure report instead of being printed.
+std::string* g_StartupText = nullptr;
+
+int KeepStartupLine(int, const char* format, va_list args)
+{
+    char buffer[2048];
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (g_StartupText != nullptr)
+        *g_StartupText += buffer;
+    return 0;
+}
+
+// Starts the runtime from <folder>/Managed and loads the main data's MonoManager (which loads the
+// assemblies it names). False, with nothing started, when the folder is not a data folder.
+bool StartScripts(PersistentManager& manager, const EngineString& folder)
+{
+    const EngineString managed = JoinPath(folder, "Managed");
+    const EngineString mainData = JoinPath(folder, "mainData");
+    if (!IsDirectoryCreated(managed) || !IsFileCreated(mainData))
+        return false;
+    std::string startup;
+    g_StartupText = &startup;
+    SetConsolePrintHook(&KeepStartupLine);
+    bool started = InitializeMono({managed}, managed);
+    Object* monoManager = nullptr;
+    if (started)
+    {
+        manager.Lock();
+        SerializedFile* file = manager.GetSerializedFile(mainData);
+        for (size_t i = 0; file != nullptr && i < file->GetObjectCount(); ++i)
+            if (file->GetObjectInfo(i).classID == MonoManager::kClassID)
+            {
+                const int32_t pathID = file->GetObjectInfo(i).pathID;
+                manager.Unlock();
+                monoManager = manager.LoadObject(manager.GetInstanceIDFromPathAndFileID(mainData, pathID));
+                manager.Lock();
+                break;
+            }
+        manager.Unlock();
+    }
+    SetConsolePrintHook(nullptr);
+    g_StartupText = nullptr;
+    if (monoManager == nullptr)
+        std::printf("Scripts: not loaded from %s (script fields not shown)\n%s\n", managed.c_str(), startup.c_str());
+    else
+        std::printf("Scripts: loaded from %s\n", managed.c_str());
+    return started;
+}
+
 int Dump(const char* argument)
 {
     const EngineString path = AbsolutePath(argument);
@@ -121,6 +188,7 @@ int Dump(const char* argument)
     SetBaseDirectory(GetParentPath(path));
     PathNamePersistentManager* manager = new PathNamePersistentManager();
     manager->ReserveInitialInstanceIDs();
+    const bool scripts = StartScripts(*manager, GetParentPath(path));
 
     int status = 0;
     manager->Lock();
@@ -144,6 +212,8 @@ int Dump(const char* argument)
     for (Object* object : objects)
         DeleteObject(object);
     DestroyPersistentManager();
+    if (scripts)
+        CleanupMono();
     ClearBaseDirectory();
     return status;
 }

@@ -6,6 +6,7 @@
 
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
+#include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/QuarnAppController.h"
@@ -19,6 +20,7 @@
 #include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
 #include "player/QualitySettings.h"
+#include "player/TimeManager.h"
 #include "player/TouchInput.h"
 #include "scripting/bindings/DisplayBindings.h"
 
@@ -41,6 +43,14 @@ struct SurfaceRecord
     int height;
     bool highPrecision;
 };
+
+// The game clock of a headless run: the host's virtual display clock, so frame times (and every
+// wait measured in game time) are the same on every run.
+double HeadlessClock()
+{
+    HostApplication* application = HostApplication::Shared();
+    return application != nullptr ? application->Time() : 0.0;
+}
 
 void ProcessQueuedMessages()
 {
@@ -149,6 +159,12 @@ void PlayerShellEngine::StartEngine(const std::string& bundlePath)
     GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;
     GetApplicationPlatformQueries().internetReachability = &GetInternetReachability;
     ::StartEngine(EngineString(bundlePath.c_str()));
+    HostApplication* application = HostApplication::Shared();
+    if (application != nullptr && application->IsHeadless() && GetTimeManagerPtr() != nullptr)
+    {
+        GetTimeManager().SetClock(&HeadlessClock);
+        GetTimeManager().ResetTime();
+    }
 }
 
 void PlayerShellEngine::LoadFirstLevelAndBeginStats()

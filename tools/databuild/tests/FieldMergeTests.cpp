@@ -37,7 +37,7 @@ protected:
         TypeTree tree;
         BuildObjectTypeTree(object, tree, 0);
         Bytes defaults = WriteObject(object);
-        FieldMerge merge([this](const YAML::Node& node, int32_t& instanceID, std::string& message) {
+        FieldMerge merge([this](const YAML::Node& node, const std::string&, int32_t& instanceID, std::string& message) {
             if (node.IsScalar() && m_Names.count(node.Scalar()))
             {
                 instanceID = m_Names[node.Scalar()];

@@ -1,21 +1,48 @@
+#include "tools/databuild/tests/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "tools/ToolEngine.h"
+#include "tools/databuild/ScriptHost.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The runtime does not free all of its own allocations at shutdown; none of them is ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:__vasprintf_internal\n";
+}
+#endif
 
 namespace
 {
-// The engine as the builder runs it, for the whole test process.
+std::unique_ptr<ScriptHost> g_Scripts;
+
+// The engine as the builder runs it, for the whole test process, with its scripting host.
 class BuilderEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { m_Engine = std::make_unique<ToolEngine>(); }
-    void TearDown() override { m_Engine.reset(); }
+    void SetUp() override
+    {
+        m_Engine = std::make_unique<ToolEngine>();
+        g_Scripts = std::make_unique<ScriptHost>(QUARN_DATABUILD_FIXTURE_DIR);
+    }
+    void TearDown() override
+    {
+        g_Scripts.reset();
+        m_Engine.reset();
+    }
 
 private:
     std::unique_ptr<ToolEngine> m_Engine;
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new BuilderEnvironment);
+}
+
+ScriptHost& TestScriptHost()
+{
+    return *g_Scripts;
 }
