@@ -1,23 +1,27 @@
 # The managed toolchain: C# assemblies compiled with mcs, and full ahead-of-time compilation of
 # assemblies into static objects linked into an executable.
 #
-# quarn_add_assembly(<Name> [SOURCES <files>...] [GLOB] [REFERENCES <assemblies>...] [OPTIONS <flags>...])
+# quarn_add_assembly(<Name> [SET <set>] [SOURCES <files>...] [GLOB] [REFERENCES <assemblies>...] [OPTIONS <flags>...])
 #   Compiles C# sources with mcs into ${QUARN_MANAGED_DIR}/<Name>.dll (target managed_<Name>).
+#   With SET the assembly belongs to a separate set of assemblies (a test data set's own
+#   Assembly-CSharp, say): ${QUARN_MANAGED_DIR}/<set>/<Name>.dll, target managed_<set>_<Name>, so it
+#   may share its name with an assembly outside the set.
 #   GLOB adds every *.cs below the current source folder except those in tests/ folders.
-#   REFERENCES names assemblies declared earlier with quarn_add_assembly, or class libraries
-#   (System, System.Core, ...; mscorlib is always referenced). OPTIONS go to mcs as given.
+#   REFERENCES names assemblies declared earlier with quarn_add_assembly (outside any set), or class
+#   libraries (System, System.Core, ...; mscorlib is always referenced). OPTIONS go to mcs as given.
 #
-# quarn_aot_compile(<var> ASSEMBLIES <names>...)
+# quarn_aot_compile(<var> [SET <set>] ASSEMBLIES <names>...)
 #   Compiles each named assembly (ours or a class library) with
 #   `mono ${QUARN_AOT_MONO_OPTIONS} --aot=full,static` and sets, in the order given:
 #     <var>_OBJECTS  the static objects to link
 #     <var>_SYMBOLS  the module-information symbol each object exports (mono_aot_module_<Name>_info,
 #                    every character outside [A-Za-z0-9] of the name replaced by '_')
 #     <var>_TARGETS  the targets producing the objects (add them as dependencies)
+#   With SET a name declared in that set means the set's assembly.
 #   Class-library objects are kept in ${QUARN_AOT_CACHE}/<mono version>/ keyed by the runtime build,
 #   the options and the library's content, so they are compiled once per machine, not per build tree.
 #
-# quarn_link_aot_modules(<executable> ASSEMBLIES <names>...)
+# quarn_link_aot_modules(<executable> [SET <set>] ASSEMBLIES <names>...)
 #   Links the modules of the named assemblies into <executable> (with -rdynamic, so that
 #   DllImport("__Internal") finds the executable's exported functions) and generates the header
 #   QuarnAotModules.h for it: `kQuarnAotModules`, an array of {assembly name, address of module
@@ -84,7 +88,7 @@ function(_quarn_is_class_library name out)
 endfunction()
 
 function(quarn_add_assembly name)
-  cmake_parse_arguments(QA "GLOB" "" "SOURCES;REFERENCES;OPTIONS" ${ARGN})
+  cmake_parse_arguments(QA "GLOB" "SET" "SOURCES;REFERENCES;OPTIONS" ${ARGN})
   set(_srcs "")
   foreach(_s ${QA_SOURCES})
     get_filename_component(_abs ${_s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -104,7 +108,14 @@ function(quarn_add_assembly name)
     message(FATAL_ERROR "quarn_add_assembly(${name}): no sources")
   endif()
 
-  set(_out ${QUARN_MANAGED_DIR}/${name}.dll)
+  if(QA_SET)
+    set(_out ${QUARN_MANAGED_DIR}/${QA_SET}/${name}.dll)
+    set(_asm_target managed_${QA_SET}_${name})
+    file(MAKE_DIRECTORY ${QUARN_MANAGED_DIR}/${QA_SET})
+  else()
+    set(_out ${QUARN_MANAGED_DIR}/${name}.dll)
+    set(_asm_target managed_${name})
+  endif()
   set(_refs "")
   set(_deps "")
   set(_targets "")
@@ -136,8 +147,8 @@ function(quarn_add_assembly name)
     DEPENDS ${_srcs} ${_deps} ${_targets}
     COMMENT "Compiling C# assembly ${name}.dll"
     VERBATIM)
-  add_custom_target(managed_${name} ALL DEPENDS ${_out})
-  set_target_properties(managed_${name} PROPERTIES
+  add_custom_target(${_asm_target} ALL DEPENDS ${_out})
+  set_target_properties(${_asm_target} PROPERTIES
     QUARN_ASSEMBLY_FILE ${_out}
     QUARN_ASSEMBLY_CLOSURE "${_closure}")
 endfunction()
@@ -168,10 +179,18 @@ function(_quarn_class_library_aot name out_object out_target)
   set(${out_target} ${_target} PARENT_SCOPE)
 endfunction()
 
-function(_quarn_assembly_aot name out_object out_target)
-  set(_asm_target managed_${name})
-  set(_obj ${QUARN_AOT_DIR}/${name}.dll.o)
-  set(_target quarn_aot_${name})
+# `set` is the assembly's set, or empty for an assembly outside every set.
+function(_quarn_assembly_aot name set out_object out_target)
+  if(set)
+    set(_asm_target managed_${set}_${name})
+    set(_obj ${QUARN_AOT_DIR}/${set}/${name}.dll.o)
+    set(_target quarn_aot_${set}_${name})
+    file(MAKE_DIRECTORY ${QUARN_AOT_DIR}/${set})
+  else()
+    set(_asm_target managed_${name})
+    set(_obj ${QUARN_AOT_DIR}/${name}.dll.o)
+    set(_target quarn_aot_${name})
+  endif()
   if(NOT TARGET ${_target})
     get_target_property(_dll ${_asm_target} QUARN_ASSEMBLY_FILE)
     get_target_property(_closure ${_asm_target} QUARN_ASSEMBLY_CLOSURE)
@@ -207,13 +226,15 @@ function(_quarn_assembly_aot name out_object out_target)
 endfunction()
 
 function(quarn_aot_compile var)
-  cmake_parse_arguments(QC "" "" "ASSEMBLIES" ${ARGN})
+  cmake_parse_arguments(QC "" "SET" "ASSEMBLIES" ${ARGN})
   set(_objects "")
   set(_symbols "")
   set(_targets "")
   foreach(_a ${QC_ASSEMBLIES})
-    if(TARGET managed_${_a})
-      _quarn_assembly_aot(${_a} _o _t)
+    if(QC_SET AND TARGET managed_${QC_SET}_${_a})
+      _quarn_assembly_aot(${_a} ${QC_SET} _o _t)
+    elseif(TARGET managed_${_a})
+      _quarn_assembly_aot(${_a} "" _o _t)
     else()
       _quarn_is_class_library(${_a} _is_lib)
       if(NOT _is_lib)
@@ -232,8 +253,12 @@ function(quarn_aot_compile var)
 endfunction()
 
 function(quarn_link_aot_modules exe)
-  cmake_parse_arguments(QL "" "" "ASSEMBLIES" ${ARGN})
-  quarn_aot_compile(_ql ASSEMBLIES ${QL_ASSEMBLIES})
+  cmake_parse_arguments(QL "" "SET" "ASSEMBLIES" ${ARGN})
+  set(_set "")
+  if(QL_SET)
+    set(_set SET ${QL_SET})
+  endif()
+  quarn_aot_compile(_ql ${_set} ASSEMBLIES ${QL_ASSEMBLIES})
 
   set(_decls "")
   set(_rows "")
