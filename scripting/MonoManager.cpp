@@ -76,7 +76,14 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     if (domain == nullptr)
         return false;
     g_RootDomain = domain;
+    // The runtime returns the thread outside its managed-memory state, and marking the main thread
+    // registers a collector root without moving into it: when the collector's lock is contended
+    // (its worker threads are starting), the runtime aborts on the state change. Mark it inside
+    // the state.
+    void* stackMarker = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackMarker);
     mono_thread_set_main(mono_thread_current());
+    mono_threads_exit_gc_unsafe_region(cookie, &stackMarker);
 
     InstallScriptingObjectLink();
     RegisterNativeBindings();
