@@ -43,3 +43,8 @@ if(NOT updateCount EQUAL 10)
 endif()
 expect_once("BootBehaviour coroutine resumed after 1\\.5 s at frame 48")
 expect_once("host: 600 display refreshes, 300 display-link frames, [0-9]+ presents, [0-9.]+ s wall time, [0-9.]+ ms per frame")
+
+# Every attribute class the scripting host looks up at start is in the engine assembly.
+if(out MATCHES "Mono Class ([A-Za-z0-9_.]+) couldn't be found!")
+  message(FATAL_ERROR "the engine assembly lacks the attribute class ${CMAKE_MATCH_1}")
+endif()

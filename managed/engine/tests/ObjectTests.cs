@@ -5,6 +5,25 @@ using System.Reflection;
 
 namespace QuarnEngine.Tests
 {
+    // Which fields a clone receives: public ones, private ones marked SerializeField, and the own
+    // private fields of a class marked SerializePrivateVariables (not its base's).
+    public class FieldKeeper : MonoBehaviour
+    {
+        public int shown;
+        [SerializeField] int marked;
+        int plain;
+        public void Fill(int value) { shown = value; marked = value + 1; plain = value + 2; }
+        public string Text { get { return shown + "," + marked + "," + plain; } }
+    }
+
+    [SerializePrivateVariables]
+    public class PrivateKeeper : FieldKeeper
+    {
+        int own;
+        public void FillOwn(int value) { own = value; }
+        public int Own { get { return own; } }
+    }
+
     public class ObjectTests
     {
         static readonly FieldInfo InstanceIdField = typeof(Object).GetField("instanceId", BindingFlags.NonPublic | BindingFlags.Instance);
@@ -192,6 +211,24 @@ namespace QuarnEngine.Tests
             Object.DestroyImmediate(child);
             Object.DestroyImmediate(original);
             Check.Throws<NullReferenceException>(() => Object.Instantiate(original), "a dead original");
+        }
+
+        [Test]
+        public void CloneCarriesTheFieldsTheSerializationAttributesMark()
+        {
+            FieldKeeper keeper = new GameObject("Keeper").AddComponent<FieldKeeper>();
+            keeper.Fill(10);
+            PrivateKeeper privateKeeper = new GameObject("PrivateKeeper").AddComponent<PrivateKeeper>();
+            privateKeeper.Fill(20);
+            privateKeeper.FillOwn(7);
+
+            FieldKeeper copy = (FieldKeeper)Object.Instantiate(keeper);
+            Check.Equal("10,11,0", copy.Text, "public and SerializeField fields, not a plain private one");
+            PrivateKeeper privateCopy = (PrivateKeeper)Object.Instantiate(privateKeeper);
+            Check.Equal(7, privateCopy.Own, "the marked class's own private field");
+            Check.Equal("20,21,0", privateCopy.Text, "its base's plain private field is not carried");
+            foreach (FieldKeeper made in new FieldKeeper[] { keeper, copy, privateKeeper, privateCopy })
+                Object.DestroyImmediate(made.gameObject);
         }
     }
 }

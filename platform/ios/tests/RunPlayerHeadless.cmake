@@ -4,6 +4,11 @@
 set(_home "")
 if(HOME)
   set(_home --home ${HOME})
+  # The class library's native helper (number formatting, ...) lies where the runtime's
+  # configuration maps it for a runtime rooted at Data/Managed.
+  if(NOT EXISTS ${HOME}/Quarn.app/Data/lib/libmono-native.so)
+    message(FATAL_ERROR "the bundle has no Data/lib/libmono-native.so")
+  endif()
 endif()
 execute_process(COMMAND ${PLAYER} --headless --frames ${FRAMES} ${_home}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
