@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
@@ -29,4 +34,42 @@ public:
     }
     ToolEngine(const ToolEngine&) = delete;
     ToolEngine& operator=(const ToolEngine&) = delete;
+};
+
+// Keeps what the engine prints to its console (the managed runtime's start-up lines, say) in
+// `text` instead of printing it, from construction until Stop or destruction, so a tool can show
+// it only in a failure report. One at a time, on the main thread.
+class ConsoleTextCapture
+{
+public:
+    explicit ConsoleTextCapture(std::string& text)
+    {
+        Target() = &text;
+        SetConsolePrintHook(&Keep);
+    }
+    ~ConsoleTextCapture() { Stop(); }
+    void Stop()
+    {
+        if (Target() == nullptr)
+            return;
+        SetConsolePrintHook(nullptr);
+        Target() = nullptr;
+    }
+    ConsoleTextCapture(const ConsoleTextCapture&) = delete;
+    ConsoleTextCapture& operator=(const ConsoleTextCapture&) = delete;
+
+private:
+    static std::string*& Target()
+    {
+        static std::string* text = nullptr;
+        return text;
+    }
+    static int Keep(int, const char* format, va_list args)
+    {
+        char buffer[2048];
+        std::vsnprintf(buffer, sizeof(buffer), format, args);
+        if (Target() != nullptr)
+            *Target() += buffer;
+        return 0;
+    }
 };

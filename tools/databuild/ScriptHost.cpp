@@ -1,7 +1,5 @@
 #include "tools/databuild/ScriptHost.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 
 #include "core/ClassRegistry.h"
@@ -10,21 +8,10 @@
 #include "foundation/Log.h"
 #include "foundation/PathUtils.h"
 #include "scripting/MonoManager.h"
+#include "tools/ToolEngine.h"
 
 namespace
 {
-// The runtime's start-up lines, kept for the error text instead of being printed.
-std::string* g_StartupText = nullptr;
-
-int KeepStartupLine(int, const char* format, va_list args)
-{
-    char buffer[2048];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    if (g_StartupText != nullptr)
-        *g_StartupText += buffer;
-    return 0;
-}
-
 bool g_RuntimeStarted = false;
 }
 
@@ -75,9 +62,9 @@ bool ScriptHost::Start(const std::vector<std::string>& assemblyNames, std::strin
 
     const EngineString dataFolder = m_DataFolder.c_str();
     const EngineString managed = JoinPath(dataFolder, "Managed");
+    // The runtime's start-up lines, kept for the error text instead of being printed.
     std::string startup;
-    g_StartupText = &startup;
-    SetConsolePrintHook(&KeepStartupLine);
+    ConsoleTextCapture capture(startup);
 
     bool ok = InitializeMono({managed}, managed);
     if (ok)
@@ -112,8 +99,7 @@ bool ScriptHost::Start(const std::vector<std::string>& assemblyNames, std::strin
     else
         error = std::string("the managed runtime did not start from ") + managed.c_str();
 
-    SetConsolePrintHook(nullptr);
-    g_StartupText = nullptr;
+    capture.Stop();
     if (!ok)
     {
         error += "\n" + startup;

@@ -12,7 +12,6 @@
 // so script components list their script's fields too; without one they show their bytes.
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <cstring>
@@ -132,18 +131,6 @@ void PrintObject(PersistentManager& manager, const EngineString& path, Serialize
     std::fputs(indented.c_str(), stdout);
 }
 
-// The runtime's start-up lines, kept for a failure report instead of being printed.
-std::string* g_StartupText = nullptr;
-
-int KeepStartupLine(int, const char* format, va_list args)
-{
-    char buffer[2048];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    if (g_StartupText != nullptr)
-        *g_StartupText += buffer;
-    return 0;
-}
-
 // Starts the runtime from <folder>/Managed and loads the main data's MonoManager (which loads the
 // assemblies it names). False, with nothing started, when the folder is not a data folder.
 bool StartScripts(PersistentManager& manager, const EngineString& folder)
@@ -152,9 +139,9 @@ bool StartScripts(PersistentManager& manager, const EngineString& folder)
     const EngineString mainData = JoinPath(folder, "mainData");
     if (!IsDirectoryCreated(managed) || !IsFileCreated(mainData))
         return false;
+    // The runtime's start-up lines, kept for a failure report instead of being printed.
     std::string startup;
-    g_StartupText = &startup;
-    SetConsolePrintHook(&KeepStartupLine);
+    ConsoleTextCapture capture(startup);
     bool started = InitializeMono({managed}, managed);
     Object* monoManager = nullptr;
     if (started)
@@ -172,8 +159,7 @@ bool StartScripts(PersistentManager& manager, const EngineString& folder)
             }
         manager.Unlock();
     }
-    SetConsolePrintHook(nullptr);
-    g_StartupText = nullptr;
+    capture.Stop();
     if (monoManager == nullptr)
         std::printf("Scripts: not loaded from %s (script fields not shown)\n%s\n", managed.c_str(), startup.c_str());
     else
