@@ -16,6 +16,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+#include "tools/ToolEngine.h"
 
 namespace
 {
@@ -120,17 +121,9 @@ BENCHMARK(BM_FunctionPointerLoop)->Arg(100)->Arg(10000);
 
 int main(int argc, char** argv)
 {
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
-    InitializeAllClasses();
+    ToolEngine engine;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    CleanupAllClasses();
-    RunRuntimeCleanupCallbacks();
-    MemoryManager::ThreadCleanup();
     return 0;
 }

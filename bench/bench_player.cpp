@@ -20,6 +20,7 @@
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
 #include "gfx/screen/ScreenManager.h"
+#include "tools/ToolEngine.h"
 
 namespace
 {
@@ -126,12 +127,7 @@ BENCHMARK(BM_BaselineIndirectCall);
 
 int main(int argc, char** argv)
 {
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
-    InitializeAllClasses();
+    ToolEngine engine;
     Quarn::CreateBehaviourManagers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
