@@ -65,72 +65,57 @@ TexEnv& GetDefaultTexEnv(int dimension)
     return defaults[dimension];
 }
 
-const float& LookupFloat(const PropertySheet* sheet, FastPropertyName name, int* source)
+namespace
+{
+// The shared order of float and vector lookups: -1, built-in vector slot, sheet, global sheet,
+// default. `pick` takes the wanted part of a built-in vector.
+template <typename T, typename Pick>
+const T& LookupValue(const PropertySheet* sheet, FastPropertyName name, int* source,
+                     const T* (PropertySheet::*find)(FastPropertyName) const, const T& fallback, Pick pick)
 {
     if (!name.IsValid())
     {
         Report(source, kLookupUninitialized);
-        return kZeroFloat;
+        return fallback;
     }
     if (name.IsBuiltin())
     {
         BuiltinShaderParamValues* values = GetBuiltinParamValuesIfDevice();
-        if (values)
+        if (!values)
         {
-            Report(source, kLookupFromBuiltin);
-            return values->GetVectorParam(name.BuiltinIndex()).x;
+            Report(source, kLookupDefault);
+            return fallback;
         }
-        Report(source, kLookupDefault);
-        return kZeroFloat;
+        Report(source, kLookupFromBuiltin);
+        return pick(values->GetVectorParam(name.BuiltinIndex()));
     }
     if (sheet)
-        if (const float* value = sheet->FindFloat(name))
+        if (const T* value = (sheet->*find)(name))
         {
             Report(source, kLookupFromSheet);
             return *value;
         }
     if (g_GlobalSheet)
-        if (const float* value = g_GlobalSheet->FindFloat(name))
+        if (const T* value = (g_GlobalSheet->*find)(name))
         {
             Report(source, kLookupFromGlobalSheet);
             return *value;
         }
     Report(source, kLookupDefault);
-    return kZeroFloat;
+    return fallback;
+}
+}
+
+const float& LookupFloat(const PropertySheet* sheet, FastPropertyName name, int* source)
+{
+    return LookupValue<float>(sheet, name, source, &PropertySheet::FindFloat, kZeroFloat,
+                              [](const Vector4f& v) -> const float& { return v.x; });
 }
 
 const Vector4f& LookupVector(const PropertySheet* sheet, FastPropertyName name, int* source)
 {
-    if (!name.IsValid())
-    {
-        Report(source, kLookupUninitialized);
-        return kZeroVector;
-    }
-    if (name.IsBuiltin())
-    {
-        BuiltinShaderParamValues* values = GetBuiltinParamValuesIfDevice();
-        if (values)
-        {
-            Report(source, kLookupFromBuiltin);
-            return values->GetVectorParam(name.BuiltinIndex());
-        }
-        Report(source, kLookupDefault);
-        return kZeroVector;
-    }
-    if (sheet)
-        if (const Vector4f* value = sheet->FindVector(name))
-        {
-            Report(source, kLookupFromSheet);
-            return *value;
-        }
-    if (g_GlobalSheet)
-        if (const Vector4f* value = g_GlobalSheet->FindVector(name))
-        {
-            Report(source, kLookupFromGlobalSheet);
-            return *value;
-        }
-    Report(source, kLookupDefault);
-    return kZeroVector;
+    return LookupValue<Vector4f>(sheet, name, source, &PropertySheet::FindVector, kZeroVector,
+                                 [](const Vector4f& v) -> const Vector4f& { return v; });
 }
 
 const float* LookupMatrix(const PropertySheet* sheet, FastPropertyName name, int wanted, int* count, int* source)

@@ -216,36 +216,31 @@ void TexEnv::WritePlacementIntoMatrix()
     m_Matrix[13] = m_Placement[3];
 }
 
-void TexEnv::SetScale(float x, float y)
+void TexEnv::SetPlacementPair(int first, float x, float y, float neutral)
 {
-    if (std::fabs(x - 1.0f) < kPlacementEpsilon && std::fabs(y - 1.0f) < kPlacementEpsilon)
+    if (std::fabs(x - neutral) < kPlacementEpsilon && std::fabs(y - neutral) < kPlacementEpsilon)
     {
-        m_Placement[0] = m_Placement[1] = 1.0f;
+        m_Placement[first] = m_Placement[first + 1] = neutral;
     }
     else
     {
-        m_Placement[0] = x;
-        m_Placement[1] = y;
+        m_Placement[first] = x;
+        m_Placement[first + 1] = y;
         m_IdentityMatrix = false;
     }
-    m_Matrix[0] = m_Placement[0];
-    m_Matrix[5] = m_Placement[1];
+    // Only this pair's terms of the matrix: scale x, y are elements 0 and 5, offset 12 and 13.
+    m_Matrix[first == 0 ? 0 : 12] = m_Placement[first];
+    m_Matrix[first == 0 ? 5 : 13] = m_Placement[first + 1];
+}
+
+void TexEnv::SetScale(float x, float y)
+{
+    SetPlacementPair(0, x, y, 1.0f);
 }
 
 void TexEnv::SetOffset(float x, float y)
 {
-    if (std::fabs(x) < kPlacementEpsilon && std::fabs(y) < kPlacementEpsilon)
-    {
-        m_Placement[2] = m_Placement[3] = 0.0f;
-    }
-    else
-    {
-        m_Placement[2] = x;
-        m_Placement[3] = y;
-        m_IdentityMatrix = false;
-    }
-    m_Matrix[12] = m_Placement[2];
-    m_Matrix[13] = m_Placement[3];
+    SetPlacementPair(2, x, y, 0.0f);
 }
 
 void TexEnv::SetPlacementComponent(int index, float value)

@@ -9,8 +9,6 @@
 // when none is bound). Property sheets own one per texture property, the device keeps one per
 // built-in texture, and PrepareBinding turns one into the device's 80-byte binding record.
 
-struct PreparedTexEnv;
-
 namespace Glimmer
 {
 class BindableTexture;
@@ -143,6 +141,8 @@ private:
     void MarkOwnerChanged();
     void WritePlacementVector();
     void WritePlacementIntoMatrix();
+    // Scale (first 0, neutral 1) or offset (first 2, neutral 0).
+    void SetPlacementPair(int first, float x, float y, float neutral);
 
     int m_Dimension;
     int m_DeclaredDimension;

@@ -252,6 +252,15 @@ TEST(TexEnv, ScaleAndOffsetNearTheirNeutralValuesKeepTheIdentity)
     EXPECT_EQ(2.0f, env.GetMatrix()[0]);
     EXPECT_EQ(0.5f, env.GetMatrix()[12]);
     EXPECT_EQ(0.25f, env.GetMatrix()[13]);
+
+    // A scale change touches only the scale terms of a matrix set as a whole.
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix[12] = 9.0f;
+    env.SetMatrix(matrix);
+    env.SetScale(3.0f, 3.0f);
+    EXPECT_EQ(3.0f, env.GetMatrix()[0]);
+    EXPECT_EQ(9.0f, env.GetMatrix()[12]);
 }
 
 TEST(TexEnv, PrepareBindingFillsTheDeviceRecord)
