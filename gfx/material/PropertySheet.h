@@ -15,8 +15,8 @@
 //
 // Every texture property has two companion vectors, "<name>_ST" (scale × the texture's UV scale,
 // offset) and "<name>_TexelSize" (1 / width, 1 / height, GPU width, GPU height; (1, 1, 1, 1) with no
-// texture). They live in the vectors map (or, for names that are built-in vectors, in the device's
-// slot) and the entry points at them; map entries never move, so those pointers stay valid while
+// texture). They live in the vectors map (or, for names that are built-in vectors, in the installed
+// device's slot; without a device such names are ordinary) and the entry points at them; map entries never move, so those pointers stay valid while
 // the entry exists.
 //
 // Main thread only (the reference count is atomic). Lookups of absent names return null and create

@@ -407,12 +407,41 @@ TEST_F(PropertySheetOnDevice, DeclaredDefaultRedirectsToTheBuiltinTexture)
     EXPECT_EQ(Glimmer::kLookupFromBuiltin, source);
     EXPECT_EQ(builtins.texEnvs[bump], found);
 
+    // A cube map on the 2D property does not match a 2D lookup: the redirect answers.
+    FakeTexture cube(32, kTexDimCUBE, 4, 4);
+    {
+        ConsoleCapture quiet;
+        sheet.SetTexture(Name("_Bump"), &cube);
+    }
+    EXPECT_EQ(builtins.texEnvs[bump], Glimmer::LookupTexEnv(&sheet, Name("_Bump"), kTexDim2D, &source));
+    EXPECT_EQ(Glimmer::kLookupFromBuiltin, source);
+    EXPECT_EQ(sheet.GetTexEnv(Name("_Bump")), Glimmer::LookupTexEnv(&sheet, Name("_Bump"), kTexDimCUBE, &source));
+    EXPECT_EQ(Glimmer::kLookupFromSheet, source);
+
     // Binding nothing takes the drawing handle from the redirect.
     TexEnv* own = sheet.SetTexture(Name("_Bump"), nullptr);
     EXPECT_EQ(30, own->GetBoundTextureID().m_ID);
     EXPECT_EQ(0, own->GetTextureID().m_ID);
     builtins.texEnvs[bump]->SetFromTexture(nullptr, nullptr, -1);
     EXPECT_EQ(0, flatNormal.users.Size());
+}
+
+TEST_F(PropertySheetOnDevice, BuiltinValuesComeFromTheDevice)
+{
+    BuiltinShaderParamValues& builtins = m_Device->GetBuiltinParamValues();
+    builtins.SetVectorParam(kShaderVecTime, Vector4f(1, 2, 3, 4));
+    builtins.GetWritableMatrixParam(kShaderMatWorldToShadow)[0] = 5.0f;
+    int source = -1, count = -1;
+    EXPECT_EQ(1.0f, Glimmer::LookupFloat(nullptr, Name("_Time"), &source));
+    EXPECT_EQ(Glimmer::kLookupFromBuiltin, source);
+    EXPECT_TRUE(Glimmer::LookupVector(nullptr, Name("_Time")) == Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(5.0f, Glimmer::LookupMatrix(nullptr, Name("quarn_World2Shadow0"), 16, &count, &source)[0]);
+    EXPECT_EQ(Glimmer::kLookupFromBuiltin, source);
+    // A vector ID has no matrix slot (index 63 is past the 15 matrices): the identity answers.
+    const float* m = Glimmer::LookupMatrix(nullptr, Name("_Time"), 16, &count, &source);
+    EXPECT_EQ(Glimmer::kLookupDefault, source);
+    EXPECT_EQ(1.0f, m[0]);
+    EXPECT_EQ(16, count);
 }
 
 TEST_F(PropertySheetOnDevice, CompanionsOfBuiltinNamesAreTheDeviceSlots)
