@@ -190,11 +190,10 @@ size_t RegisterScriptingModules(const ScriptingModuleRecord* modules, size_t cou
         if (!done[i])
             ordered.push_back(modules[i]);
     registrar.registerModules(ordered.data(), ordered.size());
-    const size_t registered = ordered.size();
 
     for (const NativePluginEntry& entry : kNativePluginTable)
         registrar.registerSymbol(entry.name, entry.function);
-    return registered;
+    return ordered.size();
 }
 
 bool RegisterInternalSymbol(const char* name, const void* function)
