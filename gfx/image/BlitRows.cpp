@@ -106,13 +106,27 @@ inline UInt32 Luminance(UInt32 r8, UInt32 g8, UInt32 b8)
 
 // ---------------------------------------------------------------------------------------------
 // Generic conversion
+//
+// The conversion parameters always hold shifts below 32 (a channel moves by at most 31 bits and an
+// empty channel has no shift), so the hot loops shift directly. The parameters are copied into
+// locals first: the destination is written through a byte pointer, which could otherwise alias
+// the Blitter and force a reload per pixel.
 
-template <int SB>
-inline UInt32 ConvertMasked(const Blitter& b, UInt32 p)
+struct MaskedParams
 {
-    return b.fill | (b.red.mask & Shifted(p, b.red)) | (b.green.mask & Shifted(p, b.green)) |
-           (b.blue.mask & Shifted(p, b.blue)) | (b.alpha.mask & Shifted(p, b.alpha));
-}
+    UInt32 rl, rr, rm, gl, gr, gm, bl, br, bm, al, ar, am, fill;
+    explicit MaskedParams(const Blitter& b)
+        : rl(b.red.left), rr(b.red.right), rm(b.red.mask), gl(b.green.left), gr(b.green.right), gm(b.green.mask),
+          bl(b.blue.left), br(b.blue.right), bm(b.blue.mask), al(b.alpha.left), ar(b.alpha.right),
+          am(b.alpha.mask), fill(b.fill)
+    {
+    }
+    UInt32 Convert(UInt32 p) const
+    {
+        return fill | (rm & ((p >> rr) << rl)) | (gm & ((p >> gr) << gl)) | (bm & ((p >> br) << bl)) |
+               (am & ((p >> ar) << al));
+    }
+};
 
 inline UInt32 ConvertToLuminance(const Blitter& b, UInt32 p)
 {
@@ -126,12 +140,12 @@ inline UInt32 ConvertToLuminance(const Blitter& b, UInt32 p)
 template <int SB, int DB>
 void ConvertRowMasked(const Blitter& b, const BlitRow& row)
 {
-    // Loop-invariant parameters in locals so the loop keeps them in registers.
-    const Blitter k = b;
+    const MaskedParams k(b);
     const UInt8* s = row.src0;
     UInt8* d = row.dest;
-    for (int i = 0; i < row.count; ++i, s += SB, d += DB)
-        WritePixel<DB>(d, ConvertMasked<SB>(k, ReadPixel<SB>(s)));
+    const int count = row.count;
+    for (int i = 0; i < count; ++i)
+        WritePixel<DB>(d + i * DB, k.Convert(ReadPixel<SB>(s + i * SB)));
 }
 
 template <int SB, int DB>
@@ -146,10 +160,11 @@ void ConvertRowToLuminance(const Blitter& b, const BlitRow& row)
 template <int SB, int DB>
 void ConvertScaleRowMasked(const Blitter& b, const BlitRow& row)
 {
+    const MaskedParams k(b);
     UInt32 x = row.xStart;
     UInt8* d = row.dest;
     for (int i = 0; i < row.count; ++i, x += row.xStep, d += DB)
-        WritePixel<DB>(d, ConvertMasked<SB>(b, ReadPixel<SB>(row.src0 + (x >> 16) * SB)));
+        WritePixel<DB>(d, k.Convert(ReadPixel<SB>(row.src0 + (x >> 16) * SB)));
 }
 
 template <int SB, int DB>
