@@ -255,13 +255,11 @@ void UploadTexture2DGLES20(GfxDeviceGLES20& device, TextureID texture, TextureDi
     UploadScratch scratch;
     bool reported = false;
     const bool swapDXT = up.decompress && (format == kTexFormatDXT3 || format == kTexFormatDXT5);
-    size_t total = 0;
     int drops = 0;
     const UInt8* src = srcData;
     for (int l = 0, w = width, h = height; l < mipCount; ++l, w = std::max(1, w / 2), h = std::max(1, h / 2))
     {
         const int levelSize = CalculateImageSize(w, h, format);
-        total += (size_t)levelSize;
         if (l < skip)
         {
         }
@@ -280,7 +278,7 @@ void UploadTexture2DGLES20(GfxDeviceGLES20& device, TextureID texture, TextureDi
         src += levelSize;
     }
     // The whole source chain counts, skipped levels included.
-    total = (size_t)MipLevelByteOffset(width, height, format, mipCount);
+    const size_t total = (size_t)MipLevelByteOffset(width, height, format, mipCount);
     RegisterExternalAllocation(MemoryKey(texture), total, nullptr, "", __LINE__);
 }
 

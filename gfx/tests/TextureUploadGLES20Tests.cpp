@@ -450,3 +450,42 @@ TEST_F(GLES20Surfaces, GrabCopiesTheCurrentTargetIntoATexture)
     m_Device->DestroyRenderSurface(source);
     m_Device->DestroyRenderSurface(dest);
 }
+
+// Leaving a target carries out its hints: a pending discard reaches glDiscardFramebufferEXT, and
+// a surface with the mip and regenerate flags gets its mips generated.
+TEST_F(GLES20Surfaces, LeavingATargetDiscardsAndRegeneratesMips)
+{
+    gGraphicsCaps.hasDiscardFramebuffer = true;
+    ASSERT_NE(nullptr, gGL.DiscardFramebufferEXT);
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 16, 16, 1, 0,
+                                                                   kTexDim2D, 0, kSurfaceFlagMipmap | kSurfaceFlagRegenerateMips);
+    Bind(color, RenderSurfaceHandle());
+    m_Device->DiscardContents(color);
+    GLCallRecorder calls;
+    BindBackBuffer();
+    EXPECT_EQ(1, calls.Count("glDiscardFramebufferEXT"));
+    EXPECT_EQ(1, calls.Count("glGenerateMipmap"));
+    calls.Reset();
+    Bind(color, RenderSurfaceHandle());
+    BindBackBuffer();
+    EXPECT_EQ(0, calls.Count("glDiscardFramebufferEXT"));
+    m_Device->DestroyRenderSurface(color);
+}
+
+TEST_F(GLES20Surfaces, ResolvingSurfacesThatDoNotFitWarns)
+{
+    RenderSurfaceHandle color = Color(16, 16);
+    RenderSurfaceHandle depth = Depth24(16, 16);
+    RenderSurfaceHandle buffer = m_Device->CreateRenderColorSurface(TextureID(), 16, 16, 1, 0, kTexDim2D, 0, 0);
+    ConsoleCapture console;
+    m_Device->ResolveColorSurface(depth, color);
+    EXPECT_EQ(1, console.Count("RenderTexture: Resolving non-color surfaces."));
+    m_Device->ResolveColorSurface(color, color);
+    EXPECT_EQ(1, console.Count("RenderTexture: Resolving NULL buffers."));
+    GLCallRecorder calls;
+    m_Device->ResolveColorSurface(buffer, color);
+    EXPECT_EQ(0, calls.Total()) << "no APPLE multisampling on this driver";
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    m_Device->DestroyRenderSurface(buffer);
+}
