@@ -334,6 +334,27 @@ void ResolveMultisample(GfxDeviceGLES20& device, GLuint texture, GLuint renderbu
     gGL.BindFramebuffer(GL_FRAMEBUFFER, (GLuint)saved);
 }
 
+// Clips one axis of a read: the destination start into 0..destSize and, when the source size is
+// known (not negative), the source start into 0..sourceSize; the other start moves along.
+void ClipReadAxis(int& src, int& dst, int& size, int destSize, int sourceSize)
+{
+    if (dst < 0)
+    {
+        src -= dst;
+        size += dst;
+        dst = 0;
+    }
+    if (sourceSize >= 0 && src < 0)
+    {
+        dst -= src;
+        size += src;
+        src = 0;
+    }
+    size = (int)std::min<SInt64>(size, (SInt64)destSize - dst);
+    if (sourceSize >= 0)
+        size = (int)std::min<SInt64>(size, (SInt64)sourceSize - src);
+}
+
 struct ColorStorage
 {
     GLint internal;
@@ -645,38 +666,10 @@ bool ReadPixelsIntoImageGLES20(GfxDeviceGLES20& device, const ImageView& image, 
     const int bpp = TextureFormatPixelBytes(format);
 
     // Clip to the image (nothing outside it is written) and to a render-surface target.
-    if (destX < 0)
-    {
-        x -= destX;
-        width += destX;
-        destX = 0;
-    }
-    if (destY < 0)
-    {
-        y -= destY;
-        height += destY;
-        destY = 0;
-    }
-    width = std::min<SInt64>(width, (SInt64)image.width - destX);
-    height = std::min<SInt64>(height, (SInt64)image.height - destY);
     const RenderSurfaceGLES20* target = g_Current.colors[0];
-    if (target && !target->isBackBuffer)
-    {
-        if (x < 0)
-        {
-            destX -= x;
-            width += x;
-            x = 0;
-        }
-        if (y < 0)
-        {
-            destY -= y;
-            height += y;
-            y = 0;
-        }
-        width = std::min(width, target->width - x);
-        height = std::min(height, target->height - y);
-    }
+    const bool sized = target && !target->isBackBuffer;
+    ClipReadAxis(x, destX, width, image.width, sized ? target->width : -1);
+    ClipReadAxis(y, destY, height, image.height, sized ? target->height : -1);
     if (image.IsEmpty() || width <= 0 || height <= 0)
         return true;
 
@@ -722,8 +715,12 @@ int GetFramebufferCacheSizeGLES20()
     return (int)g_FramebufferCache.size();
 }
 
-RenderSurfaceGLES20* WrapColorSurfaceGLES20(GfxDeviceGLES20& device, RenderSurfaceGLES20* s, GLuint glTexture,
-                                            GLuint renderbuffer, int width, int height, bool is32Bit)
+namespace
+{
+// A record for a GL object the shell made: a texture ID (kept, or new from the device) mapped to
+// the GL texture, one sample, no storage of its own.
+RenderSurfaceGLES20* WrapSurface(GfxDeviceGLES20& device, RenderSurfaceGLES20* s, GLuint glTexture,
+                                 GLuint renderbuffer, int width, int height)
 {
     if (!s)
         s = new RenderSurfaceGLES20();
@@ -734,8 +731,16 @@ RenderSurfaceGLES20* WrapColorSurfaceGLES20(GfxDeviceGLES20& device, RenderSurfa
     s->width = width;
     s->height = height;
     s->samples = 1;
-    s->isColor = true;
     s->renderbuffer = renderbuffer;
+    return s;
+}
+}
+
+RenderSurfaceGLES20* WrapColorSurfaceGLES20(GfxDeviceGLES20& device, RenderSurfaceGLES20* s, GLuint glTexture,
+                                            GLuint renderbuffer, int width, int height, bool is32Bit)
+{
+    s = WrapSurface(device, s, glTexture, renderbuffer, width, height);
+    s->isColor = true;
     s->format = is32Bit ? 0 : 4;
     s->dimensionOrStencil = kTexDim2D;
     return s;
@@ -744,16 +749,7 @@ RenderSurfaceGLES20* WrapColorSurfaceGLES20(GfxDeviceGLES20& device, RenderSurfa
 RenderSurfaceGLES20* WrapDepthSurfaceGLES20(GfxDeviceGLES20& device, RenderSurfaceGLES20* s, GLuint glTexture,
                                             GLuint renderbuffer, int width, int height, bool is24Bit)
 {
-    if (!s)
-        s = new RenderSurfaceGLES20();
-    const TextureID id = s->textureID.IsValid() ? s->textureID : device.CreateTextureID();
-    *s = RenderSurfaceGLES20();
-    s->textureID = id;
-    TextureIDMapSet(id, glTexture);
-    s->width = width;
-    s->height = height;
-    s->samples = 1;
-    s->renderbuffer = renderbuffer;
+    s = WrapSurface(device, s, glTexture, renderbuffer, width, height);
     s->format = is24Bit ? 2 : 1;
     return s;
 }

@@ -203,27 +203,10 @@ GLenum GLTypeForTextureFormat(int format)
 
 int CompressedImageSizeGLES20(int f, int w, int h)
 {
-    const int blocks = ((w + 3) / 4) * ((h + 3) / 4);
-    switch (f)
-    {
-        case 10:
-        case 35:
-            return blocks * 8;
-        case 11:
-        case 12:
-        case 36:
-            return blocks * 16;
-        case 30:
-        case 31:
-            return (std::max(w, 16) * 2 * std::max(h, 8) + 7) / 8;
-        case 32:
-        case 33:
-            return (std::max(w, 8) * 4 * std::max(h, 8) + 7) / 8;
-        case 34:
-            return ((w + 3) / 4) * 8 * ((h + 3) / 4);
-        default:
-            return CalculateImageSize(w, h, f);
-    }
+    // ETC1 goes to GL in whole blocks; the other compressed formats have the stored sizes.
+    if (f == kTexFormatETC1_RGB)
+        return ((w + 3) / 4) * 8 * ((h + 3) / 4);
+    return CalculateImageSize(w, h, f);
 }
 
 void UploadTexture2DGLES20(GfxDeviceGLES20& device, TextureID texture, TextureDimension dimension,

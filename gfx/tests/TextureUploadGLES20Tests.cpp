@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/device/TextureIDMap.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/RenderSurfaceGLES20.h"
@@ -273,6 +274,13 @@ TEST_F(GLES20Upload, SubRectanglesAreConvertedAndUnknownTexturesIgnored)
     ConsoleCapture console;
     m_Device->UploadTexture2D(texture, kTexDim3D, base.data(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
     EXPECT_EQ(1, console.Count("Incorrect texture dimension! (dimension = 3)"));
+
+    // The map reports whether an erase removed anything.
+    const int entries = TextureIDMapSize();
+    EXPECT_FALSE(TextureIDMapErase(m_Device->CreateTextureID()));
+    EXPECT_EQ(entries, TextureIDMapSize());
+    m_Device->DeleteTexture(texture);
+    EXPECT_FALSE(TextureIDMapErase(texture));
 }
 
 TEST_F(GLES20Upload, CubeFacesUploadEveryLevel)
