@@ -297,3 +297,32 @@ TEST(Blit, ScaledChartPicture)
     BlitImage(ImageView::SubRect(out, 64, 0, 64, 64), ImageView(64, 64, 256, kTexFormatBGRA32, nearest.data()), 0);
     EXPECT_NE("", WriteTestPNG("blit_chart_filtered_nearest", 128, 64, rgba.data(), 128 * 4, false));
 }
+
+TEST(ImageBuffer, EdgeExtensionAndBlockCopies)
+{
+    // 3×3 Alpha8 image with 2×2 content: the right column and top row repeat the nearest content.
+    UInt8 a8[9] = {1, 2, 0, 3, 4, 0, 0, 0, 0};
+    ExtendImageEdges(ImageView(3, 3, 3, kTexFormatAlpha8, a8), 2, 2);
+    const UInt8 extended[9] = {1, 2, 2, 3, 4, 4, 3, 4, 4};
+    EXPECT_EQ(0, std::memcmp(extended, a8, 9));
+
+    // One DXT1 block row of two blocks into a grid two blocks wide and two rows high, zero-filled.
+    UInt8 blocks[16];
+    for (int i = 0; i < 16; ++i)
+        blocks[i] = (UInt8)(i + 1);
+    UInt8 grid[32];
+    std::memset(grid, 0xEE, sizeof(grid));
+    CopyBlocksIntoGrid(kTexFormatDXT1, blocks, 8, 4, grid, 8, 8, true);
+    EXPECT_EQ(0, std::memcmp(blocks, grid, 16));
+    for (int i = 16; i < 32; ++i)
+        EXPECT_EQ(0, grid[i]);
+
+    UInt8 dxt5[32];
+    ConvertDXT1BlocksToDXT5(blocks, 8, 4, dxt5, 8);
+    for (int b = 0; b < 2; ++b)
+    {
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(0xFF, dxt5[b * 16 + i]);
+        EXPECT_EQ(0, std::memcmp(blocks + b * 8, dxt5 + b * 16 + 8, 8));
+    }
+}
