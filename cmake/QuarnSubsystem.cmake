@@ -48,18 +48,8 @@ function(quarn_subsystem name)
 
   if(_tests)
     add_executable(${name}_tests ${_tests})
-    # Whole archives: static initialisers (class and callback registration) and the global
-    # operator new live in objects nothing references by name. The archive files are wrapped in
-    # linker flags rather than the WHOLE_ARCHIVE link feature, which CMake refuses as soon as a
-    # dependency also reaches the test through another library's link interface (core through
-    # gfx, for example); the libraries are then linked normally for their usage requirements.
-    set(_whole "")
-    foreach(_d ${_lib} ${QS_DEPS})
-      list(APPEND _whole "$<TARGET_FILE:${_d}>")
-    endforeach()
-    add_dependencies(${name}_tests ${_lib} ${QS_DEPS})
-    target_link_libraries(${name}_tests PRIVATE "-Wl,--whole-archive" ${_whole} "-Wl,--no-whole-archive"
-                          ${_lib} ${QS_DEPS} ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    quarn_link_whole_archive(${name}_tests ${_lib} ${QS_DEPS}
+                             THEN ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endif()

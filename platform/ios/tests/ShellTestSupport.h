@@ -6,45 +6,12 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/tests/ShellTestEngine.h"
-
-// Captures console output while alive (nothing reaches standard output meanwhile).
-class ConsoleRecorder
-{
-public:
-    ConsoleRecorder()
-    {
-        Lines().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~ConsoleRecorder() { SetConsolePrintHook(nullptr); }
-    const std::vector<std::string>& lines() const { return Lines(); }
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (const std::string& l : Lines())
-            n += l == text;
-        return n;
-    }
-
-private:
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string>* lines = new std::vector<std::string>();
-        return *lines;
-    }
-    static int Hook(int, const char* format, va_list args)
-    {
-        char text[2048];
-        vsnprintf(text, sizeof(text), format, args);
-        Lines().push_back(text);
-        return 0;
-    }
-};
 
 // The engine side as a recording double over the interim engine (which keeps real surfaces).
 class RecordingEngine : public ShellTestEngine
