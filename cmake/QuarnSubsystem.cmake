@@ -6,7 +6,8 @@
 #     serialize/ are part of the same library);
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
-#     (the engine keeps process-wide state: memory manager, registries, logs).
+#     (the engine keeps process-wide state: memory manager, registries, logs), linked with
+#     quarn_test_support (a failed QUARN_ASSERT fails the running test).
 # Sources are globbed so that adding a file needs no edit here. EXCLUDE names subfolders (relative to
 # the current one) that belong to other targets and are left out of both globs.
 function(quarn_subsystem name)
@@ -49,7 +50,7 @@ function(quarn_subsystem name)
   if(_tests)
     add_executable(${name}_tests ${_tests})
     quarn_link_whole_archive(${name}_tests ${_lib} ${QS_DEPS}
-                             THEN ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+                             THEN ${QS_TEST_DEPS} quarn_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endif()
