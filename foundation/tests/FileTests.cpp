@@ -170,7 +170,7 @@ TEST(File, WriteToAReadOnlyStreamFails)
     EXPECT_EQ(Bytes(16), back);
 }
 
-TEST(File, AccessWithoutAStreamLogsTheSpecifiedTexts)
+TEST(File, AccessWithoutAStreamLogsNotOpenedAndChangesNothing)
 {
     ConsoleCapture log;
     File file;
