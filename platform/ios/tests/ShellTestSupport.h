@@ -12,6 +12,7 @@
 #include "platform/host/app/detail/HostPlatform.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/tests/ShellTestEngine.h"
+#include "foundation/tests/FreshProcess.h"
 
 // The engine side as a recording double over the interim engine (which keeps real surfaces).
 class RecordingEngine : public ShellTestEngine
@@ -58,11 +59,15 @@ public:
 };
 
 // A headless platform with a 320 × 480 main screen of scale 1 and the recording engine installed.
+// Each test needs a process of its own: launching the controller initialises the display manager,
+// which happens once per process.
 class HeadlessShellTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
         // The application configures the screen from the device facts when it runs.
         HostDeviceFacts& facts = HostDevice::Current().Facts();
         facts.screenWidth = 320.0f;
