@@ -11,6 +11,7 @@
 #include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/RenderSurfaceGLES20.h"
 #include "gfx/gles20/VBOGLES20.h"
+#include "gfx/gles20/VertexAttribsGLES20.h"
 
 #ifndef GL_ALPHA_TEST_QCOM
 #define GL_ALPHA_TEST_QCOM 0x0BC0
@@ -169,6 +170,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Stats.ResetCounters();
     m_SavedStats.ResetCounters();
     InvalidateState();
+    // A new context starts with every attribute array disabled.
+    SetEnabledVertexAttributeMask(0);
     m_Renderer = kGfxRendererOpenGLES20;
     m_RenderTexturesUpright = true;
     m_CurrBlendState = nullptr;
@@ -182,6 +185,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    // The generated programs belong to this device's context.
+    ClearFixedFunctionCaches(true);
     delete m_DynamicVBO;
     m_DynamicVBO = nullptr;
     if (m_Imm.quadElementBuffer)
