@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gfx/device/GpuProgram.h"
+#include "gfx/gles20/GlslProgramText.h"
 #include "gfx/gles20/GLDispatch.h"
 
 // GLSL programs of "!!GLES" texts on OpenGL ES 2.0, and the pieces the fixed-function programs
@@ -59,15 +60,8 @@ const GlslAttributeBinding* GetGlslAttributeTable(int* count);
 // or the name itself when the 31-entry map has none.
 const char* MapGlslUniformName(const char* glslName);
 
-// Splits a program text: the body of "#ifdef <section>" up to its matching "#endif" (nested #if
-// directives stay inside) is returned and removed from `text` together with both directives. No
-// such block, or no matching #endif: an empty body and `text` unchanged.
-std::string ExtractGlslSection(std::string& text, const char* section);
-// Vertex source = shared text + vertex body; fragment source = shared text + fragment body.
-void SplitGlslProgramText(const std::string& text, std::string& vertexSource, std::string& fragmentSource);
-
 // "precision highp float;\n" (Adreno) or "precision mediump float;\n" inserted after the leading
-// white space and directive lines.
+// white space and directive lines of a fragment source.
 std::string AddFragmentPrecision(const std::string& fragmentSource);
 
 // Creates and compiles a shader (GL_VERTEX_SHADER or GL_FRAGMENT_SHADER). On failure logs
