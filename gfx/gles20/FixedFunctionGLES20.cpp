@@ -573,7 +573,7 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(GLuint vertexShader, GLui
 FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
 {
     if (m_GLProgram)
-        gGL.DeleteProgram(m_GLProgram);
+        DeleteGlslProgram(m_GLProgram);
     m_UniformCache.Destroy();
 }
 

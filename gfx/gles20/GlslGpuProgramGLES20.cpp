@@ -258,6 +258,14 @@ void UseGlslProgram(GLuint program)
         gGL.UseProgram(program);
 }
 
+void DeleteGlslProgram(GLuint program)
+{
+    GfxDeviceGLES20* device = GetGLES20Device();
+    if (device && device->GetState().lastProgramUsed == (SInt64)program)
+        device->UseProgramCached(0);
+    gGL.DeleteProgram(program);
+}
+
 void ReflectGlslUniforms(GLuint program, GpuProgramParameters& params, PropertyNamesSet* collector)
 {
     UseGlslProgram(program);
@@ -358,13 +366,7 @@ void GlslGpuProgramGLES20::DeleteVariant(int m)
     if (m_FragmentShaders[m])
         gGL.DeleteShader(m_FragmentShaders[m]);
     if (m_GLPrograms[m])
-    {
-        // The device must not keep a deleted name as its current program: GL may hand it out again.
-        GfxDeviceGLES20* device = GetGLES20Device();
-        if (device && device->GetState().lastProgramUsed == (SInt64)m_GLPrograms[m])
-            device->UseProgramCached(0);
-        gGL.DeleteProgram(m_GLPrograms[m]);
-    }
+        DeleteGlslProgram(m_GLPrograms[m]);
     m_VertexShaders[m] = m_FragmentShaders[m] = 0;
     m_GLPrograms[m] = 0;
     m_UniformCaches[m].Destroy();

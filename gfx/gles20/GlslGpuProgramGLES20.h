@@ -81,6 +81,9 @@ void ReflectGlslUniforms(GLuint program, GpuProgramParameters& params, PropertyN
 // Makes `program` current through the installed OpenGL ES device's cache (plain glUseProgram
 // without one).
 void UseGlslProgram(GLuint program);
+// Deletes a GL program; when it is the device's cached current program the device first binds 0,
+// so that a name GL hands out again is never taken for the one already bound.
+void DeleteGlslProgram(GLuint program);
 
 // The fog parameter vector the programs read: (density / sqrt(ln 2), density / ln 2, 0, 0); linear
 // fog puts -e and end * e in z and w with e = 1 / (end - start), or 0 when start and end are within
