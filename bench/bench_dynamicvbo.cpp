@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchGLSupport.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/gles20/VBOGLES20.h"
@@ -65,18 +66,7 @@ struct Scene
         const char* vs = "attribute vec4 p; attribute vec4 c; attribute vec2 t; varying lowp vec4 vc;"
                          " void main() { gl_Position = p; vc = c + vec4(t, 0.0, 0.0); }";
         const char* fs = "varying lowp vec4 vc; void main() { gl_FragColor = vc; }";
-        rawProgram = gGL.CreateProgram();
-        for (auto [type, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
-        {
-            GLuint shader = gGL.CreateShader(type);
-            gGL.ShaderSource(shader, 1, &text, nullptr);
-            gGL.CompileShader(shader);
-            gGL.AttachShader(rawProgram, shader);
-        }
-        gGL.BindAttribLocation(rawProgram, 0, "p");
-        gGL.BindAttribLocation(rawProgram, 1, "c");
-        gGL.BindAttribLocation(rawProgram, 3, "t");
-        gGL.LinkProgram(rawProgram);
+        rawProgram = BuildBenchProgram(vs, fs, {{0, "p"}, {1, "c"}, {3, "t"}});
         std::vector<UInt16> quadIndices((size_t)kQuads * 6);
         for (int q = 0; q < kQuads; ++q)
         {

@@ -73,40 +73,34 @@ void GpuProgramParameters::Collect(PropertyNamesSet* collector, FastPropertyName
         collector->valueSize += bytes;
 }
 
-void GpuProgramParameters::AddVectorParam(int index, int type, int componentCount, const char* name,
-                                          PropertyNamesSet* collector)
+void GpuProgramParameters::AppendValueParam(const char* name, int index, int type, int rows, int cols, int bytes,
+                                            PropertyNamesSet* collector)
 {
-    if (RegisterBuiltinInstanceVector(m_BuiltinParams, name, index, componentCount))
-        return;
     ValueParameter p;
     p.name.Init(name);
     p.index = index;
     p.arraySize = 1;
     p.type = type;
-    p.rowCount = 1;
-    p.colCount = (UInt8)componentCount;
+    p.rowCount = (UInt8)rows;
+    p.colCount = (UInt8)cols;
     m_ValueParams.push_back(p);
-    m_ValuesSize += 16;
+    m_ValuesSize += bytes;
     m_Status = kStatusChanged;
-    Collect(collector, p.name, 16);
+    Collect(collector, p.name, bytes);
+}
+
+void GpuProgramParameters::AddVectorParam(int index, int type, int componentCount, const char* name,
+                                          PropertyNamesSet* collector)
+{
+    if (!RegisterBuiltinInstanceVector(m_BuiltinParams, name, index, componentCount))
+        AppendValueParam(name, index, type, 1, componentCount, 16, collector);
 }
 
 void GpuProgramParameters::AddMatrixParam(int index, const char* name, int rowCount, int colCount,
                                           PropertyNamesSet* collector)
 {
-    if (RegisterBuiltinInstanceMatrix(m_BuiltinParams, name, index, rowCount, colCount))
-        return;
-    ValueParameter p;
-    p.name.Init(name);
-    p.index = index;
-    p.arraySize = 1;
-    p.type = kTypeFloat;
-    p.rowCount = (UInt8)rowCount;
-    p.colCount = (UInt8)colCount;
-    m_ValueParams.push_back(p);
-    m_ValuesSize += 68;
-    m_Status = kStatusChanged;
-    Collect(collector, p.name, 68);
+    if (!RegisterBuiltinInstanceMatrix(m_BuiltinParams, name, index, rowCount, colCount))
+        AppendValueParam(name, index, kTypeFloat, rowCount, colCount, 68, collector);
 }
 
 void GpuProgramParameters::AddTextureParam(int unit, int samplerIndex, const char* name, int dimension,

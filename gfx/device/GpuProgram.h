@@ -142,6 +142,8 @@ public:
 
 private:
     void Collect(PropertyNamesSet* collector, FastPropertyName name, int bytes);
+    void AppendValueParam(const char* name, int index, int type, int rows, int cols, int bytes,
+                          PropertyNamesSet* collector);
 
     mutable ValueParameterArray m_ValueParams;
     mutable dynamic_array<std::pair<int, UInt32>> m_NameIndex;  // (name, position << 16 | 0xFFFF)

@@ -35,3 +35,18 @@ int ExpandQuadsToTriangles(UInt16* out, size_t capacityBytes, const UInt16* quad
     }
     return fit < 0 ? 0 : fit;
 }
+
+void FillQuadListIndices(UInt16* out, int quadCount)
+{
+    for (int q = 0; q < quadCount; ++q)
+    {
+        const UInt16 v = (UInt16)(q * 4);
+        UInt16* o = out + q * 6;
+        o[0] = (UInt16)(v + 1);
+        o[1] = (UInt16)(v + 2);
+        o[2] = v;
+        o[3] = (UInt16)(v + 2);
+        o[4] = (UInt16)(v + 3);
+        o[5] = v;
+    }
+}

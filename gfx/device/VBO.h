@@ -202,6 +202,9 @@ inline UInt32 GetDefaultVertexStride(UInt32 channelMask)
     return stride;
 }
 
+// The shared quad list: quad q with base v = 4q reads (v+1, v+2, v, v+2, v+3, v); 6 indices per quad.
+void FillQuadListIndices(UInt16* out, int quadCount);
+
 // Writes six indices per quad (q0, q1, q2, q0, q2, q3) for as many quads as were given and fit in
 // `capacityBytes` (12 bytes each). Answers the quads written.
 int ExpandQuadsToTriangles(UInt16* out, size_t capacityBytes, const UInt16* quads, int quadCount);

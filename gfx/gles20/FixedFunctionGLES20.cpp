@@ -35,6 +35,15 @@ int UnitCount(const FixedFunctionStateGLES20& k)
     if (a.field != b.field)         \
         return a.field < b.field;
 
+#define QUARN_FF_COMPARE_UNITS_BOTH                 \
+    for (int i = 0; i < UnitCount(a); ++i)          \
+    {                                               \
+        QUARN_FF_COMPARE(texUnitCube[i])            \
+        QUARN_FF_COMPARE(texUnitGen[i])             \
+        QUARN_FF_COMPARE(texUnitColorCombiner[i])   \
+        QUARN_FF_COMPARE(texUnitAlphaCombiner[i])   \
+    }
+
 #define QUARN_FF_COMPARE_VERTEX_HEAD          \
     QUARN_FF_COMPARE(lightingEnabled)         \
     QUARN_FF_COMPARE(specularEnabled)         \
@@ -64,13 +73,7 @@ bool FFFragmentKeyLess::operator()(const FixedFunctionStateGLES20& a, const Fixe
 {
     QUARN_FF_COMPARE(fogMode)
     QUARN_FF_COMPARE(texUnitCount)
-    for (int i = 0; i < UnitCount(a); ++i)
-    {
-        QUARN_FF_COMPARE(texUnitCube[i])
-        QUARN_FF_COMPARE(texUnitGen[i])
-        QUARN_FF_COMPARE(texUnitColorCombiner[i])
-        QUARN_FF_COMPARE(texUnitAlphaCombiner[i])
-    }
+    QUARN_FF_COMPARE_UNITS_BOTH
     QUARN_FF_COMPARE(alphaTest)
     return false;
 }
@@ -79,19 +82,14 @@ bool FFProgramKeyLess::operator()(const FixedFunctionStateGLES20& a, const Fixed
 {
     QUARN_FF_COMPARE_VERTEX_HEAD
     QUARN_FF_COMPARE(texUnitCount)
-    for (int i = 0; i < UnitCount(a); ++i)
-    {
-        QUARN_FF_COMPARE(texUnitCube[i])
-        QUARN_FF_COMPARE(texUnitGen[i])
-        QUARN_FF_COMPARE(texUnitColorCombiner[i])
-        QUARN_FF_COMPARE(texUnitAlphaCombiner[i])
-    }
+    QUARN_FF_COMPARE_UNITS_BOTH
     QUARN_FF_COMPARE(alphaTest)
     QUARN_FF_COMPARE(setupPointSize)
     return false;
 }
 
 #undef QUARN_FF_COMPARE_VERTEX_HEAD
+#undef QUARN_FF_COMPARE_UNITS_BOTH
 #undef QUARN_FF_COMPARE
 
 // ---------------------------------------------------------------------------------------------
@@ -548,15 +546,11 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(GLuint vertexShader, GLui
     gGL.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i)
     {
-        char name[1024];
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gGL.GetActiveUniform(program, (GLuint)i, sizeof(name), &length, &size, &type, name);
-        name[length > 0 && length < (GLsizei)sizeof(name) ? length : 0] = '\0';
-        const GLint location = gGL.GetUniformLocation(program, name);
-        const char* mapped = MapGlslUniformName(name);
-        switch (type)
+        GlslActiveVariable uniform;
+        GetGlslActiveVariable(program, i, false, uniform);
+        const GLint location = gGL.GetUniformLocation(program, uniform.name);
+        const char* mapped = MapGlslUniformName(uniform.name);
+        switch (uniform.type)
         {
             case GL_FLOAT: m_Params.AddVectorParam(location, 0, 1, mapped, nullptr); break;
             case GL_FLOAT_VEC2: m_Params.AddVectorParam(location, 0, 2, mapped, nullptr); break;
@@ -588,18 +582,7 @@ void FixedFunctionProgramGLES20::ApplyFixedFunctionProgram(const BuiltinShaderPa
             m.SetIdentity();
             if (p.name.IsBuiltinMatrix())
                 m = values.GetMatrixParam(p.name.BuiltinIndex());
-            if (p.rowCount == 3 && p.colCount == 3)
-            {
-                float m3[9];
-                for (int c = 0; c < 3; ++c)
-                    for (int r = 0; r < 3; ++r)
-                        m3[c * 3 + r] = m.Get(r, c);
-                gGL.UniformMatrix3fv(p.index, 1, GL_FALSE, m3);
-            }
-            else
-            {
-                gGL.UniformMatrix4fv(p.index, 1, GL_FALSE, m.GetPtr());
-            }
+            UploadGlslMatrix(p.index, p.rowCount, p.colCount, m.GetPtr());
             continue;
         }
         Vector4f v;

@@ -150,17 +150,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     std::memset(&m_Imm.current, 0, sizeof(m_Imm.current));
     m_Imm.mode = kPrimitiveTriangles;
     m_Imm.quadIndices = (UInt16*)AllocateWithLabel(24576, 16, kMemImmediateGeometry, 0, "", __LINE__);
-    for (int q = 0; q < 2048; ++q)
-    {
-        const UInt16 b = (UInt16)(q * 4);
-        UInt16* out = m_Imm.quadIndices + q * 6;
-        out[0] = (UInt16)(b + 1);
-        out[1] = (UInt16)(b + 2);
-        out[2] = b;
-        out[3] = (UInt16)(b + 2);
-        out[4] = (UInt16)(b + 3);
-        out[5] = b;
-    }
+    FillQuadListIndices(m_Imm.quadIndices, 2048);
     m_Imm.quadElementBuffer = 0;
     m_Imm.vertexBuffer = 0;
     m_Imm.vertexBufferSize = 0;

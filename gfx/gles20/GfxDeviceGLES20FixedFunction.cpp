@@ -205,11 +205,7 @@ void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinShaderParamIndices& loc
     if (location(kShaderInstanceMatNormalMatrix) >= 0)
     {
         const Matrix4x4f n = uniformScale ? ScaleUpper3x3(worldView, invScale) : worldView;
-        float m3[9];
-        for (int c = 0; c < 3; ++c)
-            for (int r = 0; r < 3; ++r)
-                m3[c * 3 + r] = n.Get(r, c);
-        gGL.UniformMatrix3fv(location(kShaderInstanceMatNormalMatrix), 1, GL_FALSE, m3);
+        UploadGlslMatrix(location(kShaderInstanceMatNormalMatrix), 3, 3, n.GetPtr());
     }
 
     // 7. Instance scale.

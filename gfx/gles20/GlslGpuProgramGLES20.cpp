@@ -258,6 +258,34 @@ void UseGlslProgram(GLuint program)
         gGL.UseProgram(program);
 }
 
+void GetGlslActiveVariable(GLuint program, int index, bool attribute, GlslActiveVariable& out)
+{
+    GLsizei length = 0;
+    out.size = 0;
+    out.type = 0;
+    if (attribute)
+        gGL.GetActiveAttrib(program, (GLuint)index, sizeof(out.name), &length, &out.size, &out.type, out.name);
+    else
+        gGL.GetActiveUniform(program, (GLuint)index, sizeof(out.name), &length, &out.size, &out.type, out.name);
+    out.name[length > 0 && length < (GLsizei)sizeof(out.name) ? length : 0] = '\0';
+}
+
+void UploadGlslMatrix(int location, int rows, int cols, const float* m16)
+{
+    if (rows == 3 && cols == 3)
+    {
+        float m3[9];
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                m3[c * 3 + r] = m16[c * 4 + r];
+        gGL.UniformMatrix3fv(location, 1, GL_FALSE, m3);
+    }
+    else
+    {
+        gGL.UniformMatrix4fv(location, 1, GL_FALSE, m16);
+    }
+}
+
 void DeleteGlslProgram(GLuint program)
 {
     GfxDeviceGLES20* device = GetGLES20Device();
@@ -273,13 +301,12 @@ void ReflectGlslUniforms(GLuint program, GpuProgramParameters& params, PropertyN
     gGL.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     for (GLint i = 0; i < count; ++i)
     {
-        char name[1024];
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gGL.GetActiveUniform(program, (GLuint)i, sizeof(name), &length, &size, &type, name);
-        name[length > 0 && length < (GLsizei)sizeof(name) ? length : 0] = '\0';
-        length = (GLsizei)std::strlen(name);
+        GlslActiveVariable uniform;
+        GetGlslActiveVariable(program, i, false, uniform);
+        const char* name = uniform.name;
+        const int length = (int)std::strlen(name);
+        GLint size = uniform.size;
+        const GLenum type = uniform.type;
         if (std::strcmp(name, "_quarn_FogParams") == 0 || std::strcmp(name, "_quarn_FogColor") == 0 ||
             std::strncmp(name, "gl_", 3) == 0)
             continue;
@@ -414,15 +441,11 @@ bool GlslGpuProgramGLES20::CompileAndLink(int m, const std::string& vertexSource
         gGL.GetProgramiv(base, GL_ACTIVE_ATTRIBUTES, &count);
         for (GLint i = 0; i < count; ++i)
         {
-            char name[256];
-            GLsizei length = 0;
-            GLint size = 0;
-            GLenum type = 0;
-            gGL.GetActiveAttrib(base, (GLuint)i, sizeof(name), &length, &size, &type, name);
-            name[length > 0 && length < (GLsizei)sizeof(name) ? length : 0] = '\0';
-            const GLint location = gGL.GetAttribLocation(base, name);
+            GlslActiveVariable attribute;
+            GetGlslActiveVariable(base, i, true, attribute);
+            const GLint location = gGL.GetAttribLocation(base, attribute.name);
             if (location >= 0)
-                gGL.BindAttribLocation(program, (GLuint)location, name);
+                gGL.BindAttribLocation(program, (GLuint)location, attribute.name);
         }
     }
 
@@ -493,18 +516,7 @@ int GlslGpuProgramGLES20::ApplyGpuProgramES20(const GpuProgramParameters& params
                 count = 16;
             float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
             std::memcpy(matrix, cursor + 4, (size_t)count * 4);
-            if (p.rowCount == 3 && p.colCount == 3)
-            {
-                float m3[9];
-                for (int c = 0; c < 3; ++c)
-                    for (int r = 0; r < 3; ++r)
-                        m3[c * 3 + r] = matrix[c * 4 + r];
-                gGL.UniformMatrix3fv(p.index, 1, GL_FALSE, m3);
-            }
-            else
-            {
-                gGL.UniformMatrix4fv(p.index, 1, GL_FALSE, matrix);
-            }
+            UploadGlslMatrix(p.index, p.rowCount, p.colCount, matrix);
             cursor += 4 + 4 * count;
         }
         else

@@ -72,6 +72,20 @@ GLuint CompileGlslShader(GLenum type, const std::string& source, bool* compiled)
 // Logs "-------- GLSL error: <program info log>" (nothing for an empty log).
 void LogGlslProgramError(GLuint program);
 
+// One active uniform (or attribute) of a linked program: its name (at most 1023 bytes, always
+// terminated), array size and GL type.
+struct GlslActiveVariable
+{
+    char name[1024];
+    GLint size;
+    GLenum type;
+};
+void GetGlslActiveVariable(GLuint program, int index, bool attribute, GlslActiveVariable& out);
+
+// Uploads one matrix, not transposed: a 3x3 one as the upper-left 3x3 of the column-major 4x4
+// `m16` (glUniformMatrix3fv), any other whole (glUniformMatrix4fv).
+void UploadGlslMatrix(int location, int rows, int cols, const float* m16);
+
 // Reads the active uniforms of a linked program into `params`: vectors, ints, bools, 3x3 and 4x4
 // matrices and 2D/cube samplers (each sampler takes the next texture unit, set at once); arrays are
 // split into one parameter per element named base name + index; the fog uniforms and "gl_" names

@@ -18,6 +18,19 @@ GfxDeviceGLES20* Device()
                                                                      : nullptr;
 }
 
+void* AccountingKey(GLuint name);
+void Unaccount(GLuint name);
+
+// Deletes a buffer with its accounting and zeroes the name (0 is skipped).
+void DeleteBuffer(GLuint& name)
+{
+    if (!name)
+        return;
+    Unaccount(name);
+    gGL.DeleteBuffers(1, &name);
+    name = 0;
+}
+
 void* AccountingKey(GLuint name)
 {
     return (void*)(uintptr_t)(name | 0xC0000000u);
@@ -177,19 +190,8 @@ GLES2VBO::~GLES2VBO()
 void GLES2VBO::DeleteBuffers()
 {
     for (GLuint& name : m_VertexBuffers)
-    {
-        if (!name)
-            continue;
-        Unaccount(name);
-        gGL.DeleteBuffers(1, &name);
-        name = 0;
-    }
-    if (m_IndexBuffer)
-    {
-        Unaccount(m_IndexBuffer);
-        gGL.DeleteBuffers(1, &m_IndexBuffer);
-        m_IndexBuffer = 0;
-    }
+        DeleteBuffer(name);
+    DeleteBuffer(m_IndexBuffer);
     gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -214,13 +216,7 @@ void GLES2VBO::UploadVertexBuffer(bool reallocate)
     {
         m_VerticesInGPU = false;
         for (GLuint& name : m_VertexBuffers)
-        {
-            if (!name)
-                continue;
-            Unaccount(name);
-            gGL.DeleteBuffers(1, &name);
-            name = 0;
-        }
+            DeleteBuffer(name);
         m_CurrentVertexBuffer = 0;
         return;
     }
@@ -237,12 +233,8 @@ void GLES2VBO::UploadVertexBuffer(bool reallocate)
     }
     else if (!streamed && m_VertexBuffers[1])
     {
-        for (int i = 1; i < 3; ++i)
-        {
-            Unaccount(m_VertexBuffers[i]);
-            gGL.DeleteBuffers(1, &m_VertexBuffers[i]);
-            m_VertexBuffers[i] = 0;
-        }
+        DeleteBuffer(m_VertexBuffers[1]);
+        DeleteBuffer(m_VertexBuffers[2]);
     }
     m_VerticesInGPU = true;
 
@@ -287,12 +279,7 @@ void GLES2VBO::UploadIndexBuffer()
     if (gGraphicsCaps.isTileGPUAny && m_IndicesDynamic && bytes <= 1024)
     {
         m_IndicesInGPU = false;
-        if (m_IndexBuffer)
-        {
-            Unaccount(m_IndexBuffer);
-            gGL.DeleteBuffers(1, &m_IndexBuffer);
-            m_IndexBuffer = 0;
-        }
+        DeleteBuffer(m_IndexBuffer);
         return;
     }
     m_IndicesInGPU = true;
@@ -512,12 +499,7 @@ DynamicBufferRing::DynamicBufferRing(GLenum target_, int count, int initialSize)
 DynamicBufferRing::~DynamicBufferRing()
 {
     for (GLuint& name : buffers)
-    {
-        if (!name)
-            continue;
-        Unaccount(name);
-        gGL.DeleteBuffers(1, &name);
-    }
+        DeleteBuffer(name);
     FreeWithLabel(staging, kMemDynamicGeometry);
 }
 
@@ -598,17 +580,7 @@ DynamicGLES2VBO::DynamicGLES2VBO()
     }
     // The shared quad list: quad q with base v = 4q reads (v+1, v+2, v, v+2, v+3, v).
     m_QuadIndexData = (UInt16*)AllocateWithLabel(16380 * 12, 16, kMemDynamicGeometry, 0, "", __LINE__);
-    for (int q = 0; q < 16380; ++q)
-    {
-        const UInt16 v = (UInt16)(q * 4);
-        UInt16* o = m_QuadIndexData + q * 6;
-        o[0] = (UInt16)(v + 1);
-        o[1] = (UInt16)(v + 2);
-        o[2] = v;
-        o[3] = (UInt16)(v + 2);
-        o[4] = (UInt16)(v + 3);
-        o[5] = v;
-    }
+    FillQuadListIndices(m_QuadIndexData, 16380);
 }
 
 DynamicGLES2VBO::~DynamicGLES2VBO()
@@ -621,11 +593,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
     delete m_LargeVertexRing;
     delete m_SmallIndexRing;
     delete m_LargeIndexRing;
-    if (m_QuadIndexBuffer)
-    {
-        Unaccount(m_QuadIndexBuffer);
-        gGL.DeleteBuffers(1, &m_QuadIndexBuffer);
-    }
+    DeleteBuffer(m_QuadIndexBuffer);
     FreeWithLabel(m_QuadIndexData, kMemDynamicGeometry);
 }
 

@@ -19,18 +19,7 @@ protected:
         ClearFixedFunctionCaches(true);
         ResetState();
     }
-    void ResetState()
-    {
-        GfxDepthState d;
-        d.depthFunc = kFuncDisabled;
-        d.depthWrite = 0;
-        m_Device->SetDepthState(m_Device->CreateDepthState(d));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
-        m_Device->SetViewport(0, 0, 64, 64);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    }
+    void ResetState() { SetPlainDrawState(*m_Device); }
     void TearDown() override
     {
         ClearFixedFunctionCaches(true);

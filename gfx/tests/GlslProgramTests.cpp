@@ -51,17 +51,7 @@ protected:
         m_Device->ImmediateEnd();
     }
 
-    void NoDepthNoCull()
-    {
-        GfxDepthState d;
-        d.depthFunc = kFuncDisabled;
-        d.depthWrite = 0;
-        m_Device->SetDepthState(m_Device->CreateDepthState(d));
-        GfxRasterState noCull;
-        noCull.cullMode = kCullOff;
-        m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
-        m_Device->SetViewport(0, 0, 64, 64);
-    }
+
 };
 
 TEST(GlslProgramText, SplitKeepsNestedBlocksInTheVertexBody)
@@ -259,8 +249,7 @@ TEST_F(GlslPrograms, LinearFogBlendsTowardsTheFogColour)
         const GpuProgramParameters* paramList[6] = {nullptr, &fogParams};
         const UInt8* buffers[6] = {nullptr, values.data()};
 
-        NoDepthNoCull();
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        SetPlainDrawState(*m_Device);
         GfxFogParams fog;
         fog.mode = kFogLinear;
         fog.start = 0.0f;
