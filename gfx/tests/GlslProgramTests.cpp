@@ -150,6 +150,46 @@ TEST_F(GlslPrograms, ReflectionSplitsArraysAndFillsBuiltinSlots)
     delete program;
 }
 
+TEST_F(GlslPrograms, TangentsTakeTheFirstFreeInputAndAttributesStopAtTheLimit)
+{
+    const char* tangentProgram =
+        "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+        "attribute vec4 _glesTANGENT;\n"
+        "void main() { gl_Position = _glesVertex + _glesMultiTexCoord0 + _glesTANGENT; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    GpuProgramCreateInfo info;
+    GlslGpuProgramGLES20* program = Create(tangentProgram, info);
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported());
+    EXPECT_EQ(kShaderChannelTangent, info.channels->GetSourceForTarget(kVertexCompTexCoord2));
+    EXPECT_EQ(5, glGetAttribLocation(program->GetGLProgram(0), "_glesTANGENT"));
+    delete program;
+
+    // Mentioned once only (a comment): no tangent slot.
+    GpuProgramCreateInfo once;
+    program = Create("!!GLES\n#ifdef VERTEX\n// TANGENT\nattribute vec4 _glesVertex;\n"
+                     "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                     "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+                     once);
+    ASSERT_NE(nullptr, program);
+    EXPECT_EQ(kShaderChannelNone, once.channels->GetSourceForTarget(kVertexCompTexCoord2));
+    delete program;
+
+    // With two attribute locations the texture coordinates do not fit: logged, still built.
+    const int savedAttribs = gGraphicsCaps.maxVertexAttribs;
+    gGraphicsCaps.maxVertexAttribs = 2;
+    ConsoleCapture console;
+    GpuProgramCreateInfo limited;
+    program = Create(tangentProgram, limited);
+    gGraphicsCaps.maxVertexAttribs = savedAttribs;
+    ASSERT_NE(nullptr, program);
+    EXPECT_EQ(1, console.Count("Shader uses too many vertex attributes for this platform"));
+    EXPECT_EQ(kShaderChannelNone, limited.channels->GetSourceForTarget(kVertexCompTexCoord0));
+    EXPECT_EQ(kShaderChannelNone, limited.channels->GetSourceForTarget(kVertexCompTexCoord2));
+    EXPECT_TRUE(program->IsSupported());
+    delete program;
+}
+
 TEST_F(GlslPrograms, UniformCacheSkipsUnchangedVectorsAndTruncatesInts)
 {
     GpuProgramCreateInfo info;
@@ -284,6 +324,52 @@ TEST_F(GlslPrograms, LinearFogBlendsTowardsTheFogColour)
         delete program;
     }
     gGraphicsCaps.maxVaryingVectors = savedVaryings;
+}
+
+TEST_F(GlslPrograms, InstanceMatricesFollowScaleNormalisationAndUnitsInUse)
+{
+    GpuProgramCreateInfo info;
+    GlslGpuProgramGLES20* program = Create(
+        "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec3 _glesNormal;\n"
+        "uniform mat3 _glesNormalMatrix;\nuniform mat4 glstate_matrix_texture0;\nuniform mat4 glstate_matrix_mvp;\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _glesVertex + vec4(_glesNormalMatrix * _glesNormal, 0.0)"
+        " + glstate_matrix_texture0 * vec4(1.0); }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+        info);
+    ASSERT_NE(nullptr, program);
+    ASSERT_TRUE(program->IsSupported());
+    const GpuProgramParameters& params = info.GetParameters();
+    std::vector<UInt8> values((size_t)params.GetValuesSize() + 1);
+    GpuProgram* programs[6] = {nullptr, program};
+    const GpuProgramParameters* paramList[6] = {nullptr, &params};
+    const UInt8* buffers[6] = {nullptr, values.data()};
+
+    Matrix4x4f view, world, texture;
+    view.SetIdentity();
+    world.SetScale(Vector3f(2, 2, 2));
+    texture.SetTranslate(Vector3f(5, 6, 7));
+    m_Device->SetViewMatrix(view);
+    m_Device->SetWorldMatrix(world);
+    m_Device->SetWorldScaleFlags(1, false);
+    m_Device->SetInverseScale(0.5f);
+    m_Device->SetTextureTransform(0, kTexDim2D, kTexGenNone, false, texture);  // unit 0 is not in use
+    m_Device->SetShadersThreadable(programs, paramList, buffers);
+    m_Device->ApplyFixedFunctionState(false);
+
+    const GLuint gl = program->GetGLProgram(0);
+    float normal[9] = {}, tex[16] = {}, mvp[16] = {};
+    glGetUniformfv(gl, glGetUniformLocation(gl, "_glesNormalMatrix"), normal);
+    glGetUniformfv(gl, glGetUniformLocation(gl, "glstate_matrix_texture0"), tex);
+    glGetUniformfv(gl, glGetUniformLocation(gl, "glstate_matrix_mvp"), mvp);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ(i % 4 == 0 ? 1.0f : 0.0f, normal[i]) << "half of the scale-2 world-view, entry " << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(i % 5 == 0 ? 1.0f : 0.0f, tex[i]) << "a unit beyond those in use gets the identity " << i;
+    EXPECT_FLOAT_EQ(2.0f, mvp[0]);
+    EXPECT_FLOAT_EQ(1.0f, mvp[15]);
+    GpuProgram* none[6] = {};
+    m_Device->SetShadersThreadable(none, paramList, buffers);
+    delete program;
 }
 
 TEST_F(GlslPrograms, UnbuiltFogVariantDrawsWithTheFoglessProgram)
