@@ -549,15 +549,17 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(GLuint vertexShader, GLui
         GlslActiveVariable uniform;
         GetGlslActiveVariable(program, i, false, uniform);
         const GLint location = gGL.GetUniformLocation(program, uniform.name);
-        const char* mapped = MapGlslUniformName(uniform.name);
+        // Only numbers reach these programs: no integer, boolean or sampler parameters.
         switch (uniform.type)
         {
-            case GL_FLOAT: m_Params.AddVectorParam(location, 0, 1, mapped, nullptr); break;
-            case GL_FLOAT_VEC2: m_Params.AddVectorParam(location, 0, 2, mapped, nullptr); break;
-            case GL_FLOAT_VEC3: m_Params.AddVectorParam(location, 0, 3, mapped, nullptr); break;
-            case GL_FLOAT_VEC4: m_Params.AddVectorParam(location, 0, 4, mapped, nullptr); break;
-            case GL_FLOAT_MAT3: m_Params.AddMatrixParam(location, mapped, 3, 3, nullptr); break;
-            case GL_FLOAT_MAT4: m_Params.AddMatrixParam(location, mapped, 4, 4, nullptr); break;
+            case GL_FLOAT:
+            case GL_FLOAT_VEC2:
+            case GL_FLOAT_VEC3:
+            case GL_FLOAT_VEC4:
+            case GL_FLOAT_MAT3:
+            case GL_FLOAT_MAT4:
+                AddGlslUniformParam(m_Params, MapGlslUniformName(uniform.name), location, uniform.type, nullptr);
+                break;
             default: break;
         }
     }

@@ -91,9 +91,9 @@ void LogGlslError(const char* format, const char* text)
     std::snprintf(message, sizeof(message), format, text);
     ErrorString(message);
 }
+}
 
-// One reflected uniform (or array element) into the parameters.
-void AddReflectedUniform(GLuint program, GpuProgramParameters& params, const char* name, int location, GLenum type,
+void AddGlslUniformParam(GpuProgramParameters& params, const char* name, int location, GLenum type,
                          PropertyNamesSet* collector)
 {
     switch (type)
@@ -123,7 +123,6 @@ void AddReflectedUniform(GLuint program, GpuProgramParameters& params, const cha
         }
         default: break;  // GL_FLOAT_MAT2 and everything else is not handed to programs
     }
-}
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,7 +323,7 @@ void ReflectGlslUniforms(GLuint program, GpuProgramParameters& params, PropertyN
         {
             const int location = gGL.GetUniformLocation(program, name);
             const std::string parameterName = suffix ? base + "0" : mapped;
-            AddReflectedUniform(program, params, parameterName.c_str(), location, type, collector);
+            AddGlslUniformParam(params, parameterName.c_str(), location, type, collector);
             continue;
         }
         for (int e = 0; e < size; ++e)
@@ -332,7 +331,7 @@ void ReflectGlslUniforms(GLuint program, GpuProgramParameters& params, PropertyN
             const std::string element = base + "[" + std::to_string(e) + "]";
             const int location = gGL.GetUniformLocation(program, element.c_str());
             const std::string parameterName = base + std::to_string(e);
-            AddReflectedUniform(program, params, parameterName.c_str(), location, type, collector);
+            AddGlslUniformParam(params, parameterName.c_str(), location, type, collector);
         }
     }
 }

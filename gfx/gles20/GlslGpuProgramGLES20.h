@@ -86,6 +86,12 @@ void GetGlslActiveVariable(GLuint program, int index, bool attribute, GlslActive
 // `m16` (glUniformMatrix3fv), any other whole (glUniformMatrix4fv).
 void UploadGlslMatrix(int location, int rows, int cols, const float* m16);
 
+// Enters one reflected uniform (or array element) of a GL type: vectors of floats, ints and bools,
+// 3x3 and 4x4 matrices, and 2D or cube samplers (the next texture unit, set at once with
+// glUniform1i on the current program); other types are ignored.
+void AddGlslUniformParam(GpuProgramParameters& params, const char* name, int location, GLenum type,
+                         PropertyNamesSet* collector);
+
 // Reads the active uniforms of a linked program into `params`: vectors, ints, bools, 3x3 and 4x4
 // matrices and 2D/cube samplers (each sampler takes the next texture unit, set at once); arrays are
 // split into one parameter per element named base name + index; the fog uniforms and "gl_" names
