@@ -190,7 +190,9 @@ TEST_F(DeviceBase, BatchMeshBeyondTheScratchBufferIsRefused)
 
 TEST_F(DeviceBase, CopyBatchWithoutChunkDrawsNothing)
 {
-    m_Device->BeginDynamicBatchingCopy(ChannelAssigns(), 1, 4, 6, kPrimitiveTriangles);
+    // More vertices than 16-bit indices address: the dynamic buffer refuses the chunk.
+    ConsoleCapture console;
+    m_Device->BeginDynamicBatchingCopy(ChannelAssigns(), 1, 70000, 6, kPrimitiveTriangles);
     const UInt16 indices[] = {0, 1, 2};
     const UInt16* data = indices;
     const float positions[12] = {};
@@ -434,10 +436,15 @@ public:
     FakeGlslProgram() { m_ImplType = kShaderImplGLSLES20; }
     void ApplyGpuProgram(const GpuProgramParameters&, const UInt8*) override {}
 };
+// Parameters whose packed values take `size` bytes (buffer parameters take 4 each).
 class FakeParams : public GpuProgramParameters
 {
 public:
-    explicit FakeParams(int size) { m_ValuesSize = size; }
+    explicit FakeParams(int size)
+    {
+        for (int i = 0; i < size / 4; ++i)
+            AddBufferParam(i, ("_FakeBuffer" + std::to_string(i)).c_str(), nullptr);
+    }
 };
 
 TEST_F(DeviceBase, ShadersThreadableBindsOnlyGlslPrograms)

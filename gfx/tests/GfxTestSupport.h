@@ -47,3 +47,18 @@ protected:
     HeadlessGLContext m_Context;
     GfxDeviceGLES20* m_Device = nullptr;
 };
+
+// Draw state for picture tests: no depth test or write, no culling, the whole 64 × 64 target as
+// viewport, cleared to opaque black.
+inline void SetPlainDrawState(GfxDeviceGLES20& device)
+{
+    GfxDepthState depth;
+    depth.depthFunc = kFuncDisabled;
+    depth.depthWrite = 0;
+    device.SetDepthState(device.CreateDepthState(depth));
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(noCull));
+    device.SetViewport(0, 0, 64, 64);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+}
