@@ -46,7 +46,8 @@ T* MakeManager(int slot)
     return manager;
 }
 
-void BM_EmptyPlayerLoopFrame(benchmark::State& state)
+// The managers an empty frame reads, in their slots, with the time manager on the bench clock.
+void MakeEmptyFrameManagers()
 {
     TimeManager* time = MakeManager<TimeManager>(kTimeManager);
     MakeManager<InputManager>(kInputManager);
@@ -55,6 +56,11 @@ void BM_EmptyPlayerLoopFrame(benchmark::State& state)
     InstallPlayerTimeSource();
     time->SetClock(&BenchClock);
     time->ResetTime();
+}
+
+void BM_EmptyPlayerLoopFrame(benchmark::State& state)
+{
+    MakeEmptyFrameManagers();
     for (auto _ : state)
     {
         // A 60 Hz clock: about one fixed step (0.02 s) is due every frame or so.
@@ -92,13 +98,7 @@ void StartRuntimeWithIdleAttachedThread()
 void PlayerLoopFrameWithGarbage(benchmark::State& state, bool collect)
 {
     StartRuntimeWithIdleAttachedThread();
-    TimeManager* time = MakeManager<TimeManager>(kTimeManager);
-    MakeManager<InputManager>(kInputManager);
-    MakeManager<BuildSettings>(kBuildSettingsManager);
-    MakeManager<DelayedCallManager>(kDelayedCallManager);
-    InstallPlayerTimeSource();
-    time->SetClock(&BenchClock);
-    time->ResetTime();
+    MakeEmptyFrameManagers();
     double collecting = 0.0;
     for (auto _ : state)
     {
