@@ -3,7 +3,8 @@
 # Starts each host that starts the managed runtime COUNT times, JOBS at a time: the player
 # (headless, 5 frames, each run in a home of its own holding a linked copy of the bundle), the
 # data builder (building the shipped data sources into a folder of its own) and quarn-dump (on the
-# bundle's main data). Every start must end with status 0 and without a runtime abort report.
+# bundle's main data). Every start must end with status 0 and without a runtime abort report, each
+# within 60 s (a hung start is killed and counts as failed).
 # Prints how long each host's starts took.
 set -u
 count=$1
@@ -27,15 +28,15 @@ start_one() {
     player)
       mkdir -p "$dir/home/Documents" "$dir/home/Library/Caches" "$dir/home/Library/Preferences"
       cp -al "$bundle" "$dir/home/Quarn.app" 2>/dev/null || cp -a "$bundle" "$dir/home/Quarn.app"
-      env -u DISPLAY -u WAYLAND_DISPLAY "$dir/home/Quarn.app/Quarn" --headless --frames 5 >"$dir/out.txt" 2>"$dir/err.txt"
+      timeout -s KILL 60 env -u DISPLAY -u WAYLAND_DISPLAY "$dir/home/Quarn.app/Quarn" --headless --frames 5 >"$dir/out.txt" 2>"$dir/err.txt"
       ;;
     databuild)
       mkdir -p "$dir/Data"
       ln -s "$bundle/Data/Managed" "$dir/Data/Managed"
-      "$databuild" "$sources/build.yaml" "$dir/Data" >"$dir/out.txt" 2>"$dir/err.txt"
+      timeout -s KILL 60 "$databuild" "$sources/build.yaml" "$dir/Data" >"$dir/out.txt" 2>"$dir/err.txt"
       ;;
     dump)
-      "$dump" "$bundle/Data/mainData" >"$dir/out.txt" 2>"$dir/err.txt"
+      timeout -s KILL 60 "$dump" "$bundle/Data/mainData" >"$dir/out.txt" 2>"$dir/err.txt"
       ;;
   esac
   local status=$?

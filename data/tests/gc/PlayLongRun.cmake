@@ -4,9 +4,13 @@
 # script's own time-out: status 0, the Start line, the coroutine's line, every 30th frame's Update
 # line with the position 30 frames of `step` (0.25, 0, -0.5) give, and the normal shutdown.
 include(${CMAKE_CURRENT_LIST_DIR}/RunCopy.cmake)
+# The run takes under a second here (several under the sanitizers); a hang ends at this time-out.
+if(NOT DEFINED SECONDS)
+  set(SECONDS 120)
+endif()
 gc_copy_bundle(${BUNDLE} ${RUN} player)
 set(ENV{MONO_GC_PARAMS} "nursery-size=64k")
-gc_run_player(${player} 240 --frames 20000)
+gc_run_player(${player} ${SECONDS} --frames 20000)
 
 gc_expect_once("BootBehaviour\\.Start count=42 speed=2\\.5 title=\"Quarn boots\" step=\\(0\\.25, 0, -0\\.5\\) target=Marker values=\\[3, 1, 4, 1, 5\\] frame=1")
 gc_expect_once("BootBehaviour coroutine resumed after 1\\.5 s at frame 48")

@@ -15,8 +15,11 @@ endfunction()
 
 # Runs the copy's player headless with the arguments, failing after `seconds` by this script's own
 # time-out; sets `out` and `rc` in the caller.
+# The player is this script's own child, so that the time-out ends the player itself.
 macro(gc_run_player player seconds)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${player} --headless ${ARGN}
+  unset(ENV{DISPLAY})
+  unset(ENV{WAYLAND_DISPLAY})
+  execute_process(COMMAND ${player} --headless ${ARGN}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${seconds})
   if(NOT rc EQUAL 0)
     message("${out}")
