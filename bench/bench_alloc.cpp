@@ -57,7 +57,9 @@ void BM_Malloc(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void LabelPairs(benchmark::State& state, MemoryLabel label)
+// The label is a constant, as at every engine call site, so the inlined paths see it.
+template <MemoryLabel label>
+void LabelPairs(benchmark::State& state)
 {
     ThreadScope scope;
     unsigned i = (unsigned)state.thread_index() * 97;
@@ -72,12 +74,12 @@ void LabelPairs(benchmark::State& state, MemoryLabel label)
 
 void BM_TempAlloc(benchmark::State& state)
 {
-    LabelPairs(state, kMemTempAlloc);
+    LabelPairs<kMemTempAlloc>(state);
 }
 
 void BM_Default(benchmark::State& state)
 {
-    LabelPairs(state, kMemDefault);
+    LabelPairs<kMemDefault>(state);
 }
 
 void BM_NewDelete(benchmark::State& state)
