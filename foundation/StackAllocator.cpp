@@ -34,18 +34,7 @@ void* StackAllocator::Allocate(size_t size, int alignment)
     char* start = (char*)AllocateWithLabel(total, alignment, kMemTempOverflow, 0, "", 61);
     if (start == nullptr)
         return nullptr;
-
-    char* user = start + headerSpace;
-    Header* header = HeaderOf(user);
-    header->sizeAndFreed = size << 1;
-    header->previous = m_Top;
-    header->start = start;
-    m_Top = user;
-    m_AllocatedBytes += size;
-    if (m_AllocatedBytes > m_PeakAllocatedBytes)
-        m_PeakAllocatedBytes = m_AllocatedBytes;
-    ++m_LiveBlockCount;
-    return user;
+    return Push(start, size, headerSpace);
 }
 
 void StackAllocator::PopTop()

@@ -52,17 +52,7 @@ public:
         char* blockEnd = m_Block + m_BlockSize;
         if (!(m_Block && start >= m_Block && start < blockEnd && total < (size_t)(blockEnd - start)))
             return nullptr;
-        char* user = start + headerSpace;
-        Header* header = HeaderOf(user);
-        header->sizeAndFreed = size << 1;
-        header->previous = m_Top;
-        header->start = start;
-        m_Top = user;
-        m_AllocatedBytes += size;
-        if (m_AllocatedBytes > m_PeakAllocatedBytes)
-            m_PeakAllocatedBytes = m_AllocatedBytes;
-        ++m_LiveBlockCount;
-        return user;
+        return Push(start, size, headerSpace);
     }
     bool TryPopTop(const void* ptr)
     {
@@ -90,6 +80,21 @@ private:
     static size_t HeaderSpace(size_t alignment) { return (sizeof(Header) + alignment - 1) & ~(alignment - 1); }
     char* FreePosition() const { return m_Top ? m_Top + (HeaderOf(m_Top)->sizeAndFreed >> 1) : m_Block; }
     void PopTop();
+    // Makes the region at start (in the block or an overflow block) the new top allocation.
+    char* Push(char* start, size_t size, size_t headerSpace)
+    {
+        char* user = start + headerSpace;
+        Header* header = HeaderOf(user);
+        header->sizeAndFreed = size << 1;
+        header->previous = m_Top;
+        header->start = start;
+        m_Top = user;
+        m_AllocatedBytes += size;
+        if (m_AllocatedBytes > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = m_AllocatedBytes;
+        ++m_LiveBlockCount;
+        return user;
+    }
 
     char* m_Block;
     size_t m_BlockSize;
