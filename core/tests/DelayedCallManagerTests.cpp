@@ -128,6 +128,7 @@ TEST_F(DelayedCallTest, RearmedCallsTakeTheirPlaceAfterEveryCallDueNoLater)
     EXPECT_EQ(Ran(), (std::vector<std::string>{"a", "b", "a", "p", "c", "b"}));
     // Moved in place or by a new node: the call set holds the same calls.
     EXPECT_EQ(m_Manager->GetCallCount(), 2u);
+    m_Manager->ClearAll();  // the tags go out of scope here
 }
 
 TEST_F(DelayedCallTest, CallScheduledDuringAPassWaitsForTheNextMatchingPass)
