@@ -1,6 +1,7 @@
 // Allocation and release pairs of 16 to 256 bytes: the per-thread temporary allocator
 // ("TempAlloc"), the default heap ("Default") and operator new, against the C library's malloc in
-// the same run, on 1 and 8 threads.
+// the same run, on 1 and 8 threads; and batches released together: the forward linear allocator
+// against malloc and free of the same sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "foundation/BaseAllocator.h"
+#include "foundation/ForwardLinearAllocator.h"
 #include "foundation/Memory.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/Thread.h"
@@ -57,7 +59,9 @@ void BM_Malloc(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void LabelPairs(benchmark::State& state, MemoryLabel label)
+// The label is a constant, as at every engine call site, so the inlined paths see it.
+template <MemoryLabel label>
+void LabelPairs(benchmark::State& state)
 {
     ThreadScope scope;
     unsigned i = (unsigned)state.thread_index() * 97;
@@ -72,12 +76,12 @@ void LabelPairs(benchmark::State& state, MemoryLabel label)
 
 void BM_TempAlloc(benchmark::State& state)
 {
-    LabelPairs(state, kMemTempAlloc);
+    LabelPairs<kMemTempAlloc>(state);
 }
 
 void BM_Default(benchmark::State& state)
 {
-    LabelPairs(state, kMemDefault);
+    LabelPairs<kMemDefault>(state);
 }
 
 void BM_NewDelete(benchmark::State& state)
@@ -92,6 +96,44 @@ void BM_NewDelete(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// Batches of 1024 requests released together: the forward linear allocator bumps a pointer and
+// rewinds its block once per batch; the baseline mallocs the same sizes and frees them one by one.
+constexpr int kBatch = 1024;
+
+void BM_MallocBatch(benchmark::State& state)
+{
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = malloc(g_Sizes.sizes[i]);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = 0; i < kBatch; ++i)
+            free(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_ForwardLinear(benchmark::State& state)
+{
+    // One block holds a whole batch (about 140 KB of requests), as a frame's allocator is sized.
+    ForwardLinearAllocator allocator(256 * 1024, kMemDefault);
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = allocator.Allocate(g_Sizes.sizes[i], 16);
+        benchmark::DoNotOptimize(blocks);
+        allocator.Reset(0);
+    }
+    if (allocator.GetBlockCount() != 1)
+        state.SkipWithError("a batch did not fit into one block");
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+BENCHMARK(BM_MallocBatch);
+BENCHMARK(BM_ForwardLinear);
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TempAlloc)->Threads(1)->Threads(8)->UseRealTime();

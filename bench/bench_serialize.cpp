@@ -164,12 +164,21 @@ void BM_RawFread(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     std::vector<uint8_t> buffer(fixture.fileSize);
+    auto readWhole = [&] {
+        FILE* file = std::fopen(fixture.path.c_str(), "rb");
+        size_t got = file ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
+        if (file)
+            std::fclose(file);
+        return got == buffer.size();
+    };
+    // One untimed read first: the buffer's pages are faulted in and the file is in the page cache,
+    // as it is for the load cases that ran before. Without it a short run charges the first read's
+    // page faults (about 0.4 s here) to the baseline.
+    if (!readWhole())
+        state.SkipWithError("short read");
     for (auto _ : state)
     {
-        FILE* file = std::fopen(fixture.path.c_str(), "rb");
-        size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-        std::fclose(file);
-        if (got != buffer.size())
+        if (!readWhole())
             state.SkipWithError("short read");
         benchmark::DoNotOptimize(buffer.data());
     }

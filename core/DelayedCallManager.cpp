@@ -116,8 +116,7 @@ void DelayedCallManager::Update(int mask)
             // The re-armed call waits for the next pass: a rate too small to move the due time on
             // (or any catch-up) must not run it again and again within this one.
             copy.timeStamp = stamp;
-            m_Calls.erase(entry);
-            m_Calls.insert(copy);
+            Rearm(entry, m_NextIterator, copy);
             copy.callback(object, copy.userData);
         }
         else
@@ -130,6 +129,27 @@ void DelayedCallManager::Update(int mask)
         entry = m_NextIterator;
     }
     m_NextIterator = m_Calls.end();
+}
+
+void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator following, const Callback& rearmed)
+{
+    // Removing the entry and inserting the copy puts the copy after every call due no later than it.
+    // When that is the entry's own place (the calls before it are due no later, the one after it
+    // later), the record is rewritten where it stands: the order is the same and the pass costs no
+    // node and no rebalancing. Only the fields outside the ordering key would otherwise differ, and
+    // the key keeps the set sorted, so writing through the set's const view is sound here.
+    // The calls before the entry are due no later than its old time, so they need a look only when
+    // the due time moved earlier.
+    bool keepsPlace = following == m_Calls.end() || rearmed.time < following->time;
+    if (keepsPlace && rearmed.time < entry->time && entry != m_Calls.begin())
+        keepsPlace = !(rearmed.time < std::prev(entry)->time);
+    if (keepsPlace)
+    {
+        const_cast<Callback&>(*entry) = rearmed;
+        return;
+    }
+    m_Calls.erase(entry);
+    m_Calls.insert(rearmed);
 }
 
 void DelayedCallManager::EraseCall(Container::iterator entry)

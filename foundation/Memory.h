@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "foundation/MemoryLabel.h"
+#include "foundation/StackAllocator.h"
 
 // Labelled allocation: the one way engine code takes and gives back heap memory.
 //
@@ -18,14 +20,65 @@ enum AllocateOptions
     kAllocOptionNoReport = 1 << 0,
 };
 
-void* AllocateWithLabel(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line);
+// AllocateWithLabel and FreeWithLabel (null is ignored) are defined inline below.
 // The form used before constructing an engine object in place; the flag is ignored.
 void* AllocateForNewWithLabel(size_t size, MemoryLabel label, bool flag, int alignment, const char* file, int line);
 // Null allocates. On failure returns null and leaves the old block untouched.
 void* ReallocateWithLabel(void* ptr, size_t size, int alignment, MemoryLabel label, int options, const char* file,
                           int line);
-// Null is ignored.
-void FreeWithLabel(void* ptr, MemoryLabel label);
+
+namespace memory_detail
+{
+// Set while the memory manager is active (MemoryManager::IsActive).
+extern std::atomic<bool> g_ManagerActive;
+// The calling thread's temporary stack, or null (TLSAllocator.h). A plain thread-local pointer,
+// constant-initialised, so reading it is one load from the thread block.
+extern __thread StackAllocator* t_TempStack;
+
+// Alignment raised to a power of two of at least 16 (20 becomes 32; 48 becomes 64 so that the
+// result is a real alignment), at most 2^30.
+inline int RoundAlignment(int alignment)
+{
+    if (alignment <= 16)
+        return 16;
+    if (alignment > (1 << 30))
+        return 1 << 30;
+    return 1 << (32 - __builtin_clz((unsigned)alignment - 1));
+}
+
+void* AllocateWithLabelOutOfLine(size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                                 int line);
+void FreeWithLabelOutOfLine(void* ptr, MemoryLabel label);
+}
+
+// Temporary memory is the engine's most frequent request: its common case (the manager active,
+// the thread's stack has room, release of the top block) is inlined here and does exactly what the
+// memory manager would; everything else goes out of line.
+inline void* AllocateWithLabel(size_t size, int alignment, MemoryLabel label, int options, const char* file,
+                               int line)
+{
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = memory_detail::t_TempStack;
+        if (stack && memory_detail::g_ManagerActive.load(std::memory_order_acquire))
+            if (void* ptr = stack->TryAllocateInBlock(size, (size_t)memory_detail::RoundAlignment(alignment)))
+                return ptr;
+    }
+    return memory_detail::AllocateWithLabelOutOfLine(size, alignment, label, options, file, line);
+}
+
+inline void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    if (label == kMemTempAlloc)
+    {
+        StackAllocator* stack = memory_detail::t_TempStack;
+        if (stack && memory_detail::g_ManagerActive.load(std::memory_order_acquire) && stack->TryPopTop(ptr))
+            return;
+    }
+    memory_detail::FreeWithLabelOutOfLine(ptr, label);
+}
 
 #define QUARN_MALLOC(label, size) AllocateWithLabel((size), 16, (label), 0, "", __LINE__)
 #define QUARN_MALLOC_ALIGNED(label, size, align) AllocateWithLabel((size), (align), (label), 0, "", __LINE__)

@@ -64,16 +64,7 @@ std::atomic<MemoryManager*> g_MemoryManager{nullptr};
 constexpr size_t kMainThreadStackSize = 128 * 1024;
 constexpr size_t kThreadStackSize = 64 * 1024;
 
-// Raised to a power of two of at least 16 (20 becomes 32; 48 becomes 64 so that the result is a
-// real alignment).
-inline int RoundAlignment(int alignment)
-{
-    if (alignment <= 16)
-        return 16;
-    if (alignment > (1 << 30))
-        return 1 << 30;
-    return 1 << (32 - __builtin_clz((unsigned)alignment - 1));
-}
+using memory_detail::RoundAlignment;
 
 const char* LabelNameForReport(MemoryLabel label)
 {
@@ -92,6 +83,8 @@ void LogUnownedBlock(const char* what, const void* ptr, MemoryLabel label)
 // Set while the calling thread builds an out-of-memory report: a failure inside it stays silent.
 thread_local bool t_InOutOfMemoryReport = false;
 }
+
+std::atomic<bool> memory_detail::g_ManagerActive{false};
 
 MemoryManager& CreateMemoryManager()
 {
@@ -117,7 +110,6 @@ MemoryManager::MemoryManager()
       m_Allocators(),
       m_AllocatorCount(0),
       m_AllocatorsCreated(false),
-      m_Active(false),
       m_LabelAllocators()
 {
     m_FallbackAllocator = ConstructInRegion<FallbackAllocator>(1024 * 1024, 0, true, "ALLOC_FALLBACK");
@@ -168,12 +160,12 @@ void MemoryManager::CreateAllocators()
         map(label, profiler);
 
     m_AllocatorsCreated = true;
-    m_Active.store(true, std::memory_order_release);
+    memory_detail::g_ManagerActive.store(true, std::memory_order_release);
 }
 
 void MemoryManager::TearDownAllocators()
 {
-    m_Active.store(false, std::memory_order_release);
+    memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
     for (int i = 0; i < m_AllocatorCount; ++i)
     {
@@ -389,7 +381,8 @@ void MemoryManager::ReportOutOfMemory(size_t size, int alignment, MemoryLabel la
 // ---------------------------------------------------------------------------------------------
 // The labelled allocation calls.
 
-void* AllocateWithLabel(size_t size, int alignment, MemoryLabel label, int options, const char* file, int line)
+void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, MemoryLabel label, int options,
+                                                const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
@@ -405,7 +398,7 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, MemoryLabel lab
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemoryLabel label)
+void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;

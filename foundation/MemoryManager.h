@@ -57,7 +57,7 @@ public:
     BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
 
     // Introspection for tools and tests.
-    bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
+    bool IsActive() const { return memory_detail::g_ManagerActive.load(std::memory_order_acquire); }
     bool AllocatorsCreated() const { return m_AllocatorsCreated; }
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* GetAllocatorAt(int index) const;
@@ -77,9 +77,9 @@ private:
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_AllocatorCount;
     bool m_AllocatorsCreated;
-    // Set last when the allocators are created (release), read first by every request (acquire),
-    // so a thread that sees it set also sees the tables it guards.
-    std::atomic<bool> m_Active;
+    // The active flag is memory_detail::g_ManagerActive (Memory.h), where the inlined temporary path
+    // reads it too: set last when the allocators are created (release), read first by every request
+    // (acquire), so a thread that sees it set also sees the tables it guards.
     BaseAllocator* m_LabelAllocators[kMemLabelCount];
 };
 

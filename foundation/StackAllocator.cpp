@@ -25,33 +25,16 @@ StackAllocator::~StackAllocator()
 void* StackAllocator::Allocate(size_t size, int alignment)
 {
     size_t align = (size_t)alignment;
+    if (void* user = TryAllocateInBlock(size, align))
+        return user;
     size_t headerSpace = HeaderSpace(align);
     if (size > (SIZE_MAX >> 1) - headerSpace - align)
         return nullptr;
     size_t total = (size + headerSpace + align - 1) & ~(align - 1);
-
-    char* freePosition = FreePosition();
-    uintptr_t aligned = ((uintptr_t)freePosition + align - 1) & ~(uintptr_t)(align - 1);
-    char* start = (char*)aligned;
-    char* blockEnd = m_Block + m_BlockSize;
-    if (!(m_Block && start >= m_Block && start < blockEnd && total < (size_t)(blockEnd - start)))
-    {
-        start = (char*)AllocateWithLabel(total, alignment, kMemTempOverflow, 0, "", 61);
-        if (start == nullptr)
-            return nullptr;
-    }
-
-    char* user = start + headerSpace;
-    Header* header = HeaderOf(user);
-    header->sizeAndFreed = size << 1;
-    header->previous = m_Top;
-    header->start = start;
-    m_Top = user;
-    m_AllocatedBytes += size;
-    if (m_AllocatedBytes > m_PeakAllocatedBytes)
-        m_PeakAllocatedBytes = m_AllocatedBytes;
-    ++m_LiveBlockCount;
-    return user;
+    char* start = (char*)AllocateWithLabel(total, alignment, kMemTempOverflow, 0, "", 61);
+    if (start == nullptr)
+        return nullptr;
+    return Push(start, size, headerSpace);
 }
 
 void StackAllocator::PopTop()

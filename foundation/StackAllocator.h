@@ -37,6 +37,37 @@ public:
         return (const char*)ptr >= m_Block && (const char*)ptr < m_Block + m_BlockSize;
     }
 
+    // The inlined halves of Allocate and Deallocate for the temporary-memory path of the labelled
+    // calls (Memory.h). TryAllocateInBlock carves the request from the block exactly as Allocate
+    // does and gives null, changing nothing, whenever Allocate would overflow or refuse.
+    // TryPopTop releases the top allocation exactly as Deallocate does when it lies in the block
+    // and the allocation below it is not marked freed; otherwise false, nothing changed.
+    void* TryAllocateInBlock(size_t size, size_t align)
+    {
+        size_t headerSpace = HeaderSpace(align);
+        if (size > (SIZE_MAX >> 1) - headerSpace - align)
+            return nullptr;
+        size_t total = (size + headerSpace + align - 1) & ~(align - 1);
+        char* start = (char*)(((uintptr_t)FreePosition() + align - 1) & ~(uintptr_t)(align - 1));
+        char* blockEnd = m_Block + m_BlockSize;
+        if (!(m_Block && start >= m_Block && start < blockEnd && total < (size_t)(blockEnd - start)))
+            return nullptr;
+        return Push(start, size, headerSpace);
+    }
+    bool TryPopTop(const void* ptr)
+    {
+        if (ptr == nullptr || ptr != m_Top)
+            return false;
+        Header* header = HeaderOf(m_Top);
+        char* previous = header->previous;
+        if (!InBlock(header->start) || (previous && (HeaderOf(previous)->sizeAndFreed & 1)))
+            return false;
+        m_AllocatedBytes -= header->sizeAndFreed >> 1;
+        --m_LiveBlockCount;
+        m_Top = previous;
+        return true;
+    }
+
 private:
     struct Header
     {
@@ -49,6 +80,21 @@ private:
     static size_t HeaderSpace(size_t alignment) { return (sizeof(Header) + alignment - 1) & ~(alignment - 1); }
     char* FreePosition() const { return m_Top ? m_Top + (HeaderOf(m_Top)->sizeAndFreed >> 1) : m_Block; }
     void PopTop();
+    // Makes the region at start (in the block or an overflow block) the new top allocation.
+    char* Push(char* start, size_t size, size_t headerSpace)
+    {
+        char* user = start + headerSpace;
+        Header* header = HeaderOf(user);
+        header->sizeAndFreed = size << 1;
+        header->previous = m_Top;
+        header->start = start;
+        m_Top = user;
+        m_AllocatedBytes += size;
+        if (m_AllocatedBytes > m_PeakAllocatedBytes)
+            m_PeakAllocatedBytes = m_AllocatedBytes;
+        ++m_LiveBlockCount;
+        return user;
+    }
 
     char* m_Block;
     size_t m_BlockSize;

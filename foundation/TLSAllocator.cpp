@@ -8,10 +8,11 @@
 
 namespace
 {
-// Constant-initialised and trivially destructible, so reaching it costs one thread-pointer load.
-thread_local StackAllocator* t_StackAllocator = nullptr;
 std::atomic<int> g_TLSAllocatorInstances{0};
 }
+
+// Constant-initialised and trivially destructible, so reaching it costs one thread-pointer load.
+__thread StackAllocator* memory_detail::t_TempStack = nullptr;
 
 template <class T>
 TLSAllocator<T>::TLSAllocator(const char* name) : BaseAllocator(name), m_Threads()
@@ -30,20 +31,20 @@ TLSAllocator<T>::~TLSAllocator()
 template <class T>
 T* TLSAllocator<T>::GetCurrentThreadAllocator()
 {
-    return t_StackAllocator;
+    return memory_detail::t_TempStack;
 }
 
 template <class T>
 void* TLSAllocator<T>::Allocate(size_t size, int alignment)
 {
-    T* stack = t_StackAllocator;
+    T* stack = memory_detail::t_TempStack;
     return stack ? stack->Allocate(size, alignment) : nullptr;
 }
 
 template <class T>
 void* TLSAllocator<T>::Reallocate(void* ptr, size_t size, int alignment)
 {
-    T* stack = t_StackAllocator;
+    T* stack = memory_detail::t_TempStack;
     if (stack && (stack->IsTop(ptr) || stack->Contains(ptr)))
         return stack->Reallocate(ptr, size, alignment);
     return nullptr;
@@ -52,27 +53,27 @@ void* TLSAllocator<T>::Reallocate(void* ptr, size_t size, int alignment)
 template <class T>
 void TLSAllocator<T>::Deallocate(void* ptr)
 {
-    if (T* stack = t_StackAllocator)
+    if (T* stack = memory_detail::t_TempStack)
         stack->Deallocate(ptr);
 }
 
 template <class T>
 bool TLSAllocator<T>::Contains(const void* ptr)
 {
-    T* stack = t_StackAllocator;
+    T* stack = memory_detail::t_TempStack;
     return stack && stack->Contains(ptr);
 }
 
 template <class T>
 bool TLSAllocator<T>::IsUsableOnCurrentThread()
 {
-    return t_StackAllocator != nullptr;
+    return memory_detail::t_TempStack != nullptr;
 }
 
 template <class T>
 bool TLSAllocator<T>::TryDeallocate(void* ptr)
 {
-    T* stack = t_StackAllocator;
+    T* stack = memory_detail::t_TempStack;
     if (stack && (stack->IsTop(ptr) || stack->Contains(ptr)))
     {
         stack->Deallocate(ptr);
@@ -117,7 +118,7 @@ size_t TLSAllocator<T>::GetReservedBytes() const
 template <class T>
 size_t TLSAllocator<T>::GetBlockSize(const void* ptr) const
 {
-    T* stack = t_StackAllocator;
+    T* stack = memory_detail::t_TempStack;
     return stack ? stack->GetBlockSize(ptr) : 0;
 }
 
@@ -130,7 +131,7 @@ void* TLSAllocator<T>::GetBlockStart(const void* ptr) const
 template <class T>
 void TLSAllocator<T>::OnThreadStart(StackAllocator* stackAllocator)
 {
-    t_StackAllocator = stackAllocator;
+    memory_detail::t_TempStack = stackAllocator;
     Mutex::AutoLock lock(m_TableMutex);
     for (T*& slot : m_Threads)
     {
@@ -145,10 +146,10 @@ void TLSAllocator<T>::OnThreadStart(StackAllocator* stackAllocator)
 template <class T>
 void TLSAllocator<T>::OnThreadEnd()
 {
-    T* stack = t_StackAllocator;
+    T* stack = memory_detail::t_TempStack;
     if (stack == nullptr)
         return;
-    t_StackAllocator = nullptr;
+    memory_detail::t_TempStack = nullptr;
     {
         Mutex::AutoLock lock(m_TableMutex);
         for (T*& slot : m_Threads)

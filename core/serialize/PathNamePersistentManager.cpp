@@ -19,16 +19,26 @@ int PathNamePersistentManager::InsertFileIdentifierInternal(const FileIdentifier
 
 int PathNamePersistentManager::InsertPathNameInternal(const EngineString& path, bool create)
 {
+    if (m_LastIndex >= 0 && path == m_LastPath)
+        return m_LastIndex;
     EngineString key = ToLower(path);
     auto found = m_PathToIndex.find(key);
+    int index;
     if (found != m_PathToIndex.end())
-        return found->second;
-    if (!create)
-        return -1;
-    int index = (int)m_Paths.size();
-    m_PathToIndex.emplace(std::move(key), index);
-    m_Paths.push_back(path);
-    AddFileSlot();
+    {
+        index = found->second;
+    }
+    else
+    {
+        if (!create)
+            return -1;
+        index = (int)m_Paths.size();
+        m_PathToIndex.emplace(std::move(key), index);
+        m_Paths.push_back(path);
+        AddFileSlot();
+    }
+    m_LastPath = path;
+    m_LastIndex = index;
     return index;
 }
 

@@ -28,4 +28,9 @@ public:
 private:
     std::map<EngineString, int> m_PathToIndex;
     std::vector<EngineString> m_Paths;
+    // The path of the last lookup exactly as given, and its index (-1: none yet). Loading asks for
+    // the same path object after object; indices are never removed, so the answer stays true and
+    // the path is neither lower-cased nor looked up again.
+    EngineString m_LastPath;
+    int m_LastIndex = -1;
 };

@@ -389,6 +389,21 @@ void PersistentManager::ForgetObject(int32_t instanceID, bool destroyInFile)
         object->SetIsPersistent(false);
 }
 
+SerializedFile* PersistentManager::FindFileOfInstanceID(int32_t instanceID, SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetSerializedFileInternal(identifier.serializedFileIndex);
+}
+
+void PersistentManager::ReadFromFile(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
+                                     ObjectCreationMode mode, bool persistent, Object*& object)
+{
+    m_ActiveFiles.push_back(fileIndex);
+    file.ReadObject(pathID, instanceID, mode, persistent, object);
+    m_ActiveFiles.pop_back();
+}
+
 Object* PersistentManager::LoadObject(int32_t instanceID)
 {
     Mutex::AutoLock lock(m_MainLock);
@@ -398,15 +413,12 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     if (Object* threaded = ExtractThreadLoadedObject(instanceID))
         return threaded;
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileInternal(identifier.serializedFileIndex);
+    SerializedFile* file = FindFileOfInstanceID(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
-    m_ActiveFiles.push_back(identifier.serializedFileIndex);
-    file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectDefault, true, object);
-    m_ActiveFiles.pop_back();
+    ReadFromFile(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
+                 kCreateObjectDefault, true, object);
     if (object != nullptr)
         object->OnAfterLoad(kDidLoadFromDisk);
     return object;
@@ -427,9 +439,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         ErrorString("Trying to reload asset but can't find object on disk");
         return false;
     }
-    m_ActiveFiles.push_back(identifier.serializedFileIndex);
-    file->ReadObject(identifier.localIdentifierInFile, object->GetInstanceID(), kCreateObjectDefault, true, object);
-    m_ActiveFiles.pop_back();
+    ReadFromFile(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, object->GetInstanceID(),
+                 kCreateObjectDefault, true, object);
     object->OnAfterLoad(kDidLoadFromDisk);
     return true;
 }
@@ -440,9 +451,7 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
     if (IsThreadLoading(instanceID))
         return true;
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
-        return false;
-    SerializedFile* file = GetSerializedFileInternal(identifier.serializedFileIndex);
+    SerializedFile* file = FindFileOfInstanceID(instanceID, identifier);
     if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
         return false;
     const ClassRecord* record = FindObjectClass(file->GetClassIDOfPathID(identifier.localIdentifierInFile));

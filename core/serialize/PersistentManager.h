@@ -241,6 +241,13 @@ private:
     };
 
     SerializedFile* GetSerializedFileInternal(int32_t fileIndex);
+    // The file that stores the instance ID, with the ID's identifier; null when the ID has no
+    // identifier or its file cannot be had. The caller holds the main lock.
+    SerializedFile* FindFileOfInstanceID(int32_t instanceID, SerializedObjectIdentifier& identifier);
+    // Reads the object at pathID of the file (index fileIndex) with that file as the active one, so
+    // that references met during the read resolve against it.
+    void ReadFromFile(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
+                      ObjectCreationMode mode, bool persistent, Object*& object);
     void PostLoadNameSpace(int32_t fileIndex);
     void CloseFile(int32_t fileIndex);
     bool IsAcceptableExternalPath(const EngineString& path);
@@ -250,11 +257,14 @@ private:
     typedef std::map<int32_t, ActivationQueue::iterator, std::less<int32_t>,
                      RemapperPoolAllocator<std::pair<const int32_t, ActivationQueue::iterator>>>
         ActivationIndex;
-    // Appends an entry for the ID to the queue and the index (integration lock).
-    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID);
-    // Reads one object of the file into its new entry and runs its threaded after-load step.
-    void ReadObjectThreaded(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
-                            bool persistent);
+    // Appends an entry for the ID to the queue and the index (integration lock); with markLoading
+    // the ID enters the loading set under the same lock.
+    ActivationQueue::iterator CreateThreadActivationEntry(int32_t instanceID, bool markLoading);
+    // Reads one object of the file into its new entry and runs its threaded after-load step; the
+    // object, or null when the read made none. With markLoading the ID also enters the loading set
+    // together with its entry.
+    Object* ReadObjectThreaded(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
+                               bool persistent, bool markLoading = false);
     // Clears to 0 the IDs that wait in the activation index or are in the instance-ID map.
     void ClearWaitingOrLoadedInstanceIDs(int32_t* instanceIDs, int count);
     void ClearLoadingSet();

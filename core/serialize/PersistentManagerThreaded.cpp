@@ -20,23 +20,24 @@ void PersistentManager::SetIntegrationClock(ClockFunction clock)
     m_IntegrationClock = clock != nullptr ? clock : &GetMonotonicSeconds;
 }
 
-PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActivationEntry(int32_t instanceID)
+PersistentManager::ActivationQueue::iterator PersistentManager::CreateThreadActivationEntry(int32_t instanceID,
+                                                                                          bool markLoading)
 {
     Mutex::AutoLock integrationLock(m_IntegrationLock);
     ActivationQueue::iterator entry =
         m_ActivationQueue.insert(m_ActivationQueue.end(), ThreadActivationEntry{instanceID, nullptr, 0});
     m_ActivationIndex[instanceID] = entry;
+    if (markLoading)
+        m_LoadingSet.insert(instanceID);
     return entry;
 }
 
-void PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t fileIndex, int32_t pathID,
-                                           int32_t instanceID, bool persistent)
+Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t fileIndex, int32_t pathID,
+                                              int32_t instanceID, bool persistent, bool markLoading)
 {
-    ActivationQueue::iterator entry = CreateThreadActivationEntry(instanceID);
+    ActivationQueue::iterator entry = CreateThreadActivationEntry(instanceID, markLoading);
     Object* object = nullptr;
-    m_ActiveFiles.push_back(fileIndex);
-    file.ReadObject(pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
-    m_ActiveFiles.pop_back();
+    ReadFromFile(file, fileIndex, pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
     {
         // The object is published before its threaded step, so a reference to it met during that
         // step finds it instead of reading it twice.
@@ -48,6 +49,7 @@ void PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t fileInd
     // Written under the lock, so the main thread sees the object whole before it sees it completed.
     Mutex::AutoLock integrationLock(m_IntegrationLock);
     entry->completed = 1;
+    return object;
 }
 
 void PersistentManager::ClearWaitingOrLoadedInstanceIDs(int32_t* instanceIDs, int count)
@@ -99,31 +101,11 @@ Object* PersistentManager::LoadObjectThreaded(int32_t instanceID)
         return loaded;
 
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFile* file = GetSerializedFileInternal(identifier.serializedFileIndex);
+    SerializedFile* file = FindFileOfInstanceID(instanceID, identifier);
     if (file == nullptr)
         return nullptr;
-
-    ActivationQueue::iterator entry = CreateThreadActivationEntry(instanceID);
-    {
-        Mutex::AutoLock integrationLock(m_IntegrationLock);
-        m_LoadingSet.insert(instanceID);
-    }
-    Object* object = nullptr;
-    m_ActiveFiles.push_back(identifier.serializedFileIndex);
-    file->ReadObject(identifier.localIdentifierInFile, instanceID, kCreateObjectFromNonMainThread,
-                     !m_Remapper->IsInPreallocatedRange(instanceID), object);
-    m_ActiveFiles.pop_back();
-    {
-        Mutex::AutoLock integrationLock(m_IntegrationLock);
-        entry->object = object;
-    }
-    if (object != nullptr)
-        object->OnAfterLoadThreaded();
-    Mutex::AutoLock integrationLock(m_IntegrationLock);
-    entry->completed = 1;
-    return object;
+    return ReadObjectThreaded(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
+                              !m_Remapper->IsInPreallocatedRange(instanceID), true);
 }
 
 void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress)
@@ -145,9 +127,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
             skip = m_LoadingSet.count(instanceID) != 0;
         }
         SerializedObjectIdentifier identifier;
-        SerializedFile* file = nullptr;
-        if (!skip && m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
-            file = GetSerializedFileInternal(identifier.serializedFileIndex);
+        SerializedFile* file = skip ? nullptr : FindFileOfInstanceID(instanceID, identifier);
         if (file == nullptr)
         {
             progress.Step(1);

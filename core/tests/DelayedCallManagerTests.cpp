@@ -112,6 +112,25 @@ TEST_F(DelayedCallTest, CallsRunInDueOrderAndScheduleOrderWithinOneTime)
     EXPECT_EQ(Ran(), (std::vector<std::string>{"early", "first", "second", "late"}));
 }
 
+TEST_F(DelayedCallTest, RearmedCallsTakeTheirPlaceAfterEveryCallDueNoLater)
+{
+    // Due at 98, 98.5, 99 and 99.5 (now 100). The first pass (mask 2) runs a and b: a moves earlier
+    // than p, which did not run; b moves to c's due time and so goes after c. The second pass (mask
+    // 3) shows the new order.
+    Tag p{"p"}, a{"a"}, b{"b"}, c{"c"};
+    Schedule(p, -2.0f, 1);
+    Schedule(a, -1.5f, 2, -1.0f);
+    Schedule(b, -1.0f, 2, 0.5f);
+    Schedule(c, -0.5f, 1);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"a", "b"}));
+    m_Manager->Update(3);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"a", "b", "a", "p", "c", "b"}));
+    // Moved in place or by a new node: the call set holds the same calls.
+    EXPECT_EQ(m_Manager->GetCallCount(), 2u);
+    m_Manager->ClearAll();  // the tags go out of scope here
+}
+
 TEST_F(DelayedCallTest, CallScheduledDuringAPassWaitsForTheNextMatchingPass)
 {
     Tag inner{"inner"};

@@ -169,4 +169,15 @@ TEST_F(SerializeTest, PathsShareAnIndexWhateverTheirLetterCase)
     EXPECT_EQ(0, identifier.type);
     EXPECT_EQ(1, m_Manager->InsertFileIdentifierInternal(identifier, false));
     EXPECT_EQ(2u, m_Manager->GetFileSlotCount());
+    // The same path asked again and again (as loading does), with misses in between.
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(1, m_Manager->InsertPathNameInternal("sharedassets0.assets", false));
+        EXPECT_EQ(1, m_Manager->InsertPathNameInternal("sharedassets0.assets", true));
+        EXPECT_EQ(-1, m_Manager->InsertPathNameInternal("level1", false));
+        EXPECT_EQ(0, m_Manager->InsertPathNameInternal("assets/LEVEL0", false));
+    }
+    EXPECT_EQ(2, m_Manager->InsertPathNameInternal("level1", true));
+    EXPECT_EQ(2, m_Manager->InsertPathNameInternal("Level1", false));
+    EXPECT_EQ(3u, m_Manager->GetFileSlotCount());
 }
