@@ -11,6 +11,7 @@
 // The registration functions of scripting/bindings/, one per managed class.
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
+void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
 void RegisterCollider2DBindings();
@@ -56,6 +57,7 @@ typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
+    &RegisterAudioBindings,
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
     &RegisterCollider2DBindings,

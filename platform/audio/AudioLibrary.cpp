@@ -127,7 +127,7 @@ const char* const kErrorTexts[][2] = {
 };
 }  // namespace
 
-const char* ErrorString(RESULT result)
+const char* ErrorText(RESULT result)
 {
     char code[16];
     std::snprintf(code, sizeof(code), "%d", result);
@@ -729,10 +729,11 @@ RESULT System::createSound(const char* nameOrData, uint32_t mode, CREATESOUNDEXI
                 if (bytes > kMaxDecodedBytes || !impl->data.Assign(nullptr, bytes))
                     result = ERR_MEMORY;
                 const size_t blockBytes = (4096 / impl->channels) * impl->channels * 4;
+                impl->handle = new Sound(impl);
                 for (size_t at = 0; result == OK && impl->read != nullptr && at < bytes; at += blockBytes)
                 {
                     const size_t count = bytes - at < blockBytes ? bytes - at : blockBytes;
-                    impl->read(nullptr, impl->data.bytes + at, (unsigned)count);
+                    impl->read(impl->handle, impl->data.bytes + at, (unsigned)count);
                 }
             }
         }
@@ -817,11 +818,15 @@ RESULT System::createSound(const char* nameOrData, uint32_t mode, CREATESOUNDEXI
     if (result != OK)
     {
         impl->data.Clear();
+        delete impl->handle;
         delete impl;
         return result;
     }
     std::lock_guard<std::recursive_mutex> guard(s.lock);
-    impl->handle = new Sound(impl);
+    if (impl->handle == nullptr)
+        impl->handle = new Sound(impl);
+    if (exinfo != nullptr)
+        impl->userdata = exinfo->userdata;
     s.sounds.push_back(impl);
     *sound = impl->handle;
     return OK;

@@ -51,7 +51,7 @@ enum : int
 };
 
 // Our text for a result code ("Unknown error." for a code we do not know).
-const char* ErrorString(RESULT result);
+const char* ErrorText(RESULT result);
 
 // Mode bits of sounds and channels.
 enum : uint32_t
