@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/audio/tests/WavBytes.h"
+
 #include "audio/AudioClip.h"
 #include "audio/AudioFilter.h"
 #include "audio/AudioListener.h"
@@ -19,28 +21,6 @@
 
 namespace
 {
-std::vector<uint8_t> Wav16(const std::vector<int16_t>& samples, int channels)
-{
-    std::vector<uint8_t> bytes;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back((uint8_t)(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { bytes.push_back((uint8_t)v); bytes.push_back((uint8_t)(v >> 8)); };
-    const uint32_t dataBytes = (uint32_t)samples.size() * 2;
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    u32(36 + dataBytes);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    u32(16);
-    u16(1);
-    u16((uint16_t)channels);
-    u32(44100);
-    u32(44100u * channels * 2);
-    u16((uint16_t)(channels * 2));
-    u16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    u32(dataBytes);
-    for (int16_t s : samples)
-        u16((uint16_t)s);
-    return bytes;
-}
 
 struct AudioWorld : ::testing::Test
 {
