@@ -9,6 +9,7 @@
 #include "core/MessageHandler.h"
 #include "foundation/Log.h"
 #include "scripting/MonoBehaviour.h"
+#include "scripting/ScriptMessages.h"
 
 namespace
 {
@@ -38,8 +39,26 @@ void AudioListener::UpdateAttributes()
     m_LastPosition = position;
 }
 
+// A script component whose script got its filter method after it joined the game object (a
+// script is given to its component after the component was added) has no filter yet.
+bool HasScriptWithoutFilter(Quarn::GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != MonoBehaviour::kClassID)
+            continue;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour != nullptr && GetCustomFilterOf(*behaviour, false) == nullptr &&
+            behaviour->GetMethod(kScriptOnAudioFilterRead) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void AudioListener::Update()
 {
+    if (GetGameObjectPtr() != nullptr && HasScriptWithoutFilter(GetGameObject()))
+        ApplyFilters();
     if (m_VelocityUpdateMode == kVelocityUpdateModeAuto && GetGameObjectPtr() != nullptr)
         m_VelocityUpdateMode = GetAudioManager().GetVelocityUpdateMode(GetGameObject());
     if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
