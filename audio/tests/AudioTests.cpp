@@ -16,6 +16,8 @@
 #include "core/ClassRegistry.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
+#include "core/serialize/MemoryCache.h"
+#include "core/serialize/SerializeMacros.h"
 #include "foundation/tests/CapturedLog.h"
 #include "player/ModuleInterfaces.h"
 
@@ -273,4 +275,141 @@ TEST_F(AudioWorld, ModuleInterfaceAndEveryClassRegistered)
     EXPECT_EQ(GetBaseClassID(169), 181);
     EXPECT_EQ(GetBaseClassID(181), 8);
     EXPECT_STREQ(ClassIDToName(167), "AudioReverbZone");
+}
+
+namespace
+{
+// A download whose bytes and progress the test sets.
+class FakeDownload : public AudioDownload
+{
+public:
+    explicit FakeDownload(const char* url) : m_URL(url) {}
+    void Retain() override { ++references; }
+    void Release() override { --references; }
+    const char* GetURL() override { return m_URL; }
+    float GetProgress() override { return progress; }
+    void LockBytes() override {}
+    void UnlockBytes() override {}
+    const uint8_t* GetBytes() override { return bytes.data(); }
+    size_t GetByteCount() override { return bytes.size(); }
+    void SetAudioClip(AudioClip* clip) override { this->clip = clip; }
+
+    std::vector<uint8_t> bytes;
+    float progress = 0.0f;
+    int references = 0;
+    AudioClip* clip = nullptr;
+
+private:
+    const char* m_URL;
+};
+
+int CountClips()
+{
+    return Object::FindAllDerivedObjects(AudioClip::kClassID, nullptr, false);
+}
+}  // namespace
+
+TEST_F(AudioWorld, DownloadsWhoseTypeOrStreamingIsRefusedMakeNoClip)
+{
+    IAudio& audio = *GetIAudio();
+    struct Case
+    {
+        const char* url;
+        bool stream;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"http://host/sound", false, "Unable to determine the audio type from the URL (http://host/sound) . Please specify the type."},
+        {"http://host/song.xm", true, "Tracker files (XM/IT/MOD/S3M) cannot be streamed in realtime but must be fully downloaded before they can play."},
+        {"http://host/music.ogg", false, "Streaming of 'ogg' on this platform is not supported"},
+    };
+    for (const Case& c : cases)
+    {
+        FakeDownload download(c.url);
+        const int before = CountClips();
+        CapturedLog log;
+        EXPECT_EQ(audio.CreateAudioClipFromWWW(download, false, c.stream, 0), nullptr) << c.url;
+        EXPECT_TRUE(log.LoggedOnly(c.message)) << c.url;
+        EXPECT_EQ(CountClips(), before) << c.url;
+        EXPECT_EQ(download.references, 0);
+    }
+    EXPECT_EQ(AudioClip::GetTypeFromExtension("MP3"), 13);
+}
+
+TEST_F(AudioWorld, ADownloadedClipLoadsOnceTheDownloadIsComplete)
+{
+    FakeDownload download("http://host/effect.wav");
+    download.bytes = Wav16({16384, 16384, 16384}, 1);
+    download.progress = 0.5f;
+    AudioClip* clip = GetIAudio()->CreateAudioClipFromWWW(download, false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(download.clip, clip);
+    EXPECT_EQ(download.references, 1);
+    EXPECT_FALSE(clip->EnsureLoaded());
+    download.progress = 1.0f;
+    EXPECT_TRUE(clip->EnsureLoaded());
+    EXPECT_EQ(clip->GetSampleCount(), 3u);
+    DeleteObject(clip);
+    EXPECT_EQ(download.references, 0);
+    EXPECT_EQ(download.clip, nullptr);
+}
+
+TEST_F(AudioWorld, ADownloadOpenedAtProgressZeroIsNotReady)
+{
+    FakeDownload download("http://host/effect.wav");
+    download.bytes = {1, 2, 3};
+    unsigned size = 0;
+    void* handle = nullptr;
+    void* record = nullptr;
+    EXPECT_EQ(AudioClip::WWWFileOpen((const char*)&download, 0, &size, &handle, &record), FMOD::ERR_NOTREADY);
+    download.progress = 0.5f;
+    ASSERT_EQ(AudioClip::WWWFileOpen((const char*)&download, 0, &size, &handle, &record), FMOD::OK);
+    EXPECT_EQ(size, 6u);
+    uint8_t buffer[8];
+    unsigned read = 0;
+    EXPECT_EQ(AudioClip::WWWFileRead(handle, buffer, 8, &read, record), FMOD::ERR_FILE_EOF);
+    EXPECT_EQ(read, 3u);
+    EXPECT_EQ(AudioClip::WWWFileSeek(handle, 7, record), FMOD::ERR_FILE_COULDNOTSEEK);
+    EXPECT_EQ(AudioClip::WWWFileClose(handle, record), FMOD::OK);
+    EXPECT_EQ(AudioClip::WWWFileOpen(nullptr, 0, &size, &handle, &record), FMOD::ERR_INVALID_PARAM);
+}
+
+TEST_F(AudioWorld, SettingsRoundTripAndTheShortFormOfTwoPlatforms)
+{
+    manager->SetVolume(0.75f);
+    manager->SetRolloffScale(2.0f);
+    manager->SetDefaultSpeakerMode(2);
+    manager->SetDSPBufferSize(512);
+    manager->SetDisableAudio(true);
+    TypeTree tree;
+    TypeTreeTransfer typeTree(tree, 0, manager, sizeof(AudioManager));
+    manager->SerializeTypeTree(typeTree);
+    EXPECT_EQ(tree.m_Children.size(), 7u);
+
+    auto writeFor = [&](int platform) {
+        AudioManager::SetWriteTargetPlatform(platform);
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer(writer, 0);
+        manager->SerializeWrite(transfer);
+        transfer.Complete();
+        AudioManager::SetWriteTargetPlatform(0);
+        return bytes;
+    };
+    dynamic_array<uint8_t> full = writeFor(9);
+    EXPECT_EQ(full.size(), 4u * 6 + 1);
+    EXPECT_EQ(writeFor(18).size(), 4u * 2 + 1);
+    EXPECT_EQ(writeFor(20).size(), 4u * 2 + 1);
+
+    AudioManager* other = static_cast<AudioManager*>(CreateObjectOfClass(AudioManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    MemoryCacheReader reader(full);
+    BinaryReadTransfer read(0);
+    read.GetCursor().Init(reader, 0, full.size());
+    other->SerializeRead(read);
+    EXPECT_EQ(read.GetCursor().Finish(), full.size());
+    EXPECT_EQ(other->GetVolume(), 0.75f);
+    EXPECT_EQ(other->GetRolloffScale(), 2.0f);
+    EXPECT_EQ(other->GetDSPBufferSize(), 512);
+    EXPECT_TRUE(other->IsAudioDisabled());
+    DeleteObject(other);
 }
