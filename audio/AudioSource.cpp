@@ -728,9 +728,9 @@ void AudioSource::Reset()
     m_ConeOutsideVolume = 1.0f;
     m_IgnoreListenerPause = false;
     m_PlayOnAwake = true;
-    m_RolloffCustomCurve.RemoveKeys(0, m_RolloffCustomCurve.GetKeyCount());
-    m_PanLevelCustomCurve.RemoveKeys(0, m_PanLevelCustomCurve.GetKeyCount());
-    m_SpreadCustomCurve.RemoveKeys(0, m_SpreadCustomCurve.GetKeyCount());
+    for (AnimationCurve* curve : {&m_RolloffCustomCurve, &m_PanLevelCustomCurve, &m_SpreadCustomCurve})
+        if (curve->GetKeyCount() > 0)
+            curve->RemoveKeys(0, curve->GetKeyCount());
     CheckConsistency();
 }
 
