@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -205,4 +208,106 @@ TEST(AudioDecoders, TruncatedAndGarbageBytesAreRefused)
     // A header claiming more data than the file holds.
     wav[40] = 0xff;
     EXPECT_EQ(DecodeWav(wav.data(), wav.size(), out), ERR_FORMAT);
+}
+
+namespace
+{
+// A device that takes `blocks` blocks, then waits until it is closed.
+class FakeDevice : public AudioOutputDevice
+{
+public:
+    bool Open(int rate, int channels) override
+    {
+        open = rate == kOutputRate && channels == 2;
+        return open;
+    }
+    void Close() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        closing = true;
+        wake.notify_all();
+    }
+    bool WaitForRoom(int frames) override
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait(guard, [&] { return closing || written < blocks; });
+        return !closing;
+    }
+    void Write(const float* interleaved, int frames) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (written == 0)
+            firstSample = interleaved[0];
+        ++written;
+        wake.notify_all();
+    }
+    void WaitUntilWritten(int count)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        wake.wait(guard, [&] { return written >= count; });
+    }
+
+    std::mutex lock;
+    std::condition_variable wake;
+    bool open = false, closing = false;
+    int written = 0, blocks = 0;
+    float firstSample = -1.0f;
+};
+
+std::thread::id g_ReaderThread;
+std::thread::id g_HookThread;
+int g_HookStarts = 0, g_HookEnds = 0, g_Waits = 0;
+
+RESULT FillQuarter(Sound*, void* data, unsigned bytes)
+{
+    g_ReaderThread = std::this_thread::get_id();
+    for (unsigned i = 0; i < bytes / 4; ++i)
+        ((float*)data)[i] = 0.25f;
+    return OK;
+}
+}  // namespace
+
+TEST(MixerThread, FeedsTheDeviceAndReadsUserStreamsOnItsOwnThread)
+{
+    FakeDevice device;
+    device.blocks = 3;
+    SetAudioOutputDevice(&device);
+    SetMixerThreadHooks(MixerThreadHooks{[] { g_HookThread = std::this_thread::get_id(); ++g_HookStarts; },
+                                         [] { ++g_HookEnds; }, [] { ++g_Waits; }, nullptr});
+    System* system = nullptr;
+    System_Create(&system);
+    int drivers = 0;
+    system->getNumDrivers(&drivers);
+    EXPECT_EQ(drivers, 1);
+    CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.numchannels = 1;
+    info.defaultfrequency = 44100;
+    info.format = SOUND_FORMAT_PCMFLOAT;
+    info.length = 44100 * 4;
+    info.pcmreadcallback = &FillQuarter;
+    {
+        // Nothing plays before the first block: start the play before the thread exists.
+        device.blocks = 0;
+        ASSERT_EQ(system->init(100, 0, nullptr), OK);
+        EXPECT_TRUE(device.open);
+        EXPECT_TRUE(system->IsDeviceOutput());
+        Sound* stream = nullptr;
+        ASSERT_EQ(system->createSound(nullptr, OPENUSER | CREATESTREAM | LOOP_OFF | MODE_2D, &info, &stream), OK);
+        system->playSound(-1, stream, false, nullptr);
+        std::lock_guard<std::mutex> guard(device.lock);
+        device.blocks = 3;
+        device.wake.notify_all();
+    }
+    device.WaitUntilWritten(3);
+    EXPECT_EQ(device.firstSample, 0.25f);
+    EXPECT_EQ(system->MixNoSound(4, nullptr), ERR_UNSUPPORTED);
+    system->release();
+    EXPECT_NE(g_ReaderThread, std::this_thread::get_id());
+    EXPECT_EQ(g_ReaderThread, g_HookThread);
+    EXPECT_EQ(g_HookStarts, 1);
+    EXPECT_EQ(g_HookEnds, 1);
+    EXPECT_GE(g_Waits, 3);
+    SetAudioOutputDevice(nullptr);
+    SetMixerThreadHooks(MixerThreadHooks{});
 }
