@@ -450,10 +450,9 @@ RESULT System::init(int maxchannels, unsigned flags, void* extradriverdata)
         s.device = nullptr;
         if (s.output == OUTPUTTYPE_AUTODETECT)
         {
-            if (g_Device == nullptr)
+            // A device that cannot be opened leaves the no-sound output: the game runs silently.
+            if (g_Device == nullptr || !g_Device->Open(kOutputRate, kOutputChannels))
                 s.output = OUTPUTTYPE_NOSOUND;
-            else if (!g_Device->Open(kOutputRate, kOutputChannels))
-                return ERR_OUTPUT_INIT;
             else
                 s.device = g_Device;
         }
@@ -494,8 +493,9 @@ RESULT System::close()
     if (s.running)
     {
         s.running = false;
-        s.device->Close();
+        s.device->Interrupt();
         s.thread.join();
+        s.device->Close();
     }
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     if (!s.initialised)

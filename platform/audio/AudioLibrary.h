@@ -20,7 +20,7 @@
 // Output: the no-sound output, whose clock moves only when MixNoSound is called (tests advance
 // it by hand and capture the mix; the headless player advances it from the virtual clock), or an
 // AudioOutputDevice installed by the host (platform/host/app installs SDL2's), fed by our mixer
-// thread. Threads: every operation takes the system's lock; the mixer holds it while it mixes,
+// thread; a device that cannot be opened leaves the no-sound output. Threads: every operation takes the system's lock; the mixer holds it while it mixes,
 // so callbacks (custom DSPs, user-fed sounds, the rolloff callback) run under it and may call
 // the system again.
 //
@@ -239,17 +239,20 @@ struct REVERB_CHANNELPROPERTIES
     DSP* ConnectionPoint;
 };
 
-// The device the mixer thread feeds: the host's audio output. All calls come from the mixer
-// thread except Open and Close (main thread, in System::init and System::close).
+// The device the mixer thread feeds: the host's audio output. WaitForRoom and Write come from the
+// mixer thread; Open, Interrupt and Close from the main thread (System::init, System::close):
+// Interrupt while the mixer thread may still wait, Close once it has ended.
 class AudioOutputDevice
 {
 public:
     virtual ~AudioOutputDevice() {}
-    // Opens float stereo output at the rate; false when no device can be opened.
+    // Opens float stereo output at the rate; false when no device can be opened (the system then
+    // keeps the no-sound output).
     virtual bool Open(int sampleRate, int channels) = 0;
+    // Makes every WaitForRoom, the current one included, return false.
+    virtual void Interrupt() = 0;
     virtual void Close() = 0;
-    // Blocks until the device can take another block of `frames` frames, or until Close; false
-    // when the device is closing.
+    // Blocks until the device can take another block of `frames` frames; false once interrupted.
     virtual bool WaitForRoom(int frames) = 0;
     virtual void Write(const float* interleaved, int frames) = 0;
 };

@@ -221,12 +221,13 @@ public:
         open = rate == kOutputRate && channels == 2;
         return open;
     }
-    void Close() override
+    void Interrupt() override
     {
         std::lock_guard<std::mutex> guard(lock);
         closing = true;
         wake.notify_all();
     }
+    void Close() override { open = false; }
     bool WaitForRoom(int frames) override
     {
         std::unique_lock<std::mutex> guard(lock);
