@@ -15,6 +15,7 @@
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/CallbackArray.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
@@ -517,4 +518,21 @@ AudioManager& GetAudioManager()
 }
 
 QUARN_IMPLEMENT_SERIALIZE(AudioManager)
-QUARN_IMPLEMENT_ENGINE_CLASS(AudioManager, nullptr, nullptr, nullptr);
+
+namespace
+{
+// The script filter buffers exist from the rebuild of the manager table on (the mixer's
+// callbacks create them themselves when they find none).
+void CreateScriptFilterBuffersWhenTheManagerExists()
+{
+    if (AudioManager* manager = GetAudioManagerIfExists())
+        manager->GetScriptFilterBuffers();
+}
+
+void InitializeAudioManagerClass()
+{
+    GetGlobalCallbacks()[kGlobalCallbacksGlobalManagersLoading].Register(&CreateScriptFilterBuffersWhenTheManagerExists);
+}
+}  // namespace
+
+QUARN_IMPLEMENT_ENGINE_CLASS(AudioManager, &InitializeAudioManagerClass, nullptr, nullptr);
