@@ -26,7 +26,6 @@
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
 
-int AudioManager::s_WriteTargetPlatform = 0;
 bool AudioManager::s_NoSoundFollowsRealTime = true;
 
 namespace

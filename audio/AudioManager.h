@@ -121,9 +121,6 @@ public:
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetDisableAudio(bool disable) { m_DisableAudio = disable; }
 
-    // The target platform of the stream being written (18 and 20 write only three settings).
-    static void SetWriteTargetPlatform(int platform) { s_WriteTargetPlatform = platform; }
-
     // On (the default), each Update first advances the no-sound output by the real time that
     // passed since the last one (headless, the virtual clock: 735 frames per 1/60 s); off (tests)
     // leaves the clock to MixNoSound.
@@ -162,7 +159,6 @@ private:
     uint64_t m_AccPausedTicks;
     uint64_t m_PauseStartTicks;
 
-    static int s_WriteTargetPlatform;
     static bool s_NoSoundFollowsRealTime;
     double m_LastMixRealTime;
     double m_MixRemainder;
@@ -178,8 +174,10 @@ void AudioManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(m_Volume, "m_Volume", kMetaFlagSimpleEditor);
     transfer.Transfer(m_RolloffScale, "Rolloff Scale");
-    const bool shortForm =
-        TransferFunction::kIsWriting && (s_WriteTargetPlatform == 18 || s_WriteTargetPlatform == 20);
+    // Files written for platforms 18 and 20 hold only the volume, the rolloff scale and the switch.
+    bool shortForm = false;
+    if constexpr (TransferFunction::kIsWriting)
+        shortForm = transfer.GetTargetPlatform() == 18 || transfer.GetTargetPlatform() == 20;
     if (!shortForm)
     {
         transfer.Transfer(m_SpeedOfSound, "m_SpeedOfSound");

@@ -387,13 +387,12 @@ TEST_F(AudioWorld, SettingsRoundTripAndTheShortFormOfTwoPlatforms)
     EXPECT_EQ(tree.m_Children.size(), 7u);
 
     auto writeFor = [&](int platform) {
-        AudioManager::SetWriteTargetPlatform(platform);
         dynamic_array<uint8_t> bytes;
         MemoryCacheWriter writer(bytes);
         BinaryWriteTransfer transfer(writer, 0);
+        transfer.SetTargetPlatform(platform);
         manager->SerializeWrite(transfer);
         transfer.Complete();
-        AudioManager::SetWriteTargetPlatform(0);
         return bytes;
     };
     dynamic_array<uint8_t> full = writeFor(9);
