@@ -148,6 +148,22 @@ void AudioClip::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        // Files for platforms 18 and 20: the sample count in place of the format fields.
+        const int platform = transfer.GetTargetPlatform();
+        if (platform == 18 || platform == 20)
+        {
+            uint32_t samples = GetSampleCount();
+            transfer.Transfer(samples, "m_SampleCount");
+            transfer.Transfer(m_3D, "m_3D");
+            if (platform == 20)
+                transfer.Align();
+            transfer.Transfer(m_AudioData, "m_AudioData");
+            transfer.Align();
+            return;
+        }
+    }
     transfer.Transfer(m_Format, "m_Format", kMetaFlagNotEditable);
     transfer.Transfer(m_Type, "m_Type", kMetaFlagNotEditable);
     transfer.Transfer(m_3D, "m_3D", kMetaFlagNotEditable);

@@ -412,3 +412,26 @@ TEST_F(AudioWorld, SettingsRoundTripAndTheShortFormOfTwoPlatforms)
     EXPECT_TRUE(other->IsAudioDisabled());
     DeleteObject(other);
 }
+
+TEST_F(AudioWorld, ClipsWrittenForPlatformsEighteenAndTwentyCarryTheSampleCount)
+{
+    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
+    clip->SetName("clip");
+    const uint8_t five[5] = {1, 2, 3, 4, 5};
+    clip->SetAudioData(five, 5, 20, 2, 1);
+    auto sizeFor = [&](int platform) {
+        dynamic_array<uint8_t> bytes;
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer(writer, 0);
+        transfer.SetTargetPlatform(platform);
+        clip->SerializeWrite(transfer);
+        transfer.Complete();
+        return bytes.size();
+    };
+    // Name (8), format, type, 3D, hardware, alignment, load type, data (4 + 5) and alignment.
+    EXPECT_EQ(sizeFor(9), 36u);
+    // Name, sample count, 3D, data and alignment; platform 20 aligns after the 3D flag too.
+    EXPECT_EQ(sizeFor(18), 24u);
+    EXPECT_EQ(sizeFor(20), 28u);
+    DeleteObject(clip);
+}
