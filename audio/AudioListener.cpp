@@ -59,17 +59,13 @@ void AudioListener::Update()
 {
     if (GetGameObjectPtr() != nullptr && HasScriptWithoutFilter(GetGameObject()))
         ApplyFilters();
-    if (m_VelocityUpdateMode == kVelocityUpdateModeAuto && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = GetAudioManager().GetVelocityUpdateMode(GetGameObject());
-    if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
+    if (DecideVelocityUpdateMode(m_VelocityUpdateMode, *this) == kVelocityUpdateModeDynamic)
         UpdateAttributes();
 }
 
 void AudioListener::FixedUpdate()
 {
-    if (m_VelocityUpdateMode == kVelocityUpdateModeAuto && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = GetAudioManager().GetVelocityUpdateMode(GetGameObject());
-    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
+    if (DecideVelocityUpdateMode(m_VelocityUpdateMode, *this) == kVelocityUpdateModeFixed)
         UpdateAttributes();
 }
 

@@ -241,12 +241,10 @@ void AudioSource::SetupGroups()
             LogResult(m_WetGroup->addGroup(m_DryGroup));
         LogResult(target->addGroup(m_WetGroup));
     }
-    FMOD::REVERB_CHANNELPROPERTIES reverb{0, m_BypassReverbZones ? -10000 : 0, 0, nullptr};
     ApplyToChannels([](AudioSource& s, FMOD::Channel* c, float) {
         FMOD::REVERB_CHANNELPROPERTIES properties{0, s.m_BypassReverbZones ? -10000 : 0, 0, nullptr};
         c->setReverbProperties(&properties);
     });
-    (void)reverb;
 }
 
 void AudioSource::ReleaseGroups()
@@ -601,17 +599,13 @@ void AudioSource::UpdateChannels()
 
 void AudioSource::Update()
 {
-    if (m_VelocityUpdateMode == kVelocityUpdateModeAuto && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = GetAudioManager().GetVelocityUpdateMode(GetGameObject());
-    if (m_VelocityUpdateMode == kVelocityUpdateModeDynamic)
+    if (DecideVelocityUpdateMode(m_VelocityUpdateMode, *this) == kVelocityUpdateModeDynamic)
         UpdateChannels();
 }
 
 void AudioSource::FixedUpdate()
 {
-    if (m_VelocityUpdateMode == kVelocityUpdateModeAuto && GetGameObjectPtr() != nullptr)
-        m_VelocityUpdateMode = GetAudioManager().GetVelocityUpdateMode(GetGameObject());
-    if (m_VelocityUpdateMode == kVelocityUpdateModeFixed)
+    if (DecideVelocityUpdateMode(m_VelocityUpdateMode, *this) == kVelocityUpdateModeFixed)
         UpdateChannels();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/AudioManager.h"
+#include "core/Behaviour.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -30,3 +32,12 @@ inline bool IsActiveAndEnabled(Behaviour& behaviour)
 
 // 1 / the current step's delta time from the time manager (1 when there is none).
 float AudioInverseDeltaTime();
+
+// Listeners and sources decide their velocity update mode on their first update and keep it.
+inline int DecideVelocityUpdateMode(int& mode, Behaviour& behaviour)
+{
+    if (mode == kVelocityUpdateModeAuto && behaviour.GetGameObjectPtr() != nullptr)
+        if (AudioManager* manager = GetAudioManagerIfExists())
+            mode = manager->GetVelocityUpdateMode(behaviour.GetGameObject());
+    return mode;
+}
