@@ -65,32 +65,33 @@ bool AudioClip_Get_Custom_PropIsReadyToPlay(ScriptingObjectPtr self)
     return clip != nullptr && g_Access != nullptr && g_Access->clipIsReadyToPlay(*clip);
 }
 
-// Frames = array length / channel count (0 without channels); the array's runtime length, and
-// its elements through the runtime's element address.
+// The frames an array holds for the clip: its runtime length divided by the clip's channel count
+// (0 for a clip without channels or a null array).
+size_t FramesOf(Object& clip, ScriptingArrayPtr data)
+{
+    const int channels = g_Access->clipChannels(clip);
+    return channels > 0 && data != nullptr ? GetScriptingArraySize(data) / (size_t)channels : 0;
+}
+
+float* ElementsOf(ScriptingArrayPtr data)
+{
+    return (float*)GetScriptingArrayElementAddress(data, 0, sizeof(float));
+}
+
 void AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    if (clip == nullptr || g_Access == nullptr || data == nullptr)
-        return;
-    const int channels = g_Access->clipChannels(*clip);
-    const size_t frames = channels > 0 ? GetScriptingArraySize(data) / (size_t)channels : 0;
-    if (frames == 0)
-        return;
-    g_Access->clipGetData(*clip, (float*)GetScriptingArrayElementAddress(data, 0, sizeof(float)), (unsigned)frames,
-                          (unsigned)offsetSamples);
+    if (clip != nullptr && g_Access != nullptr)
+        if (const size_t frames = FramesOf(*clip, data))
+            g_Access->clipGetData(*clip, ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
 }
 
 void AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    if (clip == nullptr || g_Access == nullptr || data == nullptr)
-        return;
-    const int channels = g_Access->clipChannels(*clip);
-    const size_t frames = channels > 0 ? GetScriptingArraySize(data) / (size_t)channels : 0;
-    if (frames == 0)
-        return;
-    g_Access->clipSetData(*clip, (const float*)GetScriptingArrayElementAddress(data, 0, sizeof(float)),
-                          (unsigned)frames, (unsigned)offsetSamples);
+    if (clip != nullptr && g_Access != nullptr)
+        if (const size_t frames = FramesOf(*clip, data))
+            g_Access->clipSetData(*clip, ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
 }
 
 ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
