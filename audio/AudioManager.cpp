@@ -20,6 +20,8 @@
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "foundation/StringUtils.h"
+#include "player/LevelSwitching.h"
+#include "player/ModuleInterfaces.h"
 #include "player/TimeManager.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/MonoBehaviour.h"
@@ -205,6 +207,11 @@ bool AudioManager::InitFMOD()
         !CheckFMODResult(m_NoFX_IgnoreVol->addGroup(m_NoFX_UseVol), groupsFailed))
         return false;
     m_SpeakerModeInUse = m_DefaultSpeakerMode;
+    // A level change reaches the video textures through the module's pause operation.
+    GetLevelSwitchingHooks().notifyAudioLevelChange = [] {
+        if (IAudio* audio = GetIAudio())
+            audio->PauseVideoTextures();
+    };
     return true;
 }
 
