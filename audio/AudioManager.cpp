@@ -280,6 +280,8 @@ void AudioManager::CloseFMOD()
     {
         ForEachObjectOfClass<AudioSource>([](AudioSource& source) { source.CleanupForClose(); });
         ForEachObjectOfClass<AudioListener>([](AudioListener& listener) { listener.ReleaseFilterDSPs(); });
+        // Filters on game objects without a source or a listener hold DSPs too.
+        ForEachObjectOfClass<AudioFilter>([](AudioFilter& filter) { filter.ReleaseDSP(); });
         ForEachObjectOfClass<AudioReverbZone>([](AudioReverbZone& zone) { zone.ReleaseReverb(); });
         ReleaseAllCustomFilterDSPs();
         for (FMOD::ChannelGroup** group : {&m_FX_IgnoreVol, &m_NoFX_IgnoreVol, &m_FX_UseVol, &m_NoFX_UseVol})

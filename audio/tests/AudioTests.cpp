@@ -435,3 +435,30 @@ TEST_F(AudioWorld, ClipsWrittenForPlatformsEighteenAndTwentyCarryTheSampleCount)
     EXPECT_EQ(sizeFor(20), 28u);
     DeleteObject(clip);
 }
+
+TEST_F(AudioWorld, ClosingTheMixerReleasesEveryFilterAndZoneAndReloadRebuildsThem)
+{
+    Quarn::GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    Quarn::AddComponentByClassID(*go, 4, nullptr, nullptr, 0);
+    AudioDistortionFilter* lone = static_cast<AudioDistortionFilter*>(
+        Quarn::AddComponentByClassID(*go, AudioDistortionFilter::kClassID, nullptr, nullptr, 0));
+    AudioReverbZone* zone = static_cast<AudioReverbZone*>(Quarn::AddComponentByClassID(*go, AudioReverbZone::kClassID, nullptr, nullptr, 0));
+    go->Activate();
+    ASSERT_NE(lone->GetDSP(), nullptr);
+    ASSERT_NE(zone->GetReverb(), nullptr);
+    AudioClip* clip = MakeClip(Wav16({1, 2, 3}, 1));
+    ASSERT_NE(clip->GetSound(), nullptr);
+
+    manager->CloseFMOD();
+    EXPECT_EQ(lone->GetDSPIfExists(), nullptr);
+    EXPECT_EQ(zone->GetReverb(), nullptr);
+    EXPECT_EQ(clip->GetSound(), nullptr);
+
+    // A new speaker mode rebuilds the mixer; zones in the registry get their reverb back.
+    manager->OnAfterLoad(kDefaultAwakeFromLoad);
+    manager->SetDefaultSpeakerMode(1);
+    manager->OnAfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(manager->GetSpeakerModeInUse(), 1);
+    EXPECT_NE(zone->GetReverb(), nullptr);
+    EXPECT_NE(manager->GetChannelGroup_FX_UseVolume(), nullptr);
+}
