@@ -462,3 +462,28 @@ TEST_F(AudioWorld, ClosingTheMixerReleasesEveryFilterAndZoneAndReloadRebuildsThe
     EXPECT_NE(zone->GetReverb(), nullptr);
     EXPECT_NE(manager->GetChannelGroup_FX_UseVolume(), nullptr);
 }
+
+TEST_F(AudioWorld, SourceCurvesRoundTripWithTheirKeys)
+{
+    AudioSource* source = MakeSource(nullptr);
+    source->CheckConsistency();
+    source->GetCustomRolloffCurve().AddKey(Keyframe(0.5f, 0.25f, 1.0f, -1.0f));
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter writer(bytes);
+    BinaryWriteTransfer write(writer, 0);
+    source->SerializeWrite(write);
+    write.Complete();
+
+    AudioSource* other = MakeSource(nullptr);
+    MemoryCacheReader reader(bytes);
+    BinaryReadTransfer read(0);
+    read.GetCursor().Init(reader, 0, bytes.size());
+    other->SerializeRead(read);
+    EXPECT_EQ(read.GetCursor().Finish(), bytes.size());
+    AnimationCurve& curve = other->GetCustomRolloffCurve();
+    ASSERT_EQ(curve.GetKeyCount(), 3);
+    EXPECT_EQ(curve.GetKey(1).time, 0.5f);
+    EXPECT_EQ(curve.GetKey(1).value, 0.25f);
+    EXPECT_EQ(curve.GetKey(1).outSlope, -1.0f);
+    EXPECT_EQ(other->GetPanLevelCurve().GetKeyCount(), 1);
+}

@@ -25,7 +25,7 @@ class GfxDevice;
 class GpuProgram;
 class GpuProgramParameters;
 class RendererPropertyBlock;
-class ImageReference;
+struct ImageView;
 class RenderTexture;
 struct SkinMeshInfo;
 struct GPUSkinningInfo;
@@ -311,7 +311,7 @@ public:
     // ----- Read-back and fixed-function programs
     // RGBA bytes of the rectangle into dest (width × height × 4 bytes).
     virtual bool ReadPixelsRGBA(int x, int y, int width, int height, UInt8* dest) = 0;
-    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+    virtual bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
                                int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width,
                                        int height) = 0;
@@ -472,18 +472,6 @@ public:
                                       UInt8 const* const paramsBuffer[6]) = 0;
     // The fog mode the bound variant implements.
     virtual int CreateProgramFogVariant(GpuProgram* subprogram, int fogMode) = 0;
-};
-
-// One prepared texture environment: texture ID, a word the device does not read, mip bias,
-// flags (bits 0-3 dimension, bits 4-7 texture-coordinate generation mode, bit 8 identity matrix)
-// and the texture matrix.
-struct PreparedTexEnv
-{
-    TextureID textureID;
-    int reserved = 0;
-    float mipBias = 0.0f;
-    UInt32 flags = 0;
-    float matrix[16] = {};
 };
 
 // Graphics start-up: lets the platform prepare its display and context (which creates the device),

@@ -9,6 +9,8 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/VertexAttribsGLES20.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/TexEnv.h"
 
 namespace
 {
@@ -59,6 +61,18 @@ GLuint GfxDeviceGLES20::GetOrCreateNativeTexture(TextureID texture)
     return name;
 }
 
+GLuint GfxDeviceGLES20::BindTextureOnUnit0(TextureID texture, TextureDimension dim)
+{
+    const GLuint name = GetOrCreateNativeTexture(texture);
+    SetTexture(0, 0, 0, texture, dim, 1.0e30f);
+    if (m_State.activeTextureUnit != 0)
+    {
+        gGL.ActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
+    return name;
+}
+
 UInt32 GfxDeviceGLES20::QueryNativeTexture(TextureID texture) const
 {
     return TextureIDMapFind(texture);
@@ -102,15 +116,8 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, TextureD
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, TextureDimension texDim, int filter, int wrap,
                                        int anisoLevel, bool hasMipMap, int)
 {
-    GetOrCreateNativeTexture(texture);
-    SetTexture(0, 0, 0, texture, texDim, 1.0e30f);
-    // The parameters go to the texture just bound on unit 0: make sure unit 0 is the active one
-    // even when it already held the texture.
-    if (m_State.activeTextureUnit != 0)
-    {
-        gGL.ActiveTexture(GL_TEXTURE0);
-        m_State.activeTextureUnit = 0;
-    }
+    // The parameters go to the texture just bound on unit 0.
+    BindTextureOnUnit0(texture, texDim);
     const GLenum target = TextureTarget(texDim);
     if (!target)
         return;
@@ -207,7 +214,8 @@ void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& textureCom
     textureCombiners = nullptr;
 }
 
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* textureCombiners, const Glimmer::PropertySheet*)
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* textureCombiners,
+                                          const Glimmer::PropertySheet* props)
 {
     if (!textureCombiners)
         return;
@@ -221,16 +229,28 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* textureCombine
     Vector4f colors[8];
     for (int i = 0; i < n; ++i)
     {
-        // Resolving the texture property and the constant colour from the sheet is the property
-        // sheet's work; without it each combiner binds no texture and a literal colour.
-        envs[i] = PreparedTexEnv();
-        envs[i].flags = kTexDim2D | (1u << 8);
-        envs[i].matrix[0] = envs[i].matrix[5] = envs[i].matrix[10] = envs[i].matrix[15] = 1.0f;
         const Glimmer::TextureBinding& binding = textureCombiners->texEnvs[i];
-        colors[i] = Vector4f(binding.constantValues[0], binding.constantValues[1], binding.constantValues[2],
-                             binding.constantValues[3]);
+        Glimmer::TexEnv* env =
+            Glimmer::LookupTexEnv(props, FastPropertyName(binding.texturePropertyID), kTexDimAny);
+        env->PrepareBinding(i, binding.matrixPropertyID, props, envs[i]);
+        colors[i] = ResolveConstantColor(binding, props);
     }
     SetTextureCombinersThreadable(textureCombiners, envs, colors);
+}
+
+Vector4f GfxDeviceGLES20::ResolveConstantColor(const Glimmer::TextureBinding& binding,
+                                               const Glimmer::PropertySheet* props)
+{
+    if (binding.constantColorPropertyID != -1)
+        return Glimmer::LookupVector(props, FastPropertyName(binding.constantColorPropertyID));
+    Vector4f color;
+    for (int c = 0; c < 4; ++c)
+    {
+        const int property = binding.constantPropertyIDs[c];
+        color[c] = property == -1 ? binding.constantValues[c]
+                                  : Glimmer::LookupFloat(props, FastPropertyName(property));
+    }
+    return color;
 }
 
 void GfxDeviceGLES20::ApplyTexEnvToUnit(int unit, const PreparedTexEnv& env)

@@ -2,6 +2,7 @@
 // audio module's record (AudioBindingAccess.h).
 #include <cmath>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "scripting/InternalCalls.h"
@@ -13,8 +14,6 @@ namespace
 {
 const AudioBindingAccess* g_Access = nullptr;
 
-constexpr int kAudioClipClassID = 83;
-constexpr int kAudioSourceClassID = 82;
 
 Object* Resolve(ScriptingObjectPtr handle, int classID)
 {
