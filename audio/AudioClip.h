@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/NamedObject.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/DynamicArray.h"
@@ -50,7 +51,7 @@ struct StreamingInfo
 class AudioClip : public NamedObject
 {
 public:
-    static constexpr int kClassID = 83;
+    static constexpr int kClassID = kAudioClipClassID;
     typedef NamedObject Super;
 
     AudioClip(MemoryLabel label, ObjectCreationMode mode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "audio/AudioLink.h"
 #include "audio/AudioSource.h"
 #include "foundation/math/Vector3.h"
@@ -9,7 +10,7 @@
 class AudioListener : public AudioBehaviour
 {
 public:
-    static constexpr int kClassID = 81;
+    static constexpr int kClassID = kAudioListenerClassID;
     typedef AudioBehaviour Super;
 
     AudioListener(MemoryLabel label, ObjectCreationMode mode);

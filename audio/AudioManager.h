@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "audio/AudioLink.h"
 #include "core/GameManager.h"
 #include "core/serialize/SerializeMacros.h"
@@ -52,7 +53,7 @@ struct ScriptFilterBuffers
 class AudioManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 11;
+    static constexpr int kClassID = kAudioManagerClassID;
     typedef GlobalGameManager Super;
 
     AudioManager(MemoryLabel label, ObjectCreationMode mode);

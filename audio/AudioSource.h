@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "audio/AudioCurveTransfer.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioLink.h"
@@ -19,7 +20,7 @@ class AudioCustomFilter;
 class AudioBehaviour : public Behaviour
 {
 public:
-    static constexpr int kClassID = 180;
+    static constexpr int kClassID = kAudioBehaviourClassID;
     typedef Behaviour Super;
     AudioBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
     int GetClassID() const override { return kClassID; }
@@ -45,7 +46,7 @@ enum AudioRolloffMode
 class AudioSource : public AudioBehaviour
 {
 public:
-    static constexpr int kClassID = 82;
+    static constexpr int kClassID = kAudioSourceClassID;
     typedef AudioBehaviour Super;
 
     struct OneShot
