@@ -71,6 +71,47 @@ constexpr std::array<ClassCallback, sizeof...(Indices)> MakeRegisterFunctions(st
 
 constexpr std::array<ClassCallback, kEngineClassCount> kRegisterFunctions =
     MakeRegisterFunctions(std::make_integer_sequence<int, kEngineClassCount>());
+
+// Filled by the static initialisers of modules; zero before any of them runs.
+ModuleEngineClass g_ModuleClasses[kMaxModuleEngineClasses];
+int g_ModuleClassCount = 0;
+
+void RegisterModuleClass(int index)
+{
+    const ModuleEngineClass& info = g_ModuleClasses[index];
+    if (info.baseClassID >= 0 && FindObjectClass(info.baseClassID) == nullptr)
+    {
+        const int listed = IndexOfClass(info.baseClassID);
+        if (listed >= 0)
+            RegisterListedClass(listed);
+        for (int i = 0; i < g_ModuleClassCount; ++i)
+            if (g_ModuleClasses[i].classID == info.baseClassID && i != index)
+                RegisterModuleClass(i);
+    }
+    RegisterObjectClass(info.classID, info.baseClassID, info.name, info.implementation.size,
+                        info.implementation.factory, info.isAbstract);
+}
+
+template <int Index>
+void RegisterModuleClassAt()
+{
+    RegisterModuleClass(Index);
+}
+
+constexpr std::array<ClassCallback, kMaxModuleEngineClasses> kModuleRegisterFunctions =
+    [] {
+        return []<int... I>(std::integer_sequence<int, I...>) {
+            return std::array<ClassCallback, kMaxModuleEngineClasses>{&RegisterModuleClassAt<I>...};
+        }(std::make_integer_sequence<int, kMaxModuleEngineClasses>());
+    }();
+}
+
+int InstallModuleEngineClass(const ModuleEngineClass& moduleClass)
+{
+    if (IndexOfClass(moduleClass.classID) >= 0 || g_ModuleClassCount >= kMaxModuleEngineClasses)
+        return -1;
+    g_ModuleClasses[g_ModuleClassCount++] = moduleClass;
+    return moduleClass.classID;
 }
 
 int InstallEngineClassImplementation(int classID, const EngineClassImplementation& implementation)
@@ -90,6 +131,12 @@ void RegisterEngineClasses()
             continue;
         const EngineClassImplementation& implementation = g_Implementations[i];
         RegisterClassCallbacks(kEngineClasses[i].classID, kRegisterFunctions[i], implementation.initialize,
+                               implementation.postInitialize, implementation.cleanup);
+    }
+    for (int i = 0; i < g_ModuleClassCount; ++i)
+    {
+        const EngineClassImplementation& implementation = g_ModuleClasses[i].implementation;
+        RegisterClassCallbacks(g_ModuleClasses[i].classID, kModuleRegisterFunctions[i], implementation.initialize,
                                implementation.postInitialize, implementation.cleanup);
     }
 }

@@ -27,6 +27,21 @@ struct EngineClassImplementation
 // runs. Returns classID (or -1 when the class is not listed, which changes nothing).
 int InstallEngineClassImplementation(int classID, const EngineClassImplementation& implementation);
 
+// A class a module adds beyond the fixed table (audio filters, for example): registered by
+// RegisterEngineClasses after the listed classes, its base first when that is listed. Meant for
+// static initialisers; at most kMaxModuleEngineClasses. Returns classID, or -1 when the class is
+// listed already or there is no room.
+struct ModuleEngineClass
+{
+    int classID;
+    const char* name;
+    int baseClassID;
+    bool isAbstract;
+    EngineClassImplementation implementation;
+};
+constexpr int kMaxModuleEngineClasses = 16;
+int InstallModuleEngineClass(const ModuleEngineClass& moduleClass);
+
 // Calls RegisterClassCallbacks once for every listed class that has a wrapper: its register
 // function (which registers missing bases first) and the installed callbacks. Registers nothing
 // itself; RegisterAllClasses does, in class-ID order.
@@ -38,6 +53,16 @@ void RegisterEngineClasses();
     static const int s_EngineClass_##Class = InstallEngineClassImplementation(                                 \
         Class::kClassID, EngineClassImplementation{&ProduceObject<Class>, sizeof(Class), initialize, postInitialize, \
                                                    cleanup})
+
+// Installs a module's class with its code (ModuleEngineClass).
+#define QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(Class, name, baseClassID, initialize, postInitialize, cleanup)         \
+    static const int s_ModuleClass_##Class = InstallModuleEngineClass(ModuleEngineClass{                            \
+        Class::kClassID, name, baseClassID, false,                                                                  \
+        EngineClassImplementation{&ProduceObject<Class>, sizeof(Class), initialize, postInitialize, cleanup}})
+#define QUARN_IMPLEMENT_ABSTRACT_MODULE_ENGINE_CLASS(Class, name, baseClassID)                                       \
+    static const int s_ModuleClass_##Class = InstallModuleEngineClass(ModuleEngineClass{                            \
+        Class::kClassID, name, baseClassID, true,                                                                   \
+        EngineClassImplementation{&ProduceNothing, sizeof(Class), nullptr, nullptr, nullptr}})
 
 // The same for an abstract class: its factory makes nothing.
 #define QUARN_IMPLEMENT_ABSTRACT_ENGINE_CLASS(Class, initialize, postInitialize, cleanup)     \

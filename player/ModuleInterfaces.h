@@ -14,7 +14,37 @@
 class IAnimationStateNetworkProvider;
 class IRaycast;
 class ITerrainManager;
-class IAudio;
+class AudioClip;
+class AudioCustomFilter;
+class AudioDownload;
+class MonoBehaviour;
+namespace FMOD
+{
+class DSP;
+}
+
+// The audio module's interface: the player loop, scripts and downloads reach audio and video
+// textures through it; null while the module is absent. Main thread.
+class IAudio
+{
+public:
+    virtual ~IAudio() {}
+    virtual void SetPause(bool pause) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    virtual void StopVideoTextures() = 0;
+    virtual void UpdateVideoTextures() = 0;
+    virtual void PauseVideoTextures() = 0;
+    // A registered clip streaming from (or loaded after) the download, or null (nothing registered).
+    virtual AudioClip* CreateAudioClipFromWWW(AudioDownload& download, bool is3D, bool stream, int type) = 0;
+    virtual AudioClip* CreateAudioClipOGGFromWWW(AudioDownload& download) = 0;
+    virtual bool IsFormatSupportedByPlatform(const char* extension) = 0;
+    virtual FMOD::DSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) = 0;
+    virtual FMOD::DSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual void SetBypassOnDSP(FMOD::DSP* dsp, bool bypass) = 0;
+    virtual void AwakeFromLoadAudioManager(int awakeMode) = 0;
+};
 class IPhysics2D;
 class IAnimation;
 

@@ -15,6 +15,7 @@
 #include "player/BuildSettings.h"
 #include "player/EngineStartup.h"
 #include "player/InputManager.h"
+#include "player/ModuleInterfaces.h"
 #include "player/PlayerPrefs.h"
 #include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
@@ -99,7 +100,8 @@ void SetPlayerPause(int state)
         return;
     if (TryGetBuildSettings() == nullptr)
         return;
-    // The audio module joins here once it exists (pause when state != 0, resume at 0).
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(state != kPlayerRunning);
     if (TimeManager* time = GetTimeManagerPtr())
         time->SkipNextDelta();
     if (state == kPlayerPausedWithoutNotification)
@@ -185,7 +187,8 @@ bool PlayerLoop()
             CallHook(g_Hooks.Physics2DBeforeFixedSteps);
             firstFixedStep = false;
         }
-        // The audio module's fixed step joins here once it exists.
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         GetFixedBehaviourManager().Update();
         CallHook(g_Hooks.AnimatorFixedEvaluate);
         CallHook(g_Hooks.AnimationUpdate);
@@ -219,10 +222,12 @@ bool PlayerLoop()
         network->UpdateNetworking();
     if (GameManager* masterServer = GetManagerPtrAt(kMasterServerInterfaceManager))
         masterServer->UpdateNetworking();
-    // 25-26. The scripts' "LateUpdate" and the pass after it (particles and audio join around
-    // here once they exist).
+    // 25-26. The scripts' "LateUpdate" and the pass after it (particles join around here once
+    // they exist), then the audio module's frame.
     GetLateBehaviourManager().Update();
     DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
 
     // 29.
     if (DeviceIsValid())
@@ -321,7 +326,8 @@ void ApplicationQuitStep()
         input->QuitApplication();
     MessageData data;
     SendToAllActiveGameObjects(kApplicationQuit, data);
-    // The audio module stops its video textures here once it exists.
+    if (IAudio* audio = GetIAudio())
+        audio->StopVideoTextures();
     if (GameManager* network = GetManagerPtrAt(kNetworkManager))
         network->ShutdownNetworking();
     if (GameManager* masterServer = GetManagerPtrAt(kMasterServerInterfaceManager))

@@ -12,6 +12,7 @@
 // The registration functions of scripting/bindings/, one per managed class.
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
+void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
 void RegisterCollider2DBindings();
@@ -57,6 +58,7 @@ typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
+    &RegisterAudioBindings,
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
     &RegisterCollider2DBindings,

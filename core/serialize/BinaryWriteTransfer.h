@@ -143,8 +143,14 @@ public:
     void AddMetaFlag(uint32_t flags) {}
     void SetVersion(int version) {}
 
+    // The platform number of the file being written (0 when the stream is not a file): some
+    // classes write fewer fields for some platforms.
+    void SetTargetPlatform(int platform) { m_TargetPlatform = platform; }
+    int GetTargetPlatform() const { return m_TargetPlatform; }
+
 private:
     uint32_t m_Options;
     BlockWriteCursor m_Cursor;
     WriteIDMapper* m_IDMapper;
+    int m_TargetPlatform = 0;
 };

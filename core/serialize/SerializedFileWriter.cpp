@@ -190,6 +190,7 @@ void SerializedFileWriter::WriteToMemory(std::vector<uint8_t>& bytes)
             continue;
         BlockMemoryCacheWriter writer(kMemTempAlloc);
         BinaryWriteTransfer transfer(writer, kReadWriteFromSerializedFile);
+        transfer.SetTargetPlatform(m_TargetPlatform);
         transfer.SetIDMapper(this);
         entry.object->SerializeWrite(transfer);
         transfer.Complete();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/ClassRegistry.h"
 #include "core/EditorExtension.h"
@@ -31,6 +32,7 @@
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingThreads.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/detail/Mono.h"
 
@@ -199,6 +201,48 @@ void BM_CheckedInvocation(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CheckedInvocation);
+
+// ---- Managed calls from the mixer's thread -----------------------------------------------------
+// 1000 calls of one small managed method from a native thread, as the mixer makes one per filter
+// block: attached once for the thread's life (what the mixer thread does), against an attach and
+// a detach around every call. Each iteration starts its own thread in both forms.
+void RunThousandCallsOnThread(bool attachPerCall)
+{
+    World& world = GetWorld();
+    ScriptingMethod* method = world.manager->GetMethodRegistry().GetMethod(world.invocations, "IsPositive");
+    ScriptingDomainPtr domain = GetScriptingDomain();
+    std::thread worker([&] {
+        if (!attachPerCall)
+            AttachCurrentThreadToScripting(domain);
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (attachPerCall)
+                AttachCurrentThreadToScripting(domain);
+            ScriptingInvocation invocation(method);
+            invocation.AddInt(i);
+            benchmark::DoNotOptimize(invocation.Invoke());
+            if (attachPerCall)
+                DetachCurrentThreadFromScripting();
+        }
+        if (!attachPerCall)
+            DetachCurrentThreadFromScripting();
+    });
+    worker.join();
+}
+
+void BM_ThousandFilterCallsAttachedOnce(benchmark::State& state)
+{
+    for (auto _ : state)
+        RunThousandCallsOnThread(false);
+}
+BENCHMARK(BM_ThousandFilterCallsAttachedOnce)->Unit(benchmark::kMicrosecond);
+
+void BM_ThousandFilterCallsAttachedPerCall(benchmark::State& state)
+{
+    for (auto _ : state)
+        RunThousandCallsOnThread(true);
+}
+BENCHMARK(BM_ThousandFilterCallsAttachedPerCall)->Unit(benchmark::kMicrosecond);
 
 // ---- Serialized fields of a script: FiftyFields (ints, floats, bools, strings, vectors, colours,
 // quaternions, enums, references, an int array, a List<Vector3> of 16, a List<string>, a nested

@@ -10,3 +10,6 @@ void RegisterTestSupportBindings();
 
 // The natives of the physics stand-ins (PhysicsStandIns.cpp), registered beside the others.
 void RegisterPhysicsStandInBindings();
+
+// The natives around the audio API (AudioTestSupport.cpp), registered beside the others.
+void RegisterAudioTestBindings();

@@ -306,6 +306,7 @@ int main(int argc, char** argv)
     }
     RegisterTestSupportBindings();
     RegisterPhysicsStandInBindings();
+    RegisterAudioTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

@@ -20,6 +20,18 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int[] LastCaptureTypes();
 
+        // Makes the audio manager on the mixer's no-sound output, its clock moved only by AudioMix.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StartAudio();
+
+        // One frame of the audio manager (scheduled starts, source and listener updates).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AudioUpdate();
+
+        // Mixes the frames; the stereo frames mixed, two floats each.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float[] AudioMix(int frames);
+
         // Advances the frame clock by one frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void UpdateTime();

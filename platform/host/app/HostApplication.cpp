@@ -1,4 +1,5 @@
 #include "platform/host/app/HostApplication.h"
+#include "platform/host/app/HostAudioOutput.h"
 
 #include <SDL.h>
 
@@ -122,7 +123,10 @@ int HostApplication::Run(HostApplicationDelegate* delegate, const HostProcessOpt
         }
     }
     g_Shared = &app;
+    if (!options.headless)
+        InstallHostAudioOutput();
     const int status = app.RunLoop();
+    RemoveHostAudioOutput();
     g_Shared = nullptr;
     return status;
 }

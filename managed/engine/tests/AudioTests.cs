@@ -1,0 +1,155 @@
+// The audio API over the mixer's no-sound output: script-fed clips, sample access, playing with
+// the legacy delay, pitch and volume from scripts, and script filters on the listener.
+using System;
+
+namespace QuarnEngine.Tests
+{
+    public class HalvingAudioFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            for (int i = 0; i < data.Length; i++)
+                data[i] *= 0.5f;
+        }
+    }
+
+    public class RaisingAudioFilter : MonoBehaviour
+    {
+        void OnAudioFilterRead(float[] data, int channels)
+        {
+            throw new InvalidOperationException("filter failed");
+        }
+    }
+
+    public class AudioTests
+    {
+        static AudioClip DirectCurrent(string name, int frames, bool stream)
+        {
+            return AudioClip.Create(name, frames, 1, 44100, false, stream, delegate(float[] data) {
+                for (int i = 0; i < data.Length; i++)
+                    data[i] = 1.0f;
+            });
+        }
+
+        static AudioSource SourceOf(AudioClip clip)
+        {
+            GameObject go = new GameObject("Source");
+            AudioSource source = go.AddComponent<AudioSource>();
+            source.clip = clip;
+            return source;
+        }
+
+        [Test]
+        public void ScriptFedClipsKeepTheirShapeAndSamples()
+        {
+            Native.StartAudio();
+            float[] values = { 0.0f, 0.25f, 0.5f, -0.5f };
+            AudioClip clip = AudioClip.Create("Fed", 4, 1, 44100, false, false, delegate(float[] data) {
+                for (int i = 0; i < data.Length; i++)
+                    data[i] = values[i % 4];
+            });
+            Check.Equal(1, clip.channels, "channels as given");
+            Check.Equal(44100, clip.frequency, "frequency as given");
+            Check.Equal(4, clip.samples, "frames");
+            float[] read = new float[4];
+            clip.GetData(read, 0);
+            for (int i = 0; i < 4; i++)
+                Check.Bits(values[i], read[i], "sample " + i);
+
+            AudioClip stereo = AudioClip.Create("Stereo", 600, 2, 44100, false, false);
+            float[] thousand = new float[1000];
+            CapturedLog log = CapturedLog.Of(() => stereo.GetData(thousand, 0));
+            Check.Equal(0, log.Texts.Length, "1000 floats on a stereo clip read 500 frames of 600");
+            Check.Throws<NullReferenceException>(() => AudioClip.Create(null, 1, 1, 44100, false, false), "a null name");
+        }
+
+        [Test]
+        public void PlayWithTheLegacyDelayWarnsOnceAndStartsASecondLater()
+        {
+            Native.StartAudio();
+            AudioSource source = SourceOf(DirectCurrent("Delayed", 100000, false));
+            CapturedLog log = CapturedLog.Of(() => source.Play(44100));
+            Check.True(log.Only("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"),
+                       "one deprecation warning");
+            Native.AudioUpdate();
+            float[] mix = Native.AudioMix(44101);
+            Check.Bits(0.0f, mix[44099 * 2], "silent before its start");
+            Check.Bits(1.0f, mix[44100 * 2], "plays from 44100 frames on");
+            source.Stop();
+
+            CapturedLog now = CapturedLog.Of(() => source.Play());
+            Check.Equal(0, now.Texts.Length, "Play() without a delay warns nothing");
+            source.Stop();
+        }
+
+        [Test]
+        public void PitchAndVolumeFromScripts()
+        {
+            Native.StartAudio();
+            AudioSource source = SourceOf(null);
+            source.pitch = 2.0f;
+            CapturedLog nan = CapturedLog.Of(() => source.pitch = float.NaN);
+            Check.True(nan.Only("Attempt to set pitch to NaN value from script ignored!"), "NaN warning");
+            CapturedLog inf = CapturedLog.Of(() => source.pitch = float.PositiveInfinity);
+            Check.True(inf.Only("Attempt to set pitch to infinite value from script ignored!"), "infinity warning");
+            Check.Bits(2.0f, source.pitch, "pitch unchanged");
+            source.volume = 1.5f;
+            Check.Bits(1.0f, source.volume, "volume above 1 stores 1");
+            source.volume = -0.5f;
+            Check.Bits(0.0f, source.volume, "volume below 0 stores 0");
+            source.PlayOneShot(null);
+            Check.True(AudioListener.volume == 1.0f, "the listener volume");
+        }
+
+        [Test]
+        public void ListenerScriptFiltersProcessTheMix()
+        {
+            Native.StartAudio();
+            GameObject ears = new GameObject("Ears");
+            ears.AddComponent<AudioListener>();
+            HalvingAudioFilter halving = ears.AddComponent<HalvingAudioFilter>();
+            AudioSource source = SourceOf(DirectCurrent("Constant", 100000, false));
+            source.Play();
+            Native.AudioUpdate();
+            float[] mix = Native.AudioMix(8);
+            Check.Bits(0.5f, mix[0], "a halving filter halves DC 1.0");
+            Check.Bits(0.5f, mix[15], "on both sides");
+
+            halving.enabled = false;
+            Check.Bits(1.0f, Native.AudioMix(1)[0], "a disabled filter passes its input");
+            Object.DestroyImmediate(halving);
+
+            RaisingAudioFilter raising = ears.AddComponent<RaisingAudioFilter>();
+            Native.AudioUpdate();
+            CapturedLog log = CapturedLog.Of(() => Native.AudioMix(2048));
+            int exceptions = 0;
+            foreach (string text in log.Texts)
+                if (text.Contains("filter failed"))
+                    exceptions++;
+            Check.Equal(2, exceptions, "the exception is logged once per 1024-frame block");
+            Check.Bits(0.0f, Native.AudioMix(1)[0], "the block it left unwritten is silent");
+            source.Stop();
+            Object.DestroyImmediate(raising);
+        }
+
+        [Test]
+        public void StreamedScriptClipsAreFedWhileTheyPlay()
+        {
+            Native.StartAudio();
+            int requests = 0;
+            AudioClip clip = AudioClip.Create("Stream", 100000, 1, 44100, false, true, delegate(float[] data) {
+                requests++;
+                for (int i = 0; i < data.Length; i++)
+                    data[i] = 0.25f;
+            });
+            Check.Equal(0, requests, "nothing read before it plays");
+            AudioSource source = SourceOf(clip);
+            source.Play();
+            Native.AudioUpdate();
+            float[] mix = Native.AudioMix(4);
+            Check.True(requests > 0, "the mix asked for samples");
+            Check.Bits(0.25f, mix[6], "the samples reach the mix");
+            source.Stop();
+        }
+    }
+}

@@ -1,0 +1,246 @@
+// Natives of QuarnEngine.AudioClip, QuarnEngine.AudioListener and QuarnEngine.AudioSource, over the
+// audio module's record (AudioBindingAccess.h).
+#include <cmath>
+
+#include "core/ClassIDs.h"
+#include "core/ClassRegistry.h"
+#include "foundation/Log.h"
+#include "scripting/InternalCalls.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingWrapper.h"
+#include "scripting/bindings/AudioBindingAccess.h"
+
+namespace
+{
+const AudioBindingAccess* g_Access = nullptr;
+
+
+Object* Resolve(ScriptingObjectPtr handle, int classID)
+{
+    if (handle == nullptr)
+        return nullptr;
+    Object* object = GetScriptingObjectCachedPointer(handle);
+    if (object == nullptr)
+        object = ResolveScriptingObjectInstanceID(handle);
+    return object != nullptr && IsDerivedFrom(object->GetClassID(), classID) ? object : nullptr;
+}
+
+// The strict lookup: raises the null-reference exception when the object is missing.
+Object* Self(ScriptingObjectPtr handle, int classID)
+{
+    Object* object = Resolve(handle, classID);
+    if (object == nullptr)
+        RaiseNullExceptionObject(handle);
+    return object;
+}
+
+float AudioClip_Get_Custom_PropLength(ScriptingObjectPtr self)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    return clip != nullptr && g_Access != nullptr ? g_Access->clipLength(*clip) : 0.0f;
+}
+
+int AudioClip_Get_Custom_PropSamples(ScriptingObjectPtr self)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    return clip != nullptr && g_Access != nullptr ? g_Access->clipSamples(*clip) : 0;
+}
+
+int AudioClip_Get_Custom_PropChannels(ScriptingObjectPtr self)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    return clip != nullptr && g_Access != nullptr ? g_Access->clipChannels(*clip) : 0;
+}
+
+int AudioClip_Get_Custom_PropFrequency(ScriptingObjectPtr self)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    return clip != nullptr && g_Access != nullptr ? g_Access->clipFrequency(*clip) : 0;
+}
+
+bool AudioClip_Get_Custom_PropIsReadyToPlay(ScriptingObjectPtr self)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    return clip != nullptr && g_Access != nullptr && g_Access->clipIsReadyToPlay(*clip);
+}
+
+// The frames an array holds for the clip: its runtime length divided by the clip's channel count
+// (0 for a clip without channels or a null array).
+size_t FramesOf(Object& clip, ScriptingArrayPtr data)
+{
+    const int channels = g_Access->clipChannels(clip);
+    return channels > 0 && data != nullptr ? GetScriptingArraySize(data) / (size_t)channels : 0;
+}
+
+float* ElementsOf(ScriptingArrayPtr data)
+{
+    return (float*)GetScriptingArrayElementAddress(data, 0, sizeof(float));
+}
+
+void AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    if (clip != nullptr && g_Access != nullptr)
+        if (const size_t frames = FramesOf(*clip, data))
+            g_Access->clipGetData(*clip, ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
+}
+
+void AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    if (clip != nullptr && g_Access != nullptr)
+        if (const size_t frames = FramesOf(*clip, data))
+            g_Access->clipSetData(*clip, ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
+}
+
+ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
+{
+    Object* clip = CreateObjectOfClass(kAudioClipClassID, 0, kMemAudio, kCreateObjectDefault);
+    if (clip == nullptr)
+        return nullptr;
+    clip->ResetDefaults();
+    return GetOrCreateScriptingWrapper(clip);
+}
+
+void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, int lengthSamples, int channels,
+                                    int frequency, bool is3D, bool stream)
+{
+    Object* clip = Self(self, kAudioClipClassID);
+    if (clip == nullptr || g_Access == nullptr)
+        return;
+    const EngineString text = ScriptingStringToUTF8(name);
+    g_Access->clipInitUser(*clip, text.c_str(), lengthSamples, (int)(int16_t)channels, frequency, is3D ? 1 : 0,
+                           stream ? 1 : 0);
+}
+
+float AudioListener_Get_Custom_PropVolume()
+{
+    return g_Access != nullptr ? g_Access->listenerVolume() : 1.0f;
+}
+
+float AudioSource_Get_Custom_PropVolume(ScriptingObjectPtr self)
+{
+    Object* source = Self(self, kAudioSourceClassID);
+    return source != nullptr && g_Access != nullptr ? g_Access->sourceGetVolume(*source) : 0.0f;
+}
+
+void AudioSource_Set_Custom_PropVolume(ScriptingObjectPtr self, float volume)
+{
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
+        g_Access->sourceSetVolume(*source, volume);
+}
+
+float AudioSource_Get_Custom_PropPitch(ScriptingObjectPtr self)
+{
+    Object* source = Self(self, kAudioSourceClassID);
+    return source != nullptr && g_Access != nullptr ? g_Access->sourceGetPitch(*source) : 0.0f;
+}
+
+void AudioSource_Set_Custom_PropPitch(ScriptingObjectPtr self, float pitch)
+{
+    Object* source = Resolve(self, kAudioSourceClassID);
+    const int context = source != nullptr ? source->GetInstanceID() : 0;
+    if (std::isinf(pitch))
+    {
+        LogMessage("Attempt to set pitch to infinite value from script ignored!", 0, "", 0, kLogModeWarning, context, 0);
+        return;
+    }
+    if (std::isnan(pitch))
+    {
+        LogMessage("Attempt to set pitch to NaN value from script ignored!", 0, "", 0, kLogModeWarning, context, 0);
+        return;
+    }
+    source = Self(self, kAudioSourceClassID);
+    if (source != nullptr && g_Access != nullptr)
+        g_Access->sourceSetPitch(*source, pitch);
+}
+
+ScriptingObjectPtr AudioSource_Get_Custom_PropClip(ScriptingObjectPtr self)
+{
+    Object* source = Self(self, kAudioSourceClassID);
+    if (source == nullptr || g_Access == nullptr)
+        return nullptr;
+    Object* clip = g_Access->sourceGetClip(*source);
+    return clip != nullptr ? GetOrCreateScriptingWrapper(clip) : nullptr;
+}
+
+void AudioSource_Set_Custom_PropClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+{
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
+        g_Access->sourceSetClip(*source, Resolve(clip, kAudioClipClassID));
+}
+
+void AudioSource_CUSTOM_Play(ScriptingObjectPtr self, uint64_t delay)
+{
+    Object* source = Self(self, kAudioSourceClassID);
+    if (source == nullptr)
+        return;
+    if (delay != 0)
+        LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0, "",
+                   0, kLogModeWarning, source->GetInstanceID(), 0);
+    if (g_Access != nullptr)
+        g_Access->sourcePlay(*source, (double)delay * -2.2675736961451248e-05);
+}
+
+void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self)
+{
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
+        g_Access->sourceStop(*source);
+}
+
+void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
+{
+    Object* resolvedClip = Resolve(clip, kAudioClipClassID);
+    if (resolvedClip == nullptr)
+        return;
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
+        g_Access->sourcePlayOneShot(*source, *resolvedClip, volumeScale);
+}
+
+void AudioSource_Set_Custom_PropLoop(ScriptingObjectPtr self, bool loop)
+{
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
+        g_Access->sourceSetLoop(*source, loop ? 1 : 0);
+}
+
+void AudioSource_Set_Custom_PropPlayOnAwake(ScriptingObjectPtr self, bool playOnAwake)
+{
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
+        g_Access->sourceSetPlayOnAwake(*source, playOnAwake ? 1 : 0);
+}
+}  // namespace
+
+void SetAudioBindingAccess(const AudioBindingAccess* access)
+{
+    g_Access = access;
+}
+
+const AudioBindingAccess* GetAudioBindingAccess()
+{
+    return g_Access;
+}
+
+void RegisterAudioBindings()
+{
+    RegisterInternalCall("QuarnEngine.AudioClip::get_length", &AudioClip_Get_Custom_PropLength);
+    RegisterInternalCall("QuarnEngine.AudioClip::get_samples", &AudioClip_Get_Custom_PropSamples);
+    RegisterInternalCall("QuarnEngine.AudioClip::get_channels", &AudioClip_Get_Custom_PropChannels);
+    RegisterInternalCall("QuarnEngine.AudioClip::get_frequency", &AudioClip_Get_Custom_PropFrequency);
+    RegisterInternalCall("QuarnEngine.AudioClip::get_isReadyToPlay", &AudioClip_Get_Custom_PropIsReadyToPlay);
+    RegisterInternalCall("QuarnEngine.AudioClip::GetData", &AudioClip_CUSTOM_GetData);
+    RegisterInternalCall("QuarnEngine.AudioClip::SetData", &AudioClip_CUSTOM_SetData);
+    RegisterInternalCall("QuarnEngine.AudioClip::Construct_Internal", &AudioClip_CUSTOM_Construct_Internal);
+    RegisterInternalCall("QuarnEngine.AudioClip::Init_Internal", &AudioClip_CUSTOM_Init_Internal);
+    RegisterInternalCall("QuarnEngine.AudioListener::get_volume", &AudioListener_Get_Custom_PropVolume);
+    RegisterInternalCall("QuarnEngine.AudioSource::get_volume", &AudioSource_Get_Custom_PropVolume);
+    RegisterInternalCall("QuarnEngine.AudioSource::set_volume", &AudioSource_Set_Custom_PropVolume);
+    RegisterInternalCall("QuarnEngine.AudioSource::get_pitch", &AudioSource_Get_Custom_PropPitch);
+    RegisterInternalCall("QuarnEngine.AudioSource::set_pitch", &AudioSource_Set_Custom_PropPitch);
+    RegisterInternalCall("QuarnEngine.AudioSource::get_clip", &AudioSource_Get_Custom_PropClip);
+    RegisterInternalCall("QuarnEngine.AudioSource::set_clip", &AudioSource_Set_Custom_PropClip);
+    RegisterInternalCall("QuarnEngine.AudioSource::Play", &AudioSource_CUSTOM_Play);
+    RegisterInternalCall("QuarnEngine.AudioSource::Stop", &AudioSource_CUSTOM_Stop);
+    RegisterInternalCall("QuarnEngine.AudioSource::PlayOneShot", &AudioSource_CUSTOM_PlayOneShot);
+    RegisterInternalCall("QuarnEngine.AudioSource::set_loop", &AudioSource_Set_Custom_PropLoop);
+    RegisterInternalCall("QuarnEngine.AudioSource::set_playOnAwake", &AudioSource_Set_Custom_PropPlayOnAwake);
+}
