@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "platform/host/HostURLOpener.h"
 #include "player/ApplicationServices.h"
+#include "player/AsyncOperation.h"
 #include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
@@ -108,6 +109,19 @@ int Native_AsyncOperationRetainCount(ScriptingObjectPtr handle)
 {
     AsyncOperation* operation = GetManagedAsyncOperation(handle);
     return operation != nullptr ? operation->GetRetainCount() : 0;
+}
+
+// A new asset-bundle creation request as the engine would hand it to a script.
+ScriptingObjectPtr Native_NewAssetBundleCreateRequest()
+{
+    return CreateManagedAssetBundleCreateRequest(new AssetBundleCreateOperation());
+}
+
+// The request's compatibility-check flag; false for a handle without a creation operation.
+bool Native_AssetBundleCompatibilityChecks(ScriptingObjectPtr handle)
+{
+    AssetBundleCreateOperation* operation = GetManagedAssetBundleCreateOperation(handle);
+    return operation != nullptr && operation->GetCompatibilityChecks();
 }
 
 // Stops the preload manager: queued operations lose the queue's reference unperformed.
@@ -378,5 +392,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::LevelDataFolder", &Native_LevelDataFolder);
     RegisterInternalCall("QuarnEngine.Tests.Native::AsyncOperationRetainCount", &Native_AsyncOperationRetainCount);
     RegisterInternalCall("QuarnEngine.Tests.Native::StopPreloadManager", &Native_StopPreloadManager);
+    RegisterInternalCall("QuarnEngine.Tests.Native::NewAssetBundleCreateRequest", &Native_NewAssetBundleCreateRequest);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AssetBundleCompatibilityChecks",
+                         &Native_AssetBundleCompatibilityChecks);
     GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
 }
