@@ -6,12 +6,14 @@
 #include <vector>
 
 #include <cstring>
+#include <new>
 
 #include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
+#include "foundation/Memory.h"
 #include "platform/host/HostURLOpener.h"
 #include "player/ApplicationServices.h"
 #include "player/AsyncOperation.h"
@@ -29,6 +31,7 @@
 #include "scripting/TextAsset.h"
 #include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/bindings/DisplayBindings.h"
+#include "scripting/bindings/iPhoneKeyboardRecord.h"
 
 namespace
 {
@@ -109,6 +112,25 @@ int Native_AsyncOperationRetainCount(ScriptingObjectPtr handle)
 {
     AsyncOperation* operation = GetManagedAsyncOperation(handle);
     return operation != nullptr ? operation->GetRetainCount() : 0;
+}
+
+// Gives the keyboard handle a native record holding the text (the on-screen keyboard would).
+void Native_AttachKeyboardRecord(ScriptingObjectPtr keyboard, ScriptingStringPtr text)
+{
+    iPhoneKeyboardRecord** field = iPhoneKeyboardRecordField(keyboard);
+    if (field == nullptr || *field != nullptr)
+        return;
+    void* memory = QUARN_MALLOC(kMemDefault, sizeof(iPhoneKeyboardRecord));
+    iPhoneKeyboardRecord* record = new (memory) iPhoneKeyboardRecord();
+    record->text = ScriptingStringToEngineString(text);
+    *field = record;
+}
+
+// Whether the keyboard handle holds a native record.
+bool Native_HasKeyboardRecord(ScriptingObjectPtr keyboard)
+{
+    iPhoneKeyboardRecord** field = iPhoneKeyboardRecordField(keyboard);
+    return field != nullptr && *field != nullptr;
 }
 
 // A new asset-bundle creation request as the engine would hand it to a script.
@@ -393,6 +415,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::AsyncOperationRetainCount", &Native_AsyncOperationRetainCount);
     RegisterInternalCall("QuarnEngine.Tests.Native::StopPreloadManager", &Native_StopPreloadManager);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewAssetBundleCreateRequest", &Native_NewAssetBundleCreateRequest);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AttachKeyboardRecord", &Native_AttachKeyboardRecord);
+    RegisterInternalCall("QuarnEngine.Tests.Native::HasKeyboardRecord", &Native_HasKeyboardRecord);
     RegisterInternalCall("QuarnEngine.Tests.Native::AssetBundleCompatibilityChecks",
                          &Native_AssetBundleCompatibilityChecks);
     GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
