@@ -64,8 +64,11 @@ std::atomic<MemoryManager*> g_MemoryManager{nullptr};
 constexpr size_t kMainThreadStackSize = 128 * 1024;
 constexpr size_t kThreadStackSize = 64 * 1024;
 
-// Raised to a power of two of at least 16 (20 becomes 32; 48 becomes 64 so that the result is a
-// real alignment).
+// Raised to a power of two of at least 16: 4 and 8 become 16, 20 becomes 32, 48 becomes 64. The
+// 32-bit layout raised an alignment to the next multiple of 16, which leaves 48 as 48; that is no
+// alignment the system heap or the TLSF pools can honour (both need a power of two), so this build
+// rounds up to the next power of two instead. Every multiple of 16 that is a power of two (16, 32,
+// 64, ...) comes out the same either way.
 inline int RoundAlignment(int alignment)
 {
     if (alignment <= 16)
