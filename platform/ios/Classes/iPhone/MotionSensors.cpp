@@ -13,6 +13,13 @@ double g_LastTimeStamp = -1.0;
 uint32_t g_EventsFrame = 0;
 GyroscopeState g_Gyroscope;
 
+void Store(float* out, float x, float y, float z)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
 class Locked
 {
 public:
@@ -42,9 +49,7 @@ void AddAccelerationEvent(float x, float y, float z, double timeStamp)
     event.z = z;
     event.deltaTime = g_LastTimeStamp > 0.0 ? (float)(timeStamp - g_LastTimeStamp) : 0.0f;
     g_Events.push_back(event);
-    g_LastAcceleration[0] = x;
-    g_LastAcceleration[1] = y;
-    g_LastAcceleration[2] = z;
+    Store(g_LastAcceleration, x, y, z);
     g_LastTimeStamp = timeStamp;
     g_EventsFrame = frame;
 }
@@ -57,30 +62,22 @@ std::vector<AccelerationEvent> GetAccelerationEvents()
 
 void SetRawRotationRate(float x, float y, float z)
 {
-    g_Gyroscope.rawRotationRate[0] = x;
-    g_Gyroscope.rawRotationRate[1] = y;
-    g_Gyroscope.rawRotationRate[2] = z;
+    Store(g_Gyroscope.rawRotationRate, x, y, z);
 }
 
 void SetGravity(float x, float y, float z)
 {
-    g_Gyroscope.gravity[0] = x;
-    g_Gyroscope.gravity[1] = y;
-    g_Gyroscope.gravity[2] = z;
+    Store(g_Gyroscope.gravity, x, y, z);
 }
 
 void SetRotationRate(float x, float y, float z)
 {
-    g_Gyroscope.rotationRate[0] = x;
-    g_Gyroscope.rotationRate[1] = y;
-    g_Gyroscope.rotationRate[2] = z;
+    Store(g_Gyroscope.rotationRate, x, y, z);
 }
 
 void SetUserAcceleration(float x, float y, float z)
 {
-    g_Gyroscope.userAcceleration[0] = x;
-    g_Gyroscope.userAcceleration[1] = y;
-    g_Gyroscope.userAcceleration[2] = z;
+    Store(g_Gyroscope.userAcceleration, x, y, z);
 }
 
 void SetAttitude(float x, float y, float z, float w)
