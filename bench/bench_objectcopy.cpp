@@ -15,7 +15,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EditorExtension.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/PPtr.h"
 #include "core/serialize/BlobWriteTransfer.h"
 #include "core/serialize/MemoryCacheObjectData.h"
@@ -63,13 +63,13 @@ struct Fixture
 
     Fixture()
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterObjectClass(CopyObject::kClassID, EditorExtension::kClassID, "CopyObject", sizeof(CopyObject),
-                            &ProduceObject<CopyObject>, false);
-        RegisterAllClasses();
+        EngineRuntimeOptions options;
+        options.registerHostClasses = [] {
+            RegisterObjectClass(CopyObject::kClassID, EditorExtension::kClassID, "CopyObject", sizeof(CopyObject),
+                                &ProduceObject<CopyObject>, false);
+        };
+        options.initializeClasses = false;
+        StartEngineRuntime(options);
         source = static_cast<CopyObject*>(CreateObjectOfClass(CopyObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         destination =
             static_cast<CopyObject*>(CreateObjectOfClass(CopyObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

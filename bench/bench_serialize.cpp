@@ -15,7 +15,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EditorExtension.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/PPtr.h"
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializeMacros.h"
@@ -70,13 +70,13 @@ struct Fixture
 
     Fixture()
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterObjectClass(BenchObject::kClassID, EditorExtension::kClassID, "BenchObject", sizeof(BenchObject),
-                            &ProduceObject<BenchObject>, false);
-        RegisterAllClasses();
+        EngineRuntimeOptions options;
+        options.registerHostClasses = [] {
+            RegisterObjectClass(BenchObject::kClassID, EditorExtension::kClassID, "BenchObject", sizeof(BenchObject),
+                                &ProduceObject<BenchObject>, false);
+        };
+        options.initializeClasses = false;
+        StartEngineRuntime(options);
 
         path = folder / "bench.assets";
         std::vector<BenchObject*> objects;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/Transform.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
@@ -144,19 +144,15 @@ BENCHMARK(BM_NaiveRecursiveProduct)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // As at engine start: allocators, runtime start callbacks, class registration.
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
+    EngineRuntimeOptions options;
+    options.initializeClasses = false;
+    StartEngineRuntime(options);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete &GetHierarchy();
-    CleanupAllClasses();
-    RunRuntimeCleanupCallbacks();
-    MemoryManager::ThreadCleanup();
+    StopEngineRuntime();
     return 0;
 }

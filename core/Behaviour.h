@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "core/Component.h"
 #include "core/serialize/SerializeMacros.h"
 
@@ -45,7 +46,7 @@ struct BehaviourListNode
 class Behaviour : public Component
 {
 public:
-    static constexpr int kClassID = 8;
+    static constexpr int kClassID = kBehaviourClassID;
     typedef Component Super;
 
     // Enabled, not registered.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
@@ -17,10 +18,6 @@
 
 namespace
 {
-constexpr int kGameObjectClassID = 1;
-constexpr int kComponentClassID = 2;
-constexpr int kTransformClassID = 4;
-constexpr int kMonoBehaviourClassID = 114;
 constexpr size_t kFirstTableCapacity = 64;
 
 CloneScriptReferenceFunction g_CloneScriptReference;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "core/CachedObjectRef.h"
 #include "core/EditorExtension.h"
 #include "core/EngineMessages.h"
@@ -17,7 +18,7 @@ class GameObject;
 class Component : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 2;
+    static constexpr int kClassID = kComponentClassID;
     typedef EditorExtension Super;
 
     Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}

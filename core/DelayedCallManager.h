@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "core/PPtr.h"
 #include "core/serialize/SerializeMacros.h"
@@ -28,7 +29,7 @@ typedef bool ShouldCancelCall(void* callUserData, void* matchData);
 class DelayedCallManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 98;
+    static constexpr int kClassID = kDelayedCallManagerClassID;
     typedef GlobalGameManager Super;
 
     // Mode bits: the passes a call may run in, and its frame rule.

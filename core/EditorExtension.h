@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "core/Object.h"
 
 // The base of every serializable class. Adds no fields; its field walk is Object's.
 class EditorExtension : public Object
 {
 public:
-    static constexpr int kClassID = 18;
+    static constexpr int kClassID = kEditorExtensionClassID;
 
     EditorExtension(MemoryLabel label, ObjectCreationMode mode) : Object(label) {}
 

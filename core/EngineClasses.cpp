@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "core/ClassIDs.h"
+
 namespace
 {
 struct EngineClassInfo
@@ -14,84 +16,13 @@ struct EngineClassInfo
     bool hasWrapper;  // false for the classes only registered as a base of another
 };
 
+constexpr int kNoBaseClassID = -1;
+
 constexpr EngineClassInfo kEngineClasses[] = {
-    {0, "Object", -1, true, false},
-    {1, "GameObject", 18, false, true},
-    {2, "Component", 18, false, true},
-    {3, "LevelGameManager", 9, true, true},
-    {4, "Transform", 2, false, true},
-    {5, "TimeManager", 6, false, true},
-    {6, "GlobalGameManager", 9, true, false},
-    {8, "Behaviour", 2, true, true},
-    {9, "GameManager", 0, true, true},
-    {11, "AudioManager", 6, false, true},
-    {13, "InputManager", 6, false, true},
-    {18, "EditorExtension", 0, false, true},
-    {19, "Physics2DSettings", 6, false, true},
-    {20, "Camera", 8, false, true},
-    {21, "Material", 130, false, true},
-    {23, "MeshRenderer", 25, false, true},
-    {25, "Renderer", 2, true, true},
-    {27, "Texture", 130, true, true},
-    {28, "Texture2D", 27, false, true},
-    {29, "SceneSettings", 3, false, true},
-    {30, "GraphicsSettings", 6, false, true},
-    {33, "MeshFilter", 2, false, true},
-    {43, "Mesh", 130, false, true},
-    {47, "QualitySettings", 6, false, true},
-    {48, "Shader", 49, false, true},
-    {49, "TextAsset", 130, false, true},
-    {50, "Rigidbody2D", 2, false, true},
-    {53, "Collider2D", 8, true, true},
-    {54, "Rigidbody", 2, false, true},
-    {55, "PhysicsManager", 6, false, true},
-    {56, "Collider", 2, true, true},
-    {60, "PolygonCollider2D", 69, false, true},
-    {61, "BoxCollider2D", 53, false, true},
-    {62, "PhysicsMaterial2D", 130, false, true},
-    {64, "MeshCollider", 56, false, true},
-    {65, "BoxCollider", 56, false, true},
-    {68, "EdgeCollider2D", 53, false, true},
-    {69, "PolygonColliderBase2D", 53, true, false},
-    {74, "AnimationClip", 207, false, true},
-    {78, "TagManager", 6, false, true},
-    {81, "AudioListener", 180, false, true},
-    {82, "AudioSource", 180, false, true},
-    {83, "AudioClip", 130, false, true},
-    {84, "RenderTexture", 27, false, true},
-    {89, "Cubemap", 28, false, true},
-    {92, "GUILayer", 8, false, true},
-    {94, "ScriptMapper", 6, false, true},
-    {95, "Animator", 8, false, true},
-    {98, "DelayedCallManager", 6, false, true},
-    {104, "RenderSettings", 3, false, true},
-    {108, "Light", 8, false, true},
-    {111, "Animation", 8, false, true},
-    {114, "MonoBehaviour", 8, false, true},
-    {115, "MonoScript", 49, false, true},
-    {116, "MonoManager", 6, false, true},
-    {126, "NavMeshLayers", 6, false, true},
-    {127, "HaloManager", 3, false, true},
-    {128, "Font", 130, false, true},
-    {129, "PlayerSettings", 6, false, true},
-    {130, "NamedObject", 18, true, true},
-    {131, "GUITexture", 133, false, true},
-    {132, "GUIText", 133, false, true},
-    {133, "GUIElement", 8, true, false},
-    {134, "PhysicMaterial", 130, false, true},
-    {137, "SkinnedMeshRenderer", 25, false, true},
-    {141, "BuildSettings", 6, false, true},
-    {147, "ResourceManager", 6, false, true},
-    {150, "PreloadData", 130, false, true},
-    {155, "MasterServerInterface", 6, false, true},
-    {157, "LightmapSettings", 3, false, true},
-    {180, "AudioBehaviour", 8, true, true},
-    {196, "NavMeshSettings", 3, false, true},
-    {198, "ParticleSystem", 2, false, true},
-    {199, "ParticleSystemRenderer", 25, false, true},
-    {205, "LODGroup", 2, false, true},
-    {207, "Motion", 130, true, true},
-    {230, "Joint2D", 8, true, true},
+#define QUARN_ENGINE_CLASS_ROW(Name, classID, Base, isAbstract, hasWrapper) \
+    {k##Name##ClassID, #Name, k##Base##ClassID, isAbstract, hasWrapper},
+    QUARN_ENGINE_CLASS_LIST(QUARN_ENGINE_CLASS_ROW)
+#undef QUARN_ENGINE_CLASS_ROW
 };
 
 constexpr int kEngineClassCount = (int)(sizeof(kEngineClasses) / sizeof(kEngineClasses[0]));

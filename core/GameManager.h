@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "core/Object.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
@@ -71,7 +72,7 @@ enum ManagerSlot
 class GameManager : public Object
 {
 public:
-    static constexpr int kClassID = 9;
+    static constexpr int kClassID = kGameManagerClassID;
 
     GameManager(MemoryLabel label, ObjectCreationMode mode) : Object(label) {}
     // Empties every slot of the table that holds this manager.
@@ -86,7 +87,7 @@ public:
 class GlobalGameManager : public GameManager
 {
 public:
-    static constexpr int kClassID = 6;
+    static constexpr int kClassID = kGlobalGameManagerClassID;
 
     GlobalGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}
 
@@ -103,7 +104,7 @@ public:
 class LevelGameManager : public GameManager
 {
 public:
-    static constexpr int kClassID = 3;
+    static constexpr int kClassID = kLevelGameManagerClassID;
 
     LevelGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
 #include "core/MessageHandler.h"
@@ -58,10 +59,6 @@ void CleanupGameObjectClass()
     FreeMessageHandlerTable();
 }
 
-constexpr int kRigidbodyClassID = 54;
-constexpr int kRigidbody2DClassID = 50;
-constexpr int kAnimatorClassID = 95;
-constexpr int kMonoBehaviourClassID = 114;
 
 void LogError(const std::string& text, int instanceID)
 {

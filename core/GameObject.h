@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "core/CachedObjectRef.h"
 #include "core/Component.h"
 #include "core/EditorExtension.h"
@@ -64,7 +65,7 @@ enum DeactivateOperation
 class GameObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 1;
+    static constexpr int kClassID = kGameObjectClassID;
     typedef EditorExtension Super;
 
     GameObject(MemoryLabel label, ObjectCreationMode mode);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "core/EditorExtension.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/EngineString.h"
@@ -10,7 +11,7 @@
 class NamedObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 130;
+    static constexpr int kClassID = kNamedObjectClassID;
     typedef EditorExtension Super;
 
     NamedObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/MemoryLabel.h"
 #include "core/ScriptingObjectLink.h"
@@ -68,7 +69,7 @@ struct ObjectEvent
 class Object
 {
 public:
-    static constexpr int kClassID = 0;
+    static constexpr int kClassID = kObjectClassID;
 
     // The packed word: label, allocator-owns flag, hide flags, persistent flag, class ID.
     static constexpr uint32_t kMemLabelMask = 0x1fffu;          // bits 0-12

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/NamedObject.h"
 #include "core/PPtr.h"
 #include "foundation/StlAllocator.h"
@@ -12,7 +13,7 @@
 class PreloadData : public NamedObject
 {
 public:
-    static constexpr int kClassID = 150;
+    static constexpr int kClassID = kPreloadDataClassID;
     typedef NamedObject Super;
 
     PreloadData(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}

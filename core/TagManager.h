@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/EngineString.h"
@@ -40,7 +41,7 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 78;
+    static constexpr int kClassID = kTagManagerClassID;
     typedef GlobalGameManager Super;
     typedef std::vector<SortingLayerEntry, StlAllocator<SortingLayerEntry, kMemBaseObject>> SortingLayers;
     typedef std::vector<EngineString, StlAllocator<EngineString, kMemBaseObject>> TagList;

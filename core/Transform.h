@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "core/CachedObjectRef.h"
 #include "core/Component.h"
 #include "core/serialize/SerializeMacros.h"
@@ -52,7 +53,7 @@ enum TransformChangeFlags
 class Transform : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = 4;
+    static constexpr int kClassID = kTransformClassID;
     typedef Quarn::Component Super;
 
     // SetParent options.

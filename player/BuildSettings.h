@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "foundation/EngineString.h"
 #include "foundation/StlAllocator.h"
@@ -17,7 +18,7 @@ typedef std::vector<EngineString, StlAllocator<EngineString, kMemManager>> Engin
 class BuildSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 141;
+    static constexpr int kClassID = kBuildSettingsClassID;
 
     BuildSettings(MemoryLabel label, ObjectCreationMode mode);
 

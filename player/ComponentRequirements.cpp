@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
@@ -11,8 +12,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kTransformClassID = 4;
 
 struct ComponentRuleTable
 {

@@ -6,7 +6,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/CloneObject.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
@@ -28,12 +28,10 @@
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerPrefs.h"
+#include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/PreloadManager.h"
 #include "player/TimeManager.h"
-#include "scripting/MonoManager.h"
-#include "scripting/ScriptingBridge.h"
-#include "scripting/ScriptingThreads.h"
 
 namespace
 {
@@ -123,7 +121,8 @@ void StartEngine(const EngineString& bundlePath)
 
     std::vector<EngineString> monoPaths;
     monoPaths.push_back(managedFolder);
-    if (!InitializeMono(monoPaths, managedFolder))
+    bool (*startRuntime)(const std::vector<EngineString>&, const EngineString&) = GetPlayerScriptingHooks().startRuntime;
+    if (startRuntime == nullptr || !startRuntime(monoPaths, managedFolder))
         FailStartup("mono intialization failed");
 
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
@@ -181,11 +180,6 @@ void SetBuiltinResourceAliases(const EngineString& bundlePath)
 
 void InstallLevelLoadingHooks()
 {
-    // The preload thread loads with the managed runtime attached (loading may make managed objects).
-    PreloadManagerHooks& preload = GetPreloadManagerHooks();
-    preload.getScriptingDomain = [] { return (void*)GetScriptingDomain(); };
-    preload.attachThreadToScripting = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
-    preload.detachThreadFromScripting = [] { DetachCurrentThreadFromScripting(); };
     GetLevelSwitchingHooks().destroyObjectImmediate = [](Object* object) { DestroyObjectImmediate(object, false); };
     // Delayed destruction (a script's Destroy, a clone's timed destroy) follows the component rules too.
     SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object, false); });
@@ -194,14 +188,16 @@ void InstallLevelLoadingHooks()
 bool InitializeEngine()
 {
     InstallLevelLoadingHooks();
-    Thread::SetMainThread();
     InstallPlayerTimeSource();
-    RegisterEngineClasses();
-    RegisterAllClasses();
-    InitMessageHandlerTable();
-    InitManagerClassIDs();
-    InitScreenManager();
-    InitializeAllClasses();
+    EngineRuntimeOptions options;
+    // The program's start made the thread memory and ran the runtime start callbacks.
+    options.startProcessState = false;
+    options.initMessageTable = true;
+    options.beforeClassInitialization = [] {
+        InitManagerClassIDs();
+        InitScreenManager();
+    };
+    StartEngineRuntime(options);
     return true;
 }
 
@@ -277,7 +273,7 @@ void PlayerCleanup()
     PlayerPrefs::Sync();
     CallHook(GetPlayerPlatformHooks().shutdownInputState);
     CleanupEngine();
-    CleanupMono();
+    CallHook(GetPlayerScriptingHooks().stopRuntime);
     DestroyPersistentManager();
 }
 

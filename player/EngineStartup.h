@@ -12,7 +12,8 @@
 // The engine's version text, printed once at graphics initialisation.
 constexpr const char* kEngineVersion = "4.3.3f1 (c8ca9b6b9936)";
 
-// Starts the engine from the application bundle: data and managed folders, the managed runtime,
+// Starts the engine from the application bundle: data and managed folders, the managed runtime
+// (through PlayerScriptingHooks: a missing startRuntime fails like a runtime that would not start),
 // the engine without graphics, the screen manager's orientation set-up from the player settings,
 // the graphics device and the main display's surface, the engine's graphics side, the motion
 // sensors and the touch state. Returns only on success: a failing step prints its own line and
@@ -30,10 +31,9 @@ void SetupScreenManagerFromPlayerSettings();
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath);
 // The two built-in resource names serialized references use, mapped to their real paths.
 void SetBuiltinResourceAliases(const EngineString& bundlePath);
-// The hooks through which loading reaches the scripting host and the component rules: the preload
-// thread attaches to the managed runtime for its whole life (reading a script behaviour builds its
-// managed instance and reads its fields there), and a level change destroys the old scene with
-// DestroyObjectImmediate, so its scripts get OnDisable and OnDestroy. InitializeEngine installs them.
+// The hooks through which loading reaches the component rules: a level change destroys the old
+// scene with DestroyObjectImmediate, so its scripts get OnDisable and OnDestroy. InitializeEngine
+// installs them. (The preload thread reaches the managed runtime through PlayerScriptingHooks.)
 void InstallLevelLoadingHooks();
 // Class registration and initialisation, the message table, the manager table's classes and the
 // screen manager. Always true.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/Component.h"
 #include "core/EngineMessages.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kAssetBundleClassID = 142;
 // The deactivation modes of the destroy paths.
 constexpr int kDeactivateForDestroy = 2;
 constexpr int kDeactivateHierarchyForDestroy = 3;

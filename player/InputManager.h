@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "foundation/DynamicBitset.h"
 #include "foundation/EngineString.h"
@@ -77,7 +78,7 @@ typedef std::vector<InputAxis, StlAllocator<InputAxis, kMemManager>> InputAxes;
 class InputManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 13;
+    static constexpr int kClassID = kInputManagerClassID;
 
     InputManager(MemoryLabel label, ObjectCreationMode mode);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr int kLightmapSettingsClassID = 157;
 // The delayed-call pass that runs after a level load.
 constexpr int kLevelLoadDelayedCallPass = 16;
 

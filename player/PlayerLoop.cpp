@@ -16,13 +16,10 @@
 #include "player/EngineStartup.h"
 #include "player/InputManager.h"
 #include "player/PlayerPrefs.h"
+#include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
-#include "scripting/CommonScriptingClasses.h"
-#include "scripting/Coroutine.h"
-#include "scripting/ScriptingInvocation.h"
-#include "scripting/ScriptingManager.h"
 
 namespace
 {
@@ -73,18 +70,6 @@ bool DeviceIsValid()
     return !IsGfxDeviceCreated() || GetGfxDevice().IsValidState();
 }
 
-void SendMouseEvents()
-{
-    ScriptingManager* scripting = GetScriptingManagerIfExists();
-    ScriptingMethod* method = scripting != nullptr ? scripting->GetCommonClasses().doSendMouseEvents : nullptr;
-    if (method == nullptr)
-        return;
-    ScriptingInvocation invocation(method);
-    // No immediate-mode GUI control takes the mouse in this player yet.
-    invocation.AddInt(0);
-    invocation.AddInt(1);
-    invocation.Invoke();
-}
 }
 
 void InstallPlayerTimeSource()
@@ -218,7 +203,7 @@ bool PlayerLoop()
 
     // 18. Mouse events for scripts.
     if (BuildSettings* build = TryGetBuildSettings(); build != nullptr && build->usesOnMouseEvents)
-        SendMouseEvents();
+        CallHook(GetPlayerScriptingHooks().sendMouseEvents);
     // 19.
     CallHook(g_Hooks.NavigationUpdate);
     // 20-21. The scripts' "Update" and the pass after it.
@@ -271,7 +256,7 @@ bool PlayerLoop()
     // 42.
     GetMemoryManager().NotifyFrameEnd(false);
     // Coroutine records whose managed objects the finalizer thread let go of.
-    DrainManagedCoroutineReleases();
+    CallHook(GetPlayerScriptingHooks().drainCoroutineReleases);
     // 43.
     CallHook(g_PlatformHooks.drainGameCenterCallbackQueue);
     // 44.

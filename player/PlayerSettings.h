@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "foundation/EngineString.h"
 #include "core/serialize/SerializeMacros.h"
@@ -12,7 +13,7 @@
 class PlayerSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 129;
+    static constexpr int kClassID = kPlayerSettingsClassID;
 
     // A reference to a 2D texture, held as the target's instance ID (0 for none) and stored as a
     // persistent pointer (m_FileID, m_PathID). The texture class is the graphics subsystem's.

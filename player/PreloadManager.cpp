@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
 #include "core/PreloadData.h"
 #include "core/serialize/PersistentManager.h"
 #include "player/LevelSwitching.h"
+#include "player/PlayerScriptingHooks.h"
 
 namespace
 {
 constexpr unsigned kPreloadThreadStackSize = 524288;
-constexpr int kGlobalGameManagerClassID = 6;
-constexpr int kLevelGameManagerClassID = 3;
-constexpr int kLightmapSettingsClassID = 157;
 
 // The engine's forwarder to the persistent manager; without one nothing is read.
 class PersistentManagerForwarder : public LevelLoadPersistence
@@ -288,10 +287,10 @@ int PreloadManager::ThreadEntry(void* self)
 
 void PreloadManager::RunThread()
 {
-    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-    const bool attached = m_ScriptingDomain != nullptr && hooks.attachThreadToScripting != nullptr;
+    PlayerScriptingHooks& scripting = GetPlayerScriptingHooks();
+    const bool attached = m_ScriptingDomain != nullptr && scripting.attachThread != nullptr;
     if (attached)
-        hooks.attachThreadToScripting(m_ScriptingDomain);
+        scripting.attachThread(m_ScriptingDomain);
     m_ScriptingDomain = nullptr;
 
     while (!m_Thread.IsQuitSignaled())
@@ -329,8 +328,8 @@ void PreloadManager::RunThread()
         m_ProcessingMutex.Unlock();
     }
 
-    if (attached && hooks.detachThreadFromScripting != nullptr)
-        hooks.detachThreadFromScripting();
+    if (attached && scripting.detachThread != nullptr)
+        scripting.detachThread();
 }
 
 void PreloadManager::UpdateMainThread()
@@ -368,7 +367,8 @@ void PreloadManager::Step(bool force, bool forceActivation, bool mayStartThread)
         {
             // A thread that ended on its own (after a stop) is joined before it runs again.
             m_Thread.WaitForExit(false);
-            m_ScriptingDomain = hooks.getScriptingDomain != nullptr ? hooks.getScriptingDomain() : nullptr;
+            void* (*getDomain)() = GetPlayerScriptingHooks().getDomain;
+            m_ScriptingDomain = getDomain != nullptr ? getDomain() : nullptr;
             m_Thread.Run(&PreloadManager::ThreadEntry, this, kPreloadThreadStackSize);
         }
     }

@@ -71,11 +71,8 @@ struct PreloadManagerHooks
     void (*integrateProceduralOutputs)(bool wait) = nullptr;
     void (*beginProceduralLoad)() = nullptr;
     void (*waitForProceduralLoad)(LoadProgress& progress) = nullptr;
-    // The managed runtime: the current domain, and attaching the preload thread to it for its whole
-    // life (detached when the thread ends).
-    void* (*getScriptingDomain)() = nullptr;
-    void (*attachThreadToScripting)(void* domain) = nullptr;
-    void (*detachThreadFromScripting)() = nullptr;
+    // The thread attaches to the managed runtime through the player's scripting hooks
+    // (PlayerScriptingHooks.h).
 };
 PreloadManagerHooks& GetPreloadManagerHooks();
 

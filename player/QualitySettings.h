@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "foundation/EngineString.h"
 #include "foundation/StlAllocator.h"
@@ -55,7 +56,7 @@ void SetQualityApplyTargets(const QualityApplyTargets& targets);
 class QualitySettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 47;
+    static constexpr int kClassID = kQualitySettingsClassID;
 
     QualitySettings(MemoryLabel label, ObjectCreationMode mode);
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "core/PPtr.h"
 #include "core/serialize/SerializeMacros.h"
@@ -50,7 +51,7 @@ struct ResourceManager_Dependency
 class ResourceManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 147;
+    static constexpr int kClassID = kResourceManagerClassID;
 
     typedef std::multimap<EngineString, PPtr<Object>, std::less<EngineString>,
                           StlAllocator<std::pair<const EngineString, PPtr<Object>>, kMemManager>>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "core/serialize/SerializeMacros.h"
 
@@ -11,7 +12,7 @@
 class TimeManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 5;
+    static constexpr int kClassID = kTimeManagerClassID;
 
     struct TimeHolder
     {

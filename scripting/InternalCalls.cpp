@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/Crc32.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/detail/Mono.h"
@@ -190,25 +191,7 @@ Object* ResolveScriptingObjectInstanceID(ScriptingObjectPtr handle)
 
 uint32_t ComputeCRC32(const void* bytes, size_t length)
 {
-    static const struct Table
-    {
-        uint32_t entries[256];
-        Table()
-        {
-            for (uint32_t i = 0; i < 256; ++i)
-            {
-                uint32_t value = i;
-                for (int bit = 0; bit < 8; ++bit)
-                    value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-                entries[i] = value;
-            }
-        }
-    } table;
-    uint32_t crc = 0xFFFFFFFFu;
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < length; ++i)
-        crc = table.entries[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return ComputeCrc32(bytes, length);
 }
 
 uint32_t ManagedStringToHash(ScriptingStringPtr string)

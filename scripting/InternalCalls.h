@@ -103,6 +103,7 @@ T* ScriptingObjectToObject(ScriptingObjectPtr handle)
 // CRC-32 (reflected 0x04C11DB7, initial value all ones, final complement) of a managed string's
 // text: the low bytes of the units when all are below 128, else its UTF-8 form; 0 for null.
 uint32_t ManagedStringToHash(ScriptingStringPtr string);
+// The same CRC over raw bytes (the shared table of foundation/Crc32.h).
 uint32_t ComputeCRC32(const void* bytes, size_t length);
 
 // When the runtime is ready, calls QuarnEngine.Application:CallLogCallback (message, stack trace,

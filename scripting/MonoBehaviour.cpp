@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
 #include "core/DelayedCallManager.h"
@@ -30,7 +31,6 @@
 
 namespace
 {
-constexpr int kCameraClassID = 20;
 
 // Delayed-call modes: the frame-start, after-fixed-step and after-update passes.
 constexpr int kStartCallMode = 7;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ClassIDs.h"
 #include "core/Behaviour.h"
 #include "foundation/EngineString.h"
 #include "scripting/Coroutine.h"
@@ -29,7 +30,7 @@ struct MessageData;
 class MonoBehaviour : public Behaviour
 {
 public:
-    static constexpr int kClassID = 114;
+    static constexpr int kClassID = kMonoBehaviourClassID;
     typedef Behaviour Super;
 
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);

@@ -41,9 +41,9 @@ void LogError(const char* text, int instanceID = 0)
 
 void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
 {
+    mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
     for (size_t i = 0; i < count; ++i)
         mono_aot_register_module(static_cast<void**>(moduleInfos[i]));
-    mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
 }
 
 namespace
@@ -237,7 +237,7 @@ bool MonoManager::EndReloadAssembly(const DynamicBitset& mask)
     RebuildClassIDTables();
     SetupCommonClasses();
 
-    if (Object::FindAllDerivedObjects(114, nullptr, false) != 0)
+    if (Object::FindAllDerivedObjects(kMonoBehaviourClassID, nullptr, false) != 0)
         LogError("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
     dynamic_array<Object*> scripts(kMemTempAlloc);
     if (Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts, true) != 0)

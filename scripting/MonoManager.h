@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/DynamicBitset.h"
 #include "foundation/EngineString.h"
@@ -20,8 +21,10 @@
 
 // Hosts that run ahead-of-time code register every module before InitializeMono: each entry is
 // the value of one AOT-compiled assembly's module-information symbol (`*info` of an entry of the
-// build's kQuarnAotModules), in registration order. The runtime is then in full-AOT mode: the JIT
-// is unavailable and every assembly that loads needs its module. Hosts that JIT call nothing.
+// build's kQuarnAotModules), in registration order. The runtime is switched to full-AOT mode
+// first, then the modules are registered: the JIT is unavailable and every assembly that loads
+// needs its module. Hosts that JIT call nothing. The player's shell orders its modules and calls
+// this too (RegisterScriptingModules).
 void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
 
 // Starts the runtime: prints the paths, sets the assembly and configuration folders, the
@@ -42,7 +45,7 @@ bool IsPlatformAssembly(const char* path);
 class MonoManager : public ScriptingManager, public IScriptingTypeProvider
 {
 public:
-    static constexpr int kClassID = 116;
+    static constexpr int kClassID = kMonoManagerClassID;
 
     // The assembly indices with a fixed role.
     enum

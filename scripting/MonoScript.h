@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "core/ClassIDs.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
@@ -75,7 +76,7 @@ bool CheckScriptMethodParameters(ScriptingMethod* method, ScriptingClassPtr klas
 class MonoScript : public TextAsset
 {
 public:
-    static constexpr int kClassID = 115;
+    static constexpr int kClassID = kMonoScriptClassID;
 
     MonoScript(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode) {}
     ~MonoScript() override;

@@ -607,3 +607,11 @@ ScriptingDomainPtr GetScriptingDomain()
 {
     return CurrentDomain();
 }
+
+ScriptingObjectPtr ScriptingBoxValue(ScriptingClassPtr klass, void* value)
+{
+    MonoDomain* domain = CurrentDomain();
+    if (klass == nullptr || domain == nullptr)
+        return nullptr;
+    return reinterpret_cast<ScriptingObjectPtr>(mono_value_box(domain, klass, value));
+}

@@ -198,3 +198,6 @@ void ConvertSeparatorsToForwardSlash(EngineString& text);
 
 // The runtime's domain that engine code runs managed code in.
 ScriptingDomainPtr GetScriptingDomain();
+// A new managed box of the value type `klass` holding the bytes at `value` (its size); null for a
+// null class or before the runtime runs. The box is the collector's: keep it reachable.
+ScriptingObjectPtr ScriptingBoxValue(ScriptingClassPtr klass, void* value);

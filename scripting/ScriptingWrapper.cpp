@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
 #include "foundation/Mutex.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
 
 Mutex& WrapperLock()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "core/NamedObject.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/EngineString.h"
@@ -10,7 +11,7 @@
 class TextAsset : public NamedObject
 {
 public:
-    static constexpr int kClassID = 49;
+    static constexpr int kClassID = kTextAssetClassID;
     typedef NamedObject Super;
 
     TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}

@@ -4,12 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "foundation/Log.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
 
 // The engine as a command-line tool runs it: this thread as the main thread, the memory manager,
 // the start callbacks and every engine class registered and initialised for the object's
@@ -17,21 +13,8 @@
 class ToolEngine
 {
 public:
-    ToolEngine()
-    {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterAllClasses();
-        InitializeAllClasses();
-    }
-    ~ToolEngine()
-    {
-        CleanupAllClasses();
-        RunRuntimeCleanupCallbacks();
-        MemoryManager::ThreadCleanup();
-    }
+    ToolEngine() { StartEngineRuntime(); }
+    ~ToolEngine() { StopEngineRuntime(); }
     ToolEngine(const ToolEngine&) = delete;
     ToolEngine& operator=(const ToolEngine&) = delete;
 };

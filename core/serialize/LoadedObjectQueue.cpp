@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/PPtr.h"
 
@@ -10,14 +11,6 @@ namespace
 {
 ScriptExecutionOrderFunction g_ScriptExecutionOrder;
 
-constexpr int kGameObjectClassID = 1;
-constexpr int kComponentClassID = 2;
-constexpr int kGameManagerClassID = 9;
-constexpr int kRigidbody2DClassID = 50;
-constexpr int kRigidbodyClassID = 54;
-constexpr int kAnimatorClassID = 95;
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kTerrainDataClassID = 156;
 
 bool ByInstanceID(const LoadedObjectQueue::Entry& a, const LoadedObjectQueue::Entry& b)
 {

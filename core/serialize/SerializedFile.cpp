@@ -420,7 +420,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     const size_t read = cursor.Finish() - start;
     if (read != info->byteSize)
     {
-        if (info->classID == 114)
+        if (info->classID == kMonoBehaviourClassID)
             ErrorString(FormatString("A script behaviour has a different serialization layout when loading. (Read %d "
                                      "bytes but expected %d bytes)\nDid you #ifdef QUARN_EDITOR a section of your "
                                      "serialized properties in any of your scripts?",

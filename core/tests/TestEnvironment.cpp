@@ -4,6 +4,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/tests/TestClasses.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
@@ -70,31 +71,30 @@ void Cleanup()
     TestObject::CleanedUpClasses().push_back(ClassID);
 }
 
+void RegisterTestClasses()
+{
+    // The derived class first: the passes still run in class-ID order.
+    RegisterClassCallbacks(DerivedTestObject::kClassID, &RegisterDerivedTestObject, &Initialize<201>,
+                           &PostInitialize<201>, &Cleanup<201>);
+    RegisterClassCallbacks(TestObject::kClassID, &RegisterTestObject, &Initialize<200>, &PostInitialize<200>,
+                           &Cleanup<200>);
+    // A listed class whose unit supplies class callbacks (and no factory): they reach the table.
+    InstallEngineClassImplementation(205, EngineClassImplementation{nullptr, 0, &Initialize<205>, nullptr, &Cleanup<205>});
+}
+
 class EngineRuntimeEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        // The derived class first: the passes still run in class-ID order.
-        RegisterClassCallbacks(DerivedTestObject::kClassID, &RegisterDerivedTestObject, &Initialize<201>,
-                               &PostInitialize<201>, &Cleanup<201>);
-        RegisterClassCallbacks(TestObject::kClassID, &RegisterTestObject, &Initialize<200>, &PostInitialize<200>,
-                               &Cleanup<200>);
-        // A listed class whose unit supplies class callbacks (and no factory): they reach the table.
-        InstallEngineClassImplementation(205, EngineClassImplementation{nullptr, 0, &Initialize<205>, nullptr, &Cleanup<205>});
-        RegisterEngineClasses();
-        RegisterAllClasses();
+        EngineRuntimeOptions options;
+        options.registerHostClasses = &RegisterTestClasses;
+        // The tests run the initialise passes themselves.
+        options.initializeClasses = false;
+        StartEngineRuntime(options);
     }
 
-    void TearDown() override
-    {
-        CleanupAllClasses();
-        RunRuntimeCleanupCallbacks();
-        MemoryManager::ThreadCleanup();
-    }
+    void TearDown() override { StopEngineRuntime(); }
 };
 
 const ::testing::Environment* const s_Environment =

@@ -132,8 +132,9 @@ class TexEnv;
 
 // The device's block of built-in values, read by programs by built-in index. On construction all
 // vectors and matrices are zero except the x component of the eight light positions, which is 1.
-// The texture environments belong to the texture-environment code, which fills the 14 slots; they
-// are null until it does.
+// The 14 texture environments (one per built-in texture, in the default state: no texture,
+// dimension "any") are made and destroyed by the device that holds the block; a block of its own
+// has null there. A copy shares the environments.
 struct BuiltinShaderParamValues
 {
     BuiltinShaderParamValues();

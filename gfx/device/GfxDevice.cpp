@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "gfx/device/TextureIDMap.h"
+#include "gfx/shader/TexEnv.h"
 #include "gfx/device/detail/BatchCopy.h"
 #include "gfx/gles20/GraphicsCaps.h"
 
@@ -150,10 +151,17 @@ GfxDevice::GfxDevice()
     new (&m_Batch.channels) ChannelAssigns();
     std::memset((void*)&m_CopyBatch, 0, sizeof(m_CopyBatch));
     new (&m_CopyBatch.channels) ChannelAssigns();
+    for (Glimmer::TexEnv*& env : m_BuiltinParamValues.texEnvs)
+        env = new Glimmer::TexEnv();
 }
 
 GfxDevice::~GfxDevice()
 {
+    for (Glimmer::TexEnv*& env : m_BuiltinParamValues.texEnvs)
+    {
+        delete env;
+        env = nullptr;
+    }
     while (m_VBOListHead)
         UnlinkVBO(m_VBOListHead);
     FreeWithLabel(m_BatchIndices, kMemGfxDevice);

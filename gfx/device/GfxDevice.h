@@ -474,18 +474,6 @@ public:
     virtual int CreateProgramFogVariant(GpuProgram* subprogram, int fogMode) = 0;
 };
 
-// One prepared texture environment: texture ID, a word the device does not read, mip bias,
-// flags (bits 0-3 dimension, bits 4-7 texture-coordinate generation mode, bit 8 identity matrix)
-// and the texture matrix.
-struct PreparedTexEnv
-{
-    TextureID textureID;
-    int reserved = 0;
-    float mipBias = 0.0f;
-    UInt32 flags = 0;
-    float matrix[16] = {};
-};
-
 // Graphics start-up: lets the platform prepare its display and context (which creates the device),
 // installs the device and derives the deferred-lighting capability. False when there is no device.
 bool InitializeGfxDevice();

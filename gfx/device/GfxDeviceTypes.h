@@ -26,6 +26,20 @@ struct TextureID
     bool IsValid() const { return m_ID != 0; }
 };
 
+// The 80-byte texture binding record, filled by Glimmer::TexEnv::PrepareBinding: the texture ID
+// to draw with, the caller's word (the program's texture unit or parameter name; the device does
+// not read it), the mip bias, flags (bits 0-3 dimension, bits 4-7 texture-coordinate generation
+// mode, bit 8 identity matrix) and the texture matrix (column-major).
+struct PreparedTexEnv
+{
+    TextureID textureID;
+    int value = 0;
+    float mipBias = 0.0f;
+    UInt32 flags = 0;
+    float matrix[16] = {};
+};
+static_assert(sizeof(PreparedTexEnv) == 80, "the binding record is 80 bytes");
+
 enum CompareFunction
 {
     kFuncDisabled = 0,

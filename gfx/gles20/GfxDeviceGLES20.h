@@ -278,6 +278,9 @@ private:
     void ApplyFrontFace();
     void UpdateTexGenMasks(int unit);
     void ApplyTexEnvToUnit(int unit, const PreparedTexEnv& env);
+    // A combiner's constant colour: its whole-colour property, else per channel a literal or a
+    // float property, looked up through the sheet.
+    static Vector4f ResolveConstantColor(const Glimmer::TextureBinding& binding, const Glimmer::PropertySheet* props);
     GLuint GetHelperFramebufferCreated(int index);
     void DrawImmediate();
 

@@ -9,6 +9,8 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/VertexAttribsGLES20.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/TexEnv.h"
 
 namespace
 {
@@ -207,7 +209,8 @@ void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle*& textureCom
     textureCombiners = nullptr;
 }
 
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* textureCombiners, const Glimmer::PropertySheet*)
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* textureCombiners,
+                                          const Glimmer::PropertySheet* props)
 {
     if (!textureCombiners)
         return;
@@ -221,16 +224,28 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle* textureCombine
     Vector4f colors[8];
     for (int i = 0; i < n; ++i)
     {
-        // Resolving the texture property and the constant colour from the sheet is the property
-        // sheet's work; without it each combiner binds no texture and a literal colour.
-        envs[i] = PreparedTexEnv();
-        envs[i].flags = kTexDim2D | (1u << 8);
-        envs[i].matrix[0] = envs[i].matrix[5] = envs[i].matrix[10] = envs[i].matrix[15] = 1.0f;
         const Glimmer::TextureBinding& binding = textureCombiners->texEnvs[i];
-        colors[i] = Vector4f(binding.constantValues[0], binding.constantValues[1], binding.constantValues[2],
-                             binding.constantValues[3]);
+        Glimmer::TexEnv* env =
+            Glimmer::LookupTexEnv(props, FastPropertyName(binding.texturePropertyID), kTexDimAny);
+        env->PrepareBinding(i, binding.matrixPropertyID, props, envs[i]);
+        colors[i] = ResolveConstantColor(binding, props);
     }
     SetTextureCombinersThreadable(textureCombiners, envs, colors);
+}
+
+Vector4f GfxDeviceGLES20::ResolveConstantColor(const Glimmer::TextureBinding& binding,
+                                               const Glimmer::PropertySheet* props)
+{
+    if (binding.constantColorPropertyID != -1)
+        return Glimmer::LookupVector(props, FastPropertyName(binding.constantColorPropertyID));
+    Vector4f color;
+    for (int c = 0; c < 4; ++c)
+    {
+        const int property = binding.constantPropertyIDs[c];
+        color[c] = property == -1 ? binding.constantValues[c]
+                                  : Glimmer::LookupFloat(props, FastPropertyName(property));
+    }
+    return color;
 }
 
 void GfxDeviceGLES20::ApplyTexEnvToUnit(int unit, const PreparedTexEnv& env)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClassIDs.h"
 #include "core/GameManager.h"
 #include "core/serialize/SerializeMacros.h"
 
@@ -10,7 +11,7 @@
 class GraphicsSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = 30;
+    static constexpr int kClassID = kGraphicsSettingsClassID;
 
     GraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <vector>
 
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
@@ -16,6 +19,7 @@
 #include "player/TimeManager.h"
 #include "player/tests/FakeLevelPersistence.h"
 #include "player/PlayerLoop.h"
+#include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/tests/PlayerTestHelpers.h"
 
@@ -107,6 +111,37 @@ TEST(PlayerQuitDeathTest, AScriptsQuitRequestCleansUpAndExitsWithZeroEvenWhenScr
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "scripts saw OnApplicationQuit\nstatic clean-up after the quit message\n");
+}
+
+// The player starts the managed runtime only through the scripting host's hook, over the bundle's
+// Data/Managed folder; without the hook, or when the runtime will not start, the start-up ends
+// with the runtime's failure line and status 1.
+TEST(EngineStartupDeathTest, TheManagedRuntimeStartsThroughTheScriptingHookOrTheStartFails)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(2, 1);
+            GetPlayerScriptingHooks() = PlayerScriptingHooks();
+            StartEngine("/nowhere/Quarn.app");
+        },
+        ::testing::ExitedWithCode(1), "^   mono intialization failed\n");
+    EXPECT_EXIT(
+        {
+            std::fflush(stdout);
+            dup2(2, 1);
+            GetPlayerScriptingHooks().startRuntime = [](const std::vector<EngineString>& folders,
+                                                        const EngineString& config) {
+                std::fprintf(stderr, "runtime over %s (%zu) config %s\n", folders[0].c_str(), folders.size(),
+                             config.c_str());
+                return false;
+            };
+            StartEngine("/nowhere/Quarn.app");
+        },
+        ::testing::ExitedWithCode(1),
+        "^runtime over /nowhere/Quarn.app/Data/Managed \\(1\\) config /nowhere/Quarn.app/Data/Managed\n"
+        "   mono intialization failed\n");
 }
 
 namespace

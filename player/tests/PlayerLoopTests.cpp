@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "player/BuildSettings.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
+#include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
 #include "player/tests/PlayerTestHelpers.h"
@@ -46,6 +48,8 @@ PHASE(AnimationUpdate)
 PHASE(ApplicationEvents)
 PHASE(SendMessageQueue)
 PHASE(GameCenterQueue)
+PHASE(MouseEvents)
+PHASE(CoroutineReleases)
 #undef PHASE
 constexpr char kDelayed4[] = "delayed 4";
 constexpr char kDelayed1[] = "delayed 1";
@@ -106,6 +110,9 @@ protected:
         p.processSendMessageQueue = &Record<kSendMessageQueue>;
         p.drainGameCenterCallbackQueue = &Record<kGameCenterQueue>;
         p.sendMessageToAllActiveGameObjects = &RecordMessage;
+        PlayerScriptingHooks& s = GetPlayerScriptingHooks();
+        s.sendMouseEvents = &Record<kMouseEvents>;
+        s.drainCoroutineReleases = &Record<kCoroutineReleases>;
         // One call per delayed-call pass kind, due in every pass of its kind.
         const PPtr<Object> owner(m_Time.get());
         m_Calls->ScheduleCall(&RecordDelayed<kDelayed4>, owner, 0.0f, nullptr, -1.0f, nullptr,
@@ -124,6 +131,7 @@ protected:
     {
         GetPlayerLoopHooks() = PlayerLoopHooks();
         GetPlayerPlatformHooks() = PlayerPlatformHooks();
+        GetPlayerScriptingHooks() = PlayerScriptingHooks();
         SetPlayerPause(kPlayerRunning);
         for (int slot : {kTimeManager, kInputManager, kBuildSettingsManager, kDelayedCallManager})
             SetManagerAt(slot, nullptr);
@@ -156,9 +164,10 @@ std::vector<std::string> FrameWithFixedSteps(int steps)
         for (const char* step : {kAnimatorFixedEvaluate, kAnimationUpdate, kPhysicsFixedSimulate,
                                  kPhysics2DFixedSimulate, kAnimatorFixedWrite, kDelayed1})
             expected.push_back(step);
-    for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kNavigationUpdate, kDelayed2,
+    for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kMouseEvents, kNavigationUpdate, kDelayed2,
                              kAnimatorFrameEvaluate, kAnimationUpdate, kAnimatorFrameWrite, kDelayed2,
-                             kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32, kGameCenterQueue})
+                             kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32, kCoroutineReleases,
+                             kGameCenterQueue})
         expected.push_back(step);
     return expected;
 }
@@ -174,6 +183,24 @@ TEST_F(PlayerLoopTest, PhasesRunInFrameOrderWithTheFixedBodyOncePerDueStep)
     EXPECT_EQ(FrameAt(0.085), FrameWithFixedSteps(3));
     // No time has passed: no step is due and none of the fixed-step hooks runs.
     EXPECT_EQ(FrameAt(0.085), FrameWithFixedSteps(0));
+}
+
+// The scripting host joins the frame through its hooks: mouse events only for a build whose
+// scripts use them, after the fixed steps and before the navigation update.
+TEST_F(PlayerLoopTest, MouseEventsReachTheScriptingHostOnlyWhenTheBuildUsesThem)
+{
+    const auto mouseEventsCount = [](const std::vector<std::string>& calls) {
+        return std::count(calls.begin(), calls.end(), std::string(kMouseEvents));
+    };
+    m_Build->usesOnMouseEvents = false;
+    EXPECT_EQ(mouseEventsCount(FrameAt(0.0)), 0);
+    m_Build->usesOnMouseEvents = true;
+    const std::vector<std::string> calls = FrameAt(0.02);
+    EXPECT_EQ(mouseEventsCount(calls), 1);
+    const auto at = std::find(calls.begin(), calls.end(), std::string(kMouseEvents));
+    ASSERT_NE(at, calls.end());
+    EXPECT_EQ(at[-1], kPhysics2DAfterFixedSteps);
+    EXPECT_EQ(at[1], kNavigationUpdate);
 }
 
 TEST_F(PlayerLoopTest, FrozenTimeScaleCallsTheTimeScaleZeroHookAfterTheFrameStartPasses)

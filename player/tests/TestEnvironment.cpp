@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "foundation/MemoryManager.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
@@ -26,20 +26,14 @@ public:
         m_Home = pattern;
         HostUserDefaults::SetPreferencesFolder(m_Home + "/Library/Preferences");
 
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterComponentRuleTestClasses();
-        RegisterAllClasses();
-        InitializeAllClasses();
+        EngineRuntimeOptions options;
+        options.registerHostClasses = &RegisterComponentRuleTestClasses;
+        StartEngineRuntime(options);
     }
 
     void TearDown() override
     {
-        CleanupAllClasses();
-        RunRuntimeCleanupCallbacks();
-        MemoryManager::ThreadCleanup();
+        StopEngineRuntime();
         const std::string command = "rm -rf '" + m_Home + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }

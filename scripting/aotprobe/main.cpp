@@ -61,17 +61,6 @@ std::string DescribeException(MonoObject* exception)
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// The runtime does not free all of its own allocations at shutdown; none of them is ours. Mono is
-// built without frame pointers, so some of its stacks end in libc's formatting (vasprintf) or in an
-// unknown frame rather than in the runtime library.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n"
-           "leak:__vasprintf_internal\n";
-}
-#endif
-
 // Reached from managed code through DllImport("__Internal"): it must be in the dynamic symbol
 // table, which the -rdynamic link gives.
 extern "C" __attribute__((visibility("default"))) int quarn_aotprobe_export(int value)

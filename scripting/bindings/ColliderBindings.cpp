@@ -1,5 +1,6 @@
 // Natives of QuarnEngine.Collider that need no physics world of their own: the attached rigid body,
 // asked of the physics components through PhysicsComponentAccess.
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingWrapper.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr int kColliderClassID = 56;
 
 // The engine object of `this` when it is a 3D collider; null (with NullReferenceException
 // pending) for a null or dead handle or another class.

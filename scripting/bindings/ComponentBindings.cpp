@@ -1,5 +1,6 @@
 // Natives of QuarnEngine.Component: its game object, typed sibling getters, component lookups by
 // type and script messages to the game object.
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
@@ -81,17 +82,17 @@ void Component_BroadcastMessage(ScriptingObjectPtr self, ScriptingStringPtr meth
 
 void RegisterComponentBindings()
 {
-    RegisterInternalCall("QuarnEngine.Component::InternalGetTransform", &Component_GetSibling<4, true>);
-    RegisterInternalCall("QuarnEngine.Component::get_rigidbody", &Component_GetSibling<54, false>);
-    RegisterInternalCall("QuarnEngine.Component::get_rigidbody2D", &Component_GetSibling<50, false>);
-    RegisterInternalCall("QuarnEngine.Component::get_camera", &Component_GetSibling<20, true>);
-    RegisterInternalCall("QuarnEngine.Component::get_light", &Component_GetSibling<108, true>);
-    RegisterInternalCall("QuarnEngine.Component::get_animation", &Component_GetSibling<111, true>);
-    RegisterInternalCall("QuarnEngine.Component::get_renderer", &Component_GetSibling<25, false>);
-    RegisterInternalCall("QuarnEngine.Component::get_audio", &Component_GetSibling<82, false>);
-    RegisterInternalCall("QuarnEngine.Component::get_guiText", &Component_GetSibling<132, false>);
-    RegisterInternalCall("QuarnEngine.Component::get_guiTexture", &Component_GetSibling<131, false>);
-    RegisterInternalCall("QuarnEngine.Component::get_collider", &Component_GetSibling<56, false>);
+    RegisterInternalCall("QuarnEngine.Component::InternalGetTransform", &Component_GetSibling<kTransformClassID, true>);
+    RegisterInternalCall("QuarnEngine.Component::get_rigidbody", &Component_GetSibling<kRigidbodyClassID, false>);
+    RegisterInternalCall("QuarnEngine.Component::get_rigidbody2D", &Component_GetSibling<kRigidbody2DClassID, false>);
+    RegisterInternalCall("QuarnEngine.Component::get_camera", &Component_GetSibling<kCameraClassID, true>);
+    RegisterInternalCall("QuarnEngine.Component::get_light", &Component_GetSibling<kLightClassID, true>);
+    RegisterInternalCall("QuarnEngine.Component::get_animation", &Component_GetSibling<kAnimationClassID, true>);
+    RegisterInternalCall("QuarnEngine.Component::get_renderer", &Component_GetSibling<kRendererClassID, false>);
+    RegisterInternalCall("QuarnEngine.Component::get_audio", &Component_GetSibling<kAudioSourceClassID, false>);
+    RegisterInternalCall("QuarnEngine.Component::get_guiText", &Component_GetSibling<kGUITextClassID, false>);
+    RegisterInternalCall("QuarnEngine.Component::get_guiTexture", &Component_GetSibling<kGUITextureClassID, false>);
+    RegisterInternalCall("QuarnEngine.Component::get_collider", &Component_GetSibling<kColliderClassID, false>);
     RegisterInternalCall("QuarnEngine.Component::InternalGetGameObject", &Component_InternalGetGameObject);
     RegisterInternalCall("QuarnEngine.Component::GetComponent", &Component_GetComponent);
     RegisterInternalCall("QuarnEngine.Component::GetComponentsWithCorrectReturnType",

@@ -1,5 +1,6 @@
 #include "scripting/bindings/ComponentSearch.h"
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "core/Object.h"
@@ -14,10 +15,6 @@
 
 namespace
 {
-constexpr int kTransformClassID = 4;
-constexpr int kCameraClassID = 20;
-constexpr int kAnimationClassID = 111;
-constexpr int kMonoBehaviourClassID = 114;
 // A native list's first growth.
 constexpr size_t kFirstGrowth = 10;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "core/TagManager.h"
@@ -21,7 +22,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
 
 GameObject* Self(ScriptingObjectPtr self)
 {
@@ -337,24 +337,24 @@ void RegisterGameObjectBindings()
     RegisterInternalCall("QuarnEngine.GameObject::set_isStatic", &GameObject_set_isStatic);
     RegisterInternalCall("QuarnEngine.GameObject::get_isStaticBatchable", &GameObject_get_isStaticBatchable);
     RegisterInternalCall("QuarnEngine.GameObject::GetComponentsInternal", &GameObject_GetComponentsInternal);
-    RegisterInternalCall("QuarnEngine.GameObject::get_transform", &GameObject_GetTyped<4, true>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_camera", &GameObject_GetTyped<20, true>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_light", &GameObject_GetTyped<108, true>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_animation", &GameObject_GetTyped<111, true>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_rigidbody", &GameObject_GetTyped<54, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_rigidbody2D", &GameObject_GetTyped<50, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_constantForce", &GameObject_GetTyped<75, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_renderer", &GameObject_GetTyped<25, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_audio", &GameObject_GetTyped<82, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_guiText", &GameObject_GetTyped<132, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_networkView", &GameObject_GetTyped<148, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_guiElement", &GameObject_GetTyped<133, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_guiTexture", &GameObject_GetTyped<131, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_collider", &GameObject_GetTyped<56, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_collider2D", &GameObject_GetTyped<53, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_hingeJoint", &GameObject_GetTyped<59, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_particleEmitter", &GameObject_GetTyped<88, false>);
-    RegisterInternalCall("QuarnEngine.GameObject::get_particleSystem", &GameObject_GetTyped<198, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_transform", &GameObject_GetTyped<kTransformClassID, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_camera", &GameObject_GetTyped<kCameraClassID, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_light", &GameObject_GetTyped<kLightClassID, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_animation", &GameObject_GetTyped<kAnimationClassID, true>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_rigidbody", &GameObject_GetTyped<kRigidbodyClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_rigidbody2D", &GameObject_GetTyped<kRigidbody2DClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_constantForce", &GameObject_GetTyped<kConstantForceClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_renderer", &GameObject_GetTyped<kRendererClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_audio", &GameObject_GetTyped<kAudioSourceClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_guiText", &GameObject_GetTyped<kGUITextClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_networkView", &GameObject_GetTyped<kNetworkViewClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_guiElement", &GameObject_GetTyped<kGUIElementClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_guiTexture", &GameObject_GetTyped<kGUITextureClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_collider", &GameObject_GetTyped<kColliderClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_collider2D", &GameObject_GetTyped<kCollider2DClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_hingeJoint", &GameObject_GetTyped<kHingeJointClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_particleEmitter", &GameObject_GetTyped<kParticleEmitterClassID, false>);
+    RegisterInternalCall("QuarnEngine.GameObject::get_particleSystem", &GameObject_GetTyped<kParticleSystemClassID, false>);
     RegisterInternalCall("QuarnEngine.GameObject::get_layer", &GameObject_get_layer);
     RegisterInternalCall("QuarnEngine.GameObject::set_layer", &GameObject_set_layer);
     RegisterInternalCall("QuarnEngine.GameObject::get_active", &GameObject_get_activeInHierarchy);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
 #include "foundation/Log.h"
@@ -17,8 +18,6 @@
 
 namespace
 {
-constexpr int kTransformClassID = 4;
-constexpr int kMonoBehaviourClassID = 114;
 
 // Adds the component under the engine's rules (required components, conflicts, one per object);
 // null on refusal, with the reason in `error`.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ClassIDs.h"
 #include "core/Behaviour.h"
 #include "core/ClassRegistry.h"
 #include "core/CloneObject.h"
@@ -29,8 +30,6 @@
 
 namespace
 {
-constexpr int kMonoBehaviourClassID = 114;
-constexpr int kCubemapClassID = 89;
 constexpr int kHideFlagDontSave = 4;
 
 bool Object_CompareBaseObjectsInternal(ScriptingObjectPtr lhs, ScriptingObjectPtr rhs)

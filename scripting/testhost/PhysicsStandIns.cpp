@@ -1,5 +1,6 @@
 // Stand-ins for the physics components, whose code the test host does not link, and the test
 // natives that use them (see TestSupport.h).
+#include "core/ClassIDs.h"
 #include "core/Behaviour.h"
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
@@ -16,7 +17,7 @@ namespace
 class StandInBoxCollider : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = 65;
+    static constexpr int kClassID = kBoxColliderClassID;
     StandInBoxCollider(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
 };
@@ -24,7 +25,7 @@ public:
 class StandInRigidbody : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = 54;
+    static constexpr int kClassID = kRigidbodyClassID;
     StandInRigidbody(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
 };
@@ -32,7 +33,7 @@ public:
 class StandInRigidbody2D : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = 50;
+    static constexpr int kClassID = kRigidbody2DClassID;
     StandInRigidbody2D(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
     int GetClassID() const override { return kClassID; }
 };
@@ -40,7 +41,7 @@ public:
 class StandInBoxCollider2D : public Quarn::Behaviour
 {
 public:
-    static constexpr int kClassID = 61;
+    static constexpr int kClassID = kBoxCollider2DClassID;
     StandInBoxCollider2D(MemoryLabel label, ObjectCreationMode mode) : Quarn::Behaviour(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void AddToManager() override {}

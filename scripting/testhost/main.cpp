@@ -28,7 +28,7 @@
 #include "core/ClassRegistry.h"
 #include "core/CloneObject.h"
 #include "core/DelayedCallManager.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/GameManager.h"
 #include "core/MessageHandler.h"
 #include "core/PlayerTime.h"
@@ -50,21 +50,13 @@
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
+#include "scripting/PlayerScriptingHooks.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/testhost/TestSupport.h"
 
 #if QUARN_SCRIPTTEST_AOT
 #include "QuarnAotModules.h"
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-// The runtime does not free all of its own allocations at shutdown; none of them is ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n"
-           "leak:__vasprintf_internal\n";
-}
 #endif
 
 namespace
@@ -171,23 +163,11 @@ void DumpStartup()
 // The engine's process-wide state, as the player's start-up creates it.
 void StartEngine()
 {
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
-    InitMessageHandlerTable();
-    InitializeAllClasses();
-    PostInitializeAllClasses();
-    BuildMessageHandlerTable();
-}
-
-void StopEngine()
-{
-    CleanupAllClasses();
-    FreeMessageHandlerTable();
-    RunRuntimeCleanupCallbacks();
-    MemoryManager::ThreadCleanup();
+    EngineRuntimeOptions options;
+    options.initMessageTable = true;
+    options.postInitializeClasses = true;
+    options.buildMessageTable = true;
+    StartEngineRuntime(options);
 }
 
 // Fails loudly on every internal call of the engine assembly that is not bound exactly once.
@@ -281,6 +261,8 @@ int main(int argc, char** argv)
     GetScreenManager().SetScreenSize(640.0f, 960.0f);
     // The delayed calls read the time manager's time and frame count, as in the player.
     InstallPlayerTimeSource();
+    // The frame's and the preload thread's managed-runtime calls, as the shell installs them.
+    InstallPlayerScriptingHooks();
     // Delayed destruction and coroutine waits; the tests run its passes (Native.RunDelayedCalls).
     DelayedCallManager* delayedCalls = static_cast<DelayedCallManager*>(
         CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemManager, kCreateObjectDefault));
@@ -361,7 +343,7 @@ int main(int argc, char** argv)
     SetDestroyObjectImmediateFunction(nullptr);
     SetPlayerTimeSource(nullptr);
     DeleteObject(timeManager);
-    StopEngine();
+    StopEngineRuntime();
     delete g_StartupLines;
     return result < 0 ? 2 : result;
 }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/MessageHandler.h"
 #include "foundation/File.h"
 #include "foundation/PathUtils.h"
@@ -21,6 +21,7 @@
 #include "scripting/Coroutine.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
+#include "scripting/PlayerScriptingHooks.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingManager.h"
@@ -30,15 +31,6 @@
 
 #if QUARN_SCRIPTING_TEST_AOT
 #include "QuarnAotModules.h"
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-// The runtime does not free all of its own allocations at shutdown; none of them is ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n"
-           "leak:__vasprintf_internal\n";
-}
 #endif
 
 int FixtureAsset::s_Destroyed = 0;
@@ -163,6 +155,13 @@ void RegisterFixtureInternalCalls()
     RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);
 }
 
+void RegisterFixtureClasses()
+{
+    RegisterClassCallbacks(FixtureAsset::kClassID, &RegisterFixtureAsset, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(FixtureAssetSubclass::kClassID, &RegisterFixtureAssetSubclass, nullptr, nullptr, nullptr);
+    RegisterClassCallbacks(UnmirroredObject::kClassID, &RegisterUnmirroredObject, nullptr, nullptr, nullptr);
+}
+
 class ScriptingEnvironment : public ::testing::Environment
 {
 public:
@@ -171,17 +170,13 @@ public:
         // A runtime abort prints its report but leaves no crash files in the test folder.
         setenv("MONO_CRASH_NOFILE", "1", 1);
 
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterClassCallbacks(FixtureAsset::kClassID, &RegisterFixtureAsset, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(FixtureAssetSubclass::kClassID, &RegisterFixtureAssetSubclass, nullptr, nullptr, nullptr);
-        RegisterClassCallbacks(UnmirroredObject::kClassID, &RegisterUnmirroredObject, nullptr, nullptr, nullptr);
-        RegisterEngineClasses();
-        RegisterAllClasses();
-        InitMessageHandlerTable();
-        InitializeAllClasses();
-        BuildMessageHandlerTable();
+        EngineRuntimeOptions options;
+        options.registerHostClasses = &RegisterFixtureClasses;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        // The player's frame and preload thread reach the runtime as in the player.
+        InstallPlayerScriptingHooks();
 
         SetBaseDirectory(FixtureFolder());
 
@@ -217,10 +212,7 @@ public:
         DeleteObject(g_Manager);
         g_Manager = nullptr;
         CleanupMono();
-        CleanupAllClasses();
-        FreeMessageHandlerTable();
-        RunRuntimeCleanupCallbacks();
-        MemoryManager::ThreadCleanup();
+        StopEngineRuntime();
     }
 };
 

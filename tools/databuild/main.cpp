@@ -11,15 +11,6 @@
 #include "tools/databuild/DataBuilder.h"
 #include "tools/databuild/ScriptHost.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The runtime does not free all of its own allocations at shutdown; none of them is ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n"
-           "leak:__vasprintf_internal\n";
-}
-#endif
-
 int main(int argc, char** argv)
 {
     if (argc != 3)

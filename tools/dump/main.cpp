@@ -35,15 +35,6 @@
 #include "scripting/MonoManager.h"
 #include "tools/ToolEngine.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The runtime does not free all of its own allocations at shutdown; none of them is ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n"
-           "leak:__vasprintf_internal\n";
-}
-#endif
-
 namespace
 {
 EngineString AbsolutePath(const char* path)

@@ -629,3 +629,8 @@ int HostApplicationMain(int argc, char** argv, const char* principalClassName, c
     std::unique_ptr<HostApplicationDelegate> delegate(it->second());
     return HostApplication::Run(delegate.get(), HostProcessInfo::Options());
 }
+
+bool HostInitializePlatform(bool headless)
+{
+    return HostPlatform::Initialize(headless);
+}

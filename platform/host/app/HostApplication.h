@@ -242,3 +242,9 @@ private:
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
 // Registers a delegate class for HostApplicationMain (a static initialiser or main calls it).
 void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDelegate* (*factory)());
+
+// Brings up the host's video platform as the application's run does (SDL, the GL attributes, the
+// main screen's window; the offscreen driver when headless), for code that drives views and GL
+// contexts without running the application (the shell's tests). Once per process: later calls
+// return the first result. False when it cannot start (the reason goes to standard error).
+bool HostInitializePlatform(bool headless);

@@ -10,8 +10,6 @@
 
 #include <dlfcn.h>
 
-#include <mono/jit/jit.h>
-
 #include "foundation/CommandLine.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
@@ -22,6 +20,7 @@
 #include "platform/host/app/HostDevice.h"
 #include "platform/ios/Classes/NativePlugins.h"
 #include "platform/ios/Classes/ShellServices.h"
+#include "scripting/MonoManager.h"
 
 namespace SystemVersionFlags
 {
@@ -43,14 +42,12 @@ std::map<std::string, const void*>& InternalSymbols()
     return symbols;
 }
 
-void MonoSetAotOnly()
+void MonoRegisterModules(const ScriptingModuleRecord* modules, size_t count)
 {
-    mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
-}
-
-void MonoRegisterModule(const char*, void* const* info)
-{
-    mono_aot_register_module(static_cast<void**>(*info));
+    std::vector<void*> infos;
+    for (size_t i = 0; i < count; ++i)
+        infos.push_back(*modules[i].info);
+    RegisterMonoAotModules(infos.data(), infos.size());
 }
 
 void MonoRegisterSymbol(const char* name, const void* function)
@@ -172,35 +169,31 @@ void RuntimeStaticCleanup()
 
 const ScriptingRegistrar& DefaultScriptingRegistrar()
 {
-    static const ScriptingRegistrar registrar = {&MonoSetAotOnly, &MonoRegisterModule, &MonoRegisterSymbol};
+    static const ScriptingRegistrar registrar = {&MonoRegisterModules, &MonoRegisterSymbol};
     return registrar;
 }
 
 size_t RegisterScriptingModules(const ScriptingModuleRecord* modules, size_t count, const ScriptingRegistrar& registrar)
 {
-    registrar.setAotOnly();
     GyroscopeInUse = false;
 
-    size_t registered = 0;
+    std::vector<ScriptingModuleRecord> ordered;
     std::vector<bool> done(count, false);
     for (const char* name : kScriptingModuleOrder)
         for (size_t i = 0; i < count; ++i)
             if (!done[i] && std::strcmp(modules[i].assembly, name) == 0)
             {
-                registrar.registerModule(modules[i].assembly, modules[i].info);
+                ordered.push_back(modules[i]);
                 done[i] = true;
-                ++registered;
             }
     for (size_t i = 0; i < count; ++i)
         if (!done[i])
-        {
-            registrar.registerModule(modules[i].assembly, modules[i].info);
-            ++registered;
-        }
+            ordered.push_back(modules[i]);
+    registrar.registerModules(ordered.data(), ordered.size());
 
     for (const NativePluginEntry& entry : kNativePluginTable)
         registrar.registerSymbol(entry.name, entry.function);
-    return registered;
+    return ordered.size();
 }
 
 bool RegisterInternalSymbol(const char* name, const void* function)

@@ -49,11 +49,12 @@ struct ScriptingModuleRecord
     void* const* info;
 };
 
-// The managed runtime's registration calls (the real ones by default; tests record them).
+// The managed runtime's registration calls (the real ones by default; tests record them). The
+// default registerModules is the scripting host's RegisterMonoAotModules: the runtime switches to
+// ahead-of-time-only execution, then takes the modules in the given order.
 struct ScriptingRegistrar
 {
-    void (*setAotOnly)();
-    void (*registerModule)(const char* assembly, void* const* info);
+    void (*registerModules)(const ScriptingModuleRecord* modules, size_t count);
     void (*registerSymbol)(const char* name, const void* function);
 };
 const ScriptingRegistrar& DefaultScriptingRegistrar();
@@ -68,7 +69,7 @@ struct NativePluginEntry
 };
 extern const NativePluginEntry kNativePluginTable[7];
 
-// Switches the runtime to ahead-of-time-only execution, clears GyroscopeInUse, registers the
+// Clears GyroscopeInUse, switches the runtime to ahead-of-time-only execution and registers the
 // modules linked in (the seven in their specified order, skipping those not linked; then every
 // other given module, the class libraries the seven reference, in the given order), then the seven
 // native plugin functions in their order. Returns the number of modules registered.

@@ -1,8 +1,5 @@
 #include "platform/ios/Classes/SendMessageQueue.h"
 
-// Boxing a number needs the runtime's own call; the rest goes through the scripting bridge.
-#include <mono/metadata/object.h>
-
 #include <cstring>
 
 #include "core/GameObject.h"
@@ -44,13 +41,6 @@ const CommonScriptingClasses* CommonClasses()
 {
     ScriptingManager* scripting = GetScriptingManagerIfExists();
     return scripting != nullptr ? &scripting->GetCommonClasses() : nullptr;
-}
-
-ScriptingObjectPtr Box(ScriptingClassPtr klass, void* value)
-{
-    if (klass == nullptr || GetScriptingDomain() == nullptr)
-        return nullptr;
-    return reinterpret_cast<ScriptingObjectPtr>(mono_value_box(GetScriptingDomain(), klass, value));
 }
 
 void InvokeIfPresent(ScriptingMethod* method)
@@ -228,12 +218,12 @@ ScriptingObjectPtr QueuedArgumentToManaged(const QueuedArgument& argument)
     case QueuedArgument::kInt:
     {
         int32_t value = argument.intValue;
-        return classes != nullptr ? Box(classes->int32, &value) : nullptr;
+        return classes != nullptr ? ScriptingBoxValue(classes->int32, &value) : nullptr;
     }
     case QueuedArgument::kFloat:
     {
         float value = argument.floatValue;
-        return classes != nullptr ? Box(classes->floatSingle, &value) : nullptr;
+        return classes != nullptr ? ScriptingBoxValue(classes->floatSingle, &value) : nullptr;
     }
     case QueuedArgument::kString:
         return reinterpret_cast<ScriptingObjectPtr>(CreateScriptingStringWithLength(

@@ -22,6 +22,7 @@
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
+#include "scripting/PlayerScriptingHooks.h"
 #include "scripting/bindings/DisplayBindings.h"
 
 namespace
@@ -154,6 +155,7 @@ static void InstallDisplayBindingBackend()
 void PlayerShellEngine::StartEngine(const std::string& bundlePath)
 {
     InstallPlayerPlatformHooks();
+    InstallPlayerScriptingHooks();
     InstallScreenManagerIPhoneFactory();
     InstallDisplayBindingBackend();
     GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;

@@ -115,13 +115,13 @@ TEST(ProgramStart, HandingOverTheCommandLineTwiceInitialisesTheRuntimeOnce)
 namespace
 {
 std::vector<std::string> g_Registrations;
-void RecordAotOnly()
+// One call with every module: the runtime's own registration switches to ahead-of-time-only
+// execution first.
+void RecordModules(const ScriptingModuleRecord* modules, size_t count)
 {
-    g_Registrations.push_back("aot-only");
-}
-void RecordModule(const char* assembly, void* const*)
-{
-    g_Registrations.push_back(std::string("module ") + assembly);
+    g_Registrations.push_back("modules");
+    for (size_t i = 0; i < count; ++i)
+        g_Registrations.push_back(std::string("module ") + modules[i].assembly);
 }
 void RecordSymbol(const char* name, const void*)
 {
@@ -139,10 +139,10 @@ TEST(ProgramStart, ModulesRegisterInTheSpecifiedOrderThenThePluginFunctions)
         {"System.Core", &info},
     };
     GyroscopeInUse = true;
-    const ScriptingRegistrar recorder = {&RecordAotOnly, &RecordModule, &RecordSymbol};
+    const ScriptingRegistrar recorder = {&RecordModules, &RecordSymbol};
     EXPECT_EQ(RegisterScriptingModules(linked, 7, recorder), 7u);
     const std::vector<std::string> expected = {
-        "aot-only",           "module Assembly-CSharp", "module System.Core",  "module System",
+        "modules",            "module Assembly-CSharp", "module System.Core",  "module System",
         "module QuarnEngine", "module mscorlib",        "module Mono.Security", "module System.Xml",
         "symbol showFullAd",  "symbol showKelbo",       "symbol openRank",     "symbol openReview",
         "symbol submitScore", "symbol shareGame",       "symbol shareScore",

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
@@ -37,14 +37,10 @@ class SendMessageQueueTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterAllClasses();
-        InitMessageHandlerTable();
-        InitializeAllClasses();
-        BuildMessageHandlerTable();
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
     }
 
     void SetUp() override

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostView.h"
-#include "platform/host/app/detail/HostPlatform.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/tests/ShellTestEngine.h"
 
@@ -102,7 +102,7 @@ protected:
         facts.screenHeight = 480.0f;
         facts.screenScale = 1.0f;
         HostScreen::MainScreen()->Configure({320.0f, 480.0f}, 1.0f);
-        ASSERT_TRUE(HostPlatform::Initialize(true));
+        ASSERT_TRUE(HostInitializePlatform(true));
         SetShellEngine(&engine);
     }
     void TearDown() override { SetShellEngine(nullptr); }

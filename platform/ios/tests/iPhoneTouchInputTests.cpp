@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/GameManager.h"
 #include "core/MessageHandler.h"
 #include "foundation/MemoryManager.h"
@@ -59,14 +59,10 @@ class ShellTouchInputTest : public HeadlessShellTest
 protected:
     static void SetUpTestSuite()
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterAllClasses();
-        InitMessageHandlerTable();
-        InitializeAllClasses();
-        BuildMessageHandlerTable();
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
     }
     void SetUp() override
     {

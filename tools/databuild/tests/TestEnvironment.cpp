@@ -7,15 +7,6 @@
 #include "tools/ToolEngine.h"
 #include "tools/databuild/ScriptHost.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The runtime does not free all of its own allocations at shutdown; none of them is ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n"
-           "leak:__vasprintf_internal\n";
-}
-#endif
-
 namespace
 {
 std::unique_ptr<ScriptHost> g_Scripts;

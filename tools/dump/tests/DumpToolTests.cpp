@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/EditorExtension.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "foundation/MemoryManager.h"
@@ -44,11 +44,9 @@ class DumpTool : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterAllClasses();
+        EngineRuntimeOptions options;
+        options.initializeClasses = false;
+        StartEngineRuntime(options);
     }
 
     // One empty EditorExtension (path 1), 8 bytes of a class the tool cannot make (path 2) and an

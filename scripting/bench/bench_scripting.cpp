@@ -13,7 +13,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EditorExtension.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
@@ -56,11 +56,9 @@ World& GetWorld()
     static World* world = [] {
         World* w = new World();
         SetConsolePrintHook(&Silent);
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterAllClasses();
+        EngineRuntimeOptions options;
+        options.initializeClasses = false;
+        StartEngineRuntime(options);
 
         std::error_code error;
         std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -1,0 +1,7 @@
+#include "player/PlayerScriptingHooks.h"
+
+PlayerScriptingHooks& GetPlayerScriptingHooks()
+{
+    static PlayerScriptingHooks hooks;
+    return hooks;
+}

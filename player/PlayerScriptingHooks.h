@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "foundation/EngineString.h"
+
+// The managed runtime as the player reaches it. The scripting host builds on the player, so the
+// player cannot call it directly: the host fills this record (InstallPlayerScriptingHooks in
+// scripting/PlayerScriptingHooks.h), and the shell and the test hosts call that installer before
+// the engine starts. Process-wide; written before start-up, read on the main thread and by the
+// preload thread (the thread entries).
+struct PlayerScriptingHooks
+{
+    // Starts the runtime over the assembly folders (the first is its root) with the configuration
+    // folder; false when it would not start. StartEngine fails without it.
+    bool (*startRuntime)(const std::vector<EngineString>& assemblyFolders, const EngineString& configFolder) = nullptr;
+    // Ends the runtime at shutdown; skipped when null.
+    void (*stopRuntime)() = nullptr;
+    // The current domain (null before the runtime starts), and attaching the calling thread to it
+    // for the thread's whole life, then detaching it when the thread ends. The preload thread uses
+    // them: loading may build managed objects.
+    void* (*getDomain)() = nullptr;
+    void (*attachThread)(void* domain) = nullptr;
+    void (*detachThread)() = nullptr;
+    // The frame's mouse events to scripts (after the fixed steps); skipped when null.
+    void (*sendMouseEvents)() = nullptr;
+    // Finishes the coroutine releases the finalizer thread queued (end of the frame); skipped
+    // when null.
+    void (*drainCoroutineReleases)() = nullptr;
+};
+PlayerScriptingHooks& GetPlayerScriptingHooks();

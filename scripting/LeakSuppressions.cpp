@@ -1,0 +1,13 @@
+// The leak checker's suppressions for every executable that starts the managed runtime: the
+// player, the tools, the test hosts and the test executables link this library whole, and the
+// toolchain probe (which links no engine library) compiles this file in. The runtime does not free
+// all of its own allocations at shutdown; none of them is ours. The runtime is built without frame
+// pointers, so some of its stacks end in libc's formatting (vasprintf) or in an unknown frame
+// rather than in the runtime library.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n"
+           "leak:__vasprintf_internal\n";
+}
+#endif

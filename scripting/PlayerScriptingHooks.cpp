@@ -1,0 +1,38 @@
+#include "scripting/PlayerScriptingHooks.h"
+
+#include "player/PlayerScriptingHooks.h"
+#include "scripting/CommonScriptingClasses.h"
+#include "scripting/Coroutine.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingInvocation.h"
+#include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingThreads.h"
+
+namespace
+{
+void SendMouseEvents()
+{
+    ScriptingManager* scripting = GetScriptingManagerIfExists();
+    ScriptingMethod* method = scripting != nullptr ? scripting->GetCommonClasses().doSendMouseEvents : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    // No immediate-mode GUI control takes the mouse in this player yet.
+    invocation.AddInt(0);
+    invocation.AddInt(1);
+    invocation.Invoke();
+}
+}
+
+void InstallPlayerScriptingHooks()
+{
+    PlayerScriptingHooks& hooks = GetPlayerScriptingHooks();
+    hooks.startRuntime = &InitializeMono;
+    hooks.stopRuntime = &CleanupMono;
+    hooks.getDomain = [] { return (void*)GetScriptingDomain(); };
+    hooks.attachThread = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
+    hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };
+    hooks.sendMouseEvents = &SendMouseEvents;
+    hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
+}
