@@ -25,7 +25,7 @@ class GfxDevice;
 class GpuProgram;
 class GpuProgramParameters;
 class RendererPropertyBlock;
-class ImageReference;
+struct ImageView;
 class RenderTexture;
 struct SkinMeshInfo;
 struct GPUSkinningInfo;
@@ -311,7 +311,7 @@ public:
     // ----- Read-back and fixed-function programs
     // RGBA bytes of the rectangle into dest (width × height × 4 bytes).
     virtual bool ReadPixelsRGBA(int x, int y, int width, int height, UInt8* dest) = 0;
-    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+    virtual bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
                                int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width,
                                        int height) = 0;

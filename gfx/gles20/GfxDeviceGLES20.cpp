@@ -9,6 +9,8 @@
 #include "gfx/device/TextureIDMap.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/RenderSurfaceGLES20.h"
+#include "gfx/gles20/TextureUploadGLES20.h"
+#include "gfx/image/ImageBuffer.h"
 
 #ifndef GL_ALPHA_TEST_QCOM
 #define GL_ALPHA_TEST_QCOM 0x0BC0
@@ -901,15 +903,18 @@ DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 // ---------------------------------------------------------------------------------------------
 // Render surfaces
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, int,
-                                                              UInt32)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                              int, TextureDimension dim, int format, UInt32 createFlags)
 {
-    return RenderSurfaceHandle();
+    return RenderSurfaceHandle(
+        CreateColorSurfaceGLES20(*this, textureID, width, height, dim, createFlags & 0xFF, format, samples));
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, int, UInt32)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                              TextureDimension, int depthFormat, UInt32 createFlags)
 {
-    return RenderSurfaceHandle();
+    return RenderSurfaceHandle(
+        CreateDepthSurfaceGLES20(*this, textureID, width, height, createFlags & 0xFF, depthFormat, samples));
 }
 
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
@@ -919,6 +924,7 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
     RenderSurfaceGLES20* surface = static_cast<RenderSurfaceGLES20*>(rs.object);
     if (surface->isBackBuffer)
         return;
+    DestroyRenderSurfaceGLES20(*this, surface);
     rs.object = nullptr;
     InvalidateState();
 }
@@ -929,24 +935,24 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
     RenderSurfaceGLES20* colors[8] = {};
     for (int i = 0; i < count && i < 8; ++i)
         colors[i] = static_cast<RenderSurfaceGLES20*>(colorHandles[i].object);
-    if (SetRenderTargetsGLES20(count, colors, static_cast<RenderSurfaceGLES20*>(depthHandle.object), mipLevel, face,
-                               GetHelperFramebufferCreated(0)))
+    GetHelperFramebufferCreated(0);
+    if (SetRenderTargetsGLES20(*this, count, colors, static_cast<RenderSurfaceGLES20*>(depthHandle.object), mipLevel,
+                               face))
         m_CurrBlendState = nullptr;
 }
 
-void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)
 {
+    ResolveColorSurfaceGLES20(*this, static_cast<RenderSurfaceGLES20*>(srcHandle.object),
+                              static_cast<RenderSurfaceGLES20*>(dstHandle.object), GetHelperFramebufferCreated(0),
+                              GetHelperFramebufferCreated(1));
 }
 
 void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& rs)
 {
     if (!rs.IsValid())
         return;
-    RenderSurfaceGLES20* surface = static_cast<RenderSurfaceGLES20*>(rs.object);
-    if (gGraphicsCaps.hasDiscardFramebuffer && surface == GetCurrentColorSurfaceGLES20())
-        surface->discardOnSwitch = true;
-    if (gGraphicsCaps.isTileGPU)
-        surface->clearOnBind = true;
+    MarkDiscardContentsGLES20(static_cast<RenderSurfaceGLES20*>(rs.object));
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int)
@@ -965,29 +971,40 @@ bool GfxDeviceGLES20::ReadPixelsRGBA(int x, int y, int width, int height, UInt8*
     return true;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
 {
-    // Reading into engine images needs the image and blitter code; refused until it exists.
-    return false;
+    return ReadPixelsIntoImageGLES20(*this, image, left, bottom, width, height, destX, destY,
+                                     GetHelperFramebufferCreated(0), GetHelperFramebufferCreated(1));
 }
 
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width,
+                                            int height)
 {
+    CopyCurrentTargetIntoTextureGLES20(*this, static_cast<RenderSurfaceGLES20*>(rs.object), x, y, width, height,
+                                       GetHelperFramebufferCreated(0), GetHelperFramebufferCreated(1));
 }
 
 // ---------------------------------------------------------------------------------------------
-// Texture upload (the upload code converts and uploads; until it exists nothing is uploaded)
+// Texture upload
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, UInt8*, int, int, int, int, int, int)
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimension, UInt8* srcData, int width,
+                                      int height, int format, int mipCount, int skipMipLevels, int colorSpace)
 {
+    UploadTexture2DGLES20(*this, texture, dimension, srcData, width, height, format, mipCount, skipMipLevels,
+                          colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, UInt8*, int, int, int, int, int, int, int)
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, UInt8* srcData, int mipLevel, int x, int y, int width,
+                                             int height, int format, int colorSpace)
 {
+    UploadTextureSubData2DGLES20(*this, texture, srcData, mipLevel, x, y, width, height, format, colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureCube(TextureID, UInt8*, int, int, int, int, int)
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, UInt8* srcData, int faceDataSize, int size, int format,
+                                        int mipCount, int colorSpace)
 {
+    UploadTextureCubeGLES20(*this, texture, srcData, faceDataSize, size, format, mipCount, colorSpace);
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, UInt8*, int, int, int, int, int)

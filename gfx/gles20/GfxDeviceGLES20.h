@@ -212,7 +212,7 @@ public:
     void ImmediateEnd() override;
 
     bool ReadPixelsRGBA(int x, int y, int width, int height, UInt8* dest) override;
-    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+    bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle rd, int x, int y, int width,
                                int height) override;
@@ -241,6 +241,9 @@ public:
     void UseProgramCached(GLuint program);
     // The GL name of a texture ID, created with glGenTextures and entered when absent.
     GLuint GetOrCreateNativeTexture(TextureID texture);
+    // Gives the texture a GL name when it has none, binds it on unit 0 through the unit cache and
+    // makes unit 0 the active unit (for uploads and parameter changes); returns the GL name.
+    GLuint BindTextureOnUnit0(TextureID texture, TextureDimension dim);
 
     const DeviceStateGLES20& GetState() const { return m_State; }
     const Vector4f& GetTextureUnitColor(int unit) const { return m_State.textures[unit].color; }

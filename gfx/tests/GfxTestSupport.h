@@ -8,50 +8,9 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
-
-// Captures console output (the log and PrintConsole) while it lives; nothing reaches stdout.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture()
-    {
-        Lines().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~ConsoleCapture() { SetConsolePrintHook(nullptr); }
-
-    // Number of captured outputs that contain `text`.
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& line : Lines())
-            if (line.find(text) != std::string::npos)
-                ++n;
-        return n;
-    }
-    int Total() const { return (int)Lines().size(); }
-    void Clear() { Lines().clear(); }
-    const std::vector<std::string>& All() const { return Lines(); }
-
-private:
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static int Hook(int, const char* format, va_list args)
-    {
-        char buffer[8192];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        Lines().push_back(buffer);
-        return 0;
-    }
-};
 
 // A headless GLES 2 context of 64 × 64 pixels and the device made on it, installed globally.
 // Device creation prints the GL strings; they are kept out of the test output.
