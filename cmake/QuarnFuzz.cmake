@@ -3,8 +3,8 @@
 # quarn_add_fuzz_target(<name> SOURCES <files>... CORPUS <dir> [DEPS <libraries>...])
 #   A libFuzzer target for a reader of outside data, kept beside the reader
 #   (<folder>/fuzz/<Reader>Fuzz.cpp, its seed corpus in <folder>/fuzz/corpus/<Reader>Fuzz/):
-#     - executable <name> linked with -fsanitize=fuzzer and the libraries (whole archives: class
-#       registration and the global operator new live in objects nothing references by name);
+#     - executable <name> linked with -fsanitize=fuzzer and the libraries as whole archives
+#       (quarn_link_whole_archive);
 #     - the CTest test "fuzz.<name>" (label "fuzz"): every input of the seed corpus, then
 #       QUARN_FUZZ_SECONDS seconds of new inputs. What it finds goes to a scratch corpus in the
 #       build folder, never into the source tree; a crash leaves its input beside it
@@ -24,12 +24,7 @@ function(quarn_add_fuzz_target name)
   endif()
   get_filename_component(_corpus ${QF_CORPUS} ABSOLUTE)
   add_executable(${name} ${QF_SOURCES})
-  set(_whole "")
-  foreach(_d ${QF_DEPS})
-    list(APPEND _whole "$<TARGET_FILE:${_d}>")
-  endforeach()
-  add_dependencies(${name} ${QF_DEPS})
-  target_link_libraries(${name} PRIVATE "-Wl,--whole-archive" ${_whole} "-Wl,--no-whole-archive" ${QF_DEPS})
+  quarn_link_whole_archive(${name} ${QF_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_dependencies(quarn_fuzz_targets ${name})
 

@@ -7,14 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/Object.h"
 #include "core/serialize/SerializedFile.h"
 #include "foundation/Log.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
 
 namespace
 {
@@ -26,11 +22,7 @@ int Silent(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Thread::SetMainThread();
-    MemoryManager::ThreadInitialize(0);
-    RunRuntimeInitCallbacks();
-    RegisterEngineClasses();
-    RegisterAllClasses();
+    StartEngineRuntime();
     // The reader's messages for bad files are expected here by the thousand.
     SetConsolePrintHook(&Silent);
     return 0;

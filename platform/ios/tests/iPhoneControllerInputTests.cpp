@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
+#include "core/EngineRuntime.h"
 #include "core/GameManager.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
+#include "core/Object.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "player/InputManager.h"
@@ -17,16 +15,11 @@ namespace
 class ControllerInputForwarders : public ::testing::Test
 {
 protected:
+    // Once per process: the shell suites that run before this one (in a whole run) start it.
     static void SetUpTestSuite()
     {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
         if (FindObjectClass(InputManager::kClassID) == nullptr)
-        {
-            RunRuntimeInitCallbacks();
-            RegisterEngineClasses();
-            RegisterAllClasses();
-        }
+            StartEngineRuntime();
     }
     void SetUp() override
     {
