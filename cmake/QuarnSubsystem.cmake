@@ -1,8 +1,8 @@
 # quarn_subsystem(<name> [DEPS <targets>...] [EXCLUDE <folders>...])
 #
 # Declares the subsystem living in the current source folder:
-#   - static library quarn_<name> from every *.cpp below the folder, except those in tests/
-#     folders and in folders with a CMakeLists.txt of their own (subfolders such as math/ or
+#   - static library quarn_<name> from every *.cpp below the folder, except those in tests/ and
+#     fuzz/ folders and in folders with a CMakeLists.txt of their own (subfolders such as math/ or
 #     serialize/ are part of the same library);
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
@@ -37,7 +37,9 @@ function(quarn_subsystem name)
     if(_foreign)
       continue()
     endif()
-    if(_rel MATCHES "(^|/)tests/")
+    if(_rel MATCHES "(^|/)fuzz/")
+      continue()  # fuzz targets: quarn_add_fuzz_target (QuarnFuzz.cmake)
+    elseif(_rel MATCHES "(^|/)tests/")
       list(APPEND _tests ${_f})
     else()
       list(APPEND _srcs ${_f})

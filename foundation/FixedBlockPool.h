@@ -14,7 +14,9 @@ class FixedBlockPool
 {
 public:
     // The flag and the name are accepted and not kept. Blocks are at least one pointer wide, so a
-    // free block can hold the list link. Nothing is allocated before the first request.
+    // free block can hold the list link: on this 64-bit build the smallest block is 8 bytes (a pool
+    // asked for blocks of 2 bytes uses 8-byte blocks, and a 64-byte bubble holds 8 of them), where
+    // the 32-bit layout had 4. Nothing is allocated before the first request.
     FixedBlockPool(bool flag, const char* name, int blockSize, int bubbleSize, MemoryLabel label);
     // FreeAll, then the bubble list's own storage.
     ~FixedBlockPool();

@@ -35,8 +35,11 @@ extern std::atomic<bool> g_ManagerActive;
 // constant-initialised, so reading it is one load from the thread block.
 extern __thread StackAllocator* t_TempStack;
 
-// Alignment raised to a power of two of at least 16 (20 becomes 32; 48 becomes 64 so that the
-// result is a real alignment), at most 2^30.
+// Raised to a power of two of at least 16: 4 and 8 become 16, 20 becomes 32, 48 becomes 64, at most
+// 2^30. The 32-bit layout raised an alignment to the next multiple of 16, which leaves 48 as 48;
+// that is no alignment the system heap or the TLSF pools can honour (both need a power of two), so
+// this build rounds up to the next power of two instead. Every multiple of 16 that is a power of two
+// (16, 32, 64, ...) comes out the same either way.
 inline int RoundAlignment(int alignment)
 {
     if (alignment <= 16)

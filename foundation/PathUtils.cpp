@@ -9,15 +9,19 @@ EngineString JoinPath(const EngineString& a, const EngineString& b)
         return b;
     if (b.empty())
         return a;
-    EngineString::size_type aEnd = a.find_last_not_of('/');
-    EngineString::size_type bStart = b.find_first_not_of('/');
+    const bool aSlash = a.back() == '/';
+    const bool bSlash = b.front() == '/';
     EngineString result;
     result.reserve(a.size() + b.size() + 1);
-    if (aEnd != EngineString::npos)
-        result.append(a, 0, aEnd + 1);
-    result.push_back('/');
-    if (bStart != EngineString::npos)
-        result.append(b, bStart, EngineString::npos);
+    result.append(a);
+    if (aSlash && bSlash)
+        result.append(b, 1, EngineString::npos);
+    else
+    {
+        if (!aSlash && !bSlash)
+            result.push_back('/');
+        result.append(b);
+    }
     return result;
 }
 
@@ -47,6 +51,50 @@ EngineString AppendPathNameExtension(const EngineString& path, const EngineStrin
     result.push_back('.');
     result.append(extension);
     return result;
+}
+
+EngineString GetFileExtension(const EngineString& path)
+{
+    for (size_t i = path.size(); i-- > 0;)
+    {
+        if (path[i] == '/')
+            break;
+        if (path[i] == '.')
+            return path.substr(i + 1);
+    }
+    return EngineString();
+}
+
+EngineString DeletePathNameExtension(const EngineString& path)
+{
+    const EngineString::size_type dot = path.rfind('.');
+    if (dot == EngineString::npos)
+        return path;
+    const EngineString::size_type slash = path.rfind('/');
+    if (slash != EngineString::npos && slash > dot)
+        return path;
+    return path.substr(0, dot);
+}
+
+std::vector<EngineString> SplitText(const char* text, size_t length, char separator)
+{
+    std::vector<EngineString> pieces;
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i)
+    {
+        if (i == length || text[i] == separator)
+        {
+            if (i > start)
+                pieces.emplace_back(text + start, i - start);
+            start = i + 1;
+        }
+    }
+    return pieces;
+}
+
+EngineString ConvertPathSeparators(const EngineString& path)
+{
+    return path;
 }
 
 bool CreateDirectoryRecursive(const EngineString& path)

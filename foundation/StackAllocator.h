@@ -11,7 +11,9 @@
 // every request while an overflow allocation is the top. No lock: one thread only.
 //
 // Each allocation has a header just below its user pointer: (requested size << 1) | freed mark,
-// the previous top, and the start of the region it occupies.
+// the previous top, and the start of the region it occupies. Three pointer-sized words: 24 bytes
+// on this 64-bit build (12 in the 32-bit layout), so the header space at alignment 16 is 32 bytes
+// (16 there) and GetAllocatedBytesWithOverhead counts size + 24 per live allocation (size + 12).
 class StackAllocator : public BaseAllocator
 {
 public:
@@ -75,6 +77,7 @@ private:
         char* previous;  // user pointer of the previous top; null for the first allocation
         char* start;     // start of the region this allocation occupies
     };
+    static_assert(sizeof(Header) == 3 * sizeof(void*), "three words: 24 bytes on 64-bit, 12 on 32-bit");
 
     static Header* HeaderOf(const void* ptr) { return (Header*)ptr - 1; }
     static size_t HeaderSpace(size_t alignment) { return (sizeof(Header) + alignment - 1) & ~(alignment - 1); }

@@ -54,3 +54,23 @@ private:
     void* m_CoroutineUserData = nullptr;
     int32_t m_CoroutineTarget = 0;
 };
+
+// The creation of an asset bundle, the operation behind a script's AssetBundleCreateRequest. This
+// engine reads no asset bundles (its data are the player's own serialized files), so nothing ever
+// loads into the operation: it is done from the start and its bundle stays none, so scripts read a
+// null assetBundle. It keeps what the request's calls set: the bundle reference (instance ID, 0 for
+// none) and the compatibility-check flag (on until DisableCompatibilityChecks).
+class AssetBundleCreateOperation : public AsyncOperation
+{
+public:
+    bool IsDone() override { return true; }
+    float GetProgress() override { return 1.0f; }
+
+    int32_t GetAssetBundleInstanceID() const { return m_AssetBundle; }
+    bool GetCompatibilityChecks() const { return m_CompatibilityChecks; }
+    void DisableCompatibilityChecks() { m_CompatibilityChecks = false; }
+
+private:
+    int32_t m_AssetBundle = 0;
+    bool m_CompatibilityChecks = true;
+};

@@ -387,17 +387,6 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     if (info == nullptr || info->isDestroyed != 0)
         return;
 
-    // The object data of a big-endian file would need every field swapped, which the binary walk
-    // cannot do exactly; the object is reported and not made rather than left at its defaults.
-    if (m_Swap)
-    {
-        ErrorString(FormatString("Could not read object with path ID %d from file '%s' because its data is "
-                                 "big-endian.",
-                                 pathID, m_Reader->GetPathName().c_str())
-                        .c_str());
-        return;
-    }
-
     if (object == nullptr)
     {
         object = CreateObjectOfClass(info->classID, instanceID, kMemBaseObject, mode);
@@ -408,6 +397,16 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
         }
     }
     object->SetIsPersistent(persistent);
+
+    // The object data of a big-endian file would need every field swapped, which the binary walk
+    // cannot do exactly: the object keeps the state its factory gave it, as a file of this byte
+    // order always loads.
+    if (m_Swap)
+    {
+        if (m_Options & kBuiltinResourcesFile)
+            object->SetHideFlags(0xF);
+        return;
+    }
 
     uint32_t flags = m_Options | kReadWriteFromSerializedFile;
     if (mode == kCreateObjectFromNonMainThread)

@@ -105,8 +105,9 @@ public:
     // instance ID and creation mode; with an object given its state is read in place. Nothing
     // happens for a missing or destroyed entry. The object's persistent bit is set to `persistent`.
     // Reports "Could not produce class with ID %d" when the class cannot be created, and an
-    // error when the bytes read differ from the entry's size (the object stays as read). Objects
-    // of a big-endian file are not read: that is reported and no object is made.
+    // error when the bytes read differ from the entry's size (the object stays as read). The data
+    // of a big-endian file's objects are not read: they are made (or kept) with their factory's
+    // state, without a message.
     void ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, Object*& object);
 
     // Appends a copy; returns the new number of external references.

@@ -8,6 +8,12 @@
 // the word below it holds the gap, the bytes skipped between the raw block and the header word
 // to reach the alignment. The raw block therefore starts at user − sizeof(word) − gap.
 // Raw blocks must be at least word aligned, so a gap is either 0 or at least one word.
+//
+// Layout on this 64-bit build, against the 32-bit layout the format was drawn up for (a 32-bit
+// word): the header word is a size_t, 8 bytes (not 4), so it holds sizes up to 2^63 - 1; the raw
+// block lies at user - 8 - gap (not - 4), a gap is 0 or at least 8; each raw block is requested as
+// size + alignment + 7 bytes (not + 3); the overhead the statistics count per block is 23 bytes at
+// alignment 16 (not 19). The figures follow from sizeof(Word); the asserts below pin them.
 namespace blockheader
 {
 using Word = size_t;
@@ -22,6 +28,9 @@ inline size_t RawRequestSize(size_t size, size_t alignment)
 
 // Bytes each block costs beyond its requested size (at the common alignment of 16).
 constexpr size_t kBlockOverhead = 16 + sizeof(Word) - 1;
+
+static_assert(sizeof(void*) != 8 || (sizeof(Word) == 8 && kBlockOverhead == 23), "64-bit block header layout");
+static_assert(sizeof(void*) != 4 || (sizeof(Word) == 4 && kBlockOverhead == 19), "32-bit block header layout");
 
 inline size_t GapFor(const void* raw, size_t alignment)
 {

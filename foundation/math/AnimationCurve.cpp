@@ -194,9 +194,8 @@ void AnimationCurveTpl<T>::UpdateSegmentCache(Cache& cache, int lhs, int rhs, fl
     ApplySteppedSegment(cache, l, r);
 }
 
-template <class T>
-float AnimationCurveTpl<T>::Evaluate(float t)
-    requires std::is_same_v<T, float>
+template <>
+float AnimationCurveTpl<float>::Evaluate(float t)
 {
     if (m_Cache.time <= t && t < m_Cache.timeEnd)
         return m_Cache.Evaluate(t);
@@ -252,9 +251,8 @@ float AnimationCurveTpl<T>::Evaluate(float t)
     return EvaluateUncached(t);
 }
 
-template <class T>
-float AnimationCurveTpl<T>::WrapTime(float t) const
-    requires std::is_same_v<T, float>
+template <>
+float AnimationCurveTpl<float>::WrapTime(float t) const
 {
     const float first = m_Curve[0].time;
     const float last = m_Curve[GetKeyCount() - 1].time;
@@ -279,9 +277,8 @@ float AnimationCurveTpl<T>::WrapTime(float t) const
     return first + x - range * std::floor(x / range);
 }
 
-template <class T>
-float AnimationCurveTpl<T>::EvaluateUncached(float t) const
-    requires std::is_same_v<T, float>
+template <>
+float AnimationCurveTpl<float>::EvaluateUncached(float t) const
 {
     const int n = GetKeyCount();
     if (n < 2)

@@ -133,14 +133,14 @@ public:
     const Key& GetKey(int index) const { return m_Curve[index]; }
 
     // The value at t with the infinity modes: 0 without keys, the key's value with one key.
-    float Evaluate(float t)
-        requires std::is_same_v<T, float>;
+    // Float curves only (defined for AnimationCurveTpl<float> alone: other curves do not link).
+    float Evaluate(float t);
     // The value at t without touching the caches (the evaluation cache's index is the search hint).
-    float EvaluateUncached(float t) const
-        requires std::is_same_v<T, float>;
+    // Float curves only.
+    float EvaluateUncached(float t) const;
     // t brought into [first, last] by the infinity mode of its side (the curve has two keys at least).
-    float WrapTime(float t) const
-        requires std::is_same_v<T, float>;
+    // Float curves only.
+    float WrapTime(float t) const;
 
     // The value at t, clamped to the first and last key outside the key range; 0 for a curve
     // without keys.
@@ -202,6 +202,15 @@ private:
 typedef AnimationCurveTpl<float> AnimationCurve;
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
+
+// The float-only members are defined for float curves alone (explicit specialisations), so the
+// explicit instantiations of the vector and quaternion curves below never see their bodies.
+template <>
+float AnimationCurveTpl<float>::Evaluate(float t);
+template <>
+float AnimationCurveTpl<float>::EvaluateUncached(float t) const;
+template <>
+float AnimationCurveTpl<float>::WrapTime(float t) const;
 
 extern template class AnimationCurveTpl<float>;
 extern template class AnimationCurveTpl<Vector3f>;

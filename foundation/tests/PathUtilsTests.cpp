@@ -5,7 +5,7 @@
 #include "foundation/tests/TempDirectory.h"
 #include "platform/host/HostFolders.h"
 
-TEST(PathUtils, JoinPathPutsExactlyOneSlashBetween)
+TEST(PathUtils, JoinPathDropsOneSeparatorWhenBothSidesHaveOne)
 {
     struct Case
     {
@@ -17,7 +17,9 @@ TEST(PathUtils, JoinPathPutsExactlyOneSlashBetween)
         {"a", "b", "a/b"},
         {"a/", "b", "a/b"},
         {"a", "/b", "a/b"},
-        {"a//", "//b", "a/b"},
+        {"a//", "//b", "a///b"},
+        {"a/", "/b", "a/b"},
+        {"/", "/", "/"},
         {"/", "b", "/b"},
         {"", "b", "b"},
         {"a", "", "a"},
@@ -57,6 +59,52 @@ TEST(PathUtils, AppendPathNameExtension)
     EXPECT_EQ("sharedassets0.assets.resS", AppendPathNameExtension("sharedassets0.assets", "resS"));
     EXPECT_EQ("mainData", AppendPathNameExtension("mainData", ""));
     EXPECT_EQ(".res", AppendPathNameExtension("", "res"));
+}
+
+TEST(PathUtils, ExtensionsBelongToTheLastComponentOnly)
+{
+    struct Case
+    {
+        const char* path;
+        const char* extension;
+        const char* withoutExtension;
+    };
+    const Case cases[] = {
+        {"dir/file.txt", "txt", "dir/file"},
+        {"dir.d/file", "", "dir.d/file"},
+        {"archive.tar.gz", "gz", "archive.tar"},
+        {"/a.b/c.d/name.png", "png", "/a.b/c.d/name"},
+        {"name.", "", "name"},
+        {".hidden", "hidden", ""},
+        {"noext", "", "noext"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.extension, GetFileExtension(c.path)) << c.path;
+        EXPECT_EQ(c.withoutExtension, DeletePathNameExtension(c.path)) << c.path;
+    }
+}
+
+TEST(PathUtils, SplitTextKeepsOnlyNonEmptyPieces)
+{
+    const char text[] = "/one//two/";
+    const std::vector<EngineString> pieces = SplitText(text, sizeof(text) - 1, '/');
+    ASSERT_EQ(2u, pieces.size());
+    EXPECT_EQ("one", pieces[0]);
+    EXPECT_EQ("two", pieces[1]);
+
+    EXPECT_TRUE(SplitText("///", 3, '/').empty());
+    EXPECT_TRUE(SplitText("", 0, '/').empty());
+    // The length bounds the scan: the text past it is not read.
+    const std::vector<EngineString> prefix = SplitText("ab,cd", 2, ',');
+    ASSERT_EQ(1u, prefix.size());
+    EXPECT_EQ("ab", prefix[0]);
+}
+
+TEST(PathUtils, ConvertPathSeparatorsKeepsSlashPaths)
+{
+    EXPECT_EQ("/home/user/Quarn.app/Data", ConvertPathSeparators("/home/user/Quarn.app/Data"));
 }
 
 TEST(PathUtils, CreateDirectoryRecursiveCreatesMissingParents)

@@ -272,6 +272,65 @@ std::string DefaultFolderLocked()
 }
 }
 
+namespace
+{
+// Holds an exclusive lock on "<store>.lock" while alive, so that two processes synchronizing at
+// once do not lose each other's changes between the read and the rename.
+class StoreFileLock
+{
+public:
+    explicit StoreFileLock(const std::string& storePath)
+    {
+        const size_t slash = storePath.rfind('/');
+        if (slash != std::string::npos)
+            CreateFolders(storePath.substr(0, slash));
+        m_Fd = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_Fd >= 0)
+            while (flock(m_Fd, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
+    ~StoreFileLock()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);  // releases the lock
+    }
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+
+private:
+    int m_Fd;
+};
+
+// The entries of the store file; none when it is missing or cannot be read. A file that reads but
+// does not parse is damaged (a store is only ever replaced whole, so this is another program, a
+// disk fault or a hand edit): it is moved aside to "<store>.damaged" for a person to look at, one
+// line on standard error says so, and the store starts empty. Without this, the next Synchronize
+// would overwrite it and every entry (the best score) would be gone without a trace.
+// `locked`: the caller holds the file lock already (a second lock of this process would block).
+void ReadStoreFile(const std::string& path, bool locked, std::map<std::string, HostUserDefaults::Value>* out)
+{
+    std::string text;
+    out->clear();
+    if (!ReadWholeFile(path, &text) || ParseStore(text, out))
+        return;
+    if (!locked)
+    {
+        // Under the file lock, and read once more: another process may have replaced it meanwhile.
+        const StoreFileLock fileLock(path);
+        ReadStoreFile(path, true, out);
+        return;
+    }
+    const std::string aside = path + ".damaged";
+    if (rename(path.c_str(), aside.c_str()) == 0)
+        std::fprintf(stderr, "HostUserDefaults: %s is damaged; kept as %s, starting with no entries\n", path.c_str(),
+                     aside.c_str());
+    else
+        std::fprintf(stderr, "HostUserDefaults: %s is damaged and cannot be kept aside (%s); starting with no entries\n",
+                     path.c_str(), std::strerror(errno));
+}
+}
+
 HostUserDefaults::HostUserDefaults(const std::string& filePath) : m_FilePath(filePath)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -280,12 +339,9 @@ HostUserDefaults::HostUserDefaults(const std::string& filePath) : m_FilePath(fil
 
 void HostUserDefaults::ReloadLocked()
 {
-    std::string text;
     std::map<std::string, Value> entries;
-    if (ReadWholeFile(m_FilePath, &text) && ParseStore(text, &entries))
-        m_Entries.swap(entries);
-    else
-        m_Entries.clear();
+    ReadStoreFile(m_FilePath, false, &entries);
+    m_Entries.swap(entries);
     m_Dirty.clear();
 }
 
@@ -391,45 +447,12 @@ bool HostUserDefaults::Get(const std::string& key, Value* out) const
     return true;
 }
 
-namespace
-{
-// Holds an exclusive lock on "<store>.lock" while alive, so that two processes synchronizing at
-// once do not lose each other's changes between the read and the rename.
-class StoreFileLock
-{
-public:
-    explicit StoreFileLock(const std::string& storePath)
-    {
-        const size_t slash = storePath.rfind('/');
-        if (slash != std::string::npos)
-            CreateFolders(storePath.substr(0, slash));
-        m_Fd = open((storePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_Fd >= 0)
-            while (flock(m_Fd, LOCK_EX) != 0 && errno == EINTR)
-            {
-            }
-    }
-    ~StoreFileLock()
-    {
-        if (m_Fd >= 0)
-            close(m_Fd);  // releases the lock
-    }
-    StoreFileLock(const StoreFileLock&) = delete;
-    StoreFileLock& operator=(const StoreFileLock&) = delete;
-
-private:
-    int m_Fd;
-};
-}
-
 bool HostUserDefaults::Synchronize()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     const StoreFileLock fileLock(m_FilePath);
     std::map<std::string, Value> merged;
-    std::string text;
-    if (!ReadWholeFile(m_FilePath, &text) || !ParseStore(text, &merged))
-        merged.clear();
+    ReadStoreFile(m_FilePath, true, &merged);
     for (const std::string& key : m_Dirty)
     {
         const auto it = m_Entries.find(key);

@@ -21,8 +21,10 @@
 // process meanwhile. The store is read from its file when it is made.
 //
 // Limitations: no change notifications, no domains or registration defaults, no automatic
-// synchronization on a timer. A file that cannot be parsed reads as empty (as the device ignores a
-// damaged preferences file) and is replaced at the next Synchronize. Dependencies: the C++
+// synchronization on a timer. A file that cannot be parsed (damaged, even by one missing byte)
+// reads as empty, as the device ignores a damaged preferences file, but is first moved aside to
+// "<file>.damaged" with one line on standard error, so its entries are not lost without a trace
+// when the next Synchronize writes a fresh file. Dependencies: the C++
 // standard library and POSIX only. Every operation is safe to call from any thread.
 class HostUserDefaults
 {

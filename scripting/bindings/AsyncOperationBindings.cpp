@@ -1,10 +1,12 @@
-// Natives of QuarnEngine.AsyncOperation, and the handle helpers other bindings use to hand native
+// Natives of QuarnEngine.AsyncOperation and QuarnEngine.AssetBundleCreateRequest, and the handle helpers other bindings use to hand native
 // operations to scripts.
 #include <cstring>
 
+#include "core/ObjectReferences.h"
 #include "player/AsyncOperation.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingWrapper.h"
 #include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/detail/Mono.h"
 
@@ -38,13 +40,12 @@ void AsyncOperation_CUSTOM_InternalDestroy(ScriptingObjectPtr self)
 }
 }
 
-ScriptingObjectPtr CreateManagedAsyncOperation(AsyncOperation* operation)
+namespace
 {
-    if (operation == nullptr)
-        return nullptr;
-    ScriptingManager* manager = GetScriptingManagerIfExists();
-    ScriptingObjectPtr handle =
-        manager != nullptr ? CreateScriptingObject(manager->GetCommonClasses().asyncOperation) : nullptr;
+// A new handle of the class holding the operation; see CreateManagedAsyncOperation.
+ScriptingObjectPtr CreateHandle(AsyncOperation* operation, ScriptingClassPtr klass)
+{
+    ScriptingObjectPtr handle = klass != nullptr ? CreateScriptingObject(klass) : nullptr;
     void* field = PointerFieldAddress(handle);
     if (field == nullptr)
     {
@@ -55,6 +56,36 @@ ScriptingObjectPtr CreateManagedAsyncOperation(AsyncOperation* operation)
     return handle;
 }
 
+ScriptingClassPtr AsyncOperationClass()
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    return manager != nullptr ? manager->GetCommonClasses().asyncOperation : nullptr;
+}
+}
+
+ScriptingObjectPtr CreateManagedAsyncOperation(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return nullptr;
+    return CreateHandle(operation, AsyncOperationClass());
+}
+
+ScriptingObjectPtr CreateManagedAssetBundleCreateRequest(AssetBundleCreateOperation* operation)
+{
+    if (operation == nullptr)
+        return nullptr;
+    // The request class lives beside AsyncOperation in the engine assembly.
+    ScriptingClassPtr base = AsyncOperationClass();
+    ScriptingClassPtr klass =
+        base != nullptr ? mono_class_from_name(mono_class_get_image(base), "QuarnEngine", "AssetBundleCreateRequest") : nullptr;
+    return CreateHandle(operation, klass);
+}
+
+AssetBundleCreateOperation* GetManagedAssetBundleCreateOperation(ScriptingObjectPtr handle)
+{
+    return dynamic_cast<AssetBundleCreateOperation*>(GetManagedAsyncOperation(handle));
+}
+
 AsyncOperation* GetManagedAsyncOperation(ScriptingObjectPtr handle)
 {
     AsyncOperation* operation = nullptr;
@@ -63,7 +94,38 @@ AsyncOperation* GetManagedAsyncOperation(ScriptingObjectPtr handle)
     return operation;
 }
 
+namespace
+{
+// The created bundle's wrapper; null while there is none (always, in this engine).
+ScriptingObjectPtr AssetBundleCreateRequest_get_assetBundle(ScriptingObjectPtr self)
+{
+    AssetBundleCreateOperation* operation = GetManagedAssetBundleCreateOperation(self);
+    if (operation == nullptr)
+    {
+        RaiseNullExceptionNoMessage();
+        return nullptr;
+    }
+    const int32_t instanceID = operation->GetAssetBundleInstanceID();
+    return instanceID != 0 ? GetOrCreateScriptingWrapper(InstanceIDToObjectOrLoad(instanceID)) : nullptr;
+}
+
+void AssetBundleCreateRequest_DisableCompatibilityChecks(ScriptingObjectPtr self)
+{
+    AssetBundleCreateOperation* operation = GetManagedAssetBundleCreateOperation(self);
+    if (operation == nullptr)
+    {
+        RaiseNullExceptionNoMessage();
+        return;
+    }
+    operation->DisableCompatibilityChecks();
+}
+}
+
 void RegisterAsyncOperationBindings()
 {
     RegisterInternalCall("QuarnEngine.AsyncOperation::InternalDestroy", &AsyncOperation_CUSTOM_InternalDestroy);
+    RegisterInternalCall("QuarnEngine.AssetBundleCreateRequest::get_assetBundle",
+                         &AssetBundleCreateRequest_get_assetBundle);
+    RegisterInternalCall("QuarnEngine.AssetBundleCreateRequest::DisableCompatibilityChecks",
+                         &AssetBundleCreateRequest_DisableCompatibilityChecks);
 }

@@ -3,6 +3,7 @@
 #include "scripting/ScriptingTypes.h"
 
 class AsyncOperation;
+class AssetBundleCreateOperation;
 
 // The managed handle of a native asynchronous operation: a QuarnEngine.AsyncOperation whose first
 // field holds the operation's address.
@@ -13,3 +14,8 @@ class AsyncOperation;
 ScriptingObjectPtr CreateManagedAsyncOperation(AsyncOperation* operation);
 // The operation a handle holds; null for a null handle or one without an operation.
 AsyncOperation* GetManagedAsyncOperation(ScriptingObjectPtr handle);
+// The same as a QuarnEngine.AssetBundleCreateRequest.
+ScriptingObjectPtr CreateManagedAssetBundleCreateRequest(AssetBundleCreateOperation* operation);
+// The creation operation a request holds; null for a null handle, one without an operation, or one
+// whose operation is another kind.
+AssetBundleCreateOperation* GetManagedAssetBundleCreateOperation(ScriptingObjectPtr handle);

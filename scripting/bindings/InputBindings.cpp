@@ -1,9 +1,13 @@
 // Natives of QuarnEngine.Input: the input manager's frame state (manager slot 1) and the app
-// shell's touch table.
+// shell's touch table; and of QuarnEngine.iPhoneKeyboard, the handle of the older on-screen
+// keyboard.
+#include "foundation/Memory.h"
 #include "foundation/math/Vector3.h"
 #include "player/InputManager.h"
 #include "player/TouchInput.h"
 #include "scripting/InternalCalls.h"
+#include "scripting/bindings/iPhoneKeyboardRecord.h"
+#include "scripting/detail/Mono.h"
 
 namespace
 {
@@ -138,8 +142,36 @@ void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2Value* value)
 }
 }
 
+iPhoneKeyboardRecord** iPhoneKeyboardRecordField(ScriptingObjectPtr handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    MonoObject* object = ToMono(handle);
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "m_KeyboardWrapper");
+    if (field == nullptr)
+        return nullptr;
+    return reinterpret_cast<iPhoneKeyboardRecord**>(reinterpret_cast<char*>(object) + mono_field_get_offset(field));
+}
+
+namespace
+{
+// Frees the handle's record, once: the pointer is cleared, so the finalizer after an explicit call
+// does nothing.
+void iPhoneKeyboard_Destroy(ScriptingObjectPtr self)
+{
+    iPhoneKeyboardRecord** field = iPhoneKeyboardRecordField(self);
+    if (field == nullptr || *field == nullptr)
+        return;
+    iPhoneKeyboardRecord* record = *field;
+    *field = nullptr;
+    record->~iPhoneKeyboardRecord();
+    QUARN_FREE(kMemDefault, record);
+}
+}
+
 void RegisterInputBindings()
 {
+    RegisterInternalCall("QuarnEngine.iPhoneKeyboard::Destroy", &iPhoneKeyboard_Destroy);
     RegisterInternalCall("QuarnEngine.Input::GetKeyInt", &Input_CUSTOM_GetKeyInt);
     RegisterInternalCall("QuarnEngine.Input::GetKeyUpInt", &Input_CUSTOM_GetKeyUpInt);
     RegisterInternalCall("QuarnEngine.Input::GetKeyDownInt", &Input_CUSTOM_GetKeyDownInt);

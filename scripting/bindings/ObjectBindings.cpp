@@ -25,6 +25,8 @@
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/MonoBehaviour.h"
+#include "scripting/MonoScript.h"
+#include "scripting/bindings/ObjectBindings.h"
 
 namespace
 {
@@ -77,10 +79,9 @@ ScriptingStringPtr Object_ToString(ScriptingObjectPtr self)
     return ScriptingStringFromUTF8(text.c_str());
 }
 
-// Every loaded scene object of the type, in instance-ID order: stored assets, objects hidden with
-// the don't-save flag and objects of game objects that are not active in the hierarchy are left
-// out. Null after logging for a type that is not an engine-object type.
-ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
+}
+
+ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr type, FindObjectsMode mode)
 {
     ScriptingClassPtr klass = GetScriptingClassFromSystemType(type);
     if (klass == nullptr)
@@ -104,17 +105,25 @@ ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
     for (int32_t instanceID : instanceIDs)
     {
         Object* object = InstanceIDToObjectOrLoad(instanceID);
-        if (object == nullptr || (object->GetHideFlags() & kHideFlagDontSave) != 0 || object->IsPersistent())
+        if (object == nullptr)
             continue;
-        if (GameObject* gameObject = DynamicCastObject<GameObject>(object))
+        if (mode == kFindSceneObjects)
         {
-            if (!gameObject->IsActiveInHierarchy())
+            if ((object->GetHideFlags() & kHideFlagDontSave) != 0 || object->IsPersistent())
                 continue;
-        }
-        else if (Component* component = DynamicCastObject<Component>(object))
-        {
-            if (!component->IsActive())
-                continue;
+            if (GameObject* gameObject = DynamicCastObject<GameObject>(object))
+            {
+                if (!gameObject->IsActiveInHierarchy())
+                    continue;
+            }
+            else if (Component* component = DynamicCastObject<Component>(object))
+            {
+                // A scriptable object is a behaviour without a game object: it is always kept.
+                MonoBehaviour* behaviour = DynamicCastObject<MonoBehaviour>(object);
+                const bool scriptable = behaviour != nullptr && behaviour->GetScriptKind() == kScriptKindScriptableObject;
+                if (!scriptable && !component->IsActive())
+                    continue;
+            }
         }
         ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(object);
         if (wrapper == nullptr)
@@ -132,6 +141,18 @@ ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
     for (size_t i = 0; i < kept.size(); ++i)
         SetScriptingArrayElement(array, i, kept[i]);
     return array;
+}
+
+namespace
+{
+ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr type)
+{
+    return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+ScriptingArrayPtr Resources_FindObjectsOfTypeAll(ScriptingObjectPtr type)
+{
+    return FindAllObjectsOfType(type, kFindAllObjects);
 }
 
 // The copy's managed object; the original is looked up strictly.
@@ -167,7 +188,7 @@ void DestroyObjectFromScript(int32_t instanceID, float delay)
 {
     if (!IsApplicationPlaying())
     {
-        LogMessage("Destroy may not be called from edit mode! Use DestroyImmediate instead.\\nAlso think twice if you "
+        LogMessage("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if you "
                    "really want to destroy something in edit mode. Since this will destroy objects permanently.",
                    0, "", 0, kLogModeError, 0, 0);
         return;
@@ -221,6 +242,7 @@ void RegisterObjectBindings()
     RegisterInternalCall("QuarnEngine.Object::set_hideFlags", &Object_set_hideFlags);
     RegisterInternalCall("QuarnEngine.Object::ToString", &Object_ToString);
     RegisterInternalCall("QuarnEngine.Object::FindObjectsOfType", &Object_FindObjectsOfType);
+    RegisterInternalCall("QuarnEngine.Resources::FindObjectsOfTypeAll", &Resources_FindObjectsOfTypeAll);
     RegisterInternalCall("QuarnEngine.Object::Internal_CloneSingle", &Object_Internal_CloneSingle);
     RegisterInternalCall("QuarnEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle",
                          &Object_INTERNAL_CALL_Internal_InstantiateSingle);

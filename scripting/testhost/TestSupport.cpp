@@ -6,14 +6,17 @@
 #include <vector>
 
 #include <cstring>
+#include <new>
 
 #include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
+#include "foundation/Memory.h"
 #include "platform/host/HostURLOpener.h"
 #include "player/ApplicationServices.h"
+#include "player/AsyncOperation.h"
 #include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
@@ -28,6 +31,7 @@
 #include "scripting/TextAsset.h"
 #include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/bindings/DisplayBindings.h"
+#include "scripting/bindings/iPhoneKeyboardRecord.h"
 
 namespace
 {
@@ -108,6 +112,38 @@ int Native_AsyncOperationRetainCount(ScriptingObjectPtr handle)
 {
     AsyncOperation* operation = GetManagedAsyncOperation(handle);
     return operation != nullptr ? operation->GetRetainCount() : 0;
+}
+
+// Gives the keyboard handle a native record holding the text (the on-screen keyboard would).
+void Native_AttachKeyboardRecord(ScriptingObjectPtr keyboard, ScriptingStringPtr text)
+{
+    iPhoneKeyboardRecord** field = iPhoneKeyboardRecordField(keyboard);
+    if (field == nullptr || *field != nullptr)
+        return;
+    void* memory = QUARN_MALLOC(kMemDefault, sizeof(iPhoneKeyboardRecord));
+    iPhoneKeyboardRecord* record = new (memory) iPhoneKeyboardRecord();
+    record->text = ScriptingStringToEngineString(text);
+    *field = record;
+}
+
+// Whether the keyboard handle holds a native record.
+bool Native_HasKeyboardRecord(ScriptingObjectPtr keyboard)
+{
+    iPhoneKeyboardRecord** field = iPhoneKeyboardRecordField(keyboard);
+    return field != nullptr && *field != nullptr;
+}
+
+// A new asset-bundle creation request as the engine would hand it to a script.
+ScriptingObjectPtr Native_NewAssetBundleCreateRequest()
+{
+    return CreateManagedAssetBundleCreateRequest(new AssetBundleCreateOperation());
+}
+
+// The request's compatibility-check flag; false for a handle without a creation operation.
+bool Native_AssetBundleCompatibilityChecks(ScriptingObjectPtr handle)
+{
+    AssetBundleCreateOperation* operation = GetManagedAssetBundleCreateOperation(handle);
+    return operation != nullptr && operation->GetCompatibilityChecks();
 }
 
 // Stops the preload manager: queued operations lose the queue's reference unperformed.
@@ -378,5 +414,10 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::LevelDataFolder", &Native_LevelDataFolder);
     RegisterInternalCall("QuarnEngine.Tests.Native::AsyncOperationRetainCount", &Native_AsyncOperationRetainCount);
     RegisterInternalCall("QuarnEngine.Tests.Native::StopPreloadManager", &Native_StopPreloadManager);
+    RegisterInternalCall("QuarnEngine.Tests.Native::NewAssetBundleCreateRequest", &Native_NewAssetBundleCreateRequest);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AttachKeyboardRecord", &Native_AttachKeyboardRecord);
+    RegisterInternalCall("QuarnEngine.Tests.Native::HasKeyboardRecord", &Native_HasKeyboardRecord);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AssetBundleCompatibilityChecks",
+                         &Native_AssetBundleCompatibilityChecks);
     GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
 }

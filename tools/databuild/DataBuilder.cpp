@@ -536,6 +536,17 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         }
         if (!ReadObjectData(*entry.object, merged))
             return Fail(sourcePath, entry.node, entry.id + ": the class did not read its merged data back"), dropMade();
+        // The read takes any stored layer; the engine's own setter refuses one outside 0..31, and so
+        // does the builder, rather than write a file whose game object the player cannot place.
+        if (entry.object->GetClassID() == GameObject::kClassID && static_cast<GameObject*>(entry.object)->GetLayer() > 31)
+        {
+            const YAML::Node& fields = entry.fields;
+            const YAML::Node layer = fields.IsMap() ? fields["m_Layer"] : YAML::Node();
+            return Fail(sourcePath, layer.IsDefined() ? layer : entry.node,
+                        entry.id + ": m_Layer: A game object can only be in one layer. The layer needs to be in the "
+                                   "range [0...31]"),
+                   dropMade();
+        }
         // A script's read drops a reference to an object of the wrong script class: what it
         // writes back then differs from what the source gave.
         if (entry.object->GetClassID() == MonoBehaviour::kClassID)

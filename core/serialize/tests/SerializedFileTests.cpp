@@ -305,7 +305,7 @@ TEST_F(SerializedFileTest, ClassID1012IsReadAs1011)
     EXPECT_EQ(1011, file->GetObjectInfo(0).typeID);
 }
 
-TEST_F(SerializedFileTest, BigEndianFileListsItsContentsButReportsEveryObjectRead)
+TEST_F(SerializedFileTest, BigEndianFileListsItsContentsAndMakesObjectsWithTheirFactoryState)
 {
     SerializedFileWriter writer;
     writer.SetBigEndian(true);
@@ -327,13 +327,14 @@ TEST_F(SerializedFileTest, BigEndianFileListsItsContentsButReportsEveryObjectRea
     EXPECT_EQ((GUID{{1, 2, 3, 4}}), file->GetExternalRef(0).guid);
     EXPECT_EQ(0, log.MessageCount());
 
+    // The object is made, persistent, with the state its factory gives it (its data, 5, is not
+    // read), and nothing is reported.
     Object* object = nullptr;
     file->ReadObject(7, 0, kCreateObjectDefault, true, object);
-    EXPECT_EQ(nullptr, object);
-    EXPECT_TRUE(log.LoggedOnly(FormatString("Could not read object with path ID 7 from file '%s' because its data is "
-                                            "big-endian.",
-                                            DataPath("test.assets").c_str())
-                                   .c_str()));
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(0, static_cast<SmallObject*>(object)->m_Value);
+    EXPECT_TRUE(object->IsPersistent());
+    EXPECT_EQ(0, log.MessageCount());
 }
 
 TEST_F(SerializedFileTest, OlderLayoutsAreRead)

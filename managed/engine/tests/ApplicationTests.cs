@@ -134,6 +134,23 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void AnAssetBundleRequestIsDoneWithoutABundle()
+        {
+            AssetBundleCreateRequest request = Native.NewAssetBundleCreateRequest();
+            Check.True(request != null, "a handle");
+            Check.True(request.assetBundle == null, "no bundle: this engine reads none");
+            Check.Equal(1, Native.AsyncOperationRetainCount(request), "the handle's reference");
+            Check.True(Native.AssetBundleCompatibilityChecks(request), "checks on at first");
+            request.DisableCompatibilityChecks();
+            Check.False(Native.AssetBundleCompatibilityChecks(request), "checks off");
+
+            // A request made by a script holds no operation.
+            AssetBundleCreateRequest empty = new AssetBundleCreateRequest();
+            Check.Throws<NullReferenceException>(() => { AssetBundle b = empty.assetBundle; }, "assetBundle without an operation");
+            Check.Throws<NullReferenceException>(() => empty.DisableCompatibilityChecks(), "DisableCompatibilityChecks without an operation");
+        }
+
+        [Test]
         public void QuitCanBeCancelledWithinTheFrame()
         {
             Check.False(Native.QuitRequested(), "no quit at start");

@@ -162,5 +162,22 @@ namespace QuarnEngine.Tests
             Input.imeCompositionMode = IMECompositionMode.On;
             Input.compositionCursorPos = new Vector2(3f, 4f);
         }
+
+        [Test]
+        public void KeyboardHandleFreesItsRecordOnce()
+        {
+            iPhoneKeyboard keyboard = new iPhoneKeyboard();
+            keyboard.Destroy();  // without a record: nothing
+            Native.AttachKeyboardRecord(keyboard, "typed");
+            Check.True(Native.HasKeyboardRecord(keyboard), "a record");
+            keyboard.Destroy();
+            Check.False(Native.HasKeyboardRecord(keyboard), "freed and cleared");
+            keyboard.Destroy();  // and again: nothing (the finalizer will call it once more)
+
+            // A handle dropped with its record: the finalizer frees it.
+            Native.AttachKeyboardRecord(new iPhoneKeyboard(), "dropped");
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
     }
 }

@@ -126,6 +126,22 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int AsyncOperationRetainCount(AsyncOperation handle);
 
+        // Gives the keyboard handle a native record holding the text.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AttachKeyboardRecord(iPhoneKeyboard keyboard, string text);
+
+        // Whether the keyboard handle holds a native record.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool HasKeyboardRecord(iPhoneKeyboard keyboard);
+
+        // A new asset-bundle creation request as the engine hands it to scripts.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AssetBundleCreateRequest NewAssetBundleCreateRequest();
+
+        // The request's compatibility-check flag; false for a handle without a creation operation.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool AssetBundleCompatibilityChecks(AssetBundleCreateRequest request);
+
         // Stops the preload manager: queued operations lose the queue's reference unperformed.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void StopPreloadManager();

@@ -95,6 +95,28 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void FindObjectsOfTypeAllAlsoFindsInactiveAndHiddenObjects()
+        {
+            GameObject shown = new GameObject("AllShown");
+            GameObject inactive = new GameObject("AllInactive");
+            inactive.SetActive(false);
+            GameObject unsaved = new GameObject("AllUnsaved");
+            unsaved.hideFlags = HideFlags.DontSave;
+            Object[] scene = Object.FindObjectsOfType(typeof(GameObject));
+            Object[] all = Resources.FindObjectsOfTypeAll(typeof(GameObject));
+            Check.Equal(typeof(GameObject[]), all.GetType(), "array of the requested type");
+            Check.True(Array.IndexOf(scene, shown) >= 0 && Array.IndexOf(all, shown) >= 0, "an active object in both");
+            Check.True(Array.IndexOf(scene, inactive) < 0 && Array.IndexOf(all, inactive) >= 0, "inactive: only in all");
+            Check.True(Array.IndexOf(scene, unsaved) < 0 && Array.IndexOf(all, unsaved) >= 0, "don't-save: only in all");
+            for (int i = 1; i < all.Length; i++)
+                Check.True(all[i - 1].GetInstanceID() < all[i].GetInstanceID(), "instance-ID order");
+            Object[] none = new Object[1];
+            CapturedLog log = CapturedLog.Of(() => none = Resources.FindObjectsOfTypeAll(typeof(string)));
+            Check.True(none == null, "a type that is no engine object gives null");
+            Check.True(log.Only("FindAllObjectsOfType: The type has to be derived from QuarnEngine.Object. Type is String."), "one message");
+        }
+
+        [Test]
         public void FindObjectsOfTypeRefusesTypesThatAreNoEngineObjects()
         {
             Object[] result = new Object[1];

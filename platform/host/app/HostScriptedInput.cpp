@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,29 @@
 namespace
 {
 constexpr double kSwipeStep = 1.0 / 60.0;
+// A swipe is expanded into its moves when the file is read, one per 1/60 s: the bound keeps a
+// mistyped duration (1e9) from asking for billions of events.
+constexpr double kMaxSwipeSeconds = 60.0;
+
+// The text with control bytes (a NUL among them) written as \xNN, so that the message reaches the
+// terminal whole and shows what the file holds. Tabs stay: they separate tokens.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text)
+    {
+        if ((c < 0x20 && c != '\t') || c == 0x7f)
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            out += escaped;
+        }
+        else
+            out.push_back((char)c);
+    }
+    return out;
+}
 
 bool ToNumber(const std::string& token, double& out)
 {
@@ -114,6 +138,11 @@ bool ParseLine(const std::vector<std::string>& tokens, int line, std::vector<Hos
             reason = "a swipe lasts more than 0 seconds";
             return false;
         }
+        if (duration > kMaxSwipeSeconds)
+        {
+            reason = "a swipe lasts at most 60 seconds";
+            return false;
+        }
         event(HostScriptedTouchEvent::kDown, 0, time, x0, y0);
         for (int k = 1; k * kSwipeStep < duration; ++k)
         {
@@ -144,7 +173,7 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
         std::string shown = lines[(size_t)line - 1];
         if (!shown.empty() && shown.back() == '\r')
             shown.pop_back();
-        error = name + " line " + std::to_string(line) + ": " + reason + ": " + shown;
+        error = Printable(name + " line " + std::to_string(line) + ": " + reason + ": " + shown);
         return false;
     };
     for (size_t i = 0; i < lines.size(); ++i)

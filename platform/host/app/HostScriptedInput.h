@@ -17,7 +17,7 @@
 //   T up F X Y                    finger F, down, leaves the screen at (X, Y)
 //   T tap X Y                     finger 0 down and up at (X, Y) at once
 //   T swipe X0 Y0 X1 Y1 D         finger 0 down at (X0, Y0), moved along the line once per 1/60 s,
-//                                 up at (X1, Y1) D seconds later (D > 0)
+//                                 up at (X1, Y1) D seconds later (0 < D <= 60)
 // Commands may come in any time order; events of one time keep the file's order. A bad line (an
 // unknown command, a missing, extra or non-finite number, a negative time, a finger outside
 // 0..15, a down of a finger already down, a move or up of a finger not down) rejects the file.
@@ -45,7 +45,8 @@ public:
     static constexpr int kFingerCount = 16;
 
     // Parses the text; on success the events are in time order. On failure gives false, leaves
-    // `events` empty and sets `error` to "<name> line N: <reason>: <line text>".
+    // `events` empty and sets `error` to "<name> line N: <reason>: <line text>", with control bytes
+    // of the file (a NUL, for example) written as \xNN.
     static bool Parse(const std::string& text, const std::string& name, std::vector<HostScriptedTouchEvent>& events,
                       std::string& error);
     // Reads and parses a file; an unreadable file is an error "<path>: cannot read the input file".

@@ -193,11 +193,26 @@ TEST_F(HostUserDefaultsTest, ProcessKilledDuringSynchronizeLeavesThePreviousFile
     EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "score"), 300);
 }
 
-TEST_F(HostUserDefaultsTest, DamagedFileReadsAsEmptyAndIsReplacedOnSynchronize)
+TEST_F(HostUserDefaultsTest, DamagedFileIsKeptAsideWithOneLineAndTheStoreStartsEmpty)
 {
-    const std::string folder = m_Folder + "/Library/Preferences";
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
-    const char* damaged[] = {
+    // A real store that lost its final byte: the best score must not vanish without a trace.
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("best", 4096);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    std::string whole;
+    {
+        FILE* f = std::fopen(m_Path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[256];
+        whole.assign(buffer, std::fread(buffer, 1, sizeof(buffer), f));
+        std::fclose(f);
+    }
+    const std::string truncated = whole.substr(0, whole.size() - 1);
+    const std::string damaged[] = {
+        truncated,
+        "",
         "garbage",
         "QuarnDefaults 1\nni 1 2\nk",              // truncated value
         "QuarnDefaults 1\nni 1 99999999999999999999999\nk1\n",  // length overflow
@@ -205,18 +220,59 @@ TEST_F(HostUserDefaultsTest, DamagedFileReadsAsEmptyAndIsReplacedOnSynchronize)
         "QuarnDefaults 1\nni 1 2\nkx1\n",          // not a number
         "QuarnDefaults 1\ns- 1 1\nk\xff\n",        // text that is not UTF-8
     };
-    for (const char* text : damaged)
+    const std::string aside = m_Path + ".damaged";
+    for (const std::string& text : damaged)
     {
         FILE* f = std::fopen(m_Path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
+        std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
+        testing::internal::CaptureStderr();
         HostUserDefaults store(m_Path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "HostUserDefaults: " + m_Path + " is damaged; kept as " + aside + ", starting with no entries\n");
+        EXPECT_FALSE(store.Get("best", nullptr)) << text;
         EXPECT_FALSE(store.Get("k", nullptr)) << text;
+
+        // The damaged bytes are kept as they were; the store itself starts afresh.
+        FILE* kept = std::fopen(aside.c_str(), "rb");
+        ASSERT_NE(kept, nullptr) << text;
+        char buffer[256];
+        const std::string keptText(buffer, std::fread(buffer, 1, sizeof(buffer), kept));
+        std::fclose(kept);
+        EXPECT_EQ(keptText, text);
+        EXPECT_NE(access(m_Path.c_str(), F_OK), 0);
         store.SetInteger("fresh", 1);
         ASSERT_TRUE(store.Synchronize());
         EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "fresh"), 1);
     }
+
+    // A missing file is no damage: nothing is logged.
+    ASSERT_EQ(unlink(m_Path.c_str()), 0);
+    testing::internal::CaptureStderr();
+    HostUserDefaults fresh(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(HostUserDefaultsTest, FileDamagedBehindTheStoresBackIsKeptAsideOnSynchronize)
+{
+    HostUserDefaults store(m_Path);
+    store.SetInteger("a", 1);
+    ASSERT_TRUE(store.Synchronize());
+    FILE* f = std::fopen(m_Path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("QuarnDefaults 1\nni 1 1\na", f);
+    std::fclose(f);
+
+    store.SetInteger("b", 2);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(store.Synchronize());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" is damaged; kept as "), std::string::npos);
+    EXPECT_EQ(access((m_Path + ".damaged").c_str(), F_OK), 0);
+    // Only this store's own unsynchronized change survives into the fresh file.
+    HostUserDefaults reread(m_Path);
+    EXPECT_EQ(IntegerOf(reread, "b"), 2);
+    EXPECT_FALSE(reread.Get("a", nullptr));
 }
 
 TEST_F(HostUserDefaultsTest, ConcurrentSynchronizesOfTwoProcessesKeepBothChanges)

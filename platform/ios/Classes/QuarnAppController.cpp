@@ -16,9 +16,11 @@
 #include "platform/ios/Classes/ShellServices.h"
 #include "platform/ios/Classes/UI/QuarnViewController.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
+#include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/NotificationInbox.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "player/ApplicationServices.h"
+#include "player/InputManager.h"
 
 const char* const kQuarnDidReceiveLocalNotification = "kQuarnDidReceiveLocalNotification";
 const char* const kQuarnDidReceiveRemoteNotification = "kQuarnDidReceiveRemoteNotification";
@@ -732,4 +734,52 @@ int GetAntiAliasingSamples(int fallback)
 {
     const int samples = GetShellEngine().GetQualityAntiAliasingSamples(fallback);
     return samples < 0 ? 0 : samples > 4 ? 4 : samples;
+}
+
+// Hosts without an input manager (before the engine starts) drop controller input.
+void SetJoystickAxis(int joystick, int axis, float value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickPosition(joystick, axis, value);
+}
+
+void ReportKeyState(int key, bool down)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(key, down ? 1 : 0);
+}
+
+int KeyCodeForName(const char* name)
+{
+    return name != nullptr ? StringToKey(name) : 0;
+}
+
+void ReportRawRotationRate(float x, float y, float z)
+{
+    SetRawRotationRate(x, y, z);
+}
+
+void ReportRotationRate(float x, float y, float z)
+{
+    SetRotationRate(x, y, z);
+}
+
+void ReportGravity(float x, float y, float z)
+{
+    SetGravity(x, y, z);
+}
+
+void ReportUserAcceleration(float x, float y, float z)
+{
+    SetUserAcceleration(x, y, z);
+}
+
+void ReportAcceleration(float x, float y, float z, double timeStamp)
+{
+    AddAccelerationEvent(x, y, z, timeStamp);
+}
+
+void ReportAttitude(float x, float y, float z, float w)
+{
+    SetAttitude(x, y, z, w);
 }

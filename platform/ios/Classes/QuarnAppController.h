@@ -176,6 +176,19 @@ int GetTargetResolution();
 float GetAccelerometerFrequency();
 // Clamped to 0..4.
 int GetAntiAliasingSamples(int fallback);
+// Game controllers: a joystick axis (row joystick, column axis of the input manager's table;
+// ignored outside it), a key or button going down or up, and the key code of a key name (0 for
+// an unknown name).
+void SetJoystickAxis(int joystick, int axis, float value);
+void ReportKeyState(int key, bool down);
+int KeyCodeForName(const char* name);
+// Motion readings, passed on unchanged to the motion store (MotionSensors.h).
+void ReportRawRotationRate(float x, float y, float z);
+void ReportRotationRate(float x, float y, float z);
+void ReportGravity(float x, float y, float z);
+void ReportUserAcceleration(float x, float y, float z);
+void ReportAcceleration(float x, float y, float z, double timeStamp);
+void ReportAttitude(float x, float y, float z, float w);
 
 // The names of the notifications the controller posts.
 extern const char* const kQuarnDidReceiveLocalNotification;

@@ -107,6 +107,8 @@ TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
          "5: no game object \"H\" in this file"},
         {"objects:\n  - class: GameObject\n    name: G\n    fields: {m_Component: []}\n",
          "4: G: m_Component is filled by the builder; use \"components\" and \"parent\""},
+        {"objects:\n  - class: GameObject\n    name: G\n    fields:\n      m_Layer: 32\n",
+         "5: G: m_Layer: A game object can only be in one layer. The layer needs to be in the range [0...31]"},
         {"objects: [\n", "2: end of sequence flow not found"},
         {"things: []\n", "1: unknown key \"things\""},
     };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -74,6 +75,8 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         {"0 down 16 1 2\n", "f line 1: fingers are 0 to 15: 0 down 16 1 2"},
         {"0 down 1.5 1 2\n", "f line 1: fingers are 0 to 15: 0 down 1.5 1 2"},
         {"0 swipe 0 0 1 1 0\n", "f line 1: a swipe lasts more than 0 seconds: 0 swipe 0 0 1 1 0"},
+        // Swipes are expanded when the file is read: an absurd duration is refused, not allocated.
+        {"0.0 swipe 0 0 10 10 1e9\n", "f line 1: a swipe lasts at most 60 seconds: 0.0 swipe 0 0 10 10 1e9"},
         {"0 down 0 1 2\n1 down 0 1 2\n", "f line 2: finger 0 is already down: 1 down 0 1 2"},
         {"# c\n2 up 3 1 2\n", "f line 2: finger 3 is not down: 2 up 3 1 2"},
         // Time order decides: the move comes before the down it follows in the file.
@@ -92,6 +95,20 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
     std::string error;
     EXPECT_FALSE(HostScriptedInput::Load("/nonexistent/input.txt", events, error));
     EXPECT_EQ(error, "/nonexistent/input.txt: cannot read the input file");
+}
+
+TEST(HostScriptedInput, ALongestSwipeIsAcceptedAndControlBytesShowInTheMessage)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(HostScriptedInput::Parse("0 swipe 0 0 10 10 60\n", "s", events, error)) << error;
+    EXPECT_EQ(events.size(), 3601u);  // down, 3599 moves, up
+
+    // A NUL inside a token: the message names it and keeps the rest of the line after it.
+    const std::string text("0 tap 1\0x 2\n", 12);
+    EXPECT_FALSE(HostScriptedInput::Parse(text, "f", events, error));
+    EXPECT_EQ(error, "f line 1: '1\\x00x' is not a number: 0 tap 1\\x00x 2");
+    EXPECT_EQ(std::strlen(error.c_str()), error.size());
 }
 
 TEST(HostScriptedInput, TheOptionNamesTheFile)

@@ -1,0 +1,39 @@
+# The fuzz build (QUARN_FUZZ=ON, clang; ./test makes it in build-fuzz/).
+#
+# quarn_add_fuzz_target(<name> SOURCES <files>... CORPUS <dir> [DEPS <libraries>...])
+#   A libFuzzer target for a reader of outside data, kept beside the reader
+#   (<folder>/fuzz/<Reader>Fuzz.cpp, its seed corpus in <folder>/fuzz/corpus/<Reader>Fuzz/):
+#     - executable <name> linked with -fsanitize=fuzzer and the libraries as whole archives
+#       (quarn_link_whole_archive);
+#     - the CTest test "fuzz.<name>" (label "fuzz"): every input of the seed corpus, then
+#       QUARN_FUZZ_SECONDS seconds of new inputs. What it finds goes to a scratch corpus in the
+#       build folder, never into the source tree; a crash leaves its input beside it
+#       (crash-<hash>) and fails the test. A crash found this way becomes a corpus file and a test.
+#   Outside the fuzz build the call does nothing, so subsystem CMake files call it unconditionally.
+#   <folder>/fuzz/ is not part of the subsystem's library (quarn_subsystem leaves it out).
+
+set(QUARN_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz test runs beyond its seed corpus")
+
+function(quarn_add_fuzz_target name)
+  if(NOT QUARN_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(QF "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(NOT QF_SOURCES OR NOT QF_CORPUS)
+    message(FATAL_ERROR "quarn_add_fuzz_target(${name}): SOURCES and CORPUS are required")
+  endif()
+  get_filename_component(_corpus ${QF_CORPUS} ABSOLUTE)
+  add_executable(${name} ${QF_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(QF_DEPS)
+    quarn_link_whole_archive(${name} ${QF_DEPS})
+  endif()
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(quarn_fuzz_targets ${name})
+
+  set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}.fuzz)
+  add_test(NAME fuzz.${name}
+           COMMAND sh -c "mkdir -p \"$1/scratch\" && exec \"$0\" -max_total_time=$2 -timeout=10 -print_final_stats=1 -artifact_prefix=\"$1/\" \"$1/scratch\" \"$3\""
+                   $<TARGET_FILE:${name}> ${_work} ${QUARN_FUZZ_SECONDS} ${_corpus})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+endfunction()
