@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/WebStreamFile.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
@@ -162,6 +163,8 @@ bool PlayerLoop()
     // 5. Time.
     if (time != nullptr)
         time->Update();
+    // 6. Container downloads: levels whose data is complete.
+    FileStream::UpdateAllStreams();
     // 7. Objects the preload thread finished reading are integrated here.
     GetPreloadManager().UpdateMainThread();
     // 10. Input axes.
