@@ -305,6 +305,20 @@ bool UpdateDirectoryFromBlocks(FileStream& stream, const WebStreamBlocks& blocks
                                 mode == kUpdateDirectoryFinal);
 }
 
+// In-memory streams list an entry only once its bytes are all there.
+void AddCompleteEntry(std::vector<DirectoryEntry>& directory, const EngineString& name, uint32_t offset, uint32_t end,
+                      uint32_t available, uint8_t* const* blocks)
+{
+    if (available < end)
+        return;
+    DirectoryEntry entry;
+    entry.name = name;
+    entry.offset = offset;
+    entry.end = end;
+    entry.blocks = blocks;
+    directory.push_back(entry);
+}
+
 EngineString BlockFailureMessage()
 {
     return "Invalid Quarn Web File (Out of memory).";
@@ -497,14 +511,7 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
 
 void CompressedFileStreamMemory::AddDirectoryEntry(const EngineString& name, uint32_t offset, uint32_t end)
 {
-    if (GetProcessedSize() < end)
-        return;
-    DirectoryEntry entry;
-    entry.name = name;
-    entry.offset = offset;
-    entry.end = end;
-    entry.blocks = m_Blocks.Blocks();
-    m_Directory.push_back(entry);
+    AddCompleteEntry(m_Directory, name, offset, end, GetProcessedSize(), m_Blocks.Blocks());
 }
 
 void CompressedFileStreamMemory::StoreDecompressedData(uint32_t length)
@@ -535,14 +542,7 @@ void CompressedFileStreamMemory::Finish()
 
 void UncompressedFileStream::AddDirectoryEntry(const EngineString& name, uint32_t offset, uint32_t end)
 {
-    if (GetProcessedSize() < end)
-        return;
-    DirectoryEntry entry;
-    entry.name = name;
-    entry.offset = offset;
-    entry.end = end;
-    entry.blocks = m_Blocks.Blocks();
-    m_Directory.push_back(entry);
+    AddCompleteEntry(m_Directory, name, offset, end, GetProcessedSize(), m_Blocks.Blocks());
 }
 
 void UncompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)

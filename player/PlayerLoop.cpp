@@ -21,6 +21,7 @@
 #include "player/PreloadManager.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
+#include "player/WWW.h"
 
 namespace
 {
@@ -163,7 +164,9 @@ bool PlayerLoop()
     // 5. Time.
     if (time != nullptr)
         time->Update();
-    // 6. Container downloads: levels whose data is complete.
+    // 6. Web requests move on (their callbacks run here, on the main thread), then container
+    // downloads count the levels whose data is complete.
+    PumpWebRequests();
     FileStream::UpdateAllStreams();
     // 7. Objects the preload thread finished reading are integrated here.
     GetPreloadManager().UpdateMainThread();
