@@ -103,6 +103,27 @@ void WWW::Release()
         delete this;
 }
 
+namespace
+{
+Mutex& PendingReleaseMutex()
+{
+    static Mutex* mutex = new Mutex();
+    return *mutex;
+}
+std::vector<WWW*> g_PendingReleases;
+}
+
+void WWW::ReleaseFromAnyThread()
+{
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        Release();
+        return;
+    }
+    Mutex::AutoLock lock(PendingReleaseMutex());
+    g_PendingReleases.push_back(this);
+}
+
 void WWW::WaitForStream()
 {
     if (m_Stream != nullptr)
@@ -359,5 +380,20 @@ WWW* WWW::Create(const char* url, const uint8_t* postData, int postLength, const
 
 void PumpWebRequests()
 {
+    std::vector<WWW*> releases;
+    {
+        Mutex::AutoLock lock(PendingReleaseMutex());
+        releases.swap(g_PendingReleases);
+    }
+    for (WWW* request : releases)
+        request->Release();
     PumpHostURLConnections();
+}
+
+WWW::HeaderMap MakeHeaderMap(const std::vector<EngineString>& flat)
+{
+    WWW::HeaderMap map;
+    for (size_t i = 0; i + 1 < flat.size(); i += 2)
+        map[flat[i]] = flat[i + 1];
+    return map;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "foundation/EngineString.h"
 #include "foundation/Mutex.h"
@@ -27,6 +28,9 @@ public:
 
     void Retain() { m_RefCount.fetch_add(1); }
     void Release();
+    // Release from any thread (a managed finaliser): off the main thread the release waits for
+    // the next PumpWebRequests, since the connection belongs to the main thread.
+    void ReleaseFromAnyThread();
 
     virtual const uint8_t* GetData() = 0;
     virtual const uint8_t* GetPartialData() = 0;
@@ -77,6 +81,10 @@ protected:
 
 // One run-loop turn of every request's connection (the app shell's run loop and test hosts).
 void PumpWebRequests();
+
+// The header map of a flat name/value list: elements 0 and 1, 2 and 3, ... while a pair is
+// complete; a later pair with the same name replaces the earlier value.
+WWW::HeaderMap MakeHeaderMap(const std::vector<EngineString>& flat);
 
 // "Invalid request header 'X'" unless the name is an HTTP token and the value holds no CR, LF or
 // NUL; empty when the headers are fine.

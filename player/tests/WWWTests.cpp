@@ -203,3 +203,11 @@ TEST(WWW, CallWhenDoneResumesOnceTheStreamIsDone)
     SetManagerAt(kDelayedCallManager, nullptr);
     SetManagerAt(kTimeManager, nullptr);
 }
+
+TEST(WWW, HeaderMapTakesCompletePairsAndTheLastValue)
+{
+    const WWW::HeaderMap map = MakeHeaderMap({"A", "1", "A", "2", "B"});
+    ASSERT_EQ(1u, map.size());
+    EXPECT_EQ("2", map.at("A"));
+    EXPECT_TRUE(MakeHeaderMap({}).empty());
+}
