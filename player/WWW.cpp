@@ -232,6 +232,11 @@ void CleanupRecord(void* userData)
 }
 }
 
+void (*WWW::GetPollCallback())(Object*, void*)
+{
+    return PollRequest;
+}
+
 void WWW::CallWhenDone(WWW* request, void (*continuation)(Object*, void*), Object* object, void* userData,
                        void (*cleanup)(void*))
 {

@@ -59,6 +59,8 @@ public:
     // poll goes.
     static void CallWhenDone(WWW* request, void (*continuation)(Object*, void*), Object* object, void* userData,
                              void (*cleanup)(void*));
+    // The delayed-call callback of CallWhenDone's poll (so an owner can cancel the polls).
+    static void (*GetPollCallback())(Object*, void*);
     // Whether the poll of CallWhenDone counts the request as finished.
     bool IsFinishedForWaiters();
 
