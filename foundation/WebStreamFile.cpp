@@ -36,7 +36,7 @@ public:
     }
     bool Text(EngineString& out)
     {
-        const uint8_t* zero = (const uint8_t*)std::memchr(m_At, 0, (size_t)(m_End - m_At));
+        const uint8_t* zero = m_At < m_End ? (const uint8_t*)std::memchr(m_At, 0, (size_t)(m_End - m_At)) : nullptr;
         if (zero == nullptr)
             return false;
         out.assign((const char*)m_At, (size_t)(zero - m_At));
@@ -172,7 +172,7 @@ bool FileStream::ReadDirectory(const uint8_t* begin, uint32_t length, bool repor
     std::set<EngineString> seen;
     for (uint32_t i = 0; ok && i < count; ++i)
     {
-        const uint8_t* zero = (const uint8_t*)std::memchr(at, 0, (size_t)(end - at));
+        const uint8_t* zero = at < end ? (const uint8_t*)std::memchr(at, 0, (size_t)(end - at)) : nullptr;
         if (zero == nullptr)
         {
             ok = false;
@@ -440,6 +440,20 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
         filters[1].options = nullptr;
         lzma_ret ret = lzma_properties_decode(&filters[0], &g_LzmaAllocator, bytes, 5);
         lzma_stream* stream = nullptr;
+        if (ret == LZMA_OK)
+        {
+            // The dictionary comes from the download: no stream needs one larger than its own
+            // size, and none larger than the containers' 8 MiB is accepted.
+            lzma_options_lzma* options = (lzma_options_lzma*)filters[0].options;
+            const uint32_t total = (uint32_t)bytes[5] | (uint32_t)bytes[6] << 8 | (uint32_t)bytes[7] << 16 |
+                                   (uint32_t)bytes[8] << 24;
+            options->dict_size = std::min<uint32_t>(options->dict_size, std::max<uint32_t>(total, LZMA_DICT_SIZE_MIN));
+            if (options->dict_size > kWebStreamDictionarySize)
+            {
+                LzmaFree(nullptr, filters[0].options);
+                ret = LZMA_MEMLIMIT_ERROR;
+            }
+        }
         if (ret == LZMA_OK)
         {
             stream = new lzma_stream;

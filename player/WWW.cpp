@@ -154,7 +154,7 @@ size_t WWW::GetExpectedSize()
 
 void WWW::FeedStream(bool last)
 {
-    if (!m_StreamExamined)
+    if (!m_StreamExamined && GetPartialSize() > 0)
     {
         LockPartialData();
         const uint8_t* data = GetPartialData();

@@ -337,3 +337,25 @@ TEST(CRC32Update, MatchesTheStandardCheckValue)
 {
     EXPECT_EQ(0xCBF43926u, CRC32Update(0xFFFFFFFFu, "123456789", 9) ^ 0xFFFFFFFFu);
 }
+
+TEST(CompressedFileStream, DictionaryIsBoundedByTheStreamAndTheContainerLimit)
+{
+    // A 2 GiB dictionary for 1000 bytes decodes with a dictionary of the stream's size; a 64 MiB
+    // one for a stream that could need it is refused.
+    std::string small = webtest::CompressLzma(std::string(1000, 'q'));
+    small[4] = (char)0x80;
+    CompressedFileStreamMemory clamped;
+    clamped.ProcessData(Bytes(small), (uint32_t)small.size());
+    EXPECT_FALSE(clamped.HasError()) << clamped.GetErrorMessage();
+    EXPECT_EQ(1000u, clamped.GetProcessedSize());
+
+    std::string big = small;
+    big[1] = big[2] = big[3] = 0;
+    big[4] = 0x04;                        // 64 MiB
+    big[5] = big[6] = big[7] = (char)0xff; // announces 16 MiB and more
+    big[8] = 0;
+    CompressedFileStreamMemory refused;
+    refused.ProcessData(Bytes(big), (uint32_t)big.size());
+    EXPECT_EQ(0u, refused.GetErrorMessage().find("Invalid Quarn Web File (Couldn't Decode LZMA Header, Error 6, props: 5d00000004"))
+        << refused.GetErrorMessage();
+}
