@@ -6,7 +6,7 @@
 #include "foundation/Thread.h"
 #include "foundation/WebStream.h"
 #include "foundation/WebStreamFile.h"
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/WebContainerBuilder.h"
 
 using webtest::BuildContainer;
@@ -271,7 +271,7 @@ TEST(WebStream, HeaderNotInTheFirstChunkIsAnError)
 
 TEST(UncompressedFileStream, DataPastTheExpectedSizeIsLoggedAndNotStored)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     UncompressedFileStream stream;
     stream.SetExpectedSize(5000);
     const std::string bytes(4096, 'a');

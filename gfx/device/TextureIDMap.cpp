@@ -12,9 +12,12 @@ void TextureIDMapSet(TextureID texture, UInt32 name)
     SetGLTextureName(texture.m_ID, (SInt32)name);
 }
 
-void TextureIDMapErase(TextureID texture)
+bool TextureIDMapErase(TextureID texture)
 {
+    if (!FindGLTextureName(texture.m_ID))
+        return false;
     EraseGLTextureName(texture.m_ID);
+    return true;
 }
 
 int TextureIDMapSize()

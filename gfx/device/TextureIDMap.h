@@ -9,8 +9,8 @@
 UInt32 TextureIDMapFind(TextureID texture);
 // Inserts or replaces the entry.
 void TextureIDMapSet(TextureID texture, UInt32 name);
-// Removes the entry; absent IDs are ignored.
-void TextureIDMapErase(TextureID texture);
+// Removes the entry; true when there was one (absent IDs change nothing).
+bool TextureIDMapErase(TextureID texture);
 // Number of entries.
 int TextureIDMapSize();
 // Sets the map's marker keys, once per process (the first device creation calls it).

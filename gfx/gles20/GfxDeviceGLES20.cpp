@@ -8,7 +8,12 @@
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/TextureIDMap.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/RenderSurfaceGLES20.h"
+#include "gfx/gles20/TextureUploadGLES20.h"
+#include "gfx/image/ImageBuffer.h"
+#include "gfx/gles20/VBOGLES20.h"
+#include "gfx/gles20/VertexAttribsGLES20.h"
 
 #ifndef GL_ALPHA_TEST_QCOM
 #define GL_ALPHA_TEST_QCOM 0x0BC0
@@ -134,7 +139,8 @@ GfxDeviceGLES20* CreateGfxDeviceGLES20()
 
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_CurrBlendState(nullptr), m_CurrBlendAlphaRef(-1.0f), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
-      m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_ProgramValues(kMemGfxDevice), m_DynamicVBO(nullptr)
+      m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_ProgramValues(kMemGfxDevice), m_DynamicVBO(nullptr),
+      m_FFPrimitiveType(kPrimitiveTriangles), m_FFVertexColor(false), m_CurrentLocations(nullptr)
 {
     std::memset(m_State.viewport, 0, sizeof(m_State.viewport));
     std::memset(m_State.scissorRect, 0, sizeof(m_State.scissorRect));
@@ -146,17 +152,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     std::memset(&m_Imm.current, 0, sizeof(m_Imm.current));
     m_Imm.mode = kPrimitiveTriangles;
     m_Imm.quadIndices = (UInt16*)AllocateWithLabel(24576, 16, kMemImmediateGeometry, 0, "", __LINE__);
-    for (int q = 0; q < 2048; ++q)
-    {
-        const UInt16 b = (UInt16)(q * 4);
-        UInt16* out = m_Imm.quadIndices + q * 6;
-        out[0] = (UInt16)(b + 1);
-        out[1] = (UInt16)(b + 2);
-        out[2] = b;
-        out[3] = (UInt16)(b + 2);
-        out[4] = (UInt16)(b + 3);
-        out[5] = b;
-    }
+    FillQuadListIndices(m_Imm.quadIndices, 2048);
     m_Imm.quadElementBuffer = 0;
     m_Imm.vertexBuffer = 0;
     m_Imm.vertexBufferSize = 0;
@@ -166,6 +162,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Stats.ResetCounters();
     m_SavedStats.ResetCounters();
     InvalidateState();
+    // A new context starts with every attribute array disabled.
+    SetEnabledVertexAttributeMask(0);
     m_Renderer = kGfxRendererOpenGLES20;
     m_RenderTexturesUpright = true;
     m_CurrBlendState = nullptr;
@@ -179,6 +177,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    // The generated programs belong to this device's context.
+    ClearFixedFunctionCaches(true);
     delete m_DynamicVBO;
     m_DynamicVBO = nullptr;
     if (m_Imm.quadElementBuffer)
@@ -763,28 +763,6 @@ void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* programs[6], const GpuPro
     }
 }
 
-int GfxDeviceGLES20::CreateProgramFogVariant(GpuProgram* subprogram, int fogMode)
-{
-    // Fog variants are made by the GLSL program code; without a GLSL program there is none.
-    if (!subprogram || subprogram->GetImplType() != kShaderImplGLSLES20)
-        return -1;
-    return -1;
-}
-
-void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
-{
-    // The world-view product is brought up to date here; turning the fixed-function state into a
-    // generated program and uploading the built-in values is the fixed-function emulation's work.
-    if (m_State.dirtyFlags & 3u)
-    {
-        GfxMultiplyMatrices(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_State.worldMatrix,
-                            m_State.worldViewMatrix);
-        m_State.dirtyFlags &= ~3u;
-    }
-    m_PendingMaterialProperties.resize_uninitialized(0);
-    m_PendingMaterialFloats.resize_uninitialized(0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Frames and resources
 
@@ -830,6 +808,8 @@ void GfxDeviceGLES20::ReloadResources()
         hooks.reloadAllRenderTextures();
     m_State.activeProgram = nullptr;
     m_State.activeProgramParams = nullptr;
+    m_CurrentLocations = nullptr;
+    ClearFixedFunctionCaches(false);
     // The GL objects are gone with the context: forget their names without deleting them.
     m_HelperFBO[0] = m_HelperFBO[1] = 0;
     m_Imm.quadElementBuffer = 0;
@@ -859,28 +839,11 @@ GLuint GfxDeviceGLES20::GetHelperFramebufferCreated(int index)
 // ---------------------------------------------------------------------------------------------
 // Vertex buffers
 
-namespace
-{
-// The shared dynamic buffer until the GL vertex-buffer classes exist: it hands out no memory,
-// so copying batches draw nothing.
-class NoMemoryDynamicVBO : public DynamicVBO
-{
-public:
-    bool GetChunk(UInt32, UInt32, UInt32, DynamicVBORenderMode, void** outVB, void** outIB) override
-    {
-        *outVB = nullptr;
-        *outIB = nullptr;
-        return false;
-    }
-    void ReleaseChunk(UInt32, UInt32) override {}
-    void DrawChunk(const ChannelAssigns&) override {}
-};
-}
-
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    // Mesh buffers are made by the GL vertex-buffer code; without it there is none to make.
-    return nullptr;
+    VBO* vbo = new GLES2VBO();
+    LinkVBO(vbo);
+    return vbo;
 }
 
 void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
@@ -894,22 +857,25 @@ void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
 DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 {
     if (!m_DynamicVBO)
-        m_DynamicVBO = new NoMemoryDynamicVBO();
+        m_DynamicVBO = new DynamicGLES2VBO();
     return *m_DynamicVBO;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Render surfaces
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, int, int, TextureDimension, int,
-                                                              UInt32)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID textureID, int width, int height, int samples,
+                                                              int, TextureDimension dim, int format, UInt32 createFlags)
 {
-    return RenderSurfaceHandle();
+    return RenderSurfaceHandle(
+        CreateColorSurfaceGLES20(*this, textureID, width, height, dim, createFlags & 0xFF, format, samples));
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, int, TextureDimension, int, UInt32)
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID textureID, int width, int height, int samples,
+                                                              TextureDimension, int depthFormat, UInt32 createFlags)
 {
-    return RenderSurfaceHandle();
+    return RenderSurfaceHandle(
+        CreateDepthSurfaceGLES20(*this, textureID, width, height, createFlags & 0xFF, depthFormat, samples));
 }
 
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
@@ -919,6 +885,7 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& rs)
     RenderSurfaceGLES20* surface = static_cast<RenderSurfaceGLES20*>(rs.object);
     if (surface->isBackBuffer)
         return;
+    DestroyRenderSurfaceGLES20(*this, surface);
     rs.object = nullptr;
     InvalidateState();
 }
@@ -929,24 +896,24 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
     RenderSurfaceGLES20* colors[8] = {};
     for (int i = 0; i < count && i < 8; ++i)
         colors[i] = static_cast<RenderSurfaceGLES20*>(colorHandles[i].object);
-    if (SetRenderTargetsGLES20(count, colors, static_cast<RenderSurfaceGLES20*>(depthHandle.object), mipLevel, face,
-                               GetHelperFramebufferCreated(0)))
+    GetHelperFramebufferCreated(0);
+    if (SetRenderTargetsGLES20(*this, count, colors, static_cast<RenderSurfaceGLES20*>(depthHandle.object), mipLevel,
+                               face))
         m_CurrBlendState = nullptr;
 }
 
-void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle)
+void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)
 {
+    ResolveColorSurfaceGLES20(*this, static_cast<RenderSurfaceGLES20*>(srcHandle.object),
+                              static_cast<RenderSurfaceGLES20*>(dstHandle.object), GetHelperFramebufferCreated(0),
+                              GetHelperFramebufferCreated(1));
 }
 
 void GfxDeviceGLES20::DiscardContents(RenderSurfaceHandle& rs)
 {
     if (!rs.IsValid())
         return;
-    RenderSurfaceGLES20* surface = static_cast<RenderSurfaceGLES20*>(rs.object);
-    if (gGraphicsCaps.hasDiscardFramebuffer && surface == GetCurrentColorSurfaceGLES20())
-        surface->discardOnSwitch = true;
-    if (gGraphicsCaps.isTileGPU)
-        surface->clearOnBind = true;
+    MarkDiscardContentsGLES20(static_cast<RenderSurfaceGLES20*>(rs.object));
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int)
@@ -965,29 +932,40 @@ bool GfxDeviceGLES20::ReadPixelsRGBA(int x, int y, int width, int height, UInt8*
     return true;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
 {
-    // Reading into engine images needs the image and blitter code; refused until it exists.
-    return false;
+    return ReadPixelsIntoImageGLES20(*this, image, left, bottom, width, height, destX, destY,
+                                     GetHelperFramebufferCreated(0), GetHelperFramebufferCreated(1));
 }
 
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle rs, RenderSurfaceHandle, int x, int y, int width,
+                                            int height)
 {
+    CopyCurrentTargetIntoTextureGLES20(*this, static_cast<RenderSurfaceGLES20*>(rs.object), x, y, width, height,
+                                       GetHelperFramebufferCreated(0), GetHelperFramebufferCreated(1));
 }
 
 // ---------------------------------------------------------------------------------------------
-// Texture upload (the upload code converts and uploads; until it exists nothing is uploaded)
+// Texture upload
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, UInt8*, int, int, int, int, int, int)
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dimension, UInt8* srcData, int width,
+                                      int height, int format, int mipCount, int skipMipLevels, int colorSpace)
 {
+    UploadTexture2DGLES20(*this, texture, dimension, srcData, width, height, format, mipCount, skipMipLevels,
+                          colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, UInt8*, int, int, int, int, int, int, int)
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, UInt8* srcData, int mipLevel, int x, int y, int width,
+                                             int height, int format, int colorSpace)
 {
+    UploadTextureSubData2DGLES20(*this, texture, srcData, mipLevel, x, y, width, height, format, colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureCube(TextureID, UInt8*, int, int, int, int, int)
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, UInt8* srcData, int faceDataSize, int size, int format,
+                                        int mipCount, int colorSpace)
 {
+    UploadTextureCubeGLES20(*this, texture, srcData, faceDataSize, size, format, mipCount, colorSpace);
 }
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, UInt8*, int, int, int, int, int)

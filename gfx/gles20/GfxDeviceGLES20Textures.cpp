@@ -61,6 +61,18 @@ GLuint GfxDeviceGLES20::GetOrCreateNativeTexture(TextureID texture)
     return name;
 }
 
+GLuint GfxDeviceGLES20::BindTextureOnUnit0(TextureID texture, TextureDimension dim)
+{
+    const GLuint name = GetOrCreateNativeTexture(texture);
+    SetTexture(0, 0, 0, texture, dim, 1.0e30f);
+    if (m_State.activeTextureUnit != 0)
+    {
+        gGL.ActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
+    return name;
+}
+
 UInt32 GfxDeviceGLES20::QueryNativeTexture(TextureID texture) const
 {
     return TextureIDMapFind(texture);
@@ -104,15 +116,8 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, TextureD
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, TextureDimension texDim, int filter, int wrap,
                                        int anisoLevel, bool hasMipMap, int)
 {
-    GetOrCreateNativeTexture(texture);
-    SetTexture(0, 0, 0, texture, texDim, 1.0e30f);
-    // The parameters go to the texture just bound on unit 0: make sure unit 0 is the active one
-    // even when it already held the texture.
-    if (m_State.activeTextureUnit != 0)
-    {
-        gGL.ActiveTexture(GL_TEXTURE0);
-        m_State.activeTextureUnit = 0;
-    }
+    // The parameters go to the texture just bound on unit 0.
+    BindTextureOnUnit0(texture, texDim);
     const GLenum target = TextureTarget(texDim);
     if (!target)
         return;
@@ -426,6 +431,8 @@ void GfxDeviceGLES20::DrawImmediate()
         gGL.VertexAttribPointer((GLuint)(i + 3), 3, GL_FLOAT, GL_FALSE, stride, base + 28 + 12 * i);
     }
 
+    SetFFPrimitiveType(m_Imm.mode);
+    SetFFVertexColorFlag(true);
     ApplyFixedFunctionState(true);
 
     int primitives = -1;

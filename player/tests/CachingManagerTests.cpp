@@ -23,6 +23,8 @@ protected:
         m_Library = JoinPath(m_Home.Path(), "Library");
         SetHostFolderOverride(HostFolder::kCaches, JoinPath(m_Library, "Caches").c_str());
         InstallWebStreamCacheServices();
+        // The manager lives for the process: each test starts it afresh on its own home.
+        GetCachingManager().Init();
     }
     void TearDown() override
     {
@@ -158,6 +160,7 @@ TEST_F(CacheTest, ScanDropsExpiredEntriesAndCountsTheRest)
     ASSERT_TRUE(CreateDirectoryRecursive(temp));
     ASSERT_TRUE(WriteBytesToFile("", 0, JoinPath(temp, "__lock")));
 
+    GetCachingManager().Init();
     Cache& cache = GetCachingManager().GetActiveCache();
     cache.WaitForScan();
     EXPECT_FALSE(IsDirectoryCreated(old));
