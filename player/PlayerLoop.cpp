@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/WebStreamFile.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
@@ -21,6 +22,7 @@
 #include "player/PreloadManager.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
+#include "player/WWW.h"
 
 namespace
 {
@@ -164,6 +166,10 @@ bool PlayerLoop()
     // 5. Time.
     if (time != nullptr)
         time->Update();
+    // 6. Web requests move on (their callbacks run here, on the main thread), then container
+    // downloads count the levels whose data is complete.
+    PumpWebRequests();
+    FileStream::UpdateAllStreams();
     // 7. Objects the preload thread finished reading are integrated here.
     GetPreloadManager().UpdateMainThread();
     // 10. Input axes.

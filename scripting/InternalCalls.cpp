@@ -28,6 +28,7 @@ void RegisterObjectBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterUnhandledExceptionHandlerBindings();
+void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
@@ -81,6 +82,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterTimeBindings,
     &RegisterTransformBindings,
     &RegisterUnhandledExceptionHandlerBindings,
+    &RegisterWWWBindings,
 };
 
 // The name the runtime binds a method of the class under: "Namespace.Class", with nested classes

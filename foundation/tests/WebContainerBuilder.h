@@ -1,0 +1,171 @@
+#pragma once
+
+#include <lzma.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Builds web-stream containers for tests, benchmarks and fuzz seeds (the engine only reads them).
+namespace webtest
+{
+struct PackedFile
+{
+    std::string name;
+    std::string data;
+};
+
+inline void PutWord(std::string& out, uint32_t value)
+{
+    out.push_back((char)(value >> 24));
+    out.push_back((char)(value >> 16));
+    out.push_back((char)(value >> 8));
+    out.push_back((char)value);
+}
+
+inline void PutText(std::string& out, const std::string& text)
+{
+    out += text;
+    out.push_back('\0');
+}
+
+// The directory followed by the files' bytes.
+inline std::string BuildPayload(const std::vector<PackedFile>& files)
+{
+    uint32_t directorySize = 4;
+    for (const PackedFile& file : files)
+        directorySize += (uint32_t)file.name.size() + 1 + 8;
+    std::string payload;
+    PutWord(payload, (uint32_t)files.size());
+    uint32_t offset = directorySize;
+    for (const PackedFile& file : files)
+    {
+        PutText(payload, file.name);
+        PutWord(payload, offset);
+        PutWord(payload, (uint32_t)file.data.size());
+        offset += (uint32_t)file.data.size();
+    }
+    for (const PackedFile& file : files)
+        payload += file.data;
+    return payload;
+}
+
+// The payload end of each file, in directory order: the level ends of a container whose levels
+// are its files.
+inline std::vector<uint32_t> FileEnds(const std::vector<PackedFile>& files)
+{
+    std::vector<uint32_t> ends;
+    uint32_t directorySize = 4;
+    for (const PackedFile& file : files)
+        directorySize += (uint32_t)file.name.size() + 1 + 8;
+    uint32_t end = directorySize;
+    for (const PackedFile& file : files)
+        ends.push_back(end += (uint32_t)file.data.size());
+    return ends;
+}
+
+// LZMA-alone layout: 5 property bytes, the size as 8 bytes little-endian, the data (8 MiB dictionary).
+inline std::string CompressLzma(const std::string& data, int preset = 1)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, (uint32_t)preset);
+    options.dict_size = 8388608;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    uint8_t props[5];
+    lzma_properties_encode(&filters[0], props);
+    std::string out((const char*)props, 5);
+    uint64_t size = data.size();
+    for (int i = 0; i < 8; ++i)
+        out.push_back((char)(size >> (8 * i)));
+    lzma_stream stream = LZMA_STREAM_INIT;
+    lzma_raw_encoder(&stream, filters);
+    std::vector<uint8_t> buffer(data.size() + data.size() / 2 + 65536);
+    stream.next_in = (const uint8_t*)data.data();
+    stream.avail_in = data.size();
+    stream.next_out = buffer.data();
+    stream.avail_out = buffer.size();
+    while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK)
+    {
+    }
+    out.append((const char*)buffer.data(), buffer.size() - stream.avail_out);
+    lzma_end(&stream);
+    return out;
+}
+
+struct ContainerOptions
+{
+    bool compressed = true;
+    uint32_t version = 3;
+    uint32_t levelsBeforeStreaming = 1;
+    std::vector<uint32_t> levelEnds;    // empty: one level per file
+    int preset = 1;
+};
+
+inline std::string BuildContainer(const std::vector<PackedFile>& files, const ContainerOptions& options = {})
+{
+    const std::string payload = BuildPayload(files);
+    const std::string body = options.compressed ? CompressLzma(payload, options.preset) : payload;
+    const std::vector<uint32_t> ends = options.levelEnds.empty() ? FileEnds(files) : options.levelEnds;
+    std::string header;
+    PutText(header, options.compressed ? "QuarnWeb" : "QuarnRaw");
+    PutWord(header, options.version);
+    PutText(header, "3.x.x");
+    PutText(header, "4.3.3f1");
+    PutWord(header, 0);
+    const size_t headerSizeAt = header.size();
+    PutWord(header, 0);
+    PutWord(header, options.levelsBeforeStreaming);
+    PutWord(header, (uint32_t)ends.size());
+    for (uint32_t end : ends)
+    {
+        PutWord(header, 0);
+        PutWord(header, end);
+    }
+    const size_t completeAt = header.size();
+    if (options.version >= 2)
+        PutWord(header, 0);
+    if (options.version >= 3)
+        PutWord(header, 0);
+    const uint32_t headerSize = (uint32_t)header.size();
+    std::string word;
+    PutWord(word, headerSize);
+    header.replace(headerSizeAt, 4, word);
+    if (options.version >= 2)
+    {
+        word.clear();
+        PutWord(word, headerSize + (uint32_t)body.size());
+        header.replace(completeAt, 4, word);
+    }
+    return header + body;
+}
+
+// Deterministic filler bytes that compress somewhat.
+inline std::string Filler(size_t size, uint32_t seed)
+{
+    std::string out(size, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i)
+    {
+        state = state * 1103515245u + 12345u;
+        out[i] = (char)((state >> 16) % 23 + 'a');
+    }
+    return out;
+}
+
+// The CRC the engine expects for a container: over the files' bytes in directory order.
+inline uint32_t FilesCrc(const std::vector<PackedFile>& files)
+{
+    std::string all;
+    for (const PackedFile& file : files)
+        all += file.data;
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : all)
+    {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+}

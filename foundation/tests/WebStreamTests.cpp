@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/Thread.h"
+#include "foundation/WebStream.h"
+#include "foundation/WebStreamFile.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/WebContainerBuilder.h"
+
+using webtest::BuildContainer;
+using webtest::ContainerOptions;
+using webtest::PackedFile;
+
+namespace
+{
+const uint8_t* Bytes(const std::string& s)
+{
+    return (const uint8_t*)s.data();
+}
+
+int Parse(const std::string& bytes, WebStreamHeader* out = nullptr)
+{
+    WebStreamHeader header;
+    const int result = ParseWebStreamHeader(header, Bytes(bytes), Bytes(bytes) + bytes.size());
+    if (out != nullptr)
+        *out = header;
+    return result;
+}
+
+std::string HeaderOf(const std::string& container)
+{
+    WebStreamHeader header;
+    ParseWebStreamHeader(header, Bytes(container), Bytes(container) + container.size());
+    return container.substr(0, header.headerSize);
+}
+
+// Three files, the second across the first 102400-byte block boundary.
+std::vector<PackedFile> ThreeFiles()
+{
+    return {{"mainData", webtest::Filler(60000, 1)},
+            {"level0", webtest::Filler(90000, 2)},
+            {"sharedassets0.assets", webtest::Filler(30000, 3)}};
+}
+
+std::string ReadEntry(const DirectoryEntry& entry)
+{
+    std::string out(entry.end - entry.offset, '\0');
+    CopyFromWebStreamBlocks(entry.blocks, entry.offset, (uint8_t*)out.data(), (uint32_t)out.size());
+    return out;
+}
+
+// Feeds a whole container in pieces with one progress update per "frame", then waits for the
+// decoder. Returns the levels complete seen after each frame.
+std::vector<int> FeedInPieces(WebStream& stream, const std::string& container, size_t piece)
+{
+    std::vector<int> seen;
+    for (size_t at = 0; at < container.size(); at += piece)
+    {
+        const size_t n = std::min(piece, container.size() - at);
+        stream.FeedData(Bytes(container) + at, (uint32_t)n, at + n == container.size());
+        FileStream::UpdateAllStreams();
+        seen.push_back(stream.GetLevelsComplete());
+    }
+    stream.WaitForDecodeThread();
+    seen.push_back(stream.GetLevelsComplete());
+    return seen;
+}
+
+struct StreamHandle
+{
+    WebStream* stream;
+    explicit StreamHandle(uint32_t crc, const EngineString& url = "") : stream(new WebStream(url, 0, crc))
+    {
+        stream->Retain();
+    }
+    ~StreamHandle() { stream->Release(); }
+    WebStream* operator->() { return stream; }
+    WebStream& operator*() { return *stream; }
+};
+}
+
+TEST(WebStreamHeader, ResultsForValidCutAndInvalidHeaders)
+{
+    const std::string container = BuildContainer(ThreeFiles());
+    const std::string header = HeaderOf(container);
+    WebStreamHeader parsed;
+    ASSERT_EQ(kWebStreamHeaderParsed, Parse(header, &parsed));
+    EXPECT_TRUE(parsed.compressed);
+    EXPECT_EQ(3u, parsed.version);
+    EXPECT_EQ("3.x.x", parsed.firstVersionText);
+    EXPECT_EQ("4.3.3f1", parsed.secondVersionText);
+    EXPECT_EQ(container.size(), parsed.completeFileSize);
+    EXPECT_EQ(3u, parsed.levels.size());
+    // Every cut inside the header asks for more bytes.
+    for (size_t cut = 0; cut < header.size(); ++cut)
+        EXPECT_EQ(kWebStreamHeaderNeedMoreData, Parse(header.substr(0, cut))) << cut;
+
+    EXPECT_EQ(kWebStreamHeaderInvalid, Parse(std::string("QuarnZip\0\0\0\0\3", 13)));
+    EXPECT_EQ(kWebStreamHeaderInvalid, Parse("<html>"));
+
+    ContainerOptions tooMany;
+    tooMany.levelsBeforeStreaming = 4;
+    EXPECT_EQ(kWebStreamHeaderInvalid, Parse(HeaderOf(BuildContainer(ThreeFiles(), tooMany)) + "xx"));
+
+    ContainerOptions noLevels;
+    noLevels.levelsBeforeStreaming = 0;
+    noLevels.levelEnds = {};
+    std::string zeroLevels = BuildContainer({}, noLevels);
+    EXPECT_EQ(kWebStreamHeaderParsed, Parse(zeroLevels));
+
+    ContainerOptions v1;
+    v1.version = 1;
+    WebStreamHeader old;
+    EXPECT_EQ(kWebStreamHeaderParsed, Parse(BuildContainer(ThreeFiles(), v1), &old));
+    EXPECT_EQ(0u, old.completeFileSize);
+    // A stored container without its size has no bound: refused.
+    v1.compressed = false;
+    EXPECT_EQ(kWebStreamHeaderInvalid, Parse(BuildContainer(ThreeFiles(), v1)));
+}
+
+TEST(WebStream, ContainerFedInPiecesCompletesLevelsInOrderAndChecksTheCrc)
+{
+    const std::vector<PackedFile> files = ThreeFiles();
+    const std::string container = BuildContainer(files);
+    StreamHandle stream(webtest::FilesCrc(files));
+    bool doneBeforeFinish = false;
+    std::vector<int> seen;
+    for (size_t at = 0; at < container.size(); at += 7 * 1024)
+    {
+        const size_t n = std::min<size_t>(7 * 1024, container.size() - at);
+        stream->FeedData(Bytes(container) + at, (uint32_t)n, at + n == container.size());
+        FileStream::UpdateAllStreams();
+        seen.push_back(stream->GetLevelsComplete());
+        doneBeforeFinish |= stream->IsDone() && !stream->IsFinished();
+    }
+    stream->WaitForDecodeThread();
+    seen.push_back(stream->GetLevelsComplete());
+    EXPECT_FALSE(doneBeforeFinish);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(3, seen.back());
+    EXPECT_FALSE(stream->HasError()) << stream->GetError();
+    EXPECT_TRUE(stream->IsFinished());
+    EXPECT_TRUE(stream->IsDone());
+
+    const std::vector<DirectoryEntry> directory = stream->GetFileStream()->GetDirectory();
+    ASSERT_EQ(3u, directory.size());
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(files[i].name, directory[i].name.c_str());
+        EXPECT_TRUE(ReadEntry(directory[i]) == files[i].data) << i;
+    }
+    EXPECT_LT(directory[1].offset, kWebStreamBlockSize);
+    EXPECT_GT(directory[1].end, kWebStreamBlockSize);
+    EXPECT_EQ(0, WebStream::LiveCount());
+}
+
+TEST(WebStream, WithoutCrcDoneAsSoonAsTheFirstLevelIsThere)
+{
+    // Only full 128 KiB chunks are decoded before the end: the first level lies in the first one.
+    const std::vector<PackedFile> files = {{"mainData", webtest::Filler(1000, 1)},
+                                           {"level0", webtest::Filler(400000, 2)},
+                                           {"level1", webtest::Filler(1000, 3)}};
+    const std::string container = BuildContainer(files);
+    StreamHandle stream(0);
+    // Everything but the last bytes: the first level is complete, the stream is not finished.
+    const size_t most = container.size() - 10;
+    stream->FeedData(Bytes(container), (uint32_t)most, false);
+    for (int frame = 0; frame < 200 && !stream->IsDone(); ++frame)
+    {
+        Thread::Sleep(0.01);
+        FileStream::UpdateAllStreams();
+    }
+    EXPECT_TRUE(stream->IsDone());
+    EXPECT_FALSE(stream->IsFinished());
+    stream->FeedData(Bytes(container) + most, 10, true);
+    stream->WaitForDecodeThread();
+    EXPECT_EQ(3, stream->GetLevelsComplete());
+}
+
+TEST(WebStream, FailuresEndTheStreamWithTheirMessage)
+{
+    const std::vector<PackedFile> files = ThreeFiles();
+    const std::string container = BuildContainer(files);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        uint32_t crc;
+        std::string message;
+    };
+    std::string badProps = container;
+    const size_t payloadAt = HeaderOf(container).size();
+    badProps[payloadAt] = (char)0xe1;
+    char props[16];
+    snprintf(props, sizeof(props), "%02x%02x%02x%02x%02x", 0xe1, (uint8_t)container[payloadAt + 1],
+             (uint8_t)container[payloadAt + 2], (uint8_t)container[payloadAt + 3], (uint8_t)container[payloadAt + 4]);
+    std::string corrupt = container;
+    for (size_t i = payloadAt + 200; i < payloadAt + 400; ++i)
+        corrupt[i] = (char)0xff;
+    const Case cases[] = {
+        {"wrong crc", container, 0x1234abcd, "CRC Mismatch. Expected 1234abcd, got "},
+        {"short", container.substr(0, container.size() - 100), 0, "Bad file length."},
+        {"props", badProps, 0, std::string("Invalid Quarn Web File (Couldn't Decode LZMA Header, Error 8, props: ") + props + ")"},
+        {"lzma header cut", container.substr(0, payloadAt + 7), 0,
+         "Invalid Quarn Web File (LZMA header to short, got 7, needed 13)."},
+        {"corrupt", corrupt, 0, "Invalid Quarn Web File (Decompression Failure)."},
+    };
+    for (const Case& c : cases)
+    {
+        StreamHandle stream(c.crc);
+        FeedInPieces(*stream, c.bytes, 7 * 1024);
+        EXPECT_TRUE(stream->HasError()) << c.what;
+        EXPECT_TRUE(stream->IsDone()) << c.what;
+        EXPECT_EQ(0u, stream->GetError().find(c.message.c_str())) << c.what << ": " << stream->GetError();
+    }
+}
+
+TEST(WebStream, BytesPastTheLzmaEndAreDropped)
+{
+    const std::vector<PackedFile> files = ThreeFiles();
+    const std::string container = BuildContainer(files) + std::string(5000, 'z');
+    StreamHandle stream(webtest::FilesCrc(files));
+    FeedInPieces(*stream, container, 64 * 1024);
+    EXPECT_FALSE(stream->HasError()) << stream->GetError();
+    EXPECT_EQ(3, stream->GetLevelsComplete());
+}
+
+TEST(WebStream, StoredContainerThroughTheStream)
+{
+    const std::vector<PackedFile> files = ThreeFiles();
+    ContainerOptions raw;
+    raw.compressed = false;
+    const std::string container = BuildContainer(files, raw);
+    StreamHandle stream(webtest::FilesCrc(files));
+    FeedInPieces(*stream, container, 7 * 1024);
+    EXPECT_FALSE(stream->HasError()) << stream->GetError();
+    EXPECT_EQ(3, stream->GetLevelsComplete());
+    EXPECT_EQ(kFileStreamUncompressedMemory, stream->GetFileStream()->GetStreamKind());
+    const std::vector<DirectoryEntry> directory = stream->GetFileStream()->GetDirectory();
+    ASSERT_EQ(3u, directory.size());
+    EXPECT_TRUE(ReadEntry(directory[1]) == files[1].data);
+
+    StreamHandle shortStream(0);
+    FeedInPieces(*shortStream, container.substr(0, container.size() - 1), 7 * 1024);
+    EXPECT_EQ("Bad file length.", shortStream->GetError());
+}
+
+TEST(WebStream, ReleasedWhileDecodingEndsCleanly)
+{
+    const std::string container = BuildContainer(ThreeFiles());
+    for (size_t cut : {size_t(0), size_t(100), container.size() / 2})
+    {
+        WebStream* stream = new WebStream("", 0, 0);
+        stream->Retain();
+        stream->FeedData(Bytes(container), (uint32_t)cut, false);
+        stream->Release();
+    }
+    EXPECT_EQ(0, WebStream::LiveCount());
+}
+
+TEST(WebStream, HeaderNotInTheFirstChunkIsAnError)
+{
+    StreamHandle stream(0);
+    const std::string junk = "QuarnWeb";
+    stream->FeedData(Bytes(junk), (uint32_t)junk.size(), true);
+    stream->WaitForDecodeThread();
+    EXPECT_EQ("Invalid Quarn Web File (Can't parse header).", stream->GetError());
+}
+
+TEST(UncompressedFileStream, DataPastTheExpectedSizeIsLoggedAndNotStored)
+{
+    ConsoleCapture log;
+    UncompressedFileStream stream;
+    stream.SetExpectedSize(5000);
+    const std::string bytes(4096, 'a');
+    stream.ProcessData(Bytes(bytes), 4096);
+    stream.ProcessData(Bytes(bytes), 1000);
+    EXPECT_TRUE(log.LoggedOnly("Processing more than expected, 5096 < 5000"));
+    EXPECT_EQ(4096u, stream.GetProcessedSize());
+    stream.ProcessData(Bytes(bytes), 904);
+    EXPECT_EQ(5000u, stream.GetProcessedSize());
+}
+
+TEST(CompressedFileStream, HugeAnnouncedSizeAllocatesOnlyWhatArrives)
+{
+    // 13 header bytes announcing 4 GiB, then a little real data.
+    std::string lzma = webtest::CompressLzma(std::string(1000, 'q'));
+    for (int i = 5; i < 9; ++i)
+        lzma[i] = (char)0xff;
+    CompressedFileStreamMemory stream;
+    stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
+    EXPECT_FALSE(stream.HasError()) << stream.GetErrorMessage();
+    EXPECT_EQ(0xFFFFFFFFu, stream.GetTotalSize());
+    EXPECT_GE(stream.GetProcessedSize(), 1000u);
+    stream.Finish();
+}
+
+TEST(FileStream, DirectoryReadListsCompleteEntriesAndRefusesUnsafeNames)
+{
+    const std::vector<PackedFile> files = {{"a", "12345"}, {"b", "678"}};
+    const std::string payload = webtest::BuildPayload(files);
+    {
+        UncompressedFileStream stream;
+        stream.SetExpectedSize((uint32_t)payload.size());
+        // The first entry ends exactly at the processed size: listed; the second is one byte short.
+        const uint32_t firstEnd = webtest::FileEnds(files)[0];
+        stream.ProcessData(Bytes(payload), firstEnd + 2);
+        ASSERT_TRUE(stream.UpdateDirectory(kUpdateDirectoryStreaming));
+        EXPECT_EQ(1u, stream.GetDirectory().size());
+        stream.ProcessData(Bytes(payload) + firstEnd + 2, (uint32_t)payload.size() - firstEnd - 2);
+        ASSERT_TRUE(stream.UpdateDirectory(kUpdateDirectoryStreaming));
+        EXPECT_EQ(2u, stream.GetDirectory().size());
+    }
+    for (const char* bad : {"", ".", "..", "../x", "a\\b", "a\nb"})
+    {
+        const std::string p = webtest::BuildPayload({{bad, "1"}, {"ok", "2"}});
+        UncompressedFileStream stream;
+        EXPECT_FALSE(stream.ReadDirectory(Bytes(p), (uint32_t)p.size())) << bad;
+        EXPECT_EQ("Invalid Quarn Web File (Can't read Directory).", stream.GetErrorMessage()) << bad;
+    }
+    const std::string twice = webtest::BuildPayload({{"same", "1"}, {"same", "2"}});
+    UncompressedFileStream stream;
+    EXPECT_FALSE(stream.ReadDirectory(Bytes(twice), (uint32_t)twice.size()));
+    // A cut directory is no error while streaming.
+    UncompressedFileStream streaming;
+    streaming.SetExpectedSize((uint32_t)payload.size());
+    streaming.ProcessData(Bytes(payload), 6);
+    EXPECT_FALSE(streaming.UpdateDirectory(kUpdateDirectoryStreaming));
+    EXPECT_FALSE(streaming.HasError());
+    EXPECT_FALSE(streaming.UpdateDirectory(kUpdateDirectoryFinal));
+    EXPECT_TRUE(streaming.HasError());
+}
+
+TEST(CRC32Update, MatchesTheStandardCheckValue)
+{
+    EXPECT_EQ(0xCBF43926u, CRC32Update(0xFFFFFFFFu, "123456789", 9) ^ 0xFFFFFFFFu);
+}
+
+TEST(CompressedFileStream, DictionaryIsBoundedByTheStreamAndTheContainerLimit)
+{
+    // A 2 GiB dictionary for 1000 bytes decodes with a dictionary of the stream's size; a 64 MiB
+    // one for a stream that could need it is refused.
+    std::string small = webtest::CompressLzma(std::string(1000, 'q'));
+    small[4] = (char)0x80;
+    CompressedFileStreamMemory clamped;
+    clamped.ProcessData(Bytes(small), (uint32_t)small.size());
+    EXPECT_FALSE(clamped.HasError()) << clamped.GetErrorMessage();
+    EXPECT_EQ(1000u, clamped.GetProcessedSize());
+
+    std::string big = small;
+    big[1] = big[2] = big[3] = 0;
+    big[4] = 0x04;                        // 64 MiB
+    big[5] = big[6] = big[7] = (char)0xff; // announces 16 MiB and more
+    big[8] = 0;
+    CompressedFileStreamMemory refused;
+    refused.ProcessData(Bytes(big), (uint32_t)big.size());
+    EXPECT_EQ(0u, refused.GetErrorMessage().find("Invalid Quarn Web File (Couldn't Decode LZMA Header, Error 6, props: 5d00000004"))
+        << refused.GetErrorMessage();
+}

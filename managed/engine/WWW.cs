@@ -1,0 +1,74 @@
+using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
+using System.Text;
+
+namespace QuarnEngine
+{
+    // The scripts' handle on one web request of the engine: constructing it starts the download,
+    // Dispose cancels and releases it, the finaliser only releases it. Coroutines may yield it.
+    public class WWW : IDisposable
+    {
+        // The native request (0 for none); the engine reads and writes it by name.
+        internal IntPtr nativeRequest;
+
+        public WWW(string url)
+        {
+            InitWWW(url, null, null);
+        }
+
+        public WWW(string url, WebForm form)
+        {
+            Hashtable headers = form.headers;
+            string[] lines = FlattenHeaders(headers);
+            byte[] data = form.data;
+            InitWWW(url, data, lines);
+        }
+
+        // Names and values alternately, in the table's own order; null for null.
+        static string[] FlattenHeaders(Hashtable headers)
+        {
+            if (headers == null)
+                return null;
+            string[] result = new string[headers.Count * 2];
+            int i = 0;
+            IDictionaryEnumerator entries = headers.GetEnumerator();
+            try
+            {
+                while (entries.MoveNext())
+                {
+                    result[i++] = entries.Key.ToString();
+                    result[i++] = entries.Value.ToString();
+                }
+            }
+            finally
+            {
+                IDisposable disposable = entries as IDisposable;
+                if (disposable != null)
+                    disposable.Dispose();
+            }
+            return result;
+        }
+
+        public void Dispose()
+        {
+            DestroyWWW(true);
+        }
+
+        ~WWW()
+        {
+            DestroyWWW(false);
+        }
+
+        internal static Encoding DefaultTextEncoding
+        {
+            get { return Encoding.ASCII; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void DestroyWWW(bool cancel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void InitWWW(string url, byte[] postData, string[] iHeaders);
+    }
+}

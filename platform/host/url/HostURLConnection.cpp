@@ -1,0 +1,284 @@
+#include "platform/host/url/HostURLConnection.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+
+struct HostURLConnection
+{
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HostURLConnectionDelegate* delegate = nullptr;
+    HostURLRequest request;
+    std::string headerBlock;
+    char errorText[CURL_ERROR_SIZE] = {0};
+    uint64_t lastUpload = 0;
+    bool isHTTP = false;
+    bool responded = false;
+    bool cancelled = false;
+    bool ended = false;      // finished, failed or cancelled: out of the multi handle
+    bool destroyed = false;
+};
+
+namespace
+{
+CURLM* g_Multi = nullptr;
+std::vector<HostURLConnection*> g_Connections;
+bool g_Pumping = false;
+std::string g_CAFile;
+
+CURLM* Multi()
+{
+    if (g_Multi == nullptr)
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        g_Multi = curl_multi_init();
+    }
+    return g_Multi;
+}
+
+void EndTransfer(HostURLConnection* c)
+{
+    if (c->ended)
+        return;
+    c->ended = true;
+    curl_multi_remove_handle(Multi(), c->easy);
+}
+
+void Free(HostURLConnection* c)
+{
+    EndTransfer(c);
+    curl_easy_cleanup(c->easy);
+    curl_slist_free_all(c->headerList);
+    g_Connections.erase(std::remove(g_Connections.begin(), g_Connections.end(), c), g_Connections.end());
+    delete c;
+}
+
+bool Silenced(const HostURLConnection* c)
+{
+    return c->cancelled || c->destroyed || c->delegate == nullptr;
+}
+
+void DeliverResponse(HostURLConnection* c)
+{
+    if (c->responded)
+        return;
+    c->responded = true;
+    HostURLResponse response;
+    response.isHTTP = c->isHTTP;
+    if (c->isHTTP)
+    {
+        long status = 0;
+        curl_easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &status);
+        response.status = (int)status;
+        response.headers = c->headerBlock;
+        curl_off_t length = -1;
+        curl_easy_getinfo(c->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        response.expectedLength = length;
+    }
+    c->delegate->DidReceiveResponse(response);
+}
+
+size_t HeaderCallback(char* data, size_t size, size_t count, void* user)
+{
+    HostURLConnection* c = static_cast<HostURLConnection*>(user);
+    const size_t length = size * count;
+    if (Silenced(c))
+        return 0;
+    std::string line(data, length);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    // Each response (a redirect or an answered challenge before the final one) starts afresh.
+    if (line.compare(0, 5, "HTTP/") == 0)
+        c->headerBlock.clear();
+    else if (!line.empty())
+        c->headerBlock += line + "\n";
+    return length;
+}
+
+size_t WriteCallback(char* data, size_t size, size_t count, void* user)
+{
+    HostURLConnection* c = static_cast<HostURLConnection*>(user);
+    const size_t length = size * count;
+    if (Silenced(c))
+        return 0;
+    DeliverResponse(c);
+    if (Silenced(c))
+        return 0;
+    c->delegate->DidReceiveData((const uint8_t*)data, length);
+    return Silenced(c) ? 0 : length;
+}
+
+int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
+{
+    HostURLConnection* c = static_cast<HostURLConnection*>(user);
+    if (Silenced(c))
+        return 1;
+    if (uploadTotal > 0 && (uint64_t)uploaded != c->lastUpload)
+    {
+        c->lastUpload = (uint64_t)uploaded;
+        c->delegate->DidSendBodyData((uint64_t)uploaded, (uint64_t)uploadTotal);
+    }
+    return Silenced(c) ? 1 : 0;
+}
+}
+
+HostURLConnection* StartHostURLConnection(const HostURLRequest& request, HostURLConnectionDelegate* delegate)
+{
+    HostURLConnection* c = new HostURLConnection();
+    c->delegate = delegate;
+    c->request = request;
+    c->isHTTP = request.url.compare(0, 7, "http://") == 0 || request.url.compare(0, 8, "https://") == 0;
+    CURL* easy = c->easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, c->request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Requests go where their URL says: no proxy from the environment.
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, c->errorText);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, c);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, c);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (!g_CAFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, g_CAFile.c_str());
+    if (!c->request.user.empty())
+    {
+        // Offered only to this host and port (libcurl drops them on redirects elsewhere).
+        curl_easy_setopt(easy, CURLOPT_USERNAME, c->request.user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, c->request.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, (long)CURLAUTH_ANY);
+    }
+    for (const auto& header : c->request.headers)
+        c->headerList = curl_slist_append(c->headerList, (header.first + ": " + header.second).c_str());
+    if (c->request.method == "POST")
+    {
+        c->headerList = curl_slist_append(c->headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, (const char*)c->request.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)c->request.body.size());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, c->headerList);
+    g_Connections.push_back(c);
+    curl_multi_add_handle(Multi(), easy);
+    return c;
+}
+
+void CancelHostURLConnection(HostURLConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+    connection->cancelled = true;
+    if (!g_Pumping)
+        EndTransfer(connection);
+}
+
+void DestroyHostURLConnection(HostURLConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+    connection->cancelled = true;
+    connection->destroyed = true;
+    connection->delegate = nullptr;
+    if (!g_Pumping)
+        Free(connection);
+}
+
+void PumpHostURLConnections()
+{
+    if (g_Connections.empty())
+        return;
+    CURLM* multi = Multi();
+    for (HostURLConnection* c : std::vector<HostURLConnection*>(g_Connections))
+        if (c->cancelled)
+            EndTransfer(c);
+    g_Pumping = true;
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        HostURLConnection* c = nullptr;
+        for (HostURLConnection* live : g_Connections)
+            if (live->easy == message->easy_handle)
+                c = live;
+        if (c == nullptr)
+            continue;
+        const CURLcode result = message->data.result;
+        EndTransfer(c);
+        if (Silenced(c))
+            continue;
+        if (result == CURLE_OK)
+        {
+            DeliverResponse(c);
+            if (!Silenced(c))
+                c->delegate->DidFinishLoading();
+        }
+        else
+            c->delegate->DidFail(c->errorText[0] != 0 ? c->errorText : curl_easy_strerror(result));
+    }
+    g_Pumping = false;
+    for (HostURLConnection* c : std::vector<HostURLConnection*>(g_Connections))
+        if (c->destroyed)
+            Free(c);
+}
+
+int CountActiveHostURLConnections()
+{
+    int count = 0;
+    for (const HostURLConnection* c : g_Connections)
+        count += !c->ended && !c->cancelled;
+    return count;
+}
+
+void SetHostURLCAFile(const std::string& path)
+{
+    g_CAFile = path;
+}
+
+const char* HostHTTPReasonPhrase(int status)
+{
+    switch (status)
+    {
+    case 100: return "continue";
+    case 200: return "ok";
+    case 201: return "created";
+    case 202: return "accepted";
+    case 204: return "no content";
+    case 206: return "partial content";
+    case 300: return "multiple choices";
+    case 301: return "moved permanently";
+    case 302: return "found";
+    case 303: return "see other";
+    case 304: return "not modified";
+    case 307: return "temporary redirect";
+    case 308: return "permanent redirect";
+    case 400: return "bad request";
+    case 401: return "unauthorized";
+    case 403: return "forbidden";
+    case 404: return "not found";
+    case 405: return "method not allowed";
+    case 408: return "request timeout";
+    case 409: return "conflict";
+    case 410: return "gone";
+    case 413: return "request too large";
+    case 414: return "requested URL too long";
+    case 415: return "unsupported media type";
+    case 429: return "too many requests";
+    case 500: return "internal server error";
+    case 501: return "unimplemented";
+    case 502: return "bad gateway";
+    case 503: return "service unavailable";
+    case 504: return "gateway timed out";
+    default: return "unknown status";
+    }
+}
