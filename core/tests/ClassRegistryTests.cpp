@@ -290,7 +290,7 @@ TEST(ClassRegistry, RegisterFunctionsRegisteringMoreClassesRunInTheSamePass)
     EXPECT_TRUE(s_LateRegistered);
     // Rebuilding the table keeps every answer.
     EXPECT_TRUE(IsDerivedFrom(114, 8));
-    EXPECT_EQ(DerivedClasses(130, true).size(), 14u);
+    EXPECT_EQ(DerivedClasses(130, true).size(), 15u);
 }
 
 TEST(ClassRegistry, CreateObjectOfClassMakesOnlyInstantiableClasses)

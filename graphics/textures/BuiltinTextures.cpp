@@ -234,7 +234,8 @@ Cubemap* CreateBuiltinCubemap(int size, int format, TexelCallbackCube callback)
 void InitBuiltinTextures()
 {
     BuiltinSet& set = Set();
-    if (set.created)
+    // Textures take their GPU names from the device: a host without graphics gets no set.
+    if (set.created || GetGfxDevicePointer() == nullptr)
         return;
     set.created = true;
     set.flatNormal = IDOf(BuildFilledTexture(4, 4, kTexFormatRGBA32, &SolidTexel<127, 127, 255, 127>, false));
