@@ -32,6 +32,8 @@ void RegisterQuaternionBindings();
 void RegisterRandomBindings();
 void RegisterSystemInfoBindings();
 void RegisterTextAssetBindings();
+void RegisterTextureBindings();
+void RegisterTexture2DBindings();
 void RegisterTimeBindings();
 void RegisterTransformBindings();
 
@@ -76,6 +78,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
     &RegisterTextAssetBindings,
+    &RegisterTextureBindings,
+    &RegisterTexture2DBindings,
     &RegisterTimeBindings,
     &RegisterTransformBindings,
     &RegisterUnhandledExceptionHandlerBindings,
