@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 
@@ -65,42 +66,12 @@ public:
 // The recording device of the test process (made by the test environment).
 RecordingDevice& TestDevice();
 
-// Captures console output (the log) while it lives.
-class LogCapture
+// Captures console output while it lives; counts the outputs that contain a text.
+class LogCapture : public ConsoleCapture
 {
 public:
-    LogCapture()
-    {
-        Lines().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~LogCapture() { SetConsolePrintHook(nullptr); }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& line : Lines())
-            if (line.find(text) != std::string::npos)
-                ++n;
-        return n;
-    }
-    int Total() const { return (int)Lines().size(); }
-
-private:
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static int Hook(int, const char* format, va_list args)
-    {
-        char buffer[8192];
-        va_list copy;
-        va_copy(copy, args);
-        vsnprintf(buffer, sizeof(buffer), format, copy);
-        va_end(copy);
-        Lines().push_back(buffer);
-        return 0;
-    }
+    int Count(const std::string& part) const { return (int)CountContaining(part); }
+    int Total() const { return (int)size(); }
 };
 
 // Sets the device's non-power-of-two level for the test and restores it afterwards.
