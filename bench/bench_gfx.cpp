@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/BenchGLSupport.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
@@ -61,16 +62,7 @@ struct Scene
 
         const char* vs = "attribute vec2 pos; uniform mat4 world; void main() { gl_Position = world * vec4(pos, 0.0, 1.0); }";
         const char* fs = "precision mediump float; uniform sampler2D tex; void main() { gl_FragColor = texture2D(tex, vec2(0.5)); }";
-        program = gGL.CreateProgram();
-        for (auto [type, text] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}})
-        {
-            GLuint shader = gGL.CreateShader(type);
-            gGL.ShaderSource(shader, 1, &text, nullptr);
-            gGL.CompileShader(shader);
-            gGL.AttachShader(program, shader);
-        }
-        gGL.BindAttribLocation(program, 0, "pos");
-        gGL.LinkProgram(program);
+        program = BuildBenchProgram(vs, fs, {{0, "pos"}});
         worldLocation = gGL.GetUniformLocation(program, "world");
 
         // A one-pixel quad keeps rasterisation out of the measurement.

@@ -3,8 +3,13 @@
 // graphics device. What is left is the loop's own cost per frame: the manager lookups, the time
 // step with its fixed-step test, the empty update-list and delayed-call passes, the preload
 // manager's idle step and the end-of-frame bookkeeping. Baseline: a call through a function
-// pointer that does nothing, the least a frame can cost.
+// pointer that does nothing, the least a frame can cost. Further down, the same frame with the
+// managed runtime running: with and without a forced minor collection per frame.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
@@ -20,6 +25,9 @@
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
 #include "gfx/screen/ScreenManager.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingThreads.h"
 #include "tools/ToolEngine.h"
 
 namespace
@@ -38,7 +46,8 @@ T* MakeManager(int slot)
     return manager;
 }
 
-void BM_EmptyPlayerLoopFrame(benchmark::State& state)
+// The managers an empty frame reads, in their slots, with the time manager on the bench clock.
+void MakeEmptyFrameManagers()
 {
     TimeManager* time = MakeManager<TimeManager>(kTimeManager);
     MakeManager<InputManager>(kInputManager);
@@ -47,6 +56,11 @@ void BM_EmptyPlayerLoopFrame(benchmark::State& state)
     InstallPlayerTimeSource();
     time->SetClock(&BenchClock);
     time->ResetTime();
+}
+
+void BM_EmptyPlayerLoopFrame(benchmark::State& state)
+{
+    MakeEmptyFrameManagers();
     for (auto _ : state)
     {
         // A 60 Hz clock: about one fixed step (0.02 s) is due every frame or so.
@@ -55,6 +69,64 @@ void BM_EmptyPlayerLoopFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyPlayerLoopFrame);
+
+// The managed runtime started once for the frames below (the class library only), with one more
+// thread attached and asleep natively between 0.1 s naps, as the idle preload thread is: a
+// collection has to stop it too.
+void StartRuntimeWithIdleAttachedThread()
+{
+    static const bool started = [] {
+        InitializeMono({QUARN_MONO_ROOT_DIR}, QUARN_MONO_CONFIG_DIR);
+        ScriptingDomainPtr domain = GetScriptingDomain();
+        std::atomic<bool> attached{false};
+        std::thread([domain, &attached] {
+            AttachCurrentThreadToScripting(domain);
+            attached = true;
+            for (;;)
+                Thread::Sleep(0.1);
+        }).detach();
+        while (!attached)
+            Thread::Sleep(0.001);
+        return true;
+    }();
+    (void)started;
+}
+
+// The empty frame with the runtime running and a little managed garbage made per frame (16
+// strings), with or without a forced minor collection at its end. The difference between the two
+// is what the collection costs a frame; the `collection` counter times the collection alone.
+void PlayerLoopFrameWithGarbage(benchmark::State& state, bool collect)
+{
+    StartRuntimeWithIdleAttachedThread();
+    MakeEmptyFrameManagers();
+    double collecting = 0.0;
+    for (auto _ : state)
+    {
+        g_Now += 1.0 / 60.0;
+        benchmark::DoNotOptimize(PlayerLoop());
+        for (int i = 0; i < 16; ++i)
+            benchmark::DoNotOptimize(CreateScriptingString("a frame's garbage"));
+        if (collect)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            CollectScriptingGarbage(true);
+            collecting += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    state.counters["collection"] = benchmark::Counter(collecting, benchmark::Counter::kAvgIterations);
+}
+
+void BM_PlayerLoopFrameWithManagedGarbage(benchmark::State& state)
+{
+    PlayerLoopFrameWithGarbage(state, false);
+}
+BENCHMARK(BM_PlayerLoopFrameWithManagedGarbage);
+
+void BM_PlayerLoopFrameWithForcedMinorCollection(benchmark::State& state)
+{
+    PlayerLoopFrameWithGarbage(state, true);
+}
+BENCHMARK(BM_PlayerLoopFrameWithForcedMinorCollection);
 
 // Two fingers dragging: each frame one move event per finger, the per-tick step with its mouse
 // emulation (a GUI drag event built and dropped: no GUI queue), and the input manager's end of

@@ -6,7 +6,9 @@
 #     serialize/ are part of the same library);
 #   - when tests/*.cpp exist below the folder, a GoogleTest executable <name>_tests, each test registered
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
-#     (the engine keeps process-wide state: memory manager, registries, logs).
+#     (the engine keeps process-wide state: memory manager, registries, logs), and once more
+#     whole as "<name>.AllTestsInOneProcess"; linked with
+#     quarn_test_support (a failed QUARN_ASSERT fails the running test).
 # Sources are globbed so that adding a file needs no edit here. EXCLUDE names subfolders (relative to
 # the current one) that belong to other targets and are left out of both globs.
 function(quarn_subsystem name)
@@ -48,19 +50,14 @@ function(quarn_subsystem name)
 
   if(_tests)
     add_executable(${name}_tests ${_tests})
-    # Whole archives: static initialisers (class and callback registration) and the global
-    # operator new live in objects nothing references by name. The archive files are wrapped in
-    # linker flags rather than the WHOLE_ARCHIVE link feature, which CMake refuses as soon as a
-    # dependency also reaches the test through another library's link interface (core through
-    # gfx, for example); the libraries are then linked normally for their usage requirements.
-    set(_whole "")
-    foreach(_d ${_lib} ${QS_DEPS})
-      list(APPEND _whole "$<TARGET_FILE:${_d}>")
-    endforeach()
-    add_dependencies(${name}_tests ${_lib} ${QS_DEPS})
-    target_link_libraries(${name}_tests PRIVATE "-Wl,--whole-archive" ${_whole} "-Wl,--no-whole-archive"
-                          ${_lib} ${QS_DEPS} ${QS_TEST_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    quarn_link_whole_archive(${name}_tests ${_lib} ${QS_DEPS}
+                             THEN ${QS_TEST_DEPS} quarn_test_support GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
+    # The whole executable in one process as well: tests restore the process-wide state they
+    # change, and those that need a process of their own say so (foundation/tests/FreshProcess.h)
+    # and run themselves alone in a child.
+    add_test(NAME ${name}.AllTestsInOneProcess COMMAND ${name}_tests)
+    set_tests_properties(${name}.AllTestsInOneProcess PROPERTIES TIMEOUT 600 ENVIRONMENT MONO_CRASH_NOFILE=1)
   endif()
 endfunction()

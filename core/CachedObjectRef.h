@@ -65,15 +65,7 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        int32_t instanceID = GetInstanceID();
-        transfer.TransferPPtr(instanceID);
-        if constexpr (TransferFunction::kIsReading)
-            SetInstanceID(instanceID);
-        else if constexpr (TransferFunction::kIsRemapping)
-        {
-            if (transfer.IsWritingPPtr())
-                SetInstanceID(instanceID);
-        }
+        TransferCachedPointer(*this, transfer);
     }
     uintptr_t GetWord() const { return m_Word; }
 

@@ -48,6 +48,23 @@ const char* GetPPtrTypeString()
     return s_Name;
 }
 
+// The transfer of a pointer that keeps either its object or the object's unresolved instance ID
+// (CachedPPtr, CachedObjectRef): it travels as a persistent pointer (m_FileID, m_PathID). Reading
+// stores the unresolved ID; a remap stores the new ID only when it writes IDs back.
+template <class Pointer, class TransferFunction>
+void TransferCachedPointer(Pointer& pointer, TransferFunction& transfer)
+{
+    int32_t instanceID = pointer.GetInstanceID();
+    transfer.TransferPPtr(instanceID);
+    if constexpr (TransferFunction::kIsReading)
+        pointer.SetInstanceID(instanceID);
+    else if constexpr (TransferFunction::kIsRemapping)
+    {
+        if (transfer.IsWritingPPtr())
+            pointer.SetInstanceID(instanceID);
+    }
+}
+
 template <class T>
 class PPtr
 {
@@ -117,15 +134,7 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        int32_t instanceID = GetInstanceID();
-        transfer.TransferPPtr(instanceID);
-        if constexpr (TransferFunction::kIsReading)
-            SetInstanceID(instanceID);
-        else if constexpr (TransferFunction::kIsRemapping)
-        {
-            if (transfer.IsWritingPPtr())
-                SetInstanceID(instanceID);
-        }
+        TransferCachedPointer(*this, transfer);
     }
 
 private:

@@ -250,7 +250,7 @@ void Transform::RemoveFromParent()
     RemoveChildEntry(children, this);
 }
 
-bool Transform::BreakParentCycle()
+Transform* Transform::FindOnParentCycle()
 {
     // Floyd's walk: the two cursors meet only inside a cycle.
     Transform* slow = this;
@@ -262,16 +262,26 @@ bool Transform::BreakParentCycle()
         if (fast != nullptr)
             fast = fast->GetParent();
         if (slow == nullptr || fast == nullptr)
-            return false;
+            return nullptr;
         if (slow == fast)
-            break;
+            return slow;
     }
-    Transform* member = slow;
-    Transform* father = member->GetParent();
-    if (father != nullptr)
-        RemoveChildEntry(father->m_Children, member);
-    member->m_Father.Set(nullptr);
-    LogMessage(kParentCycleError, 0, "", __LINE__, kLogModeError, member->GetInstanceID(), 0);
+}
+
+void Transform::DetachFromParentCycle()
+{
+    if (Transform* father = GetParent())
+        RemoveChildEntry(father->m_Children, this);
+    m_Father.Set(nullptr);
+    LogMessage(kParentCycleError, 0, "", __LINE__, kLogModeError, GetInstanceID(), 0);
+}
+
+bool Transform::BreakParentCycle()
+{
+    Transform* member = FindOnParentCycle();
+    if (member == nullptr)
+        return false;
+    member->DetachFromParentCycle();
     member->MarkHierarchyDirty();
     return true;
 }
@@ -857,39 +867,19 @@ void Transform::CheckConsistency()
     }
     m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
 
-    // A parent chain that leads back here would make every walk up the hierarchy endless.
+    // A parent chain that leads back here would make every walk up the hierarchy endless. This
+    // transform belongs to the cycle found above it when walking the cycle meets it.
+    if (Transform* member = FindOnParentCycle())
     {
-        Transform* slow = this;
-        Transform* fast = this;
+        Transform* t = member;
         bool onCycle = false;
-        for (;;)
+        do
         {
-            slow = slow->GetParent();
-            fast = fast->GetParent();
-            if (fast != nullptr)
-                fast = fast->GetParent();
-            if (slow == nullptr || fast == nullptr)
-                break;
-            if (slow == fast)
-            {
-                // On a cycle; this transform belongs to it when walking the cycle meets it.
-                Transform* t = slow;
-                do
-                {
-                    if (t == this)
-                        onCycle = true;
-                    t = t->GetParent();
-                } while (t != slow && !onCycle);
-                break;
-            }
-        }
+            onCycle = t == this;
+            t = t->GetParent();
+        } while (t != member && !onCycle);
         if (onCycle)
-        {
-            if (Transform* father = GetParent())
-                RemoveChildEntry(father->m_Children, this);
-            m_Father.Set(nullptr);
-            LogMessage(kParentCycleError, 0, "", __LINE__, kLogModeError, GetInstanceID(), 0);
-        }
+            DetachFromParentCycle();
     }
 
     if (Transform* father = GetParent())

@@ -178,6 +178,10 @@ private:
     // Detaches the first transform found on a parent cycle above (or at) this one, with an error.
     // True when one was detached.
     bool BreakParentCycle();
+    // A transform on the parent cycle above (or at) this one; null when the parent chain ends.
+    Transform* FindOnParentCycle();
+    // Cuts the link to the parent (both sides) and logs the parent-cycle error against this one.
+    void DetachFromParentCycle();
 
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;

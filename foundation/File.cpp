@@ -160,11 +160,7 @@ bool File::SeekTo(int64_t offset)
 
 size_t File::Read(int64_t offset, void* buffer, size_t length)
 {
-    if (m_Stream == nullptr)
-    {
-        LogMessage("Reading failed because the file was not opened", 0, "", 390, kLogModeError, 0, 0);
-        return 0;
-    }
+    QUARN_FAIL_RETURN_IF(m_Stream == nullptr, "Reading failed because the file was not opened", 390, 0);
     if (!SeekTo(offset))
         return 0;
     size_t count = fread(buffer, 1, length, m_Stream);
@@ -181,11 +177,7 @@ size_t File::Read(int64_t offset, void* buffer, size_t length)
 
 bool File::Write(int64_t offset, const void* data, size_t length)
 {
-    if (m_Stream == nullptr)
-    {
-        LogMessage("Writing failed because the file was not opened", 0, "", 464, kLogModeError, 0, 0);
-        return false;
-    }
+    QUARN_FAIL_RETURN_IF(m_Stream == nullptr, "Writing failed because the file was not opened", 464, false);
     if (!SeekTo(offset))
         return false;
     if (fwrite(data, 1, length, m_Stream) != length)
@@ -200,11 +192,7 @@ bool File::Write(int64_t offset, const void* data, size_t length)
 
 bool File::Append(const void* data, size_t length)
 {
-    if (m_Stream == nullptr)
-    {
-        LogMessage("Writing failed because the file was not opened", 0, "", 422, kLogModeError, 0, 0);
-        return false;
-    }
+    QUARN_FAIL_RETURN_IF(m_Stream == nullptr, "Writing failed because the file was not opened", 422, false);
     if (fwrite(data, 1, length, m_Stream) != length)
     {
         // Where the stream stands is unknown now; the next positioned access must seek.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -15,6 +16,7 @@ namespace
 std::atomic<LogCallback> g_LogCallback{nullptr};
 std::atomic<bool> g_LogCallbackAllThreads{false};
 std::atomic<ConsolePrintHook> g_ConsolePrintHook{nullptr};
+std::atomic<AssertHandler> g_AssertHandler{nullptr};
 
 // Set while the thread is inside the log writer: a message logged from there (by the script
 // callback, or by an allocation the writer makes) is dropped instead of recursing.
@@ -202,4 +204,24 @@ void SetLogCallback(LogCallback callback, bool allThreads)
 void SetConsolePrintHook(ConsolePrintHook hook)
 {
     g_ConsolePrintHook.store(hook, std::memory_order_release);
+}
+
+void SetAssertHandler(AssertHandler handler)
+{
+    g_AssertHandler.store(handler, std::memory_order_release);
+}
+
+void AssertionFailed(const char* condition, const char* file, int line)
+{
+    const std::string message = std::string("Assertion failed: ") + (condition != nullptr ? condition : "");
+    LogMessage(message.c_str(), 0, file, line, kLogModeAssert, 0, 0);
+    AssertHandler handler = g_AssertHandler.load(std::memory_order_acquire);
+    if (handler == nullptr)
+    {
+        // The console may be hooked or buffered: the last words go to standard error as well.
+        std::fprintf(stderr, "%s (%s:%d)\n", message.c_str(), file != nullptr ? file : "", line);
+        std::fflush(stderr);
+        std::abort();
+    }
+    handler(condition, file, line);
 }

@@ -2,8 +2,9 @@
 
 #include "core/ClassIDs.h"
 #include "core/GameManager.h"
-#include "foundation/EngineString.h"
 #include "core/serialize/SerializeMacros.h"
+#include "core/serialize/ValueTypeTransfers.h"
+#include "foundation/EngineString.h"
 
 // The project's player configuration from the main data (manager slot 0, class ID 129): screen
 // orientation and autorotation, display-buffer formats, the accelerometer rate, rendering path
@@ -26,43 +27,6 @@ public:
         void Transfer(TransferFunction& transfer)
         {
             transfer.TransferPPtr(instanceID);
-        }
-    };
-    struct Vector2
-    {
-        float x = 0, y = 0;
-        static const char* GetTypeString() { return "Vector2f"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& t)
-        {
-            t.Transfer(x, "x");
-            t.Transfer(y, "y");
-        }
-    };
-    struct Color
-    {
-        float r = 1, g = 1, b = 1, a = 1;
-        static const char* GetTypeString() { return "ColorRGBA"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& t)
-        {
-            t.Transfer(r, "r");
-            t.Transfer(g, "g");
-            t.Transfer(b, "b");
-            t.Transfer(a, "a");
-        }
-    };
-    struct Rect
-    {
-        float x = 0, y = 0, width = 0, height = 0;
-        static const char* GetTypeString() { return "Rectf"; }
-        template <class TransferFunction>
-        void Transfer(TransferFunction& t)
-        {
-            t.Transfer(x, "x");
-            t.Transfer(y, "y");
-            t.Transfer(width, "width");
-            t.Transfer(height, "height");
         }
     };
     struct AspectRatios
@@ -106,7 +70,7 @@ public:
     EngineString companyName;
     EngineString productName;
     TextureReference defaultCursor;
-    Vector2 cursorHotspot;
+    Vector2f cursorHotspot;
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     int defaultScreenWidthWeb = 960;
@@ -150,10 +114,10 @@ public:
     bool xboxEnableGuest = false;
     int wiiHio2Usage = -1;
     int wiiLoadingScreenRectPlacement = 0;
-    Color wiiLoadingScreenBackground;
+    ColorRGBAf wiiLoadingScreenBackground{1.0f, 1.0f, 1.0f, 1.0f};
     int wiiLoadingScreenPeriod = 1000;
     EngineString wiiLoadingScreenFileName;
-    Rect wiiLoadingScreenRect;
+    Rectf wiiLoadingScreenRect;
     AspectRatios m_SupportedAspectRatios;
     EngineString iPhoneBundleIdentifier;
     bool metroEnableIndependentInputSource = false;

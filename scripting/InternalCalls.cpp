@@ -219,12 +219,3 @@ void CallLogCallbackFromNative(const char* message, const char* stackTrace, int 
     invocation.Invoke();
 }
 
-std::pair<size_t, bool> SortedIntSet::Insert(std::vector<int>& values, int value)
-{
-    auto position = std::lower_bound(values.begin(), values.end(), value);
-    const size_t index = (size_t)(position - values.begin());
-    if (position != values.end() && *position == value)
-        return {index, false};
-    values.insert(position, value);
-    return {index, true};
-}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "foundation/SortedIntSet.h"
 #include "core/Object.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
@@ -110,9 +111,3 @@ uint32_t ComputeCRC32(const void* bytes, size_t length);
 // log type); installed as the engine log's script callback.
 void CallLogCallbackFromNative(const char* message, const char* stackTrace, int logType);
 
-// Inserts into a sorted vector (nothing when present). Returns the position and whether the value
-// was inserted.
-struct SortedIntSet
-{
-    static std::pair<size_t, bool> Insert(std::vector<int>& values, int value);
-};

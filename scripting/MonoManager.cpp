@@ -15,6 +15,7 @@
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingMethod.h"
+#include "scripting/ScriptingThreads.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/detail/Mono.h"
 
@@ -41,29 +42,15 @@ void LogError(const char* text, int instanceID = 0)
 
 void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
 {
+    SelectScriptingThreadSuspendPolicy();
     mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
     for (size_t i = 0; i < count; ++i)
         mono_aot_register_module(static_cast<void**>(moduleInfos[i]));
 }
 
-namespace
-{
-// The runtime returns the thread outside its managed-memory state, and marking the main thread
-// registers a collector root without moving into it: when the collector's lock is contended (its
-// worker threads are starting), the runtime aborts on the state change. So the mark is made inside
-// the state. Entering it makes the runtime copy the stack below the marker for the collector: the
-// function stays out of line and uninstrumented, so that copy meets no sanitizer red zones.
-__attribute__((noinline, no_sanitize_address)) void MarkMainThread()
-{
-    void* stackMarker = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackMarker);
-    mono_thread_set_main(mono_thread_current());
-    mono_threads_exit_gc_unsafe_region(cookie, &stackMarker);
-}
-}
-
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath)
 {
+    SelectScriptingThreadSuspendPolicy();
     delete g_PlatformFolders;
     g_PlatformFolders = new std::vector<EngineString>();
 
@@ -92,7 +79,7 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     if (domain == nullptr)
         return false;
     g_RootDomain = domain;
-    MarkMainThread();
+    mono_thread_set_main(mono_thread_current());
 
     InstallScriptingObjectLink();
     RegisterNativeBindings();

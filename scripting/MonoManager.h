@@ -24,14 +24,16 @@
 // build's kQuarnAotModules), in registration order. The runtime is switched to full-AOT mode
 // first, then the modules are registered: the JIT is unavailable and every assembly that loads
 // needs its module. Hosts that JIT call nothing. The player's shell orders its modules and calls
-// this too (RegisterScriptingModules).
+// this too (RegisterScriptingModules). Selects the engine's thread-suspend policy first
+// (ScriptingThreads.h).
 void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
 
-// Starts the runtime: prints the paths, sets the assembly and configuration folders, the
-// assembly search path (all paths, ":"-joined) and the engine's float rule (float expressions
-// in double intermediates), starts the root domain "Quarn Root Domain", marks the calling thread
-// as the runtime's main thread, and registers the internal calls (RegisterNativeBindings, then
-// the modules' binding callbacks). False when the runtime would not start; nothing is retried.
+// Starts the runtime: selects the engine's thread-suspend policy (ScriptingThreads.h), prints the
+// paths, sets the assembly and configuration folders, the assembly search path (all paths,
+// ":"-joined) and the engine's float rule (float expressions in double intermediates), starts the
+// root domain "Quarn Root Domain", marks the calling thread as the runtime's main thread, and
+// registers the internal calls (RegisterNativeBindings, then the modules' binding callbacks).
+// False when the runtime would not start; nothing is retried.
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath);
 // Stops the runtime at engine shutdown.
 void CleanupMono();

@@ -490,6 +490,11 @@ ScriptingObjectPtr InvokeScriptingMethod(const ScriptingMethod* method, Scriptin
 
 // ---- GC handles ---------------------------------------------------------------------------------
 
+void CollectScriptingGarbage(bool minorOnly)
+{
+    mono_gc_collect(minorOnly ? 0 : mono_gc_max_generation());
+}
+
 ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object)
 {
     return object != nullptr ? mono_gchandle_new(ToMono(object), true) : 0;

@@ -172,6 +172,10 @@ ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr object);
 void ScriptingGCHandleFree(ScriptingGCHandle handle);
 ScriptingObjectPtr ScriptingGCHandleGetTarget(ScriptingGCHandle handle);
 
+// A collection now, on the calling thread (attached, or the main thread): of the young generation
+// only when `minorOnly`, else of every generation. Returns when the world runs again.
+void CollectScriptingGarbage(bool minorOnly);
+
 // ---- Exception texts ----------------------------------------------------------------------------
 
 struct ScriptingExceptionText

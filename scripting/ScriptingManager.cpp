@@ -1,10 +1,10 @@
 #include "scripting/ScriptingManager.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "core/ClassRegistry.h"
+#include "foundation/Log.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingMethod.h"
@@ -149,7 +149,7 @@ ScriptingManager* GetScriptingManagerIfExists()
 ScriptingManager& GetScriptingManager()
 {
     ScriptingManager* manager = GetScriptingManagerIfExists();
-    assert(manager != nullptr);
+    QUARN_ASSERT(manager != nullptr);
     return *manager;
 }
 

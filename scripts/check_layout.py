@@ -8,7 +8,8 @@ RULE is one of:
              A file's README is the nearest README.md above it (up to the top level) that has a
              "May call:" paragraph; its backticked paths (`core/`, `platform/host/`,
              `foundation/DynamicArray.h`) are what the folder may include besides itself. A
-             folder with no such README above it is not checked by this rule.
+             folder with no such README above it is not checked by this rule. Tests (files in a
+             tests/ folder) may also include the shared test support in foundation/tests/.
   mono       an include of <mono/...> outside scripting/.
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
              are inside it).
@@ -97,6 +98,8 @@ def check_may_call(root, files):
             if kind != '"' or "/" not in target or target.split("/")[0] not in readmes.top_level:
                 continue
             if within(target, own) or any(within(target, path) for path in allowed):
+                continue
+            if "/tests/" in "/" + relative and within(target, "foundation/tests"):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md may call: {', '.join(allowed) or 'nothing of the engine'})")
     return problems

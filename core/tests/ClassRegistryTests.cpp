@@ -6,6 +6,7 @@
 #include "core/EditorExtension.h"
 #include "core/tests/TestClasses.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -113,6 +114,7 @@ std::vector<int> DerivedClasses(int base, bool onlyNonAbstract)
 
 TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 78u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
@@ -158,6 +160,7 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
 
 TEST(ClassRegistry, ModuleOnlyClassesStayUnregistered)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     for (int id : kNeverRegistered)
     {
         SCOPED_TRACE(id);
@@ -192,6 +195,7 @@ TEST(ClassRegistry, IsDerivedFromAnswersFromTheTable)
 
 TEST(ClassRegistry, FindAllDerivedClassesAnswersInAscendingOrder)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     EXPECT_EQ(DerivedClasses(2, true),
               (std::vector<int>{2, 4, 20, 23, 33, 50, 54, 60, 61, 64, 65, 68, 81, 82, 92, 95, 108, 111, 114, 131, 132,
                                 137, 198, 199, 205}));
@@ -262,6 +266,7 @@ TEST(ClassRegistry, SecondRecordForAClassIDIsIgnoredSilently)
 
 TEST(ClassRegistry, PassesRunInClassIDOrderAndCleanupFreesTheTable)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     TestObject::InitializedClasses().clear();
     InitializeAllClasses();
     EXPECT_EQ(TestObject::InitializedClasses(), (std::vector<int>{200, 201, 205}));
@@ -281,6 +286,7 @@ TEST(ClassRegistry, PassesRunInClassIDOrderAndCleanupFreesTheTable)
 
 TEST(ClassRegistry, RegisterFunctionsRegisteringMoreClassesRunInTheSamePass)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     // A register function that adds callbacks for a higher class ID: the pass re-reads the table.
     static bool s_LateRegistered;
     s_LateRegistered = false;

@@ -8,6 +8,7 @@
 #include "core/serialize/tests/SerializeTestClasses.h"
 #include "core/tests/PlayerLoopDouble.h"
 #include "core/tests/SceneTestFixture.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -60,6 +61,8 @@ class CloneObjectTest : public SceneTest
 protected:
     void SetUp() override
     {
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
         EnsureSerializeTestClasses();
         RegisterClassCallbacks(CloneProbe::kClassID, &RegisterCloneProbe, nullptr, nullptr, nullptr);
         SceneTest::SetUp();

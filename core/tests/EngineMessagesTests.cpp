@@ -4,6 +4,7 @@
 #include "core/MessageHandler.h"
 #include "core/tests/SceneTestFixture.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/FreshProcess.h"
 
 TEST(EngineMessages, IndicesFollowByteWiseNameOrder)
 {
@@ -85,6 +86,7 @@ TEST_F(MessageTable, SupportBitsFollowOwnInheritedAndAllMessagesHandlers)
 
 TEST(MessageTableBuild, HandlerWithAnotherParameterKindIsRefusedWithOneError)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     // The fixture's start-up, with the log captured around the build.
     struct Fixture : SceneTest
     {

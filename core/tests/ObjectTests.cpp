@@ -9,6 +9,7 @@
 #include "core/ScriptingObjectLink.h"
 #include "core/tests/TestClasses.h"
 #include "foundation/FixedBlockPool.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -91,6 +92,7 @@ void RemoveSelf(void* userData, Object* object, int kind)
 
 TEST(Object, RuntimeIDsCountDownFromMinus12)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     Object* a = CreateObjectOfClass(18, 0, kMemBaseObject, kCreateObjectDefault);
     Object* b = MakeTestObject();
     // Mode 2: the caller holds the lock.
@@ -116,6 +118,7 @@ TEST(Object, RuntimeIDsCountDownFromMinus12)
 
 TEST(Object, GivenIDsAreKeptAndEnteredAsTheModeSays)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     Object* fromFile = MakeTestObject(10002, kCreateObjectDefault);
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->GetInstanceID(), 10002);
@@ -146,6 +149,7 @@ TEST(Object, GivenIDsAreKeptAndEnteredAsTheModeSays)
 
 TEST(Object, ThreadsCreatingObjectsAtOnceGetDistinctRegisteredIDs)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     // The object-map lock guards the counter and the map for every creator.
     constexpr int kThreads = 4;
     constexpr int kEach = 2000;
@@ -189,6 +193,7 @@ TEST(Object, InsertUnderAPresentIDKeepsTheFirstObject)
 
 TEST(Object, MapFindsForgetsAndReportsObjects)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     Object* runtimeA = MakeTestObject();
     Object* derived = CreateObjectOfClass(DerivedTestObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
     Object* plain = CreateObjectOfClass(18, 0, kMemBaseObject, kCreateObjectDefault);

@@ -10,7 +10,7 @@
 
 #include "foundation/File.h"
 #include "foundation/detail/FileRetry.h"
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/TempDirectory.h"
 
 namespace
@@ -49,7 +49,7 @@ TEST(File, OpeningAMissingFileLogsThePathUnlessSilenced)
 {
     TempDirectory temp;
     EngineString missing = temp / "missing.bin";
-    CapturedLog log;
+    ConsoleCapture log;
     File file;
 
     EXPECT_FALSE(file.Open(missing, kReadPermission, kFileFlagSilentReturnOnOpenFail));
@@ -84,7 +84,7 @@ TEST(File, RetryMakesFourMoreAttemptsTwoTenthsOfASecondApart)
     g_SleptSeconds = 0;
     g_CreateAtSleep = -1;
     SetFileRetrySleepFunction(CountingSleep);
-    CapturedLog log;
+    ConsoleCapture log;
     File file;
 
     EXPECT_FALSE(file.Open(temp / "missing", kReadPermission, kFileFlagRetryOnOpenFail));
@@ -107,7 +107,7 @@ TEST(File, RetryOpensAFileThatAppearsBetweenAttempts)
     g_CreateOnSleep = temp / "late";
     g_CreateAtSleep = 2;
     SetFileRetrySleepFunction(CountingSleep);
-    CapturedLog log;
+    ConsoleCapture log;
     File file;
 
     EXPECT_TRUE(file.Open(temp / "late", kReadPermission, kFileFlagRetryOnOpenFail));
@@ -170,19 +170,19 @@ TEST(File, WriteToAReadOnlyStreamFails)
     EXPECT_EQ(Bytes(16), back);
 }
 
-TEST(File, AccessWithoutAStreamLogsTheSpecifiedTexts)
+TEST(File, AccessWithoutAStreamLogsNotOpenedAndChangesNothing)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     File file;
     char buffer[4] = {1, 2, 3, 4};
     EXPECT_EQ(0u, file.Read(0, buffer, 4));
     EXPECT_TRUE(log.LoggedOnly("Reading failed because the file was not opened"));
     EXPECT_EQ(1, log.CountMessage("Reading failed because the file was not opened", 390));
-    log.Clear();
+    log.clear();
     EXPECT_FALSE(file.Write(0, buffer, 4));
     EXPECT_TRUE(log.LoggedOnly("Writing failed because the file was not opened"));
     EXPECT_EQ(1, log.CountMessage("Writing failed because the file was not opened", 464));
-    log.Clear();
+    log.clear();
     EXPECT_FALSE(file.Append(buffer, 4));
     EXPECT_TRUE(log.LoggedOnly("Writing failed because the file was not opened"));
     EXPECT_EQ(1, log.CountMessage("Writing failed because the file was not opened", 422));
@@ -279,7 +279,7 @@ TEST(File, WholeFileOperations)
 TEST(File, WholeFileOperationsOnMissingFiles)
 {
     TempDirectory temp;
-    CapturedLog log;
+    ConsoleCapture log;
     EngineString text = "kept";
     EXPECT_FALSE(ReadFileToString(text, temp / "missing"));
     EXPECT_EQ("kept", text);
@@ -419,7 +419,7 @@ TEST(File, UnreadableFilesCountAsInUse)
     TempDirectory temp;
     EngineString path = temp.WriteFile("secret", "s");
     ASSERT_EQ(0, chmod(path.c_str(), 0));
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_TRUE(IsFileInUse(path));
     EXPECT_TRUE(log.LoggedOnly("Failed to open file at path: " + path));
 }

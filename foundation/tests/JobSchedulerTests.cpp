@@ -9,7 +9,7 @@
 #include "foundation/JobScheduler.h"
 #include "foundation/SystemInfo.h"
 #include "foundation/Thread.h"
-#include "foundation/tests/CapturedConsole.h"
+#include "foundation/tests/ConsoleCapture.h"
 
 namespace
 {
@@ -107,7 +107,7 @@ TEST_P(JobSchedulerWorkers, AThousandJobGroupHasEveryResultAfterTheWait)
 
 TEST_P(JobSchedulerWorkers, InterleavedGroupsFromSeveralThreadsKeepTheirResultsApart)
 {
-    CapturedConsole console;
+    ConsoleCapture console;
     JobScheduler scheduler(GetParam());
     std::vector<std::thread> submitters;
     for (int t = 0; t < 4; ++t)
@@ -194,7 +194,7 @@ TEST(JobScheduler, TheWaiterRunsItsGroupWhenEveryWorkerIsBusy)
 
 TEST(JobScheduler, TheSeventeenthGroupIsRefusedOnceAndFreedGroupsAreReused)
 {
-    CapturedConsole console;
+    ConsoleCapture console;
     JobScheduler scheduler(2);
     std::vector<int> groups;
     for (int i = 0; i < 16; ++i)
@@ -205,7 +205,7 @@ TEST(JobScheduler, TheSeventeenthGroupIsRefusedOnceAndFreedGroupsAreReused)
     EXPECT_TRUE(console.Texts().empty());
 
     EXPECT_EQ(-1, scheduler.BeginGroup(4));
-    EXPECT_EQ(std::vector<std::string>{CapturedConsole::LogText("JobScheduler: too many job groups", 301)},
+    EXPECT_EQ(std::vector<std::string>{ConsoleCapture::LogLine("JobScheduler: too many job groups", 301)},
               console.Texts());
 
     scheduler.WaitForGroup(groups[5]);
@@ -231,12 +231,12 @@ TEST(JobScheduler, InvalidGroupIDsAreLoggedAndQueueOrWaitForNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE("group " + std::to_string(c.id) + (c.submit ? " submit" : " wait"));
-        CapturedConsole console;
+        ConsoleCapture console;
         if (c.submit)
             EXPECT_FALSE(scheduler.SubmitJob(c.id, CountingJobs::Run, &jobs.indices[0], &jobs.results[0]));
         else
             scheduler.WaitForGroup(c.id);
-        EXPECT_EQ(std::vector<std::string>{CapturedConsole::LogText("Invalid job group ID", c.line)}, console.Texts());
+        EXPECT_EQ(std::vector<std::string>{ConsoleCapture::LogLine("Invalid job group ID", c.line)}, console.Texts());
         EXPECT_EQ(0, jobs.counters[0].load());
     }
 

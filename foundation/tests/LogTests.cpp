@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -216,4 +217,75 @@ TEST_F(LogTest, PrintConsoleLinesSplitsAtBreaksAndLength)
         }
         EXPECT_EQ(printed, c.lines);
     }
+}
+
+// ----- The two error families
+
+namespace
+{
+int FailIfNegative(int value)
+{
+    QUARN_FAIL_RETURN_IF(value < 0, "value must not be negative", 146, -1);
+    return value * 2;
+}
+
+void RejectNull(const int* pointer, int& calls)
+{
+    QUARN_FAIL_RETURN_IF(pointer == nullptr, "pointer is null", 12);
+    ++calls;
+}
+}
+
+TEST(LogFailReturn, LogsTheFixedTextOnceAndReturnsTheFailureValue)
+{
+    ConsoleCapture capture;
+    EXPECT_EQ(FailIfNegative(4), 8);
+    EXPECT_EQ(capture.size(), 0u);
+    EXPECT_EQ(FailIfNegative(-4), -1);
+    EXPECT_EQ(capture.Texts(), std::vector<std::string>{ConsoleCapture::LogLine("value must not be negative", 146)});
+    EXPECT_EQ(capture.entries()[0].type, kConsoleError);
+
+    capture.clear();
+    int calls = 0;
+    const int value = 1;
+    RejectNull(nullptr, calls);
+    RejectNull(&value, calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(capture.LoggedOnly("pointer is null"));
+}
+
+TEST(LogAssert, HoldingConditionIsEvaluatedOnceAndLogsNothing)
+{
+    ConsoleCapture capture;
+    int evaluations = 0;
+    QUARN_ASSERT(++evaluations == 1);
+    EXPECT_EQ(evaluations, 1);
+    EXPECT_EQ(capture.size(), 0u);
+}
+
+// The test executables' handler turns a failed assert into a failure of the running test, after
+// the assert message was logged with the file and line.
+TEST(LogAssert, FailedAssertFailsTheRunningTest)
+{
+    ConsoleCapture capture;
+    EXPECT_NONFATAL_FAILURE(QUARN_ASSERT(1 + 1 == 3), "Assertion failed: 1 + 1 == 3");
+    EXPECT_NONFATAL_FAILURE(QUARN_ASSERT_MSG(false, "the table is not sorted"),
+                            "Assertion failed: the table is not sorted");
+    ASSERT_EQ(capture.size(), 2u);
+    EXPECT_EQ(capture.entries()[0].type, kConsoleAssert);
+    EXPECT_EQ(capture.entries()[0].text.rfind("Assertion failed: 1 + 1 == 3\n \n(Filename: ", 0), 0u)
+        << capture.entries()[0].text;
+    EXPECT_NE(capture.entries()[0].text.find("LogTests.cpp Line: "), std::string::npos) << capture.entries()[0].text;
+}
+
+// Without a handler a failed assert ends the process.
+TEST(LogAssertDeathTest, FailedAssertWithoutAHandlerAborts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            SetAssertHandler(nullptr);
+            QUARN_ASSERT(false);
+        },
+        "Assertion failed: false");
 }

@@ -15,8 +15,9 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/TLSAllocator.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/FreshProcess.h"
 
-// Every test runs in a process of its own, so each one starts with a manager that has not been
+// Every test needs a process of its own, so each one starts with a manager that has not been
 // initialised yet; the fixture initialises it on the main thread like engine start-up does.
 
 namespace
@@ -44,13 +45,19 @@ BaseAllocator* AllocatorNamed(const char* name)
 class MemoryManagerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { MemoryManager::ThreadInitialize(0); }
+    void SetUp() override
+    {
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
+        MemoryManager::ThreadInitialize(0);
+    }
     void TearDown() override { LowLevelAllocator::SetTestSizeLimit(0); }
 };
 }
 
 TEST(MemoryManagerBeforeInit, FallbackServesAndAnyLabelFrees)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     MemoryManager& m = GetMemoryManager();
     ASSERT_FALSE(m.IsActive());
     BaseAllocator* fallback = m.GetFallbackAllocator();

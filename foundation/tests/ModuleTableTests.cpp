@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/ModuleTable.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ void RegisterModule()
 
 TEST(ModuleTable, FillsInModuleOrderOnFirstUseAndRunsBindingsInTableOrder)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     // Installed in scrambled order; the terrain module is not part of this program.
     InstallModuleRegistration(kModuleAudio, &RegisterModule<'u'>);
     InstallModuleRegistration(kModulePhysics2D, &RegisterModule<'2'>);
@@ -42,6 +44,7 @@ TEST(ModuleTable, FillsInModuleOrderOnFirstUseAndRunsBindingsInTableOrder)
 
 TEST(ModuleTable, EntriesRegisteredDirectlyAreKeptAndNeverRefilled)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     InstallModuleRegistration(kModuleNavigation, &RegisterModule<'n'>);
     RegisterModuleCallbacks(ModuleCallbacks{nullptr, &Bindings<'x'>});
     RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});  // a module without bindings
@@ -52,6 +55,7 @@ TEST(ModuleTable, EntriesRegisteredDirectlyAreKeptAndNeverRefilled)
 
 TEST(ModuleTable, WithoutModulesNothingRuns)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     g_Order.clear();
     RunModuleBindingCallbacks();
     RunModuleBindingCallbacks();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/RuntimeCallbacks.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -36,6 +37,7 @@ TEST(RuntimeCallbacks, RegistrationReturnsTheToken)
 
 TEST(RuntimeCallbacks, InitRunsByOrderAndCleanupRunsBackwards)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     g_Trace.clear();
     RunRuntimeInitCallbacks();
     // Other units' callbacks run too; ours appear in order, and the entry registered by an init

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "foundation/Semaphore.h"
-#include "foundation/tests/CapturedConsole.h"
+#include "foundation/tests/ConsoleCapture.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ struct Waiter
 
 TEST(Semaphore, UnitsPostedBeforeWaitingAreKeptAndCounted)
 {
-    CapturedConsole console;
+    ConsoleCapture console;
     Semaphore semaphore;
     for (int i = 0; i < 3; ++i)
         semaphore.Signal();

@@ -10,6 +10,7 @@
 #include "foundation/StackAllocator.h"
 #include "foundation/TLSAllocator.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -168,6 +169,7 @@ TEST(StackAllocator, WorksWithoutItsBlock)
 
 TEST(TLSAllocator, ThreadWithoutStackHasNothing)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     TLSAllocator<StackAllocator> tls("ALLOC_TEMP_THREAD");
     int local = 0;
     EXPECT_EQ(tls.Allocate(16, 16), nullptr);
@@ -180,6 +182,7 @@ TEST(TLSAllocator, ThreadWithoutStackHasNothing)
 
 TEST(TLSAllocator, EachThreadUsesItsOwnStack)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     TLSAllocator<StackAllocator> tls("ALLOC_TEMP_THREAD");
     auto give = [&tls](size_t size) {
         void* memory = AllocateWithLabel(sizeof(StackAllocator), 16, kMemManager, 0, "", __LINE__);
@@ -218,6 +221,7 @@ TEST(TLSAllocator, EachThreadUsesItsOwnStack)
 
 TEST(TLSAllocator, SecondInstanceIsReported)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     ConsoleCapture capture;
     TLSAllocator<StackAllocator> first("ALLOC_TEMP_THREAD");
     EXPECT_EQ(capture.size(), 0u);

@@ -10,7 +10,7 @@
 #include "foundation/Thread.h"
 #include "foundation/Time.h"
 #include "foundation/detail/ThreadTiming.h"
-#include "foundation/tests/CapturedConsole.h"
+#include "foundation/tests/ConsoleCapture.h"
 
 namespace
 {
@@ -128,7 +128,7 @@ TEST(Thread, WaitForExitWithQuitStopsACooperatingThread)
 
 TEST(Thread, WaitForExitOnAThreadThatNeverRanDoesNothing)
 {
-    CapturedConsole console;
+    ConsoleCapture console;
     Thread thread;
     thread.WaitForExit(true);
     EXPECT_FALSE(thread.IsQuitSignaled());
@@ -137,7 +137,7 @@ TEST(Thread, WaitForExitOnAThreadThatNeverRanDoesNothing)
 
 TEST(Thread, JoiningItselfLogsTheSelfJoinThenTheJoinError)
 {
-    CapturedConsole console;
+    ConsoleCapture console;
     // Static: after the failed self-join the thread can no longer be joined, so the object must
     // outlive it.
     static Thread thread;
@@ -152,8 +152,8 @@ TEST(Thread, JoiningItselfLogsTheSelfJoinThenTheJoinError)
         Thread::Sleep(0.001);
 
     std::vector<std::string> expected = {
-        CapturedConsole::LogText("***Thread 'Selfish' tried to join itself!***", 107),
-        CapturedConsole::LogText("Error joining threads: " + std::to_string(EDEADLK), 114),
+        ConsoleCapture::LogLine("***Thread 'Selfish' tried to join itself!***", 107),
+        ConsoleCapture::LogLine("Error joining threads: " + std::to_string(EDEADLK), 114),
     };
     EXPECT_EQ(expected, console.Texts());
     // The handle is gone: the owner's wait has nothing left to join.
@@ -164,7 +164,7 @@ TEST(Thread, JoiningItselfLogsTheSelfJoinThenTheJoinError)
 
 TEST(Thread, PriorityChangesOnNormalThreadsLogNothing)
 {
-    CapturedConsole console;
+    ConsoleCapture console;
     Thread thread;
     Probe probe;
     probe.thread = &thread;

@@ -1,10 +1,10 @@
 #include "gfx/device/BuiltinShaderParams.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "foundation/DynamicArray.h"
+#include "foundation/Log.h"
 
 namespace
 {
@@ -395,7 +395,7 @@ ChannelAssigns::ChannelAssigns() : m_TargetMap(0), m_SourceMap(0), m_DirectlyWir
 
 void ChannelAssigns::Bind(int source, int target)
 {
-    assert(source >= 0 && source < kShaderChannelCount && target >= 0 && target < kVertexCompCount);
+    QUARN_ASSERT(source >= 0 && source < kShaderChannelCount && target >= 0 && target < kVertexCompCount);
     m_Channels[target] = (UInt8)source;
     m_TargetMap |= 1u << target;
     m_SourceMap |= 1u << source;
@@ -405,7 +405,7 @@ void ChannelAssigns::Bind(int source, int target)
 
 void ChannelAssigns::Unbind(int target)
 {
-    assert(target >= 0 && target < kVertexCompCount);
+    QUARN_ASSERT(target >= 0 && target < kVertexCompCount);
     m_TargetMap &= ~(1u << target);
     m_Channels[target] = 255;
     m_DirectlyWired = true;

@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
+#include "gfx/device/GpuProgram.h"
 #include "gfx/device/TextureIDMap.h"
 #include "gfx/shader/TexEnv.h"
 #include "gfx/device/detail/BatchCopy.h"
@@ -244,10 +245,9 @@ void GfxDevice::SetMaterialProperties(const RendererPropertyBlock&)
     // arrays; the next program binding applies and clears them.
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const std::string&, CreateGpuProgramOutput&)
+GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, GpuProgramCreateInfo& output)
 {
-    // Program texts are turned into programs by the GPU-program code; without it nothing is made.
-    return nullptr;
+    return CreateGpuProgramFromText(source, output);
 }
 
 // ---------------------------------------------------------------------------------------------

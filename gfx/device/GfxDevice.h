@@ -44,8 +44,8 @@ struct TextureCombinersHandle
     const Glimmer::TextureBinding* texEnvs;
 };
 
-// What CreateGpuProgram reports besides the program (filled by the program code).
-struct CreateGpuProgramOutput;
+// What CreateGpuProgram reports besides the program (gfx/device/GpuProgram.h).
+struct GpuProgramCreateInfo;
 
 // A pre-built sprite geometry record: a vertex range and a 16-bit index range.
 struct SpriteGeometryRange
@@ -175,7 +175,8 @@ public:
     virtual void SetMaterialProperties(const RendererPropertyBlock& block);
 
     // ----- GPU programs
-    virtual GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output);
+    // CreateGpuProgramFromText (gfx/device/GpuProgram.h): null when the text is refused.
+    virtual GpuProgram* CreateGpuProgram(const std::string& source, GpuProgramCreateInfo& output);
     virtual void SetShadersMainThread(GpuProgram* programs[6], const GpuProgramParameters* params[6],
                                       const Glimmer::PropertySheet* props) = 0;
     virtual bool IsShaderActive(int shaderType) const = 0;
@@ -470,8 +471,11 @@ public:
                                                const Vector4f* texColors) = 0;
     virtual void SetShadersThreadable(GpuProgram* programs[6], const GpuProgramParameters* params[6],
                                       UInt8 const* const paramsBuffer[6]) = 0;
-    // The fog mode the bound variant implements.
-    virtual int CreateProgramFogVariant(GpuProgram* subprogram, int fogMode) = 0;
+    // Asks the program for its variant of a fog mode, built with the sub-program's parameter set
+    // of that mode (of the first mode for a negative one) and its channel assignment. Answers the
+    // fog mode the variant implements (0: draw without fog).
+    virtual int CreateProgramFogVariant(GpuProgram* program, int fogMode, GpuProgramParameters& fogParams,
+                                        ChannelAssigns& channels) = 0;
 };
 
 // Graphics start-up: lets the platform prepare its display and context (which creates the device),

@@ -2,14 +2,68 @@
 
 #include "gfx/device/GfxDeviceTypes.h"
 
-// The vertex-buffer interfaces the device creates, draws through and rebuilds. Mesh buffers and
-// the shared dynamic buffer implement them for a concrete GPU API.
-//
-// The device relies only on the operations declared here; the full buffer classes (CPU copies,
-// stream layouts, quad expansion) are built on these declarations by the vertex-buffer code.
+// The vertex-buffer interfaces: `VBO`, the persistent vertex and index buffer of one mesh, and
+// `DynamicVBO`, the device's single scratch buffer for geometry built anew every draw. The device
+// creates, lists, draws through and rebuilds them; BufferedVBO (gfx/material/BufferedVBO.h) is the
+// base of implementations that keep a CPU copy; the OpenGL ES 2.0 classes are in
+// gfx/gles20/VBOGLES20.h. Main (render) thread only.
 
 class ChannelAssigns;
-class VertexData;
+
+// Vertex channels, in this order; bit n of a channel mask is channel n.
+enum VertexChannel
+{
+    kVertexChannelPosition = 0,
+    kVertexChannelNormal,
+    kVertexChannelColor,
+    kVertexChannelUV,
+    kVertexChannelUV2,
+    kVertexChannelTangent,
+    kVertexChannelCount
+};
+enum
+{
+    kMaxVertexStreams = 4
+};
+
+// Channel formats: 0 float, 1 half, 2 colour bytes (4 normalised bytes), 3 signed byte.
+enum VertexChannelFormat
+{
+    kChannelFormatFloat = 0,
+    kChannelFormatFloat16 = 1,
+    kChannelFormatColor = 2,
+    kChannelFormatByte = 3,
+};
+
+// Where a channel lies: its stream, byte offset in the stream's vertex, format and component count
+// (0 = channel absent).
+struct ChannelInfo
+{
+    UInt8 stream = 0;
+    UInt8 offset = 0;
+    UInt8 format = 0;
+    UInt8 dimension = 0;
+    bool IsValid() const { return dimension != 0; }
+};
+
+// A stream: which channels it interleaves (mask 0 = empty), its byte offset in the data and its
+// stride (bytes per vertex).
+struct StreamInfo
+{
+    UInt32 channelMask = 0;
+    UInt32 offset = 0;
+    UInt8 stride = 0;
+};
+
+// The vertex layout a mesh hands to VBO::UpdateVertexData: six channel records, four stream
+// records, the data (streams at their offsets) and the vertex count. The data stays the owner's.
+struct VertexData
+{
+    ChannelInfo channels[kVertexChannelCount];
+    StreamInfo streams[kMaxVertexStreams];
+    const UInt8* data = nullptr;
+    int vertexCount = 0;
+};
 
 // A mapped vertex stream: where to write, which channels, the stride and the vertex count.
 struct VertexStreamData
@@ -21,42 +75,74 @@ struct VertexStreamData
     VertexStreamData() : buffer(nullptr), channelMask(0), stride(0), vertexCount(0) {}
 };
 
+// Stream modes: 0 static (never mapped), 1 writable (mappable; the CPU copy is kept), 2 streamed
+// (mappable and rewritten often; implementations may rotate GPU buffers).
+enum VertexStreamMode
+{
+    kStreamModeStatic = 0,
+    kStreamModeWritable = 1,
+    kStreamModeStreamed = 2,
+};
+
 class VBO
 {
 public:
-    VBO() : m_ListPrev(nullptr), m_ListNext(nullptr) {}
+    VBO();
     virtual ~VBO() {}
 
+    // Replaces all vertex data (set the stream modes first).
     virtual void UpdateVertexData(const VertexData& data) = 0;
+    // Replaces the indices; the pointed data stays the owner's and must outlive its use.
     virtual void UpdateIndexData(const UInt16* indices, int indexCount) = 0;
+    // Draws a range; topology 2 (quads) is drawn as triangles.
     virtual void DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UInt32 indexCount,
                          PrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount) = 0;
     // Draws the caller's 16-bit indices with this buffer's vertices.
     virtual void DrawCustomIndexed(const ChannelAssigns& channels, void* indices, UInt32 indexCount,
                                    PrimitiveType topology, UInt32 vertexRangeBegin, UInt32 vertexRangeEnd,
                                    UInt32 drawVertexCount) = 0;
+    // Rebuilds the GPU buffers from kept data after the GPU state was lost.
     virtual void Recreate() {}
     // False when the stream cannot be mapped; `out` is then unchanged.
     virtual bool MapVertexStream(VertexStreamData& out, unsigned stream) = 0;
     virtual void UnmapVertexStream(unsigned stream) = 0;
-    virtual bool IsVertexStreamMapped(unsigned stream) const = 0;
+    virtual bool IsVertexStreamMapped(unsigned stream) const { return m_StreamMapped[stream]; }
+    // True when the owner must give its vertex (index) data again.
     virtual bool IsVertexBufferLost() const = 0;
     virtual bool IsIndexBufferLost() const { return false; }
+    // True when the vertices (indices) have no GPU buffer and are drawn from memory.
     virtual bool IsUsingSourceVertices() const { return false; }
     virtual bool IsUsingSourceIndices() const { return false; }
+    // Frees a kept CPU copy.
     virtual void UnloadSourceVertices() {}
     virtual void ReservedOperation() {}
-    virtual void SetVertexStreamMode(unsigned stream, int mode) = 0;
-    virtual void SetIndicesDynamic(bool dynamic) = 0;
+    // Call before UpdateVertexData.
+    virtual void SetVertexStreamMode(unsigned stream, int mode) { m_StreamModes[stream] = (UInt8)mode; }
+    // Call before UpdateIndexData.
+    virtual void SetIndicesDynamic(bool dynamic) { m_IndicesDynamic = dynamic; }
+    // Bytes of CPU memory held.
     virtual int GetRuntimeMemorySize() const = 0;
     // Forgets the GPU buffer names without deleting them (the GL context lost its objects).
     virtual void MarkBuffersLost() {}
     virtual void ReservedOperation2() {}
 
+    int GetStreamMode(unsigned stream) const { return m_StreamModes[stream]; }
+    bool AreIndicesDynamic() const { return m_IndicesDynamic; }
+    const StreamInfo& GetStream(unsigned stream) const { return m_Streams[stream]; }
+
     // The device's list of live buffers.
     VBO* m_ListPrev;
     VBO* m_ListNext;
+
+protected:
+    StreamInfo m_Streams[kMaxVertexStreams];
+    UInt8 m_StreamModes[kMaxVertexStreams];
+    bool m_StreamMapped[kMaxVertexStreams];
+    bool m_IndicesDynamic;
 };
+
+// True when a stream with channels has that mode.
+bool HasStreamWithMode(const VBO& vbo, int mode);
 
 // Render modes of a dynamic chunk.
 enum DynamicVBORenderMode
@@ -70,7 +156,9 @@ enum DynamicVBORenderMode
     kDrawIndexedQuads = 6,
 };
 
-// The shared buffer for per-frame geometry: lock a chunk, write it, release it, draw it.
+// The shared buffer for per-frame geometry: lock a chunk (GetChunk), write it, release it with the
+// counts written (ReleaseChunk), draw it any number of times until the next GetChunk. Vertices are
+// interleaved in channel order, each present channel in its default format (below).
 class DynamicVBO
 {
 public:
@@ -81,9 +169,13 @@ public:
     // True when memory was obtained; the chunk is locked until ReleaseChunk.
     virtual bool GetChunk(UInt32 shaderChannelMask, UInt32 maxVertices, UInt32 maxIndices,
                           DynamicVBORenderMode renderMode, void** outVB, void** outIB) = 0;
+    // 0 vertices, or 0 indices in an indexed mode, leave the chunk empty (nothing is drawn).
     virtual void ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices) = 0;
     virtual void DrawChunk(const ChannelAssigns& channels) = 0;
     virtual void Recreate() {}
+
+    UInt32 GetLastChunkChannelMask() const { return m_LastChunkShaderChannelMask; }
+    UInt32 GetLastChunkStride() const { return m_LastChunkStride; }
 
 protected:
     UInt32 m_LastChunkShaderChannelMask;
@@ -95,3 +187,24 @@ protected:
 
 // Byte size of each vertex channel in the default layout (position, normal, colour, uv, uv2, tangent).
 constexpr int kDefaultChannelSizes[6] = {12, 12, 4, 8, 8, 16};
+constexpr int kDefaultChannelDimensions[6] = {3, 3, 1, 2, 2, 4};
+inline int GetDefaultChannelByteSize(int channel) { return kDefaultChannelSizes[channel]; }
+inline int GetDefaultChannelDimension(int channel) { return kDefaultChannelDimensions[channel]; }
+// 2 (colour bytes) for the colour channel, 0 (float) for the others.
+inline int GetDefaultChannelFormat(int channel) { return channel == kVertexChannelColor ? kChannelFormatColor : kChannelFormatFloat; }
+// Sum of the default sizes of the channels in the mask.
+inline UInt32 GetDefaultVertexStride(UInt32 channelMask)
+{
+    UInt32 stride = 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+        if (channelMask & (1u << c))
+            stride += (UInt32)kDefaultChannelSizes[c];
+    return stride;
+}
+
+// The shared quad list: quad q with base v = 4q reads (v+1, v+2, v, v+2, v+3, v); 6 indices per quad.
+void FillQuadListIndices(UInt16* out, int quadCount);
+
+// Writes six indices per quad (q0, q1, q2, q0, q2, q3) for as many quads as were given and fit in
+// `capacityBytes` (12 bytes each). Answers the quads written.
+int ExpandQuadsToTriangles(UInt16* out, size_t capacityBytes, const UInt16* quads, int quadCount);

@@ -1,8 +1,9 @@
 #include "gfx/gles20/GLDispatchTools.h"
 
-#include <cassert>
 #include <cstring>
 #include <string>
+
+#include "foundation/Log.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ const GLubyte* GL_APIENTRY OverridingGetString(GLenum name)
 
 GLCallRecorder::GLCallRecorder(bool keepSequence) : m_Total(0), m_KeepSequence(keepSequence)
 {
-    assert(g_Recorder == nullptr && "GLCallRecorder does not nest");
+    QUARN_ASSERT_MSG(g_Recorder == nullptr, "GLCallRecorder does not nest");
     std::memset(m_Counts, 0, sizeof(m_Counts));
     g_Forward = gGL;
     g_Recorder = this;
@@ -112,7 +113,7 @@ ScopedGLStringOverride::ScopedGLStringOverride(GLenum name, const char* value) :
     for (int i = 0; i < 4; ++i)
         if (kOverridableNames[i] == name)
             m_Slot = i;
-    assert(m_Slot >= 0 && "only GL_RENDERER, GL_VENDOR, GL_VERSION and GL_EXTENSIONS can be overridden");
+    QUARN_ASSERT_MSG(m_Slot >= 0, "only GL_RENDERER, GL_VENDOR, GL_VERSION and GL_EXTENSIONS can be overridden");
     if (m_Slot < 0)
         return;
     m_HadOverride = g_HasOverride[m_Slot];

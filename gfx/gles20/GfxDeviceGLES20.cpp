@@ -8,9 +8,12 @@
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/TextureIDMap.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/RenderSurfaceGLES20.h"
 #include "gfx/gles20/TextureUploadGLES20.h"
 #include "gfx/image/ImageBuffer.h"
+#include "gfx/gles20/VBOGLES20.h"
+#include "gfx/gles20/VertexAttribsGLES20.h"
 
 #ifndef GL_ALPHA_TEST_QCOM
 #define GL_ALPHA_TEST_QCOM 0x0BC0
@@ -136,7 +139,8 @@ GfxDeviceGLES20* CreateGfxDeviceGLES20()
 
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_CurrBlendState(nullptr), m_CurrBlendAlphaRef(-1.0f), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
-      m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_ProgramValues(kMemGfxDevice), m_DynamicVBO(nullptr)
+      m_CurrStencilRef(-1), m_CurrRasterState(nullptr), m_ProgramValues(kMemGfxDevice), m_DynamicVBO(nullptr),
+      m_FFPrimitiveType(kPrimitiveTriangles), m_FFVertexColor(false), m_CurrentLocations(nullptr)
 {
     std::memset(m_State.viewport, 0, sizeof(m_State.viewport));
     std::memset(m_State.scissorRect, 0, sizeof(m_State.scissorRect));
@@ -148,17 +152,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     std::memset(&m_Imm.current, 0, sizeof(m_Imm.current));
     m_Imm.mode = kPrimitiveTriangles;
     m_Imm.quadIndices = (UInt16*)AllocateWithLabel(24576, 16, kMemImmediateGeometry, 0, "", __LINE__);
-    for (int q = 0; q < 2048; ++q)
-    {
-        const UInt16 b = (UInt16)(q * 4);
-        UInt16* out = m_Imm.quadIndices + q * 6;
-        out[0] = (UInt16)(b + 1);
-        out[1] = (UInt16)(b + 2);
-        out[2] = b;
-        out[3] = (UInt16)(b + 2);
-        out[4] = (UInt16)(b + 3);
-        out[5] = b;
-    }
+    FillQuadListIndices(m_Imm.quadIndices, 2048);
     m_Imm.quadElementBuffer = 0;
     m_Imm.vertexBuffer = 0;
     m_Imm.vertexBufferSize = 0;
@@ -168,6 +162,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_Stats.ResetCounters();
     m_SavedStats.ResetCounters();
     InvalidateState();
+    // A new context starts with every attribute array disabled.
+    SetEnabledVertexAttributeMask(0);
     m_Renderer = kGfxRendererOpenGLES20;
     m_RenderTexturesUpright = true;
     m_CurrBlendState = nullptr;
@@ -181,6 +177,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    // The generated programs belong to this device's context.
+    ClearFixedFunctionCaches(true);
     delete m_DynamicVBO;
     m_DynamicVBO = nullptr;
     if (m_Imm.quadElementBuffer)
@@ -765,28 +763,6 @@ void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* programs[6], const GpuPro
     }
 }
 
-int GfxDeviceGLES20::CreateProgramFogVariant(GpuProgram* subprogram, int fogMode)
-{
-    // Fog variants are made by the GLSL program code; without a GLSL program there is none.
-    if (!subprogram || subprogram->GetImplType() != kShaderImplGLSLES20)
-        return -1;
-    return -1;
-}
-
-void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
-{
-    // The world-view product is brought up to date here; turning the fixed-function state into a
-    // generated program and uploading the built-in values is the fixed-function emulation's work.
-    if (m_State.dirtyFlags & 3u)
-    {
-        GfxMultiplyMatrices(m_BuiltinParamValues.GetMatrixParam(kShaderMatView), m_State.worldMatrix,
-                            m_State.worldViewMatrix);
-        m_State.dirtyFlags &= ~3u;
-    }
-    m_PendingMaterialProperties.resize_uninitialized(0);
-    m_PendingMaterialFloats.resize_uninitialized(0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Frames and resources
 
@@ -832,6 +808,8 @@ void GfxDeviceGLES20::ReloadResources()
         hooks.reloadAllRenderTextures();
     m_State.activeProgram = nullptr;
     m_State.activeProgramParams = nullptr;
+    m_CurrentLocations = nullptr;
+    ClearFixedFunctionCaches(false);
     // The GL objects are gone with the context: forget their names without deleting them.
     m_HelperFBO[0] = m_HelperFBO[1] = 0;
     m_Imm.quadElementBuffer = 0;
@@ -861,28 +839,11 @@ GLuint GfxDeviceGLES20::GetHelperFramebufferCreated(int index)
 // ---------------------------------------------------------------------------------------------
 // Vertex buffers
 
-namespace
-{
-// The shared dynamic buffer until the GL vertex-buffer classes exist: it hands out no memory,
-// so copying batches draw nothing.
-class NoMemoryDynamicVBO : public DynamicVBO
-{
-public:
-    bool GetChunk(UInt32, UInt32, UInt32, DynamicVBORenderMode, void** outVB, void** outIB) override
-    {
-        *outVB = nullptr;
-        *outIB = nullptr;
-        return false;
-    }
-    void ReleaseChunk(UInt32, UInt32) override {}
-    void DrawChunk(const ChannelAssigns&) override {}
-};
-}
-
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    // Mesh buffers are made by the GL vertex-buffer code; without it there is none to make.
-    return nullptr;
+    VBO* vbo = new GLES2VBO();
+    LinkVBO(vbo);
+    return vbo;
 }
 
 void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
@@ -896,7 +857,7 @@ void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
 DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
 {
     if (!m_DynamicVBO)
-        m_DynamicVBO = new NoMemoryDynamicVBO();
+        m_DynamicVBO = new DynamicGLES2VBO();
     return *m_DynamicVBO;
 }
 

@@ -6,6 +6,8 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GLDispatch.h"
 
+struct FixedFunctionStateGLES20;
+
 // The OpenGL ES 2.0 graphics device: the GfxDevice interface over a current GLES 2 context.
 //
 // Every GL state change is checked against a shadow copy of the GL state and skipped when nothing
@@ -231,7 +233,8 @@ public:
                                        const Vector4f* texColors) override;
     void SetShadersThreadable(GpuProgram* programs[6], const GpuProgramParameters* params[6],
                               UInt8 const* const paramsBuffer[6]) override;
-    int CreateProgramFogVariant(GpuProgram* subprogram, int fogMode) override;
+    int CreateProgramFogVariant(GpuProgram* program, int fogMode, GpuProgramParameters& fogParams,
+                                ChannelAssigns& channels) override;
 
     // ----- Device-specific
     // Records GL_NEVER as the depth function and disables the depth test (before drawing outside
@@ -244,6 +247,17 @@ public:
     // Gives the texture a GL name when it has none, binds it on unit 0 through the unit cache and
     // makes unit 0 the active unit (for uploads and parameter changes); returns the GL name.
     GLuint BindTextureOnUnit0(TextureID texture, TextureDimension dim);
+    // Binds a prepared texture binding record to a unit (texture, then its matrix and texgen mode).
+    void ApplyTexEnvToUnit(int unit, const PreparedTexEnv& env);
+
+    // Recorded by the vertex-buffer code before each draw: the primitive type being drawn and whether
+    // the colour input is fed by a colour channel (the fixed-function key reads both).
+    void SetFFPrimitiveType(PrimitiveType type) { m_FFPrimitiveType = type; }
+    void SetFFVertexColorFlag(bool hasVertexColor) { m_FFVertexColor = hasVertexColor; }
+    // Describes the current fixed-function state (fog mode as given) in a fresh key.
+    void BuildFixedFunctionKey(FixedFunctionStateGLES20& key, int fogMode) const;
+    // The built-in uniform locations of the program the last ApplyFixedFunctionState bound.
+    const BuiltinShaderParamIndices* GetCurrentBuiltinLocations() const { return m_CurrentLocations; }
 
     const DeviceStateGLES20& GetState() const { return m_State; }
     const Vector4f& GetTextureUnitColor(int unit) const { return m_State.textures[unit].color; }
@@ -280,7 +294,8 @@ private:
 
     void ApplyFrontFace();
     void UpdateTexGenMasks(int unit);
-    void ApplyTexEnvToUnit(int unit, const PreparedTexEnv& env);
+    // Steps of ApplyFixedFunctionState after the program is bound.
+    void UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations);
     // A combiner's constant colour: its whole-colour property, else per channel a literal or a
     // float property, looked up through the sheet.
     static Vector4f ResolveConstantColor(const Glimmer::TextureBinding& binding, const Glimmer::PropertySheet* props);
@@ -304,6 +319,9 @@ private:
 
     dynamic_array<UInt8> m_ProgramValues;
     DynamicVBO* m_DynamicVBO;
+    PrimitiveType m_FFPrimitiveType;
+    bool m_FFVertexColor;
+    const BuiltinShaderParamIndices* m_CurrentLocations;
 
     struct ImmediateBuffers
     {

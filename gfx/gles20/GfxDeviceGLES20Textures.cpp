@@ -431,6 +431,8 @@ void GfxDeviceGLES20::DrawImmediate()
         gGL.VertexAttribPointer((GLuint)(i + 3), 3, GL_FLOAT, GL_FALSE, stride, base + 28 + 12 * i);
     }
 
+    SetFFPrimitiveType(m_Imm.mode);
+    SetFFVertexColorFlag(true);
     ApplyFixedFunctionState(true);
 
     int primitives = -1;

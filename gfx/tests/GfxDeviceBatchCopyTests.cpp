@@ -112,8 +112,8 @@ TEST_F(DeviceBatchCopy, MeshBeyondTheChunkIsRefused)
     ConsoleCapture console;
     EXPECT_EQ(1, m_Probe->DynamicBatchMeshCopy(identity, channels, strides, 0, 3, indices, 0, 3))
         << "3 + 3 vertices exceed the 4 asked for";
-    EXPECT_EQ(1, console.Count("Dynamic batch chunk is full: the mesh is not added to the batch"));
-    EXPECT_EQ(1, console.Total());
+    EXPECT_EQ(1, console.CountContaining("Dynamic batch chunk is full: the mesh is not added to the batch"));
+    EXPECT_EQ(1, console.size());
     m_Probe->EndDynamicBatchingCopy(0);
     EXPECT_EQ(3u, m_Probe->dynamicVBO.releasedVertices);
     EXPECT_EQ(3u, m_Probe->dynamicVBO.releasedIndices);

@@ -277,8 +277,8 @@ TEST_F(GLES20Immediate, TexCoordUnitOutsideZeroToSevenIsLogged)
     {
         ConsoleCapture console;
         m_Device->ImmediateTexCoord(unit, 1, 2, 3);
-        EXPECT_EQ(1, console.Count("Invalid unit for texcoord")) << unit;
-        EXPECT_EQ(1, console.Total());
+        EXPECT_EQ(1, console.CountContaining("Invalid unit for texcoord")) << unit;
+        EXPECT_EQ(1, console.size());
     }
 }
 
@@ -293,7 +293,7 @@ TEST_F(GLES20Immediate, ShapesEmitTheirVertices)
     EXPECT_EQ(108 + 24, m_Device->GetFrameStats().vertices);
     ConsoleCapture console;
     m_Device->ImmediateShape(0, 0, 0, 1.0f, 2);
-    EXPECT_EQ(1, console.Count("Unknown ImmediateShape"));
+    EXPECT_EQ(1, console.CountContaining("Unknown ImmediateShape"));
     EXPECT_EQ(108 + 24, m_Device->GetFrameStats().vertices);
 }
 

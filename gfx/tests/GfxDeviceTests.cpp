@@ -113,14 +113,14 @@ TEST_F(DeviceBase, RecordingAndMainThreadShaderCallsOnlyLog)
     m_Device->RecordSetMaterial(ColorRGBAf(), ColorRGBAf(), ColorRGBAf(), ColorRGBAf(), 0.0f);
     m_Device->RecordSetColor(ColorRGBAf());
     m_Device->RecordEnableFog(GfxFogParams());
-    EXPECT_EQ(4, console.Count("GfxDevice does not support recording"));
+    EXPECT_EQ(4, console.CountContaining("GfxDevice does not support recording"));
     GpuProgram* programs[6] = {};
     const GpuProgramParameters* params[6] = {};
     m_Device->SetShadersMainThread(programs, params, nullptr);
-    EXPECT_EQ(1, console.Count("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    EXPECT_EQ(1, console.CountContaining("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
     m_Device->UploadTexture3D(TextureID(1), nullptr, 1, 1, 1, 4, 1);
-    EXPECT_EQ(1, console.Count("3D textures are not supported by OpenGLES!"));
-    EXPECT_EQ(6, console.Total());
+    EXPECT_EQ(1, console.CountContaining("3D textures are not supported by OpenGLES!"));
+    EXPECT_EQ(6, console.size());
 }
 
 TEST_F(DeviceBase, StripBatchJoinsMeshesWithDegenerateIndices)
@@ -179,8 +179,8 @@ TEST_F(DeviceBase, BatchMeshBeyondTheScratchBufferIsRefused)
     ConsoleCapture console;
     // 2 joins + 5 indices + 1 repeat = 8 more: does not fit in the 4 left.
     EXPECT_EQ(1, m_Device->DynamicBatchMesh(0, 5, smallData, 0, 5));
-    EXPECT_EQ(1, console.Count("Dynamic batch index buffer is full: the mesh is not added to the batch"));
-    EXPECT_EQ(1, console.Total());
+    EXPECT_EQ(1, console.CountContaining("Dynamic batch index buffer is full: the mesh is not added to the batch"));
+    EXPECT_EQ(1, console.size());
     EXPECT_EQ(before, m_Device->GetBatchIndexCount());
     const UInt16 two[] = {7, 8};
     const UInt16* twoData = two;
@@ -190,7 +190,9 @@ TEST_F(DeviceBase, BatchMeshBeyondTheScratchBufferIsRefused)
 
 TEST_F(DeviceBase, CopyBatchWithoutChunkDrawsNothing)
 {
-    m_Device->BeginDynamicBatchingCopy(ChannelAssigns(), 1, 4, 6, kPrimitiveTriangles);
+    // More vertices than 16-bit indices address: the dynamic buffer refuses the chunk.
+    ConsoleCapture console;
+    m_Device->BeginDynamicBatchingCopy(ChannelAssigns(), 1, 70000, 6, kPrimitiveTriangles);
     const UInt16 indices[] = {0, 1, 2};
     const UInt16* data = indices;
     const float positions[12] = {};
@@ -434,10 +436,15 @@ public:
     FakeGlslProgram() { m_ImplType = kShaderImplGLSLES20; }
     void ApplyGpuProgram(const GpuProgramParameters&, const UInt8*) override {}
 };
+// Parameters whose packed values take `size` bytes (buffer parameters take 4 each).
 class FakeParams : public GpuProgramParameters
 {
 public:
-    explicit FakeParams(int size) { m_ValuesSize = size; }
+    explicit FakeParams(int size)
+    {
+        for (int i = 0; i < size / 4; ++i)
+            AddBufferParam(i, ("_FakeBuffer" + std::to_string(i)).c_str(), nullptr);
+    }
 };
 
 TEST_F(DeviceBase, ShadersThreadableBindsOnlyGlslPrograms)

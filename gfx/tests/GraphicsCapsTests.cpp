@@ -89,7 +89,7 @@ protected:
     GraphicsCaps Measure()
     {
         GraphicsCaps caps;
-        m_Console.Clear();
+        m_Console.clear();
         InitGraphicsCapsGLES20(caps);
         return caps;
     }
@@ -107,8 +107,8 @@ TEST_F(CapsOnDriver, DeviceCreationFillsCapabilitiesFromTheDriver)
     EXPECT_EQ(0u, caps.versionString.find("OpenGL ES "));
     EXPECT_EQ(caps.versionString, caps.driverVersionString);
     EXPECT_EQ(0u, caps.driverVersionDetail.find("Mesa ")) << caps.driverVersionDetail;
-    EXPECT_EQ(1, m_Console.Count("Renderer: " + renderer + "\n"));
-    EXPECT_EQ(1, m_Console.Count("Vendor:   Mesa/X.org\n"));
+    EXPECT_EQ(1, m_Console.CountContaining("Renderer: " + renderer + "\n"));
+    EXPECT_EQ(1, m_Console.CountContaining("Vendor:   Mesa/X.org\n"));
 
     EXPECT_EQ(30, caps.shaderCaps);
     EXPECT_EQ(4, caps.maxLights);
@@ -210,7 +210,7 @@ TEST_F(CapsOnDriver, MissingExtensionsAndStringsKeepDefaults)
     ScopedGLStringOverride extensions(GL_EXTENSIONS, nullptr);
     ScopedGLStringOverride vendor(GL_VENDOR, nullptr);
     GraphicsCaps caps = Measure();
-    EXPECT_EQ(1, m_Console.Count("glGetString(GL_EXTENSIONS) - failure"));
+    EXPECT_EQ(1, m_Console.CountContaining("glGetString(GL_EXTENSIONS) - failure"));
     EXPECT_EQ("<unknown>", caps.vendorString);
     EXPECT_FALSE(QueryGLExtension("GL_OES_depth_texture"));
     EXPECT_FALSE(caps.hasAnisoFilter);

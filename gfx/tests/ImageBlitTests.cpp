@@ -204,7 +204,7 @@ TEST(Blit, FloatImagesCopyButNeverScale)
     d.Init(4, 1, 64, f, wide);
     ConsoleCapture console;
     Blit(d, s, kBlitFiltered);
-    EXPECT_EQ(1, console.Count("Float blitting is not supported in the standalone player"));
+    EXPECT_EQ(1, console.CountContaining("Float blitting is not supported in the standalone player"));
     for (float v : wide)
         EXPECT_EQ(0.0f, v);
 }

@@ -93,9 +93,9 @@ TEST(PropertySheet, ComponentIndicesOutsideZeroToThreeAreLoggedAndWriteNothing)
         sheet.SetTexturePlacementComponent(Name("_MainTex"), index, 7.0f);
         env.SetPlacementComponent(index, 7.0f);
     }
-    EXPECT_EQ(9, console.Total());
-    EXPECT_EQ(3, console.Count("Vector component"));
-    EXPECT_EQ(6, console.Count("placement component"));
+    EXPECT_EQ(9, (int)console.size());
+    EXPECT_EQ(3, console.CountContaining("Vector component"));
+    EXPECT_EQ(6, console.CountContaining("placement component"));
     EXPECT_FALSE(sheet.HasProperty(Name("_Absent")));
     EXPECT_VEC4(Vector4f(1, 1, 0, 0), Vector(sheet, "_MainTex_ST"));
     EXPECT_TRUE(env.IsIdentityMatrix());
@@ -210,16 +210,16 @@ TEST(PropertySheet, CubeTextureOnA2DPropertyIsReportedAndStaysBound)
     FakeTexture cube(12, kTexDimCUBE, 32, 32);
     ConsoleCapture console;
     TexEnv* env = sheet.SetTexture(Name("_MainTex"), &cube);
-    EXPECT_EQ(1, console.Total());
-    EXPECT_EQ(1, console.Count("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"));
+    EXPECT_EQ(1, (int)console.size());
+    EXPECT_EQ(1, console.CountContaining("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match"));
     EXPECT_EQ(12, env->GetBoundTextureID().m_ID);
     EXPECT_EQ(kTexDimCUBE, env->GetDimension());
     EXPECT_EQ(&cube, env->GetTexture());
 
     // The environment's own check (no property name) answers 0.
-    console.Clear();
+    console.clear();
     EXPECT_EQ(0, env->SetTexture(cube.GetTextureID(), kTexDimCUBE, &cube, nullptr));
-    EXPECT_EQ(1, console.Count("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
+    EXPECT_EQ(1, console.CountContaining("Error assigning cubemap texture to 2D texture property: Dimensions must match"));
     FakeTexture flat(13, kTexDim2D, 8, 8);
     EXPECT_EQ(kTexDim2D, env->SetTexture(flat.GetTextureID(), kTexDim2D, &flat, nullptr));
     EXPECT_EQ(0, cube.users.Size());

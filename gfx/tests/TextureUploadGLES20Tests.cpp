@@ -174,9 +174,9 @@ TEST_F(GLES20Upload, DXT5WithoutS3TCUploadsAMagentaLevel)
     const TextureID texture = m_Device->CreateTextureID();
     ConsoleCapture console;
     m_Device->UploadTexture2D(texture, kTexDim2D, const_cast<UInt8*>(block), 4, 4, kTexFormatDXT5, 1, 0, 0);
-    EXPECT_EQ(1, console.Count("WARNING: DXT texture format is not supported, decompressing texture\n"));
-    EXPECT_EQ(1, console.Count("swapping DXT channels\n"));
-    EXPECT_EQ(1, console.Count("cannot be decompressed"));
+    EXPECT_EQ(1, console.CountContaining("WARNING: DXT texture format is not supported, decompressing texture\n"));
+    EXPECT_EQ(1, console.CountContaining("swapping DXT channels\n"));
+    EXPECT_EQ(1, console.CountContaining("cannot be decompressed"));
     const std::vector<UInt8> rgba = ReadTexture(texture, 4, 4);
     ExpectPixel({255, 0, 255, 255}, At(rgba, 4, 0, 0), 0, "corner");
     ExpectPixel({255, 0, 255, 255}, At(rgba, 4, 3, 3), 0, "opposite corner");
@@ -223,7 +223,7 @@ TEST_F(GLES20Upload, PVRTCIsDecodedWhereTheDriverLacksIt)
     const TextureID texture = m_Device->CreateTextureID();
     ConsoleCapture console;
     m_Device->UploadTexture2D(texture, kTexDim2D, blocks, 8, 8, kTexFormatPVRTC4_RGB, 1, 0, 0);
-    EXPECT_EQ(1, console.Count("WARNING: PVRTC texture format is not supported, decompressing texture\n"));
+    EXPECT_EQ(1, console.CountContaining("WARNING: PVRTC texture format is not supported, decompressing texture\n"));
     const std::vector<UInt8> rgba = ReadTexture(texture, 8, 8);
     const int ramp[8] = {127, 191, 255, 191, 127, 63, 0, 63};
     for (int x = 0; x < 8; ++x)
@@ -244,10 +244,10 @@ TEST_F(GLES20Upload, PVRTCWithDriverSupportGoesUpCompressed)
         EXPECT_EQ(32, g_TexImageCalls[0].compressedBytes);
         EXPECT_EQ(0x8C00, g_TexImageCalls[0].internal);
     }
-    EXPECT_EQ(0, console.Count("WARNING"));
+    EXPECT_EQ(0, console.CountContaining("WARNING"));
     // No sRGB form exists for PVRTC.
     m_Device->UploadTexture2D(texture, kTexDim2D, blocks, 8, 8, kTexFormatPVRTC4_RGB, 1, 0, 1);
-    EXPECT_EQ(1, console.Count("Format not supported: 32!"));
+    EXPECT_EQ(1, console.CountContaining("Format not supported: 32!"));
     gGL.GetError();
 }
 
@@ -273,7 +273,7 @@ TEST_F(GLES20Upload, SubRectanglesAreConvertedAndUnknownTexturesIgnored)
 
     ConsoleCapture console;
     m_Device->UploadTexture2D(texture, kTexDim3D, base.data(), 4, 4, kTexFormatRGBA32, 1, 0, 0);
-    EXPECT_EQ(1, console.Count("Incorrect texture dimension! (dimension = 3)"));
+    EXPECT_EQ(1, console.CountContaining("Incorrect texture dimension! (dimension = 3)"));
 
     // The map reports whether an erase removed anything.
     const int entries = TextureIDMapSize();
@@ -361,7 +361,7 @@ TEST_F(GLES20Surfaces, DestroyingTheActiveSurfaceSwitchesToTheBackBuffer)
     Bind(color, depth);
     ConsoleCapture console;
     m_Device->DestroyRenderSurface(color);
-    EXPECT_EQ(1, console.Count("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(1, console.CountContaining("RenderTexture warning: Destroying active render texture. Switching to main context."));
     EXPECT_FALSE(color.IsValid());
     EXPECT_EQ(m_Device->GetBackBufferColorSurface(), m_Device->GetActiveRenderColorSurface(0));
     GLint bound = -1;
@@ -487,9 +487,9 @@ TEST_F(GLES20Surfaces, ResolvingSurfacesThatDoNotFitWarns)
     RenderSurfaceHandle buffer = m_Device->CreateRenderColorSurface(TextureID(), 16, 16, 1, 0, kTexDim2D, 0, 0);
     ConsoleCapture console;
     m_Device->ResolveColorSurface(depth, color);
-    EXPECT_EQ(1, console.Count("RenderTexture: Resolving non-color surfaces."));
+    EXPECT_EQ(1, console.CountContaining("RenderTexture: Resolving non-color surfaces."));
     m_Device->ResolveColorSurface(color, color);
-    EXPECT_EQ(1, console.Count("RenderTexture: Resolving NULL buffers."));
+    EXPECT_EQ(1, console.CountContaining("RenderTexture: Resolving NULL buffers."));
     GLCallRecorder calls;
     m_Device->ResolveColorSurface(buffer, color);
     EXPECT_EQ(0, calls.Total()) << "no APPLE multisampling on this driver";

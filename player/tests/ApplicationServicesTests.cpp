@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "platform/host/HostFolders.h"
 #include "player/ApplicationServices.h"
 
@@ -27,7 +27,7 @@ TEST(ApplicationServices, ScreenshotWithoutADocumentsFolderIsNotRequested)
     ScreenshotRequest request;
     TakeScreenshotRequest(request);
     SetHostFolderOverride(HostFolder::kDocuments, "");
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_FALSE(RequestScreenshot("score.png", 1));
     EXPECT_TRUE(log.LoggedOnly("Failed to store screen shot"));
     EXPECT_FALSE(TakeScreenshotRequest(request));

@@ -72,6 +72,9 @@ class LevelSwitchingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Loading a main data installs the global managers it holds: TearDown puts the slots back.
+        for (int i = 0; i < kManagerCount; ++i)
+            m_Managers[i] = GetManagerPtrAt(i);
         LevelMessages().clear();
         RegisterClassCallbacks(LevelListener::kClassID, &RegisterTestClasses, nullptr, nullptr, nullptr);
         RegisterAllClasses();
@@ -99,7 +102,11 @@ protected:
             DeleteObject(object);
         ClearBaseDirectory();
         EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
+        for (int i = 0; i < kManagerCount; ++i)
+            if (GetManagerPtrAt(i) != m_Managers[i])
+                SetManagerAt(i, m_Managers[i]);
     }
+    GameManager* m_Managers[kManagerCount] = {};
 
     // A game object with a Transform and a listener, active, below the parent when given.
     static GameObject* Make(const char* name, GameObject* parent = nullptr)

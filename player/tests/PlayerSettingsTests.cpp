@@ -6,6 +6,7 @@
 #include "player/PlayerSettings.h"
 #include "player/tests/PlayerTestHelpers.h"
 #include "player/tests/TestTransfer.h"
+#include "foundation/tests/FreshProcess.h"
 
 using testtransfer::Bytes;
 
@@ -103,6 +104,7 @@ TEST(PlayerSettings, ActiveColorSpaceNeedsPlayerSettingsAndLinearSupport)
     SetLinearColorSpaceSupported(true);
     EXPECT_EQ(GetActiveColorSpace(), 1);
     SetLinearColorSpaceSupported(false);
+    SetManagerAt(kPlayerSettingsManager, nullptr);
 }
 
 TEST(PlayerSettings, AutorotationOutsideTheFourOrientationsLogsAndIsRefused)
@@ -122,6 +124,7 @@ TEST(PlayerSettings, AutorotationOutsideTheFourOrientationsLogsAndIsRefused)
 
 TEST(PlayerSettings, OldWebScreenFieldNamesAreRegisteredAtClassInitialisation)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     const char* names[2] = {};
     ASSERT_EQ(GetFieldNameConversions("PlayerSettings", "defaultScreenWidthWeb", names, 2), 1u);
     EXPECT_STREQ(names[0], "defaultWebScreenWidth");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "player/UserAuthorizationManager.h"
 
 namespace
@@ -43,7 +43,7 @@ TEST(UserAuthorizationManager, ASecondRequestIsLoggedAndAnsweredAtOnce)
 {
     UserAuthorizationManager manager;
     AsyncOperation* open = manager.RequestUserAuthorization(12);
-    CapturedLog log;
+    ConsoleCapture log;
     AsyncOperation* second = manager.RequestUserAuthorization(1);
     EXPECT_TRUE(log.LoggedOnly("A RequestUserAuthorization is already pending."));
     EXPECT_TRUE(second->IsDone());

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "QuarnAotModules.h"
+#include "scripting/ScriptingThreads.h"
 
 namespace
 {
@@ -86,6 +87,8 @@ int main(int argc, char** argv)
         }
     }
 
+    // The engine's thread-suspend policy, as every host that starts the runtime runs it.
+    SelectScriptingThreadSuspendPolicy();
     if (jit)
     {
         // The JIT's default evaluates float expressions in single precision; the engine needs

@@ -43,12 +43,6 @@ void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 uint32_t mono_parse_default_optimizations(const char* options);
 // The first generic-parameter row owned by a type-definition token; 0 when the type has none.
 uint32_t mono_metadata_get_generic_param_row(MonoImage* image, uint32_t token, uint32_t* owner);
-// Moves the calling thread into the state in which it may touch managed memory (returns a cookie
-// for the exit) and back. `stackMarker` is the address of a local of the caller's frame. An
-// embedder's thread is outside that state between calls; entry points that do not make the
-// transition themselves must be called inside such a region.
-void* mono_threads_enter_gc_unsafe_region(void** stackMarker);
-void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackMarker);
 }
 
 // The engine's object pointer type and the runtime's name the same thing.

@@ -35,7 +35,7 @@ Bytes Floats(std::initializer_list<float> values)
 }
 }
 
-TEST(ManagedArrayTransfer, ListOfVector3HasTheSpecifiedTypeTreeAndBytes)
+TEST(ManagedArrayTransfer, ListOfVector3IsAVectorOfVector3fWrittenCountThenElements)
 {
     ScriptingClassPtr klass = ScriptClass("PointList");
     ScriptingObjectPtr instance = NewInstance(klass);

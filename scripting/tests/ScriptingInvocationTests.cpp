@@ -189,7 +189,7 @@ TEST(ScriptingInvocation, ManagedExceptionIsLoggedAgainstTheContextAndTheEngineG
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(invocation.exception, exception);
     ASSERT_EQ(capture.size(), 1u);
-    const std::string& text = capture.entries()[0].text;
+    const std::string text = capture.entries()[0].text;
     // The message from the managed stack-trace utility, then its processed stack trace.
     EXPECT_EQ(text.rfind("InvalidOperationException: boom\n[processed] ", 0), 0u) << text;
     EXPECT_NE(text.find("Invocations.Throw"), std::string::npos) << text;

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "foundation/Semaphore.h"
+#include "foundation/Thread.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingThreads.h"
+#include "scripting/detail/Mono.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
 
 namespace
@@ -154,4 +161,97 @@ TEST(ScriptingThreads, MainThreadIsNeverInTheTable)
     EXPECT_EQ(GetAttachedScriptingThreadCount(), 0);
     EXPECT_FALSE(DetachCurrentThreadFromScripting());
     EXPECT_TRUE(IsCurrentThreadAttachedToScripting());
+}
+
+namespace
+{
+// Ends the test process when the guarded work has not finished in time: a collection that waits
+// for a thread it cannot stop never returns, and the test must fail by itself, not by the runner's
+// time-out.
+class HangWatchdog
+{
+public:
+    HangWatchdog(const char* what, double seconds)
+        : m_Thread([this, what, seconds] {
+              std::unique_lock<std::mutex> lock(m_Mutex);
+              if (!m_Done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_Finished; }))
+              {
+                  std::fprintf(stderr, "%s did not finish within %.0f s: a hang\n", what, seconds);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~HangWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Finished = true;
+        }
+        m_Done.notify_all();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Done;
+    bool m_Finished = false;
+    std::thread m_Thread;
+};
+}
+
+// The preload thread's shape of life: attached for good and then asleep or blocked natively
+// between operations, while other threads allocate and collect. Every collection must stop those
+// threads wherever they are and finish.
+TEST(ScriptingThreads, CollectionsFinishWhileAttachedThreadsSleepWaitAndAllocate)
+{
+    HangWatchdog watchdog("collections with attached threads asleep, blocked and allocating", 60.0);
+    ScriptingDomainPtr domain = GetScriptingDomain();
+    std::atomic<bool> stop{false};
+    std::atomic<int> ready{0};
+    std::atomic<long> allocated{0};
+    Semaphore blocked;
+
+    std::thread sleeper([&] {
+        AttachCurrentThreadToScripting(domain);
+        ++ready;
+        while (!stop)
+            Thread::Sleep(0.1);
+        DetachCurrentThreadFromScripting();
+    });
+    std::thread waiter([&] {
+        AttachCurrentThreadToScripting(domain);
+        ++ready;
+        blocked.WaitForSignal();
+        DetachCurrentThreadFromScripting();
+    });
+    std::thread allocator([&] {
+        AttachCurrentThreadToScripting(domain);
+        ++ready;
+        while (!stop)
+        {
+            ScriptingArrayPtr keep = CreateScriptingArray((ScriptingClassPtr)mono_get_string_class(), 64);
+            for (size_t i = 0; i < 64; ++i)
+                SetScriptingArrayElement(keep, i, (ScriptingObjectPtr)CreateScriptingString("allocated on a worker"));
+            allocated += 65;
+        }
+        DetachCurrentThreadFromScripting();
+    });
+    while (ready < 3)
+        Thread::Sleep(0.001);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        CreateScriptingString("allocated on the main thread");
+        CollectScriptingGarbage(i % 50 != 49);
+    }
+    stop = true;
+    blocked.Signal();
+    sleeper.join();
+    waiter.join();
+    allocator.join();
+
+    EXPECT_GT(allocated.load(), 0);
+    EXPECT_EQ(GetAttachedScriptingThreadCount(), 0);
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/serialize/BlockCursor.h"
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 
 namespace
 {
@@ -193,7 +193,7 @@ TEST(BlockReadCursor, HugeSkipFailsTheBoundsCheck)
 {
     PatternBlocks blocks(1024);
     MemoryCacherReadBlocks reader(blocks.Blocks(), 1024, kBlock);
-    CapturedLog log;
+    ConsoleCapture log;
     BlockReadCursor cursor;
     cursor.Init(reader, 0, 1024);
     cursor.Skip(SIZE_MAX - 2);
@@ -344,7 +344,7 @@ TEST(BlockMemoryCacheWriter, CompleteWritingKeepsTheBlocksOfTheSize)
 
 TEST(BlockMemoryCacheWriter, HasNoSingleAddress)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     BlockMemoryCacheWriter writer(kMemSerialization);
     EXPECT_EQ(nullptr, writer.GetAddressOfMemory());
     EXPECT_TRUE(log.LoggedOnly("GetAddressOfMemory called on CacheWriterBase which does not support it"));

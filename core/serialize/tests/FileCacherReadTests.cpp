@@ -6,7 +6,7 @@
 #include "core/serialize/BlockCursor.h"
 #include "core/serialize/FileCacherRead.h"
 #include "foundation/StringUtils.h"
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/TempDirectory.h"
 
 namespace
@@ -72,7 +72,7 @@ TEST_F(FileCacherReadTest, RelativePathsAreJoinedToTheBaseDirectory)
 
 TEST_F(FileCacherReadTest, CursorReadsTheRightValueAtEveryOffset)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     BlockReadCursor cursor;
     cursor.Init(reader, 0, kFileSize);
@@ -102,7 +102,7 @@ TEST_F(FileCacherReadTest, CursorReadsTheRightValueAtEveryOffset)
 
 TEST_F(FileCacherReadTest, SequentialReadsCrossEveryBlockBoundary)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     for (size_t start = 0; start < 4; ++start)
     {
@@ -117,7 +117,7 @@ TEST_F(FileCacherReadTest, SequentialReadsCrossEveryBlockBoundary)
 
 TEST_F(FileCacherReadTest, InitAtEveryOffsetClampsOnlyTheFirstBlock)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     for (size_t offset = 0; offset + 4 <= kFileSize; offset += 1)
     {
@@ -131,7 +131,7 @@ TEST_F(FileCacherReadTest, InitAtEveryOffsetClampsOnlyTheFirstBlock)
 
 TEST_F(FileCacherReadTest, ReadPastTheRangeLogsOnceThenYieldsZeros)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     BlockReadCursor cursor;
     // An object of 10 bytes in the middle of the first block.
@@ -145,7 +145,7 @@ TEST_F(FileCacherReadTest, ReadPastTheRangeLogsOnceThenYieldsZeros)
     EXPECT_TRUE(cursor.HasError());
     EXPECT_TRUE(log.LoggedOnly(OutOfBounds(m_Path, 1012, ">", 1010)));
 
-    log.Clear();
+    log.clear();
     EXPECT_EQ(0u, cursor.ReadUInt32());
     EXPECT_EQ(0, cursor.ReadSInt16());
     EXPECT_EQ(0, cursor.ReadByte());
@@ -163,7 +163,7 @@ TEST_F(FileCacherReadTest, ReadPastTheRangeLogsOnceThenYieldsZeros)
 
 TEST_F(FileCacherReadTest, BadReadsReportEveryFailingLimit)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     {
         BlockReadCursor cursor;
@@ -174,7 +174,7 @@ TEST_F(FileCacherReadTest, BadReadsReportEveryFailingLimit)
         EXPECT_EQ(1, log.CountMessage(OutOfBounds(m_Path, kFileSize + 2, ">", kFileSize - 1)));
         cursor.Finish();
     }
-    log.Clear();
+    log.clear();
     {
         BlockReadCursor cursor;
         cursor.Init(reader, 100, 50);
@@ -183,7 +183,7 @@ TEST_F(FileCacherReadTest, BadReadsReportEveryFailingLimit)
         EXPECT_TRUE(log.LoggedOnly(OutOfBounds(m_Path, 40, "<", 100)));
         cursor.Finish();
     }
-    log.Clear();
+    log.clear();
     {
         BlockReadCursor cursor;
         cursor.Init(reader, 19990, 5);
@@ -201,7 +201,7 @@ TEST_F(FileCacherReadTest, BadReadsReportEveryFailingLimit)
 
 TEST_F(FileCacherReadTest, LaterBlocksAreNotClampedToTheRange)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     BlockReadCursor cursor;
     // The range ends 100 bytes into block 1.
@@ -211,7 +211,7 @@ TEST_F(FileCacherReadTest, LaterBlocksAreNotClampedToTheRange)
     cursor.Seek(kBlockSize + 200);
     // Seek checks only the position, and the unclamped block serves bytes past the range end.
     EXPECT_EQ(1, log.MessageCount());
-    log.Clear();
+    log.clear();
     cursor.Init(reader, kBlockSize - 8, 108);
     cursor.Skip(100);
     EXPECT_EQ(At<uint32_t>(m_Bytes, kBlockSize + 92), cursor.ReadUInt32());
@@ -226,7 +226,7 @@ TEST_F(FileCacherReadTest, LaterBlocksAreNotClampedToTheRange)
 
 TEST_F(FileCacherReadTest, LongRunsReadWholeBlocksDirectly)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     for (size_t start : {0ul, 1ul, 7000ul, kBlockSize, 12000ul})
     {
@@ -289,7 +289,7 @@ TEST_F(FileCacherReadTest, LockedBlocksAreKeptBeyondTheMaximum)
 
 TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndStillReads)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     EngineString out(100, '\0');
     reader.DirectRead(out.data(), 500, 100);
@@ -304,13 +304,13 @@ TEST_F(FileCacherReadTest, DirectReadPastTheEndLogsAndStillReads)
 
 TEST_F(FileCacherReadTest, MissingFileIsReportedAndReadsFailTheBoundsCheck)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     EngineString missing = m_Temp / "missing.bin";
     FileCacherRead reader(missing, kBlockSize, 2);
     EXPECT_TRUE(log.LoggedOnly("Could not open file " + missing + " for read"));
     EXPECT_EQ(0u, reader.GetFileLength());
 
-    log.Clear();
+    log.clear();
     BlockReadCursor cursor;
     cursor.Init(reader, 0, 20);
     EXPECT_EQ(0u, cursor.ReadUInt32());
@@ -320,7 +320,7 @@ TEST_F(FileCacherReadTest, MissingFileIsReportedAndReadsFailTheBoundsCheck)
 
 TEST_F(FileCacherReadTest, ReaderWithoutOneMemoryPieceHasNoAddress)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     FileCacherRead reader(m_Path, kBlockSize, 2);
     EXPECT_EQ(nullptr, reader.GetAddressOfMemory());
     EXPECT_TRUE(log.LoggedOnly("GetAddressOfMemory called on CacheReaderBase which does not support it"));

@@ -157,7 +157,7 @@ TEST_F(MemoryCacheTest, AnObjectWrittenToAVectorReadsBackIntoAnotherObject)
         source->m_Ints.push_back(i);  // several blocks
 
     dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    CapturedLog log;
+    ConsoleCapture log;
     WriteObjectToVector(*source, buffer, 0);
     // The same bytes as the block writer's.
     BlockMemoryCacheWriter blocks(kMemTempAlloc);
@@ -189,7 +189,7 @@ TEST_F(MemoryCacheTest, CopyingSerializedDataBetweenTwoLiveObjectsReproducesAllF
     FieldsObject* target = NewObject<FieldsObject>();
     FieldsObject::AfterLoads().clear();
 
-    CapturedLog log;
+    ConsoleCapture log;
     CopySerializedObjectData(*source, *target);
     EXPECT_EQ(0, log.MessageCount());
     EXPECT_EQ(StateOf(*source), StateOf(*target));
@@ -234,7 +234,7 @@ TEST_F(MemoryCacheTest, CopyingBetweenMismatchedObjectsChangesNothing)
     {
         SCOPED_TRACE(test.what);
         const std::vector<uint8_t> before = StateOf(*test.destination);
-        CapturedLog log;
+        ConsoleCapture log;
         CopySerializedObjectData(*test.source, *test.destination);
         EXPECT_TRUE(log.LoggedOnly("Source and Destination Types do not match"));
         EXPECT_EQ(before, StateOf(*test.destination));

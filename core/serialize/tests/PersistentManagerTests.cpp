@@ -38,7 +38,7 @@ TEST_F(PersistentManagerTest, AReferenceIntoAnotherFileLoadsItsObjectOnFirstDere
     WriteLinkedFiles();
     m_Manager->ReserveInitialInstanceIDs();
 
-    CapturedLog log;
+    ConsoleCapture log;
     const int32_t aID = m_Manager->GetInstanceIDFromPathAndFileID("a.assets", 1);
     EXPECT_EQ(10002, aID);
     SmallObject* a = PPtr<SmallObject>(aID).Dereference();
@@ -245,7 +245,7 @@ TEST_F(PersistentManagerTest, StreamedFilesTakeOnlyAnEmptySlot)
     m_Manager->Lock();
     ASSERT_NE(nullptr, m_Manager->GetSerializedFile("level1"));
     m_Manager->Unlock();
-    CapturedLog log;
+    ConsoleCapture log;
     m_Manager->UnloadUnusedFiles();
     EXPECT_EQ(1u, log.Count("Unloading 2 Unused Serialized files (Serialized files now loaded: 1 / Dirty serialized "
                             "files: 0)\n"));
@@ -285,7 +285,7 @@ TEST_F(PersistentManagerTest, PathAliasesActWhenAFileIsOpened)
     m_Manager->SetPathAlias(kDefaultResourcesPath, DataPath("builtin.assets"));
     m_Manager->SetPathAlias("LIBRARY/quarn default resources", DataPath("other.assets"));
     EXPECT_EQ(DataPath("builtin.assets"), m_Manager->ResolvePathAlias("Library/Quarn Default Resources"));
-    CapturedLog log;
+    ConsoleCapture log;
     SmallObject* builtin =
         PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID(kDefaultResourcesPath, 1)).Dereference();
     ASSERT_NE(nullptr, builtin);
@@ -304,7 +304,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredState)
         PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID("small.assets", 1)).Dereference();
     ASSERT_NE(nullptr, loaded);
     loaded->m_Value = 100;
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_TRUE(m_Manager->ReloadFromDisk(loaded));
     EXPECT_EQ(3, loaded->m_Value);
     EXPECT_EQ(2u, SmallObject::AfterLoads().size());
@@ -316,7 +316,7 @@ TEST_F(PersistentManagerTest, ReloadFromDiskReadsTheStoredState)
     EXPECT_EQ(4, runtime->m_Value);
     EXPECT_TRUE(log.LoggedOnly("Trying to reload asset from disk that is not stored on disk"));
 
-    log.Clear();
+    log.clear();
     m_Manager->UnloadFile("small.assets");
     ASSERT_TRUE(DeleteFileOrDirectory(DataPath("small.assets")));
     loaded->m_Value = 100;

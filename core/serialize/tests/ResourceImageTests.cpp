@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/serialize/ResourceImage.h"
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/TempDirectory.h"
 
 TEST(ResourceImage, LoadsTheWholeFile)
@@ -13,7 +13,7 @@ TEST(ResourceImage, LoadsTheWholeFile)
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = (char)(i ^ (i >> 3));
     EngineString path = temp.WriteFile("sharedassets0.assets.res", bytes);
-    CapturedLog log;
+    ConsoleCapture log;
     ResourceImage image(path, false);
     ASSERT_EQ(bytes.size(), image.GetSize());
     ASSERT_NE(nullptr, image.GetData());
@@ -25,7 +25,7 @@ TEST(ResourceImage, LoadsTheWholeFile)
 
 TEST(ResourceImage, StreamedImageKeepsOnlyItsPath)
 {
-    CapturedLog log;
+    ConsoleCapture log;
     ResourceImage image("/no/such/file.resS", true);
     EXPECT_EQ("/no/such/file.resS", image.GetPath());
     EXPECT_EQ(nullptr, image.GetData());
@@ -36,7 +36,7 @@ TEST(ResourceImage, StreamedImageKeepsOnlyItsPath)
 TEST(ResourceImage, UnreadableFileIsReported)
 {
     TempDirectory temp;
-    CapturedLog log;
+    ConsoleCapture log;
     ResourceImage image(temp / "missing.resG", false);
     EXPECT_TRUE(log.LoggedOnly("Resource image couldn't be loaded completely"));
     EXPECT_EQ(0u, image.GetSize());

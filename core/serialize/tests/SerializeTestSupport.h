@@ -16,7 +16,7 @@
 #include "core/serialize/tests/SerializeTestClasses.h"
 #include "foundation/File.h"
 #include "foundation/StringUtils.h"
-#include "foundation/tests/CapturedLog.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/TempDirectory.h"
 
 typedef std::vector<uint8_t> Bytes;

@@ -57,7 +57,7 @@ TEST_F(SerializedFileTest, SmallestVersion9FileHasTheDocumentedLayout)
     EXPECT_EQ(72u + 12u, bytes.size());
     EXPECT_EQ((Bytes{0, 0, 0, 49, 0, 0, 0, 84, 0, 0, 0, 9, 0, 0, 0, 72, 0, 0, 0, 0}), Bytes(bytes.begin(), bytes.begin() + 20));
 
-    CapturedLog log;
+    ConsoleCapture log;
     std::unique_ptr<SerializedFile> file = Open(bytes);
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(0, log.MessageCount());
@@ -100,7 +100,7 @@ TEST_F(SerializedFileTest, HeaderFaultsFailWithoutMessage)
     {
         Bytes bytes = good;
         PutBigEndian32(bytes, c.offset, c.value);
-        CapturedLog log;
+        ConsoleCapture log;
         bool opened = true;
         Open(bytes, 0, &opened);
         EXPECT_FALSE(opened) << c.what;
@@ -108,7 +108,7 @@ TEST_F(SerializedFileTest, HeaderFaultsFailWithoutMessage)
     }
     Bytes endianness = good;
     endianness[16] = 2;
-    CapturedLog log;
+    ConsoleCapture log;
     bool opened = true;
     Open(endianness, 0, &opened);
     EXPECT_FALSE(opened);
@@ -123,7 +123,7 @@ TEST_F(SerializedFileTest, DataOffsetMayEqualTheFileSize)
     Bytes bytes;
     writer.WriteToMemory(bytes);
     EXPECT_EQ(writer.GetLayout().dataOffset, bytes.size());
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_NE(nullptr, Open(bytes));
     PutBigEndian32(bytes, 12, (uint32_t)bytes.size() + 1);
     EXPECT_EQ(nullptr, Open(bytes));
@@ -164,7 +164,7 @@ TEST_F(SerializedFileTest, MetadataFaultsAreReportedAsCorrupted)
             PutBigEndian32(bytes, c.offset, c.value);
         else
             PutLittleEndian32(bytes, c.offset, c.value);
-        CapturedLog log;
+        ConsoleCapture log;
         bool opened = true;
         Open(bytes, 0, &opened);
         EXPECT_FALSE(opened) << c.what;
@@ -188,7 +188,7 @@ TEST_F(SerializedFileTest, PathIDsAreKeptSortedAndMayNotRepeat)
     // The file stores the entries in the wrong order: lookups still find both.
     Bytes swapped = bytes;
     std::swap_ranges(swapped.begin() + table, swapped.begin() + table + 20, swapped.begin() + table + 20);
-    CapturedLog log;
+    ConsoleCapture log;
     std::unique_ptr<SerializedFile> file = Open(swapped);
     ASSERT_NE(nullptr, file);
     EXPECT_EQ(3, file->GetObjectInfo(0).pathID);
@@ -222,7 +222,7 @@ TEST_F(SerializedFileTest, BuildTargetAndEngineVersionAreChecked)
         SerializedFileWriter writer;
         writer.SetEngineVersion(c.version);
         Bytes bytes = SmallFile(writer);
-        CapturedLog log;
+        ConsoleCapture log;
         bool opened = false;
         Open(bytes, 0, &opened);
         EXPECT_EQ(c.accepted, opened) << c.version;
@@ -249,7 +249,7 @@ TEST_F(SerializedFileTest, BuildTargetAndEngineVersionAreChecked)
 
     SerializedFileWriter other;
     other.SetTargetPlatform(5);
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_EQ(nullptr, Open(SmallFile(other)));
     EXPECT_EQ(2, log.MessageCount());
     EXPECT_EQ(1, log.CountMessage("The file can not be loaded because it was created for another build target that is "
@@ -263,7 +263,7 @@ TEST_F(SerializedFileTest, TypeTreesPresentIsReportedAndSkipsTheVersionTest)
     SerializedFileWriter writer;
     writer.SetTypeTreesPresent(1);
     writer.SetEngineVersion("old");
-    CapturedLog log;
+    ConsoleCapture log;
     std::unique_ptr<SerializedFile> file = Open(SmallFile(writer));
     ASSERT_NE(nullptr, file);
     EXPECT_TRUE(log.LoggedOnly("Serialized file contains typetrees but the target can't use them. Will ignore typetrees."));
@@ -284,7 +284,7 @@ TEST_F(SerializedFileTest, LongPathIDsKeepTheirLowWord)
             PutBigEndian32(bytes, entry, 1);
         else
             PutLittleEndian32(bytes, entry + 4, 1);
-        CapturedLog log;
+        ConsoleCapture log;
         std::unique_ptr<SerializedFile> file = Open(bytes);
         ASSERT_NE(nullptr, file) << bigEndian;
         EXPECT_EQ(5, file->GetObjectInfo(0).pathID);
@@ -315,7 +315,7 @@ TEST_F(SerializedFileTest, BigEndianFileListsItsContentsButReportsEveryObjectRea
     other.guid = GUID{{1, 2, 3, 4}};
     writer.AddExternalReference(other);
     Bytes bytes = SmallFile(writer, 7);
-    CapturedLog log;
+    ConsoleCapture log;
     std::unique_ptr<SerializedFile> file = Open(bytes);
     ASSERT_NE(nullptr, file);
     EXPECT_TRUE(file->IsBigEndian());
@@ -353,7 +353,7 @@ TEST_F(SerializedFileTest, OlderLayoutsAreRead)
         other.pathName = "level1";
         writer.AddExternalReference(other);
         Bytes bytes = SmallFile(writer, 4);
-        CapturedLog log;
+        ConsoleCapture log;
         std::unique_ptr<SerializedFile> file = Open(bytes, c.options);
         ASSERT_NE(nullptr, file) << c.version;
         EXPECT_EQ(0, log.MessageCount()) << c.version;
@@ -375,7 +375,7 @@ TEST_F(SerializedFileTest, OlderLayoutsAreRead)
     PutBigEndian32(bytes, 0, 1);
     PutBigEndian32(bytes, 4, (uint32_t)writer.GetLayout().metadataOffset);
     bytes.resize(writer.GetLayout().metadataOffset);
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_EQ(nullptr, Open(bytes));
     EXPECT_TRUE(log.LoggedOnly(Corrupted()));
 }
@@ -391,7 +391,7 @@ TEST_F(SerializedFileTest, ObjectReadsReportWrongSizesAndUnknownClasses)
     std::unique_ptr<SerializedFile> file = Open(bytes);
     ASSERT_NE(nullptr, file);
 
-    CapturedLog log;
+    ConsoleCapture log;
     Object* object = nullptr;
     file->ReadObject(1, 0, kCreateObjectDefault, true, object);
     ASSERT_NE(nullptr, object);
@@ -399,14 +399,14 @@ TEST_F(SerializedFileTest, ObjectReadsReportWrongSizesAndUnknownClasses)
     EXPECT_TRUE(log.LoggedOnly(
         "Mismatched serialization in the builtin class 'SmallObject'. (Read 12 bytes but expected 16 bytes)"));
 
-    log.Clear();
+    log.clear();
     Object* unknown = nullptr;
     file->ReadObject(2, 0, kCreateObjectDefault, true, unknown);
     EXPECT_EQ(nullptr, unknown);
     EXPECT_TRUE(log.LoggedOnly("Could not produce class with ID 999"));
 
     // Destroyed and missing entries leave the pointer as given and say nothing.
-    log.Clear();
+    log.clear();
     Object* given = object;
     file->ReadObject(3, 0, kCreateObjectDefault, true, given);
     file->ReadObject(4, 0, kCreateObjectDefault, true, given);
@@ -445,7 +445,7 @@ TEST_F(SerializedFileTest, MemoryResidentFilesNameThemselvesNone)
     PutLittleEndian32(bytes, 20 + 8 + 4 + 4 + 4, 0xFFFFFFFFu);  // negative object count
     bytes.resize(kSerializedFileMemoryBlockSize, 0);
     uint8_t* blocks[1] = {bytes.data()};
-    CapturedLog log;
+    ConsoleCapture log;
     SerializedFile file;
     EXPECT_FALSE(file.InitializeMemoryBlocks("memory.assets", blocks, 84, 0, 0));
     EXPECT_TRUE(log.LoggedOnly("Failed to read file 'none' because it is corrupted."));

@@ -287,7 +287,7 @@ TEST_F(ThreadedLoadingTest, AWaitingObjectIsReadOnceAndActivatedWhenTheMainThrea
     EXPECT_TRUE(SmallObject::AfterLoads().empty());
 
     // Dereferencing on the main thread activates it out of queue order, once.
-    CapturedLog log;
+    ConsoleCapture log;
     EXPECT_EQ(object, PPtr<SmallObject>(id).Dereference());
     EXPECT_EQ(object, FindObjectInIDMap(id));
     EXPECT_EQ(nullptr, m_Manager->GetThreadLoadedObject(id));
@@ -311,7 +311,7 @@ TEST_F(ThreadedLoadingTest, LoadingAnIncompleteEntryReadsOnTheMainThreadAndDrops
     WriteCountedFile("level.assets", 1);
     const int32_t id = m_Manager->GetInstanceIDFromPathAndFileID("level.assets", 1);
     SmallObject::LoadSelfInThreadedStep() = true;
-    CapturedLog log;
+    ConsoleCapture log;
     Object* threaded = m_Manager->LoadObjectThreaded(id);
     ASSERT_NE(nullptr, threaded);
     EXPECT_TRUE(log.LoggedOnly(

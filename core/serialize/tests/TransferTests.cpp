@@ -341,7 +341,7 @@ TEST(BinaryReadTransfer, CountsThatCannotFitAreRefusedBeforeAllocating)
         Bytes stream = c.bytes;
         stream.resize(stream.size() + 16, 0);
         BlockSource source(stream, 256);
-        CapturedLog log;
+        ConsoleCapture log;
         BinaryReadTransfer read(0);
         read.GetCursor().Init(source.Reader(), 0, c.bytes.size());
         std::vector<int32_t> numbers = {99};
@@ -358,7 +358,7 @@ TEST(BinaryReadTransfer, CountsThatCannotFitAreRefusedBeforeAllocating)
     Bytes stream = {9, 0, 0, 0, 'a', 'b', 'c', 'd'};
     stream.resize(24, 0);
     BlockSource source(stream, 256);
-    CapturedLog log;
+    ConsoleCapture log;
     BinaryReadTransfer read(0);
     read.GetCursor().Init(source.Reader(), 0, 8);
     EngineString text = "kept";
@@ -483,7 +483,7 @@ TEST(BinaryReadTransfer, ResourceImageModeReadsOneArrayFromTheImage)
     const Bytes past = {16, 0, 0, 0, 60, 0, 0, 0};
     for (ResourceImage* attached : {(ResourceImage*)nullptr, &image})
     {
-        CapturedLog log;
+        ConsoleCapture log;
         BlockSource other(past, 256);
         BinaryReadTransfer missing(0);
         missing.GetCursor().Init(other.Reader(), 0, past.size());

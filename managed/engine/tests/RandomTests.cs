@@ -7,7 +7,7 @@ namespace QuarnEngine.Tests
 {
     public class RandomTests
     {
-        // The generator as specified, from a given state.
+        // The xorshift-128 generator the engine draws from, from a given state.
         sealed class Reference
         {
             public uint s0, s1, s2, s3;
@@ -63,7 +63,7 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
-        public void SeedZeroGivesTheSpecifiedState()
+        public void SeedZeroGivesTheState_0_1_1812433254_1900727103()
         {
             Random.seed = 0;
             Reference expected = new Reference(0u, 1u, 1812433254u, 1900727103u);

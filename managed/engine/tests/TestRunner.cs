@@ -1,5 +1,6 @@
 // The managed test runner: runs every public method marked [Test] of every class in this
-// assembly, prints each failure, then a last line "N passed, N failed". Returns 1 on any failure.
+// assembly, prints each failure, then a line "N passed, N failed". Returns 1 on any failure and
+// when no test ran (a filter that matches nothing), after a line "No test matches <filters>".
 // The managed test host (quarn-scripttest) calls Run inside the engine, with the engine's natives
 // bound and the float rule in effect; its arguments after "--" reach Run as name filters.
 using System;
@@ -55,6 +56,12 @@ namespace QuarnEngine.Tests
                 }
             }
             Console.WriteLine(passed + " passed, " + failed + " failed");
+            // A selection that runs nothing is a mistyped name, not a success.
+            if (passed + failed == 0)
+            {
+                Console.WriteLine("No test matches " + (args == null || args.Length == 0 ? "(no filter)" : string.Join(" ", args)));
+                return 1;
+            }
             return failed == 0 ? 0 : 1;
         }
 

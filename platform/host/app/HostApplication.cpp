@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
@@ -30,6 +33,41 @@ constexpr float kMultiTapPoints = 10.0f;
 constexpr int64_t kMouseTouchID = -1;
 // Scripted finger f is touch ID kScriptedTouchID0 - f (SDL's fingers are non-negative).
 constexpr int64_t kScriptedTouchID0 = -2;
+
+// SIGINT or SIGTERM asks the run loop to terminate: it ends on its next turn through the normal
+// shutdown (the delegate's will-terminate, the headless summary, status 0). The handler is reset
+// by its first signal, so a second one ends the process at once, even when the shutdown itself
+// does not get through.
+volatile std::sig_atomic_t g_TerminationSignal = 0;
+
+void OnTerminationSignal(int signal)
+{
+    g_TerminationSignal = signal;
+}
+
+class TerminationSignals
+{
+public:
+    TerminationSignals()
+    {
+        g_TerminationSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = &OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigaction(SIGINT, &action, &m_OldInt);
+        sigaction(SIGTERM, &action, &m_OldTerm);
+    }
+    ~TerminationSignals()
+    {
+        sigaction(SIGINT, &m_OldInt, nullptr);
+        sigaction(SIGTERM, &m_OldTerm, nullptr);
+    }
+
+private:
+    struct sigaction m_OldInt = {};
+    struct sigaction m_OldTerm = {};
+};
 
 double RealSeconds()
 {
@@ -67,6 +105,7 @@ int HostApplication::Run(HostApplicationDelegate* delegate, const HostProcessOpt
         std::fprintf(stderr, "host: an application is already running\n");
         return 1;
     }
+    const TerminationSignals signals;
     const HostDeviceFacts& facts = HostDevice::Current().Facts();
     HostScreen::MainScreen()->Configure({facts.screenWidth, facts.screenHeight}, facts.screenScale);
     if (!HostPlatform::Initialize(options.headless))
@@ -296,6 +335,11 @@ void HostApplication::PumpEvents()
 {
     SDL_Window* window = HostPlatform::MainWindow();
     const Uint32 windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    if (g_TerminationSignal != 0)
+    {
+        m_Terminating = true;
+        return;
+    }
     SDL_Event e;
     while (!m_Terminating && SDL_PollEvent(&e))
     {

@@ -59,7 +59,7 @@ struct ScriptingRegistrar
 };
 const ScriptingRegistrar& DefaultScriptingRegistrar();
 
-// The specified registration order of the seven modules.
+// The registration order of the seven modules: the script assemblies first, mscorlib last.
 extern const char* const kScriptingModuleOrder[7];
 
 struct NativePluginEntry
@@ -70,7 +70,7 @@ struct NativePluginEntry
 extern const NativePluginEntry kNativePluginTable[7];
 
 // Clears GyroscopeInUse, switches the runtime to ahead-of-time-only execution and registers the
-// modules linked in (the seven in their specified order, skipping those not linked; then every
+// modules linked in (the seven in kScriptingModuleOrder, skipping those not linked; then every
 // other given module, the class libraries the seven reference, in the given order), then the seven
 // native plugin functions in their order. Returns the number of modules registered.
 size_t RegisterScriptingModules(const ScriptingModuleRecord* modules, size_t count,

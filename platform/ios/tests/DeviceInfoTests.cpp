@@ -6,6 +6,7 @@
 #include "platform/host/app/HostMD5.h"
 #include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
+#include "foundation/tests/FreshProcess.h"
 
 TEST(DeviceInfo, GenerationFollowsTheModelTable)
 {
@@ -91,6 +92,7 @@ TEST(DeviceInfo, ReachabilityFlags)
 
 TEST(DeviceInfo, BeforeSevenTheIdentifierIsTheDigestOfTheWiFiAddress)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     HostDeviceFacts& facts = HostDevice::Current().Facts();
     facts.systemVersion = "6.1";
     facts.macAddress = std::vector<uint8_t>{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0xfe};
@@ -111,6 +113,7 @@ TEST(DeviceInfo, BeforeSevenTheIdentifierIsTheDigestOfTheWiFiAddress)
 
 TEST(DeviceInfo, FromSevenOnTheIdentifierIsTheVendorUUID)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     HostDeviceFacts& facts = HostDevice::Current().Facts();
     facts.systemVersion = "7.0";
     facts.identifierForVendor = "0A1B2C3D-0000-4000-8000-123456789ABC";
@@ -120,6 +123,7 @@ TEST(DeviceInfo, FromSevenOnTheIdentifierIsTheVendorUUID)
 
 TEST(DeviceInfo, WithoutAVendorIdentifierTheAdvertisingOneServes)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     HostDeviceFacts& facts = HostDevice::Current().Facts();
     facts.systemVersion = "7.1";
     facts.respondsToIdentifierForVendor = false;
@@ -169,6 +173,7 @@ TEST(DeviceInfo, RemoteNotificationTakesThePlatformPartAndKeepsTheRest)
 
 TEST(DeviceInfo, CalendarNumberingGrowsFromSystemFourOn)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     HostDevice::Current().Facts().systemVersion = "3.2";
     EXPECT_EQ(MakeCalendarNumberToIdentifierMap().size(), 7u);
     EXPECT_EQ(MakeCalendarIdentifierToNumberMap().at("japanese"), 6);
@@ -176,6 +181,7 @@ TEST(DeviceInfo, CalendarNumberingGrowsFromSystemFourOn)
 
 TEST(DeviceInfo, CalendarNumberingOnLaterSystems)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     HostDevice::Current().Facts().systemVersion = "4.0";
     EXPECT_EQ(MakeCalendarNumberToIdentifierMap().size(), 11u);
     EXPECT_EQ(MakeCalendarIdentifierToNumberMap().at("iso8601"), 10);

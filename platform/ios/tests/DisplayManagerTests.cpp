@@ -7,6 +7,7 @@
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 #include "platform/ios/Classes/Quarn/GlesHelper.h"
 #include "ShellTestSupport.h"
+#include "foundation/tests/FreshProcess.h"
 
 namespace
 {
@@ -16,6 +17,8 @@ class MainDisplayTest : public HeadlessShellTest
 protected:
     void SetUp() override
     {
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
         HeadlessShellTest::SetUp();
         DisplayManager::Initialize();
         MainDisplay = DisplayManager::Instance()->mainDisplay();
@@ -184,6 +187,7 @@ TEST_F(MainDisplayTest, EngineHandlesFollowTheBufferTheEngineDrawsInto)
 
 TEST(DisplayManager, ASecondInitializeIsAnAssertionFailure)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     DisplayManager::Initialize();
     EXPECT_DEATH(DisplayManager::Initialize(), "\\[DisplayManager Initialize\\] called after creating handler");
 }

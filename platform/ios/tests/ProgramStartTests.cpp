@@ -129,7 +129,7 @@ void RecordSymbol(const char* name, const void*)
 }
 }
 
-TEST(ProgramStart, ModulesRegisterInTheSpecifiedOrderThenThePluginFunctions)
+TEST(ProgramStart, ModulesRegisterScriptsFirstAndMscorlibLastThenThePluginFunctions)
 {
     void* info = nullptr;
     // As linked: ours and the class libraries in another order, two of the seven missing.

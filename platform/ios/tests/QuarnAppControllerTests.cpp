@@ -39,7 +39,7 @@ TEST(QuarnAppController, ScriptFrameRatesGiveAnIntervalOfAtLeastOne)
 TEST_F(HeadlessShellTest, ResignPausesAndBecomeActiveResumesOnce)
 {
     QuarnAppController controller;
-    ConsoleRecorder console;
+    ConsoleCapture console;
 
     controller.DidBecomeActive(nullptr);
     EXPECT_EQ(engine.Count("SetPlayerPaused(false)"), 0u);  // no resume without a pause
@@ -98,7 +98,7 @@ TEST_F(HeadlessShellTest, TheEngineStartsAfterLaunchAndTheDisplayLinkDrivesFrame
     options.headless = true;
     options.home = "/tmp";
     options.frameLimit = 4;
-    ConsoleRecorder console;
+    ConsoleCapture console;
     const int presentsBefore = HostGLContext::PresentCount();
     ASSERT_EQ(HostApplication::Run(&controller, options), 0);
 

@@ -60,7 +60,7 @@ TEST_F(ScreenManagerIPhoneTest, AutomaticOrientationAfterPortraitKeepsTheSize)
 TEST_F(ScreenManagerIPhoneTest, OnlyTheFiveOrientationsAreAccepted)
 {
     screen.SetScreenOrientation(3);
-    ConsoleRecorder console;
+    ConsoleCapture console;
     const size_t rects = engine.cameraRects.size();
     for (int bad : {0, -1, 6, 100, -2147483647 - 1})
     {
@@ -70,17 +70,17 @@ TEST_F(ScreenManagerIPhoneTest, OnlyTheFiveOrientationsAreAccepted)
         EXPECT_EQ(screen.GetHeight(), 640) << bad;
     }
     EXPECT_EQ(engine.cameraRects.size(), rects);
-    EXPECT_TRUE(console.lines().empty());
+    EXPECT_TRUE(console.Texts().empty());
 }
 
 TEST_F(ScreenManagerIPhoneTest, ANonNativeSizeWithoutNPOTRenderTexturesIsRefused)
 {
     engine.npotSupport = 0;
-    ConsoleRecorder console;
+    ConsoleCapture console;
     EXPECT_FALSE(screen.SetResolutionImmediate(320, 480, true, 60));
     EXPECT_EQ(screen.GetWidth(), 640);
     EXPECT_EQ(screen.GetHeight(), 960);
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"NPOT RTs are not supported: ignoring SetResolution\n"});
+    EXPECT_EQ(console.Texts(), std::vector<std::string>{"NPOT RTs are not supported: ignoring SetResolution\n"});
     // The native size itself is always accepted.
     EXPECT_TRUE(screen.SetResolutionImmediate(640, 960, true, 60));
 }
@@ -102,9 +102,9 @@ TEST_F(ScreenManagerIPhoneTest, MainScreenResolutionRequestsApplyAtTheFrameEnd)
     auto& global = static_cast<ScreenManagerIPhone&>(GetScreenManager());
     global.SetNativeSize(640, 960);
     global.SetScreenOrientation(3);
-    ConsoleRecorder console;
+    ConsoleCapture console;
     RequestMainScreenResolution(320, 480);
-    EXPECT_EQ(console.lines(), std::vector<std::string>{"Requesting Resolution: 320x480\n"});
+    EXPECT_EQ(console.Texts(), std::vector<std::string>{"Requesting Resolution: 320x480\n"});
     EXPECT_EQ(global.GetWidth(), 960);
     global.ApplyRequests();
     EXPECT_EQ(global.GetWidth(), 480);

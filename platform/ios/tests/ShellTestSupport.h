@@ -7,44 +7,12 @@
 
 #include "foundation/Log.h"
 #include "platform/host/app/HostApplication.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostView.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/tests/ShellTestEngine.h"
-
-// Captures console output while alive (nothing reaches standard output meanwhile).
-class ConsoleRecorder
-{
-public:
-    ConsoleRecorder()
-    {
-        Lines().clear();
-        SetConsolePrintHook(&Hook);
-    }
-    ~ConsoleRecorder() { SetConsolePrintHook(nullptr); }
-    const std::vector<std::string>& lines() const { return Lines(); }
-    size_t Count(const std::string& text) const
-    {
-        size_t n = 0;
-        for (const std::string& l : Lines())
-            n += l == text;
-        return n;
-    }
-
-private:
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string>* lines = new std::vector<std::string>();
-        return *lines;
-    }
-    static int Hook(int, const char* format, va_list args)
-    {
-        char text[2048];
-        vsnprintf(text, sizeof(text), format, args);
-        Lines().push_back(text);
-        return 0;
-    }
-};
+#include "foundation/tests/FreshProcess.h"
 
 // The engine side as a recording double over the interim engine (which keeps real surfaces).
 class RecordingEngine : public ShellTestEngine
@@ -91,11 +59,15 @@ public:
 };
 
 // A headless platform with a 320 × 480 main screen of scale 1 and the recording engine installed.
+// Each test needs a process of its own: launching the controller initialises the display manager,
+// which happens once per process.
 class HeadlessShellTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
         // The application configures the screen from the device facts when it runs.
         HostDeviceFacts& facts = HostDevice::Current().Facts();
         facts.screenWidth = 320.0f;

@@ -95,7 +95,7 @@ TEST_F(ShellTouchInputTest, AScriptedDragReachesTheEmulatedMouseThroughTheEngine
     options.home = "/tmp";
     options.frameLimit = 50;
     options.inputFile = path;
-    ConsoleRecorder console;
+    ConsoleCapture console;
     ASSERT_EQ(HostApplication::Run(&controller, options), 0);
 
     const std::vector<InputEngine::Seen>& f = inputEngine.frames;

@@ -10,6 +10,7 @@
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
+#include "foundation/tests/FreshProcess.h"
 
 // The window path (not headless) on SDL's offscreen driver: presents are copied to the window and
 // swapped, and the display clock is the real one.
@@ -20,6 +21,8 @@ class WindowPresentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(HostPlatform::Initialize(false));
         ASSERT_FALSE(HostPlatform::IsHeadless());

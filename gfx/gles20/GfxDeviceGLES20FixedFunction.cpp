@@ -1,0 +1,285 @@
+// The OpenGL ES 2.0 device's draw preparation: built-in values, the program for the draw (the bound
+// GLSL program or the generated fixed-function one) and the per-draw matrices.
+
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/Log.h"
+#include "gfx/gles20/FixedFunctionGLES20.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GlslGpuProgramGLES20.h"
+#include "gfx/gles20/GraphicsCaps.h"
+
+namespace
+{
+void Transpose(const Matrix4x4f& in, Matrix4x4f& out)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.Get(r, c) = in.Get(c, r);
+}
+
+// The upper-left 3x3 multiplied by s (uniform-scale normalisation).
+Matrix4x4f ScaleUpper3x3(const Matrix4x4f& in, float s)
+{
+    Matrix4x4f out = in;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            out.Get(r, c) *= s;
+    return out;
+}
+
+float ColumnLength(const Matrix4x4f& m, int column)
+{
+    const float x = m.Get(0, column), y = m.Get(1, column), z = m.Get(2, column);
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+void UploadMatrix(int location, const Matrix4x4f& m)
+{
+    if (location >= 0)
+        gGL.UniformMatrix4fv(location, 1, GL_FALSE, m.GetPtr());
+}
+}
+
+int GfxDeviceGLES20::CreateProgramFogVariant(GpuProgram* program, int fogMode, GpuProgramParameters& fogParams,
+                                             ChannelAssigns& channels)
+{
+    GlslGpuProgramGLES20* glsl = dynamic_cast<GlslGpuProgramGLES20*>(program);
+    return glsl ? glsl->CreateFogVariant(fogMode, fogParams, channels) : 0;
+}
+
+void GfxDeviceGLES20::BuildFixedFunctionKey(FixedFunctionStateGLES20& key, int fogMode) const
+{
+    key = FixedFunctionStateGLES20();
+    if (m_State.lighting)
+    {
+        const int count = m_State.vertexLightCount < 0 ? 0 : (m_State.vertexLightCount > 8 ? 8 : m_State.vertexLightCount);
+        key.lightCount = (int8_t)count;
+        bool onlyDirectional = true;
+        for (int i = 0; i < count; ++i)
+        {
+            key.lightType |= ((UInt32)m_State.lightType[i] & 15u) << (4 * i);
+            if (m_State.lightType[i] != kLightDirectional)
+                onlyDirectional = false;
+        }
+        key.onlyDirectionalLights = onlyDirectional;
+        key.lightingEnabled = true;
+        key.specularEnabled = m_State.separateSpecular;
+        switch (m_State.colorMaterial)
+        {
+            case 0: break;
+            case 1: key.useVertexColorAsAmbientAndDiffuse = true; break;
+            case 2: key.useVertexColorAsEmission = true; break;
+            default: ErrorString("Unsupported color material mode"); break;
+        }
+    }
+    key.useUniformInsteadOfVertexColor = !m_FFVertexColor;
+
+    const int units = m_State.textureCount < 0 ? 0 : (m_State.textureCount > 8 ? 8 : m_State.textureCount);
+    key.texUnitCount = units;
+    for (int i = 0; i < units; ++i)
+    {
+        const TextureUnitStateGLES20& u = m_State.textures[i];
+        key.texUnitCube[i] = u.texDim == kTexDimCUBE;
+        key.texUnitColorCombiner[i] = u.colorCombiner;
+        key.texUnitAlphaCombiner[i] = u.alphaCombiner;
+        key.texUnitGen[i] = u.texGen;
+        if (!u.identityMatrix || u.texGen != kTexGenNone)
+            key.texUnitMatrix |= 1u << (2 * i);
+        if (u.projectedTexture)
+            key.texUnitMatrix |= 1u << (2 * i + 1);
+    }
+
+    key.fogMode = (int8_t)(fogMode <= 0 ? 0 : fogMode);
+
+    const int alpha = m_State.alphaFunc;
+    key.alphaTest = (gGraphicsCaps.hasQcomAlphaTest || alpha == -1 || alpha == kFuncDisabled || alpha == kFuncNever ||
+                     alpha == kFuncAlways)
+                        ? 0
+                        : (int8_t)alpha;
+    key.setupPointSize = m_FFPrimitiveType == kPrimitivePoints;
+}
+
+void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
+{
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+
+    // 1. World-view.
+    if (m_State.dirtyFlags & 3u)
+    {
+        GfxMultiplyMatrices(values.GetMatrixParam(kShaderMatView), m_State.worldMatrix, m_State.worldViewMatrix);
+        m_State.dirtyFlags &= ~3u;
+    }
+
+    // 2. Material.
+    if (m_State.lighting)
+    {
+        auto toVector = [](const ColorRGBAf& c) { return Vector4f(c.r, c.g, c.b, c.a); };
+        values.SetVectorParam(kShaderVecFFMatEmission, toVector(m_State.matEmissive));
+        values.SetVectorParam(kShaderVecFFMatAmbient, toVector(m_State.matAmbient));
+        values.SetVectorParam(kShaderVecFFMatDiffuse, toVector(m_State.matDiffuse));
+        values.SetVectorParam(kShaderVecFFMatSpecular, toVector(m_State.matSpecular));
+        const float s = m_State.matShininess;
+        values.SetVectorParam(kShaderVecFFMatShininess, Vector4f(s, s, s, s));
+    }
+
+    // 3. Fog.
+    const int fogMode = m_FogParams.mode;
+    if (fogMode >= kFogLinear)
+    {
+        const ColorRGBAf& c = m_FogParams.color;
+        values.SetVectorParam(kShaderVecFFFogColor, Vector4f(c.r, c.g, c.b, c.a));
+        values.SetVectorParam(kShaderVecFFFogParams, ComputeGLESFogParams(m_FogParams, fogMode));
+    }
+
+    // 4. Alpha-test reference.
+    const float r = m_State.alphaValue;
+    values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(r, r, r, r));
+
+    // 5. Program.
+    GlslGpuProgramGLES20* program = dynamic_cast<GlslGpuProgramGLES20*>(m_State.activeProgram);
+    if (program && m_State.activeProgramParams)
+    {
+        program->ApplyGpuProgramES20(*m_State.activeProgramParams, m_ProgramValues.data());
+        m_CurrentLocations = &m_State.activeProgramParams->GetBuiltinParams();
+    }
+    else
+    {
+        const ColorRGBAf& color = m_State.color;
+        values.SetVectorParam(kShaderVecFFColor, Vector4f(color.r, color.g, color.b, color.a));
+        for (int i = 0; i < m_State.textureCount && i < 8; ++i)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, m_State.textures[i].color);
+        FixedFunctionStateGLES20 key;
+        BuildFixedFunctionKey(key, fogMode);
+        FixedFunctionProgramGLES20* ff = GetFixedFunctionProgram(key);
+        ff->ApplyFixedFunctionProgram(values);
+        m_CurrentLocations = &ff->GetParams().GetBuiltinParams();
+    }
+
+    // 6-8. Matrices, instance scale, texture matrices.
+    UploadBuiltinMatrices(*m_CurrentLocations);
+
+    // 9. Pending material properties: applied by the property-block code when a GLSL program is bound;
+    // the list never outlives the draw.
+    m_PendingMaterialProperties.resize_uninitialized(0);
+    m_PendingMaterialFloats.resize_uninitialized(0);
+}
+
+void GfxDeviceGLES20::UploadBuiltinMatrices(const BuiltinShaderParamIndices& locations)
+{
+    const BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    const Matrix4x4f& worldView = m_State.worldViewMatrix;
+    const Matrix4x4f& world = m_State.worldMatrix;
+    const bool uniformScale = m_State.normalization == 1;
+    const float invScale = m_InstanceScale.w;
+    auto location = [&](int slot) { return locations.mat[slot].gpuIndex; };
+
+    if (location(kShaderInstanceMatMVP) >= 0)
+    {
+        Matrix4x4f mvp;
+        GfxMultiplyMatrices(values.GetMatrixParam(kShaderMatProj), worldView, mvp);
+        UploadMatrix(location(kShaderInstanceMatMVP), mvp);
+    }
+    UploadMatrix(location(kShaderInstanceMatMV), worldView);
+    if (location(kShaderInstanceMatTransMV) >= 0)
+    {
+        Matrix4x4f t;
+        Transpose(worldView, t);
+        UploadMatrix(location(kShaderInstanceMatTransMV), t);
+    }
+    if (location(kShaderInstanceMatInvTransMV) >= 0)
+    {
+        Matrix4x4f inverse, t;
+        InvertMatrix4x4Full(uniformScale ? ScaleUpper3x3(worldView, invScale) : worldView, inverse);
+        Transpose(inverse, t);
+        UploadMatrix(location(kShaderInstanceMatInvTransMV), t);
+    }
+    UploadMatrix(location(kShaderInstanceMatM), world);
+    if (location(kShaderInstanceMatInvM) >= 0)
+    {
+        Matrix4x4f inverse;
+        InvertMatrix4x4Full(uniformScale ? ScaleUpper3x3(world, invScale) : world, inverse);
+        UploadMatrix(location(kShaderInstanceMatInvM), inverse);
+    }
+    if (location(kShaderInstanceMatNormalMatrix) >= 0)
+    {
+        const Matrix4x4f n = uniformScale ? ScaleUpper3x3(worldView, invScale) : worldView;
+        UploadGlslMatrix(location(kShaderInstanceMatNormalMatrix), 3, 3, n.GetPtr());
+    }
+
+    // 7. Instance scale.
+    const BuiltinShaderParamIndices::VectorParamData& scale = locations.vec[kShaderInstanceVecScale];
+    if (scale.gpuIndex >= 0)
+    {
+        const float* v = &m_InstanceScale.x;
+        switch (scale.dim)
+        {
+            case 1: gGL.Uniform1fv(scale.gpuIndex, 1, v); break;
+            case 2: gGL.Uniform2fv(scale.gpuIndex, 1, v); break;
+            case 3: gGL.Uniform3fv(scale.gpuIndex, 1, v); break;
+            default: gGL.Uniform4fv(scale.gpuIndex, 1, v); break;
+        }
+    }
+
+    // 8. Texture matrices.
+    for (int k = 0; k < 8; ++k)
+    {
+        const int loc = location(kShaderInstanceMatTexture0 + k);
+        if (loc < 0)
+            continue;
+        Matrix4x4f m;
+        m.SetIdentity();
+        if (k < m_State.textureCount)
+        {
+            const TextureUnitStateGLES20& u = m_State.textures[k];
+            switch (u.texGen)
+            {
+                case kTexGenNone:
+                case kTexGenObject:
+                    if (!u.identityMatrix)
+                        m = u.matrix;
+                    break;
+                case kTexGenSphereMap:
+                {
+                    Matrix4x4f rotation = worldView;
+                    rotation.Get(0, 3) = rotation.Get(1, 3) = rotation.Get(2, 3) = 0.0f;
+                    const float length = ColumnLength(worldView, 0);
+                    const float s = length > 0.0f ? 0.5f / length : 0.0f;
+                    Matrix4x4f t;
+                    t.SetIdentity();
+                    t.Get(0, 0) = s;
+                    t.Get(1, 1) = s;
+                    t.Get(2, 2) = 0.0f;
+                    t.Get(0, 3) = 0.5f;
+                    t.Get(1, 3) = 0.5f;
+                    Matrix4x4f tr;
+                    GfxMultiplyMatrices(t, rotation, tr);
+                    GfxMultiplyMatrices(u.matrix, tr, m);
+                    break;
+                }
+                case kTexGenEyeLinear: GfxMultiplyMatrices(u.matrix, worldView, m); break;
+                case kTexGenCubeReflect:
+                case kTexGenCubeNormal:
+                {
+                    m = worldView;
+                    const float length = ColumnLength(world, 0);
+                    const float s = length > 0.0f ? 1.0f / length : 0.0f;
+                    for (int c = 0; c < 3; ++c)
+                        for (int r = 0; r < 4; ++r)
+                            m.Get(r, c) *= s;
+                    m.Get(0, 3) = m.Get(1, 3) = m.Get(2, 3) = 0.0f;
+                    break;
+                }
+                default:
+                {
+                    char message[64];
+                    std::snprintf(message, sizeof(message), "Unknown TexGen mode %d", u.texGen);
+                    ErrorString(message);
+                    break;
+                }
+            }
+        }
+        UploadMatrix(loc, m);
+    }
+}

@@ -1,0 +1,832 @@
+#include "gfx/gles20/VBOGLES20.h"
+
+#include <cstring>
+
+#include "foundation/Log.h"
+#include "foundation/Memory.h"
+#include "gfx/device/BuiltinShaderParams.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/VertexAttribsGLES20.h"
+
+namespace
+{
+GfxDeviceGLES20* Device()
+{
+    GfxDevice* device = GetGfxDevicePointer();
+    return device && device->GetRenderer() == kGfxRendererOpenGLES20 ? static_cast<GfxDeviceGLES20*>(device)
+                                                                     : nullptr;
+}
+
+void* AccountingKey(GLuint name);
+void Unaccount(GLuint name);
+
+// Deletes a buffer with its accounting and zeroes the name (0 is skipped).
+void DeleteBuffer(GLuint& name)
+{
+    if (!name)
+        return;
+    Unaccount(name);
+    gGL.DeleteBuffers(1, &name);
+    name = 0;
+}
+
+void* AccountingKey(GLuint name)
+{
+    return (void*)(uintptr_t)(name | 0xC0000000u);
+}
+
+void Account(GLuint name, size_t bytes)
+{
+    RegisterExternalAllocation(AccountingKey(name), bytes, nullptr, "", __LINE__);
+}
+
+void Unaccount(GLuint name)
+{
+    if (name)
+        UnregisterExternalAllocation(AccountingKey(name));
+}
+
+UInt32 RoundUp(UInt32 value, UInt32 multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+GLenum TopologyGL(PrimitiveType topology)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangleStrip: return GL_TRIANGLE_STRIP;
+        case kPrimitiveLines: return GL_LINES;
+        case kPrimitiveLineStrip: return GL_LINE_STRIP;
+        case kPrimitivePoints: return GL_POINTS;
+        default: return GL_TRIANGLES;
+    }
+}
+
+int PrimitiveCount(PrimitiveType topology, int indexCount)
+{
+    switch (topology)
+    {
+        case kPrimitiveTriangles: return indexCount / 3;
+        case kPrimitiveTriangleStrip: return indexCount - 2;
+        case kPrimitiveQuads: return indexCount / 6 * 2;
+        case kPrimitiveLines: return indexCount / 2;
+        case kPrimitiveLineStrip: return indexCount - 1;
+        case kPrimitivePoints: return indexCount;
+        default: return 0;
+    }
+}
+
+// Attribute location of a program input (1 position, 2 colour, 3 normal, 5-12 texture coordinates).
+int LocationOfInput(int input)
+{
+    switch (input)
+    {
+        case kVertexCompVertex: return 0;
+        case kVertexCompColor: return 1;
+        case kVertexCompNormal: return 2;
+        default: return input - kVertexCompTexCoord0 + 3;
+    }
+}
+
+const int kProgramInputs[11] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+GLenum GetVertexChannelGLType(int format)
+{
+    switch (format)
+    {
+        case kChannelFormatFloat: return GL_FLOAT;
+        case kChannelFormatFloat16: return GL_HALF_FLOAT_OES;
+        case kChannelFormatColor: return GL_UNSIGNED_BYTE;
+        case kChannelFormatByte: return GL_BYTE;
+        default: return 0;
+    }
+}
+
+void SetupVertexAttributes(const ChannelAssigns& channels, const uintptr_t pointers[kVertexChannelCount],
+                           const UInt32 strides[kVertexChannelCount], const int components[kVertexChannelCount],
+                           const GLenum types[kVertexChannelCount], UInt32 missingChannels)
+{
+    UInt32 target = channels.GetTargetMap();
+    if (missingChannels)
+    {
+        const int dropped[kVertexChannelCount] = {kVertexCompVertex, kVertexCompNormal, kVertexCompColor,
+                                                  kVertexCompTexCoord0, kVertexCompTexCoord1, kVertexCompTexCoord2};
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            if (missingChannels & (1u << c))
+                target &= ~(1u << dropped[c]);
+    }
+    UInt32 enabled = GetEnabledVertexAttributeMask();
+    UInt32 needed = 0;
+    for (int input : kProgramInputs)
+    {
+        const UInt32 bit = 1u << input;
+        const int location = LocationOfInput(input);
+        const int source = channels.GetSourceForTarget(input);
+        if ((target & bit) && source >= 0 && location < gGraphicsCaps.maxVertexAttribs)
+        {
+            needed |= bit;
+            if (!(enabled & bit))
+                gGL.EnableVertexAttribArray((GLuint)location);
+            if (types[source] == 0)
+            {
+                ErrorString("Vertex channel has invalid type for GLES");
+                continue;
+            }
+            const GLboolean normalized = input == kVertexCompVertex   ? GL_FALSE
+                                         : input == kVertexCompColor ? GL_TRUE
+                                                                     : (types[source] == GL_BYTE ? GL_TRUE : GL_FALSE);
+            gGL.VertexAttribPointer((GLuint)location, components[source], types[source], normalized,
+                                    (GLsizei)strides[source], (const void*)pointers[source]);
+        }
+        else if (enabled & bit)
+        {
+            gGL.DisableVertexAttribArray((GLuint)location);
+        }
+    }
+
+    // Units that generate their coordinates from positions or normals read those channels.
+    if (GfxDeviceGLES20* device = Device())
+    {
+        const UInt32 sources = channels.GetSourceMap();
+        for (int unit = 0; unit < 8 && unit + 3 < gGraphicsCaps.maxVertexAttribs; ++unit)
+        {
+            int channel = -1;
+            if (device->IsPositionRequiredForTexGen(unit) && (sources & (1u << kShaderChannelVertex)))
+                channel = kShaderChannelVertex;
+            else if (device->IsNormalRequiredForTexGen(unit) && (sources & (1u << kShaderChannelNormal)))
+                channel = kShaderChannelNormal;
+            if (channel < 0 || types[channel] == 0)
+                continue;
+            const UInt32 bit = 1u << (kVertexCompTexCoord0 + unit);
+            if (!(needed & bit) && !(enabled & bit))
+                gGL.EnableVertexAttribArray((GLuint)(3 + unit));
+            gGL.VertexAttribPointer((GLuint)(3 + unit), components[channel], types[channel], GL_FALSE,
+                                    (GLsizei)strides[channel], (const void*)pointers[channel]);
+            needed |= bit;
+        }
+    }
+    SetEnabledVertexAttributeMask(needed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mesh buffers
+
+GLES2VBO::GLES2VBO()
+    : m_SourceIndices(nullptr), m_IndexCount(0), m_CurrentVertexBuffer(0), m_IndexBuffer(0), m_IndexBufferSize(0),
+      m_VertexBufferSize(0), m_VertexUsage(GL_STATIC_DRAW), m_IndexUsage(GL_STATIC_DRAW), m_VerticesInGPU(false),
+      m_IndicesInGPU(false)
+{
+    m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
+}
+
+GLES2VBO::~GLES2VBO()
+{
+    DeleteBuffers();
+}
+
+void GLES2VBO::DeleteBuffers()
+{
+    for (GLuint& name : m_VertexBuffers)
+        DeleteBuffer(name);
+    DeleteBuffer(m_IndexBuffer);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLES2VBO::UpdateVertexData(const VertexData& data)
+{
+    const UInt32 oldSize = m_DataSize;
+    BufferAllVertexData(data);
+    std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
+    UploadVertexBuffer(m_DataSize > oldSize);
+}
+
+void GLES2VBO::UploadVertexBuffer(bool reallocate)
+{
+    const bool streamed = HasStreamWithMode(*this, kStreamModeStreamed);
+    const int needed = streamed ? 3 : 1;
+    m_VertexUsage = streamed ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+
+    // Small streamed data on client-array GPUs is drawn from the CPU copy: decided before any
+    // buffer is made, so such a mesh never holds a GL buffer.
+    if (gGraphicsCaps.isTileGPUAny && streamed && m_DataSize <= 1024)
+    {
+        m_VerticesInGPU = false;
+        for (GLuint& name : m_VertexBuffers)
+            DeleteBuffer(name);
+        m_CurrentVertexBuffer = 0;
+        return;
+    }
+
+    if (!m_VertexBuffers[0])
+    {
+        gGL.GenBuffers(needed, m_VertexBuffers);
+        reallocate = true;
+    }
+    else if (streamed && !m_VertexBuffers[1])
+    {
+        gGL.GenBuffers(2, m_VertexBuffers + 1);
+        reallocate = true;
+    }
+    else if (!streamed && m_VertexBuffers[1])
+    {
+        DeleteBuffer(m_VertexBuffers[1]);
+        DeleteBuffer(m_VertexBuffers[2]);
+    }
+    m_VerticesInGPU = true;
+
+    GfxDeviceGLES20* device = Device();
+    for (int i = 0; i < needed; ++i)
+    {
+        gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+        if (reallocate)
+        {
+            Unaccount(m_VertexBuffers[i]);
+            gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)m_DataSize, m_Data, m_VertexUsage);
+            Account(m_VertexBuffers[i], m_DataSize);
+        }
+        else if (m_Data)
+        {
+            gGL.BufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)m_DataSize, m_Data);
+        }
+        if (device)
+        {
+            device->GetFrameStats().vertexBufferUploads++;
+            device->GetFrameStats().vertexBufferUploadBytes += (int)m_DataSize;
+        }
+    }
+    m_VertexBufferSize = (int)m_DataSize;
+    if (!HasStreamWithMode(*this, kStreamModeWritable) && !streamed)
+        UnloadSourceVertices();
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    m_CurrentVertexBuffer = 0;
+}
+
+void GLES2VBO::UpdateIndexData(const UInt16* indices, int indexCount)
+{
+    m_SourceIndices = indices;
+    m_IndexCount = indexCount;
+    UploadIndexBuffer();
+}
+
+void GLES2VBO::UploadIndexBuffer()
+{
+    m_IndexUsage = m_IndicesDynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    const int bytes = m_IndexCount * 2;
+    if (gGraphicsCaps.isTileGPUAny && m_IndicesDynamic && bytes <= 1024)
+    {
+        m_IndicesInGPU = false;
+        DeleteBuffer(m_IndexBuffer);
+        return;
+    }
+    m_IndicesInGPU = true;
+    if (!m_IndexBuffer)
+        gGL.GenBuffers(1, &m_IndexBuffer);
+    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    Unaccount(m_IndexBuffer);
+    gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_SourceIndices, m_IndexUsage);
+    Account(m_IndexBuffer, (size_t)bytes);
+    if (GfxDeviceGLES20* device = Device())
+    {
+        device->GetFrameStats().indexBufferUploads++;
+        device->GetFrameStats().indexBufferUploadBytes += bytes;
+    }
+    m_IndexBufferSize = bytes;
+    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const ChannelAssigns& channels,
+                            const void* indices, UInt32 indexCount, PrimitiveType topology, UInt32 vertexCount)
+{
+    GfxDeviceGLES20* device = Device();
+    UInt32 present = 0;
+    for (const StreamInfo& s : m_Streams)
+        present |= s.channelMask;
+    const UInt32 missing = channels.GetSourceMap() & ~present;
+
+    if (device)
+        device->SetFFVertexColorFlag(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor);
+    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+
+    uintptr_t pointers[kVertexChannelCount];
+    UInt32 strides[kVertexChannelCount];
+    if (vertexBuffer)
+    {
+        UInt32 offsets[kVertexChannelCount];
+        GetAllChannelOffsetsAndStrides(offsets, strides);
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            pointers[c] = offsets[c];
+    }
+    else
+    {
+        UInt8* data[kVertexChannelCount];
+        GetAllChannelDataAndStrides(data, strides);
+        for (int c = 0; c < kVertexChannelCount; ++c)
+            pointers[c] = (uintptr_t)data[c];
+    }
+    int components[kVertexChannelCount];
+    GLenum types[kVertexChannelCount];
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const ChannelInfo& info = m_Channels[c];
+        types[c] = GetVertexChannelGLType(info.format);
+        components[c] = info.format == kChannelFormatColor ? 4 : info.dimension;
+        if (types[c] == 0 && info.dimension != 0)
+            ErrorString("Vertex channel has invalid type for GLES");
+    }
+    SetupVertexAttributes(channels, pointers, strides, components, types, missing);
+    if (device)
+    {
+        device->SetFFPrimitiveType(topology);
+        device->ApplyFixedFunctionState(false);
+    }
+    gGL.DrawElements(TopologyGL(topology), (GLsizei)indexCount, GL_UNSIGNED_SHORT, indices);
+    if (device)
+        device->GetFrameStats().AddDrawCall(PrimitiveCount(topology, (int)indexCount), (int)vertexCount);
+}
+
+void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UInt32 indexCount,
+                       PrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount)
+{
+    const GLuint vertexBuffer = m_VerticesInGPU ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    if (topology == kPrimitiveQuads)
+    {
+        const UInt32 quads = indexCount / 4;
+        const UInt32 bytes = quads * 12;
+        const UInt16* source = m_SourceIndices ? m_SourceIndices + firstIndexByte / 2 : nullptr;
+        if (!source || quads == 0)
+            return;
+        if (gGraphicsCaps.isTileGPUAny)
+        {
+            UInt16* scratch = (UInt16*)AllocateWithLabel(bytes, 16, kMemDynamicGeometry, 0, "", __LINE__);
+            ExpandQuadsToTriangles(scratch, bytes, source, (int)quads);
+            DrawInternal(vertexBuffer, 0, channels, scratch, quads * 6, topology, vertexCount);
+            FreeWithLabel(scratch, kMemDynamicGeometry);
+            return;
+        }
+        UInt16* scratch = (UInt16*)GetSharedScratchBuffer(GL_ELEMENT_ARRAY_BUFFER, bytes, false);
+        if (!scratch)
+            return;
+        ExpandQuadsToTriangles(scratch, bytes, source, (int)quads);
+        const GLuint indexBuffer = ReleaseSharedScratchBuffer(bytes, false);
+        DrawInternal(vertexBuffer, indexBuffer, channels, indexBuffer ? nullptr : scratch, quads * 6, topology,
+                     vertexCount);
+        return;
+    }
+    const void* indices = m_IndexBuffer ? (const void*)(uintptr_t)firstIndexByte
+                                        : (const void*)((const UInt8*)m_SourceIndices + firstIndexByte);
+    if (!m_IndexBuffer && !m_SourceIndices)
+        return;
+    DrawInternal(vertexBuffer, m_IndexBuffer, channels, indices, indexCount, topology, vertexCount);
+}
+
+void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, UInt32 indexCount,
+                                 PrimitiveType topology, UInt32, UInt32, UInt32 drawVertexCount)
+{
+    const GLuint vertexBuffer = m_VerticesInGPU ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    DrawInternal(vertexBuffer, 0, channels, indices, indexCount, topology, drawVertexCount);
+}
+
+bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
+{
+    m_CurrentVertexBuffer = HasStreamWithMode(*this, kStreamModeStreamed) ? (m_CurrentVertexBuffer + 1) % 3 : 0;
+    if (!m_VerticesInGPU || (!gGraphicsCaps.hasMapBuffer && !gGraphicsCaps.hasMapBufferRange))
+        return BufferedVBO::MapVertexStream(out, stream);
+    if (m_StreamModes[stream] == kStreamModeStatic)
+        return false;
+    gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    void* mapped = nullptr;
+    if (gGraphicsCaps.hasMapBufferRange && gGL.MapBufferRangeEXT)
+        mapped = gGL.MapBufferRangeEXT(GL_ARRAY_BUFFER, 0, (GLsizeiptr)m_DataSize,
+                                       GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_BUFFER_BIT_EXT);
+    else if (gGL.MapBufferOES)
+        mapped = gGL.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+    if (!mapped)
+    {
+        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+        return false;
+    }
+    const StreamInfo& s = m_BufferedStreams[stream];
+    out.buffer = (UInt8*)mapped + s.offset;
+    out.channelMask = s.channelMask;
+    out.stride = s.stride;
+    out.vertexCount = (int)m_VertexCount;
+    UnloadSourceVertices();
+    m_StreamMapped[stream] = true;
+    return true;
+}
+
+void GLES2VBO::UnmapVertexStream(unsigned stream)
+{
+    m_StreamMapped[stream] = false;
+    if (!m_VerticesInGPU)
+        return;
+    gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    if ((gGraphicsCaps.hasMapBuffer || gGraphicsCaps.hasMapBufferRange) && gGL.UnmapBufferOES)
+        gGL.UnmapBufferOES(GL_ARRAY_BUFFER);
+    else if (m_Data)
+        gGL.BufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)m_DataSize, m_Data);
+    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GLES2VBO::IsVertexBufferLost() const
+{
+    return m_VerticesInGPU && m_VertexBuffers[m_CurrentVertexBuffer] == 0;
+}
+
+bool GLES2VBO::IsIndexBufferLost() const
+{
+    return m_IndicesInGPU && m_IndexBuffer == 0;
+}
+
+bool GLES2VBO::IsUsingSourceVertices() const
+{
+    return m_VertexBuffers[0] == 0;
+}
+
+bool GLES2VBO::IsUsingSourceIndices() const
+{
+    return m_IndexBuffer == 0;
+}
+
+void GLES2VBO::ForgetBuffers()
+{
+    for (GLuint& name : m_VertexBuffers)
+    {
+        Unaccount(name);
+        name = 0;
+    }
+    Unaccount(m_IndexBuffer);
+    m_IndexBuffer = 0;
+}
+
+void GLES2VBO::MarkBuffersLost()
+{
+    ForgetBuffers();
+    if (!m_VerticesInGPU)
+    {
+        UnloadSourceVertices();
+        m_VerticesInGPU = true;
+    }
+}
+
+void GLES2VBO::Recreate()
+{
+    MarkBuffersLost();
+    if (m_DataSize != 0)
+        UploadVertexBuffer(true);
+    if (m_IndexBufferSize != 0 && m_SourceIndices)
+        UploadIndexBuffer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dynamic buffer rings
+
+DynamicBufferRing::DynamicBufferRing(GLenum target_, int count, int initialSize)
+    : target(target_), buffers((size_t)count, 0), sizes((size_t)count, (UInt32)initialSize), next(0), last(-1),
+      staging(nullptr), stagingCapacity(0), pending(0)
+{
+    stagingCapacity = RoundUp((UInt32)initialSize, 8);
+    staging = (UInt8*)AllocateWithLabel(stagingCapacity, 32, kMemDynamicGeometry, 0, "", __LINE__);
+    std::memset(staging, 0, stagingCapacity);
+    Recreate();
+}
+
+DynamicBufferRing::~DynamicBufferRing()
+{
+    for (GLuint& name : buffers)
+        DeleteBuffer(name);
+    FreeWithLabel(staging, kMemDynamicGeometry);
+}
+
+void DynamicBufferRing::Recreate()
+{
+    for (size_t i = 0; i < buffers.size(); ++i)
+    {
+        Unaccount(buffers[i]);
+        gGL.GenBuffers(1, &buffers[i]);
+        gGL.BindBuffer(target, buffers[i]);
+        gGL.BufferData(target, (GLsizeiptr)sizes[i], sizes[i] <= stagingCapacity ? staging : nullptr, GL_STREAM_DRAW);
+        Account(buffers[i], sizes[i]);
+    }
+    gGL.BindBuffer(target, 0);
+}
+
+void* DynamicBufferRing::Lock(UInt32 bytes)
+{
+    pending = bytes;
+    const UInt32 wanted = RoundUp(bytes, 8);
+    if (wanted > stagingCapacity)
+    {
+        UInt8* grown = (UInt8*)AllocateWithLabel(wanted, 32, kMemDynamicGeometry, 0, "", __LINE__);
+        if (!grown)
+            return nullptr;
+        std::memset(grown, 0, wanted);
+        FreeWithLabel(staging, kMemDynamicGeometry);
+        staging = grown;
+        stagingCapacity = wanted;
+    }
+    return staging;
+}
+
+void DynamicBufferRing::Unlock(UInt32 bytes)
+{
+    if (bytes == 0)
+        bytes = pending;
+    const size_t i = (size_t)next;
+    next = (next + 1) % (int)buffers.size();
+    last = (int)i;
+    gGL.BindBuffer(target, buffers[i]);
+    if (bytes > sizes[i])
+    {
+        Unaccount(buffers[i]);
+        gGL.BufferData(target, (GLsizeiptr)bytes, staging, GL_STREAM_DRAW);
+        sizes[i] = bytes;
+        Account(buffers[i], bytes);
+    }
+    else
+    {
+        gGL.BufferSubData(target, 0, (GLsizeiptr)bytes, staging);
+    }
+    gGL.BindBuffer(target, 0);
+    pending = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dynamic buffer
+
+DynamicGLES2VBO::DynamicGLES2VBO()
+    : m_RenderMode(kDrawIndexedTriangles), m_SmallVertexRing(nullptr), m_LargeVertexRing(nullptr),
+      m_CurrentVertexRing(nullptr), m_SmallIndexRing(nullptr), m_LargeIndexRing(nullptr), m_CurrentIndexRing(nullptr),
+      m_ScratchRing(nullptr), m_QuadIndexData(nullptr), m_QuadIndexBuffer(0), m_ClientVertices(nullptr),
+      m_ClientVerticesCapacity(0), m_ClientIndices(nullptr), m_ClientIndicesCapacity(0)
+{
+    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
+    if (gGraphicsCaps.isTileGPUAny)
+    {
+        GrowClient(m_ClientVertices, m_ClientVerticesCapacity, 8096);
+        GrowClient(m_ClientIndices, m_ClientIndicesCapacity, 4096);
+    }
+    else
+    {
+        m_SmallVertexRing = new DynamicBufferRing(GL_ARRAY_BUFFER, 32, 8096);
+        m_SmallIndexRing = new DynamicBufferRing(GL_ELEMENT_ARRAY_BUFFER, 16, 4096);
+        m_LargeVertexRing = new DynamicBufferRing(GL_ARRAY_BUFFER, 32, 32768);
+        m_LargeIndexRing = new DynamicBufferRing(GL_ELEMENT_ARRAY_BUFFER, 32, 16384);
+    }
+    // The shared quad list: quad q with base v = 4q reads (v+1, v+2, v, v+2, v+3, v).
+    m_QuadIndexData = (UInt16*)AllocateWithLabel(16380 * 12, 16, kMemDynamicGeometry, 0, "", __LINE__);
+    FillQuadListIndices(m_QuadIndexData, 16380);
+}
+
+DynamicGLES2VBO::~DynamicGLES2VBO()
+{
+    if (m_ClientVertices)
+        FreeWithLabel(m_ClientVertices, kMemDynamicGeometry);
+    if (m_ClientIndices)
+        FreeWithLabel(m_ClientIndices, kMemDynamicGeometry);
+    delete m_SmallVertexRing;
+    delete m_LargeVertexRing;
+    delete m_SmallIndexRing;
+    delete m_LargeIndexRing;
+    DeleteBuffer(m_QuadIndexBuffer);
+    FreeWithLabel(m_QuadIndexData, kMemDynamicGeometry);
+}
+
+void* DynamicGLES2VBO::GrowClient(UInt8*& memory, UInt32& capacity, UInt32 bytes)
+{
+    if (bytes > capacity || !memory)
+    {
+        UInt8* grown = (UInt8*)AllocateWithLabel(bytes > capacity ? bytes : capacity, 32, kMemDynamicGeometry, 0, "",
+                                                 __LINE__);
+        if (!grown)
+            return nullptr;
+        if (memory)
+            FreeWithLabel(memory, kMemDynamicGeometry);
+        memory = grown;
+        capacity = bytes > capacity ? bytes : capacity;
+    }
+    return memory;
+}
+
+DynamicBufferRing* DynamicGLES2VBO::ChooseRing(DynamicBufferRing* small, DynamicBufferRing* large, UInt32 n) const
+{
+    if (!large)
+        return small;
+    const UInt32 doubled = small->GetNextSize() * 2;
+    if (doubled < n || doubled >= large->GetNextSize() / 2)
+        return large;
+    return small;
+}
+
+DynamicBufferRing* DynamicGLES2VBO::GetRing(bool index, bool large) const
+{
+    return index ? (large ? m_LargeIndexRing : m_SmallIndexRing) : (large ? m_LargeVertexRing : m_SmallVertexRing);
+}
+
+bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
+                               DynamicVBORenderMode mode, void** outVB, void** outIB)
+{
+    *outVB = nullptr;
+    if (outIB)
+        *outIB = nullptr;
+    const bool indexed = mode != kDrawTriangleStrip && mode != kDrawQuads;
+    if ((mode == kDrawQuads && maxVertices > kMaxQuadVertices) || (indexed && maxVertices > kMaxIndexedVertices))
+    {
+        ErrorString("Dynamic vertex chunk asks for more vertices than 16-bit indices can address");
+        return false;
+    }
+    m_LendedChunk = true;
+    m_RenderMode = mode;
+    m_LastChunkShaderChannelMask = channelMask;
+    m_LastChunkStride = GetDefaultVertexStride(channelMask);
+    const UInt32 vertexBytes = RoundUp(m_LastChunkStride * (maxVertices ? maxVertices : 8), 1024);
+    m_CurrentVertexRing = m_CurrentIndexRing = nullptr;
+    if (m_ClientVertices)
+    {
+        *outVB = GrowClient(m_ClientVertices, m_ClientVerticesCapacity, vertexBytes);
+    }
+    else
+    {
+        m_CurrentVertexRing = ChooseRing(m_SmallVertexRing, m_LargeVertexRing, vertexBytes);
+        *outVB = m_CurrentVertexRing->Lock(vertexBytes);
+    }
+    if (!*outVB)
+        return false;
+    if (maxIndices != 0 && indexed)
+    {
+        const UInt32 indexBytes = RoundUp(2 * maxIndices, 1024);
+        void* indices = nullptr;
+        if (m_ClientIndices)
+        {
+            indices = GrowClient(m_ClientIndices, m_ClientIndicesCapacity, indexBytes);
+        }
+        else
+        {
+            m_CurrentIndexRing = ChooseRing(m_SmallIndexRing, m_LargeIndexRing, indexBytes);
+            indices = m_CurrentIndexRing->Lock(indexBytes);
+        }
+        if (!indices)
+            return false;
+        if (outIB)
+            *outIB = indices;
+    }
+    return true;
+}
+
+void DynamicGLES2VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
+{
+    m_LendedChunk = false;
+    m_LastChunkVertices = actualVertices;
+    m_LastChunkIndices = actualIndices;
+    if (m_CurrentVertexRing)
+        m_CurrentVertexRing->Unlock(actualVertices * m_LastChunkStride);
+    if (m_CurrentIndexRing)
+        m_CurrentIndexRing->Unlock(actualIndices * 2);
+    const bool indexed = m_RenderMode != kDrawTriangleStrip && m_RenderMode != kDrawQuads;
+    if (actualVertices == 0 || (indexed && actualIndices == 0))
+    {
+        m_LastChunkShaderChannelMask = 0;
+        return;
+    }
+    uintptr_t offset = m_ClientVertices ? (uintptr_t)m_ClientVertices : 0;
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        m_ChannelOffsets[c] = offset;
+        if (m_LastChunkShaderChannelMask & (1u << c))
+            offset += (uintptr_t)kDefaultChannelSizes[c];
+    }
+}
+
+void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
+{
+    if (m_LastChunkShaderChannelMask == 0)
+        return;
+    GfxDeviceGLES20* device = Device();
+    const GLuint arrayBuffer = m_CurrentVertexRing ? m_CurrentVertexRing->GetLastBuffer() : 0;
+    GLuint elementBuffer = 0;
+    const void* indices = nullptr;
+    if (m_RenderMode == kDrawQuads)
+    {
+        if (!m_QuadIndexBuffer)
+        {
+            gGL.GenBuffers(1, &m_QuadIndexBuffer);
+            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+            gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, 16380 * 12, m_QuadIndexData, GL_STATIC_DRAW);
+            Account(m_QuadIndexBuffer, 16380 * 12);
+        }
+        elementBuffer = m_QuadIndexBuffer;
+    }
+    else if (m_CurrentIndexRing)
+    {
+        elementBuffer = m_CurrentIndexRing->GetLastBuffer();
+    }
+    else
+    {
+        indices = m_ClientIndices;
+    }
+    gGL.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+
+    PrimitiveType topology = kPrimitiveTriangles;
+    if (m_RenderMode == kDrawTriangleStrip || m_RenderMode == kDrawIndexedTriangleStrip)
+        topology = kPrimitiveTriangleStrip;
+    else if (m_RenderMode == kDrawIndexedLines)
+        topology = kPrimitiveLines;
+    else if (m_RenderMode == kDrawIndexedPoints)
+        topology = kPrimitivePoints;
+    if (device)
+    {
+        device->SetFFPrimitiveType(topology);
+        device->SetFFVertexColorFlag((m_LastChunkShaderChannelMask & (1u << kVertexChannelColor)) != 0);
+        device->ApplyFixedFunctionState(false);
+    }
+    const UInt32 strides[kVertexChannelCount] = {m_LastChunkStride, m_LastChunkStride, m_LastChunkStride,
+                                                 m_LastChunkStride, m_LastChunkStride, m_LastChunkStride};
+    const int components[kVertexChannelCount] = {3, 3, 4, 2, 2, 4};
+    const GLenum types[kVertexChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
+    SetupVertexAttributes(channels, m_ChannelOffsets, strides, components, types,
+                          channels.GetSourceMap() & ~m_LastChunkShaderChannelMask);
+
+    const GLsizei vertices = (GLsizei)m_LastChunkVertices;
+    const GLsizei indexCount = (GLsizei)m_LastChunkIndices;
+    int primitives = 0;
+    switch (m_RenderMode)
+    {
+        case kDrawTriangleStrip:
+            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
+            primitives = vertices - 2;
+            break;
+        case kDrawQuads:
+            gGL.DrawElements(GL_TRIANGLES, vertices / 2 * 3, GL_UNSIGNED_SHORT, nullptr);
+            primitives = vertices / 2;
+            break;
+        case kDrawIndexedTriangleStrip:
+            gGL.DrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_SHORT, indices);
+            primitives = indexCount - 2;
+            break;
+        case kDrawIndexedLines:
+            gGL.DrawElements(GL_LINES, indexCount, GL_UNSIGNED_SHORT, indices);
+            primitives = indexCount / 2;
+            break;
+        case kDrawIndexedPoints:
+            gGL.DrawElements(GL_POINTS, indexCount, GL_UNSIGNED_SHORT, indices);
+            primitives = indexCount;
+            break;
+        case kDrawIndexedTriangles:
+        case kDrawIndexedQuads:
+            gGL.DrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indices);
+            primitives = indexCount / 3;
+            break;
+        default: return;
+    }
+    if (device)
+        device->GetFrameStats().AddDrawCall(primitives, vertices);
+}
+
+void DynamicGLES2VBO::Recreate()
+{
+    // The quad buffer's name died with the context; the next quad draw makes a new one.
+    Unaccount(m_QuadIndexBuffer);
+    m_QuadIndexBuffer = 0;
+    for (DynamicBufferRing* ring : {m_SmallVertexRing, m_LargeVertexRing, m_SmallIndexRing, m_LargeIndexRing})
+        if (ring)
+            ring->Recreate();
+}
+
+void* DynamicGLES2VBO::GetScratch(GLenum target, UInt32 bytes, bool forceGL)
+{
+    if (m_ClientVertices && !forceGL)
+        return target == GL_ELEMENT_ARRAY_BUFFER ? GrowClient(m_ClientIndices, m_ClientIndicesCapacity, bytes)
+                                                 : GrowClient(m_ClientVertices, m_ClientVerticesCapacity, bytes);
+    m_ScratchRing = target == GL_ELEMENT_ARRAY_BUFFER ? ChooseRing(m_SmallIndexRing, m_LargeIndexRing, bytes)
+                                                      : ChooseRing(m_SmallVertexRing, m_LargeVertexRing, bytes);
+    return m_ScratchRing ? m_ScratchRing->Lock(bytes) : nullptr;
+}
+
+GLuint DynamicGLES2VBO::ReleaseScratch(UInt32 bytes, bool forceGL)
+{
+    if ((m_ClientVertices && !forceGL) || !m_ScratchRing)
+        return 0;
+    m_ScratchRing->Unlock(bytes);
+    const GLuint name = m_ScratchRing->GetLastBuffer();
+    m_ScratchRing = nullptr;
+    return name;
+}
+
+void* GetSharedScratchBuffer(GLenum target, UInt32 bytes, bool forceGL)
+{
+    GfxDeviceGLES20* device = Device();
+    return device ? static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).GetScratch(target, bytes, forceGL)
+                  : nullptr;
+}
+
+GLuint ReleaseSharedScratchBuffer(UInt32 bytes, bool forceGL)
+{
+    GfxDeviceGLES20* device = Device();
+    return device ? static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).ReleaseScratch(bytes, forceGL) : 0;
+}

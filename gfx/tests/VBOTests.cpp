@@ -1,0 +1,324 @@
+#include <cstring>
+
+#include "gfx/gles20/GLDispatchTools.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/VBOGLES20.h"
+#include "gfx/tests/GfxTestSupport.h"
+#include "gfx/tests/TestFrames.h"
+
+namespace
+{
+// The CPU-copy base on its own.
+class CopyOnlyVBO : public BufferedVBO
+{
+public:
+    void UpdateVertexData(const VertexData& data) override { BufferAllVertexData(data); }
+    void UpdateIndexData(const UInt16*, int) override {}
+    void DrawVBO(const ChannelAssigns&, UInt32, UInt32, PrimitiveType, UInt32, UInt32) override {}
+    void DrawCustomIndexed(const ChannelAssigns&, void*, UInt32, PrimitiveType, UInt32, UInt32, UInt32) override {}
+    bool IsVertexBufferLost() const override { return false; }
+};
+
+// Two streams of 10 vertices: positions (stride 12) in stream 0, uvs (stride 8) in stream 1.
+VertexData TwoStreams(std::vector<UInt8>& storage)
+{
+    VertexData data;
+    data.vertexCount = 10;
+    data.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    data.channels[kVertexChannelUV] = ChannelInfo{1, 0, kChannelFormatFloat, 2};
+    data.streams[0].channelMask = 1u << kVertexChannelPosition;
+    data.streams[0].stride = 12;
+    data.streams[0].offset = 0;
+    data.streams[1].channelMask = 1u << kVertexChannelUV;
+    data.streams[1].stride = 8;
+    data.streams[1].offset = 120;
+    storage.resize(200);
+    for (size_t i = 0; i < storage.size(); ++i)
+        storage[i] = (UInt8)i;
+    data.data = storage.data();
+    return data;
+}
+
+TEST(BufferedVBO, StreamsAreLaidOutAlignedAndMappedByMode)
+{
+    std::vector<UInt8> storage;
+    const VertexData data = TwoStreams(storage);
+    CopyOnlyVBO vbo;
+    vbo.SetVertexStreamMode(0, kStreamModeWritable);
+    vbo.UpdateVertexData(data);
+    EXPECT_EQ(0u, vbo.GetBufferedStream(0).offset);
+    EXPECT_EQ(128u, vbo.GetBufferedStream(1).offset);
+    EXPECT_EQ(208u, vbo.GetDataSize());
+    EXPECT_EQ(224u, vbo.GetAllocatedSize());
+    EXPECT_EQ(224, vbo.GetRuntimeMemorySize());
+    EXPECT_EQ(0, std::memcmp(vbo.GetData() + 128, storage.data() + 120, 80));
+    EXPECT_EQ(0u, ((uintptr_t)vbo.GetData()) % 32);
+
+    UInt32 stride = 0;
+    EXPECT_EQ(vbo.GetData() + 128, vbo.GetChannelDataAndStride(kVertexChannelUV, &stride));
+    EXPECT_EQ(8u, stride);
+    EXPECT_EQ(nullptr, vbo.GetChannelDataAndStride(kVertexChannelNormal, &stride));
+    EXPECT_EQ(0u, stride);
+
+    VertexStreamData mapped;
+    EXPECT_FALSE(vbo.MapVertexStream(mapped, 1)) << "a static stream is never mapped, though its data exists";
+    ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+    EXPECT_EQ(10, mapped.vertexCount);
+    EXPECT_EQ(12, mapped.stride);
+    EXPECT_TRUE(vbo.IsVertexStreamMapped(0));
+    vbo.UnmapVertexStream(0);
+    EXPECT_FALSE(vbo.IsVertexStreamMapped(0));
+
+    vbo.UnloadSourceVertices();
+    EXPECT_EQ(0, vbo.GetRuntimeMemorySize());
+    EXPECT_FALSE(vbo.MapVertexStream(mapped, 0));
+}
+
+TEST(BufferedVBO, QuadExpansionAndDefaultLayout)
+{
+    const UInt16 quads[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    UInt16 out[12] = {};
+    EXPECT_EQ(2, ExpandQuadsToTriangles(out, sizeof(out), quads, 2));
+    const UInt16 expected[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    EXPECT_EQ(0, std::memcmp(out, expected, sizeof(out)));
+    EXPECT_EQ(1, ExpandQuadsToTriangles(out, 23, quads, 2)) << "only whole quads that fit";
+
+    const UInt32 position = 1u << kVertexChannelPosition, colour = 1u << kVertexChannelColor,
+                 uv = 1u << kVertexChannelUV;
+    EXPECT_EQ(16u, GetDefaultVertexStride(position | colour));
+    EXPECT_EQ(24u, GetDefaultVertexStride(position | uv | colour));
+    EXPECT_EQ(kChannelFormatColor, GetDefaultChannelFormat(kVertexChannelColor));
+    EXPECT_EQ(kChannelFormatFloat, GetDefaultChannelFormat(kVertexChannelTangent));
+}
+
+class GLES2VertexBuffers : public GLES20DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        InitBuiltinParamNames();
+        Prepare();
+    }
+    void Prepare()
+    {
+        SetPlainDrawState(*m_Device);
+        m_Channels = ChannelAssigns();
+        m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        m_Channels.Bind(kShaderChannelColor, kVertexCompColor);
+    }
+
+    // A quad over the lower half of the target: position and colour interleaved (stride 16).
+    struct Vertex
+    {
+        float x, y, z;
+        UInt8 rgba[4];
+    };
+    static void FillQuad(Vertex* v, UInt8 r, UInt8 g, UInt8 b)
+    {
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 0}, {-1, 0}};
+        for (int i = 0; i < 4; ++i)
+            v[i] = Vertex{corners[i][0], corners[i][1], 0.0f, {r, g, b, 255}};
+    }
+    static VertexData QuadData(const Vertex* vertices, int count)
+    {
+        VertexData data;
+        data.vertexCount = count;
+        data.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+        data.channels[kVertexChannelColor] = ChannelInfo{0, 12, kChannelFormatColor, 1};
+        data.streams[0].channelMask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+        data.streams[0].stride = 16;
+        data.data = (const UInt8*)vertices;
+        return data;
+    }
+
+    ChannelAssigns m_Channels;
+};
+
+TEST_F(GLES2VertexBuffers, MeshQuadDrawsItsVertexColour)
+{
+    Vertex v[4];
+    FillQuad(v, 0, 200, 100);
+    VBO* vbo = m_Device->CreateVBO();
+    ASSERT_NE(nullptr, vbo);
+    EXPECT_EQ(vbo, m_Device->GetFirstVBO());
+    vbo->UpdateVertexData(QuadData(v, 4));
+    const UInt16 quad[4] = {0, 1, 2, 3};
+    vbo->UpdateIndexData(quad, 4);
+    EXPECT_FALSE(vbo->IsUsingSourceVertices());
+    EXPECT_FALSE(vbo->IsUsingSourceIndices());
+
+    m_Device->ResetFrameStats();
+    vbo->DrawVBO(m_Channels, 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_EQ(1, m_Device->GetFrameStats().drawCalls);
+    EXPECT_EQ(2, m_Device->GetFrameStats().triangles);
+    const TestFrame frame = ReadTestFrame(64, 64);
+    WriteTestFrame(frame, "vbo_mesh_quad");
+    EXPECT_TRUE(PixelNear(frame.At(32, 16), 0, 200, 100, 255, 1)) << PixelText(frame.At(32, 16));
+    EXPECT_TRUE(PixelNear(frame.At(32, 48), 0, 0, 0, 255, 1));
+
+    // Indexed triangles from the index buffer, after a loss and a rebuild.
+    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+    FillQuad(v, 250, 10, 10);
+    vbo->SetVertexStreamMode(0, kStreamModeWritable);
+    vbo->UpdateVertexData(QuadData(v, 4));
+    vbo->UpdateIndexData(triangles, 6);
+    vbo->MarkBuffersLost();
+    EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_TRUE(vbo->IsIndexBufferLost());
+    vbo->Recreate();
+    EXPECT_FALSE(vbo->IsVertexBufferLost());
+    EXPECT_FALSE(vbo->IsIndexBufferLost());
+    vbo->DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 250, 10, 10, 255, 1));
+    m_Device->DeleteVBO(vbo);
+    EXPECT_EQ(nullptr, m_Device->GetFirstVBO());
+}
+
+TEST_F(GLES2VertexBuffers, StreamedMapsCycleThroughThreeBuffers)
+{
+    Vertex v[4];
+    FillQuad(v, 10, 20, 30);
+    GLES2VBO vbo;
+    vbo.SetVertexStreamMode(0, kStreamModeStreamed);
+    vbo.UpdateVertexData(QuadData(v, 4));
+    EXPECT_NE(0u, vbo.GetVertexBufferName(2));
+    std::vector<int> order;
+    for (int i = 0; i < 3; ++i)
+    {
+        VertexStreamData mapped;
+        ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+        order.push_back(vbo.GetCurrentVertexBuffer());
+        FillQuad((Vertex*)mapped.buffer, 0, 0, (UInt8)(100 + i * 50));
+        vbo.UnmapVertexStream(0);
+    }
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), order);
+
+    const UInt16 quad[4] = {0, 1, 2, 3};
+    vbo.UpdateIndexData(quad, 4);
+    vbo.DrawVBO(m_Channels, 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 0, 0, 200, 255, 1)) << "the last mapping is drawn";
+}
+
+TEST_F(GLES2VertexBuffers, ClientArrayGpuKeepsSmallStreamedDataInMemory)
+{
+    ScopedGLStringOverride renderer(GL_RENDERER, "PowerVR SGX 543");
+    DestroyDevice();
+    CreateDevice();
+    ASSERT_TRUE(gGraphicsCaps.isTileGPUAny);
+    Prepare();
+
+    std::vector<Vertex> many(125);  // 2,000 bytes
+    FillQuad(many.data(), 40, 80, 120);
+    GLES2VBO small, large;
+    small.SetVertexStreamMode(0, kStreamModeStreamed);
+    large.SetVertexStreamMode(0, kStreamModeStreamed);
+    VertexData data = QuadData(many.data(), 62);  // 992 bytes
+    small.UpdateVertexData(data);
+    EXPECT_TRUE(small.IsUsingSourceVertices());
+    EXPECT_FALSE(small.AreVerticesInGPU());
+    EXPECT_EQ(0u, small.GetVertexBufferName(0));
+    data.vertexCount = 125;
+    large.UpdateVertexData(data);
+    EXPECT_FALSE(large.IsUsingSourceVertices());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(0u, large.GetVertexBufferName(i));
+
+    // Drawn from client memory, with client-memory quad indices.
+    const UInt16 quad[4] = {0, 1, 2, 3};
+    small.SetIndicesDynamic(true);
+    small.UpdateIndexData(quad, 4);
+    EXPECT_TRUE(small.IsUsingSourceIndices());
+    small.DrawVBO(m_Channels, 0, 4, kPrimitiveQuads, 0, 4);
+    const TestFrame frame = ReadTestFrame(64, 64);
+    WriteTestFrame(frame, "vbo_client_arrays");
+    EXPECT_TRUE(PixelNear(frame.At(32, 16), 40, 80, 120, 255, 1)) << PixelText(frame.At(32, 16));
+
+    // A losing context frees the client copy and asks for the data again.
+    small.MarkBuffersLost();
+    EXPECT_TRUE(small.IsVertexBufferLost());
+}
+
+TEST_F(GLES2VertexBuffers, DynamicChunksDrawByMode)
+{
+    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+    DynamicGLES2VBO& gl = static_cast<DynamicGLES2VBO&>(dynamic);
+    const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+
+    void* vb = nullptr;
+    void* ib = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 100, 0, kDrawQuads, &vb, &ib));
+    EXPECT_EQ(16u, dynamic.GetLastChunkStride());
+    EXPECT_EQ(2048u, gl.GetRing(false, false)->pending) << "100 vertices of 16 bytes, rounded up to 1 KB";
+    EXPECT_EQ(nullptr, ib) << "quads need no indices of their own";
+    FillQuad((Vertex*)vb, 255, 255, 0);
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(m_Channels);
+    TestFrame frame = ReadTestFrame(64, 64);
+    WriteTestFrame(frame, "vbo_dynamic_quad");
+    EXPECT_TRUE(PixelNear(frame.At(32, 16), 255, 255, 0, 255, 1)) << PixelText(frame.At(32, 16));
+
+    // Vertices without indices: nothing in indexed mode 0, a strip in mode 1.
+    GLCallRecorder calls;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vb, &ib));
+    ASSERT_NE(nullptr, ib);
+    FillQuad((Vertex*)vb, 0, 0, 255);
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(m_Channels);
+    EXPECT_EQ(0, calls.Count("glDrawElements") + calls.Count("glDrawArrays"));
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawTriangleStrip, &vb, &ib));
+    Vertex* strip = (Vertex*)vb;
+    FillQuad(strip, 0, 0, 255);
+    std::swap(strip[2], strip[3]);  // strip order: 0 1 3 2
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(m_Channels);
+    EXPECT_EQ(1, calls.Count("glDrawArrays"));
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 0, 0, 255, 255, 1));
+
+    // Indexed triangles from the index ring.
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &vb, &ib));
+    FillQuad((Vertex*)vb, 0, 255, 0);
+    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(ib, triangles, sizeof(triangles));
+    dynamic.ReleaseChunk(4, 6);
+    dynamic.DrawChunk(m_Channels);
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 0, 255, 0, 255, 1));
+
+    // Chunks beyond what 16-bit indices address are refused.
+    ConsoleCapture console;
+    EXPECT_FALSE(dynamic.GetChunk(mask, 65521, 0, kDrawQuads, &vb, &ib));
+    EXPECT_FALSE(dynamic.GetChunk(mask, 65537, 6, kDrawIndexedTriangles, &vb, &ib));
+    EXPECT_TRUE(dynamic.GetChunk(mask, 65536, 6, kDrawIndexedTriangles, &vb, &ib));
+    dynamic.ReleaseChunk(0, 0);
+    EXPECT_EQ(2, console.CountContaining("more vertices than 16-bit indices"));
+}
+
+TEST_F(GLES2VertexBuffers, SignedByteNormalsAreNormalisedPositionsAreNot)
+{
+    struct ByteVertex
+    {
+        int8_t p[4];
+        int8_t n[4];
+    } v[3] = {};
+    VertexData data;
+    data.vertexCount = 3;
+    data.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kChannelFormatByte, 3};
+    data.channels[kVertexChannelNormal] = ChannelInfo{0, 4, kChannelFormatByte, 3};
+    data.streams[0].channelMask = 3;
+    data.streams[0].stride = 8;
+    data.data = (const UInt8*)v;
+    GLES2VBO vbo;
+    vbo.UpdateVertexData(data);
+    const UInt16 tri[3] = {0, 1, 2};
+    vbo.UpdateIndexData(tri, 3);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    vbo.DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    GLint normalized = -1;
+    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalized);
+    EXPECT_EQ(GL_FALSE, normalized);
+    glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &normalized);
+    EXPECT_EQ(GL_TRUE, normalized);
+}
+}
