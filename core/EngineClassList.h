@@ -63,6 +63,7 @@
     X(MonoBehaviour, 114, Behaviour, false, true) \
     X(MonoScript, 115, TextAsset, false, true) \
     X(MonoManager, 116, GlobalGameManager, false, true) \
+    X(Texture3D, 117, Texture, false, true) \
     X(NavMeshLayers, 126, GlobalGameManager, false, true) \
     X(HaloManager, 127, LevelGameManager, false, true) \
     X(Font, 128, NamedObject, false, true) \

@@ -75,6 +75,11 @@ void SetQualityApplyTargets(const QualityApplyTargets& targets)
     g_Targets = targets;
 }
 
+QualityApplyTargets GetQualityApplyTargets()
+{
+    return g_Targets;
+}
+
 QualitySetting::QualitySetting()
 {
     AssignLevel(*this, kDefaultLevels[0]);

@@ -49,6 +49,7 @@ struct QualityApplyTargets
     void (*setMaximumLODLevel)(int level) = nullptr;
 };
 void SetQualityApplyTargets(const QualityApplyTargets& targets);
+QualityApplyTargets GetQualityApplyTargets();
 
 // The named quality levels and the current one (manager slot 11, class ID 47). At load the
 // integer preference "QuarnGraphicsQuality", when present, selects the current level (clamped into

@@ -34,6 +34,8 @@ void RegisterQuaternionBindings();
 void RegisterRandomBindings();
 void RegisterSystemInfoBindings();
 void RegisterTextAssetBindings();
+void RegisterTextureBindings();
+void RegisterTexture2DBindings();
 void RegisterTimeBindings();
 void RegisterTransformBindings();
 
@@ -79,6 +81,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
     &RegisterTextAssetBindings,
+    &RegisterTextureBindings,
+    &RegisterTexture2DBindings,
     &RegisterTimeBindings,
     &RegisterTransformBindings,
     &RegisterUnhandledExceptionHandlerBindings,

@@ -75,6 +75,7 @@ const ExpectedClass kExpectedClasses[] = {
     {114, "MonoBehaviour", 8, false},
     {115, "MonoScript", 49, false},
     {116, "MonoManager", 6, false},
+    {117, "Texture3D", 27, false},
     {126, "NavMeshLayers", 6, false},
     {127, "HaloManager", 3, false},
     {128, "Font", 130, false},
@@ -114,7 +115,7 @@ std::vector<int> DerivedClasses(int base, bool onlyNonAbstract)
 TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 77u);
+    ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 78u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
         SCOPED_TRACE(expected.name);
@@ -147,7 +148,7 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
     for (int id = 0; id < kClassIDLimit; ++id)
         if (FindObjectClass(id) != nullptr && id != TestObject::kClassID && id != DerivedTestObject::kClassID)
             ++registered;
-    EXPECT_EQ(registered, 77);
+    EXPECT_EQ(registered, 78);
     EXPECT_EQ(GetClassCount(), 235);
 
     // The classes linked into this program carry their size; the others have none yet.
@@ -200,7 +201,7 @@ TEST(ClassRegistry, FindAllDerivedClassesAnswersInAscendingOrder)
                                 137, 198, 199, 205}));
     EXPECT_EQ(DerivedClasses(8, false),
               (std::vector<int>{8, 20, 53, 60, 61, 68, 69, 81, 82, 92, 95, 108, 111, 114, 131, 132, 133, 180, 230}));
-    EXPECT_EQ(DerivedClasses(130, true), (std::vector<int>{21, 28, 43, 48, 49, 62, 74, 83, 84, 89, 115, 128, 134, 150}));
+    EXPECT_EQ(DerivedClasses(130, true), (std::vector<int>{21, 28, 43, 48, 49, 62, 74, 83, 84, 89, 115, 117, 128, 134, 150}));
     EXPECT_EQ(DerivedClasses(TestObject::kClassID, false), (std::vector<int>{200, 201}));
     EXPECT_EQ(DerivedClasses(7, false), std::vector<int>{});
 
@@ -295,7 +296,7 @@ TEST(ClassRegistry, RegisterFunctionsRegisteringMoreClassesRunInTheSamePass)
     EXPECT_TRUE(s_LateRegistered);
     // Rebuilding the table keeps every answer.
     EXPECT_TRUE(IsDerivedFrom(114, 8));
-    EXPECT_EQ(DerivedClasses(130, true).size(), 14u);
+    EXPECT_EQ(DerivedClasses(130, true).size(), 15u);
 }
 
 TEST(ClassRegistry, CreateObjectOfClassMakesOnlyInstantiableClasses)

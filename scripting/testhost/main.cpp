@@ -39,6 +39,8 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
 #include "core/TagManager.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/screen/ScreenManager.h"
 #include "platform/host/HostFolders.h"
 #include "player/BuildSettings.h"
@@ -248,6 +250,12 @@ int main(int argc, char** argv)
         SetHostHomeDirectory(options.home);
     StartEngine();
     SetBaseDirectory(options.data.c_str());
+
+    // Textures take GPU names from the device and upload: a headless GLES 2 device for the tests
+    // that make them (the other tests run without one when no context can be made).
+    static HeadlessGLContext glContext;
+    if (glContext.Create(64, 64))
+        SetGfxDevice(CreateGfxDeviceGLES20());
 
     // The managers the natives reach through the manager table.
     TimeManager* timeManager =

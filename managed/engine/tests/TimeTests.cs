@@ -45,8 +45,8 @@ namespace QuarnEngine.Tests
         public void StartValues()
         {
             Check.Equal(1f / 3f, Time.maximumDeltaTime, "maximum allowed timestep");
-            // No graphics device runs in the test host: the record's start value.
-            Check.Equal(20, SystemInfo.graphicsShaderLevel, "shader level");
+            // The test host runs the OpenGL ES 2.0 device (textures need one): its shader level.
+            Check.Equal(30, SystemInfo.graphicsShaderLevel, "shader level");
         }
 
         [Test]

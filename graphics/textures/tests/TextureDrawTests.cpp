@@ -1,0 +1,121 @@
+// A loaded image drawn on the GPU: PNG bytes through LoadImage, point filtering, a white quad over
+// the whole 64 × 64 target sampling the texture. Drawn with a small GLES 2 program of the test's
+// own (the material path needs the shipped shaders); the device forgets its GL state afterwards.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <GLES2/gl2.h>
+
+#include "core/Object.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/image/ImageBuffer.h"
+#include "graphics/textures/ImageCodecs.h"
+#include "graphics/textures/Texture2D.h"
+#include "graphics/textures/tests/TextureTestSupport.h"
+
+namespace
+{
+struct TextureDeleter
+{
+    void operator()(Object* object) const { DeleteObject(object); }
+};
+
+GLuint Compile(GLenum kind, const char* source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok);
+    return shader;
+}
+
+const char kVertex[] = "attribute vec2 pos;\n"
+                       "varying vec2 uv;\n"
+                       "void main() { uv = pos * 0.5 + 0.5; gl_Position = vec4(pos, 0.0, 1.0); }\n";
+const char kFragment[] = "precision mediump float;\n"
+                         "uniform sampler2D mainTex;\n"
+                         "uniform vec4 tint;\n"
+                         "varying vec2 uv;\n"
+                         "void main() { gl_FragColor = texture2D(mainTex, uv) * tint; }\n";
+}
+
+TEST(TextureDraw, ALoadedPNGDrawsEachTexelIntoItsQuadrant)
+{
+    // The image: texture rows run bottom first, so the first stored row is the PNG's last.
+    // Bottom: blue, white; top: red, green.
+    std::unique_ptr<Texture2D, TextureDeleter> source(CreateTexture2D());
+    ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGB24, 0));
+    const UInt8 pixels[12] = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    memcpy(source->GetRawImageData(), pixels, sizeof(pixels));
+    dynamic_array<UInt8> png(kMemDynamicArray);
+    ASSERT_TRUE(source->EncodeToPNG(png));
+
+    std::unique_ptr<Texture2D, TextureDeleter> texture(CreateTexture2D());
+    ASSERT_TRUE(texture->LoadImage(png.data(), png.size(), false, false));
+    texture->SetFilterMode(0);
+    ASSERT_TRUE(texture->IsUploaded());
+
+    GfxDevice& device = GetGfxDevice();
+    const GLuint name = device.GetNativeTextureName(texture->GetTextureID());
+    ASSERT_NE(name, 0u);
+
+    GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, kVertex));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kFragment));
+    glBindAttribLocation(program, 0, "pos");
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 64, 64);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glUniform1i(glGetUniformLocation(program, "mainTex"), 0);
+    glUniform4f(glGetUniformLocation(program, "tint"), 1, 1, 1, 1);
+    const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    std::vector<UInt8> frame(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    device.InvalidateState();
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    SaveTestFrame("loaded_png_quadrants", frame.data(), 64, 64);
+
+    struct Quadrant
+    {
+        int x, y;
+        UInt8 r, g, b;
+    } quadrants[] = {
+        {16, 16, 0, 0, 255}, {48, 16, 255, 255, 255}, {16, 48, 255, 0, 0}, {48, 48, 0, 255, 0},
+    };
+    for (const Quadrant& q : quadrants)
+        for (int y = q.y - 15; y <= q.y + 15; y += 15)
+            for (int x = q.x - 15; x <= q.x + 15; x += 15)
+            {
+                const UInt8* p = &frame[((size_t)y * 64 + x) * 4];
+                EXPECT_NEAR(p[0], q.r, 1) << x << "," << y;
+                EXPECT_NEAR(p[1], q.g, 1) << x << "," << y;
+                EXPECT_NEAR(p[2], q.b, 1) << x << "," << y;
+            }
+}

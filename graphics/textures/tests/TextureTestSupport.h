@@ -1,0 +1,89 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GraphicsCaps.h"
+
+// The device every texture test runs on: the OpenGL ES 2.0 device on a headless 64 × 64 context,
+// recording the texture calls the textures make before passing them on.
+class RecordingDevice : public GfxDeviceGLES20
+{
+public:
+    struct Upload
+    {
+        int texture, width, height, format, mipCount, baseLevel;
+        std::vector<UInt8> firstBytes;
+    };
+    struct Params
+    {
+        int texture, dimension, filter, wrap, aniso;
+        bool hasMips;
+        int colorSpace;
+    };
+
+    void UploadTexture2D(TextureID texture, TextureDimension dimension, UInt8* srcData, int width, int height,
+                         int format, int mipCount, int skipMipLevels, int colorSpace) override
+    {
+        Upload u{texture.m_ID, width, height, format, mipCount, skipMipLevels, {}};
+        if (srcData)
+            u.firstBytes.assign(srcData, srcData + 4);
+        uploads.push_back(u);
+        GfxDeviceGLES20::UploadTexture2D(texture, dimension, srcData, width, height, format, mipCount,
+                                         skipMipLevels, colorSpace);
+    }
+    void SetTextureParams(TextureID texture, TextureDimension texDim, int filter, int wrap, int anisoLevel,
+                          bool hasMipMap, int colorSpace) override
+    {
+        params.push_back(Params{texture.m_ID, (int)texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace});
+        GfxDeviceGLES20::SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
+    }
+    void UploadTextureCube(TextureID texture, UInt8* srcData, int faceDataSize, int size, int format, int mipCount,
+                           int colorSpace) override
+    {
+        ++cubeUploads;
+        GfxDeviceGLES20::UploadTextureCube(texture, srcData, faceDataSize, size, format, mipCount, colorSpace);
+    }
+    void Clear()
+    {
+        uploads.clear();
+        params.clear();
+        cubeUploads = 0;
+    }
+
+    std::vector<Upload> uploads;
+    std::vector<Params> params;
+    int cubeUploads = 0;
+};
+
+// The recording device of the test process (made by the test environment).
+RecordingDevice& TestDevice();
+
+// Captures console output while it lives; counts the outputs that contain a text.
+class LogCapture : public ConsoleCapture
+{
+public:
+    int Count(const std::string& part) const { return (int)CountContaining(part); }
+    int Total() const { return (int)size(); }
+};
+
+// Sets the device's non-power-of-two level for the test and restores it afterwards.
+class ScopedNPOT
+{
+public:
+    explicit ScopedNPOT(int level) : m_Saved(gGraphicsCaps.npot) { gGraphicsCaps.npot = level; }
+    ~ScopedNPOT() { gGraphicsCaps.npot = m_Saved; }
+
+private:
+    int m_Saved;
+};
+
+// Writes the RGBA pixels (rows bottom first, as GL reads them) as a PNG under the build folder.
+std::string SaveTestFrame(const char* name, const UInt8* rgba, int width, int height);
