@@ -286,22 +286,19 @@ const ShaderState::DeviceStates& ShaderState::GetDeviceStates(int hash, const Pr
     if (!IsDefaultFace(m_Stencil[0]))
         (raster.cullMode == 1 ? back : front) = m_Stencil[0];
     stencil.stencilEnable = 0;
-    if (!IsDefaultFace(front))
-    {
-        stencil.stencilFuncFront = Clamp(integer(front.compare), 0, 8);
-        stencil.stencilPassOpFront = Clamp(integer(front.pass), 0, 7);
-        stencil.stencilFailOpFront = Clamp(integer(front.fail), 0, 7);
-        stencil.stencilZFailOpFront = Clamp(integer(front.zFail), 0, 7);
+    auto fillFace = [&](const StencilFace& face, SInt32& func, SInt32& pass, SInt32& fail, SInt32& zFail) {
+        if (IsDefaultFace(face))
+            return;
+        func = Clamp(integer(face.compare), 0, 8);
+        pass = Clamp(integer(face.pass), 0, 7);
+        fail = Clamp(integer(face.fail), 0, 7);
+        zFail = Clamp(integer(face.zFail), 0, 7);
         stencil.stencilEnable = 1;
-    }
-    if (!IsDefaultFace(back))
-    {
-        stencil.stencilFuncBack = Clamp(integer(back.compare), 0, 8);
-        stencil.stencilPassOpBack = Clamp(integer(back.pass), 0, 7);
-        stencil.stencilFailOpBack = Clamp(integer(back.fail), 0, 7);
-        stencil.stencilZFailOpBack = Clamp(integer(back.zFail), 0, 7);
-        stencil.stencilEnable = 1;
-    }
+    };
+    fillFace(front, stencil.stencilFuncFront, stencil.stencilPassOpFront, stencil.stencilFailOpFront,
+             stencil.stencilZFailOpFront);
+    fillFace(back, stencil.stencilFuncBack, stencil.stencilPassOpBack, stencil.stencilFailOpBack,
+             stencil.stencilZFailOpBack);
 
     GfxDevice& device = GetGfxDevice();
     m_Cache.push_back(DeviceStates{hash, device.CreateBlendState(blend), device.CreateDepthState(depth),
