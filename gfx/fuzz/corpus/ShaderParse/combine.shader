@@ -1,0 +1,1 @@
+Shader "D" { SubShader { Pass { SetTexture [_MainTex] { Combine texture * primary, texture } SetTexture [_B] { ConstantColor (1,1,1,1) Combine texture Lerp(texture) primary Double Matrix [_M] } } } }

@@ -1,0 +1,1 @@
+Shader "Legacy/Foo" { SubShader { Pass { } } }

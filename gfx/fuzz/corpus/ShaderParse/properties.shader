@@ -1,0 +1,1 @@
+﻿Shader "B" { Properties { [HideInInspector] [Gamma] _T ("T", 2D) = "white" {} _C ("Tint", Color) = (1,0,0) _R ("R", Range (0, 2)) = 1 _F ("F", Float) = (1,2,3,4) } SubShader { Tags { "Queue" = "Transparent" } LOD 200 Pass { Color [_C] } } Fallback "Diffuse", 1 }

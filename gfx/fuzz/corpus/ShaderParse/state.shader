@@ -1,0 +1,1 @@
+Shader "C" { Category { Blend One One SubShader { Pass { } Pass { Blend Off Stencil { Ref 2 Comp Equal } Cull Front Offset -1, -2 ColorMask [_M] BindChannels { Bind "normal", color } BlendOp LogicalAnd Fog { Mode Exp Color (1,1,1,1) Density 0.5 } Material { Diffuse (1,1,1,1) Shininess 0.5 } ZTest Off Less AlphaTest Greater 0.5 } } } }

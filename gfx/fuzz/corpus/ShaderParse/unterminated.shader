@@ -1,0 +1,1 @@
+Shader "F" { Category { Category { Category { SubShader { Pass {

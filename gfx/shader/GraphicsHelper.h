@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/shader/ShaderParser.h"
+
+class GpuProgram;
+class GpuProgramParameters;
+namespace Glimmer
+{
+class PropertySheet;
+}
+
+// State calls of pass application. This device draws immediately (it never records for another
+// thread), so each resolves its property references against the sheet and calls the device.
+namespace GraphicsHelper
+{
+float Resolve(const Glimmer::FloatValue& value, const Glimmer::PropertySheet* sheet);
+ColorRGBAf Resolve(const Glimmer::ColorValue& color, const Glimmer::PropertySheet* sheet);
+void SetBlendState(const DeviceBlendState* state, const Glimmer::FloatValue& alphaRef,
+                   const Glimmer::PropertySheet* sheet);
+void SetMaterial(const Glimmer::ColorValue& ambient, const Glimmer::ColorValue& diffuse,
+                 const Glimmer::ColorValue& specular, const Glimmer::ColorValue& emission,
+                 const Glimmer::FloatValue& shininess, const Glimmer::PropertySheet* sheet);
+// All six program slots at once with their parameter values (null slots are empty).
+void SetShaders(GpuProgram* programs[6], const GpuProgramParameters* params[6],
+                const Glimmer::PropertySheet* sheet);
+void SetColor(const Glimmer::ColorValue& color, const Glimmer::PropertySheet* sheet);
+void EnableFog(int mode, const Glimmer::FloatValue& start, const Glimmer::FloatValue& end,
+               const Glimmer::FloatValue& density, const Glimmer::ColorValue& color,
+               const Glimmer::PropertySheet* sheet);
+}
