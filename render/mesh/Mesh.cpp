@@ -1,0 +1,580 @@
+#include "render/mesh/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/EngineClasses.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "render/mesh/VertexDataTransfer.h"
+
+QUARN_IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);
+
+namespace
+{
+constexpr UInt32 kPositionBit = 1u << kVertexChannelPosition;
+constexpr UInt32 kSkinnedStream0 = 35;  // position, normal, tangent: what skinning rewrites
+constexpr UInt32 kSkinnedStream1 = 28;  // colour, uv, uv2
+
+// Format tables 1 and 2 (half-float attributes): (format, dimension) per channel.
+constexpr UInt8 kFormatTables[3][kVertexChannelCount][2] = {
+    {{0, 3}, {0, 3}, {2, 1}, {0, 2}, {0, 2}, {0, 4}},
+    {{0, 3}, {1, 4}, {2, 1}, {1, 2}, {1, 2}, {1, 4}},
+    {{0, 3}, {3, 4}, {2, 1}, {1, 2}, {1, 2}, {3, 4}},
+};
+}  // namespace
+
+Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
+{
+    m_SubMeshes.resize(1);
+}
+
+Mesh::~Mesh()
+{
+    m_VertexData.Deallocate();
+}
+
+template <class TransferFunction>
+void Mesh::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(8);
+    transfer.Transfer(m_SubMeshes, "m_SubMeshes", kMetaFlagHideInEditor);
+    transfer.Transfer(m_Shapes, "m_Shapes", kMetaFlagHideInEditor);
+    transfer.Transfer(m_BindPose, "m_BindPose", kMetaFlagHideInEditor);
+    transfer.Transfer(m_BoneNameHashes, "m_BoneNameHashes", kMetaFlagHideInEditor);
+    transfer.Transfer(m_RootBoneNameHash, "m_RootBoneNameHash", kMetaFlagHideInEditor);
+    transfer.Transfer(m_MeshCompression, "m_MeshCompression", kMetaFlagHideInEditor);
+    transfer.Transfer(m_StreamCompression, "m_StreamCompression", kMetaFlagHideInEditor);
+    transfer.Transfer(m_IsReadable, "m_IsReadable", kMetaFlagHideInEditor);
+    transfer.Transfer(m_KeepVertices, "m_KeepVertices", kMetaFlagHideInEditor);
+    transfer.Transfer(m_KeepIndices, "m_KeepIndices", kMetaFlagHideInEditor);
+    transfer.Align();
+
+    // Compressed meshes store their data in m_CompressedMesh; an in-memory copy carries it plain.
+    const bool plain = m_MeshCompression == 0 || (transfer.GetOptions() & 0x4000u) != 0;
+    CompressedMesh compressed;
+    bool vertexDataOk = true;
+    if (plain)
+    {
+        transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kMetaFlagHideInEditor);
+        transfer.Align();
+        transfer.Transfer(m_Skin, "m_Skin", kMetaFlagHideInEditor);
+        vertexDataOk = TransferVertexData(m_VertexData, transfer, "m_VertexData");
+        transfer.Align();
+    }
+    else
+    {
+        std::vector<UInt8> indices;
+        std::vector<BoneInfluence> skin;
+        VertexData vertices;
+        transfer.Transfer(indices, "m_IndexBuffer", kMetaFlagHideInEditor);
+        transfer.Align();
+        transfer.Transfer(skin, "m_Skin", kMetaFlagHideInEditor);
+        TransferVertexData(vertices, transfer, "m_VertexData");
+        vertices.Deallocate();
+        transfer.Align();
+        if constexpr (TransferFunction::kIsWriting)
+            CompressMesh(compressed, *this, m_MeshCompression);
+    }
+    transfer.Transfer(compressed, "m_CompressedMesh", kMetaFlagHideInEditor);
+    transfer.Transfer(m_LocalAABB, "m_LocalAABB", kMetaFlagHideInEditor);
+    transfer.Transfer(m_MeshUsageFlags, "m_MeshUsageFlags", kMetaFlagHideInEditor);
+
+    if constexpr (TransferFunction::kIsReading)
+    {
+        m_ReadFailed = false;
+        if (!vertexDataOk)
+            RefuseLoadedData("its vertex data layout is invalid");
+        else if (!plain)
+        {
+            const PackedBitVector* all[11] = {&compressed.m_Vertices,    &compressed.m_UV,          &compressed.m_BindPoses,
+                                              &compressed.m_Normals,     &compressed.m_Tangents,    &compressed.m_Weights,
+                                              &compressed.m_NormalSigns, &compressed.m_TangentSigns, &compressed.m_BoneIndices,
+                                              &compressed.m_Triangles,   &compressed.m_Colors};
+            for (const PackedBitVector* v : all)
+                if (!v->IsConsistent())
+                {
+                    RefuseLoadedData("a packed bit vector's size does not match its data");
+                    break;
+                }
+            if (!m_ReadFailed)
+            {
+                if (!DecompressMesh(compressed, *this))
+                    RefuseLoadedData("its compressed data is inconsistent");
+            }
+        }
+        if (!m_ReadFailed)
+            ValidateLoadedData();
+    }
+}
+
+QUARN_IMPLEMENT_SERIALIZE(Mesh)
+
+void Mesh::RefuseLoadedData(const char* what)
+{
+    ErrorString(FormatString("Mesh '%s' can not be loaded: %s.", GetName(), what).c_str());
+    m_VertexData.Deallocate();
+    m_VertexData = VertexData();
+    m_IndexBuffer.clear();
+    m_SubMeshes.assign(1, SubMesh());
+    m_Skin.clear();
+    m_Shapes.Clear();
+    m_BindPose.clear();
+    m_BoneNameHashes.clear();
+    m_LocalAABB = AABB();
+    m_ReadFailed = true;
+}
+
+bool Mesh::ValidateLoadedData()
+{
+    const size_t vertexCount = (size_t)m_VertexData.vertexCount;
+    if (m_IndexBuffer.size() % 2 != 0)
+        return RefuseLoadedData("its index buffer has an odd byte count"), false;
+    for (const SubMesh& s : m_SubMeshes)
+        if ((UInt64)s.firstByte + 2ull * s.indexCount > m_IndexBuffer.size() || (s.firstByte & 1u) != 0)
+            return RefuseLoadedData("a sub-mesh lies outside the index buffer"), false;
+    for (size_t i = 0; i + 1 < m_IndexBuffer.size(); i += 2)
+    {
+        const UInt32 index = (UInt32)m_IndexBuffer[i] | ((UInt32)m_IndexBuffer[i + 1] << 8);
+        if (index >= vertexCount)
+            return RefuseLoadedData("an index refers to a vertex past the vertex count"), false;
+    }
+    if (!m_Skin.empty() && m_Skin.size() != vertexCount)
+        return RefuseLoadedData("its skin does not have one record per vertex"), false;
+    for (const BoneInfluence& b : m_Skin)
+        for (int k = 0; k < 4; ++k)
+            if (b.boneIndex[k] < 0 || (!m_BindPose.empty() && (size_t)b.boneIndex[k] >= m_BindPose.size()))
+                return RefuseLoadedData("a bone index is out of range"), false;
+    for (const BlendShapeVertex& v : m_Shapes.vertices)
+        if (v.index >= vertexCount)
+            return RefuseLoadedData("a blend shape refers to a vertex past the vertex count"), false;
+    for (const MeshBlendShape& s : m_Shapes.shapes)
+        if ((UInt64)s.firstVertex + s.vertexCount > m_Shapes.vertices.size())
+            return RefuseLoadedData("a blend shape frame lies outside its vertices"), false;
+    for (const MeshBlendShapeChannel& c : m_Shapes.channels)
+        if (c.frameIndex < 0 || c.frameCount < 0 || (UInt64)c.frameIndex + (UInt64)c.frameCount > m_Shapes.shapes.size())
+            return RefuseLoadedData("a blend shape channel lies outside its frames"), false;
+    return true;
+}
+
+// ---- Vertex data -------------------------------------------------------------------------------
+
+VertexData::StreamLayout Mesh::SelectStreamLayout() const
+{
+    VertexData::StreamLayout layout;
+    if (!m_Skin.empty() || !m_Shapes.channels.empty())
+    {
+        layout.masks[0] = kSkinnedStream0;
+        layout.masks[1] = kSkinnedStream1;
+    }
+    else
+        layout = GetStaticStreamLayout();
+    return layout;
+}
+
+VertexData::ChannelFormats Mesh::SelectChannelFormats() const
+{
+    int table = 0;
+    if (gGraphicsCaps.hasVertexHalfFloat && (m_StreamCompression == 1 || m_StreamCompression == 2))
+        table = m_StreamCompression;
+    VertexData::ChannelFormats formats;
+    std::memcpy(formats.pairs, kFormatTables[table], sizeof(formats.pairs));
+    return formats;
+}
+
+UInt32 Mesh::ResizeVertices(int count, UInt32 mask, const VertexData::StreamLayout& layout,
+                            const VertexData::ChannelFormats& formats)
+{
+    const UInt32 before = m_VertexData.currentChannels;
+    if (count != m_VertexData.vertexCount || mask != before || !m_VertexData.ConformsToStreamLayout(layout) ||
+        !m_VertexData.HasChannelFormats(formats))
+    {
+        m_VertexData.Resize(count, mask, layout, formats);
+        if (!m_Skin.empty())
+            m_Skin.resize((size_t)count);
+    }
+    return m_VertexData.currentChannels & ~before;
+}
+
+UInt32 Mesh::ResizeVerticesDefaultLayout(int count, UInt32 mask)
+{
+    return ResizeVertices(count, mask, SelectStreamLayout(), SelectChannelFormats());
+}
+
+void Mesh::FillDefaultChannelData(int first, int end)
+{
+    const VertexData& vd = m_VertexData;
+    for (int c = kVertexChannelNormal; c < kVertexChannelCount; ++c)
+    {
+        StridedPointer p = vd.GetChannel(c);
+        if (!p.address || vd.channels[c].format != GetDefaultChannelFormat(c))
+            continue;
+        for (int v = first; v < end; ++v)
+        {
+            UInt8* at = p.address + (size_t)v * p.stride;
+            if (c == kVertexChannelColor)
+                std::memset(at, 255, 4);
+            else if (c == kVertexChannelUV2 && vd.channels[kVertexChannelUV].dimension != 0 &&
+                     vd.channels[kVertexChannelUV].format == kChannelFormatFloat)
+            {
+                StridedPointer uv = vd.GetChannel(kVertexChannelUV);
+                std::memcpy(at, uv.address + (size_t)v * uv.stride, 8);
+            }
+            else
+                std::memset(at, 0, (size_t)GetChannelFormatSize(vd.channels[c].format) * vd.channels[c].dimension);
+        }
+    }
+}
+
+void Mesh::SetVertices(const Vector3f* data, size_t count)
+{
+    if (m_StreamCompression != 0)
+        return;
+    if (count >= 65536)
+    {
+        ErrorString("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.");
+        return;
+    }
+    const int old = m_VertexData.vertexCount;
+    if ((int)count < old)
+        for (size_t i = 0; i + 1 < m_IndexBuffer.size(); i += 2)
+            if (((UInt32)m_IndexBuffer[i] | ((UInt32)m_IndexBuffer[i + 1] << 8)) >= count)
+            {
+                ErrorString("Mesh.vertices is too small. The supplied vertex array has less vertices than are "
+                            "referenced by the triangles array.");
+                return;
+            }
+    if ((int)count != old)
+    {
+        ResizeVerticesDefaultLayout((int)count, m_VertexData.currentChannels | kPositionBit);
+        if (old != 0 && (int)count > old && (m_VertexData.currentChannels & ~kPositionBit) != 0)
+            FillDefaultChannelData(old, (int)count);
+    }
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(p.address + i * p.stride, &data[i], sizeof(Vector3f));
+    if ((int)count != old)
+        RecalculateBounds();
+}
+
+bool Mesh::SetChannel(int channel, const char* name, const void* data, size_t count, size_t elementSize)
+{
+    if (m_StreamCompression != 0)
+        return false;
+    const UInt32 bit = 1u << channel;
+    if (data == nullptr || count == 0)
+    {
+        ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels & ~bit);
+        return false;
+    }
+    if (count != (size_t)m_VertexData.vertexCount)
+    {
+        ErrorString(FormatString("Mesh.%s is out of bounds. The supplied array needs to be the same size as the "
+                           "Mesh.vertices array.", name).c_str());
+        return false;
+    }
+    if (!(m_VertexData.currentChannels & bit))
+        ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels | bit);
+    if (m_VertexData.channels[channel].format != GetDefaultChannelFormat(channel))
+        return false;  // a reduced-precision layout: setters do nothing (stream compression)
+    StridedPointer p = m_VertexData.GetChannel(channel);
+    const UInt8* in = static_cast<const UInt8*>(data);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(p.address + i * p.stride, in + i * elementSize, elementSize);
+    return true;
+}
+
+void Mesh::SetNormals(const Vector3f* data, size_t count) { SetChannel(kVertexChannelNormal, "normals", data, count, 12); }
+void Mesh::SetTangents(const Vector4f* data, size_t count) { SetChannel(kVertexChannelTangent, "tangents", data, count, 16); }
+void Mesh::SetUV(int index, const Vector2f* data, size_t count)
+{
+    SetChannel(index == 0 ? kVertexChannelUV : kVertexChannelUV2, index == 0 ? "uv" : "uv2", data, count, 8);
+}
+void Mesh::SetColors32(const PackedColorRGBA* data, size_t count) { SetChannel(kVertexChannelColor, "colors", data, count, 4); }
+
+PackedColorRGBA ConvertColorToColor32(const ColorRGBAf& color)
+{
+    auto byte = [](float v) -> uint8_t {
+        if (!(v > 0.0f))
+            return 0;  // NaN and negatives
+        if (v > 1.0f)
+            v = 1.0f;
+        return (uint8_t)(v * 255.0f + 0.5f);
+    };
+    PackedColorRGBA out;
+    out.r = byte(color.r);
+    out.g = byte(color.g);
+    out.b = byte(color.b);
+    out.a = byte(color.a);
+    return out;
+}
+
+void Mesh::SetColors(const ColorRGBAf* data, size_t count)
+{
+    if (data == nullptr || count == 0 || count != (size_t)m_VertexData.vertexCount)
+    {
+        SetChannel(kVertexChannelColor, "colors", data, count, 4);
+        return;
+    }
+    std::vector<PackedColorRGBA> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = ConvertColorToColor32(data[i]);
+    SetChannel(kVertexChannelColor, "colors", bytes.data(), count, 4);
+}
+
+void Mesh::GetVertices(Vector3f* out) const
+{
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
+        std::memcpy(&out[i], p.address + (size_t)i * p.stride, 12);
+}
+
+void Mesh::GetUV(int index, Vector2f* out) const
+{
+    StridedPointer p = m_VertexData.GetChannel(index == 0 ? kVertexChannelUV : kVertexChannelUV2);
+    for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
+        std::memcpy(&out[i], p.address + (size_t)i * p.stride, 8);
+}
+
+void Mesh::GetColors32(PackedColorRGBA* out) const
+{
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelColor);
+    for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
+        std::memcpy(&out[i], p.address + (size_t)i * p.stride, 4);
+}
+
+// ---- Sub-meshes and indices ----------------------------------------------------------------------
+
+AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount) const
+{
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    UInt32 lo = 0xFFFFFFFFu, hi = 0;
+    Vector3f mn, mx;
+    bool any = false;
+    const size_t n = indices ? count : (size_t)m_VertexData.vertexCount;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const UInt32 v = indices ? indices[i] : (UInt32)i;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        if (!p.address)
+            continue;
+        Vector3f pos;
+        std::memcpy(&pos, p.address + (size_t)v * p.stride, 12);
+        if (!any)
+            mn = mx = pos;
+        mn = Vector3f(std::min(mn.x, pos.x), std::min(mn.y, pos.y), std::min(mn.z, pos.z));
+        mx = Vector3f(std::max(mx.x, pos.x), std::max(mx.y, pos.y), std::max(mx.z, pos.z));
+        any = true;
+    }
+    if (firstVertex)
+        *firstVertex = n ? lo : 0;
+    if (vertexCount)
+        *vertexCount = n ? hi - lo + 1 : 0;
+    if (!any)
+        return AABB();
+    return AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+}
+
+void Mesh::RecalculateBounds()
+{
+    m_LocalAABB = ComputeBoundsOf(nullptr, 0, nullptr, nullptr);
+    for (int s = 0; s < (int)m_SubMeshes.size(); ++s)
+        ComputeSubMeshRangeAndBounds(s);
+}
+
+void Mesh::ComputeSubMeshRangeAndBounds(int s)
+{
+    SubMesh& sub = m_SubMeshes[s];
+    const UInt16* indices =
+        sub.indexCount && sub.firstByte < m_IndexBuffer.size() ? reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + sub.firstByte) : nullptr;
+    if (!indices)
+    {
+        sub.firstVertex = sub.vertexCount = 0;
+        sub.localAABB = AABB();
+        return;
+    }
+    sub.localAABB = ComputeBoundsOf(indices, sub.indexCount, &sub.firstVertex, &sub.vertexCount);
+}
+
+bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int topology, int options)
+{
+    if (indices == nullptr && count != 0)
+        return ErrorString("failed setting triangles. triangles is NULL"), false;
+    if (s < 0 || s >= (int)m_SubMeshes.size())
+        return ErrorString("Failed setting triangles. Submesh index is out of bounds."), false;
+    if (topology == kPrimitiveTriangles && count % 3 != 0)
+        return ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."), false;
+    const bool narrow = (options & kSetIndices16Bit) != 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const UInt32 v = narrow ? static_cast<const UInt16*>(indices)[i] : static_cast<const UInt32*>(indices)[i];
+        if (v >= (UInt32)m_VertexData.vertexCount)
+            return ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices."), false;
+    }
+    // The sub-mesh's range becomes 2 × count bytes; the later sub-meshes move with it.
+    SubMesh& sub = m_SubMeshes[s];
+    const size_t oldBytes = 2u * sub.indexCount, newBytes = 2u * count;
+    const size_t end = sub.firstByte + oldBytes;
+    if (newBytes < oldBytes)
+        m_IndexBuffer.erase(m_IndexBuffer.begin() + (ptrdiff_t)(sub.firstByte + newBytes), m_IndexBuffer.begin() + (ptrdiff_t)end);
+    else
+        m_IndexBuffer.insert(m_IndexBuffer.begin() + (ptrdiff_t)end, newBytes - oldBytes, 0);
+    sub.indexCount = (UInt32)count;
+    sub.topology = topology;
+    for (size_t k = (size_t)s + 1; k < m_SubMeshes.size(); ++k)
+        m_SubMeshes[k].firstByte = m_SubMeshes[k - 1].firstByte + 2u * m_SubMeshes[k - 1].indexCount;
+    UInt8* out = m_IndexBuffer.data() + sub.firstByte;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const UInt16 v = narrow ? static_cast<const UInt16*>(indices)[i] : (UInt16)static_cast<const UInt32*>(indices)[i];
+        out[2 * i] = (UInt8)(v & 0xFF);
+        out[2 * i + 1] = (UInt8)(v >> 8);
+    }
+    if (options & kSetIndicesWholeRange)
+    {
+        m_SubMeshes[0].firstVertex = 0;
+        m_SubMeshes[0].vertexCount = (UInt32)m_VertexData.vertexCount;
+        m_SubMeshes[0].localAABB = m_LocalAABB;
+    }
+    else
+        ComputeSubMeshRangeAndBounds(s);
+    return true;
+}
+
+void Mesh::SetSubMeshCount(int n)
+{
+    if (n < 0)
+        return;
+    const int count = (int)m_SubMeshes.size();
+    if (n == 0)
+    {
+        m_IndexBuffer.clear();
+        m_SubMeshes.clear();
+    }
+    else if (n < count)
+    {
+        m_IndexBuffer.resize(m_SubMeshes[n].firstByte);
+        m_SubMeshes.resize((size_t)n);
+    }
+    else if (n > count)
+    {
+        SubMesh added;
+        added.firstByte = (UInt32)m_IndexBuffer.size();
+        m_SubMeshes.resize((size_t)n, added);
+        RecalculateBounds();
+    }
+}
+
+void StripToTriangles(const UInt16* strip, size_t count, std::vector<UInt32>& out)
+{
+    for (size_t i = 0; i + 2 < count; ++i)
+    {
+        const UInt32 a = strip[i], b = strip[i + 1], c = strip[i + 2];
+        if (a == b || b == c || a == c)
+            continue;
+        if (i & 1)
+            out.insert(out.end(), {b, a, c});
+        else
+            out.insert(out.end(), {a, b, c});
+    }
+}
+
+void Mesh::AppendSubMeshTriangles(std::vector<UInt32>& out, int s) const
+{
+    if (s < 0 || s >= (int)m_SubMeshes.size())
+        {
+        ErrorString("Failed getting triangles. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& sub = m_SubMeshes[s];
+    const UInt16* in = reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + sub.firstByte);
+    const size_t n = sub.indexCount;
+    switch (sub.topology)
+    {
+        case kPrimitiveTriangles:
+            out.insert(out.end(), in, in + n);
+            break;
+        case kPrimitiveTriangleStrip:
+            StripToTriangles(in, n, out);
+            break;
+        case kPrimitiveQuads:
+            // Whole quads only: a trailing partial quad is dropped.
+            for (size_t q = 0; q + 4 <= n; q += 4)
+                out.insert(out.end(), {(UInt32)in[q], (UInt32)in[q + 1], (UInt32)in[q + 2], (UInt32)in[q], (UInt32)in[q + 2],
+                                       (UInt32)in[q + 3]});
+            break;
+        default:
+            ErrorString("Failed getting triangles. Submesh topology is lines or points.");
+            break;
+    }
+}
+
+void Mesh::GetTriangles(std::vector<UInt32>& out) const
+{
+    out.clear();
+    for (int s = 0; s < (int)m_SubMeshes.size(); ++s)
+        AppendSubMeshTriangles(out, s);
+}
+
+void Mesh::GetSubMeshTriangles(std::vector<UInt32>& out, int s) const
+{
+    out.clear();
+    AppendSubMeshTriangles(out, s);
+}
+
+void Mesh::GetIndices(std::vector<UInt32>& out, int s) const
+{
+    out.clear();
+    if (s < 0 || s >= (int)m_SubMeshes.size())
+        {
+        ErrorString("Failed getting indices. Submesh index is out of bounds.");
+        return;
+    }
+    const SubMesh& sub = m_SubMeshes[s];
+    const UInt16* in = reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + sub.firstByte);
+    out.assign(in, in + sub.indexCount);
+}
+
+void Mesh::Clear(bool keepVertexLayout)
+{
+    m_SubMeshes.assign(1, SubMesh());
+    m_Shapes.Clear();
+    m_IndexBuffer.clear();
+    if (m_VertexData.vertexCount > 0)
+    {
+        if (keepVertexLayout)
+            ResizeVertices(0, m_VertexData.currentChannels, m_VertexData.GetStreamLayout(), m_VertexData.GetChannelFormats());
+        else
+        {
+            m_VertexData.Deallocate();
+            m_VertexData = VertexData();
+        }
+    }
+    m_Skin.clear();
+}
+
+bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
+{
+    if (count != 0 && count != (size_t)m_VertexData.vertexCount)
+    {
+        ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 4; ++k)
+            if (data[i].boneIndex[k] < 0)
+            {
+                ErrorString("Mesh.boneWeights holds a negative bone index.");
+                return false;
+            }
+    if (count)
+        m_Skin.assign(data, data + count);
+    else
+        std::vector<BoneInfluence>().swap(m_Skin);
+    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    return true;
+}
