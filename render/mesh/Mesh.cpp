@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/EngineClasses.h"
+#include "foundation/IDPool.h"
 #include "foundation/Log.h"
+#include "gfx/device/GfxDevice.h"
 #include "foundation/StringUtils.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "render/mesh/VertexDataTransfer.h"
@@ -33,7 +35,125 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode
 
 Mesh::~Mesh()
 {
+    MainThreadCleanup();
     m_VertexData.Deallocate();
+}
+
+// Small numbers for meshes, handed out 1, 2, 3 ... with returned ones reused last-in first-out.
+static IDPool& MeshIDPool()
+{
+    static IDPool pool;
+    return pool;
+}
+
+void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
+{
+    UploadMeshData(!m_IsReadable);
+    if (m_MeshID == 0)
+        m_MeshID = (UInt32)MeshIDPool().Allocate();
+}
+
+bool Mesh::MainThreadCleanup()
+{
+    if (m_VBO)
+    {
+        if (GfxDevice* device = GetGfxDevicePointer())
+            device->DeleteVBO(m_VBO);
+        m_VBO = nullptr;
+    }
+    m_ChannelsInVBO = 0;
+    if (m_MeshID != 0)
+        MeshIDPool().Free((int32_t)m_MeshID);
+    m_MeshID = 0;
+    return true;
+}
+
+void Mesh::SetChannelsDirty(UInt32 changedChannels, bool indicesChanged)
+{
+    m_VerticesDirty |= changedChannels != 0;
+    m_IndicesDirty |= indicesChanged;
+}
+
+VBO* Mesh::GetSharedVBO(UInt32 wanted)
+{
+    if (m_VBO)
+    {
+        m_VerticesDirty |= m_VBO->IsVertexBufferLost();
+        m_IndicesDirty |= m_VBO->IsIndexBufferLost();
+    }
+    if (wanted == 0)
+        wanted = kPositionBit;
+    if ((wanted & ~m_ChannelsInVBO) != 0 || m_VerticesDirty || m_IndicesDirty)
+        UpdateSharedVBO(wanted);
+    return m_IndexBuffer.empty() ? nullptr : m_VBO;
+}
+
+void Mesh::UpdateSharedVBO(UInt32 channels)
+{
+    GfxDevice* device = GetGfxDevicePointer();
+    if (!device)
+        return;
+    if (m_IndexBuffer.empty())
+    {
+        if (m_VBO)
+            device->DeleteVBO(m_VBO);
+        m_VBO = nullptr;
+        m_ChannelsInVBO = 0;
+        return;
+    }
+    if (!m_VBO)
+    {
+        m_VBO = device->CreateVBO();
+        m_VerticesDirty = m_IndicesDirty = true;
+    }
+    if (m_VerticesDirty || (channels & ~m_ChannelsInVBO) != 0)
+    {
+        if (m_IsDynamic)
+            m_VBO->SetVertexStreamMode(0, kStreamModeStreamed);
+        const VertexData record = GetVertexBufferData(channels | m_ChannelsInVBO);
+        m_VBO->UpdateVertexData(record);
+    }
+    if (m_IndicesDirty)
+    {
+        if (m_IsDynamic)
+            m_VBO->SetIndicesDynamic(true);
+        m_VBO->UpdateIndexData(reinterpret_cast<const UInt16*>(m_IndexBuffer.data()), (int)(m_IndexBuffer.size() / 2));
+    }
+    m_VerticesDirty = m_IndicesDirty = false;
+    m_ChannelsInVBO |= channels;
+}
+
+void Mesh::EnsureColorChannel(UInt32 channels)
+{
+    const UInt32 colour = 1u << kVertexChannelColor;
+    if (!(channels & colour) || (m_VertexData.currentChannels & colour))
+        return;
+    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels | colour);
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelColor);
+    for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
+        std::memset(p.address + (size_t)i * p.stride, 255, 4);
+}
+
+VertexData Mesh::GetVertexBufferData(UInt32 channels)
+{
+    EnsureColorChannel(channels);
+    VertexData record = m_VertexData;
+    const ChannelInfo& uv = record.channels[kVertexChannelUV];
+    if (uv.dimension != 0 && record.channels[kVertexChannelUV2].dimension == 0)
+    {
+        record.channels[kVertexChannelUV2] = uv;
+        record.streams[uv.stream].channelMask |= 1u << kVertexChannelUV2;
+    }
+    return record;
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable)
+{
+    if (markNoLongerReadable)
+        m_IsReadable = false;
+    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    if (m_Skin.empty())
+        UpdateSharedVBO(m_VertexData.currentChannels);
 }
 
 template <class TransferFunction>
@@ -193,6 +313,7 @@ UInt32 Mesh::ResizeVertices(int count, UInt32 mask, const VertexData::StreamLayo
         !m_VertexData.HasChannelFormats(formats))
     {
         m_VertexData.Resize(count, mask, layout, formats);
+        m_VerticesDirty = true;
         if (!m_Skin.empty())
             m_Skin.resize((size_t)count);
     }
@@ -256,6 +377,7 @@ void Mesh::SetVertices(const Vector3f* data, size_t count)
     StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
     for (size_t i = 0; i < count; ++i)
         std::memcpy(p.address + i * p.stride, &data[i], sizeof(Vector3f));
+    SetChannelsDirty(kPositionBit, false);
     if ((int)count != old)
         RecalculateBounds();
 }
@@ -268,6 +390,7 @@ bool Mesh::SetChannel(int channel, const char* name, const void* data, size_t co
     if (data == nullptr || count == 0)
     {
         ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels & ~bit);
+        SetChannelsDirty(bit, false);
         return false;
     }
     if (count != (size_t)m_VertexData.vertexCount)
@@ -284,6 +407,7 @@ bool Mesh::SetChannel(int channel, const char* name, const void* data, size_t co
     const UInt8* in = static_cast<const UInt8*>(data);
     for (size_t i = 0; i < count; ++i)
         std::memcpy(p.address + i * p.stride, in + i * elementSize, elementSize);
+    SetChannelsDirty(bit, false);
     return true;
 }
 
@@ -442,6 +566,7 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     }
     else
         ComputeSubMeshRangeAndBounds(s);
+    SetChannelsDirty(0, true);
     return true;
 }
 
@@ -454,11 +579,13 @@ void Mesh::SetSubMeshCount(int n)
     {
         m_IndexBuffer.clear();
         m_SubMeshes.clear();
+        m_IndicesDirty = true;
     }
     else if (n < count)
     {
         m_IndexBuffer.resize(m_SubMeshes[n].firstByte);
         m_SubMeshes.resize((size_t)n);
+        m_IndicesDirty = true;
     }
     else if (n > count)
     {
@@ -541,6 +668,7 @@ void Mesh::GetIndices(std::vector<UInt32>& out, int s) const
 
 void Mesh::Clear(bool keepVertexLayout)
 {
+    const UInt32 oldChannels = m_VertexData.currentChannels;
     m_SubMeshes.assign(1, SubMesh());
     m_Shapes.Clear();
     m_IndexBuffer.clear();
@@ -555,6 +683,7 @@ void Mesh::Clear(bool keepVertexLayout)
         }
     }
     m_Skin.clear();
+    SetChannelsDirty(oldChannels, true);
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
@@ -572,7 +701,10 @@ bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
                 return false;
             }
     if (count)
+    {
         m_Skin.assign(data, data + count);
+        SetChannelsDirty(0, false);
+    }
     else
         std::vector<BoneInfluence>().swap(m_Skin);
     ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);

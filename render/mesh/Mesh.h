@@ -203,7 +203,11 @@ public:
 
     int GetClassID() const override { return kClassID; }
     bool HasNoObjectReferences() const override { return true; }
-    void OnAfterLoad(AwakeFromLoadMode mode) override {}
+    // Re-lays out the vertex data for the device, fills the shared buffer of a static mesh and
+    // takes a mesh ID when the mesh has none.
+    void OnAfterLoad(AwakeFromLoadMode mode) override;
+    // Deletes the shared buffer and returns the mesh ID.
+    bool MainThreadCleanup() override;
 
     QUARN_DECLARE_SERIALIZE(Mesh)
 
@@ -240,6 +244,19 @@ public:
     void GetIndices(std::vector<UInt32>& out, int subMesh) const;
     const std::vector<UInt8>& GetIndexBuffer() const { return m_IndexBuffer; }
     void Clear(bool keepVertexLayout);
+
+    // GPU buffers. Changes only mark the data dirty; the shared buffer is filled at the next
+    // GetSharedVBO, vertices and indices separately. Null when the mesh has no indices.
+    void SetChannelsDirty(UInt32 changedChannels, bool indicesChanged);
+    VBO* GetSharedVBO(UInt32 wantedChannels);
+    void UpdateSharedVBO(UInt32 channels);
+    // Asking for colour on a mesh without colours adds an opaque white colour channel.
+    void EnsureColorChannel(UInt32 channels);
+    // The record handed to the buffer: with uv and no uv2, uv2 reads the uv data.
+    VertexData GetVertexBufferData(UInt32 channels);
+    void MarkDynamic() { m_IsDynamic = true; }
+    void UploadMeshData(bool markNoLongerReadable);
+    UInt32 GetMeshID() const { return m_MeshID; }
 
     // Skinning.
     bool SetBoneWeights(const BoneInfluence* data, size_t count);
@@ -289,6 +306,12 @@ private:
     std::vector<BoneInfluence> m_Skin;
     AABB m_LocalAABB;
     bool m_ReadFailed = false;
+    UInt32 m_MeshID = 0;
+    VBO* m_VBO = nullptr;
+    UInt32 m_ChannelsInVBO = 0;
+    bool m_VerticesDirty = true;
+    bool m_IndicesDirty = true;
+    bool m_IsDynamic = false;
 };
 
 // Fills the compressed form of the mesh at a level (1 to 3; other levels store no vertex channels).
