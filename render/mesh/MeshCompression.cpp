@@ -150,6 +150,16 @@ bool DecompressMesh(const CompressedMesh& cm, Mesh& mesh)
         (cm.m_Colors.m_NumItems != 0 && cm.m_Colors.m_NumItems != V) || cm.m_BindPoses.m_NumItems % 16 != 0)
         return false;
 
+    // Items of bit size 0 take no bytes, so the data cannot bound their count: no mesh needs more
+    // than four per vertex of the largest vertex count.
+    const PackedBitVector* all[11] = {&cm.m_Vertices,    &cm.m_UV,           &cm.m_BindPoses,   &cm.m_Normals,
+                                      &cm.m_Tangents,    &cm.m_Weights,      &cm.m_NormalSigns, &cm.m_TangentSigns,
+                                      &cm.m_BoneIndices, &cm.m_Triangles,    &cm.m_Colors};
+    for (const PackedBitVector* v : all)
+        if (v->m_BitSize == 0 && v->m_NumItems > 4u * 65536u)
+            return false;
+    if (cm.m_Weights.m_NumItems > 4 * V || cm.m_BoneIndices.m_NumItems > 4 * V)
+        return false;
     std::vector<uint16_t> indices(cm.m_Triangles.m_NumItems);
     cm.m_Triangles.UnpackInts(indices.data());
     mesh.m_IndexBuffer.resize(indices.size() * 2);

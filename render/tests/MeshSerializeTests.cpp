@@ -139,3 +139,36 @@ TEST_F(MeshSerialize, BadDataIsRefusedWithAnErrorNamingTheMeshAndLeftEmpty)
         EXPECT_TRUE(mesh->GetIndexBuffer().empty()) << c.what;
     }
 }
+
+// Every byte of the fuzz seeds changed in turn, and every truncation, reads without a fault: an
+// accepted mesh is consistent (its triangles readable), a refused one empty.
+TEST_F(MeshSerialize, DamagedSeedsReadSafely)
+{
+    ConsoleCapture quiet;
+    for (const char* seed : {"triangle", "skinned", "compressed"})
+    {
+        const Bytes good = ReadFile((std::string(QUARN_RENDER_FUZZ_CORPUS "/") + seed).c_str());
+        ASSERT_FALSE(good.empty()) << seed;
+        Mesh* mesh = NewMesh();
+        ASSERT_TRUE(ReadMeshBytes(*mesh, good)) << seed;
+        EXPECT_GT(mesh->GetVertexCount(), 0) << seed;
+        for (size_t at = 0; at <= good.size(); ++at)
+            for (int change = 0; change < 4; ++change)
+            {
+                Bytes bad = good;
+                if (change == 3)
+                    bad.resize(at);
+                else if (at < bad.size())
+                    bad[at] = change == 0 ? 0 : change == 1 ? 0xFF : (uint8_t)(bad[at] + 1);
+                else
+                    continue;
+                ReadMeshBytes(*mesh, bad);
+                std::vector<UInt32> triangles;
+                mesh->GetTriangles(triangles);
+                for (UInt32 index : triangles)
+                    ASSERT_LT(index, (UInt32)mesh->GetVertexCount()) << seed << " byte " << at;
+                ASSERT_TRUE(mesh->GetSkin().empty() || mesh->GetSkin().size() == (size_t)mesh->GetVertexCount());
+                quiet.clear();
+            }
+    }
+}
