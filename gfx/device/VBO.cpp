@@ -235,8 +235,7 @@ StridedPointer VertexData::GetChannel(int channel) const
     return p;
 }
 
-// IEEE 754 binary16 to binary32, keeping zeros, subnormals, infinities, NaNs and the sign.
-static float HalfToFloat(UInt16 h)
+float HalfToFloat(UInt16 h)
 {
     const UInt32 sign = (UInt32)(h & 0x8000u) << 16;
     UInt32 exponent = (h >> 10) & 0x1Fu;

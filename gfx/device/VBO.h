@@ -66,6 +66,9 @@ inline bool operator==(const StreamInfo& a, const StreamInfo& b)
            a.stride == b.stride && a.dividerOp == b.dividerOp;
 }
 
+// IEEE 754 binary16 to binary32, keeping zeros, subnormals, infinities, NaNs and the sign.
+float HalfToFloat(UInt16 half);
+
 // Bytes per component of a channel format (0 for an unknown code).
 int GetChannelFormatSize(int format);
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/EngineClasses.h"
 #include "foundation/IDPool.h"
@@ -376,7 +380,7 @@ void Mesh::SetVertices(const Vector3f* data, size_t count)
     }
     StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
     for (size_t i = 0; i < count; ++i)
-        std::memcpy(p.address + i * p.stride, &data[i], sizeof(Vector3f));
+        std::memcpy(p.address + i * p.stride, &data[i], 12);
     SetChannelsDirty(kPositionBit, false);
     if ((int)count != old)
         RecalculateBounds();
@@ -405,8 +409,17 @@ bool Mesh::SetChannel(int channel, const char* name, const void* data, size_t co
         return false;  // a reduced-precision layout: setters do nothing (stream compression)
     StridedPointer p = m_VertexData.GetChannel(channel);
     const UInt8* in = static_cast<const UInt8*>(data);
-    for (size_t i = 0; i < count; ++i)
-        std::memcpy(p.address + i * p.stride, in + i * elementSize, elementSize);
+    const auto copy = [&](auto size) {
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(p.address + i * p.stride, in + i * size, size);
+    };
+    switch (elementSize)
+    {
+        case 4: copy(std::integral_constant<size_t, 4>()); break;
+        case 8: copy(std::integral_constant<size_t, 8>()); break;
+        case 12: copy(std::integral_constant<size_t, 12>()); break;
+        default: copy(std::integral_constant<size_t, 16>()); break;
+    }
     SetChannelsDirty(bit, false);
     return true;
 }
@@ -458,9 +471,22 @@ void Mesh::GetVertices(Vector3f* out) const
 
 void Mesh::GetUV(int index, Vector2f* out) const
 {
-    StridedPointer p = m_VertexData.GetChannel(index == 0 ? kVertexChannelUV : kVertexChannelUV2);
+    const int channel = index == 0 ? kVertexChannelUV : kVertexChannelUV2;
+    StridedPointer p = m_VertexData.GetChannel(channel);
+    const bool half = m_VertexData.channels[channel].format == kChannelFormatFloat16;
     for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
-        std::memcpy(&out[i], p.address + (size_t)i * p.stride, 8);
+    {
+        const UInt8* at = p.address + (size_t)i * p.stride;
+        if (half)
+        {
+            // Reduced-precision layouts store uv as half floats: converted, not reinterpreted.
+            UInt16 h[2];
+            std::memcpy(h, at, 4);
+            out[i] = Vector2f(HalfToFloat(h[0]), HalfToFloat(h[1]));
+        }
+        else
+            std::memcpy(&out[i], at, 8);
+    }
 }
 
 void Mesh::GetColors32(PackedColorRGBA* out) const
@@ -472,35 +498,102 @@ void Mesh::GetColors32(PackedColorRGBA* out) const
 
 // ---- Sub-meshes and indices ----------------------------------------------------------------------
 
+// The smallest and largest of n > 0 16-bit indices.
+static void IndexRange(const UInt16* indices, size_t n, UInt32& lo, UInt32& hi)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 8)
+    {
+        // Signed 16-bit min/max on values shifted by 0x8000 order them as unsigned.
+        const __m128i bias = _mm_set1_epi16((short)0x8000);
+        __m128i mn = _mm_set1_epi16(0x7FFF), mx = _mm_set1_epi16((short)0x8000);
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), bias);
+            mn = _mm_min_epi16(mn, v);
+            mx = _mm_max_epi16(mx, v);
+        }
+        alignas(16) UInt16 a[8], b[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(a), _mm_xor_si128(mn, bias));
+        _mm_store_si128(reinterpret_cast<__m128i*>(b), _mm_xor_si128(mx, bias));
+        for (int k = 0; k < 8; ++k)
+        {
+            lo = std::min(lo, (UInt32)a[k]);
+            hi = std::max(hi, (UInt32)b[k]);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        lo = std::min(lo, (UInt32)indices[i]);
+        hi = std::max(hi, (UInt32)indices[i]);
+    }
+}
+
 AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount) const
 {
-    StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
-    UInt32 lo = 0xFFFFFFFFu, hi = 0;
-    Vector3f mn, mx;
-    bool any = false;
+    const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
     const size_t n = indices ? count : (size_t)m_VertexData.vertexCount;
-    for (size_t i = 0; i < n; ++i)
+    if (firstVertex)
+        *firstVertex = 0;
+    if (vertexCount)
+        *vertexCount = 0;
+    if (n == 0)
+        return AABB();
+    UInt32 lo = 0xFFFFFFFFu, hi = 0;
+    if (indices)
+        IndexRange(indices, n, lo, hi);
+    else
     {
-        const UInt32 v = indices ? indices[i] : (UInt32)i;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if (!p.address)
-            continue;
-        Vector3f pos;
-        std::memcpy(&pos, p.address + (size_t)v * p.stride, 12);
-        if (!any)
-            mn = mx = pos;
-        mn = Vector3f(std::min(mn.x, pos.x), std::min(mn.y, pos.y), std::min(mn.z, pos.z));
-        mx = Vector3f(std::max(mx.x, pos.x), std::max(mx.y, pos.y), std::max(mx.z, pos.z));
-        any = true;
+        lo = 0;
+        hi = (UInt32)n - 1;
     }
     if (firstVertex)
-        *firstVertex = n ? lo : 0;
+        *firstVertex = lo;
     if (vertexCount)
-        *vertexCount = n ? hi - lo + 1 : 0;
-    if (!any)
+        *vertexCount = hi - lo + 1;
+    if (!p.address)
         return AABB();
-    return AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+    const auto at = [&](size_t v) { return reinterpret_cast<const float*>(p.address + v * p.stride); };
+    float mn[4], mx[4];
+#if defined(__SSE2__)
+    // Four floats per position: the block's 16 spare bytes make reading past the last one safe.
+    __m128 lo0 = _mm_loadu_ps(at(indices ? indices[0] : 0)), hi0 = lo0, lo1 = lo0, hi1 = lo0;
+    size_t i = 1;
+    for (; i + 1 < n; i += 2)
+    {
+        const __m128 a = _mm_loadu_ps(at(indices ? indices[i] : i));
+        const __m128 b = _mm_loadu_ps(at(indices ? indices[i + 1] : i + 1));
+        lo0 = _mm_min_ps(lo0, a);
+        hi0 = _mm_max_ps(hi0, a);
+        lo1 = _mm_min_ps(lo1, b);
+        hi1 = _mm_max_ps(hi1, b);
+    }
+    if (i < n)
+    {
+        const __m128 a = _mm_loadu_ps(at(indices ? indices[i] : i));
+        lo0 = _mm_min_ps(lo0, a);
+        hi0 = _mm_max_ps(hi0, a);
+    }
+    _mm_storeu_ps(mn, _mm_min_ps(lo0, lo1));
+    _mm_storeu_ps(mx, _mm_max_ps(hi0, hi1));
+#else
+    const float* first = at(indices ? indices[0] : 0);
+    for (int k = 0; k < 3; ++k)
+        mn[k] = mx[k] = first[k];
+    for (size_t i = 1; i < n; ++i)
+    {
+        const float* q = at(indices ? indices[i] : i);
+        for (int k = 0; k < 3; ++k)
+        {
+            mn[k] = std::min(mn[k], q[k]);
+            mx[k] = std::max(mx[k], q[k]);
+        }
+    }
+#endif
+    const Vector3f vmin(mn[0], mn[1], mn[2]), vmax(mx[0], mx[1], mx[2]);
+    return AABB((vmin + vmax) * 0.5f, (vmax - vmin) * 0.5f);
 }
 
 void Mesh::RecalculateBounds()
@@ -533,12 +626,28 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     if (topology == kPrimitiveTriangles && count % 3 != 0)
         return ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."), false;
     const bool narrow = (options & kSetIndices16Bit) != 0;
-    for (size_t i = 0; i < count; ++i)
+    UInt32 largest = 0;
+    if (narrow)
     {
-        const UInt32 v = narrow ? static_cast<const UInt16*>(indices)[i] : static_cast<const UInt32*>(indices)[i];
-        if (v >= (UInt32)m_VertexData.vertexCount)
-            return ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices."), false;
+        UInt32 smallest = 0xFFFFFFFFu;
+        if (count)
+            IndexRange(static_cast<const UInt16*>(indices), count, smallest, largest);
     }
+    else
+    {
+        // Four running maxima keep the comparisons independent.
+        const UInt32* in = static_cast<const UInt32*>(indices);
+        UInt32 m[4] = {0, 0, 0, 0};
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (int k = 0; k < 4; ++k)
+                m[k] = std::max(m[k], in[i + k]);
+        for (; i < count; ++i)
+            m[0] = std::max(m[0], in[i]);
+        largest = std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+    }
+    if (count != 0 && largest >= (UInt32)m_VertexData.vertexCount)
+        return ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices."), false;
     // The sub-mesh's range becomes 2 × count bytes; the later sub-meshes move with it.
     SubMesh& sub = m_SubMeshes[s];
     const size_t oldBytes = 2u * sub.indexCount, newBytes = 2u * count;
@@ -551,13 +660,13 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     sub.topology = topology;
     for (size_t k = (size_t)s + 1; k < m_SubMeshes.size(); ++k)
         m_SubMeshes[k].firstByte = m_SubMeshes[k - 1].firstByte + 2u * m_SubMeshes[k - 1].indexCount;
-    UInt8* out = m_IndexBuffer.data() + sub.firstByte;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const UInt16 v = narrow ? static_cast<const UInt16*>(indices)[i] : (UInt16)static_cast<const UInt32*>(indices)[i];
-        out[2 * i] = (UInt8)(v & 0xFF);
-        out[2 * i + 1] = (UInt8)(v >> 8);
-    }
+    // The buffer holds little-endian 16-bit indices, the machine's own order.
+    UInt16* out = reinterpret_cast<UInt16*>(m_IndexBuffer.data() + sub.firstByte);
+    if (narrow)
+        std::memcpy(out, indices, 2 * count);
+    else
+        for (size_t i = 0; i < count; ++i)
+            out[i] = (UInt16) static_cast<const UInt32*>(indices)[i];
     if (options & kSetIndicesWholeRange)
     {
         m_SubMeshes[0].firstVertex = 0;
