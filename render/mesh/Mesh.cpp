@@ -11,6 +11,7 @@
 #include "core/EngineClasses.h"
 #include "foundation/IDPool.h"
 #include "foundation/Log.h"
+#include "foundation/TriangleStripper.h"
 #include "gfx/device/GfxDevice.h"
 #include "foundation/StringUtils.h"
 #include "gfx/gles20/GraphicsCaps.h"
@@ -817,5 +818,20 @@ bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
     else
         std::vector<BoneInfluence>().swap(m_Skin);
     ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    return true;
+}
+
+bool BuildTriangleStrip(const UInt32* triangles, size_t count, std::vector<UInt32>& out)
+{
+    out.clear();
+    if (count < 3)
+        return false;
+    TriangleStripper stripper;
+    if (!stripper.Init(triangles, (uint32_t)(count / 3)))
+        return false;
+    std::vector<uint32_t> strip;
+    if (!stripper.Compute(strip))
+        return false;
+    out.assign(strip.begin(), strip.end());
     return true;
 }

@@ -324,3 +324,6 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh);
 PackedColorRGBA ConvertColorToColor32(const ColorRGBAf& color);
 // A strip expanded into triangles: degenerate triangles skipped, every odd one's winding flipped.
 void StripToTriangles(const UInt16* strip, size_t count, std::vector<UInt32>& out);
+// One strip covering the triangles of a 32-bit triangle list (count indices), through the
+// stripifier; false with `out` empty for an empty list or when the triangles cannot be stripped.
+bool BuildTriangleStrip(const UInt32* triangles, size_t count, std::vector<UInt32>& out);
