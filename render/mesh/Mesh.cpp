@@ -156,6 +156,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
 {
     if (markNoLongerReadable)
         m_IsReadable = false;
+    DropBoneCaches();
     ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
     if (m_Skin.empty())
         UpdateSharedVBO(m_VertexData.currentChannels);
@@ -211,6 +212,7 @@ void Mesh::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsReading)
     {
         m_ReadFailed = false;
+        DropBoneCaches();
         if (!vertexDataOk)
             RefuseLoadedData("its vertex data layout is invalid");
         else if (!plain)
@@ -600,6 +602,20 @@ AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVer
 void Mesh::RecalculateBounds()
 {
     m_LocalAABB = ComputeBoundsOf(nullptr, 0, nullptr, nullptr);
+    const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    if (p.address && !m_Shapes.vertices.empty())
+    {
+        Vector3f mn = m_LocalAABB.GetMin(), mx = m_LocalAABB.GetMax();
+        for (const BlendShapeVertex& v : m_Shapes.vertices)
+        {
+            if (v.index >= (UInt32)m_VertexData.vertexCount)
+                continue;
+            const Vector3f q = p.At<Vector3f>(v.index) + v.vertex;
+            mn = Vector3f(std::min(mn.x, q.x), std::min(mn.y, q.y), std::min(mn.z, q.z));
+            mx = Vector3f(std::max(mx.x, q.x), std::max(mx.y, q.y), std::max(mx.z, q.z));
+        }
+        m_LocalAABB = AABB((mn + mx) * 0.5f, (mx - mn) * 0.5f);
+    }
     for (int s = 0; s < (int)m_SubMeshes.size(); ++s)
         ComputeSubMeshRangeAndBounds(s);
 }
@@ -793,11 +809,13 @@ void Mesh::Clear(bool keepVertexLayout)
         }
     }
     m_Skin.clear();
+    DropBoneCaches();
     SetChannelsDirty(oldChannels, true);
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
 {
+    DropBoneCaches();
     if (count != 0 && count != (size_t)m_VertexData.vertexCount)
     {
         ErrorString("Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.");
@@ -834,4 +852,109 @@ bool BuildTriangleStrip(const UInt32* triangles, size_t count, std::vector<UInt3
         return false;
     out.assign(strip.begin(), strip.end());
     return true;
+}
+
+void Mesh::RecalculateNormals()
+{
+    if (m_StreamCompression != 0)
+        return;
+    const int n = m_VertexData.vertexCount;
+    if (n != 0)
+    {
+        const UInt32 normalBit = 1u << kVertexChannelNormal;
+        if (!(m_VertexData.currentChannels & normalBit))
+            ResizeVerticesDefaultLayout(n, m_VertexData.currentChannels | normalBit);
+        std::vector<UInt32> triangles;
+        GetTriangles(triangles);
+        const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+        const StridedPointer normals = m_VertexData.GetChannel(kVertexChannelNormal);
+        for (int i = 0; i < n; ++i)
+            normals.At<Vector3f>(i) = Vector3f(0, 0, 0);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        {
+            const Vector3f p0 = p.At<Vector3f>(triangles[t]), p1 = p.At<Vector3f>(triangles[t + 1]),
+                           p2 = p.At<Vector3f>(triangles[t + 2]);
+            const Vector3f face = Cross(p1 - p0, p2 - p0);
+            for (int k = 0; k < 3; ++k)
+                normals.At<Vector3f>(triangles[t + k]) = normals.At<Vector3f>(triangles[t + k]) + face;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            Vector3f& v = normals.At<Vector3f>(i);
+            const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+            if (squared != 0.0f)
+                v = v * (1.0f / std::sqrt(squared));
+        }
+    }
+    SetChannelsDirty(1u << kVertexChannelNormal, false);
+}
+
+int Mesh::GetPrimitiveCount() const
+{
+    int total = 0;
+    for (const SubMesh& s : m_SubMeshes)
+    {
+        const int n = (int)s.indexCount;
+        switch (s.topology)
+        {
+            case kPrimitiveTriangles: total += n / 3; break;
+            case kPrimitiveTriangleStrip: total += n - 2; break;
+            case kPrimitiveQuads: total += (n / 4) * 2; break;
+            case kPrimitiveLines: total += n / 2; break;
+            case kPrimitiveLineStrip: total += n - 1; break;
+            case kPrimitivePoints: total += n; break;
+            default: break;
+        }
+    }
+    return total;
+}
+
+int Mesh::GetMaxBoneIndex()
+{
+    if (m_MaxBoneIndex < 0)
+    {
+        m_MaxBoneIndex = 0;
+        for (const BoneInfluence& b : m_Skin)
+            for (int k = 0; k < 4; ++k)
+                m_MaxBoneIndex = std::max(m_MaxBoneIndex, b.boneIndex[k]);
+    }
+    return m_MaxBoneIndex;
+}
+
+const void* Mesh::GetBoneWeights(int bonesPerVertex)
+{
+    if (m_Skin.empty())
+        return nullptr;
+    if (bonesPerVertex == 4)
+        return m_Skin.data();
+    if (bonesPerVertex == 2)
+    {
+        if (m_Skin2.size() != m_Skin.size())
+        {
+            m_Skin2.resize(m_Skin.size());
+            for (size_t i = 0; i < m_Skin.size(); ++i)
+            {
+                const BoneInfluence& b = m_Skin[i];
+                const float sum = b.weight[0] + b.weight[1];
+                BoneInfluence2& out = m_Skin2[i];
+                // Two weights summing to 0 bind the vertex fully to its first bone (not NaN).
+                out.weight[0] = sum != 0.0f ? b.weight[0] * (1.0f / sum) : 1.0f;
+                out.weight[1] = sum != 0.0f ? b.weight[1] * (1.0f / sum) : 0.0f;
+                out.boneIndex[0] = b.boneIndex[0];
+                out.boneIndex[1] = b.boneIndex[1];
+            }
+        }
+        return m_Skin2.data();
+    }
+    if (bonesPerVertex == 1)
+    {
+        if (m_Skin1.size() != m_Skin.size())
+        {
+            m_Skin1.resize(m_Skin.size());
+            for (size_t i = 0; i < m_Skin.size(); ++i)
+                m_Skin1[i] = m_Skin[i].boneIndex[0];
+        }
+        return m_Skin1.data();
+    }
+    return nullptr;
 }

@@ -47,6 +47,13 @@ struct SubMesh
     }
 };
 
+// The skin reduced to two bones.
+struct BoneInfluence2
+{
+    float weight[2] = {0, 0};
+    SInt32 boneIndex[2] = {0, 0};
+};
+
 // Four weights and four bone indices of one skinned vertex.
 struct BoneInfluence
 {
@@ -266,7 +273,17 @@ public:
     // Bounds.
     const AABB& GetBounds() const { return m_LocalAABB; }
     void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
+    // The mesh box (positions and blend-shape position offsets) and every sub-mesh's box.
     void RecalculateBounds();
+    // Smooth normals from the triangles of all sub-meshes, larger triangles weighing more.
+    void RecalculateNormals();
+    int GetPrimitiveCount() const;
+    // The largest bone index of the skin (0 without one); cached until the skin changes.
+    int GetMaxBoneIndex();
+    // The skin reduced to 1, 2 or 4 bones per vertex: int bone indices for 1, BoneInfluence2 for
+    // 2, BoneInfluence for 4; null without a skin or for another count. Built once per skin.
+    const void* GetBoneWeights(int bonesPerVertex);
+    BlendShapeData& GetBlendShapes() { return m_Shapes; }
 
     UInt8 GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(UInt8 level) { m_MeshCompression = level; }
@@ -306,6 +323,15 @@ private:
     std::vector<BoneInfluence> m_Skin;
     AABB m_LocalAABB;
     bool m_ReadFailed = false;
+    void DropBoneCaches()
+    {
+        m_MaxBoneIndex = -1;
+        std::vector<BoneInfluence2>().swap(m_Skin2);
+        std::vector<SInt32>().swap(m_Skin1);
+    }
+    SInt32 m_MaxBoneIndex = -1;
+    std::vector<BoneInfluence2> m_Skin2;
+    std::vector<SInt32> m_Skin1;
     UInt32 m_MeshID = 0;
     VBO* m_VBO = nullptr;
     UInt32 m_ChannelsInVBO = 0;

@@ -106,3 +106,54 @@ TEST_F(MeshEditing, ColoursStripsQuadsAndBounds)
     EXPECT_TRUE(triangles.empty());
     EXPECT_EQ(1u, console.CountContaining("Failed getting triangles. Submesh topology is lines or points."));
 }
+
+TEST_F(MeshEditing, NormalsPrimitiveCountsReducedSkinsAndBlendShapeBounds)
+{
+    Mesh* mesh = NewMesh();
+    const Vector3f v[5] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0), Vector3f(5, 5, 5)};
+    mesh->SetVertices(v, 5);
+    const UInt32 triangles[6] = {0, 2, 1, 0, 3, 2};
+    mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+    mesh->RecalculateNormals();
+    const StridedPointer n = mesh->GetVertexData().GetChannel(kVertexChannelNormal);
+    ASSERT_NE(nullptr, n.address);
+    EXPECT_EQ(Vector3f(0, 0, -1), n.At<Vector3f>(0));
+    EXPECT_EQ(Vector3f(0, 0, -1), n.At<Vector3f>(2));
+    EXPECT_EQ(Vector3f(0, 0, 0), n.At<Vector3f>(4));  // used by no triangle
+
+    mesh->SetSubMeshCount(3);
+    const UInt32 strip[5] = {0, 1, 2, 3, 0};
+    mesh->SetIndices(strip, 5, 1, kPrimitiveTriangleStrip);
+    const UInt32 quads[10] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1};
+    mesh->SetIndices(quads, 10, 2, kPrimitiveQuads);
+    EXPECT_EQ(2 + 3 + 4, mesh->GetPrimitiveCount());
+
+    BoneInfluence skin[5];
+    skin[0].weight[0] = 0.5f;
+    skin[0].weight[1] = 0.3f;
+    skin[0].weight[2] = 0.2f;
+    skin[0].boneIndex[2] = 7;
+    skin[1].boneIndex[0] = 3;  // all weights 0
+    ASSERT_TRUE(mesh->SetBoneWeights(skin, 5));
+    const BoneInfluence2* two = static_cast<const BoneInfluence2*>(mesh->GetBoneWeights(2));
+    EXPECT_FLOAT_EQ(0.625f, two[0].weight[0]);
+    EXPECT_FLOAT_EQ(0.375f, two[0].weight[1]);
+    EXPECT_EQ(1.0f, two[1].weight[0]);
+    EXPECT_EQ(0.0f, two[1].weight[1]);
+    EXPECT_EQ(3, static_cast<const SInt32*>(mesh->GetBoneWeights(1))[1]);
+    EXPECT_EQ(7, mesh->GetMaxBoneIndex());
+    EXPECT_EQ(nullptr, mesh->GetBoneWeights(3));
+    skin[0].boneIndex[3] = -1;
+    ConsoleCapture console;
+    EXPECT_FALSE(mesh->SetBoneWeights(skin, 5));
+
+    Mesh* shaped = NewMesh();
+    const Vector3f tri[3] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 4, 0)};
+    shaped->SetVertices(tri, 3);
+    BlendShapeVertex offset;
+    offset.vertex = Vector3f(0, 0, 3);
+    shaped->GetBlendShapes().vertices.push_back(offset);
+    shaped->RecalculateBounds();
+    EXPECT_EQ(Vector3f(1, 2, 1.5f), shaped->GetBounds().GetCenter());
+    EXPECT_EQ(Vector3f(1, 2, 1.5f), shaped->GetBounds().GetExtent());
+}
