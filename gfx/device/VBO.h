@@ -47,23 +47,85 @@ struct ChannelInfo
 };
 
 // A stream: which channels it interleaves (mask 0 = empty), its byte offset in the data and its
-// stride (bytes per vertex).
+// stride (bytes per vertex). Frequency and divider are carried through the data files unchanged.
 struct StreamInfo
 {
     UInt32 channelMask = 0;
     UInt32 offset = 0;
+    UInt16 frequency = 0;
     UInt8 stride = 0;
+    UInt8 dividerOp = 0;
+};
+inline bool operator==(const ChannelInfo& a, const ChannelInfo& b)
+{
+    return a.stream == b.stream && a.offset == b.offset && a.format == b.format && a.dimension == b.dimension;
+}
+inline bool operator==(const StreamInfo& a, const StreamInfo& b)
+{
+    return a.channelMask == b.channelMask && a.offset == b.offset && a.frequency == b.frequency &&
+           a.stride == b.stride && a.dividerOp == b.dividerOp;
+}
+
+// IEEE 754 binary16 to binary32, keeping zeros, subnormals, infinities, NaNs and the sign.
+float HalfToFloat(UInt16 half);
+
+// Bytes per component of a channel format (0 for an unknown code).
+int GetChannelFormatSize(int format);
+
+// A channel's first element and the byte step between elements; null address when absent.
+struct StridedPointer
+{
+    UInt8* address = nullptr;
+    UInt8 stride = 0;
+    template <class T>
+    T& At(size_t i) const { return *reinterpret_cast<T*>(address + i * stride); }
 };
 
-// The vertex layout a mesh hands to VBO::UpdateVertexData: six channel records, four stream
-// records, the data (streams at their offsets) and the vertex count. The data stays the owner's.
+// The vertex layout and storage of a mesh, and what a mesh hands to VBO::UpdateVertexData: six
+// channel records, four stream records, the data block (streams at their offsets, each on a
+// 16-byte boundary) and the vertex count. The device only reads it. A mesh owns its block
+// (Resize/Deallocate: 32-byte aligned, 16 spare bytes, label VertexData) and frees it itself: the
+// struct has no destructor, so the device may fill one over memory it does not own.
 struct VertexData
 {
+    // Four per-stream channel masks and six (format, dimension) pairs in channel order.
+    struct StreamLayout { UInt32 masks[kMaxVertexStreams] = {0, 0, 0, 0}; };
+    struct ChannelFormats { UInt8 pairs[kVertexChannelCount][2] = {}; };
+
     ChannelInfo channels[kVertexChannelCount];
     StreamInfo streams[kMaxVertexStreams];
     const UInt8* data = nullptr;
     int vertexCount = 0;
+    UInt32 currentChannels = 0;  // mask of the present channels ("m_CurrentChannels")
+    UInt32 vertexSize = 0;       // sum of the strides
+    UInt32 dataSize = 0;         // bytes used in the block, without the spare bytes ("m_DataSize")
+
+    UInt8* GetDataPtr() const { return const_cast<UInt8*>(data); }
+
+    // Lays out the channels of `mask` over the streams; does not touch the block.
+    void ComputeLayout(UInt32 mask, int count, const StreamLayout& layout, const ChannelFormats& formats);
+    // Re-lays out and reallocates, keeping the data of the channels that stay (converted when
+    // their format changes) for the vertices that remain. New bytes are zero.
+    void Resize(int count, UInt32 mask, const StreamLayout& layout, const ChannelFormats& formats);
+    void Deallocate();
+    // Allocates a zeroed block of dataSize + 16 bytes (the old one must be gone).
+    void AllocateBlock();
+    StreamLayout GetStreamLayout() const;
+    ChannelFormats GetChannelFormats() const;
+    bool ConformsToStreamLayout(const StreamLayout& layout) const;
+    bool HasChannelFormats(const ChannelFormats& formats) const;
+    void Swap(VertexData& other);
+    StridedPointer GetChannel(int channel) const;
+    // The layout's block size (dataSize as the layout computes it).
+    UInt32 ComputeLayoutSize() const;
+
+    // Converts the masked channels of n vertices from one layout and block to another.
+    static void CopyChannels(int n, UInt32 mask, const VertexData& source, VertexData& destination);
 };
+
+// Everything in stream 0, and the full-precision formats (float, colour bytes).
+VertexData::StreamLayout GetStaticStreamLayout();
+VertexData::ChannelFormats GetFullPrecisionFormats();
 
 // A mapped vertex stream: where to write, which channels, the stride and the vertex count.
 struct VertexStreamData

@@ -22,6 +22,8 @@
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "tools/databuild/FieldMerge.h"
+#include "tools/databuild/MeshSource.h"
+#include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
 
 using Quarn::GameObject;
@@ -225,8 +227,8 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if (!kKeys.count(name) || (component && (name == "components" || name == "name")) ||
-                (!component && name == "script"))
+            if ((!kKeys.count(name) && (component || !IsMeshSourceKey(name))) ||
+                (component && (name == "components" || name == "name")) || (!component && name == "script"))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
         const YAML::Node classNode = node["class"];
@@ -256,6 +258,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         const bool isGameObject = classID == GameObject::kClassID;
         if (node["components"].IsDefined() && !isGameObject)
             return Fail(sourcePath, node["components"], "only game objects have components");
+        for (const auto& key : node)
+            if (IsMeshSourceKey(key.first.Scalar()) && classID != Mesh::kClassID)
+                return Fail(sourcePath, key.first, "only meshes have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -547,6 +552,16 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                                    "range [0...31]"),
                    dropMade();
         }
+        if (entry.object->GetClassID() == Mesh::kClassID)
+        {
+            int line = Line(entry.node);
+            std::string error;
+            if (!ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error))
+            {
+                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+                return dropMade();
+            }
+        }
         // A script's read drops a reference to an object of the wrong script class: what it
         // writes back then differs from what the source gave.
         if (entry.object->GetClassID() == MonoBehaviour::kClassID)
@@ -607,6 +622,28 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     return true;
 }
 
+bool DataBuilder::BuildDefaultResources(const std::string& outputPath)
+{
+    m_Error.clear();
+    SerializedFileWriter writer;
+    BuiltFile built;
+    for (const PrimitiveMesh& primitive : kPrimitiveMeshes)
+    {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Owned.push_back(mesh);
+        MakePrimitiveMesh(*mesh, primitive.name);
+        writer.AddObject(*mesh, primitive.localID);
+        built.objects[primitive.name] = BuiltObject{mesh, primitive.localID};
+    }
+    if (!writer.WriteToFile(outputPath.c_str()))
+    {
+        m_Error = outputPath + ":0: cannot write the built-in resources";
+        return false;
+    }
+    m_Files[kDefaultResourcesName] = built;
+    return true;
+}
+
 bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& dataFolder)
 {
     namespace fs = std::filesystem;
@@ -655,6 +692,21 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
 
     const fs::path sourceFolder = fs::path(manifestPath).parent_path();
     std::vector<std::string> outputs;
+    const YAML::Node defaults = manifest["defaultResources"];
+    if (defaults.IsDefined())
+    {
+        if (!defaults.IsScalar() || defaults.Scalar() != "true")
+        {
+            fs::remove_all(staging, ignored);
+            return Fail(manifestPath, defaults, "\"defaultResources\" is true or left out");
+        }
+        if (!BuildDefaultResources((staging / kDefaultResourcesName).string()))
+        {
+            fs::remove_all(staging, ignored);
+            return false;
+        }
+        outputs.push_back(kDefaultResourcesName);
+    }
     for (const YAML::Node& file : files)
     {
         const bool hasAssets = file.IsMap() && file["assets"].IsDefined();

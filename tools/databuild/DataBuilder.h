@@ -72,6 +72,12 @@ public:
     // On failure the staging folder is removed and dataFolder is left as it was.
     bool BuildAll(const std::string& manifestPath, const std::string& dataFolder);
 
+    // Writes the built-in resources file: the primitive meshes made in code ("Cube.fbx" ...) under
+    // their fixed local IDs. Later sources refer to them as {file: "quarn default resources",
+    // id: "Cube.fbx"}. BuildAll writes it into the data folder when the manifest has
+    // `defaultResources: true`.
+    bool BuildDefaultResources(const std::string& outputPath);
+    static constexpr const char* kDefaultResourcesName = "quarn default resources";
     const std::string& GetError() const { return m_Error; }
 
     // The object an id of a built file names, or null (tests and tools).
