@@ -1,8 +1,8 @@
 // Container bytes through a cached web stream in pieces whose sizes come from the input: the
 // disk-cache file streams (LZMA and stored), their writes into the temporary folder, the CRC over
 // the written files, the move into the cache and the fall-back to memory when the cache is full.
-// Input: byte 0 selects the piece size (1..256 times 97 bytes); byte 1 bit 0 whether a CRC is
-// expected, bit 1 whether the cache reports no free space; the rest is the download.
+// Input: as WebStreamFuzzFeed.h reads it, and bit 1 of byte 1 makes the cache report no free
+// space.
 //
 // The cache is a stand-in of this target: a folder under the working directory (the fuzz build's
 // test folder), made fresh for each input and removed after it.
@@ -16,8 +16,8 @@
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/PathUtils.h"
-#include "foundation/WebStream.h"
 #include "foundation/WebStreamDiskCache.h"
+#include "foundation/fuzz/WebStreamFuzzFeed.h"
 
 namespace
 {
@@ -106,29 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || g_Root.empty())
         return 0;
-    const uint32_t piece = (uint32_t)(data[0] + 1) * 97;
-    const uint32_t crc = data[1] & 1 ? 0x1234abcdu : 0;
     g_CacheFull = (data[1] & 2) != 0;
-    data += 2;
-    size -= 2;
-    WebStreamHeader header;
-    if (ParseWebStreamHeader(header, data, data + size) != kWebStreamHeaderParsed)
-        return 0;
-    WebStream* stream = new WebStream("http://127.0.0.1/fuzz.quarnweb", 0, crc);
-    stream->Retain();
-    for (size_t at = 0; at < size; at += piece)
-    {
-        const size_t n = size - at < piece ? size - at : piece;
-        stream->FeedData(data + at, (uint32_t)n, at + n == size);
-        FileStream::UpdateAllStreams();
-    }
-    if (size == 0)
-        stream->FeedData(data, 0, true);
-    stream->WaitForDecodeThread();
-    (void)stream->IsCached();
-    if (FileStream* file = stream->GetFileStream())
-        (void)file->GetDirectory();
-    stream->Release();
+    FeedWebStreamFuzzInput(data, size, "http://127.0.0.1/fuzz.quarnweb");
     // Temporary folders go with their stream; the moved entry and the counters go here, so every
     // input starts from an empty cache.
     DeleteFileOrDirectory(g_Root);
