@@ -24,6 +24,7 @@
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
 #include "player/UserAuthorizationManager.h"
+#include "player/WWW.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
@@ -144,6 +145,23 @@ bool Native_AssetBundleCompatibilityChecks(ScriptingObjectPtr handle)
 {
     AssetBundleCreateOperation* operation = GetManagedAssetBundleCreateOperation(handle);
     return operation != nullptr && operation->GetCompatibilityChecks();
+}
+
+// A reference of the test's own on a script's web request, so its state can be read after the
+// script object let go of it.
+void Native_RetainRequest(void* request)
+{
+    static_cast<WWW*>(request)->Retain();
+}
+
+// "<done>:<error>" of a request held by RetainRequest ("0:" when running and without error),
+// and drops that reference.
+ScriptingStringPtr Native_ReleaseRequest(void* request)
+{
+    WWW* www = static_cast<WWW*>(request);
+    const std::string text = std::string(www->IsDone() ? "1:" : "0:") + www->GetError().c_str();
+    www->Release();
+    return CreateScriptingString(text.c_str());
 }
 
 // Stops the preload manager: queued operations lose the queue's reference unperformed.
@@ -414,6 +432,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::LevelDataFolder", &Native_LevelDataFolder);
     RegisterInternalCall("QuarnEngine.Tests.Native::AsyncOperationRetainCount", &Native_AsyncOperationRetainCount);
     RegisterInternalCall("QuarnEngine.Tests.Native::StopPreloadManager", &Native_StopPreloadManager);
+    RegisterInternalCall("QuarnEngine.Tests.Native::RetainRequest", &Native_RetainRequest);
+    RegisterInternalCall("QuarnEngine.Tests.Native::ReleaseRequest", &Native_ReleaseRequest);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewAssetBundleCreateRequest", &Native_NewAssetBundleCreateRequest);
     RegisterInternalCall("QuarnEngine.Tests.Native::AttachKeyboardRecord", &Native_AttachKeyboardRecord);
     RegisterInternalCall("QuarnEngine.Tests.Native::HasKeyboardRecord", &Native_HasKeyboardRecord);

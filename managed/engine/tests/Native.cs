@@ -138,6 +138,15 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AssetBundleCreateRequest NewAssetBundleCreateRequest();
 
+        // Takes a reference of the test's own on a WWW's native request (its nativeRequest).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RetainRequest(IntPtr request);
+
+        // "<done>:<error>" of a request held by RetainRequest ("0:" while running), and drops
+        // that reference.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string ReleaseRequest(IntPtr request);
+
         // The request's compatibility-check flag; false for a handle without a creation operation.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool AssetBundleCompatibilityChecks(AssetBundleCreateRequest request);

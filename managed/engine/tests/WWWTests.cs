@@ -114,5 +114,28 @@ namespace QuarnEngine.Tests
             request.Dispose();
             GC.SuppressFinalize(request);
         }
+
+        [Test]
+        public void DisposeCancelsTheRequestAndTheFinaliserOnlyReleasesIt()
+        {
+            FieldInfo field = typeof(WWW).GetField("nativeRequest", Any);
+            MethodInfo finalise = typeof(WWW).GetMethod("Finalize", Any);
+            // The test's own reference keeps the native request alive after the script object let
+            // go of it; nothing pumps the connection, so only a cancel can end it here.
+            WWW disposed = new WWW("http://127.0.0.1:1/never");
+            IntPtr request = (IntPtr)field.GetValue(disposed);
+            Native.RetainRequest(request);
+            disposed.Dispose();
+            Check.Equal("1:Cancelled", Native.ReleaseRequest(request), "Dispose cancels");
+            GC.SuppressFinalize(disposed);
+
+            WWW finalised = new WWW("http://127.0.0.1:1/never");
+            request = (IntPtr)field.GetValue(finalised);
+            Native.RetainRequest(request);
+            finalise.Invoke(finalised, null);
+            Check.True((IntPtr)field.GetValue(finalised) == IntPtr.Zero, "released by the finaliser");
+            Check.Equal("0:", Native.ReleaseRequest(request), "the finaliser leaves the request running");
+            GC.SuppressFinalize(finalised);
+        }
     }
 }
