@@ -13,6 +13,10 @@
 #   <folder>/fuzz/ is not part of the subsystem's library (quarn_subsystem leaves it out).
 
 set(QUARN_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz test runs beyond its seed corpus")
+# A fixed seed: a run beyond the corpus explores the same inputs each time (as far as its seconds
+# reach), so a test run repeats; fuzz by hand with another seed (or -DQUARN_FUZZ_SEED=0, a fresh
+# one each run) to look further.
+set(QUARN_FUZZ_SEED 1 CACHE STRING "libFuzzer seed of the fuzz tests (0: a new one each run)")
 
 function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
@@ -33,7 +37,7 @@ function(quarn_add_fuzz_target name)
 
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}.fuzz)
   add_test(NAME fuzz.${name}
-           COMMAND sh -c "mkdir -p \"$1/scratch\" && exec \"$0\" -max_total_time=$2 -timeout=10 -print_final_stats=1 -artifact_prefix=\"$1/\" \"$1/scratch\" \"$3\""
-                   $<TARGET_FILE:${name}> ${_work} ${QUARN_FUZZ_SECONDS} ${_corpus})
+           COMMAND sh -c "mkdir -p \"$1/scratch\" && exec \"$0\" -seed=$4 -max_total_time=$2 -timeout=10 -print_final_stats=1 -artifact_prefix=\"$1/\" \"$1/scratch\" \"$3\""
+                   $<TARGET_FILE:${name}> ${_work} ${QUARN_FUZZ_SECONDS} ${_corpus} ${QUARN_FUZZ_SEED})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()

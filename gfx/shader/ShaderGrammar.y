@@ -88,6 +88,18 @@ static std::string Upper(const char* text)
             c = (char)(c - 'a' + 'A');
     return s;
 }
+// A number of the text used where an integer is meant: truncated toward zero and clamped to
+// the int range (NaN is 0), so that a huge literal cannot overflow the conversion.
+static int NumberToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return 2147483647;
+    if (value <= -2147483648.0f)
+        return -2147483647 - 1;
+    return (int)value;
+}
 static unsigned Word(int first, int op, int second, int scale)
 {
     return ((unsigned)scale << 24) | ((unsigned)first << 16) | ((unsigned)op << 8) | (unsigned)second;
@@ -96,7 +108,7 @@ static void AddVector(ParserSubProgram* v, int type, float index, const char* na
 {
     if (!v)
         return;
-    ParserVectorParam p{name, type, (int)index, dim};
+    ParserVectorParam p{name, type, NumberToInt(index), dim};
     if (!v->constantBuffers.empty())
         v->constantBuffers.back().vectorParams.push_back(p);
     else
@@ -106,7 +118,7 @@ static void AddMatrix(ParserSubProgram* v, float index, const char* name, int ro
 {
     if (!v)
         return;
-    ParserMatrixParam p{name, (int)index, rows};
+    ParserMatrixParam p{name, NumberToInt(index), rows};
     if (!v->constantBuffers.empty())
         v->constantBuffers.back().matrixParams.push_back(p);
     else
@@ -357,7 +369,7 @@ state_commands
     ;
 
 command
-    : LOD_KW NUMBER { ctx.Top().lod = (int)$2; }
+    : LOD_KW NUMBER { ctx.Top().lod = NumberToInt($2); }
     | NAME_KW STRING { ctx.Top().name = Upper($2); }
     | TAGS_KW '{' tags '}' { AddTags(ctx.Top().tags, *$3); delete $3; }
     | BIND_CHANNELS_KW '{' bindings '}' { MergeChannelBindings(ctx.Top().bindings, *$3); delete $3; }
@@ -604,17 +616,17 @@ subprogram_items
         }
     | subprogram_items FLOAT_KW NUMBER BRACKET_NAME { $$ = $1; AddVector($$, 0, $3, $4, 1); }
     | subprogram_items VECTOR_KW NUMBER BRACKET_NAME { $$ = $1; AddVector($$, 0, $3, $4, 4); }
-    | subprogram_items VECTOR_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddVector($$, 0, $3, $4, (int)$5); }
+    | subprogram_items VECTOR_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddVector($$, 0, $3, $4, NumberToInt($5)); }
     | subprogram_items SCALAR_INT_KW NUMBER BRACKET_NAME { $$ = $1; AddVector($$, 1, $3, $4, 1); }
-    | subprogram_items VECTOR_INT_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddVector($$, 1, $3, $4, (int)$5); }
+    | subprogram_items VECTOR_INT_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddVector($$, 1, $3, $4, NumberToInt($5)); }
     | subprogram_items SCALAR_BOOL_KW NUMBER BRACKET_NAME { $$ = $1; AddVector($$, 2, $3, $4, 1); }
-    | subprogram_items VECTOR_BOOL_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddVector($$, 2, $3, $4, (int)$5); }
+    | subprogram_items VECTOR_BOOL_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddVector($$, 2, $3, $4, NumberToInt($5)); }
     | subprogram_items MATRIX_KW NUMBER BRACKET_NAME { $$ = $1; AddMatrix($$, $3, $4, 4); }
-    | subprogram_items MATRIX_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddMatrix($$, $3, $4, (int)$5); }
+    | subprogram_items MATRIX_KW NUMBER BRACKET_NAME NUMBER { $$ = $1; AddMatrix($$, $3, $4, NumberToInt($5)); }
     | subprogram_items SET_TEXTURE_KW NUMBER BRACKET_NAME TEXTURE_DIMENSION NUMBER
-        { $$ = $1; AddTexture($$, (int)$3, $4, $5, (int)$6); }
+        { $$ = $1; AddTexture($$, NumberToInt($3), $4, $5, NumberToInt($6)); }
     | subprogram_items SET_TEXTURE_KW NUMBER BRACKET_NAME TEXTURE_DIMENSION
-        { $$ = $1; AddTexture($$, (int)$3, $4, $5, (int)$3); }
+        { $$ = $1; AddTexture($$, NumberToInt($3), $4, $5, NumberToInt($3)); }
     | subprogram_items SET_TEXTURE_KW BRACKET_NAME TEXTURE_DIMENSION
         {
             $$ = $1;
@@ -637,12 +649,12 @@ subprogram_items
         {
             $$ = $1;
             if ($$)
-                $$->constantBuffers.push_back(ParserConstantBuffer{$3, (int)$4, {}, {}});
+                $$->constantBuffers.push_back(ParserConstantBuffer{$3, NumberToInt($4), {}, {}});
         }
     | subprogram_items BIND_CB_KW STRING NUMBER
-        { $$ = $1; if ($$) $$->constantBufferBindings.emplace_back($3, (int)$4); }
+        { $$ = $1; if ($$) $$->constantBufferBindings.emplace_back($3, NumberToInt($4)); }
     | subprogram_items SET_BUFFER_KW NUMBER BRACKET_NAME
-        { $$ = $1; if ($$) $$->bufferParams.push_back(ParserBufferParam{(int)$3, $4}); }
+        { $$ = $1; if ($$) $$->bufferParams.push_back(ParserBufferParam{NumberToInt($3), $4}); }
     ;
 
 keywords

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+
 #include <deque>
 #include <memory>
 #include <string>
@@ -15,6 +17,12 @@ struct ParseContext
     ShaderErrors* errors = nullptr;
     int platform = 0;
     int line = 1;
+    // Counts a line end; a "#LINE" near the int maximum saturates there rather than overflowing.
+    void NextLine()
+    {
+        if (line < INT_MAX)
+            ++line;
+    }
     ParserShader* result = nullptr;
     // Bottom entry: the default state; every entry above it is owned here.
     std::deque<ParserState*> states;

@@ -118,6 +118,7 @@ TEST(ShaderScanner, LineCounting)
         {"#LINE 40\nw", 40},
         {"#LINE 4 0\nw", 40},
         {"#line 99999999999999999999\nw", 2147483647},
+        {"#line 99999999999999999999\n\n\"a\nb\"\n/*\n*/ w", 2147483647},
     };
     for (const Case& c : cases)
     {
