@@ -1,31 +1,12 @@
 #pragma once
 
+#include "foundation/IntrusiveListLink.h"
+
 // The intrusive links of the audio manager's registries: each object owns its links, a list head
 // is a link without owner pointing at itself when empty. Linking a link that sits in a list
 // first unlinks it, linking it into the list that holds it does nothing; destroying a linked link unlinks it. Main thread only.
 template <class T>
-struct AudioLink
-{
-    AudioLink* prev = nullptr;
-    AudioLink* next = nullptr;
-    T* owner = nullptr;
-
-    AudioLink() = default;
-    explicit AudioLink(T* object) : owner(object) {}
-    ~AudioLink() { Unlink(); }
-    AudioLink(const AudioLink&) = delete;
-    AudioLink& operator=(const AudioLink&) = delete;
-
-    bool IsInList() const { return next != nullptr; }
-    void Unlink()
-    {
-        if (next == nullptr)
-            return;
-        prev->next = next;
-        next->prev = prev;
-        prev = next = nullptr;
-    }
-};
+using AudioLink = IntrusiveListLink<T>;
 
 template <class T>
 class AudioList

@@ -5,38 +5,14 @@
 #include "core/ClassIDs.h"
 #include "core/Component.h"
 #include "core/serialize/SerializeMacros.h"
+#include "foundation/IntrusiveListLink.h"
 
 namespace Quarn
 {
 class Behaviour;
 
-// A behaviour's place in one update list: two links and the owning behaviour. A node is in at
-// most one list at a time; both links null means it is in none. A list head is a node without
-// owner whose links point at itself when the list is empty. Destroying a linked node unlinks it,
-// so a behaviour that is deleted while still registered never leaves a dangling entry behind.
-struct BehaviourListNode
-{
-    BehaviourListNode* prev = nullptr;
-    BehaviourListNode* next = nullptr;
-    Behaviour* owner = nullptr;
-
-    BehaviourListNode() = default;
-    explicit BehaviourListNode(Behaviour* behaviour) : owner(behaviour) {}
-    ~BehaviourListNode() { Unlink(); }
-    BehaviourListNode(const BehaviourListNode&) = delete;
-    BehaviourListNode& operator=(const BehaviourListNode&) = delete;
-
-    bool IsInList() const { return next != nullptr; }
-    // Takes the node out of whatever list holds it; nothing when it is in none.
-    void Unlink()
-    {
-        if (next == nullptr)
-            return;
-        prev->next = next;
-        next->prev = prev;
-        prev = next = nullptr;
-    }
-};
+// A behaviour's place in one update list (see foundation/IntrusiveListLink.h).
+using BehaviourListNode = IntrusiveListLink<Behaviour>;
 
 // The base of every component that can be enabled and disabled. An enabled behaviour whose game
 // object is active in the hierarchy is registered: its AddToManager put it into the update lists
