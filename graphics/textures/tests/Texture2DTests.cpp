@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "core/Object.h"
+#include "core/PPtr.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/SerializedFileWriter.h"
+#include "foundation/File.h"
+#include "foundation/tests/TempDirectory.h"
 #include "gfx/image/TextureFormat.h"
 #include "gfx/shader/TexEnv.h"
 #include "graphics/textures/Texture2D.h"
@@ -133,6 +138,47 @@ TEST_F(Texture2DTest, NonReadableTextureDropsItsPixelsAtUpload)
     EXPECT_TRUE(texture->IsUploaded());
     texture->DropGpuCopy(true);
     EXPECT_FALSE(texture->IsUploaded());
+}
+
+TEST_F(Texture2DTest, ALoadedNonReadableTextureReReadsItsFileToRecreateItsGpuCopy)
+{
+    TempDirectory folder;
+    SetBaseDirectory(EngineString(folder.Path().c_str()));
+    new PathNamePersistentManager();
+    {
+        TexturePtr source = NewTexture();
+        ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        memset(source->GetRawImageData(), 0x5A, 2 * 2 * 4);
+        source->SetIsReadable(false);
+        SerializedFileWriter writer;
+        writer.AddObject(*source, 1);
+        ASSERT_TRUE(writer.WriteToFile(folder / "tex.assets"));
+    }
+
+    TestDevice().Clear();
+    Texture2D* loaded =
+        PPtr<Texture2D>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("tex.assets", 1)).Dereference();
+    ASSERT_NE(loaded, nullptr);
+    // Loading uploads the pixels and, the texture being non-readable, lets them go.
+    ASSERT_EQ(TestDevice().uploads.size(), 1u);
+    EXPECT_EQ(loaded->GetRawImageData(), nullptr);
+    loaded->GetSettings().m_FilterMode = 0;
+
+    loaded->DropGpuCopy(false);
+    EXPECT_FALSE(loaded->IsUploaded());
+    TestDevice().Clear();
+    loaded->RecreateGpuCopy();
+    // The pixels come back from the file, go to the GPU and are dropped again; the settings
+    // changed since the load survive the re-read.
+    ASSERT_EQ(TestDevice().uploads.size(), 1u);
+    EXPECT_EQ(TestDevice().uploads[0].firstBytes, (std::vector<UInt8>{0x5A, 0x5A, 0x5A, 0x5A}));
+    EXPECT_TRUE(loaded->IsUploaded());
+    EXPECT_EQ(loaded->GetRawImageData(), nullptr);
+    EXPECT_EQ(loaded->GetSettings().m_FilterMode, 0);
+
+    DeleteObject(loaded);
+    DestroyPersistentManager();
+    ClearBaseDirectory();
 }
 
 TEST_F(Texture2DTest, AnisotropyFollowsTheGlobalMode)
