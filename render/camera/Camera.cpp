@@ -274,26 +274,34 @@ void Camera::ResetWorldToCameraMatrix()
     m_DirtyWorldToCamera = m_DirtyWorldToClip = true;
 }
 
+namespace
+{
+// The near (sign 1) or far (sign -1) distance of an explicit projection from the sum or difference
+// of its third and fourth rows; whether the clip planes hold instead is the caller's test.
+float ProjectionPlaneDistance(const Matrix4x4f& m, float sign)
+{
+    const Vector3f n(m.Get(3, 0) + sign * m.Get(2, 0), m.Get(3, 1) + sign * m.Get(2, 1),
+                     m.Get(3, 2) + sign * m.Get(2, 2));
+    return -sign * (sign * m.Get(2, 3) + m.Get(3, 3)) / Magnitude(n);
+}
+
+bool HasOffDiagonal3x3(const Matrix4x4f& m)
+{
+    return m.Get(0, 1) != 0 || m.Get(0, 2) != 0 || m.Get(1, 0) != 0 || m.Get(1, 2) != 0 || m.Get(2, 0) != 0 ||
+           m.Get(2, 1) != 0;
+}
+}
+
 float Camera::GetProjectionNear()
 {
     const Matrix4x4f& m = GetProjectionMatrix();
-    const bool offDiagonal = m.Get(0, 1) != 0 || m.Get(0, 2) != 0 || m.Get(1, 0) != 0 || m.Get(1, 2) != 0 ||
-                             m.Get(2, 0) != 0 || m.Get(2, 1) != 0;
-    if (m_ImplicitProjectionMatrix || offDiagonal)
-        return m_NearClip;
-    const Vector3f n(m.Get(2, 0) + m.Get(3, 0), m.Get(2, 1) + m.Get(3, 1), m.Get(2, 2) + m.Get(3, 2));
-    return -(m.Get(2, 3) + m.Get(3, 3)) / Magnitude(n);
+    return m_ImplicitProjectionMatrix || HasOffDiagonal3x3(m) ? m_NearClip : ProjectionPlaneDistance(m, 1.0f);
 }
 
 float Camera::GetProjectionFar()
 {
     const Matrix4x4f& m = GetProjectionMatrix();
-    const bool offDiagonal = m.Get(0, 1) != 0 || m.Get(0, 2) != 0 || m.Get(1, 0) != 0 || m.Get(1, 2) != 0 ||
-                             m.Get(2, 0) != 0 || m.Get(2, 1) != 0;
-    if (m_ImplicitProjectionMatrix || offDiagonal)
-        return m_FarClip;
-    const Vector3f n(m.Get(3, 0) - m.Get(2, 0), m.Get(3, 1) - m.Get(2, 1), m.Get(3, 2) - m.Get(2, 2));
-    return (m.Get(3, 3) - m.Get(2, 3)) / Magnitude(n);
+    return m_ImplicitProjectionMatrix || HasOffDiagonal3x3(m) ? m_FarClip : ProjectionPlaneDistance(m, -1.0f);
 }
 
 Vector3f Camera::GetPosition()

@@ -19,18 +19,13 @@ MessageProbe* ProbeOf(Camera* camera)
 {
     return static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
 }
-
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
 }
 
 // Texture cameras first, then screen cameras, each ascending by depth, equal depths in the order
 // they were enabled.
 TEST_F(CameraTest, CamerasCullTextureCamerasFirstThenByDepthInEnableOrder)
 {
-    std::unique_ptr<RenderTexture, TextureDeleter> target(CreateRenderTexture(64, 64, 0, 0));
+    std::unique_ptr<RenderTexture, ObjectDeleter> target(CreateRenderTexture(64, 64, 0, 0));
     MakeCamera("c1", 1);
     MakeCamera("c2", 0);
     MakeCamera("c3", 0);
@@ -46,7 +41,7 @@ TEST_F(CameraTest, CamerasCullTextureCamerasFirstThenByDepthInEnableOrder)
 // in the same frame; one enabled during the screen walk waits for the next frame.
 TEST_F(CameraTest, ACameraEnabledDuringTheTextureWalkJoinsThatFramesScreenWalk)
 {
-    std::unique_ptr<RenderTexture, TextureDeleter> target(CreateRenderTexture(64, 64, 0, 0));
+    std::unique_ptr<RenderTexture, ObjectDeleter> target(CreateRenderTexture(64, 64, 0, 0));
     Camera* late = MakeCamera("late", 0);
     late->SetEnabled(false);
     Camera* c4 = MakeCamera("c4", 5);

@@ -157,3 +157,13 @@ int CameraTest::CountLog(const std::string& entry)
         n += s == entry ? 1 : 0;
     return n;
 }
+
+std::vector<std::string> CameraTest::VisibleNames(Camera& camera)
+{
+    CullResults results;
+    camera.Cull(results);
+    std::vector<std::string> names;
+    for (const VisibleNode& node : results.nodes)
+        names.push_back(static_cast<Renderer*>(node.renderer)->GetName());
+    return names;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@
 #include "render/camera/CameraManager.h"
 #include "render/camera/RendererScene.h"
 #include "render/renderers/Renderer.h"
+
+// Deletes an engine object (for unique_ptr).
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { DeleteObject(object); }
+};
 
 // A behaviour that records the rendering messages its game object receives as
 // "<game object> <message>" and runs an optional action on each.
@@ -68,6 +75,8 @@ protected:
     // NotifyBecameInvisible, UpdateAllRenderers, the texture and the screen walks, ClearFrameList.
     static void Frame();
     static int CountLog(const std::string& entry);
+    // The names of the renderers one cull of the camera lists, in list order.
+    static std::vector<std::string> VisibleNames(Camera& camera);
 
     std::vector<GameObject*> m_Objects;
 };

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/serialize/ConversionRegistry.h"
+#include "gfx/screen/ScreenManager.h"
 #include "render/tests/CameraTestSupport.h"
 
 namespace
@@ -68,7 +69,9 @@ TEST_F(CameraTest, ViewportRectsMapIntoTheWindow)
 TEST_F(CameraTest, AScreenSizeChangeResetsAutomaticAspects)
 {
     Camera* camera = MakeCamera("aspect", 0, false);
-    GetCameraManager().SetWindowRect(Rectf(0, 0, 300, 100));
+    ScreenManager screen;
+    screen.SetScreenSize(300, 100);  // reaches the camera manager through the screen hook
+    EXPECT_EQ(Rectf(0, 0, 300, 100), GetCameraManager().GetWindowRect());
     EXPECT_NEAR(3.0f, camera->GetAspect(), 1e-6f);
     camera->SetAspect(1.5f);
     GetCameraManager().SetWindowRect(Rectf(0, 0, 100, 100));

@@ -6,16 +6,6 @@
 
 namespace
 {
-std::vector<std::string> VisibleNames(Camera& camera)
-{
-    CullResults results;
-    camera.Cull(results);
-    std::vector<std::string> names;
-    for (const VisibleNode& node : results.nodes)
-        names.push_back(static_cast<Renderer*>(node.renderer)->GetName());
-    return names;
-}
-
 void AddLOD(LODGroup& group, float height, std::initializer_list<Renderer*> renderers)
 {
     LOD& lod = group.GetLODs().emplace_back();

@@ -9,16 +9,6 @@
 
 namespace
 {
-std::vector<std::string> VisibleNames(Camera& camera)
-{
-    CullResults results;
-    camera.Cull(results);
-    std::vector<std::string> names;
-    for (const VisibleNode& node : results.nodes)
-        names.push_back(static_cast<Renderer*>(node.renderer)->GetName());
-    return names;
-}
-
 std::vector<uint8_t> Blob(const std::vector<int32_t>& users)
 {
     std::vector<float> boxes;

@@ -5,23 +5,6 @@
 #include "graphics/textures/RenderTexture.h"
 #include "render/tests/CameraTestSupport.h"
 
-namespace
-{
-struct TextureDeleter
-{
-    void operator()(Object* object) const { DeleteObject(object); }
-};
-
-std::vector<std::string> VisibleNames(Camera& camera)
-{
-    CullResults results;
-    camera.Cull(results);
-    std::vector<std::string> names;
-    for (const VisibleNode& node : results.nodes)
-        names.push_back(static_cast<Renderer*>(node.renderer)->GetName());
-    return names;
-}
-}
 
 // Visible in frames 1 and 2: one "OnBecameVisible", in frame 1. Out of view in frame 3:
 // "OnBecameInvisible" at the start of frame 4. Two cameras seeing it notify it once.
@@ -145,7 +128,7 @@ TEST_F(CameraTest, RenderersDestroyedFromRenderingMessagesLeaveNoDanglingNode)
 
 TEST_F(CameraTest, ARendererDestroyedWhileOnlyATextureCameraCullsLeavesTheScene)
 {
-    std::unique_ptr<RenderTexture, TextureDeleter> target(CreateRenderTexture(64, 64, 0, 0));
+    std::unique_ptr<RenderTexture, ObjectDeleter> target(CreateRenderTexture(64, 64, 0, 0));
     Camera* camera = MakeCamera("texture", 0, false);
     camera->SetTargetTexture(target.get());
     BoxRenderer* first = MakeRenderer("first", Vector3f(0, 0, 10));
