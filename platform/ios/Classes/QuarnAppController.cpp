@@ -183,6 +183,11 @@ QuarnAppController* GetAppController()
     return g_AppController;
 }
 
+HostWindow* GetAppControllerWindow()
+{
+    return g_AppController != nullptr ? g_AppController->window() : nullptr;
+}
+
 HostWindow* QuarnAppController::window() const
 {
     return MainDisplay != nullptr ? MainDisplay->window : nullptr;
@@ -328,7 +333,7 @@ void QuarnAppController::ShowGameAfterStart()
     HideSplashScreen();
     ApplyControllerOrientation(_rootController.get());
     _quarnView->recreateGLESSurface();
-    showGameUI(MainDisplay->window);
+    showGameUI(GetAppControllerWindow());
 
     ShellDrivenFrame = true;
     GetShellEngine().RunFrame();

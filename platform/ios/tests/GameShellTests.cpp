@@ -46,6 +46,34 @@ std::string MakeFreshHome()
     return home;
 }
 
+// Tests that change process-wide host state (the home, the host alert answer, the system version)
+// put it back, so that the tests after them in one process see the usual state. The main bundle
+// cannot be put back (it is made once, from the command line): tests that change it run in a
+// process of their own.
+class GameShell : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_SystemVersion = HostDevice::Current().Facts().systemVersion;
+        HostDevice::Current().Facts().systemVersion = "7.0";
+        HostAlertView::SetHostAnswer(-1);
+    }
+    void TearDown() override
+    {
+        HostAlertView::DiscardAllForTesting();
+        HostAlertView::ClearHostAnswer();
+        HostAnalytics::ResetForTesting();
+        HostDevice::Current().Facts().systemVersion = m_SystemVersion;
+        HostUserDefaults::SetPreferencesFolder("");
+        SetHostHomeDirectory("");
+        externFullHide = externBannerHide = externBannerGameHide = 0;
+    }
+
+private:
+    std::string m_SystemVersion;
+};
+
 // Whether `expected` appears in `lines` in this order (other lines may come between).
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
 {
@@ -145,7 +173,7 @@ TEST_F(HeadlessShellTest, LaunchSendsTheGameAdditionsInOrderAndTheParametersAppl
     SetShellEngine(&engine);
 }
 
-TEST(GameShell, OnlineParametersParseStrictlyAndVersionsCompareNumberByNumber)
+TEST_F(GameShell, OnlineParametersParseStrictlyAndVersionsCompareNumberByNumber)
 {
     struct Flag
     {
@@ -173,10 +201,10 @@ TEST(GameShell, OnlineParametersParseStrictlyAndVersionsCompareNumberByNumber)
     EXPECT_EQ(ParseDottedVersion(std::nullopt), std::vector<long>{0});
 }
 
-TEST(GameShell, TheUpdatePromptFollowsTheOnlineVersion)
+TEST_F(GameShell, TheUpdatePromptFollowsTheOnlineVersion)
 {
+    QUARN_TEST_IN_A_FRESH_PROCESS();
     const std::string home = MakeFreshHome();
-    HostAlertView::SetHostAnswer(-1);
     struct Case
     {
         const char* online;
@@ -208,10 +236,9 @@ TEST(GameShell, TheUpdatePromptFollowsTheOnlineVersion)
     }
 }
 
-TEST(GameShell, TheReviewCounterAsksOnThe13thCountUntilReviewed)
+TEST_F(GameShell, TheReviewCounterAsksOnThe13thCountUntilReviewed)
 {
     MakeFreshHome();
-    HostAlertView::SetHostAnswer(-1);
     ConsoleCapture console;
     Review* review = Review::shared();
     const auto countUntilAsked = [&](int limit) {
@@ -250,17 +277,15 @@ TEST(GameShell, TheReviewCounterAsksOnThe13thCountUntilReviewed)
     EXPECT_TRUE(HostAlertView::VisibleAlerts().empty());
 }
 
-TEST(GameShell, TheReviewAddressFollowsTheSystemVersion)
+TEST_F(GameShell, TheReviewAddressFollowsTheSystemVersion)
 {
     MakeFreshHome();
     HostDeviceFacts& facts = HostDevice::Current().Facts();
-    const std::string version = facts.systemVersion;
     ClearHostOpenedURLs();
     facts.systemVersion = "6.1";
     openReview();
     facts.systemVersion = "7.0";
     openReview();
-    facts.systemVersion = version;
     EXPECT_EQ(GetHostOpenedURLs(), (std::vector<std::string>{
                                        "itms-apps://store.example/WebObjects/MZStore.woa/wa/"
                                        "viewContentsUserReviews?type=Purple+Software&id=900000042",
@@ -268,7 +293,7 @@ TEST(GameShell, TheReviewAddressFollowsTheSystemVersion)
                                    }));
 }
 
-TEST(GameShell, TheBannerSlidesBetweenTheBottomEdgeAndOneHeightBelow)
+TEST_F(GameShell, TheBannerSlidesBetweenTheBottomEdgeAndOneHeightBelow)
 {
     QuarnDefaultViewController controller;
     HostView view(HostRect(0, 0, 320, 480));
@@ -299,7 +324,7 @@ TEST(GameShell, TheBannerSlidesBetweenTheBottomEdgeAndOneHeightBelow)
     EXPECT_EQ(controller.interstitial()->PresentCount(), 0);
 }
 
-TEST(GameShell, AchievementsAreCappedAtAHundredPercentWithTheBanner)
+TEST_F(GameShell, AchievementsAreCappedAtAHundredPercentWithTheBanner)
 {
     ClearHostServiceJournal();
     ConsoleCapture console;

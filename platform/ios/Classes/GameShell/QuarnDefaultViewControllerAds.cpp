@@ -91,23 +91,23 @@ void QuarnDefaultViewController::initKelbo()
 
 void QuarnDefaultViewController::showKelbo()
 {
-    if (bannerView_ == nullptr)
-        return;
-    const float height = View() != nullptr ? View()->Frame().size.height : 0.0f;
-    HostAnimateWithDuration(0.5, [&] {
-        const HostSize size = bannerView_->Frame().size;
-        bannerView_->SetFrame(HostRect(0.0f, height - size.height, size.width, size.height));
-    });
+    slideBanner(true);
 }
 
 void QuarnDefaultViewController::hideKelbo()
+{
+    slideBanner(false);
+}
+
+void QuarnDefaultViewController::slideBanner(bool ontoBottomEdge)
 {
     if (bannerView_ == nullptr)
         return;
     const float height = View() != nullptr ? View()->Frame().size.height : 0.0f;
     HostAnimateWithDuration(0.5, [&] {
         const HostSize size = bannerView_->Frame().size;
-        bannerView_->SetFrame(HostRect(0.0f, height + size.height, size.width, size.height));
+        const float y = ontoBottomEdge ? height - size.height : height + size.height;
+        bannerView_->SetFrame(HostRect(0.0f, y, size.width, size.height));
     });
 }
 

@@ -79,6 +79,9 @@ public:
     HostInterstitial* interstitial() const { return interstitial_.get(); }
 
 private:
+    // The banner's 0.5 s slide onto the bottom edge, or to one banner height below it.
+    void slideBanner(bool ontoBottomEdge);
+
     std::unique_ptr<HostBannerView> bannerView_;
     std::unique_ptr<HostInterstitial> interstitial_;
 };
