@@ -15,6 +15,7 @@
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostPresentation.h"
 #include "platform/host/app/HostServiceLog.h"
+#include "platform/host/app/tests/ReadFileText.h"
 #include "platform/ios/Classes/GameShell/GameCenterManager.h"
 #include "platform/ios/Classes/GameShell/OnlineParameters.h"
 #include "platform/ios/Classes/GameShell/Review.h"
@@ -25,14 +26,6 @@
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // A fresh sandbox home (application folders and preferences) named after the running test.
 std::string MakeFreshHome()
 {
@@ -382,7 +375,7 @@ TEST_F(HeadlessShellTest, TheNativeFunctionsReachTheRootViewController)
     // Scores go to the leaderboard file, widened with their sign.
     submitScore(2048);
     submitScore(-5);
-    EXPECT_EQ(ReadText(home + "/Library/Leaderboard.txt"),
+    EXPECT_EQ(ReadFileText(home + "/Library/Leaderboard.txt"),
               "com.quarn.purrlo2048.bestscore 2048\ncom.quarn.purrlo2048.bestscore -5\n");
     EXPECT_EQ(console.Count("上传分数成功(null)\n"), 2u);
 
@@ -397,13 +390,13 @@ TEST_F(HeadlessShellTest, TheNativeFunctionsReachTheRootViewController)
     // Sharing: the screenshot is PNG data under the .jpg name; without it, text and link alone.
     std::filesystem::copy_file(QUARN_SHELL_TEST_SCREENSHOT, home + "/Documents/scoreShare.jpg");
     shareScore();
-    EXPECT_EQ(ReadText(home + "/Share/1/1-text.txt"), "Purrlo2048 快来挑战吧:");
-    EXPECT_EQ(ReadText(home + "/Share/1/2-image.png"), ReadText(QUARN_SHELL_TEST_SCREENSHOT));
-    EXPECT_EQ(ReadText(home + "/Share/1/3-url.txt"), "http://store.example/app/id900000042");
+    EXPECT_EQ(ReadFileText(home + "/Share/1/1-text.txt"), "Purrlo2048 快来挑战吧:");
+    EXPECT_EQ(ReadFileText(home + "/Share/1/2-image.png"), ReadFileText(QUARN_SHELL_TEST_SCREENSHOT));
+    EXPECT_EQ(ReadFileText(home + "/Share/1/3-url.txt"), "http://store.example/app/id900000042");
     std::filesystem::remove(home + "/Documents/scoreShare.jpg");
     shareScore();
-    EXPECT_EQ(ReadText(home + "/Share/2/1-text.txt"), "Purrlo2048 快来挑战吧:");
-    EXPECT_EQ(ReadText(home + "/Share/2/2-url.txt"), "http://store.example/app/id900000042");
+    EXPECT_EQ(ReadFileText(home + "/Share/2/1-text.txt"), "Purrlo2048 快来挑战吧:");
+    EXPECT_EQ(ReadFileText(home + "/Share/2/2-url.txt"), "http://store.example/app/id900000042");
     EXPECT_EQ(HostPresentedViewController(root), nullptr);
 
     ClearHostServiceJournal();

@@ -13,18 +13,11 @@
 #include "platform/host/app/HostNotificationCenter.h"
 #include "platform/host/app/HostPresentation.h"
 #include "platform/host/app/HostServiceLog.h"
+#include "platform/host/app/tests/ReadFileText.h"
 #include "platform/host/image/HostImage.h"
 
 namespace
 {
-std::string ReadText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // A fresh sandbox home for each test.
 class HostServices : public ::testing::Test
 {
@@ -101,7 +94,7 @@ TEST_F(HostServices, ScoresAppendToTheLeaderboardFile)
     }
     EXPECT_EQ(failed, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(HostScore::LeaderboardFilePath(), home + "/Library/Leaderboard.txt");
-    EXPECT_EQ(ReadText(HostScore::LeaderboardFilePath()),
+    EXPECT_EQ(ReadFileText(HostScore::LeaderboardFilePath()),
               "com.example.board 128\ncom.example.board -5\ncom.example.board 1099511627776\n");
 
     // A leaderboard file that cannot be written is a failed report.
@@ -179,8 +172,8 @@ TEST_F(HostServices, TheActivitySheetWritesItsItemsInOrder)
         EXPECT_EQ(HostPresentedViewController(&presenter), nullptr);
         const std::string folder = home + "/Share/" + std::to_string(share);
         EXPECT_EQ(HostActivityViewController::LastShareFolder(), folder);
-        EXPECT_EQ(ReadText(folder + "/1-text.txt"), "hello 你好:");
-        EXPECT_EQ(ReadText(folder + "/2-image.png"), std::string((const char*)png, sizeof(png)));
-        EXPECT_EQ(ReadText(folder + "/3-url.txt"), "http://store.example/app/id1");
+        EXPECT_EQ(ReadFileText(folder + "/1-text.txt"), "hello 你好:");
+        EXPECT_EQ(ReadFileText(folder + "/2-image.png"), std::string((const char*)png, sizeof(png)));
+        EXPECT_EQ(ReadFileText(folder + "/3-url.txt"), "http://store.example/app/id1");
     }
 }
