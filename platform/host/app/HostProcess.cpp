@@ -90,6 +90,12 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
         }
         else if (a == "--input" && i + 1 < arguments.size())
             options.inputFile = arguments[++i];
+        else if (a == "--alert-button" && i + 1 < arguments.size())
+        {
+            const std::string& n = arguments[++i];
+            const bool digits = !n.empty() && n.size() < 4 && n.find_first_not_of("0123456789") == std::string::npos;
+            options.alertButton = digits ? std::atoi(n.c_str()) : -1;
+        }
         else if (a == "--frames" && i + 1 < arguments.size())
         {
             const int n = std::atoi(arguments[++i].c_str());

@@ -14,6 +14,8 @@
 //   --frames N     end the application (as if its window were closed) after N display-link frames
 //   --input FILE   scripted touches from FILE (format: HostScriptedInput.h), fed to the key window
 //                  like the mouse's; a bad line stops the run before launch
+//   --alert-button N  every alert shown is answered at once with its button N (HostAlertView.h);
+//                  anything but a number of up to three digits leaves alerts unanswered
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
 
 struct HostProcessOptions
@@ -23,6 +25,7 @@ struct HostProcessOptions
     bool homeGiven = false;  // --home was on the command line
     int frameLimit = 0;      // 0: no limit
     std::string inputFile;   // empty: no scripted input
+    int alertButton = -1;    // -1: alerts stay up
 };
 
 class HostProcessInfo

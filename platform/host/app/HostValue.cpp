@@ -33,6 +33,8 @@ bool IsDecimalNumber(const std::string& text)
 
 HostValue TypedValue(const std::string& text)
 {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return HostValue(text.substr(1, text.size() - 2));
     if (text == "true")
         return HostValue(true);
     if (text == "false")
@@ -113,9 +115,9 @@ const HostValue& HostValue::operator[](const std::string& key) const
     return it != dictionary.end() ? it->second : kNil;
 }
 
-HostDictionary ParseHostConfigText(const std::string& text)
+std::map<std::string, std::string> ParseHostConfigLines(const std::string& text)
 {
-    HostDictionary result;
+    std::map<std::string, std::string> result;
     std::stringstream lines(text);
     std::string line;
     while (std::getline(lines, line))
@@ -129,8 +131,16 @@ HostDictionary ParseHostConfigText(const std::string& text)
         std::string key = Trim(line.substr(0, equals));
         if (key.empty())
             continue;
-        result[key] = TypedValue(Trim(line.substr(equals + 1)));
+        result[key] = Trim(line.substr(equals + 1));
     }
+    return result;
+}
+
+HostDictionary ParseHostConfigText(const std::string& text)
+{
+    HostDictionary result;
+    for (const auto& [key, value] : ParseHostConfigLines(text))
+        result[key] = TypedValue(value);
     return result;
 }
 

@@ -56,8 +56,12 @@ private:
 
 // Reads a small configuration file of "key = value" lines (blank lines and lines starting with
 // "#" are skipped) into a dictionary. Values are typed: "true"/"false" become booleans, decimal
-// numbers become numbers, "[a, b, ...]" becomes an array of strings, anything else stays text.
+// numbers become numbers, "[a, b, ...]" becomes an array of strings, a value in double quotes is
+// the text between them (so "1.10" stays the text 1.10), anything else stays text.
 // A missing or unreadable file gives false and leaves `out` empty; malformed lines are skipped.
 bool ReadHostConfigFile(const std::string& path, HostDictionary& out);
 // The same for text already in memory.
 HostDictionary ParseHostConfigText(const std::string& text);
+// The lines of such a text untyped: each key with its value's text, trimmed (a later line of a
+// key replaces an earlier one).
+std::map<std::string, std::string> ParseHostConfigLines(const std::string& text);

@@ -1,14 +1,6 @@
 // Interim bodies of shell services that are built elsewhere (see ShellServices.h): each does
-// nothing or answers "none" until its owner replaces it. Also the game's launch-time additions to
-// the root view controller and the application controller, which the game's native code replaces.
+// nothing or answers "none" until its owner replaces it.
 #include "platform/ios/Classes/ShellServices.h"
-
-#include "platform/ios/Classes/QuarnAppController.h"
-#include "platform/ios/Classes/UI/QuarnViewController.h"
-
-int externFullHide = 0;
-int externBannerHide = 0;
-int externBannerGameHide = 0;
 
 void ShowSplashScreen(HostWindow*)
 {
@@ -90,33 +82,5 @@ void ReleaseCacheTexture(void*, void*)
 }
 
 void ReleaseTextureCache(void*)
-{
-}
-
-void AnalyticsStartWithAppKey(const char*)
-{
-}
-
-void AnalyticsUpdateOnlineConfig()
-{
-}
-
-void QuarnDefaultViewController::checkGameCenter()
-{
-}
-
-void QuarnDefaultViewController::initKelbo()
-{
-}
-
-void QuarnDefaultViewController::hideKelbo()
-{
-}
-
-void QuarnDefaultViewController::initKelboFull()
-{
-}
-
-void QuarnAppController::onlineConfigCallBack(const HostNotification&)
 {
 }

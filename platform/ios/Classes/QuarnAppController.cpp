@@ -11,6 +11,8 @@
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostGLContext.h"
+#include "platform/host/app/HostServiceLog.h"
+#include "platform/ios/Classes/GameShell/GameShellSettings.h"
 #include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/ShellEngine.h"
 #include "platform/ios/Classes/ShellServices.h"
@@ -29,11 +31,6 @@ const char* const kQuarnDidRegisterForRemoteNotificationsWithDeviceToken =
 const char* const kQuarnDidFailToRegisterForRemoteNotificationsWithError =
     "kQuarnDidFailToRegisterForRemoteNotificationsWithError";
 const char* const kQuarnOnOpenURL = "kQuarnOnOpenURL";
-
-// The analytics package's application key (a setting of the build).
-#ifndef QUARN_ANALYTICS_APP_KEY
-#define QUARN_ANALYTICS_APP_KEY "000000000000000000000000"
-#endif
 
 DisplayConnection* MainDisplay = nullptr;
 bool AppPaused = false;
@@ -186,6 +183,11 @@ QuarnAppController* GetAppController()
     return g_AppController;
 }
 
+HostWindow* GetAppControllerWindow()
+{
+    return g_AppController != nullptr ? g_AppController->window() : nullptr;
+}
+
 HostWindow* QuarnAppController::window() const
 {
     return MainDisplay != nullptr ? MainDisplay->window : nullptr;
@@ -194,6 +196,8 @@ HostWindow* QuarnAppController::window() const
 bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* application, const HostLaunchOptions& options)
 {
     PrintConsole("-> applicationDidFinishLaunching()\n");
+    // The host's service stand-ins log into the engine's console, in order with its own lines.
+    SetHostServiceLogSink([](const std::string& line) { PrintConsole("%s\n", line.c_str()); });
 
     if (options.localNotification)
         AddLocalNotification(*options.localNotification);
@@ -219,7 +223,7 @@ bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* applicat
         root->initKelboFull();
     }
 
-    AnalyticsStartWithAppKey(QUARN_ANALYTICS_APP_KEY);
+    AnalyticsStartWithAppKey(AnalyticsAppKeySetting().c_str());
     AnalyticsUpdateOnlineConfig();
     m_OnlineConfigObserver = HostNotificationCenter::DefaultCenter().AddObserver(
         "OnlineConfigDidFinishedNotification", [this](const HostNotification& n) { onlineConfigCallBack(n); });
@@ -329,7 +333,7 @@ void QuarnAppController::ShowGameAfterStart()
     HideSplashScreen();
     ApplyControllerOrientation(_rootController.get());
     _quarnView->recreateGLESSurface();
-    showGameUI(MainDisplay->window);
+    showGameUI(GetAppControllerWindow());
 
     ShellDrivenFrame = true;
     GetShellEngine().RunFrame();

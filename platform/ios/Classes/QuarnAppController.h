@@ -104,6 +104,8 @@ private:
 
 // The application delegate (the live QuarnAppController), or null.
 QuarnAppController* GetAppController();
+// The application controller's window (the main display's), or null.
+HostWindow* GetAppControllerWindow();
 
 // ----- Process-wide shell state (main thread only)
 extern DisplayConnection* MainDisplay;

@@ -60,7 +60,8 @@ unsigned CacheTextureGLName(void* cacheTexture);
 void ReleaseCacheTexture(void* cacheTexture, void* pixelBuffer);
 void ReleaseTextureCache(void* cache);
 
-// The analytics package.
+// The analytics package (GameShell/QuarnDefaultViewControllerAds.cpp): its start (the key is
+// never logged) and its fetch of the online parameters.
 void AnalyticsStartWithAppKey(const char* appKey);
 void AnalyticsUpdateOnlineConfig();
 

@@ -21,3 +21,18 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     // A trailing option without its value is ignored.
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
 }
+
+TEST(HostProcess, AlertButtonTakesOnlyASmallNumber)
+{
+    const std::string exe = "/opt/game/home/Quarn.app/Quarn";
+    struct Case
+    {
+        const char* text;
+        int button;
+    };
+    const Case cases[] = {{"0", 0}, {"1", 1}, {"12", 12}, {"-1", -1}, {"1x", -1}, {"", -1}, {"9999", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--alert-button", c.text}, true, exe).alertButton, c.button)
+            << c.text;
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn"}, true, exe).alertButton, -1);
+}

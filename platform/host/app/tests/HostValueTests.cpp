@@ -37,8 +37,10 @@ TEST(HostValue, ConfigTextGivesTypedEntriesAndSkipsNoise)
                                                  "languages = [pt-BR, en]\n"
                                                  "no equals sign here\n"
                                                  " = value without key\n"
-                                                 "spaced key   =   spaced value  \n");
-    ASSERT_EQ(d.size(), 5u);
+                                                 "spaced key   =   spaced value  \n"
+                                                 "CFBundleVersion = \"1.10\"\n");
+    ASSERT_EQ(d.size(), 6u);
+    EXPECT_EQ(d.at("CFBundleVersion").String(), "1.10");
     EXPECT_TRUE(d.at("UIStatusBarHidden").IsNumber());
     EXPECT_FALSE(d.at("UIStatusBarHidden").BoolValue());
     EXPECT_EQ(d.at("Quarn_LoadingActivityIndicatorStyle").IntValue(), 2);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <typeinfo>
 
+#include "platform/host/app/HostGameKit.h"
 #include "platform/host/app/HostGeometry.h"
 #include "platform/host/app/HostObjectRuntime.h"
 #include "platform/host/app/HostView.h"
 
 class QuarnView;
+class HostBannerView;
+class HostInterstitial;
 
 // View controllers of the shell and the orientation functions they share. The rotation answers
 // come from the engine's screen manager: a fixed requested orientation, or auto-rotation among
@@ -42,18 +47,43 @@ protected:
     QuarnView* _quarnView = nullptr;
 };
 
-// The root view controller. Its advertisement and leaderboard messages belong to the game.
-class QuarnDefaultViewController : public QuarnViewControllerBase
+// The root view controller. Its advertisement and leaderboard methods belong to the game
+// (platform/ios/Classes/GameShell/QuarnDefaultViewControllerAds.cpp).
+class QuarnDefaultViewController : public QuarnViewControllerBase, public HostLeaderboardViewControllerDelegate
 {
 public:
+    QuarnDefaultViewController();
+    ~QuarnDefaultViewController() override;
+
     // Posts "kQuarnViewDidRotate" and nothing else.
     void DidRotateFromInterfaceOrientation(int fromOrientation) override;
 
-    // The game's additions, sent at launch in this order.
+    // Game Center sign-in; the launch sends it first.
     void checkGameCenter();
+    // The banner: made below the bottom edge of this controller's view (320 x 50 points, its
+    // bottom on the edge), added to the view and loading; showKelbo slides it onto the bottom
+    // edge, hideKelbo one banner height below it (0.5 s animations). Without a banner they do
+    // nothing.
     void initKelbo();
+    void showKelbo();
     void hideKelbo();
+    // The full-screen ad: a new one loading; showKelboFull presents it (loaded or not), then
+    // starts the next one loading.
     void initKelboFull();
+    void showKelboFull();
+    // Presents the leaderboard of the category over this controller.
+    void openGameCenterWithCagegory(const std::string& category);
+    void leaderboardViewControllerDidFinish(HostLeaderboardViewController* controller) override;
+
+    HostBannerView* bannerView() const { return bannerView_.get(); }
+    HostInterstitial* interstitial() const { return interstitial_.get(); }
+
+private:
+    // The banner's 0.5 s slide onto the bottom edge, or to one banner height below it.
+    void slideBanner(bool ontoBottomEdge);
+
+    std::unique_ptr<HostBannerView> bannerView_;
+    std::unique_ptr<HostInterstitial> interstitial_;
 };
 
 // The rotation and status-bar answers, added to a class at run time. Each installer guards

@@ -1,0 +1,98 @@
+// The game's seven native plugin functions, called by the scripts' XcodeCall declarations
+// (DllImport("__Internal")): each turns the call into messages to the root view controller or to
+// the shell's game singletons. None reports anything back; outcomes are only logged.
+#include "platform/ios/Classes/NativePlugins.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "platform/host/app/HostActivitySheet.h"
+#include "platform/host/app/HostBundle.h"
+#include "platform/host/app/HostPresentation.h"
+#include "platform/host/image/HostImage.h"
+#include "platform/ios/Classes/GameShell/GameCenterManager.h"
+#include "platform/ios/Classes/GameShell/GameShellSettings.h"
+#include "platform/ios/Classes/GameShell/Review.h"
+#include "platform/ios/Classes/QuarnAppController.h"
+#include "platform/ios/Classes/ShellServices.h"
+#include "platform/ios/Classes/UI/QuarnViewController.h"
+
+#define QUARN_EXPORT __attribute__((visibility("default"), used))
+
+int fullAdCallCount = 0;
+
+namespace
+{
+QuarnDefaultViewController* RootController()
+{
+    return dynamic_cast<QuarnDefaultViewController*>(GetRootViewController());
+}
+}
+
+extern "C" {
+QUARN_EXPORT void showFullAd()
+{
+    if (externFullHide == 1)
+        return;
+    // Every second call shows the ad: 0 -> 1 shows nothing, 1 -> 0 shows it.
+    if (fullAdCallCount++ >= 1)
+    {
+        fullAdCallCount = 0;
+        if (QuarnDefaultViewController* root = RootController())
+            root->showKelboFull();
+    }
+    PrintConsole("showKelboFull\n");
+}
+
+QUARN_EXPORT void showKelbo()
+{
+    PrintConsole("showKelbo init\n");
+    QuarnDefaultViewController* root = RootController();
+    if (externBannerHide == 1)
+    {
+        if (root != nullptr)
+            root->hideKelbo();
+        return;
+    }
+    PrintConsole("showKelbo\n");
+    if (root != nullptr)
+        root->showKelbo();
+}
+
+QUARN_EXPORT void openRank()
+{
+    if (QuarnDefaultViewController* root = RootController())
+        root->openGameCenterWithCagegory(std::string(kLeaderboardIdentifier));
+}
+
+QUARN_EXPORT void openReview()
+{
+    Review::shared()->doReview();
+}
+
+QUARN_EXPORT void submitScore(int score)
+{
+    GameCenterManager::sharedGameCenter()->reportScore((int64_t)score, kLeaderboardIdentifier);
+}
+
+QUARN_EXPORT void shareGame()
+{
+    (void)GetRootViewController();
+}
+
+QUARN_EXPORT void shareScore()
+{
+    const std::string path = HostHomeFolder() + "/Documents" + "/" + "scoreShare.jpg";
+    std::vector<HostActivityViewController::Item> items;
+    items.push_back({HostActivityViewController::Item::kText, "Purrlo2048 快来挑战吧:", nullptr});
+    // A screenshot that cannot be loaded is left out: the text and the link still share.
+    if (std::shared_ptr<const HostImage> image = HostImage::ImageWithContentsOfFile(path))
+        items.push_back({HostActivityViewController::Item::kImage, std::string(), image});
+    items.push_back({HostActivityViewController::Item::kURL, StorePageAddress(), nullptr});
+    auto sheet = std::make_unique<HostActivityViewController>(std::move(items));
+    sheet->SetExcludedActivityTypes({});
+    HostPresentViewController(GetRootViewController(), std::move(sheet), "activity sheet", true);
+}
+}

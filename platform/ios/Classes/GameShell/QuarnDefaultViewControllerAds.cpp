@@ -1,0 +1,180 @@
+// The game's additions to the root view controller (banner and full-screen ads, Game Center
+// sign-in and leaderboard) and to the application controller (the analytics package and its
+// online parameters).
+#include <cstdlib>
+
+#include "foundation/Log.h"
+#include "platform/host/app/HostAds.h"
+#include "platform/host/app/HostAnalytics.h"
+#include "platform/host/app/HostBundle.h"
+#include "platform/host/app/HostDevice.h"
+#include "platform/host/app/HostNotificationCenter.h"
+#include "platform/host/app/HostPresentation.h"
+#include "platform/ios/Classes/GameShell/GameShellSettings.h"
+#include "platform/ios/Classes/GameShell/OnlineParameters.h"
+#include "platform/ios/Classes/GameShell/UpdateApp.h"
+#include "platform/ios/Classes/QuarnAppController.h"
+#include "platform/ios/Classes/ShellServices.h"
+#include "platform/ios/Classes/UI/QuarnViewController.h"
+
+int externFullHide = 0;
+int externBannerHide = 0;
+int externBannerGameHide = 0;
+
+namespace
+{
+const float kBannerWidth = 320.0f;
+const float kBannerHeight = 50.0f;
+
+float SystemVersionAsFloat()
+{
+    return (float)std::atof(HostDevice::Current().SystemVersion().c_str());
+}
+
+// The sign-in's success lines. The player's alias, identifier and age flag stay out of the log.
+void LogSignedInPlayer()
+{
+    PrintConsole("成功\n");
+    PrintConsole("1--alias--.%s\n", "[redacted]");
+    PrintConsole("4--playerID--.%s\n", "[redacted]");
+    PrintConsole("5--underage--.%s\n", "[redacted]");
+}
+
+const char* ErrorText(const HostError* error)
+{
+    return error->localizedDescription ? error->localizedDescription->c_str() : "(null)";
+}
+}
+
+QuarnDefaultViewController::QuarnDefaultViewController() = default;
+QuarnDefaultViewController::~QuarnDefaultViewController() = default;
+
+void QuarnDefaultViewController::checkGameCenter()
+{
+    PrintConsole("checkGameCenter\n");
+    const float version = SystemVersionAsFloat();
+    HostLocalPlayer& player = HostLocalPlayer::LocalPlayer();
+    if (version >= 6.0f)
+    {
+        PrintConsole("checkGameCenter%f\n", version);
+        player.SetAuthenticateHandler([](std::unique_ptr<HostViewController> signIn, const HostError* error) {
+            PrintConsole("checkGameCenter123123\n");
+            if (signIn != nullptr)
+                HostPresentViewController(GetRootViewController(), std::move(signIn), "sign-in view controller", true);
+            else if (HostLocalPlayer::LocalPlayer().IsAuthenticated())
+                LogSignedInPlayer();
+            else if (error != nullptr)
+                PrintConsole("error\n");
+        });
+    }
+    else
+    {
+        player.AuthenticateWithCompletionHandler([](const HostError* error) {
+            if (error != nullptr)
+                PrintConsole("失败  %s\n", ErrorText(error));
+            else
+                LogSignedInPlayer();
+        });
+    }
+}
+
+void QuarnDefaultViewController::initKelbo()
+{
+    const float height = View() != nullptr ? View()->Frame().size.height : 0.0f;
+    bannerView_ = std::make_unique<HostBannerView>(HostRect(0.0f, height - kBannerHeight, kBannerWidth, kBannerHeight));
+    bannerView_->SetAdUnitID(kAdPublisherIdentifier);
+    bannerView_->SetRootViewController(GetRootViewController());
+    if (View() != nullptr)
+        View()->AddSubview(bannerView_.get());
+    bannerView_->LoadRequest(HostAdRequest::Request());
+}
+
+void QuarnDefaultViewController::showKelbo()
+{
+    slideBanner(true);
+}
+
+void QuarnDefaultViewController::hideKelbo()
+{
+    slideBanner(false);
+}
+
+void QuarnDefaultViewController::slideBanner(bool ontoBottomEdge)
+{
+    if (bannerView_ == nullptr)
+        return;
+    const float height = View() != nullptr ? View()->Frame().size.height : 0.0f;
+    HostAnimateWithDuration(0.5, [&] {
+        const HostSize size = bannerView_->Frame().size;
+        const float y = ontoBottomEdge ? height - size.height : height + size.height;
+        bannerView_->SetFrame(HostRect(0.0f, y, size.width, size.height));
+    });
+}
+
+void QuarnDefaultViewController::initKelboFull()
+{
+    interstitial_ = std::make_unique<HostInterstitial>();
+    interstitial_->SetAdUnitID(kAdPublisherIdentifier);
+    interstitial_->LoadRequest(HostAdRequest::Request());
+}
+
+void QuarnDefaultViewController::showKelboFull()
+{
+    if (interstitial_ != nullptr)
+        interstitial_->PresentFromRootViewController(this);
+    initKelboFull();
+}
+
+void QuarnDefaultViewController::openGameCenterWithCagegory(const std::string& category)
+{
+    auto leaderboard = std::make_unique<HostLeaderboardViewController>();
+    leaderboard->SetCategory(category);
+    leaderboard->SetLeaderboardDelegate(this);
+    HostPresentViewController(this, std::move(leaderboard), "leaderboard", true);
+}
+
+void QuarnDefaultViewController::leaderboardViewControllerDidFinish(HostLeaderboardViewController*)
+{
+    HostDismissViewController(this, true);
+}
+
+// ----- The analytics package and the online parameters
+
+void AnalyticsStartWithAppKey(const char* appKey)
+{
+    HostAnalytics::StartWithAppKey(appKey != nullptr ? appKey : "");
+}
+
+void AnalyticsUpdateOnlineConfig()
+{
+    HostAnalytics::UpdateOnlineConfig();
+}
+
+void QuarnAppController::onlineConfigCallBack(const HostNotification&)
+{
+    externFullHide = ParseOnlineFlag(HostAnalytics::GetConfigParams("full"));
+    externBannerHide = ParseOnlineFlag(HostAnalytics::GetConfigParams("banner"));
+    externBannerGameHide = ParseOnlineFlag(HostAnalytics::GetConfigParams("banner_game"));
+    const std::vector<long> onlineVersion = ParseDottedVersion(HostAnalytics::GetConfigParams("version"));
+
+    if (externBannerHide == 1)
+        if (auto* root = dynamic_cast<QuarnDefaultViewController*>(GetRootViewController()))
+            root->hideKelbo();
+
+    // The bundle version must be a text entry (quoted in Info.cfg); a missing one reads 0.
+    const HostValue& bundleEntry = HostBundle::Main().ObjectForInfoDictionaryKey("CFBundleVersion");
+    const std::vector<long> bundleVersion =
+        ParseDottedVersion(bundleEntry.IsString() ? std::optional<std::string>(bundleEntry.String()) : std::nullopt);
+    if (CompareDottedVersions(onlineVersion, bundleVersion) > 0)
+        UpdateApp::shared()->askForUpdate();
+
+    PrintConsole("extern_full_hide:%d\n", externFullHide);
+    PrintConsole("extern_banner_hide:%d\n", externBannerHide);
+    PrintConsole("extern_banner_game_hide:%d\n", externBannerGameHide);
+
+    if (m_OnlineConfigObserver != 0)
+    {
+        HostNotificationCenter::DefaultCenter().RemoveObserver(m_OnlineConfigObserver);
+        m_OnlineConfigObserver = 0;
+    }
+}
