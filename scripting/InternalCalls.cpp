@@ -15,6 +15,10 @@ void RegisterAsyncOperationBindings();
 void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
+void RegisterBoxColliderBindings();
+void RegisterMeshColliderBindings();
+void RegisterPhysicsBindings();
+void RegisterRigidbodyBindings();
 void RegisterCollider2DBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
@@ -64,6 +68,10 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterAudioBindings,
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
+    &RegisterBoxColliderBindings,
+    &RegisterMeshColliderBindings,
+    &RegisterPhysicsBindings,
+    &RegisterRigidbodyBindings,
     &RegisterCollider2DBindings,
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,
