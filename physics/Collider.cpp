@@ -11,6 +11,20 @@
 #include "foundation/math/Ray.h"
 #include "physics/PhysicMaterial.h"
 
+bool PoseFromMatrix(const Matrix4x4f& matrix, NxMat34& out)
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            out.M[row * 3 + column] = matrix.Get(row, column);
+    out.t = NxVec3{matrix.Get(0, 3), matrix.Get(1, 3), matrix.Get(2, 3)};
+    if (!out.IsFinite())
+    {
+        ErrorString("Invalid parameter because it was infinity or nan.");
+        return false;
+    }
+    return true;
+}
+
 NxMat34 MakePose(const Quaternionf& rotation, const Vector3f& position)
 {
     return NxMat34::FromQuat(NxQuat{rotation.x, rotation.y, rotation.z, rotation.w}, NxVec3{position.x, position.y, position.z});
@@ -197,18 +211,7 @@ bool Collider::GetRelativeToParentPositionAndRotationWithCenter(Transform& trans
         relative = bodyTransform.GetWorldToLocalMatrixNoScale();
         relative.MultiplyInPlace(world);
     }
-    for (int row = 0; row < 3; ++row)
-    {
-        for (int column = 0; column < 3; ++column)
-            out.M[row * 3 + column] = relative.Get(row, column);
-    }
-    out.t = NxVec3{relative.Get(0, 3), relative.Get(1, 3), relative.Get(2, 3)};
-    if (!out.IsFinite())
-    {
-        ErrorString("Invalid parameter because it was infinity or nan.");
-        return false;
-    }
-    return true;
+    return PoseFromMatrix(relative, out);
 }
 
 bool Collider::GetRelativeToParentPositionAndRotation(Transform& transform, Transform& bodyTransform, NxMat34& out)

@@ -87,6 +87,9 @@ protected:
     bool m_Enabled = true;
 };
 
+// The rigid part of an affine matrix as a pose; false (logging "Invalid parameter because it was
+// infinity or nan.") when an element is not finite.
+bool PoseFromMatrix(const Matrix4x4f& matrix, NxMat34& out);
 // A pose from a rotation and a translation.
 NxMat34 MakePose(const Quaternionf& rotation, const Vector3f& position);
 

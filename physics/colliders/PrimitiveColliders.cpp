@@ -405,16 +405,7 @@ bool CapsuleCollider::GetRelativeToParentPositionAndRotation(Transform& transfor
 {
     Matrix4x4f relative = bodyTransform.GetWorldToLocalMatrixNoScale();
     relative.MultiplyInPlace(GetWorldPoseMatrix());
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            out.M[row * 3 + column] = relative.Get(row, column);
-    out.t = NxVec3{relative.Get(0, 3), relative.Get(1, 3), relative.Get(2, 3)};
-    if (!out.IsFinite())
-    {
-        ErrorString("Invalid parameter because it was infinity or nan.");
-        return false;
-    }
-    return true;
+    return PoseFromMatrix(relative, out);
 }
 
 void CapsuleCollider::TransformChanged(int changeMask)

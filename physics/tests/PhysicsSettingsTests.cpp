@@ -10,6 +10,7 @@
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/CacheWriter.h"
 #include "physics/PhysicsManager.h"
+#include "physics/colliders/PrimitiveColliders.h"
 #include "player/GameObjectUtility.h"
 
 namespace
@@ -44,7 +45,7 @@ Bytes SettingsBytes(float bounce, float sleep, int solverIterations, const std::
     return bytes;
 }
 
-void Read(PhysicsManager& manager, Bytes bytes)
+void Read(Object& manager, Bytes bytes)
 {
     const size_t block = 256;
     const size_t size = bytes.size();
@@ -60,7 +61,7 @@ void Read(PhysicsManager& manager, Bytes bytes)
     EXPECT_EQ(transfer.GetCursor().Finish(), size);
 }
 
-Bytes Write(PhysicsManager& manager)
+Bytes Write(Object& manager)
 {
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     BinaryWriteTransfer transfer(writer, 0);
@@ -127,5 +128,34 @@ TEST(PhysicsSettings, TheUpperTriangleOfTheMatrixDecidesWhichLayersCollide)
     Read(*manager, SettingsBytes(2, 0.15f, 6, std::vector<uint32_t>(32, 0xFFFFFFFFu)));
     manager->ApplyLayerCollisionMatrix();
     DestroyObjectImmediate(manager);
+}
+
+TEST(PhysicsSettings, SphereAndCapsuleCollidersReadBackWhatTheyWrote)
+{
+    auto make = [](int classID) { return CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault); };
+    CapsuleCollider* capsule = static_cast<CapsuleCollider*>(make(CapsuleCollider::kClassID));
+    capsule->ResetDefaults();
+    capsule->SetRadius(0.25f);
+    capsule->SetHeight(3);
+    capsule->SetDirectionInternal(2);
+    capsule->SetCenter(Vector3f(1, 2, 3));
+    capsule->SetIsTrigger(true);
+    CapsuleCollider* readCapsule = static_cast<CapsuleCollider*>(make(CapsuleCollider::kClassID));
+    Read(*readCapsule, Write(*capsule));
+    EXPECT_EQ(readCapsule->GetRadius(), 0.25f);
+    EXPECT_EQ(readCapsule->GetHeight(), 3.0f);
+    EXPECT_EQ(readCapsule->GetDirection(), 2);
+    EXPECT_EQ(readCapsule->GetCenter(), Vector3f(1, 2, 3));
+    EXPECT_TRUE(readCapsule->GetIsTrigger());
+
+    SphereCollider* sphere = static_cast<SphereCollider*>(make(SphereCollider::kClassID));
+    sphere->ResetDefaults();
+    sphere->SetRadius(4);
+    SphereCollider* readSphere = static_cast<SphereCollider*>(make(SphereCollider::kClassID));
+    Read(*readSphere, Write(*sphere));
+    EXPECT_EQ(readSphere->GetRadius(), 4.0f);
+    EXPECT_TRUE(readSphere->GetEnabled());
+    for (Object* object : {(Object*)capsule, (Object*)readCapsule, (Object*)sphere, (Object*)readSphere})
+        DestroyObjectImmediate(object);
 }
 }  // namespace

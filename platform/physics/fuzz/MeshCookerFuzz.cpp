@@ -7,21 +7,10 @@
 #include <vector>
 
 #include "platform/physics/PhysicsLibrary.h"
+#include "platform/physics/testsupport/LayerTestSupport.h"
 
 namespace
 {
-class Allocator : public NxUserAllocator
-{
-public:
-    void* mallocDebug(size_t size, const char*, int) override { return malloc(size); }
-    void* mallocDebug(size_t size, const char*, int, const char*, int) override { return malloc(size); }
-    void* malloc(size_t size) override { return std::malloc(size); }
-    void* malloc(size_t size, int) override { return std::malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override { std::free(memory); }
-    void check() override {}
-};
-
 class Quiet : public NxUserOutputStream
 {
 public:
@@ -30,39 +19,7 @@ public:
     void print(const char*) override {}
 };
 
-// A growing byte stream whose reads stop at the bytes stored.
-class Bytes : public NxStream
-{
-public:
-    std::vector<uint8_t> data;
-    mutable size_t at = 0;
-    NxU8 readByte() const override { NxU8 v = 0; readBuffer(&v, 1); return v; }
-    NxU16 readWord() const override { NxU16 v = 0; readBuffer(&v, 2); return v; }
-    NxU32 readDword() const override { NxU32 v = 0; readBuffer(&v, 4); return v; }
-    float readFloat() const override { float v = 0; readBuffer(&v, 4); return v; }
-    double readDouble() const override { double v = 0; readBuffer(&v, 8); return v; }
-    void readBuffer(void* buffer, NxU32 size) const override
-    {
-        if (size > data.size() - at)
-            return;
-        std::memcpy(buffer, data.data() + at, size);
-        at += size;
-    }
-    NxStream& storeByte(NxU8 b) override { return storeBuffer(&b, 1); }
-    NxStream& storeWord(NxU16 w) override { return storeBuffer(&w, 2); }
-    NxStream& storeDword(NxU32 d) override { return storeBuffer(&d, 4); }
-    NxStream& storeFloat(NxReal f) override { return storeBuffer(&f, 4); }
-    NxStream& storeDouble(double f) override { return storeBuffer(&f, 8); }
-    NxStream& storeBuffer(const void* buffer, NxU32 size) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-        data.insert(data.end(), bytes, bytes + size);
-        return *this;
-    }
-    NxU32 remaining() const override { return (NxU32)(data.size() - at); }
-};
-
-Allocator g_Allocator;
+CountingAllocator g_Allocator;
 Quiet g_Quiet;
 NxPhysicsSDK* g_SDK = nullptr;
 NxScene* g_Scene = nullptr;
@@ -125,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     NxTriangleMesh* triangles = nullptr;
     NxConvexMesh* convex = nullptr;
-    Bytes cookedTriangles, cookedConvex;
+    ByteStream cookedTriangles, cookedConvex;
     NxTriangleMeshDesc desc;
     desc.numVertices = (NxU32)points.size() / 3;
     desc.numTriangles = (NxU32)indices32.size() / 3;
@@ -149,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The whole input as a cooked stream of either kind.
     for (int kind = 0; kind < 2; ++kind)
     {
-        Bytes raw;
+        ByteStream raw;
         raw.storeBuffer(data, (NxU32)size);
         if (kind == 0)
         {

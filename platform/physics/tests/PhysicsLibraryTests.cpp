@@ -10,31 +10,10 @@
 #include <vector>
 
 #include "platform/physics/PhysicsLibrary.h"
+#include "platform/physics/testsupport/LayerTestSupport.h"
 
 namespace
 {
-class Allocator : public NxUserAllocator
-{
-public:
-    void* mallocDebug(size_t size, const char*, int) override { return malloc(size); }
-    void* mallocDebug(size_t size, const char*, int, const char*, int) override { return malloc(size); }
-    void* malloc(size_t size) override
-    {
-        ++live;
-        return std::malloc(size);
-    }
-    void* malloc(size_t size, int) override { return malloc(size); }
-    void* realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void free(void* memory) override
-    {
-        if (memory != nullptr)
-            --live;
-        std::free(memory);
-    }
-    void check() override {}
-    int live = 0;
-};
-
 class Messages : public NxUserOutputStream
 {
 public:
@@ -42,38 +21,6 @@ public:
     int reportAssertViolation(const char* message, const char*, int) override { return 0; }
     void print(const char*) override {}
     std::vector<std::string> texts;
-};
-
-// A growing byte stream.
-class Bytes : public NxStream
-{
-public:
-    std::vector<uint8_t> data;
-    mutable size_t at = 0;
-    NxU8 readByte() const override { NxU8 v = 0; readBuffer(&v, 1); return v; }
-    NxU16 readWord() const override { NxU16 v = 0; readBuffer(&v, 2); return v; }
-    NxU32 readDword() const override { NxU32 v = 0; readBuffer(&v, 4); return v; }
-    float readFloat() const override { float v = 0; readBuffer(&v, 4); return v; }
-    double readDouble() const override { double v = 0; readBuffer(&v, 8); return v; }
-    void readBuffer(void* buffer, NxU32 size) const override
-    {
-        if (size > data.size() - at)
-            return;
-        std::memcpy(buffer, data.data() + at, size);
-        at += size;
-    }
-    NxStream& storeByte(NxU8 b) override { return storeBuffer(&b, 1); }
-    NxStream& storeWord(NxU16 w) override { return storeBuffer(&w, 2); }
-    NxStream& storeDword(NxU32 d) override { return storeBuffer(&d, 4); }
-    NxStream& storeFloat(NxReal f) override { return storeBuffer(&f, 4); }
-    NxStream& storeDouble(double f) override { return storeBuffer(&f, 8); }
-    NxStream& storeBuffer(const void* buffer, NxU32 size) override
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-        data.insert(data.end(), bytes, bytes + size);
-        return *this;
-    }
-    NxU32 remaining() const override { return (NxU32)(data.size() - at); }
 };
 
 class PhysicsLibrary : public ::testing::Test
@@ -103,7 +50,7 @@ protected:
         return made != nullptr ? made->getShapes()[0] : nullptr;
     }
 
-    Allocator allocator;
+    CountingAllocator allocator;
     Messages messages;
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
@@ -206,12 +153,12 @@ TEST_F(PhysicsLibrary, CookedStreamsAreCheckedBeforeUse)
     desc.numTriangles = 1;
     desc.points = points;
     desc.triangles = triangles;
-    Bytes cooked;
+    ByteStream cooked;
     ASSERT_TRUE(NxCookTriangleMesh(desc, cooked));
     // Every truncation is refused with the message.
     for (size_t keep = 0; keep < cooked.data.size(); keep += 4)
     {
-        Bytes cut;
+        ByteStream cut;
         cut.data.assign(cooked.data.begin(), cooked.data.begin() + keep);
         EXPECT_EQ(sdk->createTriangleMesh(cut), nullptr) << keep;
     }
@@ -223,7 +170,7 @@ TEST_F(PhysicsLibrary, CookedStreamsAreCheckedBeforeUse)
     NxConvexMeshDesc convex;
     convex.numVertices = 4;
     convex.points = points;
-    Bytes hull;
+    ByteStream hull;
     ASSERT_TRUE(NxCookConvexMesh(convex, hull));
     NxConvexMesh* convexMesh = sdk->createConvexMesh(hull);
     ASSERT_NE(convexMesh, nullptr);
@@ -231,7 +178,7 @@ TEST_F(PhysicsLibrary, CookedStreamsAreCheckedBeforeUse)
     EXPECT_EQ(convexMesh->getNbPlanes(), 4u);
     sdk->releaseConvexMesh(*convexMesh);
     convex.numVertices = 2;  // two points span no hull
-    Bytes none;
+    ByteStream none;
     EXPECT_FALSE(NxCookConvexMesh(convex, none));
 }
 }  // namespace
