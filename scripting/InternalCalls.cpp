@@ -18,6 +18,9 @@ void RegisterColliderBindings();
 void RegisterBoxColliderBindings();
 void RegisterMeshColliderBindings();
 void RegisterPhysicsBindings();
+void RegisterPhysics2DBindings();
+void RegisterPolygonCollider2DBindings();
+void RegisterRigidbody2DBindings();
 void RegisterRigidbodyBindings();
 void RegisterCollider2DBindings();
 void RegisterComponentBindings();
@@ -71,6 +74,9 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterBoxColliderBindings,
     &RegisterMeshColliderBindings,
     &RegisterPhysicsBindings,
+    &RegisterPhysics2DBindings,
+    &RegisterPolygonCollider2DBindings,
+    &RegisterRigidbody2DBindings,
     &RegisterRigidbodyBindings,
     &RegisterCollider2DBindings,
     &RegisterComponentBindings,

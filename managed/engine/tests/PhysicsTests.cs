@@ -143,5 +143,25 @@ namespace QuarnEngine.Tests
                 Check.False(Physics.Raycast(Vector3.zero, new Vector3(0, 0, 1e-6f), float.PositiveInfinity, -1), "too short, any");
             }
         }
+    
+        [Test]
+        public void TheTwoDimensionalMembersActOnNothingYet()
+        {
+            RaycastHit2D[] results = new RaycastHit2D[1];
+            Ray ray = new Ray(Vector3.zero, Vector3.forward);
+            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, results, float.PositiveInfinity, -1), "no 2D world");
+            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, null, float.PositiveInfinity, -1), "null array");
+            Transform owner = Native.NewTransform("2D body", null);
+            try
+            {
+                Rigidbody2D body = (Rigidbody2D)Native.AddComponent(owner, 50);
+                body.AddForce(new Vector2(1, 2));
+                body.AddTorque(3);
+            }
+            finally
+            {
+                Native.DestroyGameObject(owner);
+            }
+        }
     }
 }
