@@ -386,7 +386,7 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
         Report(g_CookingOutput, "Cooking a convex mesh failed: no vertices or a non-finite vertex.");
         return false;
     }
-    if (!ComputeHull(&points[0].x, 12, (int)points.size(), hull, planes))
+    if (!ComputeHull(reinterpret_cast<const float*>(points.data()), 12, (int)points.size(), hull, planes))
     {
         Report(g_CookingOutput, "Cooking a convex mesh failed: the vertices span no hull.");
         return false;
@@ -1179,7 +1179,7 @@ NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
     if (ok)
     {
         const NxU32 count = stream.readDword();
-        ok = ReadVertices(stream, count, points) && ComputeHull(&points[0].x, 12, (int)count, impl->vertices, impl->planes);
+        ok = ReadVertices(stream, count, points) && ComputeHull(reinterpret_cast<const float*>(points.data()), 12, (int)count, impl->vertices, impl->planes);
     }
     if (!ok)
     {

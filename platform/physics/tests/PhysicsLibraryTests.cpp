@@ -177,6 +177,10 @@ TEST_F(PhysicsLibrary, CookedStreamsAreCheckedBeforeUse)
     EXPECT_EQ(convexMesh->getNbVertices(), 4u);
     EXPECT_EQ(convexMesh->getNbPlanes(), 4u);
     sdk->releaseConvexMesh(*convexMesh);
+    // A convex stream that says it holds no vertices.
+    ByteStream empty;
+    empty.storeBuffer("QCVX", 4).storeDword(1).storeDword(0);
+    EXPECT_EQ(sdk->createConvexMesh(empty), nullptr);
     convex.numVertices = 2;  // two points span no hull
     ByteStream none;
     EXPECT_FALSE(NxCookConvexMesh(convex, none));
