@@ -73,6 +73,8 @@
     X(GUIText, 132, GUIElement, false, true) \
     X(GUIElement, 133, Behaviour, true, false) \
     X(PhysicMaterial, 134, NamedObject, false, true) \
+    X(SphereCollider, 135, Collider, false, true) \
+    X(CapsuleCollider, 136, Collider, false, true) \
     X(SkinnedMeshRenderer, 137, Renderer, false, true) \
     X(BuildSettings, 141, GlobalGameManager, false, true) \
     X(ResourceManager, 147, GlobalGameManager, false, true) \

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/IPhysics.h"
 #include "foundation/math/AABB.h"
@@ -67,6 +68,34 @@ struct RaycastSegment
     int32_t id;
     Vector3f start;
     Vector3f end;
+};
+
+// The hit of a segment in a batch: the segment's index in the input, the world point and normal,
+// the instance IDs of the collider and of its rigid body (the collider's own without one).
+struct RaycastSegmentHit
+{
+    int32_t index;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID;
+    int32_t rigidbodyInstanceID;
+};
+
+// The physics module's ray casts for engine code outside physics (particle collision, flares);
+// null while the module is absent. RaycastBatch may be called from job threads.
+class IRaycast
+{
+public:
+    virtual ~IRaycast() {}
+    // The nearest non-trigger hit of every segment (zero-length segments none), appended to hits
+    // in segment order; layerMask selects layers, staticOnly static colliders only. Returns the
+    // number of hits appended.
+    virtual int RaycastBatch(const RaycastSegment* segments, int count, std::vector<RaycastSegmentHit>& hits,
+                             int layerMask, bool staticOnly) = 0;
+    // The closest hit of a ray (unit direction) within maxDistance: point, normal and the IDs
+    // (index 0). False on a miss.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, int layerMask,
+                         RaycastSegmentHit& hit) = 0;
 };
 
 struct RaycastBounds

@@ -15,6 +15,13 @@ void RegisterAsyncOperationBindings();
 void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
+void RegisterBoxColliderBindings();
+void RegisterMeshColliderBindings();
+void RegisterPhysicsBindings();
+void RegisterPhysics2DBindings();
+void RegisterPolygonCollider2DBindings();
+void RegisterRigidbody2DBindings();
+void RegisterRigidbodyBindings();
 void RegisterCollider2DBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
@@ -64,6 +71,13 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterAudioBindings,
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
+    &RegisterBoxColliderBindings,
+    &RegisterMeshColliderBindings,
+    &RegisterPhysicsBindings,
+    &RegisterPhysics2DBindings,
+    &RegisterPolygonCollider2DBindings,
+    &RegisterRigidbody2DBindings,
+    &RegisterRigidbodyBindings,
     &RegisterCollider2DBindings,
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,

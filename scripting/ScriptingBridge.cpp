@@ -264,6 +264,11 @@ void SetScriptingArrayElement(ScriptingArrayPtr array, size_t index, ScriptingOb
                                   ToMono(value));
 }
 
+void StoreScriptingReference(void* slot, ScriptingObjectPtr value)
+{
+    mono_gc_wbarrier_generic_store(slot, ToMono(value));
+}
+
 int32_t GetScriptingArrayInt32(ScriptingArrayPtr array, size_t index)
 {
     int32_t value;

@@ -99,6 +99,9 @@ T* GetScriptingArrayElementPtr(ScriptingArrayPtr array, size_t index)
 // bounds or type check.
 ScriptingObjectPtr GetScriptingArrayElement(ScriptingArrayPtr array, size_t index);
 void SetScriptingArrayElement(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr value);
+// Stores a reference into a field inside managed memory (a value-type element of an array, for
+// example) through the collector's write barrier.
+void StoreScriptingReference(void* slot, ScriptingObjectPtr value);
 // 32-bit elements. No bounds check.
 int32_t GetScriptingArrayInt32(ScriptingArrayPtr array, size_t index);
 void SetScriptingArrayInt32(ScriptingArrayPtr array, size_t index, int32_t value);

@@ -85,6 +85,8 @@ const ExpectedClass kExpectedClasses[] = {
     {132, "GUIText", 133, false},
     {133, "GUIElement", 8, true},
     {134, "PhysicMaterial", 130, false},
+    {135, "SphereCollider", 56, false},
+    {136, "CapsuleCollider", 56, false},
     {137, "SkinnedMeshRenderer", 25, false},
     {141, "BuildSettings", 6, false},
     {147, "ResourceManager", 6, false},
@@ -101,7 +103,7 @@ const ExpectedClass kExpectedClasses[] = {
 };
 
 // Classes whose registration only the module descriptors' never-called functions would do.
-const int kNeverRegistered[] = {164, 165, 166, 167, 168, 169, 170, 181, 158, 156, 193, 57, 59, 75, 135, 136,
+const int kNeverRegistered[] = {164, 165, 166, 167, 168, 169, 170, 181, 158, 156, 193, 57, 59, 75,
                                 138, 140, 143, 144, 145, 146, 153, 183, 160, 161, 163, 154, 93, 91, 90, 221};
 
 std::vector<int> DerivedClasses(int base, bool onlyNonAbstract)
@@ -115,7 +117,7 @@ std::vector<int> DerivedClasses(int base, bool onlyNonAbstract)
 TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 78u);
+    ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 80u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
         SCOPED_TRACE(expected.name);
@@ -148,7 +150,7 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
     for (int id = 0; id < kClassIDLimit; ++id)
         if (FindObjectClass(id) != nullptr && id != TestObject::kClassID && id != DerivedTestObject::kClassID)
             ++registered;
-    EXPECT_EQ(registered, 78);
+    EXPECT_EQ(registered, 80);
     EXPECT_EQ(GetClassCount(), 235);
 
     // The classes linked into this program carry their size; the others have none yet.
@@ -169,7 +171,6 @@ TEST(ClassRegistry, ModuleOnlyClassesStayUnregistered)
         EXPECT_EQ(CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
         EXPECT_FALSE(IsDerivedFrom(id, 0));
     }
-    EXPECT_EQ(ClassNameToID("SphereCollider"), -1);
     EXPECT_EQ(ClassNameToID("AnimatorController"), -1);
 }
 
@@ -198,7 +199,7 @@ TEST(ClassRegistry, FindAllDerivedClassesAnswersInAscendingOrder)
     QUARN_TEST_IN_A_FRESH_PROCESS();
     EXPECT_EQ(DerivedClasses(2, true),
               (std::vector<int>{2, 4, 20, 23, 33, 50, 54, 60, 61, 64, 65, 68, 81, 82, 92, 95, 108, 111, 114, 131, 132,
-                                137, 198, 199, 205}));
+                                135, 136, 137, 198, 199, 205}));
     EXPECT_EQ(DerivedClasses(8, false),
               (std::vector<int>{8, 20, 53, 60, 61, 68, 69, 81, 82, 92, 95, 108, 111, 114, 131, 132, 133, 180, 230}));
     EXPECT_EQ(DerivedClasses(130, true), (std::vector<int>{21, 28, 43, 48, 49, 62, 74, 83, 84, 89, 115, 117, 128, 134, 150}));

@@ -1,7 +1,57 @@
+using System.Runtime.CompilerServices;
+
 namespace QuarnEngine
 {
-    // The managed mirror of a 3D rigid body (class ID 54). Its members come with its own API.
+    // The managed mirror of a 3D rigid body (class ID 54): its velocity, forces and torques, its
+    // centre of mass and kinematic moves. A null or destroyed body raises NullReferenceException.
     public class Rigidbody : Component
     {
+        public Vector3 velocity
+        {
+            get
+            {
+                Vector3 value = new Vector3();
+                INTERNAL_get_velocity(out value);
+                return value;
+            }
+        }
+
+        public Vector3 centerOfMass
+        {
+            set { INTERNAL_set_centerOfMass(ref value); }
+        }
+
+        public void AddForce(Vector3 force, ForceMode mode)
+        {
+            INTERNAL_CALL_AddForce(this, ref force, mode);
+        }
+
+        public void AddTorque(Vector3 torque, ForceMode mode)
+        {
+            INTERNAL_CALL_AddTorque(this, ref torque, mode);
+        }
+
+        public void MovePosition(Vector3 position)
+        {
+            INTERNAL_CALL_MovePosition(this, ref position);
+        }
+
+        public void MoveRotation(Quaternion rotation)
+        {
+            INTERNAL_CALL_MoveRotation(this, ref rotation);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_velocity(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_centerOfMass(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_AddForce(Rigidbody self, ref Vector3 force, ForceMode mode);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_AddTorque(Rigidbody self, ref Vector3 torque, ForceMode mode);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_MovePosition(Rigidbody self, ref Vector3 position);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_MoveRotation(Rigidbody self, ref Quaternion rotation);
     }
 }

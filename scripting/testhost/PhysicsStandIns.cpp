@@ -1,5 +1,5 @@
-// Stand-ins for the physics components, whose code the test host does not link, and the test
-// natives that use them (see TestSupport.h).
+// Stand-ins for the 2D physics components, whose code the test host does not link yet, and the
+// test natives that reach the physics module the host links (see TestSupport.h).
 #include "core/ClassIDs.h"
 #include "core/Behaviour.h"
 #include "core/EngineClasses.h"
@@ -8,28 +8,14 @@
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/bindings/PhysicsComponentAccess.h"
 #include "scripting/testhost/TestSupport.h"
+#include "core/ClassRegistry.h"
+#include "core/GameManager.h"
+#include "physics/PhysicsManager.h"
 
 namespace
 {
-// A box collider, a 2D box collider and the two rigid bodies, with no state. They exist so that
-// the collider bindings can be crossed with live objects; a host that links the physics module
-// must drop them.
-class StandInBoxCollider : public Quarn::Component
-{
-public:
-    static constexpr int kClassID = kBoxColliderClassID;
-    StandInBoxCollider(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
-    int GetClassID() const override { return kClassID; }
-};
-
-class StandInRigidbody : public Quarn::Component
-{
-public:
-    static constexpr int kClassID = kRigidbodyClassID;
-    StandInRigidbody(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
-    int GetClassID() const override { return kClassID; }
-};
-
+// A 2D box collider and a 2D rigid body with no state. They exist so that the 2D collider
+// bindings can be crossed with live objects; the host drops them when it links the 2D world.
 class StandInRigidbody2D : public Quarn::Component
 {
 public:
@@ -48,8 +34,6 @@ public:
     void RemoveFromManager() override {}
 };
 
-QUARN_IMPLEMENT_ENGINE_CLASS(StandInBoxCollider, nullptr, nullptr, nullptr);
-QUARN_IMPLEMENT_ENGINE_CLASS(StandInRigidbody, nullptr, nullptr, nullptr);
 QUARN_IMPLEMENT_ENGINE_CLASS(StandInRigidbody2D, nullptr, nullptr, nullptr);
 QUARN_IMPLEMENT_ENGINE_CLASS(StandInBoxCollider2D, nullptr, nullptr, nullptr);
 
@@ -64,22 +48,45 @@ ScriptingObjectPtr Native_AddComponent(ScriptingObjectPtr owner, int classID)
         Quarn::AddComponentByClassID(*found->GetGameObjectPtr(), classID, nullptr, nullptr, 0));
 }
 
-// The physics stand-in's answer: a collider is held by the rigid body of its own game object.
-Object* SiblingRigidbody(Object& collider, int rigidbodyClassID)
+// The 2D stand-in's answer: a 2D collider is held by the 2D rigid body of its own game object.
+Object* SiblingRigidbody2D(Object& collider)
 {
     GameObject* gameObject = static_cast<Quarn::Component&>(collider).GetGameObjectPtr();
-    return gameObject != nullptr ? Quarn::FindComponentOfClass(*gameObject, rigidbodyClassID) : nullptr;
+    return gameObject != nullptr ? Quarn::FindComponentOfClass(*gameObject, StandInRigidbody2D::kClassID) : nullptr;
 }
 
-const PhysicsComponentAccess kStandInPhysics = {
-    [](Object& collider) { return SiblingRigidbody(collider, StandInRigidbody::kClassID); },
-    [](Object& collider) { return SiblingRigidbody(collider, StandInRigidbody2D::kClassID); },
-};
+// The physics module's answers, with the 2D stand-in's while it is installed.
+const PhysicsComponentAccess* g_ModuleAccess = nullptr;
+PhysicsComponentAccess g_WithStandIn;
 
-// Installs (true) or removes (false) the physics stand-in's answers.
+// Installs (true) or removes (false) the 2D stand-in's answer beside the module's.
 void Native_SetPhysicsStandIn(bool installed)
 {
-    SetPhysicsComponentAccess(installed ? &kStandInPhysics : nullptr);
+    if (installed)
+    {
+        g_ModuleAccess = GetPhysicsComponentAccess();
+        g_WithStandIn = g_ModuleAccess != nullptr ? *g_ModuleAccess : PhysicsComponentAccess{};
+        g_WithStandIn.collider2DAttachedRigidbody = &SiblingRigidbody2D;
+        SetPhysicsComponentAccess(&g_WithStandIn);
+    }
+    else if (GetPhysicsComponentAccess() == &g_WithStandIn)
+        SetPhysicsComponentAccess(g_ModuleAccess);
+}
+
+// Whether scene ray casts hit triggers: the physics manager's setting (one is made for the host
+// when none was loaded).
+void Native_SetRaycastsHitTriggers(bool value)
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    if (manager == nullptr)
+    {
+        manager = static_cast<PhysicsManager*>(
+            CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemPhysics, kCreateObjectDefault));
+        manager->ResetDefaults();
+        SetManagerAt(kPhysicsManager, manager);
+        manager->OnAfterLoad(kDefaultAwakeFromLoad);
+    }
+    manager->SetRaycastsHitTriggers(value);
 }
 
 }
@@ -88,4 +95,5 @@ void RegisterPhysicsStandInBindings()
 {
     RegisterInternalCall("QuarnEngine.Tests.Native::AddComponent", &Native_AddComponent);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetPhysicsStandIn", &Native_SetPhysicsStandIn);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetRaycastsHitTriggers", &Native_SetRaycastsHitTriggers);
 }

@@ -84,15 +84,20 @@ namespace QuarnEngine.Tests
         public static extern void SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl);
 
         // A new component of the class ID on the component's game object. Besides the engine's own
-        // classes the host makes stand-ins of the box collider (65), 2D box collider (61), rigid
-        // body (54) and 2D rigid body (50).
+        // classes (the physics module's colliders among them) the host makes stand-ins of the 2D
+        // box collider (61) and the 2D rigid body (50).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Component AddComponent(Component owner, int classID);
 
-        // Installs (true) or removes (false) the host's stand-in of the physics components: a
-        // collider is then held by the rigid body of its own game object.
+        // Installs (true) or removes (false) the host's stand-in of the 2D physics components: a
+        // 2D collider is then held by the 2D rigid body of its own game object.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetPhysicsStandIn(bool installed);
+
+        // The physics manager's setting whether scene ray casts hit triggers (read when a
+        // collider is made a trigger).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetRaycastsHitTriggers(bool value);
 
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]

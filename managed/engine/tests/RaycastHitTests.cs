@@ -1,5 +1,5 @@
-// Ray-cast hit records: their collider and the rigid body behind it, with the host's stand-ins for
-// the physics components (scripting/testhost/TestSupport.cpp).
+// Ray-cast hit records: their collider and the rigid body behind it, with the physics module the
+// host links (3D) and the host's stand-ins for the 2D components (scripting/testhost).
 using System;
 using System.Reflection;
 
@@ -8,7 +8,6 @@ namespace QuarnEngine.Tests
     public class RaycastHitTests
     {
         const int kBoxCollider = 65;
-        const int kRigidbody = 54;
         const int kBoxCollider2D = 61;
         const int kRigidbody2D = 50;
 
@@ -43,13 +42,23 @@ namespace QuarnEngine.Tests
         [Test]
         public void AHitsRigidBodyIsTheOneThePhysicsComponentsAttachToItsCollider()
         {
+            // A 3D collider sits on a static actor until rigid bodies exist: no body.
+            Transform owner = Native.NewTransform("3D collider", null);
+            try
+            {
+                Collider box = (Collider)Native.AddComponent(owner, kBoxCollider);
+                Check.True(box.attachedRigidbody == null, "3D: attached");
+                Check.True(HitOn(box).rigidbody == null, "3D: through a hit");
+            }
+            finally
+            {
+                Native.DestroyGameObject(owner);
+            }
+
             // Each case: collider class, rigid body class, and how to read the collider's body
             // directly and through a hit on it.
             object[][] cases =
             {
-                new object[] { "3D", kBoxCollider, kRigidbody,
-                    (Func<Component, Object>)(c => ((Collider)c).attachedRigidbody),
-                    (Func<Component, Object>)(c => HitOn((Collider)c).rigidbody) },
                 new object[] { "2D", kBoxCollider2D, kRigidbody2D,
                     (Func<Component, Object>)(c => ((Collider2D)c).attachedRigidbody),
                     (Func<Component, Object>)(c => HitOn((Collider2D)c).rigidbody) },
@@ -67,7 +76,7 @@ namespace QuarnEngine.Tests
                 try
                 {
                     Check.True(collider != null && body != null && lone != null, label + ": stand-ins made");
-                    // Without a physics module no collider is in a simulation.
+                    // Without the 2D world no 2D collider is in a simulation.
                     Check.True(attached(collider) == null, label + ": no physics, attached");
                     Check.True(throughHit(collider) == null, label + ": no physics, through a hit");
 
@@ -92,7 +101,6 @@ namespace QuarnEngine.Tests
             Transform owner = Native.NewTransform("destroyed colliders", null);
             Collider collider = (Collider)Native.AddComponent(owner, kBoxCollider);
             Collider2D collider2D = (Collider2D)Native.AddComponent(owner, kBoxCollider2D);
-            Native.AddComponent(owner, kRigidbody);
             Native.AddComponent(owner, kRigidbody2D);
             RaycastHit hit = HitOn(collider);
             RaycastHit2D hit2D = HitOn(collider2D);

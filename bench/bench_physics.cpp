@@ -1,0 +1,237 @@
+// Closest-hit ray casts of the physics components against the physics library they stand on.
+//
+// The scene: 256 unit boxes on a 16 x 16 grid (2 apart) and a 2,000-triangle mesh (a 40 x 25 grid
+// of quads) below them, as box colliders and a mesh collider on static actors. 10,000 rays from
+// above in fixed pseudo-random directions, 200 long.
+//   BM_EngineRaycast      PhysicsManager::Raycast per ray (what scripts and the UI kits call)
+//   BM_BareBulletRayTest  the same rays through a bare Bullet collision world's rayTest with the
+//                         same shapes (the baseline; goal: the engine within 1.5x)
+//   BM_RaycastSeparate    IRaycast::Raycast per segment (what a caller without the batch does)
+//   BM_RaycastBatch       the same segments as one IRaycast::RaycastBatch (must beat the above)
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+#include "core/EngineRuntime.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/math/Ray.h"
+#include "physics/PhysicsManager.h"
+#include "physics/colliders/MeshCollider.h"
+#include "physics/colliders/PrimitiveColliders.h"
+#include "player/GameObjectUtility.h"
+#include "player/ModuleInterfaces.h"
+#include "render/mesh/Mesh.h"
+
+namespace
+{
+constexpr int kRayCount = 10000;
+constexpr float kRayLength = 200;
+
+struct Grid
+{
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> indices;
+};
+
+// 40 x 25 quads (2,000 triangles) at height -1, 1.5 apart, centred on the box grid.
+Grid MakeGrid()
+{
+    Grid grid;
+    const int columns = 40, rows = 25;
+    for (int z = 0; z <= rows; ++z)
+        for (int x = 0; x <= columns; ++x)
+            grid.vertices.push_back(Vector3f(-30 + x * 1.5f, -1 + 0.25f * std::sin(x * 0.7f + z), -20 + z * 1.6f));
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x)
+        {
+            const uint32_t a = z * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+            grid.indices.insert(grid.indices.end(), {a, c, b, b, c, d});
+        }
+    return grid;
+}
+
+Vector3f BoxPosition(int i)
+{
+    return Vector3f(-16 + (i % 16) * 2.0f, 0, -16 + (i / 16) * 2.0f);
+}
+
+// Rays from above the scene, aimed down at fixed pseudo-random points.
+std::vector<Ray> MakeRays()
+{
+    std::vector<Ray> rays;
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) * (1.0f / 16777216.0f);
+    };
+    for (int i = 0; i < kRayCount; ++i)
+    {
+        const Vector3f origin(-25 + 50 * next(), 20, -20 + 40 * next());
+        const Vector3f target(-30 + 60 * next(), -1, -20 + 40 * next());
+        Vector3f d = target - origin;
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        rays.push_back(Ray(origin, d / length));
+    }
+    return rays;
+}
+
+struct EngineScene
+{
+    std::vector<Ray> rays = MakeRays();
+    std::vector<RaycastSegment> segments;
+    Grid grid = MakeGrid();
+
+    EngineScene()
+    {
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        for (int i = 0; i < 256; ++i)
+        {
+            Quarn::GameObject* box = CreateGameObjectWithComponents("box", {"Transform", "BoxCollider"});
+            box->QueryTransform()->SetPosition(BoxPosition(i));
+            static_cast<BoxCollider*>(Quarn::FindComponentOfClass(*box, BoxCollider::kClassID))->SetSize(Vector3f(1, 1, 1));
+        }
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->SetVertices(grid.vertices.data(), grid.vertices.size());
+        mesh->SetIndices(grid.indices.data(), grid.indices.size(), 0, kPrimitiveTriangles);
+        Quarn::GameObject* ground = CreateGameObjectWithComponents("ground", {"Transform", "MeshCollider"});
+        static_cast<MeshCollider*>(Quarn::FindComponentOfClass(*ground, MeshCollider::kClassID))->SetSharedMesh(PPtr<Mesh>(mesh));
+        for (const Ray& ray : rays)
+            segments.push_back(RaycastSegment{0, ray.origin, ray.origin + ray.direction * kRayLength});
+    }
+};
+
+EngineScene& Scene()
+{
+    static EngineScene scene;
+    return scene;
+}
+
+struct BareBulletWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btTriangleIndexVertexArray* array;
+    btBvhTriangleMeshShape* mesh;
+    std::vector<btCollisionObject*> objects;
+
+    BareBulletWorld(const Grid& grid)
+    {
+        for (int i = 0; i < 256; ++i)
+        {
+            btCollisionObject* object = new btCollisionObject();
+            object->setCollisionShape(&box);
+            const Vector3f p = BoxPosition(i);
+            object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            world.addCollisionObject(object);
+            objects.push_back(object);
+        }
+        array = new btTriangleIndexVertexArray((int)grid.indices.size() / 3, (int*)grid.indices.data(), 12,
+                                               (int)grid.vertices.size(), (btScalar*)grid.vertices.data(), 12);
+        mesh = new btBvhTriangleMeshShape(array, true, true);
+        btCollisionObject* ground = new btCollisionObject();
+        ground->setCollisionShape(mesh);
+        world.addCollisionObject(ground);
+        objects.push_back(ground);
+        world.updateAabbs();
+    }
+
+    ~BareBulletWorld()
+    {
+        for (btCollisionObject* object : objects)
+        {
+            world.removeCollisionObject(object);
+            delete object;
+        }
+        delete mesh;
+        delete array;
+    }
+};
+
+void BM_EngineRaycast(benchmark::State& state)
+{
+    EngineScene& scene = Scene();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        RaycastHit hit;
+        for (const Ray& ray : scene.rays)
+            hits += PhysicsManager::Raycast(ray, kRayLength, hit, -1);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+BENCHMARK(BM_EngineRaycast)->Unit(benchmark::kMillisecond);
+
+void BM_BareBulletRayTest(benchmark::State& state)
+{
+    EngineScene& scene = Scene();
+    BareBulletWorld bullet(scene.grid);
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        for (const Ray& ray : scene.rays)
+        {
+            const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+            const Vector3f end = ray.origin + ray.direction * kRayLength;
+            const btVector3 to(end.x, end.y, end.z);
+            btCollisionWorld::ClosestRayResultCallback callback(from, to);
+            bullet.world.rayTest(from, to, callback);
+            hits += callback.hasHit();
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+BENCHMARK(BM_BareBulletRayTest)->Unit(benchmark::kMillisecond);
+
+void BM_RaycastSeparate(benchmark::State& state)
+{
+    EngineScene& scene = Scene();
+    IRaycast* raycast = GetIRaycast();
+    int hits = 0;
+    for (auto _ : state)
+    {
+        hits = 0;
+        RaycastSegmentHit hit;
+        for (const Ray& ray : scene.rays)
+            hits += raycast->Raycast(ray.origin, ray.direction, kRayLength, -1, hit);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["hits"] = hits;
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+BENCHMARK(BM_RaycastSeparate)->Unit(benchmark::kMillisecond);
+
+void BM_RaycastBatch(benchmark::State& state)
+{
+    EngineScene& scene = Scene();
+    IRaycast* raycast = GetIRaycast();
+    std::vector<RaycastSegmentHit> hits;
+    hits.reserve(kRayCount);
+    for (auto _ : state)
+    {
+        hits.clear();
+        raycast->RaycastBatch(scene.segments.data(), (int)scene.segments.size(), hits, -1, false);
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.counters["hits"] = (double)hits.size();
+    state.SetItemsProcessed(state.iterations() * kRayCount);
+}
+BENCHMARK(BM_RaycastBatch)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,167 @@
+// Scene ray casts and the collider API against colliders the physics module builds: each test
+// makes its own game objects and destroys them.
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+
+namespace QuarnEngine.Tests
+{
+    public class PhysicsTests
+    {
+        const int kBoxCollider = 65;
+        const int kSphereCollider = 135;
+
+        static Vector3 NormalOf(RaycastHit hit)
+        {
+            return (Vector3)typeof(RaycastHit).GetField("m_Normal", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(hit);
+        }
+
+        // Game objects made for one test, destroyed after it.
+        class Scene : IDisposable
+        {
+            readonly List<Transform> m_Owners = new List<Transform>();
+
+            public T Add<T>(int classID, Vector3 position) where T : Collider
+            {
+                Transform owner = Native.NewTransform(typeof(T).Name, null);
+                m_Owners.Add(owner);
+                owner.position = position;
+                return (T)Native.AddComponent(owner, classID);
+            }
+
+            public BoxCollider Box(Vector3 position, Vector3 size)
+            {
+                BoxCollider box = Add<BoxCollider>(kBoxCollider, position);
+                box.size = size;
+                return box;
+            }
+
+            public void Dispose()
+            {
+                foreach (Transform owner in m_Owners)
+                    Native.DestroyGameObject(owner);
+            }
+        }
+
+        [Test]
+        public void ABoxAndASphereAreHitExactly()
+        {
+            using (Scene scene = new Scene())
+            {
+                BoxCollider box = scene.Box(new Vector3(0.3f, 0.2f, 5), new Vector3(2, 2, 2));
+                Collider sphere = scene.Add<Collider>(kSphereCollider, new Vector3(0, 0, -3));
+                RaycastHit hit;
+                Check.True(Physics.Raycast(Vector3.zero, new Vector3(0, 0, 2), out hit, float.PositiveInfinity, -5), "box hit");
+                Check.Bits(new Vector3(0, 0, 4), hit.point, "box point");
+                Check.Bits(new Vector3(0, 0, -1), NormalOf(hit), "box normal");
+                Check.Bits(4f, hit.distance, "box distance");
+                Check.True(ReferenceEquals(box, hit.collider), "box collider");
+
+                Check.True(Physics.Raycast(new Ray(Vector3.zero, new Vector3(0, 0, -1)), out hit, float.PositiveInfinity, -5), "sphere hit");
+                Check.Bits(2.5f, hit.distance, "sphere distance");
+                Check.True(ReferenceEquals(sphere, hit.collider), "sphere collider");
+
+                // The collider's own ray cast names the collider it was asked of.
+                Check.True(box.Raycast(new Ray(Vector3.zero, Vector3.forward), out hit, 10), "own ray cast");
+                Check.True(ReferenceEquals(box, hit.collider), "own ray cast collider");
+                Check.False(box.Raycast(new Ray(Vector3.zero, Vector3.forward), out hit, 3), "own ray cast too short");
+                Check.True(hit.collider == null, "a miss names no collider");
+                Check.Bits(new Vector3(2, 2, 2), box.size, "size read back");
+                Bounds bounds = box.bounds;
+                Check.True(Mathf.Abs(bounds.center.x - 0.3f) < 1e-6f && Mathf.Abs(bounds.center.y - 0.2f) < 1e-6f &&
+                           bounds.center.z == 5, "bounds centre");
+                Check.True(Mathf.Abs(bounds.extents.x - 1) < 1e-6f && bounds.extents.z == 1, "bounds extents");
+            }
+        }
+
+        [Test]
+        public void AnInfiniteRayReachesAFarBox()
+        {
+            using (Scene scene = new Scene())
+            {
+                BoxCollider far = scene.Box(new Vector3(0, 0, 1000000), new Vector3(2, 2, 2));
+                RaycastHit hit;
+                Check.True(Physics.Raycast(new Ray(Vector3.zero, Vector3.forward), out hit, float.PositiveInfinity, -5), "hit");
+                Check.Bits(999999f, hit.distance, "distance");
+                Check.True(ReferenceEquals(far, hit.collider), "collider");
+                Check.True(Physics.Raycast(new Ray(Vector3.zero, Vector3.forward)), "any hit");
+            }
+        }
+
+        [Test]
+        public void MasksTriggersAndDisabledCollidersAreRespected()
+        {
+            using (Scene scene = new Scene())
+            {
+                scene.Box(new Vector3(0, 0, 2), Vector3.one).gameObject.layer = 2;
+                BoxCollider trigger = scene.Box(new Vector3(0, 0, 4), Vector3.one);
+                BoxCollider disabled = scene.Box(new Vector3(0, 0, 6), Vector3.one);
+                BoxCollider wall = scene.Box(new Vector3(0, 0, 8), Vector3.one);
+                Ray ray = new Ray(Vector3.zero, Vector3.forward);
+                RaycastHit hit;
+                Check.True(Physics.Raycast(ray, out hit, float.PositiveInfinity, -5), "default mask");
+                Check.True(ReferenceEquals(trigger, hit.collider), "the default mask skips layer 2");
+
+                disabled.enabled = false;
+                Check.False(disabled.enabled, "disabled");
+                Native.SetRaycastsHitTriggers(false);
+                try
+                {
+                    trigger.isTrigger = true;
+                    Check.True(Physics.Raycast(ray, out hit, float.PositiveInfinity, -5), "past the trigger");
+                    Check.True(ReferenceEquals(wall, hit.collider), "the trigger and the disabled box are passed");
+                }
+                finally
+                {
+                    Native.SetRaycastsHitTriggers(true);
+                }
+                disabled.enabled = true;
+                trigger.isTrigger = false;
+                Check.True(Physics.Raycast(ray, out hit, float.PositiveInfinity, -5), "trigger solid again");
+                Check.True(ReferenceEquals(trigger, hit.collider), "hit again");
+            }
+        }
+
+        [Test]
+        public void RaycastAllAndShortDirections()
+        {
+            using (Scene scene = new Scene())
+            {
+                foreach (float z in new float[] { 3, 6, 9 })
+                    scene.Box(new Vector3(0, 0, z), Vector3.one);
+                RaycastHit[] hits = Physics.RaycastAll(new Ray(Vector3.zero, Vector3.forward));
+                Check.Equal(3, hits.Length, "three hits");
+                foreach (RaycastHit hit in hits)
+                    Check.True(hit.collider is BoxCollider, "each hit names its box");
+                RaycastHit[] none = Physics.RaycastAll(new Ray(Vector3.zero, Vector3.up));
+                Check.True(none != null && none.Length == 0, "no hit: an empty array");
+                Check.Equal(0, Physics.RaycastAll(Vector3.zero, Vector3.zero, float.PositiveInfinity, -1).Length, "zero direction, all");
+
+                RaycastHit zero;
+                Check.False(Physics.Raycast(Vector3.zero, Vector3.zero, out zero, float.PositiveInfinity, -1), "zero direction");
+                Check.True(zero.collider == null, "zero direction: no collider");
+                Check.False(Physics.Raycast(Vector3.zero, new Vector3(0, 0, 1e-6f), float.PositiveInfinity, -1), "too short, any");
+            }
+        }
+    
+        [Test]
+        public void TheTwoDimensionalMembersActOnNothingYet()
+        {
+            RaycastHit2D[] results = new RaycastHit2D[1];
+            Ray ray = new Ray(Vector3.zero, Vector3.forward);
+            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, results, float.PositiveInfinity, -1), "no 2D world");
+            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, null, float.PositiveInfinity, -1), "null array");
+            Transform owner = Native.NewTransform("2D body", null);
+            try
+            {
+                Rigidbody2D body = (Rigidbody2D)Native.AddComponent(owner, 50);
+                body.AddForce(new Vector2(1, 2));
+                body.AddTorque(3);
+            }
+            finally
+            {
+                Native.DestroyGameObject(owner);
+            }
+        }
+    }
+}

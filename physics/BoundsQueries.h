@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/GameObject.h"
+#include "foundation/math/AABB.h"
+
+// The local box of a game object, as colliders size themselves from it in Reset: its enabled
+// renderer's bounds brought into the game object's space, else its mesh filter's mesh bounds.
+// False with the empty box (zero centre and extent) when it has neither. Main thread only.
+bool CalculateLocalAABB(Quarn::GameObject& gameObject, AABB& out);

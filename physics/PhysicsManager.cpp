@@ -1,0 +1,460 @@
+#include "physics/PhysicsManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/ClassRegistry.h"
+#include "core/EngineClasses.h"
+#include "core/serialize/BinaryReadTransfer.h"
+#include "core/serialize/BinaryWriteTransfer.h"
+#include "core/serialize/ConversionRegistry.h"
+#include "core/serialize/PPtrRemapTransfer.h"
+#include "core/serialize/TypeTreeTransfer.h"
+#include "foundation/CallbackArray.h"
+#include "foundation/Log.h"
+#include "foundation/Memory.h"
+#include "foundation/math/Ray.h"
+#include "physics/Collider.h"
+#include "physics/PhysicMaterial.h"
+#include "physics/PhysicsModule.h"
+#include "player/PlayerLoop.h"
+#include "player/TimeManager.h"
+
+namespace
+{
+// Every allocation of the physics library, under the "Physics" label.
+class PhysicsAllocator : public NxUserAllocator
+{
+public:
+    void* mallocDebug(size_t size, const char*, int) override { return malloc(size); }
+    void* mallocDebug(size_t size, const char*, int, const char*, int) override { return malloc(size); }
+    void* malloc(size_t size) override { return AllocateWithLabel(size, 16, kMemPhysics, 0, "", __LINE__); }
+    void* malloc(size_t size, int) override { return malloc(size); }
+    void* realloc(void* memory, size_t size) override
+    {
+        return ReallocateWithLabel(memory, size, 16, kMemPhysics, 0, "", __LINE__);
+    }
+    void free(void* memory) override { FreeWithLabel(memory, kMemPhysics); }
+    void check() override {}
+};
+
+// The library's messages go to the log; code 206 (a warning the library repeats) is dropped.
+class ErrorStream : public NxUserOutputStream
+{
+public:
+    void reportError(int code, const char* message, const char* file, int line) override
+    {
+        if (code == NXE_DB_WARNING)
+            return;
+        LogMessage(message, 0, file, line, kLogModeError, 0, 0);
+    }
+    int reportAssertViolation(const char* message, const char* file, int line) override
+    {
+        LogMessage(message, 0, file, line, kLogModeAssert, 0, 0);
+        return 0;
+    }
+    void print(const char* message) override { LogMessage(message, 0, "", 0, kLogModeLog, 0, 0); }
+};
+
+PhysicsAllocator g_Allocator;
+ErrorStream g_ErrorStream;
+NxPhysicsSDK* g_SDK = nullptr;
+NxScene* g_Scene = nullptr;
+NxScene* g_DormantScene = nullptr;
+std::vector<RaycastHit> g_RaycastAllHits;
+
+// Layer mask bits over the 32 shape groups.
+NxU32 GroupsOf(int layerMask)
+{
+    return (NxU32)layerMask;
+}
+
+NxRay ToNxRay(const Ray& ray)
+{
+    return NxRay{{ray.origin.x, ray.origin.y, ray.origin.z}, {ray.direction.x, ray.direction.y, ray.direction.z}};
+}
+
+float LibraryDistance(float maxDistance)
+{
+    return std::isinf(maxDistance) && maxDistance > 0 ? NX_MAX_REAL : maxDistance;
+}
+
+void FillSceneDesc(NxSceneDesc& desc)
+{
+    desc = NxSceneDesc();
+    desc.maxTimestep = 1.0f / 60.0f;
+    desc.maxIter = 8;
+    desc.flags = 0x40;
+    desc.subdivisionLevel = 5;
+    desc.staticStructure = 4;
+    desc.dynamicTreeRebuildRateHint = 100;
+}
+
+// The defaults the file carries for the library-held settings when no library is running.
+constexpr float kNoLibraryBounceThreshold = 2;
+constexpr float kNoLibrarySleepVelocity = 0.15f;
+constexpr float kNoLibrarySleepAngularVelocity = 0.14f;
+constexpr float kNoLibraryMaxAngularVelocity = 7;
+constexpr float kNoLibraryMinPenetration = 1;
+}  // namespace
+
+void ConvertRaycastHit(const NxRaycastHit& in, RaycastHit& out)
+{
+    out.point = Vector3f(in.worldImpact.x, in.worldImpact.y, in.worldImpact.z);
+    out.normal = Vector3f(in.worldNormal.x, in.worldNormal.y, in.worldNormal.z);
+    out.faceID = in.faceID;
+    out.distance = in.distance;
+    out.barycentric = Vector2f(in.u, in.v);
+    out.collider = in.shape != nullptr ? static_cast<Collider*>(in.shape->userData) : nullptr;
+}
+
+PhysicsManager* GetPhysicsManagerPtr()
+{
+    return static_cast<PhysicsManager*>(GetManagerPtrAt(kPhysicsManager));
+}
+
+bool RaycastsHitTriggers()
+{
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager == nullptr || manager->GetRaycastsHitTriggers();
+}
+
+NxPhysicsSDK* PhysicsManager::GetSDK()
+{
+    return g_SDK;
+}
+
+NxScene* PhysicsManager::GetScene()
+{
+    return g_Scene;
+}
+
+NxScene* PhysicsManager::GetDormantScene()
+{
+    return g_DormantScene;
+}
+
+PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
+    : Super(label, mode), m_Gravity(0, -9.81f, 0), m_SolverIterationCount(6), m_RaycastsHitTriggers(true),
+      m_LayerCollisionMatrix(32, 0xFFFFFFFFu)
+{
+    if (g_SDK == nullptr)
+        return;
+    g_SDK->setParameter(NX_SKIN_WIDTH, 0.01f);
+    g_SDK->setParameter(NX_CONTINUOUS_CD, 1.0f);
+    g_SDK->setParameter(NX_CCD_EPSILON, 0.01f);
+    InstallReportCallbacks();
+}
+
+PhysicsManager::~PhysicsManager() {}
+
+void PhysicsManager::ResetDefaults()
+{
+    Super::ResetDefaults();
+    if (g_SDK == nullptr)
+        return;
+    m_Gravity = Vector3f(0, -9.81f, 0);
+    m_LayerCollisionMatrix.resize(32, 0xFFFFFFFFu);
+    m_SolverIterationCount = 6;
+    g_SDK->setParameter(NX_SKIN_WIDTH, 0.01f);
+}
+
+template <class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Gravity, "m_Gravity", kMetaFlagSimpleEditor);
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial", kMetaFlagSimpleEditor);
+
+    // The library keeps these as SDK parameters; the file only carries them.
+    float bounceThreshold = kNoLibraryBounceThreshold, sleepVelocity = kNoLibrarySleepVelocity,
+          sleepAngularVelocity = kNoLibrarySleepAngularVelocity, maxAngularVelocity = kNoLibraryMaxAngularVelocity,
+          minPenetration = kNoLibraryMinPenetration;
+    if (g_SDK != nullptr && !TransferFunction::kIsReading)
+    {
+        bounceThreshold = -g_SDK->getParameter(NX_BOUNCE_THRESHOLD);
+        sleepVelocity = std::sqrt(g_SDK->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED));
+        sleepAngularVelocity = std::sqrt(g_SDK->getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED));
+        maxAngularVelocity = g_SDK->getParameter(NX_MAX_ANGULAR_VELOCITY);
+        minPenetration = g_SDK->getParameter(NX_SKIN_WIDTH);
+    }
+    transfer.Transfer(bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(minPenetration, "m_MinPenetrationForPenalty");
+    transfer.Transfer(m_SolverIterationCount, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix", kMetaFlagHideInEditor);
+
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (g_SDK != nullptr)
+        {
+            g_SDK->setParameter(NX_BOUNCE_THRESHOLD, -bounceThreshold);
+            g_SDK->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, sleepVelocity * sleepVelocity);
+            g_SDK->setParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, sleepAngularVelocity * sleepAngularVelocity);
+            g_SDK->setParameter(NX_MAX_ANGULAR_VELOCITY, maxAngularVelocity);
+            g_SDK->setParameter(NX_SKIN_WIDTH, minPenetration);
+        }
+        m_SolverIterationCount = std::max(1, std::min(100, m_SolverIterationCount));
+        // A matrix of fewer than 32 rows gets the default rows (every layer collides), so the
+        // 32 rows ApplyLayerCollisionMatrix reads always exist.
+        if (m_LayerCollisionMatrix.size() < 32)
+            m_LayerCollisionMatrix.resize(32, 0xFFFFFFFFu);
+    }
+}
+
+QUARN_IMPLEMENT_SERIALIZE(PhysicsManager)
+
+void PhysicsManager::OnAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::OnAfterLoad(mode);
+    if (g_SDK == nullptr)
+        return;
+    g_Scene->setGravity(NxVec3{m_Gravity.x, m_Gravity.y, m_Gravity.z});
+    ApplyLayerCollisionMatrix();
+    if (GetPhysicsManagerPtr() == this)
+        ApplyDefaultMaterial();
+}
+
+void PhysicsManager::SetGravity(const Vector3f& gravity)
+{
+    m_Gravity = gravity;
+    if (g_Scene != nullptr)
+        g_Scene->setGravity(NxVec3{gravity.x, gravity.y, gravity.z});
+}
+
+void PhysicsManager::ApplyLayerCollisionMatrix()
+{
+    if (g_Scene == nullptr || m_LayerCollisionMatrix.size() < 32)
+        return;
+    for (int i = 0; i < 32; ++i)
+        for (int j = i; j < 32; ++j)
+            g_Scene->setGroupCollisionFlag((NxCollisionGroup)i, (NxCollisionGroup)j, (m_LayerCollisionMatrix[i] >> j) & 1);
+}
+
+void PhysicsManager::ApplyDefaultMaterial()
+{
+    if (g_Scene == nullptr)
+        return;
+    m_DefaultMaterialCache = m_DefaultMaterial.Dereference();
+    if (m_DefaultMaterialCache != nullptr)
+    {
+        m_DefaultMaterialCache->CopyToDefaultMaterial();
+        return;
+    }
+    NxMaterialDesc desc;
+    desc.dynamicFriction = 0.6f;
+    desc.staticFriction = 0.6f;
+    if (NxMaterial* defaults = g_Scene->getMaterialFromIndex(0))
+        defaults->loadFromDesc(desc);
+}
+
+void PhysicsManager::InstallReportCallbacks()
+{
+    // Contacts, triggers and joint breaks are recorded once bodies exist; the scene keeps no
+    // callbacks until then.
+    RemoveReportCallbacks();
+}
+
+void PhysicsManager::RemoveReportCallbacks()
+{
+    if (g_Scene == nullptr)
+        return;
+    g_Scene->setUserTriggerReport(nullptr);
+    g_Scene->setUserContactReport(nullptr);
+    g_Scene->setUserNotify(nullptr);
+}
+
+void PhysicsManager::CreateScene()
+{
+    NxSceneDesc desc;
+    FillSceneDesc(desc);
+    if (g_DormantScene == nullptr)
+        g_DormantScene = g_SDK->createScene(desc);
+    g_Scene = g_SDK->createScene(desc);
+    g_Scene->setGravity(NxVec3{0, -9.81f, 0});
+    g_Scene->setTiming(1.0f, 8, 1);
+    static const NxU32 kReportFlags[3] = {0, 6, 14};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            g_Scene->setActorGroupPairFlags((NxCollisionGroup)i, (NxCollisionGroup)j, kReportFlags[i] | kReportFlags[j]);
+    g_Scene->setGroupCollisionFlag(3, 3, false);
+    NxMaterialDesc zero;
+    zero.dynamicFriction = 0;
+    zero.staticFriction = 0;
+    g_Scene->createMaterial(zero);
+    zero.flags = 16;
+    g_Scene->createMaterial(zero);
+}
+
+void PhysicsManager::ReleaseLibraryMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>* saved)
+{
+    dynamic_array<Object*> materials(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(PhysicMaterial::kClassID, &materials, false);
+    for (Object* object : materials)
+    {
+        PhysicMaterial* material = static_cast<PhysicMaterial*>(object);
+        if (material->GetLibraryMaterial() == nullptr)
+            continue;
+        NxMaterialDesc desc;
+        material->GetLibraryMaterial()->saveToDesc(desc);
+        if (saved != nullptr)
+            saved->push_back({material, desc});
+        g_Scene->releaseMaterial(*material->GetLibraryMaterial());
+        material->ForgetLibraryMaterial();
+    }
+}
+
+void PhysicsManager::RecreateSceneIfEmpty()
+{
+    if (g_SDK == nullptr || g_Scene->getNbActors() != 0 || g_Scene->getNbStaticShapes() != 0 || g_Scene->getNbJoints() != 0)
+        return;
+    std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>> saved;
+    ReleaseLibraryMaterials(&saved);
+    RemoveReportCallbacks();
+    g_SDK->releaseScene(*g_Scene);
+    g_Scene = nullptr;
+    CreateScene();
+    InstallReportCallbacks();
+    for (auto& entry : saved)
+        entry.first->OnAfterLoad(kDefaultAwakeFromLoad);
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+        manager->OnAfterLoad(kDefaultAwakeFromLoad);
+}
+
+void PhysicsManager::FixedUpdate()
+{
+    if (g_SDK == nullptr)
+        return;
+    g_DormantScene->flushCaches();
+    g_Scene->simulate(GetTimeManager().GetFixedDeltaTime());
+    g_Scene->flushStream();
+    g_Scene->fetchResults(1, true);
+    // Pose write-back and message delivery start with rigid bodies and contact reports.
+}
+
+void PhysicsManager::ZeroTimeStep()
+{
+    if (g_SDK == nullptr)
+        return;
+    g_Scene->simulate(0);
+    g_Scene->flushCaches();
+    g_Scene->flushStream();
+    g_Scene->fetchResults(1, true);
+}
+
+void PhysicsManager::InterpolateTransforms()
+{
+    // Interpolation moves rigid bodies only; none exist yet.
+}
+
+void PhysicsManager::ResetInterpolatedTransforms()
+{
+    // As InterpolateTransforms.
+}
+
+bool PhysicsManager::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask)
+{
+    if (g_Scene == nullptr)
+        return false;
+    NxRaycastHit result;
+    if (g_Scene->raycastClosestShape(ToNxRay(ray), NX_ALL_SHAPES, result, GroupsOf(layerMask), LibraryDistance(maxDistance)) ==
+        nullptr)
+        return false;
+    ConvertRaycastHit(result, hit);
+    return true;
+}
+
+bool PhysicsManager::RaycastTest(const Ray& ray, float maxDistance, int layerMask)
+{
+    return g_Scene != nullptr &&
+           g_Scene->raycastAnyShape(ToNxRay(ray), NX_ALL_SHAPES, GroupsOf(layerMask), LibraryDistance(maxDistance));
+}
+
+namespace
+{
+// The all-hits report: appends every hit and goes on.
+class RaycastCollector : public NxUserRaycastReport
+{
+public:
+    explicit RaycastCollector(std::vector<RaycastHit>& hits) : m_Hits(hits) {}
+    bool onHit(const NxRaycastHit& hit) override
+    {
+        RaycastHit converted;
+        ConvertRaycastHit(hit, converted);
+        m_Hits.push_back(converted);
+        return true;
+    }
+
+private:
+    std::vector<RaycastHit>& m_Hits;
+};
+}  // namespace
+
+const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float maxDistance, int layerMask)
+{
+    g_RaycastAllHits.clear();
+    if (g_Scene != nullptr)
+    {
+        RaycastCollector collector(g_RaycastAllHits);
+        g_Scene->raycastAllShapes(ToNxRay(ray), collector, NX_ALL_SHAPES, GroupsOf(layerMask), LibraryDistance(maxDistance));
+    }
+    return g_RaycastAllHits;
+}
+
+void PhysicsManager::InitializeClass()
+{
+    RegisterFieldNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    InstallPhysicsModule();
+
+    g_SDK = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &g_Allocator, &g_ErrorStream, NxPhysicsSDKDesc());
+    if (g_SDK == nullptr)
+        LogMessage("Couldn't load physics", 0, "", __LINE__, 0x8011, 0, 0);
+    if (!NxInitCooking(&g_Allocator, &g_ErrorStream))
+        LogMessage("Couldn't load physics ", 0, "", __LINE__, 0x8011, 0, 0);
+    if (g_SDK != nullptr)
+    {
+        g_SDK->setParameter(NX_ASYNCHRONOUS_MESH_CREATION, 0);
+        CreateScene();
+    }
+
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.PhysicsFixedSimulate = &PhysicsManager::FixedUpdate;
+    hooks.PhysicsAfterFixedSteps = &PhysicsManager::InterpolateTransforms;
+    hooks.PhysicsTimeScaleZero = &PhysicsManager::ZeroTimeStep;
+    hooks.PhysicsBeforeFixedSteps = &PhysicsManager::ResetInterpolatedTransforms;
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Register(&PhysicsManager::RecreateSceneIfEmpty);
+}
+
+void PhysicsManager::CleanupClass()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.PhysicsFixedSimulate = nullptr;
+    hooks.PhysicsAfterFixedSteps = nullptr;
+    hooks.PhysicsTimeScaleZero = nullptr;
+    hooks.PhysicsBeforeFixedSteps = nullptr;
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    RemovePhysicsModule();
+    NxCloseCooking();
+    if (g_SDK == nullptr)
+        return;
+    // Colliders still alive lose their shapes before the scene goes.
+    dynamic_array<Object*> colliders(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(Collider::kClassID, &colliders, false);
+    for (Object* collider : colliders)
+        static_cast<Collider*>(collider)->Cleanup();
+    ReleaseLibraryMaterials(nullptr);
+    RemoveReportCallbacks();
+    g_SDK->releaseScene(*g_Scene);
+    g_SDK->releaseScene(*g_DormantScene);
+    g_Scene = nullptr;
+    g_DormantScene = nullptr;
+    g_SDK->release();
+    g_SDK = nullptr;
+}
+
+QUARN_IMPLEMENT_ENGINE_CLASS(PhysicsManager, &PhysicsManager::InitializeClass, nullptr, &PhysicsManager::CleanupClass);

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/ClassIDs.h"
+#include "core/GameManager.h"
+#include "core/PPtr.h"
+#include "core/serialize/SerializeMacros.h"
+#include "core/serialize/ValueTypeTransfers.h"
+#include "foundation/math/Vector3.h"
+#include "platform/physics/PhysicsLibrary.h"
+#include "scripting/bindings/PhysicsComponentAccess.h"
+
+class PhysicMaterial;
+class Collider;
+struct Ray;
+
+// The native ray-cast hit: point, normal, face, distance, barycentric coordinates and the collider
+// (the record the collider bindings turn into the managed hit).
+typedef PhysicsRaycastHit RaycastHit;
+
+// The 3D physics world's manager (class 55, global manager slot 9): its settings (gravity, the
+// default material, the thresholds the physics library keeps as SDK parameters, the solver
+// iteration count, whether ray casts hit triggers, the layer collision matrix), the player-loop
+// steps and the scene ray casts.
+//
+// The SDK, the main scene and the dormant scene are process-wide: created when the class is
+// initialised (InitializeClass) and released at clean-up, whether or not a manager object exists;
+// queries without a manager use the default settings. Without an SDK (start-up failed) every
+// operation does nothing. Main thread only.
+class PhysicsManager : public GlobalGameManager
+{
+public:
+    static constexpr int kClassID = kPhysicsManagerClassID;
+    typedef GlobalGameManager Super;
+
+    PhysicsManager(MemoryLabel label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    int GetClassID() const override { return kClassID; }
+    void OnAfterLoad(AwakeFromLoadMode mode) override;
+    void ResetDefaults() override;
+    QUARN_DECLARE_SERIALIZE(PhysicsManager)
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Player-loop steps.
+    static void FixedUpdate();
+    static void ZeroTimeStep();
+    static void InterpolateTransforms();
+    static void ResetInterpolatedTransforms();
+    // After a level's objects were destroyed: with nothing left in the main scene, it is made anew
+    // and the live materials are recreated in it.
+    static void RecreateSceneIfEmpty();
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool value) { m_RaycastsHitTriggers = value; }
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    void ApplyLayerCollisionMatrix();
+    void ApplyDefaultMaterial();
+    PhysicMaterial* GetDefaultMaterialCache() const { return m_DefaultMaterialCache; }
+
+    // Scene ray casts (direction of unit length; maxDistance +infinity reaches everything).
+    static bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask);
+    static bool RaycastTest(const Ray& ray, float maxDistance, int layerMask);
+    // Every hit in the library's order, in one process-wide array valid until the next call.
+    static const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float maxDistance, int layerMask);
+
+    static NxPhysicsSDK* GetSDK();
+    static NxScene* GetScene();
+    static NxScene* GetDormantScene();
+
+private:
+    static void CreateScene();
+    static void ReleaseLibraryMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>* saved);
+    static void InstallReportCallbacks();
+    static void RemoveReportCallbacks();
+
+    Vector3f m_Gravity;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_DefaultMaterialCache = nullptr;
+    int m_SolverIterationCount;
+    bool m_RaycastsHitTriggers;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+};
+
+// The manager in slot 9, or null.
+PhysicsManager* GetPhysicsManagerPtr();
+// Whether scene ray casts hit triggers: the manager's setting, true without a manager.
+bool RaycastsHitTriggers();
+
+// Converts a scene hit into the engine's record.
+void ConvertRaycastHit(const NxRaycastHit& in, RaycastHit& out);

@@ -1,0 +1,348 @@
+#include "physics/PhysicsModule.h"
+
+#include <cstring>
+
+#include "core/ClassIDs.h"
+#include "foundation/Log.h"
+#include "foundation/Memory.h"
+#include "foundation/ModuleTable.h"
+#include "physics/PhysicsManager.h"
+#include "render/mesh/Mesh.h"
+
+// ---- MemoryStream --------------------------------------------------------------------------------
+
+MemoryStream::MemoryStream(const uint8_t* data, uint32_t size) : m_OwnsBuffer(data == nullptr), m_Capacity(size)
+{
+    if (data != nullptr)
+    {
+        m_Buffer = const_cast<uint8_t*>(data);
+        m_Size = size;
+    }
+    else
+        m_Buffer = size != 0 ? static_cast<uint8_t*>(AllocateWithLabel(size, 16, kMemFile, 0, "", __LINE__)) : nullptr;
+}
+
+MemoryStream::~MemoryStream()
+{
+    if (m_OwnsBuffer)
+        FreeWithLabel(m_Buffer, kMemFile);
+}
+
+void MemoryStream::readBuffer(void* buffer, NxU32 size) const
+{
+    // Bounded by the bytes written, not by the capacity behind them.
+    if (size > m_Size - m_ReadPosition)
+        return;
+    if (size != 0)
+        std::memcpy(buffer, m_Buffer + m_ReadPosition, size);
+    m_ReadPosition += size;
+}
+
+NxU8 MemoryStream::readByte() const
+{
+    NxU8 value = 0;
+    readBuffer(&value, sizeof value);
+    return value;
+}
+
+NxU16 MemoryStream::readWord() const
+{
+    NxU16 value = 0;
+    readBuffer(&value, sizeof value);
+    return value;
+}
+
+NxU32 MemoryStream::readDword() const
+{
+    NxU32 value = 0;
+    readBuffer(&value, sizeof value);
+    return value;
+}
+
+float MemoryStream::readFloat() const
+{
+    float value = 0;
+    readBuffer(&value, sizeof value);
+    return value;
+}
+
+double MemoryStream::readDouble() const
+{
+    double value = 0;
+    readBuffer(&value, sizeof value);
+    return value;
+}
+
+NxStream& MemoryStream::storeBuffer(const void* buffer, NxU32 size)
+{
+    if (!((uint64_t)m_Size + size < m_Capacity))
+    {
+        const uint64_t grown = (uint64_t)m_Capacity + (size <= 4096 ? 4096 : 2 * (uint64_t)size);
+        if (grown > 0xFFFFFFFFu)
+            return *this;
+        uint8_t* bigger = static_cast<uint8_t*>(AllocateWithLabel((size_t)grown, 16, kMemFile, 0, "", __LINE__));
+        if (m_Size != 0)
+            std::memcpy(bigger, m_Buffer, m_Size);
+        // Wrapped bytes stay their owner's: only an owned buffer is freed.
+        if (m_OwnsBuffer)
+            FreeWithLabel(m_Buffer, kMemFile);
+        m_Buffer = bigger;
+        m_Capacity = (uint32_t)grown;
+        m_OwnsBuffer = true;
+    }
+    if (size != 0)
+        std::memcpy(m_Buffer + m_Size, buffer, size);
+    m_Size += size;
+    return *this;
+}
+
+NxStream& MemoryStream::storeByte(NxU8 b)
+{
+    return storeBuffer(&b, sizeof b);
+}
+
+NxStream& MemoryStream::storeWord(NxU16 w)
+{
+    return storeBuffer(&w, sizeof w);
+}
+
+NxStream& MemoryStream::storeDword(NxU32 d)
+{
+    return storeBuffer(&d, sizeof d);
+}
+
+NxStream& MemoryStream::storeFloat(NxReal f)
+{
+    return storeBuffer(&f, sizeof f);
+}
+
+NxStream& MemoryStream::storeDouble(double f)
+{
+    return storeBuffer(&f, sizeof f);
+}
+
+// ---- Collision data ------------------------------------------------------------------------------
+
+bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint32_t>& indices, std::vector<int>& remap)
+{
+    const size_t n = positions.size();
+    size_t buckets = 1;
+    while (buckets < n)
+        buckets <<= 1;
+    std::vector<int> heads(buckets, -1), next(n, -1);
+    remap.assign(n, -1);
+    size_t k = 0;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const Vector3f p = positions[j];
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof bits);
+        const uint32_t h = (bits[0] + 11u * bits[1] - 17u * bits[2]) & 0x7FFFFFFFu;
+        const size_t bucket = (h ^ (h >> 22) ^ (h >> 12)) & (buckets - 1);
+        int found = -1;
+        for (int at = heads[bucket]; at != -1; at = next[at])
+            if (positions[at].x == p.x && positions[at].y == p.y && positions[at].z == p.z)
+            {
+                found = at;
+                break;
+            }
+        if (found != -1)
+        {
+            remap[j] = found;
+            continue;
+        }
+        remap[j] = (int)k;
+        positions[k] = p;
+        next[k] = heads[bucket];
+        heads[bucket] = (int)k;
+        ++k;
+    }
+    if (k == n)
+        return false;
+    positions.resize(k);
+    for (uint32_t& index : indices)
+        index = (uint32_t)remap[index];
+    return true;
+}
+
+bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& positions, std::vector<uint32_t>& indices)
+{
+    const int vertexCount = mesh.GetVertexCount();
+    if (vertexCount == 0)
+        return false;
+    if (!mesh.GetIsReadable())
+    {
+        LogMessage("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible", 0, "",
+                   __LINE__, kLogModeError, mesh.GetInstanceID(), 0);
+        return false;
+    }
+    positions.resize(vertexCount);
+    mesh.GetVertices(positions.data());
+    indices.clear();
+    std::vector<uint32_t> triangles;
+    for (int s = 0; s < mesh.GetSubMeshCount(); ++s)
+    {
+        const int topology = mesh.GetSubMesh(s).topology;
+        if (topology != kPrimitiveTriangles && topology != kPrimitiveTriangleStrip)
+        {
+            LogMessage("Failed to extract collision data: non-triangle mesh.", 0, "", __LINE__, kLogModeError,
+                       mesh.GetInstanceID(), 0);
+            return false;
+        }
+        mesh.GetSubMeshTriangles(triangles, s);
+        indices.insert(indices.end(), triangles.begin(), triangles.end());
+    }
+    for (uint32_t index : indices)
+        if (index >= (uint32_t)vertexCount)
+            return false;
+    std::vector<int> remap;
+    WeldVertices(positions, indices, remap);
+    return true;
+}
+
+bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int scaleFlags, NxStream& stream)
+{
+    std::vector<Vector3f> positions;
+    std::vector<uint32_t> indices;
+    if (!ExtractCollisionData(mesh, positions, indices))
+        return false;
+    if (scaleFlags != 0)
+        for (Vector3f& p : positions)
+            p = matrix.MultiplyPoint3(p);
+    // One triangle alone is cooked twice over.
+    if (indices.size() == 3)
+        indices.insert(indices.end(), {indices[0], indices[1], indices[2]});
+    if (convex)
+    {
+        NxConvexMeshDesc desc;
+        desc.numVertices = (NxU32)positions.size();
+        desc.pointStrideBytes = 12;
+        desc.points = positions.data();
+        desc.flags = NX_CF_COMPUTE_CONVEX;
+        return NxCookConvexMesh(desc, stream);
+    }
+    NxTriangleMeshDesc desc;
+    desc.numVertices = (NxU32)positions.size();
+    desc.numTriangles = (NxU32)(indices.size() / 3);
+    desc.pointStrideBytes = 12;
+    desc.triangleStrideBytes = 12;
+    desc.points = positions.data();
+    desc.triangles = indices.data();
+    desc.flags = (scaleFlags & kCookScaleMirrored) ? NX_MF_FLIPNORMALS : 0;
+    desc.heightFieldVerticalAxis = 255;
+    desc.convexEdgeThreshold = 0.001f;
+    return NxCookTriangleMesh(desc, stream);
+}
+
+void* CreateMeshFromStream(bool convex, const NxStream& stream)
+{
+    NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
+    if (sdk == nullptr)
+        return nullptr;
+    if (convex)
+        return sdk->createConvexMesh(stream);
+    return sdk->createTriangleMesh(stream);
+}
+
+void* CookMeshForCollider(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int scaleFlags)
+{
+    MemoryStream stream(nullptr, 0);
+    if (!CookMesh(mesh, convex, matrix, scaleFlags, stream))
+        return nullptr;
+    return CreateMeshFromStream(convex, stream);
+}
+
+MemoryStream* CookMeshToStream(Mesh& mesh, bool convex)
+{
+    MemoryStream* stream = new MemoryStream(nullptr, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    if (CookMesh(mesh, convex, identity, 0, *stream))
+        return stream;
+    delete stream;
+    return nullptr;
+}
+
+// ---- The module ----------------------------------------------------------------------------------
+
+namespace
+{
+class PhysicsModule : public IPhysics
+{
+public:
+    PhysicsCollisionMesh* CreateCollisionMesh(Mesh* mesh, CollisionMeshKind kind) override
+    {
+        if (mesh == nullptr)
+            return nullptr;
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        return static_cast<PhysicsCollisionMesh*>(CookMeshForCollider(*mesh, kind == kCollisionMeshConvex, identity, 0));
+    }
+    PhysicsCookedMesh* CookCollisionMesh(Mesh* mesh, CollisionMeshKind kind) override
+    {
+        return mesh != nullptr ? reinterpret_cast<PhysicsCookedMesh*>(CookMeshToStream(*mesh, kind == kCollisionMeshConvex))
+                               : nullptr;
+    }
+    PhysicsCollisionMesh* CreateCollisionMeshFromCooked(CollisionMeshKind kind, PhysicsCookedMesh* cooked) override
+    {
+        if (cooked == nullptr)
+            return nullptr;
+        const MemoryStream& stream = *reinterpret_cast<MemoryStream*>(cooked);
+        stream.Rewind();
+        return static_cast<PhysicsCollisionMesh*>(CreateMeshFromStream(kind == kCollisionMeshConvex, stream));
+    }
+    void ReleaseTriangleMesh(PhysicsCollisionMesh* mesh) override
+    {
+        if (mesh != nullptr && PhysicsManager::GetSDK() != nullptr)
+            PhysicsManager::GetSDK()->releaseTriangleMesh(*reinterpret_cast<NxTriangleMesh*>(mesh));
+    }
+    void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) override
+    {
+        if (mesh != nullptr && PhysicsManager::GetSDK() != nullptr)
+            PhysicsManager::GetSDK()->releaseConvexMesh(*reinterpret_cast<NxConvexMesh*>(mesh));
+    }
+    void ReleaseCookedData(PhysicsCookedMesh* cooked) override { delete reinterpret_cast<MemoryStream*>(cooked); }
+};
+
+PhysicsModule* g_Module = nullptr;
+
+void RegisterPhysicsModule()
+{
+    // The classes come in through the engine class table; the internal calls are
+    // scripting/bindings' physics files, reaching the module through PhysicsComponentAccess.
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});
+}
+
+const int s_PhysicsModuleInstalled = [] {
+    InstallModuleRegistration(kModulePhysics, &RegisterPhysicsModule);
+    return 1;
+}();
+}  // namespace
+
+void InstallPhysicsRaycast();
+void RemovePhysicsRaycast();
+void InstallPhysicsBindingAccess();
+void RemovePhysicsBindingAccess();
+
+void InstallPhysicsModule()
+{
+    if (g_Module == nullptr)
+        g_Module = new (AllocateWithLabel(sizeof(PhysicsModule), 16, kMemPhysics, 0, "", __LINE__)) PhysicsModule();
+    SetIPhysics(g_Module);
+    InstallPhysicsRaycast();
+    InstallPhysicsBindingAccess();
+}
+
+void RemovePhysicsModule()
+{
+    RemovePhysicsBindingAccess();
+    RemovePhysicsRaycast();
+    if (GetIPhysics() == g_Module)
+        SetIPhysics(nullptr);
+    if (g_Module != nullptr)
+    {
+        g_Module->~PhysicsModule();
+        FreeWithLabel(g_Module, kMemPhysics);
+        g_Module = nullptr;
+    }
+}

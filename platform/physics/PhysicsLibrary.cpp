@@ -1,0 +1,1237 @@
+// The physics library stand-in over Bullet (see PhysicsLibrary.h).
+#include "platform/physics/PhysicsLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <LinearMath/btConvexHullComputer.h>
+
+#include "platform/physics/detail/RayShapes.h"
+
+namespace
+{
+NxUserAllocator* g_Allocator = nullptr;
+NxPhysicsSDK* g_SDK = nullptr;
+NxUserOutputStream* g_CookingOutput = nullptr;
+bool g_CookingReady = false;
+
+void* BulletAlloc(size_t size)
+{
+    return g_Allocator->malloc(size);
+}
+
+void BulletFree(void* memory)
+{
+    g_Allocator->free(memory);
+}
+
+// The layer's own objects: Bullet's aligned allocation, which is the SDK's allocator while it lives.
+template <class T, class... Args>
+T* New(Args&&... args)
+{
+    void* memory = btAlignedAlloc(sizeof(T), 16);
+    return new (memory) T(static_cast<Args&&>(args)...);
+}
+
+template <class T>
+void Delete(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    btAlignedFree(object);
+}
+
+void Report(NxUserOutputStream* output, const char* message)
+{
+    if (output != nullptr)
+        output->reportError(NXE_INVALID_PARAMETER, message, __FILE__, __LINE__);
+}
+
+bool IsFinite(const NxVec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+btVector3 ToBt(const NxVec3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+
+NxVec3 FromBt(const btVector3& v)
+{
+    return NxVec3{v.x(), v.y(), v.z()};
+}
+
+btTransform ToBt(const NxMat34& m)
+{
+    btMatrix3x3 basis(m.M[0], m.M[1], m.M[2], m.M[3], m.M[4], m.M[5], m.M[6], m.M[7], m.M[8]);
+    return btTransform(basis, ToBt(m.t));
+}
+
+NxMat34 Multiply(const NxMat34& a, const NxMat34& b)
+{
+    NxMat34 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.M[i * 3 + j] = a.M[i * 3 + 0] * b.M[0 * 3 + j] + a.M[i * 3 + 1] * b.M[1 * 3 + j] + a.M[i * 3 + 2] * b.M[2 * 3 + j];
+    r.t.x = a.M[0] * b.t.x + a.M[1] * b.t.y + a.M[2] * b.t.z + a.t.x;
+    r.t.y = a.M[3] * b.t.x + a.M[4] * b.t.y + a.M[5] * b.t.z + a.t.y;
+    r.t.z = a.M[6] * b.t.x + a.M[7] * b.t.y + a.M[8] * b.t.z + a.t.z;
+    return r;
+}
+
+NxMat34 InverseRigid(const NxMat34& a)
+{
+    NxMat34 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.M[i * 3 + j] = a.M[j * 3 + i];
+    r.t.x = -(r.M[0] * a.t.x + r.M[1] * a.t.y + r.M[2] * a.t.z);
+    r.t.y = -(r.M[3] * a.t.x + r.M[4] * a.t.y + r.M[5] * a.t.z);
+    r.t.z = -(r.M[6] * a.t.x + r.M[7] * a.t.y + r.M[8] * a.t.z);
+    return r;
+}
+
+constexpr NxU32 kTriangleMeshMagic = 0x49525451;  // "QTRI"
+constexpr NxU32 kConvexMeshMagic = 0x58564351;    // "QCVX"
+constexpr NxU32 kMeshFormatVersion = 1;
+}  // namespace
+
+// ---- Poses and descriptors -----------------------------------------------------------------------
+
+NxMat34 NxMat34::FromQuat(const NxQuat& q, const NxVec3& t)
+{
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    NxMat34 m;
+    m.M[0] = 1 - 2 * (y * y + z * z);
+    m.M[1] = 2 * (x * y - w * z);
+    m.M[2] = 2 * (x * z + w * y);
+    m.M[3] = 2 * (x * y + w * z);
+    m.M[4] = 1 - 2 * (x * x + z * z);
+    m.M[5] = 2 * (y * z - w * x);
+    m.M[6] = 2 * (x * z - w * y);
+    m.M[7] = 2 * (y * z + w * x);
+    m.M[8] = 1 - 2 * (x * x + y * y);
+    m.t = t;
+    return m;
+}
+
+bool NxMat34::IsFinite() const
+{
+    for (float value : M)
+        if (!std::isfinite(value))
+            return false;
+    return ::IsFinite(t);
+}
+
+bool NxShapeDesc::isValid() const
+{
+    return localPose.IsFinite() && group < 32 && (int)type <= 9 && materialIndex != 0xFFFF &&
+           (skinWidth == -1 || skinWidth >= 0);
+}
+
+bool NxBoxShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && IsFinite(dimensions) && dimensions.x >= 0 && dimensions.y >= 0 &&
+           dimensions.z >= 0;
+}
+
+bool NxSphereShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && std::isfinite(radius) && radius > 0;
+}
+
+bool NxCapsuleShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && std::isfinite(radius) && radius > 0 && std::isfinite(height) && height > 0;
+}
+
+bool NxConvexShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && meshData != nullptr;
+}
+
+bool NxTriangleMeshShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && meshData != nullptr;
+}
+
+// ---- Meshes --------------------------------------------------------------------------------------
+
+struct NxTriangleMesh::Impl
+{
+    std::vector<NxVec3> vertices;
+    std::vector<NxU32> indices;
+    btTriangleIndexVertexArray* array = nullptr;
+    btBvhTriangleMeshShape* shape = nullptr;
+    btVector3 localMin, localMax;
+
+    ~Impl()
+    {
+        Delete(shape);
+        Delete(array);
+    }
+};
+
+struct NxConvexMesh::Impl
+{
+    std::vector<NxVec3> vertices;
+    std::vector<RayPlane> planes;
+    btConvexHullShape* shape = nullptr;
+    float localMin[3], localMax[3];
+
+    ~Impl() { Delete(shape); }
+};
+
+NxU32 NxTriangleMesh::getNbVertices() const
+{
+    return (NxU32)m_Impl->vertices.size();
+}
+NxU32 NxTriangleMesh::getNbTriangles() const
+{
+    return (NxU32)m_Impl->indices.size() / 3;
+}
+const NxVec3* NxTriangleMesh::getVertices() const
+{
+    return m_Impl->vertices.data();
+}
+const NxU32* NxTriangleMesh::getTriangles() const
+{
+    return m_Impl->indices.data();
+}
+NxU32 NxConvexMesh::getNbVertices() const
+{
+    return (NxU32)m_Impl->vertices.size();
+}
+const NxVec3* NxConvexMesh::getVertices() const
+{
+    return m_Impl->vertices.data();
+}
+NxU32 NxConvexMesh::getNbPlanes() const
+{
+    return (NxU32)m_Impl->planes.size();
+}
+
+namespace
+{
+// The hull of the points: its vertices and its face planes (outward normals). False when the
+// points span no hull with at least two faces.
+bool ComputeHull(const float* points, int stride, int count, std::vector<NxVec3>& vertices, std::vector<RayPlane>& planes)
+{
+    if (count < 3)
+        return false;
+    btConvexHullComputer hull;
+    hull.compute(points, stride, count, 0, 0);
+    if (hull.vertices.size() < 3 || hull.faces.size() < 2)
+        return false;
+    vertices.clear();
+    for (int i = 0; i < hull.vertices.size(); ++i)
+        vertices.push_back(FromBt(hull.vertices[i]));
+    planes.clear();
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        // Newell's normal over the face loop.
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        const btConvexHullComputer::Edge* edge = first;
+        double n[3] = {0, 0, 0}, c[3] = {0, 0, 0};
+        int corners = 0;
+        do
+        {
+            const btVector3& a = hull.vertices[edge->getSourceVertex()];
+            const btVector3& b = hull.vertices[edge->getTargetVertex()];
+            n[0] += ((double)a.y() - b.y()) * ((double)a.z() + b.z());
+            n[1] += ((double)a.z() - b.z()) * ((double)a.x() + b.x());
+            n[2] += ((double)a.x() - b.x()) * ((double)a.y() + b.y());
+            c[0] += a.x();
+            c[1] += a.y();
+            c[2] += a.z();
+            ++corners;
+            edge = edge->getNextEdgeOfFace();
+        } while (edge != first && corners < 1 << 20);
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0))
+            continue;
+        RayPlane plane;
+        for (int i = 0; i < 3; ++i)
+            plane.n[i] = n[i] / length;
+        plane.d = (plane.n[0] * c[0] + plane.n[1] * c[1] + plane.n[2] * c[2]) / corners;
+        planes.push_back(plane);
+    }
+    return planes.size() >= 2;
+}
+
+bool ReadHeader(const NxStream& stream, NxU32 magic)
+{
+    if (stream.remaining() < 8)
+        return false;
+    const NxU32 readMagic = stream.readDword();
+    const NxU32 version = stream.readDword();
+    return readMagic == magic && version == kMeshFormatVersion;
+}
+
+bool ReadVertices(const NxStream& stream, NxU32 count, std::vector<NxVec3>& out)
+{
+    if ((uint64_t)count * 12 > stream.remaining())
+        return false;
+    out.resize(count);
+    if (count != 0)
+        stream.readBuffer(out.data(), count * 12);
+    for (const NxVec3& v : out)
+        if (!IsFinite(v))
+            return false;
+    return true;
+}
+}  // namespace
+
+// ---- Cooking -------------------------------------------------------------------------------------
+
+bool NxInitCooking(NxUserAllocator* allocator, NxUserOutputStream* outputStream)
+{
+    g_CookingOutput = outputStream;
+    g_CookingReady = true;
+    return true;
+}
+
+void NxCloseCooking()
+{
+    g_CookingOutput = nullptr;
+    g_CookingReady = false;
+}
+
+namespace
+{
+bool GatherPoints(const void* points, NxU32 count, NxU32 stride, std::vector<NxVec3>& out)
+{
+    if (points == nullptr || stride < 12)
+        return false;
+    out.resize(count);
+    const NxU8* bytes = static_cast<const NxU8*>(points);
+    for (NxU32 i = 0; i < count; ++i)
+    {
+        std::memcpy(&out[i], bytes + (size_t)i * stride, 12);
+        if (!IsFinite(out[i]))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream)
+{
+    if (!g_CookingReady)
+        return false;
+    std::vector<NxVec3> vertices;
+    if (desc.numVertices == 0 || desc.numTriangles == 0 || desc.triangles == nullptr ||
+        !GatherPoints(desc.points, desc.numVertices, desc.pointStrideBytes, vertices))
+    {
+        Report(g_CookingOutput, "Cooking a triangle mesh failed: no vertices, no triangles or a non-finite vertex.");
+        return false;
+    }
+    const bool sixteenBit = (desc.flags & NX_MF_16_BIT_INDICES) != 0;
+    const NxU32 indexSize = sixteenBit ? 2 : 4;
+    if (desc.triangleStrideBytes < indexSize * 3)
+    {
+        Report(g_CookingOutput, "Cooking a triangle mesh failed: the triangle stride is too small.");
+        return false;
+    }
+    std::vector<NxU32> indices((size_t)desc.numTriangles * 3);
+    const NxU8* bytes = static_cast<const NxU8*>(desc.triangles);
+    for (NxU32 t = 0; t < desc.numTriangles; ++t)
+        for (int k = 0; k < 3; ++k)
+        {
+            const NxU8* at = bytes + (size_t)t * desc.triangleStrideBytes + k * indexSize;
+            NxU32 index;
+            if (sixteenBit)
+            {
+                NxU16 narrow;
+                std::memcpy(&narrow, at, 2);
+                index = narrow;
+            }
+            else
+                std::memcpy(&index, at, 4);
+            if (index >= desc.numVertices)
+            {
+                Report(g_CookingOutput, "Cooking a triangle mesh failed: an index is outside the vertex range.");
+                return false;
+            }
+            indices[(size_t)t * 3 + k] = index;
+        }
+    if (desc.flags & NX_MF_FLIPNORMALS)
+        for (size_t t = 0; t < indices.size(); t += 3)
+            std::swap(indices[t + 1], indices[t + 2]);
+
+    stream.storeDword(kTriangleMeshMagic).storeDword(kMeshFormatVersion);
+    stream.storeDword(desc.numVertices).storeDword(desc.numTriangles);
+    stream.storeBuffer(vertices.data(), (NxU32)(vertices.size() * 12));
+    stream.storeBuffer(indices.data(), (NxU32)(indices.size() * 4));
+    return true;
+}
+
+bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
+{
+    if (!g_CookingReady)
+        return false;
+    std::vector<NxVec3> points, hull;
+    std::vector<RayPlane> planes;
+    if (desc.numVertices == 0 || !GatherPoints(desc.points, desc.numVertices, desc.pointStrideBytes, points))
+    {
+        Report(g_CookingOutput, "Cooking a convex mesh failed: no vertices or a non-finite vertex.");
+        return false;
+    }
+    if (!ComputeHull(reinterpret_cast<const float*>(points.data()), 12, (int)points.size(), hull, planes))
+    {
+        Report(g_CookingOutput, "Cooking a convex mesh failed: the vertices span no hull.");
+        return false;
+    }
+    stream.storeDword(kConvexMeshMagic).storeDword(kMeshFormatVersion);
+    stream.storeDword((NxU32)hull.size());
+    stream.storeBuffer(hull.data(), (NxU32)(hull.size() * 12));
+    return true;
+}
+
+// ---- Shapes --------------------------------------------------------------------------------------
+
+struct NxShapeImpl
+{
+    NxShape shape;
+    NxActor* actor = nullptr;
+    NxScene* scene = nullptr;
+    NxShapeType type;
+    NxU32 flags = 0;
+    NxCollisionGroup group = 0;
+    NxMaterialIndex material = 0;
+    NxCCDSkeleton* ccd = nullptr;
+    NxMat34 actorPose = NxMat34::Identity();
+    NxMat34 localPose = NxMat34::Identity();
+    NxMat34 worldPose = NxMat34::Identity();
+    NxVec3 halfExtents = {0, 0, 0};
+    NxReal radius = 0, height = 0;
+    NxU32 meshFlags = 0;
+    NxTriangleMesh* triangleMesh = nullptr;
+    NxConvexMesh* convexMesh = nullptr;
+    btCollisionShape* ownShape = nullptr;  // primitives; meshes share the mesh's shape
+    btCollisionObject object;
+
+    explicit NxShapeImpl(NxShapeType t) : shape(this), type(t) {}
+    ~NxShapeImpl() { Delete(ownShape); }
+
+    RayShape Geometry() const
+    {
+        RayShape g;
+        g.kind = type == NX_SHAPE_BOX       ? RayShape::kBox
+                 : type == NX_SHAPE_SPHERE  ? RayShape::kSphere
+                 : type == NX_SHAPE_CAPSULE ? RayShape::kCapsule
+                 : type == NX_SHAPE_CONVEX  ? RayShape::kConvex
+                                            : RayShape::kMesh;
+        std::memcpy(g.rotation, worldPose.M, sizeof g.rotation);
+        g.position[0] = worldPose.t.x;
+        g.position[1] = worldPose.t.y;
+        g.position[2] = worldPose.t.z;
+        g.halfExtents[0] = halfExtents.x;
+        g.halfExtents[1] = halfExtents.y;
+        g.halfExtents[2] = halfExtents.z;
+        g.radius = radius;
+        g.halfHeight = height * 0.5f;
+        if (convexMesh != nullptr)
+        {
+            const NxConvexMesh::Impl* mesh = convexMesh->impl();
+            g.planes = mesh->planes.data();
+            g.planeCount = (int)mesh->planes.size();
+            for (int i = 0; i < 3; ++i)
+            {
+                g.meshMin[i] = mesh->localMin[i];
+                g.meshMax[i] = mesh->localMax[i];
+            }
+        }
+        if (triangleMesh != nullptr)
+        {
+            const NxTriangleMesh::Impl* mesh = triangleMesh->impl();
+            g.meshShape = mesh->shape;
+            g.vertices = &mesh->vertices[0].x;
+            g.indices = mesh->indices.data();
+            for (int i = 0; i < 3; ++i)
+            {
+                g.meshMin[i] = mesh->localMin[i];
+                g.meshMax[i] = mesh->localMax[i];
+            }
+        }
+        return g;
+    }
+
+    btCollisionShape* BulletShape() const
+    {
+        if (triangleMesh != nullptr)
+            return triangleMesh->impl()->shape;
+        if (convexMesh != nullptr)
+            return convexMesh->impl()->shape;
+        return ownShape;
+    }
+
+    void RebuildPrimitive()
+    {
+        btCollisionShape* made = nullptr;
+        if (type == NX_SHAPE_BOX)
+        {
+            btBoxShape* box = New<btBoxShape>(ToBt(halfExtents));
+            // Bullet keeps the margin inside the box: a box with a zero extent gets none.
+            box->setMargin(std::min(0.04f, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z))));
+            made = box;
+        }
+        else if (type == NX_SHAPE_SPHERE)
+            made = New<btSphereShape>(radius);
+        else if (type == NX_SHAPE_CAPSULE)
+            made = New<btCapsuleShape>(radius, height);
+        if (made == nullptr)
+            return;
+        object.setCollisionShape(made);
+        Delete(ownShape);
+        ownShape = made;
+    }
+
+    void UpdateWorld();
+};
+
+NxShapeType NxShape::getType() const
+{
+    return m_Impl->type;
+}
+NxActor& NxShape::getActor() const
+{
+    return *m_Impl->actor;
+}
+void NxShape::setGroup(NxCollisionGroup group)
+{
+    if (group < 32)
+        m_Impl->group = group;
+}
+NxCollisionGroup NxShape::getGroup() const
+{
+    return m_Impl->group;
+}
+void NxShape::setFlag(NxShapeFlag flag, bool value)
+{
+    m_Impl->flags = value ? (m_Impl->flags | flag) : (m_Impl->flags & ~(NxU32)flag);
+}
+bool NxShape::getFlag(NxShapeFlag flag) const
+{
+    return (m_Impl->flags & flag) == (NxU32)flag;
+}
+NxU32 NxShape::getFlags() const
+{
+    return m_Impl->flags;
+}
+void NxShape::setMaterial(NxMaterialIndex index)
+{
+    m_Impl->material = index;
+}
+NxMaterialIndex NxShape::getMaterial() const
+{
+    return m_Impl->material;
+}
+void NxShape::setLocalPose(const NxMat34& pose)
+{
+    if (!pose.IsFinite())
+        return;
+    m_Impl->localPose = pose;
+    m_Impl->UpdateWorld();
+}
+NxMat34 NxShape::getLocalPose() const
+{
+    return m_Impl->localPose;
+}
+void NxShape::setGlobalPose(const NxMat34& pose)
+{
+    if (!pose.IsFinite())
+        return;
+    m_Impl->localPose = Multiply(InverseRigid(m_Impl->actorPose), pose);
+    m_Impl->UpdateWorld();
+}
+NxMat34 NxShape::getGlobalPose() const
+{
+    return m_Impl->worldPose;
+}
+void NxShape::getWorldBounds(NxBounds3& bounds) const
+{
+    float lo[3], hi[3];
+    RayShapeBounds(m_Impl->Geometry(), lo, hi);
+    bounds.min = NxVec3{lo[0], lo[1], lo[2]};
+    bounds.max = NxVec3{hi[0], hi[1], hi[2]};
+}
+void NxShape::setCCDSkeleton(NxCCDSkeleton* skeleton)
+{
+    m_Impl->ccd = skeleton;
+}
+NxCCDSkeleton* NxShape::getCCDSkeleton() const
+{
+    return m_Impl->ccd;
+}
+void NxShape::setDimensions(const NxVec3& halfExtents)
+{
+    if (m_Impl->type != NX_SHAPE_BOX || !IsFinite(halfExtents) || halfExtents.x < 0 || halfExtents.y < 0 ||
+        halfExtents.z < 0)
+        return;
+    m_Impl->halfExtents = halfExtents;
+    m_Impl->RebuildPrimitive();
+    m_Impl->UpdateWorld();
+}
+NxVec3 NxShape::getDimensions() const
+{
+    return m_Impl->halfExtents;
+}
+void NxShape::setRadius(NxReal radius)
+{
+    if ((m_Impl->type != NX_SHAPE_SPHERE && m_Impl->type != NX_SHAPE_CAPSULE) || !std::isfinite(radius) || radius <= 0)
+        return;
+    m_Impl->radius = radius;
+    m_Impl->RebuildPrimitive();
+    m_Impl->UpdateWorld();
+}
+NxReal NxShape::getRadius() const
+{
+    return m_Impl->radius;
+}
+void NxShape::setHeight(NxReal height)
+{
+    if (m_Impl->type != NX_SHAPE_CAPSULE || !std::isfinite(height) || height <= 0)
+        return;
+    m_Impl->height = height;
+    m_Impl->RebuildPrimitive();
+    m_Impl->UpdateWorld();
+}
+NxReal NxShape::getHeight() const
+{
+    return m_Impl->height;
+}
+NxTriangleMesh* NxShape::getTriangleMesh() const
+{
+    return m_Impl->triangleMesh;
+}
+NxConvexMesh* NxShape::getConvexMesh() const
+{
+    return m_Impl->convexMesh;
+}
+NxU32 NxShape::getMeshFlags() const
+{
+    return m_Impl->meshFlags;
+}
+
+bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
+{
+    RayHit result;
+    const float origin[3] = {ray.orig.x, ray.orig.y, ray.orig.z};
+    const float direction[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
+    if (!RaycastShape(m_Impl->Geometry(), origin, direction, maxDist, firstHit, result))
+        return false;
+    hit.shape = const_cast<NxShape*>(this);
+    hit.distance = result.distance;
+    hit.worldImpact = NxVec3{result.point[0], result.point[1], result.point[2]};
+    hit.worldNormal = NxVec3{result.normal[0], result.normal[1], result.normal[2]};
+    hit.faceID = result.face;
+    hit.u = result.u;
+    hit.v = result.v;
+    hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_FACE_INDEX |
+                NX_RAYCAST_UV;
+    return true;
+}
+
+// ---- Scenes --------------------------------------------------------------------------------------
+
+namespace
+{
+// Pairs of shapes are considered by the broadphase only when the group table allows them.
+struct GroupFilter : btOverlapFilterCallback
+{
+    const NxU32* table;
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        const NxShapeImpl* sa = static_cast<const NxShapeImpl*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
+        const NxShapeImpl* sb = static_cast<const NxShapeImpl*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
+        if (sa == nullptr || sb == nullptr)
+            return true;
+        return (table[sa->group] >> sb->group) & 1;
+    }
+};
+}  // namespace
+
+struct NxSceneImpl
+{
+    btSoftBodyRigidBodyCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btSoftRigidDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    GroupFilter filter;
+    NxU32 groupTable[32];
+    NxU32 pairFlags[32][32] = {};
+    std::vector<NxActor*> actors;
+    std::vector<NxMaterial*> materials;
+    NxVec3 gravity = {0, 0, 0};
+    NxReal maxTimestep = 1.0f / 60.0f;
+    NxU32 maxIter = 8, timeStepMethod = 0;
+    void* triggerReport = nullptr;
+    void* contactReport = nullptr;
+    void* notify = nullptr;
+    NxScene scene{this};
+
+    NxSceneImpl()
+    {
+        for (NxU32& row : groupTable)
+            row = 0xFFFFFFFFu;
+        filter.table = groupTable;
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+    }
+
+    ~NxSceneImpl()
+    {
+        for (NxActor* actor : actors)
+            ReleaseActor(actor);
+        for (NxMaterial* material : materials)
+            Delete(material);
+    }
+
+    void ReleaseActor(NxActor* actor)
+    {
+        if (NxShape* shape = actor->m_Shape)
+        {
+            world.removeCollisionObject(&shape->impl()->object);
+            Delete(shape->impl());
+        }
+        Delete(actor);
+    }
+
+    static bool Accepts(const NxShapeImpl& shape, NxShapesType type, NxU32 groups)
+    {
+        return (type & NX_STATIC_SHAPES) != 0 && ((groups >> shape.group) & 1) != 0;
+    }
+
+    // Calls visit(shape) for every shape whose broadphase box the ray touches within [0, maxDist],
+    // after clipping the ray to the scene's bounds; visit answers false to stop.
+    template <class Visit>
+    void VisitRayCandidates(const NxRay& ray, NxReal maxDist, NxShapesType type, NxU32 groups, Visit&& visit) const
+    {
+        if (actors.empty() || !(maxDist >= 0))
+            return;
+        btVector3 lo, hi;
+        const_cast<btDbvtBroadphase&>(broadphase).getBroadphaseAabb(lo, hi);
+        double t0 = 0, t1 = maxDist;
+        const float o[3] = {ray.orig.x, ray.orig.y, ray.orig.z};
+        const float d[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double pad = 1.0 + 1e-5 * std::max(std::fabs((double)lo[i]), std::fabs((double)hi[i]));
+            const double a = lo[i] - pad, b = hi[i] + pad;
+            if (d[i] == 0)
+            {
+                if (o[i] < a || o[i] > b)
+                    return;
+                continue;
+            }
+            double ta = (a - o[i]) / d[i], tb = (b - o[i]) / d[i];
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        }
+        if (t0 > t1)
+            return;
+        const btVector3 from(float(o[0] + d[0] * t0), float(o[1] + d[1] * t0), float(o[2] + d[2] * t0));
+        const btVector3 to(float(o[0] + d[0] * t1), float(o[1] + d[1] * t1), float(o[2] + d[2] * t1));
+
+        struct Callback : btBroadphaseRayCallback
+        {
+            Visit* visit;
+            NxShapesType type;
+            NxU32 groups;
+            bool stopped = false;
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                if (stopped)
+                    return false;
+                const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+                if (shape == nullptr || !Accepts(*shape, type, groups) || (shape->flags & NX_SF_DISABLE_RAYCASTING))
+                    return true;
+                if (!(*visit)(*shape))
+                    stopped = true;
+                return !stopped;
+            }
+        } callback;
+        callback.visit = &visit;
+        callback.type = type;
+        callback.groups = groups;
+        btVector3 direction(d[0], d[1], d[2]);
+        for (int i = 0; i < 3; ++i)
+            callback.m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+        callback.m_signs[0] = callback.m_rayDirectionInverse[0] < 0;
+        callback.m_signs[1] = callback.m_rayDirectionInverse[1] < 0;
+        callback.m_signs[2] = callback.m_rayDirectionInverse[2] < 0;
+        callback.m_lambda_max = direction.dot(to - from);
+        const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, callback);
+    }
+};
+
+void NxShapeImpl::UpdateWorld()
+{
+    worldPose = Multiply(actorPose, localPose);
+    object.setWorldTransform(ToBt(worldPose));
+    if (scene != nullptr && object.getBroadphaseHandle() != nullptr)
+        scene->impl()->world.updateSingleAabb(&object);
+}
+
+void NxScene::setGravity(const NxVec3& gravity)
+{
+    m_Impl->gravity = gravity;
+    m_Impl->world.setGravity(ToBt(gravity));
+}
+void NxScene::getGravity(NxVec3& gravity) const
+{
+    gravity = m_Impl->gravity;
+}
+void NxScene::setTiming(NxReal maxTimestep, NxU32 maxIter, NxU32 method)
+{
+    m_Impl->maxTimestep = maxTimestep;
+    m_Impl->maxIter = maxIter;
+    m_Impl->timeStepMethod = method;
+}
+
+void NxScene::simulate(NxReal elapsedTime)
+{
+    if (elapsedTime > 0)
+        m_Impl->world.stepSimulation(elapsedTime, 0);
+    else
+        m_Impl->world.performDiscreteCollisionDetection();
+}
+
+bool NxScene::fetchResults(NxU32, bool)
+{
+    return true;
+}
+
+NxActor* NxScene::createActor(const NxActorDesc& desc)
+{
+    if (desc.body != nullptr || desc.shape == nullptr || !desc.globalPose.IsFinite() || !desc.shape->isValid())
+        return nullptr;
+    const NxShapeDesc& shapeDesc = *desc.shape;
+    NxShapeImpl* shape = New<NxShapeImpl>(shapeDesc.type);
+    shape->scene = this;
+    shape->flags = shapeDesc.shapeFlags;
+    shape->group = shapeDesc.group;
+    shape->material = shapeDesc.materialIndex;
+    shape->ccd = shapeDesc.ccdSkeleton;
+    shape->shape.userData = shapeDesc.userData;
+    shape->actorPose = desc.globalPose;
+    shape->localPose = shapeDesc.localPose;
+    switch (shapeDesc.type)
+    {
+    case NX_SHAPE_BOX:
+        shape->halfExtents = static_cast<const NxBoxShapeDesc&>(shapeDesc).dimensions;
+        break;
+    case NX_SHAPE_SPHERE:
+        shape->radius = static_cast<const NxSphereShapeDesc&>(shapeDesc).radius;
+        break;
+    case NX_SHAPE_CAPSULE:
+        shape->radius = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).radius;
+        shape->height = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).height;
+        break;
+    case NX_SHAPE_CONVEX:
+        shape->convexMesh = static_cast<const NxConvexShapeDesc&>(shapeDesc).meshData;
+        shape->meshFlags = static_cast<const NxConvexShapeDesc&>(shapeDesc).meshFlags;
+        break;
+    case NX_SHAPE_MESH:
+        shape->triangleMesh = static_cast<const NxTriangleMeshShapeDesc&>(shapeDesc).meshData;
+        shape->meshFlags = static_cast<const NxTriangleMeshShapeDesc&>(shapeDesc).meshFlags;
+        break;
+    }
+    shape->RebuildPrimitive();
+    if (shape->ownShape == nullptr)
+        shape->object.setCollisionShape(shape->BulletShape());
+    shape->object.setUserPointer(shape);
+    shape->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    shape->worldPose = Multiply(shape->actorPose, shape->localPose);
+    shape->object.setWorldTransform(ToBt(shape->worldPose));
+    m_Impl->world.addCollisionObject(&shape->object, btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+
+    NxActor* actor = New<NxActor>(this);
+    actor->userData = desc.userData;
+    actor->m_Group = desc.group;
+    actor->m_Shape = &shape->shape;
+    shape->actor = actor;
+    m_Impl->actors.push_back(actor);
+    return actor;
+}
+
+void NxScene::releaseActor(NxActor& actor)
+{
+    auto& actors = m_Impl->actors;
+    auto at = std::find(actors.begin(), actors.end(), &actor);
+    if (at == actors.end())
+        return;
+    actors.erase(at);
+    m_Impl->ReleaseActor(&actor);
+}
+
+NxU32 NxScene::getNbActors() const
+{
+    return (NxU32)m_Impl->actors.size();
+}
+NxU32 NxScene::getNbStaticShapes() const
+{
+    return (NxU32)m_Impl->actors.size();
+}
+
+NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
+{
+    auto& materials = m_Impl->materials;
+    size_t index = 1;
+    while (index < materials.size() && materials[index] != nullptr)
+        ++index;
+    if (index >= 0xFFFF)
+        return nullptr;
+    if (index >= materials.size())
+        materials.resize(index + 1, nullptr);
+    materials[index] = New<NxMaterial>((NxMaterialIndex)index, desc);
+    return materials[index];
+}
+
+void NxScene::releaseMaterial(NxMaterial& material)
+{
+    const NxMaterialIndex index = material.getMaterialIndex();
+    if (index == 0 || index >= m_Impl->materials.size() || m_Impl->materials[index] != &material)
+        return;  // the default material stays
+    Delete(&material);
+    m_Impl->materials[index] = nullptr;
+}
+
+NxMaterial* NxScene::getMaterialFromIndex(NxMaterialIndex index)
+{
+    return index < m_Impl->materials.size() ? m_Impl->materials[index] : nullptr;
+}
+
+NxU32 NxScene::getNbMaterials() const
+{
+    NxU32 count = 0;
+    for (NxMaterial* material : m_Impl->materials)
+        count += material != nullptr;
+    return count;
+}
+
+void NxScene::setGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b, bool enable)
+{
+    if (a >= 32 || b >= 32)
+        return;
+    NxU32* table = m_Impl->groupTable;
+    table[a] = enable ? (table[a] | (1u << b)) : (table[a] & ~(1u << b));
+    table[b] = enable ? (table[b] | (1u << a)) : (table[b] & ~(1u << a));
+}
+
+bool NxScene::getGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b) const
+{
+    return a < 32 && b < 32 && ((m_Impl->groupTable[a] >> b) & 1) != 0;
+}
+
+void NxScene::setActorGroupPairFlags(NxCollisionGroup a, NxCollisionGroup b, NxU32 flags)
+{
+    if (a >= 32 || b >= 32)
+        return;
+    m_Impl->pairFlags[a][b] = flags;
+    m_Impl->pairFlags[b][a] = flags;
+}
+
+NxU32 NxScene::getActorGroupPairFlags(NxCollisionGroup a, NxCollisionGroup b) const
+{
+    return a < 32 && b < 32 ? m_Impl->pairFlags[a][b] : 0;
+}
+
+void NxScene::setUserTriggerReport(void* callback)
+{
+    m_Impl->triggerReport = callback;
+}
+void* NxScene::getUserTriggerReport() const
+{
+    return m_Impl->triggerReport;
+}
+void NxScene::setUserContactReport(void* callback)
+{
+    m_Impl->contactReport = callback;
+}
+void* NxScene::getUserContactReport() const
+{
+    return m_Impl->contactReport;
+}
+void NxScene::setUserNotify(void* callback)
+{
+    m_Impl->notify = callback;
+}
+void* NxScene::getUserNotify() const
+{
+    return m_Impl->notify;
+}
+
+NxShape* NxScene::raycastClosestShape(const NxRay& ray, NxShapesType type, NxRaycastHit& hit, NxU32 groups,
+                                      NxReal maxDist, NxU32 hintFlags) const
+{
+    NxRaycastHit best;
+    NxReal limit = maxDist;
+    bool found = false;
+    m_Impl->VisitRayCandidates(ray, maxDist, type, groups, [&](const NxShapeImpl& shape) {
+        NxRaycastHit candidate;
+        if (shape.shape.raycast(ray, limit, hintFlags, candidate, false) && (!found || candidate.distance < best.distance))
+        {
+            best = candidate;
+            limit = candidate.distance;
+            found = true;
+        }
+        return true;
+    });
+    if (!found)
+        return nullptr;
+    hit = best;
+    return best.shape;
+}
+
+bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType type, NxU32 groups, NxReal maxDist) const
+{
+    bool found = false;
+    m_Impl->VisitRayCandidates(ray, maxDist, type, groups, [&](const NxShapeImpl& shape) {
+        NxRaycastHit candidate;
+        found = shape.shape.raycast(ray, maxDist, 0, candidate, true);
+        return !found;
+    });
+    return found;
+}
+
+NxU32 NxScene::raycastAllShapes(const NxRay& ray, NxUserRaycastReport& report, NxShapesType type, NxU32 groups,
+                                NxReal maxDist, NxU32 hintFlags) const
+{
+    NxU32 count = 0;
+    m_Impl->VisitRayCandidates(ray, maxDist, type, groups, [&](const NxShapeImpl& shape) {
+        NxRaycastHit candidate;
+        if (!shape.shape.raycast(ray, maxDist, hintFlags, candidate, false))
+            return true;
+        ++count;
+        return report.onHit(candidate);
+    });
+    return count;
+}
+
+NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType type, NxU32 nbShapes, NxShape** shapes,
+                                 NxU32 groups) const
+{
+    struct Callback : btBroadphaseAabbCallback
+    {
+        NxShapesType type;
+        NxU32 groups, capacity, count = 0;
+        NxShape** out;
+        NxBounds3 box;
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            if (count >= capacity)
+                return false;
+            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+            if (shape == nullptr || !NxSceneImpl::Accepts(*shape, type, groups))
+                return true;
+            NxBounds3 b;
+            shape->shape.getWorldBounds(b);
+            if (b.min.x > box.max.x || b.max.x < box.min.x || b.min.y > box.max.y || b.max.y < box.min.y ||
+                b.min.z > box.max.z || b.max.z < box.min.z)
+                return true;
+            out[count++] = const_cast<NxShape*>(&shape->shape);
+            return true;
+        }
+    } callback;
+    callback.type = type;
+    callback.groups = groups;
+    callback.capacity = nbShapes;
+    callback.out = shapes;
+    callback.box = worldBounds;
+    if (nbShapes == 0 || shapes == nullptr)
+        return 0;
+    m_Impl->broadphase.aabbTest(ToBt(worldBounds.min), ToBt(worldBounds.max), callback);
+    return callback.count;
+}
+
+// ---- SDK -----------------------------------------------------------------------------------------
+
+NxPhysicsSDK::NxPhysicsSDK(NxUserAllocator* allocator, NxUserOutputStream* output)
+    : m_Allocator(allocator), m_Output(output)
+{
+    for (NxReal& value : m_Parameters)
+        value = 0;
+    m_Parameters[NX_SKIN_WIDTH] = 0.025f;
+    m_Parameters[NX_DEFAULT_SLEEP_LIN_VEL_SQUARED] = 0.15f * 0.15f;
+    m_Parameters[NX_DEFAULT_SLEEP_ANG_VEL_SQUARED] = 0.14f * 0.14f;
+    m_Parameters[NX_BOUNCE_THRESHOLD] = -2;
+    m_Parameters[NX_MAX_ANGULAR_VELOCITY] = 7;
+    m_Parameters[NX_CCD_EPSILON] = 0.01f;
+}
+
+NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 version, NxUserAllocator* allocator, NxUserOutputStream* outputStream,
+                                 const NxPhysicsSDKDesc&)
+{
+    if (version != NX_PHYSICS_SDK_VERSION || allocator == nullptr || g_SDK != nullptr)
+        return nullptr;
+    g_Allocator = allocator;
+    btAlignedAllocSetCustom(&BulletAlloc, &BulletFree);
+    g_SDK = New<NxPhysicsSDK>(allocator, outputStream);
+    return g_SDK;
+}
+
+NxUserAllocator* NxGetAllocator()
+{
+    return g_Allocator;
+}
+
+void NxPhysicsSDK::release()
+{
+    if (g_SDK != this)
+        return;
+    Delete(this);
+    g_SDK = nullptr;
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    g_Allocator = nullptr;
+}
+
+bool NxPhysicsSDK::setParameter(NxParameter parameter, NxReal value)
+{
+    if ((unsigned)parameter >= NX_PARAMS_NUM_VALUES)
+        return false;
+    m_Parameters[parameter] = value;
+    return true;
+}
+
+NxReal NxPhysicsSDK::getParameter(NxParameter parameter) const
+{
+    return (unsigned)parameter < NX_PARAMS_NUM_VALUES ? m_Parameters[parameter] : 0;
+}
+
+NxScene* NxPhysicsSDK::createScene(const NxSceneDesc& desc)
+{
+    NxSceneImpl* impl = New<NxSceneImpl>();
+    impl->scene.setGravity(desc.gravity);
+    impl->scene.setTiming(desc.maxTimestep, desc.maxIter, desc.timeStepMethod);
+    NxMaterialDesc defaults;
+    defaults.dynamicFriction = 0.5f;
+    defaults.staticFriction = 0.5f;
+    impl->materials.push_back(New<NxMaterial>((NxMaterialIndex)0, defaults));
+    return &impl->scene;
+}
+
+void NxPhysicsSDK::releaseScene(NxScene& scene)
+{
+    Delete(scene.impl());
+}
+
+NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
+{
+    NxTriangleMesh::Impl* impl = New<NxTriangleMesh::Impl>();
+    bool ok = ReadHeader(stream, kTriangleMeshMagic) && stream.remaining() >= 8;
+    NxU32 vertexCount = 0, triangleCount = 0;
+    if (ok)
+    {
+        vertexCount = stream.readDword();
+        triangleCount = stream.readDword();
+        ok = vertexCount != 0 && triangleCount != 0 && ReadVertices(stream, vertexCount, impl->vertices) &&
+             (uint64_t)triangleCount * 12 <= stream.remaining();
+    }
+    if (ok)
+    {
+        impl->indices.resize((size_t)triangleCount * 3);
+        stream.readBuffer(impl->indices.data(), triangleCount * 12);
+        for (NxU32 index : impl->indices)
+            ok = ok && index < vertexCount;
+    }
+    if (!ok)
+    {
+        Report(m_Output, "The stream holds no valid triangle mesh.");
+        Delete(impl);
+        return nullptr;
+    }
+    impl->array = New<btTriangleIndexVertexArray>((int)triangleCount, reinterpret_cast<int*>(impl->indices.data()),
+                                                  12, (int)vertexCount, &impl->vertices[0].x, 12);
+    impl->shape = New<btBvhTriangleMeshShape>(impl->array, true, true);
+    impl->shape->getAabb(btTransform::getIdentity(), impl->localMin, impl->localMax);
+    ++m_TriangleMeshes;
+    return New<NxTriangleMesh>(impl);
+}
+
+void NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
+{
+    Delete(mesh.impl());
+    Delete(&mesh);
+    --m_TriangleMeshes;
+}
+
+NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
+{
+    NxConvexMesh::Impl* impl = New<NxConvexMesh::Impl>();
+    std::vector<NxVec3> points;
+    bool ok = ReadHeader(stream, kConvexMeshMagic) && stream.remaining() >= 4;
+    if (ok)
+    {
+        const NxU32 count = stream.readDword();
+        ok = ReadVertices(stream, count, points) && ComputeHull(reinterpret_cast<const float*>(points.data()), 12, (int)count, impl->vertices, impl->planes);
+    }
+    if (!ok)
+    {
+        Report(m_Output, "The stream holds no valid convex mesh.");
+        Delete(impl);
+        return nullptr;
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        impl->localMin[i] = INFINITY;
+        impl->localMax[i] = -INFINITY;
+    }
+    for (const NxVec3& v : impl->vertices)
+    {
+        const float p[3] = {v.x, v.y, v.z};
+        for (int i = 0; i < 3; ++i)
+        {
+            impl->localMin[i] = std::min(impl->localMin[i], p[i]);
+            impl->localMax[i] = std::max(impl->localMax[i], p[i]);
+        }
+    }
+    impl->shape = New<btConvexHullShape>(&impl->vertices[0].x, (int)impl->vertices.size(), 12);
+    impl->shape->setMargin(0);
+    ++m_ConvexMeshes;
+    return New<NxConvexMesh>(impl);
+}
+
+void NxPhysicsSDK::releaseConvexMesh(NxConvexMesh& mesh)
+{
+    Delete(mesh.impl());
+    Delete(&mesh);
+    --m_ConvexMeshes;
+}
+
+NxU32 NxPhysicsSDK::getNbTriangleMeshes() const
+{
+    return m_TriangleMeshes;
+}
+
+NxU32 NxPhysicsSDK::getNbConvexMeshes() const
+{
+    return m_ConvexMeshes;
+}
+
+NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)
+{
+    if (mesh.numVertices == 0 || mesh.points == nullptr)
+        return nullptr;
+    return New<NxCCDSkeleton>(mesh.numVertices);
+}
+
+void NxPhysicsSDK::releaseCCDSkeleton(NxCCDSkeleton& skeleton)
+{
+    Delete(&skeleton);
+}

@@ -1,0 +1,399 @@
+#include "platform/physics/detail/RayShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+
+namespace
+{
+struct V
+{
+    double x, y, z;
+};
+
+V Sub(V a, V b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(V a, V b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V Cross(V a, V b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V Scale(V a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+
+// Local = R^T (world - position); world direction = R local.
+V ToLocalPoint(const RayShape& s, const float p[3])
+{
+    const V d{(double)p[0] - s.position[0], (double)p[1] - s.position[1], (double)p[2] - s.position[2]};
+    const float* R = s.rotation;
+    return {R[0] * d.x + R[3] * d.y + R[6] * d.z, R[1] * d.x + R[4] * d.y + R[7] * d.z, R[2] * d.x + R[5] * d.y + R[8] * d.z};
+}
+V ToLocalDirection(const RayShape& s, const float p[3])
+{
+    const float* R = s.rotation;
+    return {(double)R[0] * p[0] + (double)R[3] * p[1] + (double)R[6] * p[2],
+            (double)R[1] * p[0] + (double)R[4] * p[1] + (double)R[7] * p[2],
+            (double)R[2] * p[0] + (double)R[5] * p[1] + (double)R[8] * p[2]};
+}
+V ToWorldDirection(const RayShape& s, V v)
+{
+    const float* R = s.rotation;
+    return {R[0] * v.x + R[1] * v.y + R[2] * v.z, R[3] * v.x + R[4] * v.y + R[5] * v.z, R[6] * v.x + R[7] * v.y + R[8] * v.z};
+}
+
+// Entry into a sphere of radius r around c: t of the first surface point at or after 0, -1 for
+// a miss, 0 when o is inside.
+double SphereEntry(V o, V d, V c, double r)
+{
+    const V oc = Sub(o, c);
+    const double b = Dot(oc, d);
+    const double cc = Dot(oc, oc) - r * r;
+    if (cc <= 0)
+        return 0;
+    if (b > 0)
+        return -1;
+    const double disc = b * b - cc;
+    if (disc < 0)
+        return -1;
+    return -b - std::sqrt(disc);
+}
+
+// The local hit of each kind: t (or -1) and the local normal.
+double BoxHit(const RayShape& s, V o, V d, V& n)
+{
+    const double h[3] = {s.halfExtents[0], s.halfExtents[1], s.halfExtents[2]};
+    const double oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
+    double enter = -INFINITY, exit = INFINITY;
+    int axis = -1;
+    double sign = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (dd[i] == 0)
+        {
+            if (oo[i] < -h[i] || oo[i] > h[i])
+                return -1;
+            continue;
+        }
+        double t1 = (-h[i] - oo[i]) / dd[i], t2 = (h[i] - oo[i]) / dd[i];
+        double faceSign = -1;
+        if (t1 > t2)
+        {
+            std::swap(t1, t2);
+            faceSign = 1;
+        }
+        if (t1 > enter)
+        {
+            enter = t1;
+            axis = i;
+            sign = faceSign;
+        }
+        exit = std::min(exit, t2);
+    }
+    if (enter > exit || exit < 0)
+        return -1;
+    if (enter <= 0 || axis < 0)
+    {
+        n = Scale(d, -1);
+        return 0;
+    }
+    n = {axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0};
+    return enter;
+}
+
+double CapsuleHit(const RayShape& s, V o, V d, V& n)
+{
+    const double r = s.radius, hh = s.halfHeight;
+    // Inside: the origin within r of the core segment.
+    const double cy = std::max(-hh, std::min(hh, o.y));
+    if (o.x * o.x + (o.y - cy) * (o.y - cy) + o.z * o.z <= r * r)
+    {
+        n = Scale(d, -1);
+        return 0;
+    }
+    double best = -1;
+    V bestPoint{0, 0, 0}, bestCentre{0, 0, 0};
+    const double a = d.x * d.x + d.z * d.z;
+    if (a > 0)
+    {
+        const double b = o.x * d.x + o.z * d.z;
+        const double c = o.x * o.x + o.z * o.z - r * r;
+        const double disc = b * b - a * c;
+        if (disc >= 0)
+        {
+            const double t = (-b - std::sqrt(disc)) / a;
+            const double y = o.y + t * d.y;
+            if (t >= 0 && y >= -hh && y <= hh)
+            {
+                best = t;
+                bestPoint = {o.x + t * d.x, y, o.z + t * d.z};
+                bestCentre = {0, y, 0};
+            }
+        }
+    }
+    for (double end : {-hh, hh})
+    {
+        const V c{0, end, 0};
+        const double t = SphereEntry(o, d, c, r);
+        if (t >= 0 && (best < 0 || t < best))
+        {
+            best = t;
+            bestPoint = {o.x + t * d.x, o.y + t * d.y, o.z + t * d.z};
+            bestCentre = c;
+        }
+    }
+    if (best < 0)
+        return -1;
+    n = Scale(Sub(bestPoint, bestCentre), 1 / r);
+    return best;
+}
+
+double ConvexHit(const RayShape& s, V o, V d, V& n)
+{
+    double enter = -INFINITY, exit = INFINITY;
+    int entering = -1;
+    for (int i = 0; i < s.planeCount; ++i)
+    {
+        const RayPlane& p = s.planes[i];
+        const V pn{p.n[0], p.n[1], p.n[2]};
+        const double denom = Dot(pn, d);
+        const double dist = p.d - Dot(pn, o);
+        if (denom == 0)
+        {
+            if (dist < 0)
+                return -1;
+            continue;
+        }
+        const double t = dist / denom;
+        if (denom < 0)
+        {
+            if (t > enter)
+            {
+                enter = t;
+                entering = i;
+            }
+        }
+        else
+            exit = std::min(exit, t);
+        if (enter > exit)
+            return -1;
+    }
+    if (exit < 0 || enter > exit)
+        return -1;
+    if (enter <= 0 || entering < 0)
+    {
+        n = Scale(d, -1);
+        return 0;
+    }
+    n = {s.planes[entering].n[0], s.planes[entering].n[1], s.planes[entering].n[2]};
+    return enter;
+}
+
+// Candidate triangles of the BVH, each tested exactly (Moller-Trumbore, two-sided).
+struct TriangleTest : btTriangleCallback
+{
+    V o, d;
+    double limit;
+    bool firstHit;
+    bool found = false;
+    double t = 0, u = 0, v = 0;
+    int face = 0;
+    V normal{0, 0, 0};
+    const RayShape* shape;
+
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override
+    {
+        if (firstHit && found)
+            return;
+        // The mesh's own vertices (exact, and in index order) rather than Bullet's copies.
+        const uint32_t* idx = shape->indices + (size_t)triangleIndex * 3;
+        const float* p0 = shape->vertices + (size_t)idx[0] * 3;
+        const float* p1 = shape->vertices + (size_t)idx[1] * 3;
+        const float* p2 = shape->vertices + (size_t)idx[2] * 3;
+        const V a{p0[0], p0[1], p0[2]}, b{p1[0], p1[1], p1[2]}, c{p2[0], p2[1], p2[2]};
+        const V e1 = Sub(b, a), e2 = Sub(c, a);
+        const V p = Cross(d, e2);
+        const double det = Dot(e1, p);
+        if (det == 0)
+            return;
+        const double inv = 1 / det;
+        const V sv = Sub(o, a);
+        const double uu = Dot(sv, p) * inv;
+        if (uu < 0 || uu > 1)
+            return;
+        const V q = Cross(sv, e1);
+        const double vv = Dot(d, q) * inv;
+        if (vv < 0 || uu + vv > 1)
+            return;
+        const double tt = Dot(e2, q) * inv;
+        if (tt < 0 || tt > limit || (found && tt >= t))
+            return;
+        found = true;
+        t = tt;
+        u = uu;
+        v = vv;
+        face = triangleIndex;
+        V n = Cross(e1, e2);
+        const double length = std::sqrt(Dot(n, n));
+        n = length > 0 ? Scale(n, 1 / length) : Scale(d, -1);
+        if (Dot(n, d) > 0)
+            n = Scale(n, -1);
+        normal = n;
+        limit = tt;
+    }
+};
+
+double MeshHit(const RayShape& s, V o, V d, double maxDistance, bool firstHit, V& n, RayHit& hit)
+{
+    if (s.meshShape == nullptr)
+        return -1;
+    // Clip the ray to the mesh's box so that Bullet's BVH walk gets finite end points.
+    double t0 = 0, t1 = maxDistance;
+    const double oo[3] = {o.x, o.y, o.z}, dd[3] = {d.x, d.y, d.z};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double pad = 1e-3 + 1e-5 * std::max(std::fabs((double)s.meshMin[i]), std::fabs((double)s.meshMax[i]));
+        const double lo = s.meshMin[i] - pad, hi = s.meshMax[i] + pad;
+        if (dd[i] == 0)
+        {
+            if (oo[i] < lo || oo[i] > hi)
+                return -1;
+            continue;
+        }
+        double ta = (lo - oo[i]) / dd[i], tb = (hi - oo[i]) / dd[i];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return -1;
+    TriangleTest test;
+    test.o = o;
+    test.d = d;
+    test.limit = maxDistance;
+    test.firstHit = firstHit;
+    test.shape = &s;
+    const btVector3 from(float(o.x + d.x * t0), float(o.y + d.y * t0), float(o.z + d.z * t0));
+    const btVector3 to(float(o.x + d.x * t1), float(o.y + d.y * t1), float(o.z + d.z * t1));
+    s.meshShape->performRaycast(&test, from, to);
+    if (!test.found)
+        return -1;
+    n = test.normal;
+    hit.face = (uint32_t)test.face;
+    hit.u = (float)test.u;
+    hit.v = (float)test.v;
+    return test.t;
+}
+}  // namespace
+
+bool RaycastShape(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
+                  bool firstHit, RayHit& hit)
+{
+    if (!(maxDistance >= 0))
+        return false;
+    hit = RayHit();
+    V n{0, 0, 0};
+    double t = -1;
+    const V worldOrigin{origin[0], origin[1], origin[2]};
+    const V worldDirection{direction[0], direction[1], direction[2]};
+    if (shape.kind == RayShape::kSphere)
+    {
+        const V c{shape.position[0], shape.position[1], shape.position[2]};
+        t = SphereEntry(worldOrigin, worldDirection, c, shape.radius);
+        if (t >= 0)
+        {
+            if (t == 0)
+                n = Scale(worldDirection, -1);
+            else
+                n = Scale(Sub(Sub(worldOrigin, c), Scale(worldDirection, -t)), 1.0 / shape.radius);
+        }
+    }
+    else
+    {
+        const V o = ToLocalPoint(shape, origin);
+        const V d = ToLocalDirection(shape, direction);
+        V local{0, 0, 0};
+        switch (shape.kind)
+        {
+        case RayShape::kBox:
+            t = BoxHit(shape, o, d, local);
+            break;
+        case RayShape::kCapsule:
+            t = CapsuleHit(shape, o, d, local);
+            break;
+        case RayShape::kConvex:
+            t = ConvexHit(shape, o, d, local);
+            break;
+        case RayShape::kMesh:
+            t = MeshHit(shape, o, d, maxDistance, firstHit, local, hit);
+            break;
+        default:
+            break;
+        }
+        if (t >= 0)
+            n = ToWorldDirection(shape, local);
+    }
+    if (t < 0 || t > maxDistance)
+        return false;
+    hit.distance = (float)t;
+    const V p{worldOrigin.x + worldDirection.x * t, worldOrigin.y + worldDirection.y * t, worldOrigin.z + worldDirection.z * t};
+    hit.point[0] = (float)p.x;
+    hit.point[1] = (float)p.y;
+    hit.point[2] = (float)p.z;
+    hit.normal[0] = (float)n.x;
+    hit.normal[1] = (float)n.y;
+    hit.normal[2] = (float)n.z;
+    return true;
+}
+
+void RayShapeBounds(const RayShape& s, float outMin[3], float outMax[3])
+{
+    const float* R = s.rotation;
+    double e[3] = {0, 0, 0};
+    double c[3] = {s.position[0], s.position[1], s.position[2]};
+    switch (s.kind)
+    {
+    case RayShape::kBox:
+        for (int i = 0; i < 3; ++i)
+            e[i] = std::fabs(R[i * 3 + 0]) * s.halfExtents[0] + std::fabs(R[i * 3 + 1]) * s.halfExtents[1] +
+                   std::fabs(R[i * 3 + 2]) * s.halfExtents[2];
+        break;
+    case RayShape::kSphere:
+        e[0] = e[1] = e[2] = s.radius;
+        break;
+    case RayShape::kCapsule:
+        // The core segment along local Y, grown by the radius.
+        for (int i = 0; i < 3; ++i)
+            e[i] = std::fabs(R[i * 3 + 1]) * s.halfHeight + s.radius;
+        break;
+    case RayShape::kConvex:
+    case RayShape::kMesh:
+    {
+        // The local box (mesh) or the hull's vertex box moved into the world.
+        // The local box moved into the world.
+        const double lo[3] = {s.meshMin[0], s.meshMin[1], s.meshMin[2]}, hi[3] = {s.meshMax[0], s.meshMax[1], s.meshMax[2]};
+        const double lc[3] = {(lo[0] + hi[0]) * 0.5, (lo[1] + hi[1]) * 0.5, (lo[2] + hi[2]) * 0.5};
+        const double le[3] = {(hi[0] - lo[0]) * 0.5, (hi[1] - lo[1]) * 0.5, (hi[2] - lo[2]) * 0.5};
+        for (int i = 0; i < 3; ++i)
+        {
+            c[i] += R[i * 3 + 0] * lc[0] + R[i * 3 + 1] * lc[1] + R[i * 3 + 2] * lc[2];
+            e[i] = std::fabs(R[i * 3 + 0]) * le[0] + std::fabs(R[i * 3 + 1]) * le[1] + std::fabs(R[i * 3 + 2]) * le[2];
+        }
+        break;
+    }
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        outMin[i] = (float)(c[i] - e[i]);
+        outMax[i] = (float)(c[i] + e[i]);
+    }
+}

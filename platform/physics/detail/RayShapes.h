@@ -1,0 +1,56 @@
+#pragma once
+
+// Exact ray tests against the shape kinds of the physics layer, in double precision: boxes,
+// spheres, capsules and convex hulls analytically, triangle meshes through Bullet's BVH with a
+// per-triangle test. A ray starting inside a solid hits at distance 0 with the normal against the
+// ray. Meshes are two-sided; their normal is the triangle's, turned towards the ray's origin.
+
+#include <cstdint>
+
+class btBvhTriangleMeshShape;
+
+struct RayPlane
+{
+    double n[3];  // outward unit normal
+    double d;     // inside: n . x <= d
+};
+
+struct RayShape
+{
+    enum Kind
+    {
+        kBox,
+        kSphere,
+        kCapsule,
+        kConvex,
+        kMesh
+    } kind = kBox;
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // world rotation, row-major
+    float position[3] = {0, 0, 0};
+    float halfExtents[3] = {0, 0, 0};
+    float radius = 0;
+    float halfHeight = 0;  // capsule: half the cylindrical part, along local Y
+    const RayPlane* planes = nullptr;
+    int planeCount = 0;
+    btBvhTriangleMeshShape* meshShape = nullptr;
+    const float* vertices = nullptr;  // 3 floats per vertex
+    const uint32_t* indices = nullptr;
+    float meshMin[3] = {0, 0, 0}, meshMax[3] = {0, 0, 0};  // local bounds of a mesh or hull
+};
+
+struct RayHit
+{
+    float distance = 0;
+    float point[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};
+    uint32_t face = 0;
+    float u = 0, v = 0;
+};
+
+// True with the hit nearest to the origin within [0, maxDistance] (firstHit: any hit of a mesh).
+// The direction is a unit vector.
+bool RaycastShape(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
+                  bool firstHit, RayHit& hit);
+
+// The world box around the shape.
+void RayShapeBounds(const RayShape& shape, float outMin[3], float outMax[3]);

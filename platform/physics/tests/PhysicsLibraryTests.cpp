@@ -1,0 +1,188 @@
+// The physics layer on its own: the checks it makes for Bullet, its material table and the exact
+// ray tests of its shape kinds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/physics/PhysicsLibrary.h"
+#include "platform/physics/testsupport/LayerTestSupport.h"
+
+namespace
+{
+class Messages : public NxUserOutputStream
+{
+public:
+    void reportError(int, const char* message, const char*, int) override { texts.push_back(message); }
+    int reportAssertViolation(const char* message, const char*, int) override { return 0; }
+    void print(const char*) override {}
+    std::vector<std::string> texts;
+};
+
+class PhysicsLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &messages, NxPhysicsSDKDesc());
+        ASSERT_NE(sdk, nullptr);
+        NxInitCooking(&allocator, &messages);
+        scene = sdk->createScene(NxSceneDesc());
+    }
+    void TearDown() override
+    {
+        sdk->releaseScene(*scene);
+        NxCloseCooking();
+        sdk->release();
+        EXPECT_EQ(allocator.live, 0) << "every allocation went back through the allocator";
+    }
+
+    NxShape* Static(NxShapeDesc& desc, const NxMat34& pose = NxMat34::Identity())
+    {
+        desc.localPose = pose;
+        NxActorDesc actor;
+        actor.shape = &desc;
+        NxActor* made = scene->createActor(actor);
+        return made != nullptr ? made->getShapes()[0] : nullptr;
+    }
+
+    CountingAllocator allocator;
+    Messages messages;
+    NxPhysicsSDK* sdk = nullptr;
+    NxScene* scene = nullptr;
+};
+
+TEST_F(PhysicsLibrary, InvalidDescriptorsAreRefused)
+{
+    EXPECT_EQ(NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &messages, NxPhysicsSDKDesc()), nullptr)
+        << "one SDK at a time";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    NxSphereShapeDesc sphere;
+    sphere.radius = 0;
+    EXPECT_EQ(Static(sphere), nullptr);
+    sphere.radius = 1;
+    sphere.group = 32;
+    EXPECT_EQ(Static(sphere), nullptr);
+    sphere.group = 0;
+    NxMat34 bad = NxMat34::Identity();
+    bad.t.x = nan;
+    EXPECT_EQ(Static(sphere, bad), nullptr);
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{-1, 1, 1};
+    EXPECT_EQ(Static(box), nullptr);
+    box.dimensions = NxVec3{0, 1, 1};  // a zero extent is a valid (flat) box
+    EXPECT_NE(Static(box), nullptr);
+    NxTriangleMeshShapeDesc mesh;
+    EXPECT_EQ(Static(mesh), nullptr) << "no mesh data";
+    EXPECT_EQ(scene->getNbActors(), 1u);
+}
+
+TEST_F(PhysicsLibrary, MaterialsTakeTheNextFreeIndexAfterTheDefault)
+{
+    ASSERT_NE(scene->getMaterialFromIndex(0), nullptr);
+    NxMaterial* one = scene->createMaterial(NxMaterialDesc());
+    NxMaterial* two = scene->createMaterial(NxMaterialDesc());
+    EXPECT_EQ(one->getMaterialIndex(), 1);
+    EXPECT_EQ(two->getMaterialIndex(), 2);
+    scene->releaseMaterial(*one);
+    EXPECT_EQ(scene->getMaterialFromIndex(1), nullptr);
+    EXPECT_EQ(scene->createMaterial(NxMaterialDesc())->getMaterialIndex(), 1);
+    scene->releaseMaterial(*scene->getMaterialFromIndex(0));
+    EXPECT_NE(scene->getMaterialFromIndex(0), nullptr) << "the default stays";
+}
+
+TEST_F(PhysicsLibrary, ShapesAreHitExactlyFromOutsideAndAtZeroFromInside)
+{
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{1, 2, 3};
+    NxShape* boxShape = Static(box, NxMat34::FromQuat(NxQuat{0, 0, 0, 1}, NxVec3{10, 0, 0}));
+    NxCapsuleShapeDesc capsule;
+    capsule.radius = 0.5f;
+    capsule.height = 2;
+    NxShape* capsuleShape = Static(capsule, NxMat34::FromQuat(NxQuat{0, 0, 0, 1}, NxVec3{0, 10, 0}));
+    ASSERT_NE(boxShape, nullptr);
+    ASSERT_NE(capsuleShape, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        NxShape* shape;
+        NxRay ray;
+        float distance;
+        NxVec3 normal;
+    };
+    const Case cases[] = {
+        {"box from -x", boxShape, {{0, 0, 0}, {1, 0, 0}}, 9, {-1, 0, 0}},
+        {"box from +y", boxShape, {{10, 5, 0}, {0, -1, 0}}, 3, {0, 1, 0}},
+        {"box from inside", boxShape, {{10, 0, 0}, {0, 0, 1}}, 0, {0, 0, -1}},
+        {"capsule cap", capsuleShape, {{0, 20, 0}, {0, -1, 0}}, 8.5f, {0, 1, 0}},
+        {"capsule side", capsuleShape, {{-5, 10.5f, 0}, {1, 0, 0}}, 4.5f, {-1, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        NxRaycastHit hit;
+        ASSERT_TRUE(c.shape->raycast(c.ray, 100, 0xFFFFFFFF, hit, false)) << c.name;
+        EXPECT_FLOAT_EQ(hit.distance, c.distance) << c.name;
+        EXPECT_FLOAT_EQ(hit.worldNormal.x, c.normal.x) << c.name;
+        EXPECT_FLOAT_EQ(hit.worldNormal.y, c.normal.y) << c.name;
+        EXPECT_FLOAT_EQ(hit.worldNormal.z, c.normal.z) << c.name;
+    }
+    NxRaycastHit hit;
+    EXPECT_FALSE(boxShape->raycast(NxRay{{0, 0, 0}, {1, 0, 0}}, 8.9f, 0xFFFFFFFF, hit, false)) << "beyond maxDist";
+    // Groups and the no-ray-cast flag select what scene queries see.
+    boxShape->setGroup(5);
+    EXPECT_FALSE(scene->raycastAnyShape(NxRay{{0, 0, 0}, {1, 0, 0}}, NX_ALL_SHAPES, ~(1u << 5)));
+    EXPECT_TRUE(scene->raycastAnyShape(NxRay{{0, 0, 0}, {1, 0, 0}}, NX_ALL_SHAPES, 1u << 5));
+    boxShape->setFlag(NX_SF_DISABLE_RAYCASTING, true);
+    EXPECT_FALSE(scene->raycastAnyShape(NxRay{{0, 0, 0}, {1, 0, 0}}, NX_ALL_SHAPES));
+    NxShape* found[4];
+    EXPECT_EQ(scene->overlapAABBShapes(NxBounds3{{9, -2, -3}, {9, 2, 3}}, NX_ALL_SHAPES, 4, found), 1u)
+        << "touching counts; ray-cast flags do not matter";
+}
+
+TEST_F(PhysicsLibrary, CookedStreamsAreCheckedBeforeUse)
+{
+    const float points[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const NxU32 triangles[3] = {0, 1, 2};
+    NxTriangleMeshDesc desc;
+    desc.numVertices = 4;
+    desc.numTriangles = 1;
+    desc.points = points;
+    desc.triangles = triangles;
+    ByteStream cooked;
+    ASSERT_TRUE(NxCookTriangleMesh(desc, cooked));
+    // Every truncation is refused with the message.
+    for (size_t keep = 0; keep < cooked.data.size(); keep += 4)
+    {
+        ByteStream cut;
+        cut.data.assign(cooked.data.begin(), cooked.data.begin() + keep);
+        EXPECT_EQ(sdk->createTriangleMesh(cut), nullptr) << keep;
+    }
+    EXPECT_EQ(messages.texts.size(), cooked.data.size() / 4);
+    NxTriangleMesh* mesh = sdk->createTriangleMesh(cooked);
+    ASSERT_NE(mesh, nullptr);
+    sdk->releaseTriangleMesh(*mesh);
+
+    NxConvexMeshDesc convex;
+    convex.numVertices = 4;
+    convex.points = points;
+    ByteStream hull;
+    ASSERT_TRUE(NxCookConvexMesh(convex, hull));
+    NxConvexMesh* convexMesh = sdk->createConvexMesh(hull);
+    ASSERT_NE(convexMesh, nullptr);
+    EXPECT_EQ(convexMesh->getNbVertices(), 4u);
+    EXPECT_EQ(convexMesh->getNbPlanes(), 4u);
+    sdk->releaseConvexMesh(*convexMesh);
+    // A convex stream that says it holds no vertices.
+    ByteStream empty;
+    empty.storeBuffer("QCVX", 4).storeDword(1).storeDword(0);
+    EXPECT_EQ(sdk->createConvexMesh(empty), nullptr);
+    convex.numVertices = 2;  // two points span no hull
+    ByteStream none;
+    EXPECT_FALSE(NxCookConvexMesh(convex, none));
+}
+}  // namespace
