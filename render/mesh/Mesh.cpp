@@ -8,7 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/GameManager.h"
+#include "core/MessageHandler.h"
+#include "core/serialize/MemoryCacheObjectData.h"
+#include "foundation/math/Matrix3x3.h"
 #include "foundation/IDPool.h"
 #include "foundation/Log.h"
 #include "foundation/TriangleStripper.h"
@@ -36,12 +41,102 @@ constexpr UInt8 kFormatTables[3][kVertexChannelCount][2] = {
 Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
     m_SubMeshes.resize(1);
+    m_ObjectUsers.prev = m_ObjectUsers.next = &m_ObjectUsers;
+    m_IntermediateUsers.prev = m_IntermediateUsers.next = &m_IntermediateUsers;
+}
+
+// Empties a user list without telling the users; their nodes end up in no list.
+template <class Node>
+static void UnlinkAll(Node& head)
+{
+    for (Node* node = head.next; node != &head;)
+    {
+        Node* next = node->next;
+        node->prev = node->next = nullptr;
+        node = next;
+    }
+    head.prev = head.next = &head;
 }
 
 Mesh::~Mesh()
 {
     MainThreadCleanup();
+    UnlinkAll(m_IntermediateUsers);
+    UnlinkAll(m_ObjectUsers);
+    // The heads are no list members: leave them unlinked so their own destructors do nothing.
+    m_IntermediateUsers.prev = m_IntermediateUsers.next = nullptr;
+    m_ObjectUsers.prev = m_ObjectUsers.next = nullptr;
+    m_CollisionMesh.reset();
     m_VertexData.Deallocate();
+}
+
+template <class Node>
+static void LinkAtEnd(Node& head, Node& node)
+{
+    node.Unlink();
+    node.prev = head.prev;
+    node.next = &head;
+    head.prev->next = &node;
+    head.prev = &node;
+}
+
+void Mesh::AddObjectUser(MeshObjectUserNode& node)
+{
+    LinkAtEnd(m_ObjectUsers, node);
+}
+
+void Mesh::AddIntermediateUser(MeshIntermediateUserNode& node)
+{
+    LinkAtEnd(m_IntermediateUsers, node);
+}
+
+void Mesh::NotifyObjectUsers(const EngineMessage& message)
+{
+    // A user may leave the list while it handles the message: the next node is taken first.
+    for (MeshObjectUserNode* node = m_ObjectUsers.next; node != &m_ObjectUsers;)
+    {
+        MeshObjectUserNode* next = node->next;
+        MessageData data;
+        data.SetObject(this, kClassID);
+        SendMessageToObject(node->owner, message, data);
+        node = next;
+    }
+}
+
+void Mesh::NotifyBoundsChanged()
+{
+    NotifyObjectUsers(kDidModifyBounds);
+    for (MeshIntermediateUserNode* node = m_IntermediateUsers.next; node != &m_IntermediateUsers;)
+    {
+        MeshIntermediateUserNode* next = node->next;
+        node->owner->OnAssetBoundsChanged();
+        node = next;
+    }
+}
+
+PhysicsCollisionMesh* Mesh::GetSharedTriangleCollisionMesh()
+{
+    if (!m_CollisionMesh)
+        m_CollisionMesh.reset(new CollisionMeshCache());
+    return m_CollisionMesh->GetTriangleMesh(this);
+}
+
+PhysicsCollisionMesh* Mesh::GetSharedConvexCollisionMesh()
+{
+    if (!m_CollisionMesh)
+        m_CollisionMesh.reset(new CollisionMeshCache());
+    return m_CollisionMesh->GetConvexMesh(this);
+}
+
+void Mesh::OnAfterLoadThreaded()
+{
+    const int flags = (m_MeshUsageFlags & 4 ? CollisionMeshCache::kCookTriangles : 0) |
+                      (m_MeshUsageFlags & 2 ? CollisionMeshCache::kCookConvex : 0);
+    if (flags == 0)
+        return;
+    if (!m_CollisionMesh)
+        m_CollisionMesh.reset(new CollisionMeshCache());
+    m_CollisionMesh->Cook(this, flags);
 }
 
 // Small numbers for meshes, handed out 1, 2, 3 ... with returned ones reused last-in first-out.
@@ -53,6 +148,11 @@ static IDPool& MeshIDPool()
 
 void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 {
+    // Data loaded from a file keeps its cooked meshes current; data cooked on the loading thread
+    // becomes physics meshes here.
+    if (m_CollisionMesh)
+        m_CollisionMesh->CreateFromCooked((mode & 1 ? CollisionMeshCache::kCreateKeepsUnchanged : 0) |
+                                          (mode & 2 ? CollisionMeshCache::kCreateFromCookedData : 0));
     UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = (UInt32)MeshIDPool().Allocate();
@@ -60,6 +160,14 @@ void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 
 bool Mesh::MainThreadCleanup()
 {
+    NotifyObjectUsers(kDidDeleteMesh);
+    for (MeshIntermediateUserNode* node = m_IntermediateUsers.next; node != &m_IntermediateUsers;)
+    {
+        MeshIntermediateUserNode* next = node->next;
+        node->owner->OnAssetDeleted();
+        node = next;
+    }
+    m_CollisionMesh.reset();
     if (m_VBO)
     {
         if (GfxDevice* device = GetGfxDevicePointer())
@@ -77,6 +185,13 @@ void Mesh::SetChannelsDirty(UInt32 changedChannels, bool indicesChanged)
 {
     m_VerticesDirty |= changedChannels != 0;
     m_IndicesDirty |= indicesChanged;
+    if ((changedChannels & kPositionBit) != 0 || indicesChanged)
+    {
+        if (m_CollisionMesh)
+            m_CollisionMesh->MarkChanged();
+        std::vector<MinMaxAABB>().swap(m_BonesBounds);
+    }
+    NotifyObjectUsers(kDidModifyMesh);
 }
 
 VBO* Mesh::GetSharedVBO(UInt32 wanted)
@@ -157,7 +272,7 @@ void Mesh::UploadMeshData(bool markNoLongerReadable)
     if (markNoLongerReadable)
         m_IsReadable = false;
     DropBoneCaches();
-    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    RefreshVertexLayout();
     if (m_Skin.empty())
         UpdateSharedVBO(m_VertexData.currentChannels);
 }
@@ -499,6 +614,16 @@ void Mesh::GetColors32(PackedColorRGBA* out) const
         std::memcpy(&out[i], p.address + (size_t)i * p.stride, 4);
 }
 
+void Mesh::GetColors(ColorRGBAf* out) const
+{
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelColor);
+    for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
+    {
+        const UInt8* c = p.address + (size_t)i * p.stride;
+        out[i] = ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
+    }
+}
+
 // ---- Sub-meshes and indices ----------------------------------------------------------------------
 
 // The smallest and largest of n > 0 16-bit indices.
@@ -601,6 +726,18 @@ AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVer
 
 void Mesh::RecalculateBounds()
 {
+    ComputeBounds();
+    NotifyBoundsChanged();
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+}
+
+void Mesh::ComputeBounds()
+{
     m_LocalAABB = ComputeBoundsOf(nullptr, 0, nullptr, nullptr);
     const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
     if (p.address && !m_Shapes.vertices.empty())
@@ -691,7 +828,12 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
         m_SubMeshes[0].localAABB = m_LocalAABB;
     }
     else
+    {
         ComputeSubMeshRangeAndBounds(s);
+        NotifyBoundsChanged();
+    }
+    if ((options & kSetIndicesDirtyCollision) && m_CollisionMesh)
+        m_CollisionMesh->MarkChanged();
     SetChannelsDirty(0, true);
     return true;
 }
@@ -779,6 +921,13 @@ void Mesh::GetSubMeshTriangles(std::vector<UInt32>& out, int s) const
     AppendSubMeshTriangles(out, s);
 }
 
+const UInt16* Mesh::GetSubMeshIndexPointer(int i) const
+{
+    if (i < 0 || i >= (int)m_SubMeshes.size() || m_SubMeshes[i].firstByte >= m_IndexBuffer.size())
+        return nullptr;
+    return reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + m_SubMeshes[i].firstByte);
+}
+
 void Mesh::GetIndices(std::vector<UInt32>& out, int s) const
 {
     out.clear();
@@ -835,7 +984,7 @@ bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
     }
     else
         std::vector<BoneInfluence>().swap(m_Skin);
-    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    RefreshVertexLayout();
     return true;
 }
 
@@ -957,4 +1106,120 @@ const void* Mesh::GetBoneWeights(int bonesPerVertex)
         return m_Skin1.data();
     }
     return nullptr;
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
+{
+    if (m_BonesBounds.size() == m_BindPose.size())
+        return m_BonesBounds;
+    m_BonesBounds.assign(m_BindPose.size(), MinMaxAABB());
+    const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    const size_t n = (size_t)m_VertexData.vertexCount;
+    if (!p.address || m_Skin.size() != n)
+        return m_BonesBounds;
+    const size_t bones = m_BindPose.size();
+    const auto extend = [&](const BoneInfluence& b, const Vector3f& q) {
+        for (int k = 0; k < 4; ++k)
+            if (b.weight[k] > 0.0f && (size_t)b.boneIndex[k] < bones)
+                m_BonesBounds[(size_t)b.boneIndex[k]].Encapsulate(m_BindPose[(size_t)b.boneIndex[k]].MultiplyPoint3(q));
+    };
+    if (m_Shapes.vertices.empty())
+    {
+        for (size_t v = 0; v < n; ++v)
+            extend(m_Skin[v], p.At<Vector3f>(v));
+        return m_BonesBounds;
+    }
+    // Blend shapes can move a vertex anywhere between its lowest and highest offset: both corners
+    // of that range go into the bone's box.
+    std::vector<MinMaxAABB> range(n);
+    for (size_t v = 0; v < n; ++v)
+        range[v] = MinMaxAABB(p.At<Vector3f>(v), p.At<Vector3f>(v));
+    for (const BlendShapeVertex& s : m_Shapes.vertices)
+        if (s.index < n)
+            range[s.index].Encapsulate(p.At<Vector3f>(s.index) + s.vertex);
+    for (size_t v = 0; v < n; ++v)
+    {
+        extend(m_Skin[v], range[v].m_Min);
+        extend(m_Skin[v], range[v].m_Max);
+    }
+    return m_BonesBounds;
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& m)
+{
+    const VertexData& from = source.m_VertexData;
+    const int n = from.vertexCount;
+    const UInt32 channels = from.currentChannels;
+    ResizeVerticesDefaultLayout(n, channels);
+    Matrix3x3f normalMatrix(m);
+    normalMatrix.InvertTranspose();
+    const auto direction = [&](const Vector3f& v) {
+        const Vector3f t = normalMatrix.MultiplyVector3(v);
+        const float length = Magnitude(t);
+        return length > 0.00001f ? t * (1.0f / length) : Vector3f(0, 0, 0);
+    };
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const StridedPointer in = from.GetChannel(c), out = m_VertexData.GetChannel(c);
+        if (!in.address || !out.address)
+            continue;
+        // Only full-precision source channels are read; a reduced one leaves the copy's zeroes.
+        if (from.channels[c].format != m_VertexData.channels[c].format ||
+            from.channels[c].dimension != m_VertexData.channels[c].dimension)
+            continue;
+        const size_t size = (size_t)GetChannelFormatSize(from.channels[c].format) * from.channels[c].dimension;
+        for (int v = 0; v < n; ++v)
+        {
+            if (c == kVertexChannelPosition)
+                out.At<Vector3f>(v) = m.MultiplyPoint3(in.At<Vector3f>(v));
+            else if (c == kVertexChannelNormal && from.channels[c].format == kChannelFormatFloat)
+                out.At<Vector3f>(v) = direction(in.At<Vector3f>(v));
+            else if (c == kVertexChannelTangent && from.channels[c].format == kChannelFormatFloat)
+            {
+                const Vector4f t = in.At<Vector4f>(v);
+                const Vector3f d = direction(Vector3f(t.x, t.y, t.z));
+                out.At<Vector4f>(v) = Vector4f(d.x, d.y, d.z, t.w);
+            }
+            else
+                std::memcpy(out.address + (size_t)v * out.stride, in.address + (size_t)v * in.stride, size);
+        }
+    }
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_Skin = source.m_Skin;
+    m_LocalAABB = source.m_LocalAABB;
+    DropBoneCaches();
+    SetChannelsDirty(channels, true);
+}
+
+Mesh* InstantiateMeshForOwner(Mesh* mesh, Object& owner)
+{
+    const int32_t ownerID = owner.GetInstanceID();
+    if (mesh && mesh->GetOwner() == ownerID)
+        return mesh;
+    if (!IsApplicationPlaying())
+        ErrorStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+                          "Please use MeshFilter.sharedMesh instead.",
+                          ownerID);
+    if (mesh && mesh->GetVertexCount() != 0)
+    {
+        Mesh* copy = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (!copy)
+            return nullptr;
+        CopySerializedObjectData(*mesh, *copy);
+        copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+        copy->SetOwner(ownerID);
+        return copy;
+    }
+    if (!mesh)
+    {
+        mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (!mesh)
+            return nullptr;
+    }
+    mesh->ResetDefaults();
+    mesh->SetName(owner.GetName());
+    mesh->SetOwner(ownerID);
+    mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return mesh;
 }

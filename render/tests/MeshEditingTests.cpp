@@ -128,7 +128,7 @@ TEST_F(MeshEditing, NormalsPrimitiveCountsReducedSkinsAndBlendShapeBounds)
     mesh->SetIndices(quads, 10, 2, kPrimitiveQuads);
     EXPECT_EQ(2 + 3 + 4, mesh->GetPrimitiveCount());
 
-    BoneInfluence skin[5];
+    BoneInfluence skin[5] = {};
     skin[0].weight[0] = 0.5f;
     skin[0].weight[1] = 0.3f;
     skin[0].weight[2] = 0.2f;
