@@ -92,6 +92,8 @@ void Mesh::AddIntermediateUser(MeshIntermediateUserNode& node)
 
 void Mesh::NotifyObjectUsers(const EngineMessage& message)
 {
+    if (m_ObjectUsers.next == &m_ObjectUsers)
+        return;
     // A user may leave the list while it handles the message: the next node is taken first.
     for (MeshObjectUserNode* node = m_ObjectUsers.next; node != &m_ObjectUsers;)
     {
@@ -189,7 +191,8 @@ void Mesh::SetChannelsDirty(UInt32 changedChannels, bool indicesChanged)
     {
         if (m_CollisionMesh)
             m_CollisionMesh->MarkChanged();
-        std::vector<MinMaxAABB>().swap(m_BonesBounds);
+        if (!m_BonesBounds.empty())
+            std::vector<MinMaxAABB>().swap(m_BonesBounds);
     }
     NotifyObjectUsers(kDidModifyMesh);
 }
@@ -472,6 +475,22 @@ void Mesh::FillDefaultChannelData(int first, int end)
     }
 }
 
+// Packed elements of Size bytes into a strided channel, four at a time.
+template <size_t Size>
+static void CopyToStrided(UInt8* out, size_t stride, const UInt8* in, size_t count)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, out += 4 * stride, in += 4 * Size)
+    {
+        std::memcpy(out, in, Size);
+        std::memcpy(out + stride, in + Size, Size);
+        std::memcpy(out + 2 * stride, in + 2 * Size, Size);
+        std::memcpy(out + 3 * stride, in + 3 * Size, Size);
+    }
+    for (; i < count; ++i, out += stride, in += Size)
+        std::memcpy(out, in, Size);
+}
+
 void Mesh::SetVertices(const Vector3f* data, size_t count)
 {
     if (m_StreamCompression != 0)
@@ -496,9 +515,8 @@ void Mesh::SetVertices(const Vector3f* data, size_t count)
         if (old != 0 && (int)count > old && (m_VertexData.currentChannels & ~kPositionBit) != 0)
             FillDefaultChannelData(old, (int)count);
     }
-    StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
-    for (size_t i = 0; i < count; ++i)
-        std::memcpy(p.address + i * p.stride, &data[i], 12);
+    const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    CopyToStrided<12>(p.address, p.stride, reinterpret_cast<const UInt8*>(data), count);
     SetChannelsDirty(kPositionBit, false);
     if ((int)count != old)
         RecalculateBounds();
@@ -527,16 +545,12 @@ bool Mesh::SetChannel(int channel, const char* name, const void* data, size_t co
         return false;  // a reduced-precision layout: setters do nothing (stream compression)
     StridedPointer p = m_VertexData.GetChannel(channel);
     const UInt8* in = static_cast<const UInt8*>(data);
-    const auto copy = [&](auto size) {
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(p.address + i * p.stride, in + i * size, size);
-    };
     switch (elementSize)
     {
-        case 4: copy(std::integral_constant<size_t, 4>()); break;
-        case 8: copy(std::integral_constant<size_t, 8>()); break;
-        case 12: copy(std::integral_constant<size_t, 12>()); break;
-        default: copy(std::integral_constant<size_t, 16>()); break;
+        case 4: CopyToStrided<4>(p.address, p.stride, in, count); break;
+        case 8: CopyToStrided<8>(p.address, p.stride, in, count); break;
+        case 12: CopyToStrided<12>(p.address, p.stride, in, count); break;
+        default: CopyToStrided<16>(p.address, p.stride, in, count); break;
     }
     SetChannelsDirty(bit, false);
     return true;
@@ -659,7 +673,106 @@ static void IndexRange(const UInt16* indices, size_t n, UInt32& lo, UInt32& hi)
     }
 }
 
-AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount) const
+// True when each of the n 32-bit indices is below the limit.
+static bool AllIndicesBelow(const UInt32* indices, size_t n, UInt32 limit)
+{
+    if (limit == 0)
+        return n == 0;
+    size_t i = 0;
+    UInt32 largest = 0;
+#if defined(__SSE2__)
+    // Signed compares on values shifted by 2^31 order them as unsigned.
+    const __m128i bias = _mm_set1_epi32((int)0x80000000u);
+    const __m128i last = _mm_xor_si128(_mm_set1_epi32((int)(limit - 1)), bias);
+    __m128i over = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), bias);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i + 4)), bias);
+        over = _mm_or_si128(over, _mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)));
+    }
+    if (_mm_movemask_epi8(over) != 0)
+        return false;
+#endif
+    for (; i < n; ++i)
+        largest = std::max(largest, indices[i]);
+    return largest < limit;
+}
+
+// Narrows 32-bit indices below 65536 to 16 bits.
+static void NarrowIndices(const UInt32* in, size_t n, UInt16* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Shifted by 2^15 the values fit signed 16 bits, which the saturating pack keeps unchanged.
+    const __m128i shift32 = _mm_set1_epi32(0x8000), shift16 = _mm_set1_epi16((short)0x8000);
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), shift32);
+        const __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4)), shift32);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(_mm_packs_epi32(a, b), shift16));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = (UInt16)in[i];
+}
+
+// The min and max of count > 0 positions: vertices first .. first + count - 1, or those the
+// indices name.
+static void PositionBox(const StridedPointer& p, size_t first, size_t count, const UInt16* indices, Vector3f& outMin,
+                        Vector3f& outMax)
+{
+    const UInt8* base = p.address;
+    const size_t stride = p.stride;
+    float mn[4], mx[4];
+#if defined(__SSE2__)
+    // Four floats per position: the block's 16 spare bytes make reading past the last one safe.
+    const auto load = [&](size_t i) {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(base + (indices ? indices[i] : first + i) * stride));
+    };
+    __m128 lo0 = load(0), hi0 = lo0, lo1 = lo0, hi1 = lo0, lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
+    size_t i = 1;
+    for (; i + 3 < count; i += 4)
+    {
+        const __m128 a = load(i), b = load(i + 1), c = load(i + 2), d = load(i + 3);
+        lo0 = _mm_min_ps(lo0, a);
+        hi0 = _mm_max_ps(hi0, a);
+        lo1 = _mm_min_ps(lo1, b);
+        hi1 = _mm_max_ps(hi1, b);
+        lo2 = _mm_min_ps(lo2, c);
+        hi2 = _mm_max_ps(hi2, c);
+        lo3 = _mm_min_ps(lo3, d);
+        hi3 = _mm_max_ps(hi3, d);
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 a = load(i);
+        lo0 = _mm_min_ps(lo0, a);
+        hi0 = _mm_max_ps(hi0, a);
+    }
+    lo0 = _mm_min_ps(lo0, lo2);
+    hi0 = _mm_max_ps(hi0, hi2);
+    lo1 = _mm_min_ps(lo1, lo3);
+    hi1 = _mm_max_ps(hi1, hi3);
+    _mm_storeu_ps(mn, _mm_min_ps(lo0, lo1));
+    _mm_storeu_ps(mx, _mm_max_ps(hi0, hi1));
+#else
+    const auto at = [&](size_t i) { return reinterpret_cast<const float*>(base + (indices ? indices[i] : first + i) * stride); };
+    for (int k = 0; k < 3; ++k)
+        mn[k] = mx[k] = at(0)[k];
+    for (size_t i = 1; i < count; ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            mn[k] = std::min(mn[k], at(i)[k]);
+            mx[k] = std::max(mx[k], at(i)[k]);
+        }
+#endif
+    outMin = Vector3f(mn[0], mn[1], mn[2]);
+    outMax = Vector3f(mx[0], mx[1], mx[2]);
+}
+
+AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount,
+                           const UInt32* knownRange) const
 {
     const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
     const size_t n = indices ? count : (size_t)m_VertexData.vertexCount;
@@ -670,7 +783,12 @@ AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVer
     if (n == 0)
         return AABB();
     UInt32 lo = 0xFFFFFFFFu, hi = 0;
-    if (indices)
+    if (indices && knownRange)
+    {
+        lo = knownRange[0];
+        hi = knownRange[1];
+    }
+    else if (indices)
         IndexRange(indices, n, lo, hi);
     else
     {
@@ -683,44 +801,13 @@ AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVer
         *vertexCount = hi - lo + 1;
     if (!p.address)
         return AABB();
-    const auto at = [&](size_t v) { return reinterpret_cast<const float*>(p.address + v * p.stride); };
-    float mn[4], mx[4];
-#if defined(__SSE2__)
-    // Four floats per position: the block's 16 spare bytes make reading past the last one safe.
-    __m128 lo0 = _mm_loadu_ps(at(indices ? indices[0] : 0)), hi0 = lo0, lo1 = lo0, hi1 = lo0;
-    size_t i = 1;
-    for (; i + 1 < n; i += 2)
-    {
-        const __m128 a = _mm_loadu_ps(at(indices ? indices[i] : i));
-        const __m128 b = _mm_loadu_ps(at(indices ? indices[i + 1] : i + 1));
-        lo0 = _mm_min_ps(lo0, a);
-        hi0 = _mm_max_ps(hi0, a);
-        lo1 = _mm_min_ps(lo1, b);
-        hi1 = _mm_max_ps(hi1, b);
-    }
-    if (i < n)
-    {
-        const __m128 a = _mm_loadu_ps(at(indices ? indices[i] : i));
-        lo0 = _mm_min_ps(lo0, a);
-        hi0 = _mm_max_ps(hi0, a);
-    }
-    _mm_storeu_ps(mn, _mm_min_ps(lo0, lo1));
-    _mm_storeu_ps(mx, _mm_max_ps(hi0, hi1));
-#else
-    const float* first = at(indices ? indices[0] : 0);
-    for (int k = 0; k < 3; ++k)
-        mn[k] = mx[k] = first[k];
-    for (size_t i = 1; i < n; ++i)
-    {
-        const float* q = at(indices ? indices[i] : i);
-        for (int k = 0; k < 3; ++k)
-        {
-            mn[k] = std::min(mn[k], q[k]);
-            mx[k] = std::max(mx[k], q[k]);
-        }
-    }
-#endif
-    const Vector3f vmin(mn[0], mn[1], mn[2]), vmax(mx[0], mx[1], mx[2]);
+    const size_t span = (size_t)(hi - lo) + 1;
+    const bool sequential = indices == nullptr;
+    Vector3f vmin, vmax;
+    if (sequential)
+        PositionBox(p, lo, span, nullptr, vmin, vmax);
+    else
+        PositionBox(p, 0, n, indices, vmin, vmax);
     return AABB((vmin + vmax) * 0.5f, (vmax - vmin) * 0.5f);
 }
 
@@ -757,7 +844,7 @@ void Mesh::ComputeBounds()
         ComputeSubMeshRangeAndBounds(s);
 }
 
-void Mesh::ComputeSubMeshRangeAndBounds(int s)
+void Mesh::ComputeSubMeshRangeAndBounds(int s, const UInt32* knownRange)
 {
     SubMesh& sub = m_SubMeshes[s];
     const UInt16* indices =
@@ -768,7 +855,7 @@ void Mesh::ComputeSubMeshRangeAndBounds(int s)
         sub.localAABB = AABB();
         return;
     }
-    sub.localAABB = ComputeBoundsOf(indices, sub.indexCount, &sub.firstVertex, &sub.vertexCount);
+    sub.localAABB = ComputeBoundsOf(indices, sub.indexCount, &sub.firstVertex, &sub.vertexCount, knownRange);
 }
 
 bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int topology, int options)
@@ -780,27 +867,18 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     if (topology == kPrimitiveTriangles && count % 3 != 0)
         return ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."), false;
     const bool narrow = (options & kSetIndices16Bit) != 0;
-    UInt32 largest = 0;
+    const UInt32* wide = static_cast<const UInt32*>(indices);
+    bool inside = true;
     if (narrow)
     {
-        UInt32 smallest = 0xFFFFFFFFu;
+        UInt32 smallest = 0xFFFFFFFFu, largest = 0;
         if (count)
             IndexRange(static_cast<const UInt16*>(indices), count, smallest, largest);
+        inside = count == 0 || largest < (UInt32)m_VertexData.vertexCount;
     }
     else
-    {
-        // Four running maxima keep the comparisons independent.
-        const UInt32* in = static_cast<const UInt32*>(indices);
-        UInt32 m[4] = {0, 0, 0, 0};
-        size_t i = 0;
-        for (; i + 4 <= count; i += 4)
-            for (int k = 0; k < 4; ++k)
-                m[k] = std::max(m[k], in[i + k]);
-        for (; i < count; ++i)
-            m[0] = std::max(m[0], in[i]);
-        largest = std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
-    }
-    if (count != 0 && largest >= (UInt32)m_VertexData.vertexCount)
+        inside = AllIndicesBelow(wide, count, (UInt32)m_VertexData.vertexCount);
+    if (!inside)
         return ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices."), false;
     // The sub-mesh's range becomes 2 × count bytes; the later sub-meshes move with it.
     SubMesh& sub = m_SubMeshes[s];
@@ -818,9 +896,11 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     UInt16* out = reinterpret_cast<UInt16*>(m_IndexBuffer.data() + sub.firstByte);
     if (narrow)
         std::memcpy(out, indices, 2 * count);
+    else if (m_VertexData.vertexCount <= 65536)
+        NarrowIndices(wide, count, out);
     else
         for (size_t i = 0; i < count; ++i)
-            out[i] = (UInt16) static_cast<const UInt32*>(indices)[i];
+            out[i] = (UInt16)wide[i];  // the low 16 bits
     if (options & kSetIndicesWholeRange)
     {
         m_SubMeshes[0].firstVertex = 0;
@@ -829,7 +909,11 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     }
     else
     {
-        ComputeSubMeshRangeAndBounds(s);
+        // The sub-mesh's vertex range, from the indices as stored.
+        UInt32 range[2] = {0xFFFFFFFFu, 0};
+        if (count)
+            IndexRange(out, count, range[0], range[1]);
+        ComputeSubMeshRangeAndBounds(s, count ? range : nullptr);
         NotifyBoundsChanged();
     }
     if ((options & kSetIndicesDirtyCollision) && m_CollisionMesh)

@@ -356,8 +356,10 @@ private:
     friend void CompressMesh(CompressedMesh& out, Mesh& mesh, int level);
     friend bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh);
 
-    void ComputeSubMeshRangeAndBounds(int subMesh);
-    AABB ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount) const;
+    // knownRange: the smallest and largest of the sub-mesh's indices when the caller has them.
+    void ComputeSubMeshRangeAndBounds(int subMesh, const UInt32* knownRange = nullptr);
+    AABB ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount,
+                         const UInt32* knownRange = nullptr) const;
     void AppendSubMeshTriangles(std::vector<UInt32>& out, int subMesh) const;
     bool SetChannel(int channel, const char* name, const void* data, size_t count, size_t elementSize);
     void FillDefaultChannelData(int first, int end);
