@@ -105,15 +105,21 @@ void Mesh::NotifyObjectUsers(const EngineMessage& message)
     }
 }
 
+// Calls the operation on every intermediate user; a user may leave the list from inside the call.
+static void CallIntermediateUsers(MeshIntermediateUserNode& head, void (MeshIntermediateUser::*operation)())
+{
+    for (MeshIntermediateUserNode* node = head.next; node != &head;)
+    {
+        MeshIntermediateUserNode* next = node->next;
+        (node->owner->*operation)();
+        node = next;
+    }
+}
+
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kDidModifyBounds);
-    for (MeshIntermediateUserNode* node = m_IntermediateUsers.next; node != &m_IntermediateUsers;)
-    {
-        MeshIntermediateUserNode* next = node->next;
-        node->owner->OnAssetBoundsChanged();
-        node = next;
-    }
+    CallIntermediateUsers(m_IntermediateUsers, &MeshIntermediateUser::OnAssetBoundsChanged);
 }
 
 PhysicsCollisionMesh* Mesh::GetSharedTriangleCollisionMesh()
@@ -163,12 +169,7 @@ void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 bool Mesh::MainThreadCleanup()
 {
     NotifyObjectUsers(kDidDeleteMesh);
-    for (MeshIntermediateUserNode* node = m_IntermediateUsers.next; node != &m_IntermediateUsers;)
-    {
-        MeshIntermediateUserNode* next = node->next;
-        node->owner->OnAssetDeleted();
-        node = next;
-    }
+    CallIntermediateUsers(m_IntermediateUsers, &MeshIntermediateUser::OnAssetDeleted);
     m_CollisionMesh.reset();
     if (m_VBO)
     {
