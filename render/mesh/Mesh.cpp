@@ -241,7 +241,8 @@ void Mesh::UpdateSharedVBO(UInt32 channels)
     {
         if (m_IsDynamic)
             m_VBO->SetIndicesDynamic(true);
-        m_VBO->UpdateIndexData(reinterpret_cast<const UInt16*>(m_IndexBuffer.data()), (int)(m_IndexBuffer.size() / 2));
+        const IndexBufferData indices = GetIndexBufferData();
+        m_VBO->UpdateIndexData(indices.indices, (int)indices.count);
     }
     m_VerticesDirty = m_IndicesDirty = false;
     m_ChannelsInVBO |= channels;
@@ -269,6 +270,28 @@ VertexData Mesh::GetVertexBufferData(UInt32 channels)
         record.streams[uv.stream].channelMask |= 1u << kVertexChannelUV2;
     }
     return record;
+}
+
+IndexBufferData Mesh::GetIndexBufferData() const
+{
+    IndexBufferData out;
+    if (!m_IndexBuffer.empty())
+        out.indices = reinterpret_cast<const UInt16*>(m_IndexBuffer.data());
+    out.count = (UInt32)(m_IndexBuffer.size() / 2);
+    for (const SubMesh& sub : m_SubMeshes)
+        if (sub.topology >= 0 && sub.topology < 32)
+            out.topologyMask |= 1u << sub.topology;
+    return out;
+}
+
+bool Mesh::CopyToVBO(UInt32 channels, VBO& vbo)
+{
+    if (m_IndexBuffer.empty())
+        return false;
+    vbo.UpdateVertexData(GetVertexBufferData(channels | m_VertexData.currentChannels));
+    const IndexBufferData indices = GetIndexBufferData();
+    vbo.UpdateIndexData(indices.indices, (int)indices.count);
+    return true;
 }
 
 void Mesh::UploadMeshData(bool markNoLongerReadable)

@@ -189,6 +189,15 @@ struct CompressedMesh
 
 class Mesh;
 
+// A mesh's indices as a buffer takes them: the 16-bit indices (null when there are none), their
+// number and a mask with bit t set for every topology t a sub-mesh uses.
+struct IndexBufferData
+{
+    const UInt16* indices = nullptr;
+    UInt32 count = 0;
+    UInt32 topologyMask = 0;
+};
+
 // What a one-frame renderer drawing a mesh is told: its bounds changed, or it is being destroyed
 // (the renderer must forget it then). The renderer embeds a MeshIntermediateUserNode.
 class MeshIntermediateUser
@@ -303,6 +312,10 @@ public:
     void EnsureColorChannel(UInt32 channels);
     // The record handed to the buffer: with uv and no uv2, uv2 reads the uv data.
     VertexData GetVertexBufferData(UInt32 channels);
+    IndexBufferData GetIndexBufferData() const;
+    // Uploads vertices (the channels asked for and those the mesh has) and indices into a buffer
+    // the caller owns; false, with nothing uploaded, when the mesh has no indices.
+    bool CopyToVBO(UInt32 channels, VBO& vbo);
     void MarkDynamic() { m_IsDynamic = true; }
     void UploadMeshData(bool markNoLongerReadable);
     UInt32 GetMeshID() const { return m_MeshID; }

@@ -86,6 +86,19 @@ TEST_F(MeshBuffers, UploadsAreLazyAndSeparateAndColourIsAddedWhite)
     EXPECT_EQ(255, colours[2].r);
     EXPECT_EQ(255, colours[2].a);
     EXPECT_EQ(2, VertexUploads());
+
+    // A buffer the caller owns (a skinned renderer's) gets the same data; not without indices.
+    VBO* own = m_Device->CreateVBO();
+    EXPECT_FALSE(Quad()->CopyToVBO(1, *own));
+    EXPECT_EQ(2, VertexUploads());
+    EXPECT_TRUE(mesh->CopyToVBO(1, *own));
+    EXPECT_EQ(3, VertexUploads());
+    EXPECT_EQ(3, IndexUploads());
+    m_Device->DeleteVBO(own);
+    mesh->SetSubMeshCount(2);
+    mesh->SetIndices(indices, 6, 1, kPrimitiveLines);
+    EXPECT_EQ((1u << kPrimitiveTriangles) | (1u << kPrimitiveLines), mesh->GetIndexBufferData().topologyMask);
+    EXPECT_EQ(12u, mesh->GetIndexBufferData().count);
 }
 
 TEST_F(MeshBuffers, MeshIDsCountFromOneAndReuseTheLastReturned)
