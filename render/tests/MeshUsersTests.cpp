@@ -17,36 +17,22 @@ std::vector<std::string>& Received()
     return events;
 }
 
-// A renderer stand-in: handles the three mesh messages and records them with the mesh's name.
-class MeshUserObject : public NamedObject
+// Renderer stand-ins: meshes named after the user, with handlers for the three mesh messages
+// that record them with the sender's name. Their list nodes live beside them.
+struct ObjectUser
 {
-public:
-    static constexpr int kClassID = 220;
-    MeshUserObject(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), node(this) {}
-    int GetClassID() const override { return kClassID; }
+    explicit ObjectUser(Mesh* object) : node(object) {}
     MeshObjectUserNode node;
 };
 
 void Record(const char* what, void* receiver, MessageData& data)
 {
-    Received().push_back(std::string(static_cast<MeshUserObject*>(receiver)->GetName()) + " " + what + " " +
+    Received().push_back(std::string(static_cast<Mesh*>(receiver)->GetName()) + " " + what + " " +
                          reinterpret_cast<Mesh*>(data.data)->GetName());
 }
 void OnModify(void* r, int, MessageData& d) { Record("modified", r, d); }
 void OnBounds(void* r, int, MessageData& d) { Record("bounds", r, d); }
 void OnDelete(void* r, int, MessageData& d) { Record("deleted", r, d); }
-
-void RegisterUser()
-{
-    RegisterObjectClass(MeshUserObject::kClassID, NamedObject::kClassID, "MeshUserObject", sizeof(MeshUserObject),
-                        &ProduceObject<MeshUserObject>, false);
-}
-void InitializeUser()
-{
-    RegisterMessageHandler(MeshUserObject::kClassID, kDidModifyMesh, &OnModify, 0);
-    RegisterMessageHandler(MeshUserObject::kClassID, kDidModifyBounds, &OnBounds, 0);
-    RegisterMessageHandler(MeshUserObject::kClassID, kDidDeleteMesh, &OnDelete, Mesh::kClassID);
-}
 
 // A one-frame renderer stand-in: forgets the mesh when it is deleted.
 struct FrameUser : MeshIntermediateUser
@@ -95,17 +81,19 @@ protected:
         if (RanInAFreshChildProcess())
             GTEST_SKIP();
         Received().clear();
-        RegisterClassCallbacks(MeshUserObject::kClassID, &RegisterUser, &InitializeUser, nullptr, nullptr);
-        RegisterAllClasses();
+        // The message table is made anew with the handlers (the test has the process to itself).
+        FreeMessageHandlerTable();
         InitMessageHandlerTable();
         InitializeAllClasses();
+        RegisterMessageHandler(Mesh::kClassID, kDidModifyMesh, &OnModify, 0);
+        RegisterMessageHandler(Mesh::kClassID, kDidModifyBounds, &OnBounds, 0);
+        RegisterMessageHandler(Mesh::kClassID, kDidDeleteMesh, &OnDelete, Mesh::kClassID);
         PostInitializeAllClasses();
         BuildMessageHandlerTable();
     }
-    MeshUserObject* NewUser(const char* name)
+    Mesh* NewUser(const char* name)
     {
-        auto* user = static_cast<MeshUserObject*>(
-            CreateObjectOfClass(MeshUserObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        Mesh* user = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         user->SetName(name);
         return user;
     }
@@ -114,10 +102,11 @@ protected:
 TEST_F(MeshUsers, UsersHearOfChangesBoundsAndDeletionInOrder)
 {
     Mesh* mesh = NewMesh("Rock");
-    MeshUserObject* a = NewUser("a");
-    MeshUserObject* b = NewUser("b");
-    mesh->AddObjectUser(a->node);
-    mesh->AddObjectUser(b->node);
+    Mesh* a = NewUser("a");
+    Mesh* b = NewUser("b");
+    ObjectUser userA(a), userB(b);
+    mesh->AddObjectUser(userA.node);
+    mesh->AddObjectUser(userB.node);
     FrameUser frame;
     frame.mesh = mesh;
     mesh->AddIntermediateUser(frame.node);
@@ -133,7 +122,7 @@ TEST_F(MeshUsers, UsersHearOfChangesBoundsAndDeletionInOrder)
 
     // An index set that passes its tests, SetBounds and RecalculateBounds tell of bounds.
     Received().clear();
-    b->node.Unlink();
+    userB.node.Unlink();
     ASSERT_TRUE(mesh->SetIndices(kIndices, 3, 0, kPrimitiveTriangles));
     mesh->SetBounds(AABB());
     mesh->RecalculateBounds();
@@ -147,7 +136,7 @@ TEST_F(MeshUsers, UsersHearOfChangesBoundsAndDeletionInOrder)
     DeleteObject(mesh);
     EXPECT_EQ((std::vector<std::string>{"a deleted Rock"}), Received());
     EXPECT_EQ(nullptr, frame.mesh);
-    EXPECT_FALSE(a->node.IsInList());
+    EXPECT_FALSE(userA.node.IsInList());
     EXPECT_FALSE(frame.node.IsInList());
     DeleteObject(a);
     DeleteObject(b);
@@ -193,7 +182,7 @@ TEST_F(MeshUsers, CollisionMeshesAreCookedOnLoadAndMarkedChangedByPositionsAndIn
 
 TEST_F(MeshUsers, OwnInstancesAreMadeOnceAndNamedAfterTheirSource)
 {
-    MeshUserObject* owner = NewUser("Boulder");
+    Mesh* owner = NewUser("Boulder");
     Mesh* shared = NewMesh("Rock");
     shared->SetVertices(kTriangle, 3);
     shared->SetIndices(kIndices, 3, 0, kPrimitiveTriangles);
