@@ -9,10 +9,25 @@
 #include "core/ClassRegistry.h"
 #include "core/EngineRuntime.h"
 #include "core/Object.h"
+#include "foundation/BaseAllocator.h"
+#include "foundation/MemoryManager.h"
 #include "render/mesh/Mesh.h"
 
 namespace
 {
+// Blocks and bytes held by all the engine's allocators (operator new included).
+void HeldMemory(size_t& blocks, size_t& bytes)
+{
+    blocks = bytes = 0;
+    const MemoryManager& manager = GetMemoryManager();
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+        if (const BaseAllocator* allocator = manager.GetAllocatorAt(i))
+        {
+            blocks += allocator->GetLiveBlockCount();
+            bytes += allocator->GetAllocatedBytes();
+        }
+}
+
 struct Frame
 {
     std::vector<std::vector<Vector3f>> positions;
@@ -65,17 +80,30 @@ void BM_MeshSameSizeRebuild(benchmark::State& state)
     Frame frame;
     frame.Rebuild();  // frame 1 lays the meshes out
     std::vector<const UInt8*> blocks;
+    std::vector<const UInt8*> indexBuffers;
     for (Mesh* mesh : frame.meshes)
+    {
         blocks.push_back(mesh->GetVertexData().data);
+        indexBuffers.push_back(mesh->GetIndexBuffer().data());
+    }
+    size_t heldBlocks, heldBytes;
+    HeldMemory(heldBlocks, heldBytes);
     for (auto _ : state)
     {
         frame.Rebuild();
         benchmark::ClobberMemory();
     }
-    // Same-size updates keep the vertex blocks where they were: no relayout, no reallocation.
+    // Frames after the first hold no more memory than the first left.
+    size_t blocksAfter, bytesAfter;
+    HeldMemory(blocksAfter, bytesAfter);
+    state.counters["held_blocks_added"] = (double)blocksAfter - (double)heldBlocks;
+    state.counters["held_bytes_added"] = (double)bytesAfter - (double)heldBytes;
+    // Same-size updates keep the vertex blocks and index buffers where they were: no relayout, no
+    // reallocation.
     int moved = 0;
     for (size_t m = 0; m < frame.meshes.size(); ++m)
-        moved += frame.meshes[m]->GetVertexData().data != blocks[m];
+        moved += frame.meshes[m]->GetVertexData().data != blocks[m] ||
+                 frame.meshes[m]->GetIndexBuffer().data() != indexBuffers[m];
     state.counters["moved_blocks"] = moved;
 }
 BENCHMARK(BM_MeshSameSizeRebuild);

@@ -8,7 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/GameManager.h"
+#include "core/MessageHandler.h"
+#include "core/serialize/MemoryCacheObjectData.h"
+#include "foundation/math/Matrix3x3.h"
 #include "foundation/IDPool.h"
 #include "foundation/Log.h"
 #include "foundation/TriangleStripper.h"
@@ -36,12 +41,110 @@ constexpr UInt8 kFormatTables[3][kVertexChannelCount][2] = {
 Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
     m_SubMeshes.resize(1);
+    m_ObjectUsers.prev = m_ObjectUsers.next = &m_ObjectUsers;
+    m_IntermediateUsers.prev = m_IntermediateUsers.next = &m_IntermediateUsers;
+}
+
+// Empties a user list without telling the users; their nodes end up in no list.
+template <class Node>
+static void UnlinkAll(Node& head)
+{
+    for (Node* node = head.next; node != &head;)
+    {
+        Node* next = node->next;
+        node->prev = node->next = nullptr;
+        node = next;
+    }
+    head.prev = head.next = &head;
 }
 
 Mesh::~Mesh()
 {
     MainThreadCleanup();
+    UnlinkAll(m_IntermediateUsers);
+    UnlinkAll(m_ObjectUsers);
+    // The heads are no list members: leave them unlinked so their own destructors do nothing.
+    m_IntermediateUsers.prev = m_IntermediateUsers.next = nullptr;
+    m_ObjectUsers.prev = m_ObjectUsers.next = nullptr;
+    m_CollisionMesh.reset();
     m_VertexData.Deallocate();
+}
+
+template <class Node>
+static void LinkAtEnd(Node& head, Node& node)
+{
+    node.Unlink();
+    node.prev = head.prev;
+    node.next = &head;
+    head.prev->next = &node;
+    head.prev = &node;
+}
+
+void Mesh::AddObjectUser(MeshObjectUserNode& node)
+{
+    LinkAtEnd(m_ObjectUsers, node);
+}
+
+void Mesh::AddIntermediateUser(MeshIntermediateUserNode& node)
+{
+    LinkAtEnd(m_IntermediateUsers, node);
+}
+
+void Mesh::NotifyObjectUsers(const EngineMessage& message)
+{
+    if (m_ObjectUsers.next == &m_ObjectUsers)
+        return;
+    // A user may leave the list while it handles the message: the next node is taken first.
+    for (MeshObjectUserNode* node = m_ObjectUsers.next; node != &m_ObjectUsers;)
+    {
+        MeshObjectUserNode* next = node->next;
+        MessageData data;
+        data.SetObject(this, kClassID);
+        SendMessageToObject(node->owner, message, data);
+        node = next;
+    }
+}
+
+// Calls the operation on every intermediate user; a user may leave the list from inside the call.
+static void CallIntermediateUsers(MeshIntermediateUserNode& head, void (MeshIntermediateUser::*operation)())
+{
+    for (MeshIntermediateUserNode* node = head.next; node != &head;)
+    {
+        MeshIntermediateUserNode* next = node->next;
+        (node->owner->*operation)();
+        node = next;
+    }
+}
+
+void Mesh::NotifyBoundsChanged()
+{
+    NotifyObjectUsers(kDidModifyBounds);
+    CallIntermediateUsers(m_IntermediateUsers, &MeshIntermediateUser::OnAssetBoundsChanged);
+}
+
+PhysicsCollisionMesh* Mesh::GetSharedTriangleCollisionMesh()
+{
+    if (!m_CollisionMesh)
+        m_CollisionMesh.reset(new CollisionMeshCache());
+    return m_CollisionMesh->GetTriangleMesh(this);
+}
+
+PhysicsCollisionMesh* Mesh::GetSharedConvexCollisionMesh()
+{
+    if (!m_CollisionMesh)
+        m_CollisionMesh.reset(new CollisionMeshCache());
+    return m_CollisionMesh->GetConvexMesh(this);
+}
+
+void Mesh::OnAfterLoadThreaded()
+{
+    const int flags = (m_MeshUsageFlags & 4 ? CollisionMeshCache::kCookTriangles : 0) |
+                      (m_MeshUsageFlags & 2 ? CollisionMeshCache::kCookConvex : 0);
+    if (flags == 0)
+        return;
+    if (!m_CollisionMesh)
+        m_CollisionMesh.reset(new CollisionMeshCache());
+    m_CollisionMesh->Cook(this, flags);
 }
 
 // Small numbers for meshes, handed out 1, 2, 3 ... with returned ones reused last-in first-out.
@@ -53,6 +156,11 @@ static IDPool& MeshIDPool()
 
 void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 {
+    // Data loaded from a file keeps its cooked meshes current; data cooked on the loading thread
+    // becomes physics meshes here.
+    if (m_CollisionMesh)
+        m_CollisionMesh->CreateFromCooked((mode & 1 ? CollisionMeshCache::kCreateKeepsUnchanged : 0) |
+                                          (mode & 2 ? CollisionMeshCache::kCreateFromCookedData : 0));
     UploadMeshData(!m_IsReadable);
     if (m_MeshID == 0)
         m_MeshID = (UInt32)MeshIDPool().Allocate();
@@ -60,6 +168,9 @@ void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 
 bool Mesh::MainThreadCleanup()
 {
+    NotifyObjectUsers(kDidDeleteMesh);
+    CallIntermediateUsers(m_IntermediateUsers, &MeshIntermediateUser::OnAssetDeleted);
+    m_CollisionMesh.reset();
     if (m_VBO)
     {
         if (GfxDevice* device = GetGfxDevicePointer())
@@ -77,6 +188,14 @@ void Mesh::SetChannelsDirty(UInt32 changedChannels, bool indicesChanged)
 {
     m_VerticesDirty |= changedChannels != 0;
     m_IndicesDirty |= indicesChanged;
+    if ((changedChannels & kPositionBit) != 0 || indicesChanged)
+    {
+        if (m_CollisionMesh)
+            m_CollisionMesh->MarkChanged();
+        if (!m_BonesBounds.empty())
+            std::vector<MinMaxAABB>().swap(m_BonesBounds);
+    }
+    NotifyObjectUsers(kDidModifyMesh);
 }
 
 VBO* Mesh::GetSharedVBO(UInt32 wanted)
@@ -122,7 +241,8 @@ void Mesh::UpdateSharedVBO(UInt32 channels)
     {
         if (m_IsDynamic)
             m_VBO->SetIndicesDynamic(true);
-        m_VBO->UpdateIndexData(reinterpret_cast<const UInt16*>(m_IndexBuffer.data()), (int)(m_IndexBuffer.size() / 2));
+        const IndexBufferData indices = GetIndexBufferData();
+        m_VBO->UpdateIndexData(indices.indices, (int)indices.count);
     }
     m_VerticesDirty = m_IndicesDirty = false;
     m_ChannelsInVBO |= channels;
@@ -152,12 +272,34 @@ VertexData Mesh::GetVertexBufferData(UInt32 channels)
     return record;
 }
 
+IndexBufferData Mesh::GetIndexBufferData() const
+{
+    IndexBufferData out;
+    if (!m_IndexBuffer.empty())
+        out.indices = reinterpret_cast<const UInt16*>(m_IndexBuffer.data());
+    out.count = (UInt32)(m_IndexBuffer.size() / 2);
+    for (const SubMesh& sub : m_SubMeshes)
+        if (sub.topology >= 0 && sub.topology < 32)
+            out.topologyMask |= 1u << sub.topology;
+    return out;
+}
+
+bool Mesh::CopyToVBO(UInt32 channels, VBO& vbo)
+{
+    if (m_IndexBuffer.empty())
+        return false;
+    vbo.UpdateVertexData(GetVertexBufferData(channels | m_VertexData.currentChannels));
+    const IndexBufferData indices = GetIndexBufferData();
+    vbo.UpdateIndexData(indices.indices, (int)indices.count);
+    return true;
+}
+
 void Mesh::UploadMeshData(bool markNoLongerReadable)
 {
     if (markNoLongerReadable)
         m_IsReadable = false;
     DropBoneCaches();
-    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    RefreshVertexLayout();
     if (m_Skin.empty())
         UpdateSharedVBO(m_VertexData.currentChannels);
 }
@@ -357,6 +499,22 @@ void Mesh::FillDefaultChannelData(int first, int end)
     }
 }
 
+// Packed elements of Size bytes into a strided channel, four at a time.
+template <size_t Size>
+static void CopyToStrided(UInt8* out, size_t stride, const UInt8* in, size_t count)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, out += 4 * stride, in += 4 * Size)
+    {
+        std::memcpy(out, in, Size);
+        std::memcpy(out + stride, in + Size, Size);
+        std::memcpy(out + 2 * stride, in + 2 * Size, Size);
+        std::memcpy(out + 3 * stride, in + 3 * Size, Size);
+    }
+    for (; i < count; ++i, out += stride, in += Size)
+        std::memcpy(out, in, Size);
+}
+
 void Mesh::SetVertices(const Vector3f* data, size_t count)
 {
     if (m_StreamCompression != 0)
@@ -381,9 +539,8 @@ void Mesh::SetVertices(const Vector3f* data, size_t count)
         if (old != 0 && (int)count > old && (m_VertexData.currentChannels & ~kPositionBit) != 0)
             FillDefaultChannelData(old, (int)count);
     }
-    StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
-    for (size_t i = 0; i < count; ++i)
-        std::memcpy(p.address + i * p.stride, &data[i], 12);
+    const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    CopyToStrided<12>(p.address, p.stride, reinterpret_cast<const UInt8*>(data), count);
     SetChannelsDirty(kPositionBit, false);
     if ((int)count != old)
         RecalculateBounds();
@@ -412,16 +569,12 @@ bool Mesh::SetChannel(int channel, const char* name, const void* data, size_t co
         return false;  // a reduced-precision layout: setters do nothing (stream compression)
     StridedPointer p = m_VertexData.GetChannel(channel);
     const UInt8* in = static_cast<const UInt8*>(data);
-    const auto copy = [&](auto size) {
-        for (size_t i = 0; i < count; ++i)
-            std::memcpy(p.address + i * p.stride, in + i * size, size);
-    };
     switch (elementSize)
     {
-        case 4: copy(std::integral_constant<size_t, 4>()); break;
-        case 8: copy(std::integral_constant<size_t, 8>()); break;
-        case 12: copy(std::integral_constant<size_t, 12>()); break;
-        default: copy(std::integral_constant<size_t, 16>()); break;
+        case 4: CopyToStrided<4>(p.address, p.stride, in, count); break;
+        case 8: CopyToStrided<8>(p.address, p.stride, in, count); break;
+        case 12: CopyToStrided<12>(p.address, p.stride, in, count); break;
+        default: CopyToStrided<16>(p.address, p.stride, in, count); break;
     }
     SetChannelsDirty(bit, false);
     return true;
@@ -499,6 +652,16 @@ void Mesh::GetColors32(PackedColorRGBA* out) const
         std::memcpy(&out[i], p.address + (size_t)i * p.stride, 4);
 }
 
+void Mesh::GetColors(ColorRGBAf* out) const
+{
+    StridedPointer p = m_VertexData.GetChannel(kVertexChannelColor);
+    for (int i = 0; p.address && i < m_VertexData.vertexCount; ++i)
+    {
+        const UInt8* c = p.address + (size_t)i * p.stride;
+        out[i] = ColorRGBAf(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f);
+    }
+}
+
 // ---- Sub-meshes and indices ----------------------------------------------------------------------
 
 // The smallest and largest of n > 0 16-bit indices.
@@ -534,7 +697,106 @@ static void IndexRange(const UInt16* indices, size_t n, UInt32& lo, UInt32& hi)
     }
 }
 
-AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount) const
+// True when each of the n 32-bit indices is below the limit.
+static bool AllIndicesBelow(const UInt32* indices, size_t n, UInt32 limit)
+{
+    if (limit == 0)
+        return n == 0;
+    size_t i = 0;
+    UInt32 largest = 0;
+#if defined(__SSE2__)
+    // Signed compares on values shifted by 2^31 order them as unsigned.
+    const __m128i bias = _mm_set1_epi32((int)0x80000000u);
+    const __m128i last = _mm_xor_si128(_mm_set1_epi32((int)(limit - 1)), bias);
+    __m128i over = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i)), bias);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i + 4)), bias);
+        over = _mm_or_si128(over, _mm_or_si128(_mm_cmpgt_epi32(a, last), _mm_cmpgt_epi32(b, last)));
+    }
+    if (_mm_movemask_epi8(over) != 0)
+        return false;
+#endif
+    for (; i < n; ++i)
+        largest = std::max(largest, indices[i]);
+    return largest < limit;
+}
+
+// Narrows 32-bit indices below 65536 to 16 bits.
+static void NarrowIndices(const UInt32* in, size_t n, UInt16* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Shifted by 2^15 the values fit signed 16 bits, which the saturating pack keeps unchanged.
+    const __m128i shift32 = _mm_set1_epi32(0x8000), shift16 = _mm_set1_epi16((short)0x8000);
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i a = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), shift32);
+        const __m128i b = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4)), shift32);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(_mm_packs_epi32(a, b), shift16));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = (UInt16)in[i];
+}
+
+// The min and max of count > 0 positions: vertices first .. first + count - 1, or those the
+// indices name.
+static void PositionBox(const StridedPointer& p, size_t first, size_t count, const UInt16* indices, Vector3f& outMin,
+                        Vector3f& outMax)
+{
+    const UInt8* base = p.address;
+    const size_t stride = p.stride;
+    float mn[4], mx[4];
+#if defined(__SSE2__)
+    // Four floats per position: the block's 16 spare bytes make reading past the last one safe.
+    const auto load = [&](size_t i) {
+        return _mm_loadu_ps(reinterpret_cast<const float*>(base + (indices ? indices[i] : first + i) * stride));
+    };
+    __m128 lo0 = load(0), hi0 = lo0, lo1 = lo0, hi1 = lo0, lo2 = lo0, hi2 = lo0, lo3 = lo0, hi3 = lo0;
+    size_t i = 1;
+    for (; i + 3 < count; i += 4)
+    {
+        const __m128 a = load(i), b = load(i + 1), c = load(i + 2), d = load(i + 3);
+        lo0 = _mm_min_ps(lo0, a);
+        hi0 = _mm_max_ps(hi0, a);
+        lo1 = _mm_min_ps(lo1, b);
+        hi1 = _mm_max_ps(hi1, b);
+        lo2 = _mm_min_ps(lo2, c);
+        hi2 = _mm_max_ps(hi2, c);
+        lo3 = _mm_min_ps(lo3, d);
+        hi3 = _mm_max_ps(hi3, d);
+    }
+    for (; i < count; ++i)
+    {
+        const __m128 a = load(i);
+        lo0 = _mm_min_ps(lo0, a);
+        hi0 = _mm_max_ps(hi0, a);
+    }
+    lo0 = _mm_min_ps(lo0, lo2);
+    hi0 = _mm_max_ps(hi0, hi2);
+    lo1 = _mm_min_ps(lo1, lo3);
+    hi1 = _mm_max_ps(hi1, hi3);
+    _mm_storeu_ps(mn, _mm_min_ps(lo0, lo1));
+    _mm_storeu_ps(mx, _mm_max_ps(hi0, hi1));
+#else
+    const auto at = [&](size_t i) { return reinterpret_cast<const float*>(base + (indices ? indices[i] : first + i) * stride); };
+    for (int k = 0; k < 3; ++k)
+        mn[k] = mx[k] = at(0)[k];
+    for (size_t i = 1; i < count; ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            mn[k] = std::min(mn[k], at(i)[k]);
+            mx[k] = std::max(mx[k], at(i)[k]);
+        }
+#endif
+    outMin = Vector3f(mn[0], mn[1], mn[2]);
+    outMax = Vector3f(mx[0], mx[1], mx[2]);
+}
+
+AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount,
+                           const UInt32* knownRange) const
 {
     const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
     const size_t n = indices ? count : (size_t)m_VertexData.vertexCount;
@@ -545,7 +807,12 @@ AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVer
     if (n == 0)
         return AABB();
     UInt32 lo = 0xFFFFFFFFu, hi = 0;
-    if (indices)
+    if (indices && knownRange)
+    {
+        lo = knownRange[0];
+        hi = knownRange[1];
+    }
+    else if (indices)
         IndexRange(indices, n, lo, hi);
     else
     {
@@ -558,48 +825,29 @@ AABB Mesh::ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVer
         *vertexCount = hi - lo + 1;
     if (!p.address)
         return AABB();
-    const auto at = [&](size_t v) { return reinterpret_cast<const float*>(p.address + v * p.stride); };
-    float mn[4], mx[4];
-#if defined(__SSE2__)
-    // Four floats per position: the block's 16 spare bytes make reading past the last one safe.
-    __m128 lo0 = _mm_loadu_ps(at(indices ? indices[0] : 0)), hi0 = lo0, lo1 = lo0, hi1 = lo0;
-    size_t i = 1;
-    for (; i + 1 < n; i += 2)
-    {
-        const __m128 a = _mm_loadu_ps(at(indices ? indices[i] : i));
-        const __m128 b = _mm_loadu_ps(at(indices ? indices[i + 1] : i + 1));
-        lo0 = _mm_min_ps(lo0, a);
-        hi0 = _mm_max_ps(hi0, a);
-        lo1 = _mm_min_ps(lo1, b);
-        hi1 = _mm_max_ps(hi1, b);
-    }
-    if (i < n)
-    {
-        const __m128 a = _mm_loadu_ps(at(indices ? indices[i] : i));
-        lo0 = _mm_min_ps(lo0, a);
-        hi0 = _mm_max_ps(hi0, a);
-    }
-    _mm_storeu_ps(mn, _mm_min_ps(lo0, lo1));
-    _mm_storeu_ps(mx, _mm_max_ps(hi0, hi1));
-#else
-    const float* first = at(indices ? indices[0] : 0);
-    for (int k = 0; k < 3; ++k)
-        mn[k] = mx[k] = first[k];
-    for (size_t i = 1; i < n; ++i)
-    {
-        const float* q = at(indices ? indices[i] : i);
-        for (int k = 0; k < 3; ++k)
-        {
-            mn[k] = std::min(mn[k], q[k]);
-            mx[k] = std::max(mx[k], q[k]);
-        }
-    }
-#endif
-    const Vector3f vmin(mn[0], mn[1], mn[2]), vmax(mx[0], mx[1], mx[2]);
+    const size_t span = (size_t)(hi - lo) + 1;
+    const bool sequential = indices == nullptr;
+    Vector3f vmin, vmax;
+    if (sequential)
+        PositionBox(p, lo, span, nullptr, vmin, vmax);
+    else
+        PositionBox(p, 0, n, indices, vmin, vmax);
     return AABB((vmin + vmax) * 0.5f, (vmax - vmin) * 0.5f);
 }
 
 void Mesh::RecalculateBounds()
+{
+    ComputeBounds();
+    NotifyBoundsChanged();
+}
+
+void Mesh::SetBounds(const AABB& bounds)
+{
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+}
+
+void Mesh::ComputeBounds()
 {
     m_LocalAABB = ComputeBoundsOf(nullptr, 0, nullptr, nullptr);
     const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
@@ -620,7 +868,7 @@ void Mesh::RecalculateBounds()
         ComputeSubMeshRangeAndBounds(s);
 }
 
-void Mesh::ComputeSubMeshRangeAndBounds(int s)
+void Mesh::ComputeSubMeshRangeAndBounds(int s, const UInt32* knownRange)
 {
     SubMesh& sub = m_SubMeshes[s];
     const UInt16* indices =
@@ -631,7 +879,7 @@ void Mesh::ComputeSubMeshRangeAndBounds(int s)
         sub.localAABB = AABB();
         return;
     }
-    sub.localAABB = ComputeBoundsOf(indices, sub.indexCount, &sub.firstVertex, &sub.vertexCount);
+    sub.localAABB = ComputeBoundsOf(indices, sub.indexCount, &sub.firstVertex, &sub.vertexCount, knownRange);
 }
 
 bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int topology, int options)
@@ -643,27 +891,18 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     if (topology == kPrimitiveTriangles && count % 3 != 0)
         return ErrorString("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."), false;
     const bool narrow = (options & kSetIndices16Bit) != 0;
-    UInt32 largest = 0;
+    const UInt32* wide = static_cast<const UInt32*>(indices);
+    bool inside = true;
     if (narrow)
     {
-        UInt32 smallest = 0xFFFFFFFFu;
+        UInt32 smallest = 0xFFFFFFFFu, largest = 0;
         if (count)
             IndexRange(static_cast<const UInt16*>(indices), count, smallest, largest);
+        inside = count == 0 || largest < (UInt32)m_VertexData.vertexCount;
     }
     else
-    {
-        // Four running maxima keep the comparisons independent.
-        const UInt32* in = static_cast<const UInt32*>(indices);
-        UInt32 m[4] = {0, 0, 0, 0};
-        size_t i = 0;
-        for (; i + 4 <= count; i += 4)
-            for (int k = 0; k < 4; ++k)
-                m[k] = std::max(m[k], in[i + k]);
-        for (; i < count; ++i)
-            m[0] = std::max(m[0], in[i]);
-        largest = std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
-    }
-    if (count != 0 && largest >= (UInt32)m_VertexData.vertexCount)
+        inside = AllIndicesBelow(wide, count, (UInt32)m_VertexData.vertexCount);
+    if (!inside)
         return ErrorString("Failed setting triangles. Some indices are referencing out of bounds vertices."), false;
     // The sub-mesh's range becomes 2 × count bytes; the later sub-meshes move with it.
     SubMesh& sub = m_SubMeshes[s];
@@ -681,9 +920,11 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     UInt16* out = reinterpret_cast<UInt16*>(m_IndexBuffer.data() + sub.firstByte);
     if (narrow)
         std::memcpy(out, indices, 2 * count);
+    else if (m_VertexData.vertexCount <= 65536)
+        NarrowIndices(wide, count, out);
     else
         for (size_t i = 0; i < count; ++i)
-            out[i] = (UInt16) static_cast<const UInt32*>(indices)[i];
+            out[i] = (UInt16)wide[i];  // the low 16 bits
     if (options & kSetIndicesWholeRange)
     {
         m_SubMeshes[0].firstVertex = 0;
@@ -691,7 +932,16 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
         m_SubMeshes[0].localAABB = m_LocalAABB;
     }
     else
-        ComputeSubMeshRangeAndBounds(s);
+    {
+        // The sub-mesh's vertex range, from the indices as stored.
+        UInt32 range[2] = {0xFFFFFFFFu, 0};
+        if (count)
+            IndexRange(out, count, range[0], range[1]);
+        ComputeSubMeshRangeAndBounds(s, count ? range : nullptr);
+        NotifyBoundsChanged();
+    }
+    if ((options & kSetIndicesDirtyCollision) && m_CollisionMesh)
+        m_CollisionMesh->MarkChanged();
     SetChannelsDirty(0, true);
     return true;
 }
@@ -779,6 +1029,13 @@ void Mesh::GetSubMeshTriangles(std::vector<UInt32>& out, int s) const
     AppendSubMeshTriangles(out, s);
 }
 
+const UInt16* Mesh::GetSubMeshIndexPointer(int i) const
+{
+    if (i < 0 || i >= (int)m_SubMeshes.size() || m_SubMeshes[i].firstByte >= m_IndexBuffer.size())
+        return nullptr;
+    return reinterpret_cast<const UInt16*>(m_IndexBuffer.data() + m_SubMeshes[i].firstByte);
+}
+
 void Mesh::GetIndices(std::vector<UInt32>& out, int s) const
 {
     out.clear();
@@ -835,7 +1092,7 @@ bool Mesh::SetBoneWeights(const BoneInfluence* data, size_t count)
     }
     else
         std::vector<BoneInfluence>().swap(m_Skin);
-    ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels);
+    RefreshVertexLayout();
     return true;
 }
 
@@ -957,4 +1214,120 @@ const void* Mesh::GetBoneWeights(int bonesPerVertex)
         return m_Skin1.data();
     }
     return nullptr;
+}
+
+const std::vector<MinMaxAABB>& Mesh::GetCachedBonesBounds()
+{
+    if (m_BonesBounds.size() == m_BindPose.size())
+        return m_BonesBounds;
+    m_BonesBounds.assign(m_BindPose.size(), MinMaxAABB());
+    const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
+    const size_t n = (size_t)m_VertexData.vertexCount;
+    if (!p.address || m_Skin.size() != n)
+        return m_BonesBounds;
+    const size_t bones = m_BindPose.size();
+    const auto extend = [&](const BoneInfluence& b, const Vector3f& q) {
+        for (int k = 0; k < 4; ++k)
+            if (b.weight[k] > 0.0f && (size_t)b.boneIndex[k] < bones)
+                m_BonesBounds[(size_t)b.boneIndex[k]].Encapsulate(m_BindPose[(size_t)b.boneIndex[k]].MultiplyPoint3(q));
+    };
+    if (m_Shapes.vertices.empty())
+    {
+        for (size_t v = 0; v < n; ++v)
+            extend(m_Skin[v], p.At<Vector3f>(v));
+        return m_BonesBounds;
+    }
+    // Blend shapes can move a vertex anywhere between its lowest and highest offset: both corners
+    // of that range go into the bone's box.
+    std::vector<MinMaxAABB> range(n);
+    for (size_t v = 0; v < n; ++v)
+        range[v] = MinMaxAABB(p.At<Vector3f>(v), p.At<Vector3f>(v));
+    for (const BlendShapeVertex& s : m_Shapes.vertices)
+        if (s.index < n)
+            range[s.index].Encapsulate(p.At<Vector3f>(s.index) + s.vertex);
+    for (size_t v = 0; v < n; ++v)
+    {
+        extend(m_Skin[v], range[v].m_Min);
+        extend(m_Skin[v], range[v].m_Max);
+    }
+    return m_BonesBounds;
+}
+
+void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& m)
+{
+    const VertexData& from = source.m_VertexData;
+    const int n = from.vertexCount;
+    const UInt32 channels = from.currentChannels;
+    ResizeVerticesDefaultLayout(n, channels);
+    Matrix3x3f normalMatrix(m);
+    normalMatrix.InvertTranspose();
+    const auto direction = [&](const Vector3f& v) {
+        const Vector3f t = normalMatrix.MultiplyVector3(v);
+        const float length = Magnitude(t);
+        return length > 0.00001f ? t * (1.0f / length) : Vector3f(0, 0, 0);
+    };
+    for (int c = 0; c < kVertexChannelCount; ++c)
+    {
+        const StridedPointer in = from.GetChannel(c), out = m_VertexData.GetChannel(c);
+        if (!in.address || !out.address)
+            continue;
+        // Only full-precision source channels are read; a reduced one leaves the copy's zeroes.
+        if (from.channels[c].format != m_VertexData.channels[c].format ||
+            from.channels[c].dimension != m_VertexData.channels[c].dimension)
+            continue;
+        const size_t size = (size_t)GetChannelFormatSize(from.channels[c].format) * from.channels[c].dimension;
+        for (int v = 0; v < n; ++v)
+        {
+            if (c == kVertexChannelPosition)
+                out.At<Vector3f>(v) = m.MultiplyPoint3(in.At<Vector3f>(v));
+            else if (c == kVertexChannelNormal && from.channels[c].format == kChannelFormatFloat)
+                out.At<Vector3f>(v) = direction(in.At<Vector3f>(v));
+            else if (c == kVertexChannelTangent && from.channels[c].format == kChannelFormatFloat)
+            {
+                const Vector4f t = in.At<Vector4f>(v);
+                const Vector3f d = direction(Vector3f(t.x, t.y, t.z));
+                out.At<Vector4f>(v) = Vector4f(d.x, d.y, d.z, t.w);
+            }
+            else
+                std::memcpy(out.address + (size_t)v * out.stride, in.address + (size_t)v * in.stride, size);
+        }
+    }
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
+    m_Skin = source.m_Skin;
+    m_LocalAABB = source.m_LocalAABB;
+    DropBoneCaches();
+    SetChannelsDirty(channels, true);
+}
+
+Mesh* InstantiateMeshForOwner(Mesh* mesh, Object& owner)
+{
+    const int32_t ownerID = owner.GetInstanceID();
+    if (mesh && mesh->GetOwner() == ownerID)
+        return mesh;
+    if (!IsApplicationPlaying())
+        ErrorStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+                          "Please use MeshFilter.sharedMesh instead.",
+                          ownerID);
+    if (mesh && mesh->GetVertexCount() != 0)
+    {
+        Mesh* copy = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (!copy)
+            return nullptr;
+        CopySerializedObjectData(*mesh, *copy);
+        copy->SetName((std::string(mesh->GetName()) + " Instance").c_str());
+        copy->SetOwner(ownerID);
+        return copy;
+    }
+    if (!mesh)
+    {
+        mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        if (!mesh)
+            return nullptr;
+    }
+    mesh->ResetDefaults();
+    mesh->SetName(owner.GetName());
+    mesh->SetOwner(ownerID);
+    mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return mesh;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/ClassIDs.h"
+#include "core/EngineMessages.h"
 #include "core/NamedObject.h"
 #include "core/serialize/SerializeMacros.h"
 #include "core/serialize/ValueTypeTransfers.h"
@@ -15,6 +17,9 @@
 #include "foundation/math/Vector2.h"
 #include "foundation/math/Vector3.h"
 #include "foundation/math/Vector4.h"
+#include "foundation/math/VertexKernels.h"
+#include "foundation/IntrusiveListLink.h"
+#include "foundation/CollisionMeshCache.h"
 #include "gfx/device/VBO.h"
 #include "render/mesh/PackedBitVector.h"
 
@@ -47,32 +52,25 @@ struct SubMesh
     }
 };
 
-// The skin reduced to two bones.
-struct BoneInfluence2
+// One skinned vertex's four weights and bone indices (BoneInfluence) and the skin reduced to two
+// bones (BoneInfluence2) are the skinning kernels' records; this is the data files' form of the first.
+template <>
+struct SerializeTraits<BoneInfluence>
 {
-    float weight[2] = {0, 0};
-    SInt32 boneIndex[2] = {0, 0};
-};
-
-// Four weights and four bone indices of one skinned vertex.
-struct BoneInfluence
-{
-    float weight[4] = {0, 0, 0, 0};
-    SInt32 boneIndex[4] = {0, 0, 0, 0};
-
     static const char* GetTypeString() { return "BoneInfluence"; }
-    static constexpr size_t kMinByteSize = 32;
-    static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    static void Transfer(BoneInfluence& b, TransferFunction& transfer)
     {
         static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
         static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
         for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], kWeights[i]);
+            transfer.Transfer(b.weight[i], kWeights[i]);
         for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], kBones[i]);
+            transfer.Transfer(b.boneIndex[i], kBones[i]);
     }
+    static constexpr bool kIsBasicType = false;
+    static constexpr size_t kMinByteSize = 32;
+    static constexpr bool kMightContainPPtr = false;
 };
 
 struct BlendShapeVertex
@@ -189,6 +187,32 @@ struct CompressedMesh
     }
 };
 
+class Mesh;
+
+// A mesh's indices as a buffer takes them: the 16-bit indices (null when there are none), their
+// number and a mask with bit t set for every topology t a sub-mesh uses.
+struct IndexBufferData
+{
+    const UInt16* indices = nullptr;
+    UInt32 count = 0;
+    UInt32 topologyMask = 0;
+};
+
+// What a one-frame renderer drawing a mesh is told: its bounds changed, or it is being destroyed
+// (the renderer must forget it then). The renderer embeds a MeshIntermediateUserNode.
+class MeshIntermediateUser
+{
+public:
+    virtual ~MeshIntermediateUser() {}
+    virtual void OnAssetBoundsChanged() {}
+    virtual void OnAssetDeleted() {}
+};
+
+// A user's entry in one of a mesh's two user lists, embedded in the user and linked with
+// Mesh::AddObjectUser / Mesh::AddIntermediateUser. Destroying or unlinking it leaves the list.
+typedef IntrusiveListLink<Object> MeshObjectUserNode;
+typedef IntrusiveListLink<MeshIntermediateUser> MeshIntermediateUserNode;
+
 // The mesh asset (class ID 43): vertex data in up to six channels, one 16-bit index buffer split
 // into sub-meshes, optional skinning data and blend shapes, and local bounds. Editing operations
 // refuse bad input with an error and leave the mesh unchanged. Main thread.
@@ -213,7 +237,10 @@ public:
     // Re-lays out the vertex data for the device, fills the shared buffer of a static mesh and
     // takes a mesh ID when the mesh has none.
     void OnAfterLoad(AwakeFromLoadMode mode) override;
-    // Deletes the shared buffer and returns the mesh ID.
+    // Cooks the collision meshes that m_MeshUsageFlags asks for (bit 4 triangles, bit 2 convex).
+    void OnAfterLoadThreaded() override;
+    // Tells the users the mesh goes away ("OnDidModifyMeshDelete", OnAssetDeleted), releases the
+    // collision meshes and the shared buffer and returns the mesh ID.
     bool MainThreadCleanup() override;
 
     QUARN_DECLARE_SERIALIZE(Mesh)
@@ -236,6 +263,10 @@ public:
     void GetVertices(Vector3f* out) const;
     void GetUV(int index, Vector2f* out) const;
     void GetColors32(PackedColorRGBA* out) const;
+    // Each byte / 255.
+    void GetColors(ColorRGBAf* out) const;
+    // Re-lays out for the current count and mask after the skin or the blend shapes changed.
+    void RefreshVertexLayout() { ResizeVerticesDefaultLayout(m_VertexData.vertexCount, m_VertexData.currentChannels); }
 
     // Sub-meshes and indices.
     int GetSubMeshCount() const { return (int)m_SubMeshes.size(); }
@@ -250,7 +281,27 @@ public:
     void GetSubMeshTriangles(std::vector<UInt32>& out, int subMesh) const;
     void GetIndices(std::vector<UInt32>& out, int subMesh) const;
     const std::vector<UInt8>& GetIndexBuffer() const { return m_IndexBuffer; }
+    // The first index of sub-mesh i; null when the buffer is empty or the sub-mesh starts at its end.
+    const UInt16* GetSubMeshIndexPointer(int i) const;
     void Clear(bool keepVertexLayout);
+
+    // Users. Object users (renderers) get "OnDidModifyMesh", "OnDidModifyMeshBounds" and
+    // "OnDidModifyMeshDelete" with the mesh as message data; intermediate users get the two
+    // virtual calls. Both in the order they were added.
+    void AddObjectUser(MeshObjectUserNode& node);
+    void AddIntermediateUser(MeshIntermediateUserNode& node);
+    void NotifyObjectUsers(const EngineMessage& message);
+    // "OnDidModifyMeshBounds" to the object users, OnAssetBoundsChanged to the intermediate ones.
+    void NotifyBoundsChanged();
+    // The owner's instance ID when the mesh is that object's own instance (InstantiateMeshForOwner).
+    int32_t GetOwner() const { return m_Owner; }
+    void SetOwner(int32_t instanceID) { m_Owner = instanceID; }
+
+    // The cooked physics meshes, cooked on first use; null without a physics module.
+    PhysicsCollisionMesh* GetSharedTriangleCollisionMesh();
+    PhysicsCollisionMesh* GetSharedConvexCollisionMesh();
+    // Null until a collision mesh was asked for or cooked.
+    const CollisionMeshCache* GetCollisionMeshCache() const { return m_CollisionMesh.get(); }
 
     // GPU buffers. Changes only mark the data dirty; the shared buffer is filled at the next
     // GetSharedVBO, vertices and indices separately. Null when the mesh has no indices.
@@ -261,6 +312,10 @@ public:
     void EnsureColorChannel(UInt32 channels);
     // The record handed to the buffer: with uv and no uv2, uv2 reads the uv data.
     VertexData GetVertexBufferData(UInt32 channels);
+    IndexBufferData GetIndexBufferData() const;
+    // Uploads vertices (the channels asked for and those the mesh has) and indices into a buffer
+    // the caller owns; false, with nothing uploaded, when the mesh has no indices.
+    bool CopyToVBO(UInt32 channels, VBO& vbo);
     void MarkDynamic() { m_IsDynamic = true; }
     void UploadMeshData(bool markNoLongerReadable);
     UInt32 GetMeshID() const { return m_MeshID; }
@@ -268,12 +323,17 @@ public:
     // Skinning.
     bool SetBoneWeights(const BoneInfluence* data, size_t count);
     void SetBindposes(const Matrix4x4f* data, size_t count) { m_BindPose.assign(data, data + count); }
+    const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
     const std::vector<BoneInfluence>& GetSkin() const { return m_Skin; }
 
     // Bounds.
     const AABB& GetBounds() const { return m_LocalAABB; }
-    void SetBounds(const AABB& bounds) { m_LocalAABB = bounds; }
-    // The mesh box (positions and blend-shape position offsets) and every sub-mesh's box.
+    // Sets the mesh box (sub-mesh boxes unchanged) and tells the users.
+    void SetBounds(const AABB& bounds);
+    // The mesh box (positions and blend-shape position offsets) and every sub-mesh's box; tells
+    // nobody.
+    void ComputeBounds();
+    // ComputeBounds, then tells the users.
     void RecalculateBounds();
     // Smooth normals from the triangles of all sub-meshes, larger triangles weighing more.
     void RecalculateNormals();
@@ -283,6 +343,13 @@ public:
     // The skin reduced to 1, 2 or 4 bones per vertex: int bone indices for 1, BoneInfluence2 for
     // 2, BoneInfluence for 4; null without a skin or for another count. Built once per skin.
     const void* GetBoneWeights(int bonesPerVertex);
+    // One bone-space box per bind pose over the vertices that bone influences (weight above 0),
+    // blend-shape offsets included. Kept until the skin, the positions or the indices change.
+    const std::vector<MinMaxAABB>& GetCachedBonesBounds();
+    // Makes this mesh the source transformed by the matrix: positions as points, normals and
+    // tangent directions by the inverse transpose (renormalised), the rest copied; the bounds are
+    // the source's, untransformed.
+    void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     BlendShapeData& GetBlendShapes() { return m_Shapes; }
 
     UInt8 GetMeshCompression() const { return m_MeshCompression; }
@@ -290,6 +357,8 @@ public:
     UInt8 GetStreamCompression() const { return m_StreamCompression; }
     void SetStreamCompression(UInt8 value) { m_StreamCompression = value; }
     bool GetIsReadable() const { return m_IsReadable; }
+    SInt32 GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+    void SetMeshUsageFlags(SInt32 flags) { m_MeshUsageFlags = flags; }
 
     // Checks a read mesh: sub-mesh ranges inside the index buffer, indices below the vertex
     // count, skin as long as the vertices with bone indices in [0, bind poses or 2^31), blend-shape
@@ -300,8 +369,10 @@ private:
     friend void CompressMesh(CompressedMesh& out, Mesh& mesh, int level);
     friend bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh);
 
-    void ComputeSubMeshRangeAndBounds(int subMesh);
-    AABB ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount) const;
+    // knownRange: the smallest and largest of the sub-mesh's indices when the caller has them.
+    void ComputeSubMeshRangeAndBounds(int subMesh, const UInt32* knownRange = nullptr);
+    AABB ComputeBoundsOf(const UInt16* indices, size_t count, UInt32* firstVertex, UInt32* vertexCount,
+                         const UInt32* knownRange = nullptr) const;
     void AppendSubMeshTriangles(std::vector<UInt32>& out, int subMesh) const;
     bool SetChannel(int channel, const char* name, const void* data, size_t count, size_t elementSize);
     void FillDefaultChannelData(int first, int end);
@@ -325,6 +396,7 @@ private:
     bool m_ReadFailed = false;
     void DropBoneCaches()
     {
+        std::vector<MinMaxAABB>().swap(m_BonesBounds);
         m_MaxBoneIndex = -1;
         std::vector<BoneInfluence2>().swap(m_Skin2);
         std::vector<SInt32>().swap(m_Skin1);
@@ -332,6 +404,11 @@ private:
     SInt32 m_MaxBoneIndex = -1;
     std::vector<BoneInfluence2> m_Skin2;
     std::vector<SInt32> m_Skin1;
+    std::vector<MinMaxAABB> m_BonesBounds;
+    std::unique_ptr<CollisionMeshCache> m_CollisionMesh;
+    MeshObjectUserNode m_ObjectUsers;
+    MeshIntermediateUserNode m_IntermediateUsers;
+    int32_t m_Owner = 0;
     UInt32 m_MeshID = 0;
     VBO* m_VBO = nullptr;
     UInt32 m_ChannelsInVBO = 0;
@@ -349,6 +426,11 @@ bool DecompressMesh(const CompressedMesh& compressed, Mesh& mesh);
 // Floats to bytes: each component clamped to [0, 1] (NaN gives 0), × 255, + 0.5, truncated.
 PackedColorRGBA ConvertColorToColor32(const ColorRGBAf& color);
 // A strip expanded into triangles: degenerate triangles skipped, every odd one's winding flipped.
+// The owner's own instance of a mesh (what a mesh filter hands out as its editable mesh): the mesh
+// itself when the owner already owns it; a copy named "<name> Instance" of a mesh with vertices; a
+// shared mesh without vertices taken over; a new mesh named after the owner when mesh is null.
+Mesh* InstantiateMeshForOwner(Mesh* mesh, Object& owner);
+
 void StripToTriangles(const UInt16* strip, size_t count, std::vector<UInt32>& out);
 // One strip covering the triangles of a 32-bit triangle list (count indices), through the
 // stripifier; false with `out` empty for an empty list or when the triangles cannot be stripped.

@@ -91,7 +91,7 @@ TEST_F(MeshCompression, ALevelOneMeshRoundTripsWithinQuantisationWithItsSkin)
     mesh->SetUV(0, uv, 3);
     mesh->SetColors32(colours, 3);
     mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles);
-    BoneInfluence skin[3];
+    BoneInfluence skin[3] = {};
     skin[0].weight[0] = 0.5f;
     skin[0].weight[1] = 0.5f;
     skin[0].boneIndex[1] = 1;

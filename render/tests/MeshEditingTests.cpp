@@ -128,7 +128,7 @@ TEST_F(MeshEditing, NormalsPrimitiveCountsReducedSkinsAndBlendShapeBounds)
     mesh->SetIndices(quads, 10, 2, kPrimitiveQuads);
     EXPECT_EQ(2 + 3 + 4, mesh->GetPrimitiveCount());
 
-    BoneInfluence skin[5];
+    BoneInfluence skin[5] = {};
     skin[0].weight[0] = 0.5f;
     skin[0].weight[1] = 0.3f;
     skin[0].weight[2] = 0.2f;
@@ -156,4 +156,67 @@ TEST_F(MeshEditing, NormalsPrimitiveCountsReducedSkinsAndBlendShapeBounds)
     shaped->RecalculateBounds();
     EXPECT_EQ(Vector3f(1, 2, 1.5f), shaped->GetBounds().GetCenter());
     EXPECT_EQ(Vector3f(1, 2, 1.5f), shaped->GetBounds().GetExtent());
+}
+
+TEST_F(MeshEditing, BoneBoxesTransformedCopiesAndFloatColours)
+{
+    Mesh* mesh = NewMesh();
+    const Vector3f v[3] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 4, 0)};
+    const Vector3f up[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+    const PackedColorRGBA colours[3] = {{255, 0, 51, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    mesh->SetVertices(v, 3);
+    mesh->SetNormals(up, 3);
+    mesh->SetColors32(colours, 3);
+    ColorRGBAf floats[3];
+    mesh->GetColors(floats);
+    EXPECT_FLOAT_EQ(1.0f, floats[0].r);
+    EXPECT_FLOAT_EQ(0.2f, floats[0].b);
+
+    // Bone 0 takes vertices 0 and 1, bone 1 vertex 2 (a zero weight adds nothing); bone 1's pose
+    // moves by (10, 0, 0).
+    BoneInfluence skin[3] = {};
+    skin[0].weight[0] = 1.0f;
+    skin[1].weight[0] = 0.5f;
+    skin[1].weight[1] = 0.5f;
+    skin[1].boneIndex[1] = 0;
+    skin[2].weight[0] = 1.0f;
+    skin[2].boneIndex[0] = 1;
+    skin[2].boneIndex[1] = 0;
+    ASSERT_TRUE(mesh->SetBoneWeights(skin, 3));
+    Matrix4x4f poses[2];
+    poses[0].SetIdentity();
+    poses[1].SetTranslate(Vector3f(10, 0, 0));
+    mesh->SetBindposes(poses, 2);
+    std::vector<MinMaxAABB> boxes = mesh->GetCachedBonesBounds();
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ(Vector3f(0, 0, 0), boxes[0].m_Min);
+    EXPECT_EQ(Vector3f(2, 0, 0), boxes[0].m_Max);
+    EXPECT_EQ(Vector3f(10, 4, 0), boxes[1].m_Min);
+    EXPECT_EQ(Vector3f(10, 4, 0), boxes[1].m_Max);
+    // A blend-shape offset widens the box of the vertex's bones; the boxes are rebuilt after the
+    // positions change.
+    mesh->GetBlendShapes().vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 3), Vector3f(), Vector3f(), 2});
+    EXPECT_EQ(Vector3f(10, 4, 0), mesh->GetCachedBonesBounds()[1].m_Max) << "kept until the positions change";
+    mesh->SetVertices(v, 3);
+    boxes = mesh->GetCachedBonesBounds();
+    EXPECT_EQ(Vector3f(10, 4, 0), boxes[1].m_Min);
+    EXPECT_EQ(Vector3f(10, 4, 3), boxes[1].m_Max);
+
+    // A copy scaled by 2: positions doubled, normals of unit length, the source's bounds kept.
+    mesh->GetBlendShapes().Clear();
+    mesh->RecalculateBounds();
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 2, 2));
+    Mesh* copy = NewMesh();
+    copy->CopyTransformed(*mesh, scale);
+    Vector3f positions[3];
+    copy->GetVertices(positions);
+    EXPECT_EQ(Vector3f(0, 8, 0), positions[2]);
+    const Vector3f n = copy->GetVertexData().GetChannel(kVertexChannelNormal).At<Vector3f>(1);
+    EXPECT_FLOAT_EQ(1.0f, Magnitude(n));
+    EXPECT_EQ(mesh->GetBounds().GetExtent(), copy->GetBounds().GetExtent());
+    EXPECT_EQ(3u, copy->GetSkin().size());
+    PackedColorRGBA copied[3];
+    copy->GetColors32(copied);
+    EXPECT_EQ(51, copied[0].b);
 }

@@ -2,6 +2,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/serialize/TypeTree.h"
+#include "core/serialize/TypeTreeDumper.h"
+#include "core/serialize/TypeTreeTransfer.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "render/tests/MeshTestSupport.h"
 
@@ -82,6 +85,51 @@ TEST_F(MeshSerialize, TheTriangleWritesTheCheckedInBytesAndReadsBackEqual)
     back->GetTriangles(triangles);
     EXPECT_EQ((std::vector<UInt32>{0, 1, 2}), triangles);
     EXPECT_EQ(bytes, WriteMeshBytes(*back));
+}
+
+// The type tree describes the bytes the write walk makes, field by field: a skinned, compressed
+// mesh with a blend shape walks every record type, and the listing of its bytes names them.
+TEST_F(MeshSerialize, TheTypeTreeWalksTheBytesOfPlainAndCompressedMeshes)
+{
+    Mesh* mesh = NewMesh("Tree");
+    FillTriangle(*mesh);
+    BoneInfluence skin[3] = {};
+    skin[1].weight[0] = 1.0f;
+    mesh->SetBoneWeights(skin, 3);
+    Matrix4x4f pose;
+    pose.SetIdentity();
+    mesh->SetBindposes(&pose, 1);
+    BlendShapeData& shapes = mesh->GetBlendShapes();
+    shapes.vertices.push_back(BlendShapeVertex{Vector3f(0, 0, 1), Vector3f(), Vector3f(), 2});
+    shapes.shapes.push_back(MeshBlendShape{0, 1, false, false});
+    shapes.fullWeights.push_back(100.0f);
+
+    for (UInt8 compression : {0, 2})
+    {
+        mesh->SetMeshCompression(compression);
+        TypeTree tree;
+        BuildObjectTypeTree(*mesh, tree, 0);
+        const Bytes bytes = WriteMeshBytes(*mesh);
+        EngineString text;
+        ASSERT_TRUE(DumpTypeTreeData(tree, bytes.data(), bytes.size(), text)) << text.c_str();
+        const std::string listing(text.c_str());
+        for (const char* expected :
+             {"Base (Mesh)", "m_Name (string) = \"Tree\"", "m_SubMeshes (vector) [1]", "localAABB (AABB)",
+              "m_Shapes (BlendShapeData)", "vertices (vector) [1]", "index (unsigned int) = 2",
+              "hasNormals (bool)", "m_BindPose (vector) [1]", "e00 (float) = 1", "m_MeshCompression (UInt8)",
+              "m_KeepIndices (bool)", "m_VertexData (VertexData)",
+              "m_Channels (vector) [6]", "dimension (UInt8)", "m_Streams (vector) [4]", "frequency (UInt16)",
+              "m_CompressedMesh (CompressedMesh)", "m_BoneIndices (PackedBitVector)", "m_LocalAABB (AABB)",
+              "m_MeshUsageFlags (int) = 0"})
+            EXPECT_NE(std::string::npos, listing.find(expected)) << expected << " (compression " << (int)compression
+                                                                 << ")\n" << listing;
+        // Plain meshes carry the skin in m_Skin; compressed ones in m_CompressedMesh.
+        EXPECT_NE(std::string::npos, listing.find(compression ? "m_Skin (vector) [0]" : "m_Skin (vector) [3]"));
+        EXPECT_NE(nullptr, tree.FindByPath("m_Skin.Array.data.boneIndex[3]"));
+        const TypeTree* flags = tree.FindByPath("m_KeepIndices");
+        ASSERT_NE(nullptr, flags);
+        EXPECT_NE(0, flags->m_MetaFlag & kMetaFlagAlignBytes);
+    }
 }
 
 TEST_F(MeshSerialize, ANewMeshWritesOneEmptySubMeshAndABindPoseRowByRow)
