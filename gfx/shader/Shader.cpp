@@ -25,9 +25,20 @@ Shader* ResolveShader(const PPtr<Shader>& reference)
 {
     return reference.IsNull() ? nullptr : reference.Dereference();
 }
+
+
+// The device asks for every shader to be built again after it lost its GPU state.
+void InstallShaderReloadHook()
+{
+    GetGfxDeviceHooks().reloadAllShaders = &Shader::ReloadAllShaders;
+}
+void RemoveShaderReloadHook()
+{
+    GetGfxDeviceHooks().reloadAllShaders = nullptr;
+}
 }
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Shader, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(Shader, &InstallShaderReloadHook, nullptr, &RemoveShaderReloadHook);
 
 Shader::Shader(MemoryLabel label, ObjectCreationMode mode) : TextAsset(label, mode)
 {
