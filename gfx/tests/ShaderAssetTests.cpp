@@ -105,7 +105,12 @@ TEST_F(ShaderTest, WrittenShadersAreBakedAndReadBackWithTheirDependencies)
     std::vector<uint8_t> bytes(writer.GetFileLength());
     ASSERT_LE(bytes.size(), BlockMemoryCacheWriter::kBlockSize);
     memcpy(bytes.data(), writer.GetCacheBlocks()[0], bytes.size());
-    ASSERT_EQ(0u, bytes.size() % 4);
+    // m_Name, m_Script, m_PathName (each length, bytes, alignment), the dependency count and its
+    // two IDs, the baked byte and its alignment.
+    const size_t script = shader->GetScript().size();
+    ASSERT_EQ(4 + ((4 + script + 3) & ~size_t(3)) + 4 + 4 + 8 + 4, bytes.size());
+    EXPECT_EQ(script, (size_t)bytes[4]);
+    EXPECT_EQ(1, bytes[bytes.size() - 16]) << "one dependency";
     EXPECT_EQ(1, bytes[bytes.size() - 4]) << "m_ShaderIsBaked is written as true";
 
     Shader* copy = NewShader(nullptr);
