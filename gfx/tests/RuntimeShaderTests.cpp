@@ -207,3 +207,55 @@ TEST_F(ShaderTest, UsedPropertiesAndValueHashes)
     EXPECT_NE(k, pass.ComputeParameterHash(1, 3, sheet));
     sheet->Release();
 }
+
+namespace
+{
+// A camera of 40 × 30 pixels and a pool that counts its textures.
+struct FakeGrabs
+{
+    static int& Live() { static int n = 0; return n; }
+    static int& Copies() { static int n = 0; return n; }
+    static std::vector<int>& Sizes() { static std::vector<int> s; return s; }
+    static void Install()
+    {
+        GrabPassHooks& hooks = GetGrabPassHooks();
+        hooks.getCameraState = [](int rect[4], bool* hdr, float projection[16]) {
+            rect[0] = 0, rect[1] = 0, rect[2] = 40, rect[3] = 30;
+            *hdr = false;
+            for (int i = 0; i < 16; ++i)
+                projection[i] = i % 5 == 0 ? 1.0f : 0.0f;
+            return true;
+        };
+        hooks.getTemporary = [](int w, int h, int, int format, int, int, int) -> void* {
+            Sizes() = {w, h, format};
+            ++Live();
+            return new int(0);
+        };
+        hooks.releaseTemporary = [](void* t) {
+            --Live();
+            delete static_cast<int*>(t);
+        };
+        hooks.grabInto = [](void*, const int*, int) { ++Copies(); };
+    }
+};
+}
+
+TEST_F(ShaderTest, GrabPassesGrabOncePerNameAndReturnTheirTextures)
+{
+    Shader* shader = NewShader("Shader \"G\" { SubShader { GrabPass { } GrabPass { \"_Named\" } GrabPass { \"_Named\" } } }");
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ(nullptr, shader->ApplyPass(0, 0, 0, nullptr)) << "no camera: nothing happens";
+    FakeGrabs::Install();
+    for (int pass : {0, 0, 1, 2})
+        shader->ApplyPass(0, pass, 0, nullptr);
+    EXPECT_EQ(2, FakeGrabs::Live()) << "the second unnamed grab returned the first; the named one grabbed once";
+    EXPECT_EQ(3, FakeGrabs::Copies());
+    EXPECT_EQ((std::vector<int>{40, 30, 7}), FakeGrabs::Sizes());
+    ResetGrabTextures();
+    EXPECT_EQ(0, FakeGrabs::Live()) << "a new frame returns the grabs to the pool";
+    shader->ApplyPass(0, 1, 0, nullptr);
+    EXPECT_EQ(4, FakeGrabs::Copies()) << "and grabs again";
+    ReleaseGrabTextures();
+    EXPECT_EQ(0, FakeGrabs::Live());
+    GetGrabPassHooks() = GrabPassHooks();
+}
