@@ -130,3 +130,15 @@ TEST_F(ShaderTest, WrittenShadersAreBakedAndReadBackWithTheirDependencies)
     EXPECT_STREQ("S", copy->GetName());
     EXPECT_TRUE(copy->IsSupported());
 }
+
+TEST_F(ShaderTest, ShadersOutliveTheDeviceAtShutdown)
+{
+    const std::string text = "Shader \"T/Late\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
+                             "Bind \"vertex\" Vertex \"" + GlesProgram("", "vec4(1.0)") + "\" } } } } }";
+    Shader* shader = NewShader(text.c_str());
+    ASSERT_TRUE(shader->IsSupported());
+    m_Shaders.clear();
+    SetGfxDevice(nullptr);
+    DeleteObject(shader);
+    SetGfxDevice(m_Device);
+}
