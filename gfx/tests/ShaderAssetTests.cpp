@@ -142,3 +142,31 @@ TEST_F(ShaderTest, ShadersOutliveTheDeviceAtShutdown)
     DeleteObject(shader);
     SetGfxDevice(m_Device);
 }
+
+TEST_F(ShaderTest, ReloadAndThreadedLoadsBuildAgainOnDemand)
+{
+    Shader* shader = NewShader(
+        "Shader \"T/Color\" { Properties { _Color (\"C\", Color) = (0,1,0,1) } SubShader { Pass { Color [_Color] } } }");
+    Shader* broken = NewShader("Shader \"Y\" { SubShader {");
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_NE(nullptr, GetGfxDeviceHooks().reloadAllShaders);
+    {
+        ConsoleCapture console;
+        GetGfxDeviceHooks().reloadAllShaders();
+        EXPECT_EQ(1u, console.Count("Unsupported: Y\n")) << "every shader is parsed again";
+    }
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_FALSE(shader->GetNeedsParsing());
+
+    // A shader read on the loading thread still has the error shader: it lets go and is built on
+    // first use.
+    Shader* loaded = NewShader(nullptr);
+    loaded->SetScriptDirect("Shader \"T/Loaded\" { SubShader { Pass { Color (0,0,1,1) } } }");
+    loaded->OnAfterLoadThreaded();
+    EXPECT_TRUE(loaded->GetNeedsParsing());
+    EXPECT_EQ(nullptr, loaded->GetShaderLabShader());
+    ExpectEveryPixel(DrawWith(*loaded, nullptr, "shader_parsed_on_demand_blue"), 0, 0, 255, 255, "on demand");
+    EXPECT_TRUE(loaded->IsSupported());
+    EXPECT_STREQ("T/Loaded", loaded->GetName());
+}
