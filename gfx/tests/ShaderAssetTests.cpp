@@ -65,7 +65,7 @@ TEST_F(ShaderTest, GlslVariantFollowsTheEnabledKeywords)
 {
     const std::string text =
         "Shader \"T/Keyed\" { Properties { _Color (\"C\", Color) = (1,0,0,1) } SubShader { Pass { Program \"vp\" { "
-        "SubProgram \"gles \" { Bind \"vertex\" Vertex \"" +
+        "SubProgram \"gles \" { Keywords { } Bind \"vertex\" Vertex \"" +
         GlesProgram("", "vec4(0.0, 0.0, 1.0, 1.0)") +
         "\" } SubProgram \"gles \" { Keywords { \"Q_RED\" } Bind \"vertex\" Vertex \"" +
         GlesProgram("uniform lowp vec4 _Color;\n", "_Color") + "\" } } } } }";
