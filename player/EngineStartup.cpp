@@ -24,6 +24,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/screen/ScreenManager.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "player/GameObjectUtility.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
@@ -132,6 +133,7 @@ void StartEngine(const EngineString& bundlePath)
 
     if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");
+    Glimmer::InitShaderSystem();
 
     CallHook(GetPlayerPlatformHooks().onMainDisplayReady);
 
@@ -289,6 +291,7 @@ void CleanupEngine()
         GetGfxDevice().FinishRendering();
     DestroyAllObjects();
     CleanupAllClasses();
+    Glimmer::CleanupShaderSystem();
     DestroyJobScheduler();
     CleanupScreenManager();
 }

@@ -10,7 +10,7 @@
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
 #include "scripting/ScriptingTypes.h"
-#include "scripting/TextAsset.h"
+#include "core/TextAsset.h"
 
 struct ScriptingMethod;
 class MonoScript;

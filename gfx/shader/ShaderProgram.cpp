@@ -5,6 +5,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "gfx/shader/ShaderKeywords.h"
 
 namespace Glimmer
@@ -174,10 +175,26 @@ SubProgram* Program::GetMatchingSubProgram()
 
 uint32_t Program::GetChannelMask()
 {
+    static const uint64_t shadowBits =
+        KeywordBit("SHADOWS_DEPTH") | KeywordBit("SHADOWS_SCREEN") | KeywordBit("SHADOWS_CUBE");
     uint32_t mask = 0;
-    for (SubProgram* sub : m_SubPrograms)
-        mask |= sub->GetChannels().GetSourceMap();
+    m_UsesShadowKeywords = false;
+    for (size_t i = 0; i < m_SubPrograms.size(); ++i)
+    {
+        mask |= m_SubPrograms[i]->GetChannels().GetSourceMap();
+        m_UsesShadowKeywords = m_UsesShadowKeywords || (m_KeywordMasks[i] & shadowBits) != 0;
+    }
     return mask;
+}
+
+void Program::BindTextureCoordinates(ChannelAssigns& channels, const PropertySheet* sheet)
+{
+    for (SubProgram* sub : m_SubPrograms)
+    {
+        const GpuProgramParameters::TextureParameterArray& textures = sub->GetParameters(0).GetTextureParams();
+        for (size_t i = 0; i < textures.size(); ++i)
+            BindCoordinatesFor(channels, textures[i].name.index, (int)i, sheet);
+    }
 }
 
 Program* BuildProgram(const ParserSubProgramList& variants, ShaderErrors& errors,

@@ -13,6 +13,11 @@ struct PropertyNamesSet;
 
 namespace Glimmer
 {
+class PropertySheet;
+}
+
+namespace Glimmer
+{
 // One built program variant: its device program, one parameter set per fog mode (or one shared by
 // all four), and the vertex channels it reads.
 class SubProgram
@@ -51,7 +56,11 @@ public:
     SubProgram* GetMatchingSubProgram();
     bool IsSupported() const { return m_HadSubPrograms && !m_HadUnsupported; }
     bool UsesShadowKeywords() const { return m_UsesShadowKeywords; }
+    // The vertex sources the variants read; also refreshes UsesShadowKeywords.
     uint32_t GetChannelMask();
+    // For a pass with a fragment set and no vertex set: coordinates for each variant's texture
+    // parameters.
+    void BindTextureCoordinates(ChannelAssigns& channels, const PropertySheet* sheet);
     int GetCount() const { return (int)m_SubPrograms.size(); }
     SubProgram* GetSubProgram(int i) const { return m_SubPrograms[i]; }
     uint64_t GetKeywordMask(int i) const { return m_KeywordMasks[i]; }

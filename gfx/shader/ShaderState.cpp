@@ -9,6 +9,7 @@
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/GraphicsHelper.h"
 #include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "gfx/shader/ShaderProgram.h"
 
 bool ShaderPassStencilPermission = true;
@@ -337,17 +338,7 @@ bool ShaderState::IsSupported() const
 
 int ShaderState::ComputeHash(const PropertySheet* sheet) const
 {
-    // FNV-1a over the values of the referenced properties.
-    uint32_t h = 2166136261u;
-    for (int id : m_PropertyIDs)
-    {
-        float f = LookupFloat(sheet, FastPropertyName(id));
-        unsigned char bytes[4];
-        std::memcpy(bytes, &f, 4);
-        for (unsigned char b : bytes)
-            h = (h ^ b) * 16777619u;
-    }
-    return (int)h;
+    return (int)ComputeFloatPropertyHash(m_PropertyIDs, sheet);
 }
 
 const ChannelAssigns* ShaderState::Apply(int hash, const PropertySheet* sheet)

@@ -51,6 +51,10 @@ public:
     void ReleasePrograms();
     Program* GetProgram(int slot) const { return m_Programs[slot]; }
     bool HasUnsupportedProgram() const { return m_UnsupportedProgram; }
+    bool GetLighting() const { return m_Lighting; }
+    bool GetSeparateSpecular() const { return m_SeparateSpecular; }
+    // Colour material on: the vertex colour feeds the lighting material.
+    bool UsesVertexColors() const { return m_ColorMaterialMode != 0; }
     bool UsesShadowKeywords() const;
     void CollectPropertyIDs(const PropertySheet* sheet, std::vector<int>& ids);
     const DeviceStates& GetDeviceStates(int hash, const PropertySheet* sheet);

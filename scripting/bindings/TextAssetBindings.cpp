@@ -3,7 +3,7 @@
 
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingManager.h"
-#include "scripting/TextAsset.h"
+#include "core/TextAsset.h"
 
 namespace
 {

@@ -29,7 +29,7 @@
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/TextAsset.h"
+#include "core/TextAsset.h"
 #include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/bindings/DisplayBindings.h"
 #include "scripting/bindings/iPhoneKeyboardRecord.h"

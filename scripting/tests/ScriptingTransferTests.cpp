@@ -16,7 +16,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
-#include "scripting/TextAsset.h"
+#include "core/TextAsset.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
 
 namespace

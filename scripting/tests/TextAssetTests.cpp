@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scripting/TextAsset.h"
+#include "core/TextAsset.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
 
 namespace

@@ -1,18 +1,10 @@
-#include "scripting/TextAsset.h"
+#include "core/TextAsset.h"
 
 #include <cstdint>
 
 #include "core/EngineClasses.h"
 
 QUARN_IMPLEMENT_ENGINE_CLASS(TextAsset, nullptr, nullptr, nullptr);
-
-template <class TransferFunction>
-void TextAsset::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-    transfer.Transfer(m_Script, "m_Script", kMetaFlagHideInEditor);
-    transfer.Transfer(m_PathName, "m_PathName", kMetaFlagHideInEditor);
-}
 
 QUARN_IMPLEMENT_SERIALIZE(TextAsset)
 

@@ -46,6 +46,14 @@ protected:
     EngineString m_PathName;  // where the asset was made from; carried, not used at run time
 };
 
+template <class TransferFunction>
+void TextAsset::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Script, "m_Script", kMetaFlagHideInEditor);
+    transfer.Transfer(m_PathName, "m_PathName", kMetaFlagHideInEditor);
+}
+
 // True when the bytes up to the first zero byte (or the end) are well-formed UTF-8: no stray
 // continuation byte, no overlong form, no surrogate, nothing above U+10FFFF, no cut sequence.
 bool IsValidUTF8UpToZero(const char* bytes, size_t length);
