@@ -113,7 +113,7 @@ public:
     void UpdateKeywordMask();
     void UpdateHashes();
     void UpdateHashesForProperty(FastPropertyName name);
-    UInt32 GetStateHash() const { return m_StateHash; }
+    uint32_t GetStateHash() const { return m_StateHash; }
 
     void ResetDefaults() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
@@ -134,7 +134,7 @@ private:
     QuarnPropertySheet m_SavedProperties;
     std::vector<std::string> m_ShaderKeywords;
     uint64_t m_KeywordMask;
-    UInt32 m_ShadowCollectorHash;
-    UInt32 m_ShadowCasterHash;
-    UInt32 m_StateHash;
+    uint32_t m_ShadowCollectorHash;
+    uint32_t m_ShadowCasterHash;
+    uint32_t m_StateHash;
 };
