@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -277,6 +280,32 @@ TEST_F(MaterialTest, NameMapPrefersOthersOverEngineObjectsAndKnowsFormerNames)
     EXPECT_EQ(3u, copy->GetShaders().m_ObjectToName.size());
     EXPECT_EQ(first, copy->FindShader("Same"));
     EXPECT_EQ(specular, copy->FindShader(" Glossy"));
+}
+
+// Every shader the game ships builds on this device without a refused program, and draws.
+TEST_F(MaterialTest, EveryShippedShaderBuilds)
+{
+    int count = 0;
+    for (const auto& file : std::filesystem::directory_iterator(QUARN_DATA_SHADER_DIR))
+    {
+        if (file.path().extension() != ".shader")
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        Shader* shader =
+            static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Shaders.push_back(shader);
+        ConsoleCapture console;
+        EXPECT_TRUE(shader->SetScriptText(text.str().c_str())) << file.path();
+        EXPECT_EQ(0u, console.CountContaining("Unsupported:")) << file.path();
+        EXPECT_EQ(0u, console.CountContaining("GLSL error")) << file.path();
+        Material* material = NewMaterial(shader);
+        DrawMaterial(*material, nullptr, "shipped_shader_" + file.path().stem().string());
+        EXPECT_TRUE(console.Texts().empty()) << file.path() << ": " << console.Texts().front();
+        ++count;
+    }
+    EXPECT_GE(count, 2);
 }
 
 TEST(RendererPropertyBlock, ComponentsShapesAndRepeatedNames)
