@@ -333,4 +333,14 @@ TEST(RendererPropertyBlock, ComponentsShapesAndRepeatedNames)
     EXPECT_EQ(nullptr, block.FindProperty(scale, 1, 4));
     ColorRGBAf c;
     EXPECT_FALSE(block.GetColor(scale, c));
+
+    // Colours are kept linear in linear space and read back as given.
+    SetActiveColorSpaceQuery([] { return (int)kLinearColorSpace; });
+    const FastPropertyName color("_BlockColor");
+    block.AddColor(color, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
+    EXPECT_NEAR(0.214f, block.FindProperty(color, 1, 4)[0], 0.001f);
+    EXPECT_FLOAT_EQ(0.5f, block.FindProperty(color, 1, 4)[3]);
+    ASSERT_TRUE(block.GetColor(color, c));
+    EXPECT_NEAR(0.5f, c.r, 1e-4f);
+    SetActiveColorSpaceQuery(nullptr);
 }
