@@ -11,7 +11,7 @@
 #include "gfx/shader/FastPropertyName.h"
 
 class Shader;
-struct ChannelAssigns;
+class ChannelAssigns;
 namespace Glimmer
 {
 class PropertySheet;

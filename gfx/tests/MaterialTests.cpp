@@ -100,6 +100,9 @@ protected:
         SetActiveColorSpaceQuery(nullptr);
         s_ColorSpace = kGammaColorSpace;
         ShaderTest::TearDown();
+        // Keyword numbers are handed out once per map: later tests in this process count from
+        // the built-ins again.
+        ReleaseShaderKeywordMap();
     }
 
     Material* NewMaterial(Shader* shader)

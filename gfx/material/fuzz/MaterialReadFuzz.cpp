@@ -17,6 +17,7 @@
 #include "foundation/Log.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
 
 namespace
 {
