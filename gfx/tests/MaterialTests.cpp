@@ -213,6 +213,26 @@ TEST_F(MaterialTest, ColourComponentOutsideZeroToThreeIsRefused)
     EXPECT_EQ(ColorRGBAf(1, 0.25f, 1, 1), material->GetSavedProperties().m_Colors.at(color));
 }
 
+TEST_F(MaterialTest, RendererInstanceIsMadeOnceWithTheSourcesValues)
+{
+    Material* shared = NewMaterial(NewShader(kColorShader));
+    shared->SetColor(FastPropertyName("_Color"), ColorRGBAf(0, 0, 1, 1));
+    shared->SetCustomRenderQueue(0);
+    Material* renderer = NewMaterial(nullptr);  // any object stands for the renderer here
+    Material* instance = Material::GetInstantiatedMaterial(shared, *renderer, true);
+    m_Objects.push_back(instance);
+    ASSERT_NE(shared, instance);
+    EXPECT_STREQ("T/Color (Instance)", instance->GetName());
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), instance->GetColor(FastPropertyName("_Color")));
+    EXPECT_EQ(0, instance->GetRenderQueue()) << "a custom queue of 0 wins over the shader's";
+    EXPECT_EQ(instance, Material::GetInstantiatedMaterial(instance, *renderer, true));
+    EXPECT_STREQ("T/Color (Instance)", instance->GetName());
+    instance->SetColor(FastPropertyName("_Color"), ColorRGBAf(1, 0, 0, 1));
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), shared->GetColor(FastPropertyName("_Color")));
+    shared->SetCustomRenderQueue(-1);
+    EXPECT_EQ(2000, shared->GetRenderQueue());
+}
+
 TEST_F(MaterialTest, BinaryRoundTripAndFirstOfTwoEqualNamesKept)
 {
     Shader* shader = NewShader(kColorShader);
