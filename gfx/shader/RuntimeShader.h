@@ -176,7 +176,7 @@ public:
     // Appends to `target`, with a reference each, every pass of this array named `name`; answers
     // how many.
     int AppendPassesNamed(const std::string& name, SubShader& target) const;
-    // A new subshader sharing the source's passes (Part of a fallback).
+    // A new subshader sharing the source's passes, for a fallback.
     static SubShader* CopyForFallback(const SubShader& source);
 
     // May remove passes; see the support rules in RuntimeShader.cpp.

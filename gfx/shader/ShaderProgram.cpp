@@ -65,8 +65,15 @@ static void DestroySubProgramObject(SubProgram* sub)
 {
     if (!sub)
         return;
+    // Shaders can outlive the device at shutdown: the program is then deleted directly (its GL
+    // objects died with the context).
     if (sub->GetGpuProgram())
-        GetGfxDevice().DestroySubProgram(sub->GetGpuProgram());
+    {
+        if (IsGfxDeviceCreated())
+            GetGfxDevice().DestroySubProgram(sub->GetGpuProgram());
+        else
+            delete sub->GetGpuProgram();
+    }
     delete sub;
 }
 

@@ -65,7 +65,7 @@ TEST_F(ShaderTest, GlslVariantFollowsTheEnabledKeywords)
 {
     const std::string text =
         "Shader \"T/Keyed\" { Properties { _Color (\"C\", Color) = (1,0,0,1) } SubShader { Pass { Program \"vp\" { "
-        "SubProgram \"gles \" { Bind \"vertex\" Vertex \"" +
+        "SubProgram \"gles \" { Keywords { } Bind \"vertex\" Vertex \"" +
         GlesProgram("", "vec4(0.0, 0.0, 1.0, 1.0)") +
         "\" } SubProgram \"gles \" { Keywords { \"Q_RED\" } Bind \"vertex\" Vertex \"" +
         GlesProgram("uniform lowp vec4 _Color;\n", "_Color") + "\" } } } } }";
@@ -105,7 +105,12 @@ TEST_F(ShaderTest, WrittenShadersAreBakedAndReadBackWithTheirDependencies)
     std::vector<uint8_t> bytes(writer.GetFileLength());
     ASSERT_LE(bytes.size(), BlockMemoryCacheWriter::kBlockSize);
     memcpy(bytes.data(), writer.GetCacheBlocks()[0], bytes.size());
-    ASSERT_EQ(0u, bytes.size() % 4);
+    // m_Name, m_Script, m_PathName (each length, bytes, alignment), the dependency count and its
+    // two IDs, the baked byte and its alignment.
+    const size_t script = shader->GetScript().size();
+    ASSERT_EQ(4 + ((4 + script + 3) & ~size_t(3)) + 4 + 4 + 8 + 4, bytes.size());
+    EXPECT_EQ(script, (size_t)bytes[4]);
+    EXPECT_EQ(1, bytes[bytes.size() - 16]) << "one dependency";
     EXPECT_EQ(1, bytes[bytes.size() - 4]) << "m_ShaderIsBaked is written as true";
 
     Shader* copy = NewShader(nullptr);
@@ -124,4 +129,44 @@ TEST_F(ShaderTest, WrittenShadersAreBakedAndReadBackWithTheirDependencies)
     copy->OnAfterLoad(kDidLoadFromDisk);
     EXPECT_STREQ("S", copy->GetName());
     EXPECT_TRUE(copy->IsSupported());
+}
+
+TEST_F(ShaderTest, ShadersOutliveTheDeviceAtShutdown)
+{
+    const std::string text = "Shader \"T/Late\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { "
+                             "Bind \"vertex\" Vertex \"" + GlesProgram("", "vec4(1.0)") + "\" } } } } }";
+    Shader* shader = NewShader(text.c_str());
+    ASSERT_TRUE(shader->IsSupported());
+    m_Shaders.clear();
+    SetGfxDevice(nullptr);
+    DeleteObject(shader);
+    SetGfxDevice(m_Device);
+}
+
+TEST_F(ShaderTest, ReloadAndThreadedLoadsBuildAgainOnDemand)
+{
+    Shader* shader = NewShader(
+        "Shader \"T/Color\" { Properties { _Color (\"C\", Color) = (0,1,0,1) } SubShader { Pass { Color [_Color] } } }");
+    Shader* broken = NewShader("Shader \"Y\" { SubShader {");
+    ASSERT_TRUE(shader->IsSupported());
+    ASSERT_NE(nullptr, GetGfxDeviceHooks().reloadAllShaders);
+    {
+        ConsoleCapture console;
+        GetGfxDeviceHooks().reloadAllShaders();
+        EXPECT_EQ(1u, console.Count("Unsupported: Y\n")) << "every shader is parsed again";
+    }
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_FALSE(shader->GetNeedsParsing());
+
+    // A shader read on the loading thread still has the error shader: it lets go and is built on
+    // first use.
+    Shader* loaded = NewShader(nullptr);
+    loaded->SetScriptDirect("Shader \"T/Loaded\" { SubShader { Pass { Color (0,0,1,1) } } }");
+    loaded->OnAfterLoadThreaded();
+    EXPECT_TRUE(loaded->GetNeedsParsing());
+    EXPECT_EQ(nullptr, loaded->GetShaderLabShader());
+    ExpectEveryPixel(DrawWith(*loaded, nullptr, "shader_parsed_on_demand_blue"), 0, 0, 255, 255, "on demand");
+    EXPECT_TRUE(loaded->IsSupported());
+    EXPECT_STREQ("T/Loaded", loaded->GetName());
 }
