@@ -23,6 +23,7 @@
 #include "foundation/Thread.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/material/ColorSpace.h"
 #include "gfx/screen/ScreenManager.h"
 #include "gfx/shader/RuntimeShader.h"
 #include "player/GameObjectUtility.h"
@@ -191,6 +192,8 @@ bool InitializeEngine()
 {
     InstallLevelLoadingHooks();
     InstallPlayerTimeSource();
+    // Materials and property blocks convert colours for the GPU in the settings' colour space.
+    SetActiveColorSpaceQuery(&GetActiveColorSpace);
     EngineRuntimeOptions options;
     // The program's start made the thread memory and ran the runtime start callbacks.
     options.startProcessState = false;

@@ -8,6 +8,7 @@
 #include "foundation/Memory.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/TextureIDMap.h"
+#include "gfx/material/RendererPropertyBlock.h"
 #include "gfx/shader/TexEnv.h"
 #include "gfx/device/detail/BatchCopy.h"
 #include "gfx/gles20/GraphicsCaps.h"
@@ -239,10 +240,18 @@ void GfxDevice::SetInverseScale(float invScale)
 // ---------------------------------------------------------------------------------------------
 // Material properties and programs
 
-void GfxDevice::SetMaterialProperties(const RendererPropertyBlock&)
+void GfxDevice::SetMaterialProperties(const RendererPropertyBlock& block)
 {
-    // Copying the block's entries belongs to the property-block code, which fills the two pending
-    // arrays; the next program binding applies and clears them.
+    // The entries as raw records and their floats; the next draw applies and clears them.
+    const dynamic_array<RendererPropertyBlock::Entry>& entries = block.GetEntries();
+    const size_t bytes = entries.size() * sizeof(RendererPropertyBlock::Entry);
+    m_PendingMaterialProperties.resize_uninitialized(bytes);
+    if (bytes != 0)
+        std::memcpy(m_PendingMaterialProperties.data(), entries.data(), bytes);
+    const dynamic_array<float>& values = block.GetValues();
+    m_PendingMaterialFloats.resize_uninitialized(values.size());
+    if (!values.empty())
+        std::memcpy(m_PendingMaterialFloats.data(), values.data(), values.size() * sizeof(float));
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(const std::string& source, GpuProgramCreateInfo& output)

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/Log.h"
 #include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GlslGpuProgramGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/material/RendererPropertyBlock.h"
 
 namespace
 {
@@ -139,9 +141,10 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
 
     // 5. Program.
     GlslGpuProgramGLES20* program = dynamic_cast<GlslGpuProgramGLES20*>(m_State.activeProgram);
+    int programFogMode = 0;
     if (program && m_State.activeProgramParams)
     {
-        program->ApplyGpuProgramES20(*m_State.activeProgramParams, m_ProgramValues.data());
+        programFogMode = program->ApplyGpuProgramES20(*m_State.activeProgramParams, m_ProgramValues.data());
         m_CurrentLocations = &m_State.activeProgramParams->GetBuiltinParams();
     }
     else
@@ -160,8 +163,36 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
     // 6-8. Matrices, instance scale, texture matrices.
     UploadBuiltinMatrices(*m_CurrentLocations);
 
-    // 9. Pending material properties: applied by the property-block code when a GLSL program is bound;
-    // the list never outlives the draw.
+    // 9. Pending material properties (a renderer's property block): vectors and matrices whose
+    // program uniform has the same kind; anything else is skipped. Vectors go through the
+    // program's uniform cache so that the next draw restores the material's value. Without a GLSL
+    // program they have nothing to reach.
+    if (program && m_State.activeProgramParams)
+    {
+        const size_t entryCount = m_PendingMaterialProperties.size() / sizeof(RendererPropertyBlock::Entry);
+        const float* floats = m_PendingMaterialFloats.data();
+        const size_t floatCount = m_PendingMaterialFloats.size();
+        for (size_t i = 0; i < entryCount; ++i)
+        {
+            RendererPropertyBlock::Entry entry;
+            std::memcpy(&entry, m_PendingMaterialProperties.data() + i * sizeof(entry), sizeof(entry));
+            const GpuProgramParameters::ValueParameter* param =
+                m_State.activeProgramParams->FindValueParam(entry.name);
+            const size_t needed = (size_t)entry.rows * entry.cols;
+            if (param == nullptr || entry.offset < 0 || (size_t)entry.offset + needed > floatCount)
+                continue;
+            const float* v = floats + entry.offset;
+            if (entry.rows == 1 && param->rowCount == 1)
+            {
+                float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                std::memcpy(vector, v, (size_t)(entry.cols < 4 ? entry.cols : 4) * sizeof(float));
+                program->SetVectorUniform(programFogMode, param->index, param->colCount, vector);
+            }
+            else if (entry.rows == 4 && entry.cols == 4 && param->rowCount == 4 && param->colCount == 4)
+                gGL.UniformMatrix4fv(param->index, 1, GL_FALSE, v);
+        }
+    }
+    // The pending list never outlives the draw.
     m_PendingMaterialProperties.resize_uninitialized(0);
     m_PendingMaterialFloats.resize_uninitialized(0);
 }

@@ -130,6 +130,13 @@ public:
     // Answers the fog mode used: 0 when the variant of the current mode was never built or failed
     // (the fog-less program is used), and 0 without a GL program at all.
     int ApplyGpuProgramES20(const GpuProgramParameters& params, const UInt8* buffer);
+    // Sends one vector uniform of the fog variant `fogMode` through that variant's cache, so that
+    // the next ApplyGpuProgramES20 sends the sheet's value again (renderer property blocks).
+    void SetVectorUniform(int fogMode, int location, int components, const float* values)
+    {
+        if (fogMode >= 0 && fogMode < 4)
+            m_UniformCaches[fogMode].Set(location, components, 0, values);
+    }
 
     const std::string& GetVertexText() const { return m_VertexText; }
     bool IsFogVariantFailed(int fogMode) const { return m_FogFailed[fogMode]; }

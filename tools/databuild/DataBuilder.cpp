@@ -25,6 +25,9 @@
 #include "tools/databuild/MeshSource.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
+#include "tools/databuild/ShaderSource.h"
+#include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
 
 using Quarn::GameObject;
 
@@ -159,7 +162,14 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     std::map<std::string, Object*> extraIDs;
     bool assetsWritten = false;
     size_t firstOwned = m_Owned.size();
+    std::vector<std::string> newShaders;   // parsed names of this file's shaders
+    // The shaders each shader entry names, set after its fields are read (the field merge does not
+    // carry references of the object's own defaults).
+    std::map<Object*, std::vector<Shader*>> shaderDependencies;
     const auto dropMade = [&]() {
+        for (const std::string& name : newShaders)
+            m_Shaders.erase(name);
+        newShaders.clear();
         if (!assetsName.empty())
             m_Files.erase(assetsName);
         if (assetsWritten)
@@ -223,18 +233,44 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     const auto makeEntry = [&](const YAML::Node& node, const std::string& defaultID, bool component) -> bool {
         if (!node.IsMap())
             return Fail(sourcePath, node, "expected a mapping with \"class\"");
-        static const std::set<std::string> kKeys = {"class", "id", "name", "fields", "components", "parent", "script"};
+        static const std::set<std::string> kKeys = {"class",  "id",     "name",  "fields",
+                                                    "components", "parent", "script", "shader"};
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
             if ((!kKeys.count(name) && (component || !IsMeshSourceKey(name))) ||
-                (component && (name == "components" || name == "name")) || (!component && name == "script"))
+                (component && (name == "components" || name == "name" || name == "shader")) ||
+                (!component && name == "script"))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
         const YAML::Node classNode = node["class"];
         const YAML::Node scriptNode = node["script"];
+        const YAML::Node shaderNode = node["shader"];
         std::string className;
-        if (scriptNode.IsDefined())
+        std::string entryDefaultID = defaultID;
+        ShaderSourceInfo shaderSource;
+        if (shaderNode.IsDefined())
+        {
+            if (!shaderNode.IsScalar() || shaderNode.Scalar().empty())
+                return Fail(sourcePath, shaderNode, "expected the name of a shader file under shaders/");
+            if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "Shader"))
+                return Fail(sourcePath, classNode, "a shader entry is a Shader");
+            if (node["name"].IsDefined())
+                return Fail(sourcePath, node["name"], "a shader's name is the one its text declares");
+            const std::string path =
+                (std::filesystem::path(sourcePath).parent_path() / "shaders" / shaderNode.Scalar()).string();
+            std::string error;
+            if (!ReadShaderSource(path, shaderSource, error))
+            {
+                m_Error = error;
+                return false;
+            }
+            if (m_Shaders.count(shaderSource.name))
+                return Fail(sourcePath, shaderNode, "a shader named \"" + shaderSource.name + "\" is built already");
+            className = "Shader";
+            entryDefaultID = shaderSource.name;
+        }
+        else if (scriptNode.IsDefined())
         {
             if (!scriptNode.IsScalar() || scriptNode.Scalar().empty())
                 return Fail(sourcePath, scriptNode, "expected the name of a script class");
@@ -248,7 +284,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 return Fail(sourcePath, node, "entry without \"class\"");
             className = classNode.Scalar();
         }
-        const YAML::Node classAt = classNode.IsDefined() ? classNode : scriptNode;
+        const YAML::Node classAt = classNode.IsDefined() ? classNode : shaderNode.IsDefined() ? shaderNode : scriptNode;
         const int classID = ClassNameToID(className.c_str());
         const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
         if (record == nullptr || record->factory == nullptr)
@@ -271,7 +307,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
 
         std::string id = node["id"].IsDefined() ? node["id"].Scalar()
                          : node["name"].IsDefined() ? node["name"].Scalar()
-                                                     : defaultID;
+                                                     : entryDefaultID;
         // An entry with neither: its class name (numbered from 2 when taken).
         if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
         {
@@ -292,6 +328,23 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         if (m_Scripts != nullptr)
             m_Scripts->ReclaimManagerSlot();
         object->ResetDefaults();
+        if (shaderNode.IsDefined())
+        {
+            Shader* shader = static_cast<Shader*>(object);
+            shader->SetScriptDirect(shaderSource.text.c_str());
+            shader->SetName(shaderSource.name.c_str());
+            for (const std::string& name : shaderSource.referenced)
+            {
+                auto used = m_Shaders.find(name);
+                if (used == m_Shaders.end())
+                    return Fail(sourcePath, shaderNode,
+                                "the shader \"" + shaderSource.name + "\" names \"" + name +
+                                    "\", which no shader entry above it declares");
+                shaderDependencies[shader].push_back(used->second);
+            }
+            m_Shaders[shaderSource.name] = shader;
+            newShaders.push_back(shaderSource.name);
+        }
         if (scriptNode.IsDefined())
         {
             MonoScript* script = nullptr;
@@ -377,6 +430,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                        dropMade();
         if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.fields["m_Script"].IsDefined())
             return Fail(sourcePath, entry.fields["m_Script"], entry.id + ": m_Script is filled by the builder; use \"script\""),
+                   dropMade();
+        if (entry.object->GetClassID() == ScriptMapper::kClassID && entry.fields["m_Shaders"].IsDefined())
+            return Fail(sourcePath, entry.fields["m_Shaders"], entry.id + ": m_Shaders is filled by the builder with every shader built"),
                    dropMade();
         if (entry.object->GetClassID() == MonoManager::kClassID && m_Scripts != nullptr && m_Scripts->IsStarted())
         {
@@ -552,6 +608,18 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                                    "range [0...31]"),
                    dropMade();
         }
+        auto dependencies = shaderDependencies.find(entry.object);
+        if (dependencies != shaderDependencies.end())
+        {
+            Shader* shader = static_cast<Shader*>(entry.object);
+            for (Shader* used : dependencies->second)
+                shader->GetDependencies().push_back(PPtr<Shader>(used));
+        }
+        if (entry.object->GetClassID() == Shader::kClassID)
+            static_cast<Shader*>(entry.object)->SetShaderIsBaked(true);
+        if (entry.object->GetClassID() == ScriptMapper::kClassID)
+            for (const auto& shader : m_Shaders)
+                static_cast<ScriptMapper*>(entry.object)->AddShader(shader.second, shader.first);
         if (entry.object->GetClassID() == Mesh::kClassID)
         {
             int line = Line(entry.node);
@@ -716,8 +784,10 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             fs::remove_all(staging, ignored);
             return Fail(manifestPath, file, "expected {source: <path>, output: <file name>, assets: <file name>}");
         }
+        // A plain file name, or one in the data folder's Resources/ (the built-in extra resources).
         const auto plainName = [](const std::string& name) {
-            return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+            const std::string file = name.rfind("Resources/", 0) == 0 ? name.substr(10) : name;
+            return !file.empty() && file.find('/') == std::string::npos && file != "." && file != "..";
         };
         const std::string output = file["output"].Scalar();
         const std::string assets = hasAssets ? file["assets"].Scalar() : std::string();
@@ -727,6 +797,7 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             return Fail(manifestPath, plainName(output) ? file["assets"] : file["output"], "an output is a plain file name");
         }
         const std::string source = (sourceFolder / file["source"].Scalar()).string();
+        fs::create_directories((staging / output).parent_path(), ignored);
         if (!BuildFile(source, output, (staging / output).string(), assets,
                        hasAssets ? (staging / assets).string() : std::string()))
         {
@@ -742,6 +813,7 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
     for (const std::string& output : outputs)
     {
         std::error_code error;
+        fs::create_directories((target / output).parent_path(), ignored);
         fs::rename(staging / output, target / output, error);
         if (error)
         {

@@ -10,6 +10,7 @@
 class MonoScript;
 class Object;
 class ScriptHost;
+class Shader;
 
 // Builds serialized files from text sources. A source file is a YAML mapping with one key,
 // `objects`, a sequence of entries; each entry makes one object of an engine class:
@@ -42,6 +43,10 @@ class ScriptHost;
 // fills what links a hierarchy itself (a game object's component list, each component's game
 // object, transforms' parent and children), so sources never spell those out. Game objects are
 // active unless their fields say `m_IsActive: false`.
+//
+// Shader entries name a shader text file instead of a class (see ShaderSource.h):
+//
+//   - shader: Diffuse.shader     # data/shaders/Diffuse.shader; id: the shader's parsed name
 //
 // Path IDs are given in source order from 1 (a game object, then its components). Every object
 // stays alive until the builder is destroyed, so later files can refer to earlier ones.
@@ -106,6 +111,7 @@ private:
     ScriptHost* m_Scripts;
     std::map<std::string, ScriptAsset> m_ScriptAssets;   // by the name sources give
     std::map<std::string, BuiltFile> m_Files;   // by output name
+    std::map<std::string, Shader*> m_Shaders;   // every shader built, by parsed name
     std::vector<Object*> m_Owned;
     std::string m_Error;
 };

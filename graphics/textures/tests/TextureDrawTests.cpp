@@ -1,10 +1,12 @@
 // A loaded image drawn on the GPU: PNG bytes through LoadImage, point filtering, a white quad over
 // the whole 64 × 64 target sampling the texture. Drawn with a small GLES 2 program of the test's
-// own (the material path needs the shipped shaders); the device forgets its GL state afterwards.
+// own, and through a material of the shipped sprite shader.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include <GLES2/gl2.h>
@@ -12,6 +14,8 @@
 #include "core/Object.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/image/ImageBuffer.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/Shader.h"
 #include "graphics/textures/ImageCodecs.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/tests/TextureTestSupport.h"
@@ -118,4 +122,117 @@ TEST(TextureDraw, ALoadedPNGDrawsEachTexelIntoItsQuadrant)
                 EXPECT_NEAR(p[1], q.g, 1) << x << "," << y;
                 EXPECT_NEAR(p[2], q.b, 1) << x << "," << y;
             }
+}
+
+// The same image through the engine's path: a material of the shipped sprite shader holding the
+// texture, its pass set up and an immediate quad whose vertex colour tints it (green halved).
+TEST(TextureDraw, ATextureOnASpriteMaterialDrawsThroughThePass)
+{
+    std::unique_ptr<Texture2D, TextureDeleter> texture(CreateTexture2D());
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGB24, 0));
+    const UInt8 pixels[12] = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    memcpy(texture->GetRawImageData(), pixels, sizeof(pixels));
+    texture->SetFilterMode(0);
+    texture->Apply(false, false);
+
+    std::ifstream file(QUARN_SOURCE_DIR "/data/shaders/Sprite.shader", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::unique_ptr<Shader, TextureDeleter> shader(
+        static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault)));
+    ASSERT_TRUE(shader->SetScriptText(text.str().c_str()));
+    std::unique_ptr<Material, TextureDeleter> material(Material::CreateMaterial(shader.get(), 0));
+    material->SetTexture(FastPropertyName("_MainTex"), texture.get());
+    EXPECT_EQ(texture.get(), material->GetTexture(FastPropertyName("_MainTex")));
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, 64, 64);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    material->SetPass(0, 0);
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const auto& c : corners)
+    {
+        device.ImmediateColor(1.0f, 0.5f, 1.0f, 1.0f);
+        device.ImmediateTexCoordAll(c[0] * 0.5f + 0.5f, c[1] * 0.5f + 0.5f, 0.0f);
+        device.ImmediateVertex(c[0], c[1], 0.0f);
+    }
+    device.ImmediateEnd();
+    std::vector<UInt8> frame(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    SaveTestFrame("sprite_material_quadrants", frame.data(), 64, 64);
+
+    struct Quadrant
+    {
+        int x, y;
+        UInt8 r, g, b;
+    } quadrants[] = {
+        {16, 16, 0, 0, 255}, {48, 16, 255, 128, 255}, {16, 48, 255, 0, 0}, {48, 48, 0, 128, 0},
+    };
+    for (const Quadrant& q : quadrants)
+    {
+        const UInt8* p = &frame[((size_t)q.y * 64 + q.x) * 4];
+        EXPECT_NEAR(p[0], q.r, 2) << q.x << "," << q.y;
+        EXPECT_NEAR(p[1], q.g, 2) << q.x << "," << q.y;
+        EXPECT_NEAR(p[2], q.b, 2) << q.x << "," << q.y;
+    }
+}
+
+// The default material's shader, vertex-lit with no lights: the scene ambient times the material
+// colour, times the texture, doubled.
+TEST(TextureDraw, TheDiffuseShaderLightsATextureWithTheAmbient)
+{
+    std::unique_ptr<Texture2D, TextureDeleter> texture(CreateTexture2D());
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGB24, 0));
+    const UInt8 pixels[12] = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
+    memcpy(texture->GetRawImageData(), pixels, sizeof(pixels));
+    texture->SetFilterMode(0);
+    texture->Apply(false, false);
+
+    std::ifstream file(QUARN_SOURCE_DIR "/data/shaders/Diffuse.shader", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::unique_ptr<Shader, TextureDeleter> shader(
+        static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault)));
+    ASSERT_TRUE(shader->SetScriptText(text.str().c_str()));
+    std::unique_ptr<Material, TextureDeleter> material(Material::CreateMaterial(shader.get(), 0));
+    material->SetTexture(FastPropertyName("_MainTex"), texture.get());
+    material->SetColor(FastPropertyName("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, 64, 64);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    device.SetAmbient(ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f));
+    material->SetPass(0, 0);
+    device.ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (const auto& c : corners)
+    {
+        device.ImmediateNormal(0.0f, 0.0f, -1.0f);
+        device.ImmediateTexCoordAll(c[0] * 0.5f + 0.5f, c[1] * 0.5f + 0.5f, 0.0f);
+        device.ImmediateVertex(c[0], c[1], 0.0f);
+    }
+    device.ImmediateEnd();
+    std::vector<UInt8> frame(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    SaveTestFrame("diffuse_material_ambient", frame.data(), 64, 64);
+    device.SetAmbient(ColorRGBAf(0, 0, 0, 0));
+
+    const UInt8* white = &frame[((size_t)16 * 64 + 48) * 4];
+    const UInt8* blue = &frame[((size_t)16 * 64 + 16) * 4];
+    // (0.5 ambient x (1, 0.5, 0)) x white x 2.
+    EXPECT_NEAR(255, white[0], 2);
+    EXPECT_NEAR(128, white[1], 2);
+    EXPECT_EQ(0, white[2]);
+    EXPECT_EQ(0, blue[0] + blue[1] + blue[2]) << "a blue texel under an orange light with no blue";
 }
