@@ -1,9 +1,12 @@
 #include <cmath>
+#include <string>
 
 #include "gfx/image/TextureFormat.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "player/BuiltinResourceRegistry.h"
 #include "render/lights/RenderSettings.h"
 #include "render/lights/tests/LightsTestSupport.h"
 
@@ -200,4 +203,30 @@ TEST_F(LightsTest, AttenuationTexelsFallToZeroAtTheRange)
     EXPECT_FLOAT_EQ(1.0f / (1.0f + 25.0f * 0.82f) * 0.5f, LightAttenuationTexel(0.82f));
     EXPECT_EQ(0.0f, LightAttenuationTexel(1.0f));
     EXPECT_EQ(0.0f, LightAttenuationTexel(1.5f));
+}
+
+TEST_F(LightsTest, WithoutAStoredCookieSpotLightsBindTheBuiltinSoftCookie)
+{
+    RenderSettings* settings = Make<RenderSettings>();
+    SetManagerAt(kRenderSettingsManager, settings);
+    int32_t softID = 0;
+    {
+        PathNamePersistentManager persistentManager;
+        InitializeBuiltinResources();
+        for (const BuiltinResourceRegistry::Entry& e : GetBuiltinResourceRegistry().GetEntries())
+            if (std::string(e.name) == "Soft.psd")
+                softID = e.instanceID;
+    }
+    // The persistent manager's end cleared the field-name conversions; the class enters its own again.
+    RenderSettings::InitializeClass();
+    ASSERT_NE(0, softID);
+    // The object the built-in file would give for that entry, made in place of loading it.
+    Object* soft = CreateObjectOfClass(Texture2D::kClassID, softID, kMemBaseObject, kCreateObjectDefault);
+    m_Objects.push_back(soft);
+    InitTexture(static_cast<Texture2D*>(soft), 16, 16);
+
+    Light* spot = MakeLight(kLightSpot);
+    EXPECT_EQ(softID, spot->GetLightTextureID());
+    EXPECT_EQ(soft, settings->GetSpotCookie());
+    SetManagerAt(kRenderSettingsManager, nullptr);
 }

@@ -48,3 +48,22 @@ private:
     Object* m_Made = nullptr;
     int m_Old = 0;
 };
+
+#include "render/lights/LightCulling.h"
+
+// A culled-light entry for a light as culling fills it for a light in the view.
+inline CulledLight CulledEntryFor(Light& light)
+{
+    CulledLight e{};
+    e.light = &light;
+    e.shadowsVisible = true;
+    e.onScreen = true;
+    e.lightmappingMode = light.IsActuallyLightmapped() ? light.GetLightmappingMode() : 0;
+    e.cullingMask = light.GetCullingMask();
+    e.hasCookie = light.HasCookie();
+    e.renderMode = light.GetRenderMode();
+    e.type = light.GetType();
+    e.offScreen = false;
+    e.fade = 1.0f;
+    return e;
+}
