@@ -18,6 +18,7 @@
 #include "player/InputManager.h"
 #include "player/ModuleInterfaces.h"
 #include "player/PlayerPrefs.h"
+#include "player/PlayerRenderHooks.h"
 #include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
 #include "player/PlayerSettings.h"
@@ -28,6 +29,7 @@ namespace
 {
 PlayerLoopHooks g_Hooks;
 PlayerPlatformHooks g_PlatformHooks;
+PlayerRenderHooks g_RenderHooks;
 bool g_PlayerLoopActive = false;
 int g_PlayerPauseState = kPlayerRunning;
 int g_TargetFrameRate = -1;
@@ -84,6 +86,11 @@ void InstallPlayerTimeSource()
 PlayerLoopHooks& GetPlayerLoopHooks()
 {
     return g_Hooks;
+}
+
+PlayerRenderHooks& GetPlayerRenderHooks()
+{
+    return g_RenderHooks;
 }
 
 PlayerPlatformHooks& GetPlayerPlatformHooks()
@@ -170,8 +177,14 @@ bool PlayerLoop()
     // downloads count the levels whose data is complete.
     PumpWebRequests();
     FileStream::UpdateAllStreams();
-    // 7. Objects the preload thread finished reading are integrated here.
+    // 7. Objects the preload thread finished reading are integrated here; then, on rendering
+    // frames, renderers that left every camera's view hear so.
     GetPreloadManager().UpdateMainThread();
+    if (IsGfxDeviceCreated())
+        CallHook(g_RenderHooks.notifyBecameInvisible);
+    // 8. Temporary render textures nobody asked for over 15 frames are destroyed.
+    if (g_RenderHooks.releaseUnusedRenderTextures != nullptr)
+        g_RenderHooks.releaseUnusedRenderTextures(15);
     // 10. Input axes.
     if (input != nullptr)
         input->ProcessInput();
@@ -234,6 +247,8 @@ bool PlayerLoop()
     DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
     if (IAudio* audio = GetIAudio())
         audio->Update();
+    // 28. Renderers queued for a scene-registration update refresh it.
+    CallHook(g_RenderHooks.updateAllRenderers);
 
     // 29.
     if (DeviceIsValid())
@@ -273,6 +288,8 @@ bool PlayerLoop()
     // 44.
     if (IsGfxDeviceCreated())
         GetGfxDevice().ResetFrameStats();
+    // 45. The one-frame renderers go (and removals the frame deferred are applied).
+    CallHook(g_RenderHooks.clearFrameList);
 
     g_PlayerLoopActive = false;
     return true;
@@ -294,7 +311,10 @@ void RenderFrame()
             return;
         }
     }
-    // The cameras and the immediate-mode GUI draw here once their subsystems exist.
+    // The texture cameras, then the screen cameras; the immediate-mode GUI draws here once it
+    // exists.
+    CallHook(g_RenderHooks.renderOffscreenCameras);
+    CallHook(g_RenderHooks.renderCameras);
 }
 
 void PresentFrame()

@@ -54,6 +54,8 @@ void ScreenManager::SetScreenSize(float width, float height)
 {
     m_Width = (int)(width + 0.5f);
     m_Height = (int)(height + 0.5f);
+    if (GetScreenManagerHooks().screenSizeChanged != nullptr)
+        GetScreenManagerHooks().screenSizeChanged(m_Width, m_Height);
 }
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int refreshRate)

@@ -109,6 +109,8 @@ struct ScreenManagerHooks
     bool (*getAutorotationAllowed)(int index) = nullptr;
     // Asks the shell to re-attempt rotation to the device orientation.
     void (*markAllowedOrientationsChanged)() = nullptr;
+    // The screen size changed (SetScreenSize): the camera manager's window rectangle follows.
+    void (*screenSizeChanged)(int width, int height) = nullptr;
 };
 ScreenManagerHooks& GetScreenManagerHooks();
 

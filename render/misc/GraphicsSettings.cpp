@@ -1,4 +1,4 @@
-#include "gfx/settings/GraphicsSettings.h"
+#include "render/misc/GraphicsSettings.h"
 
 #include "core/EngineClasses.h"
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/PPtr.h"
+#include "foundation/math/AABB.h"
+#include "foundation/math/Matrix4x4.h"
+#include "foundation/math/Vector4.h"
+
+class Material;
+class RendererPropertyBlock;
+class ChannelAssigns;
+
+// The renderer kind byte.
+enum RendererType : uint8_t
+{
+    kRendererUnknown = 0,
+    kRendererMesh = 1,
+    kRendererSkinnedMesh = 2,
+    kRendererCloth = 3,
+    kRendererSprite = 4,
+    kRendererParticleSystem = 8,
+    kRendererMeshIntermediate = 9,
+};
+
+// What culling copies from a renderer into its visible node.
+struct TransformInfo
+{
+    Matrix4x4f worldMatrix;
+    AABB worldAABB;
+    AABB localAABB;
+    float invScale = 0.0f;
+    int transformType = 0;  // 1 uniform scale, 2 non-uniform scale, 4 odd negative scales; 0 none
+
+    TransformInfo() { worldMatrix.SetIdentity(); }
+};
+
+// The base of everything the render loops draw: the per-renderer drawing state they read every
+// frame and the fixed table of operations through which they draw a renderer and ask for its
+// materials. Not an engine object (intermediate renderers are plain). Main thread.
+class BaseRenderer
+{
+public:
+    explicit BaseRenderer(RendererType type);
+    virtual ~BaseRenderer();
+
+    virtual void Render(int subsetIndex, const ChannelAssigns& channels) = 0;
+    virtual void UpdateTransformInfo() = 0;
+    virtual void BecameVisible() { m_IsVisibleInScene = true; }
+    virtual void BecameInvisible() { m_IsVisibleInScene = false; }
+    virtual int GetLayer() const = 0;
+    virtual float GetSortingFudge() const { return 0.0f; }
+    virtual int GetMaterialCount() const = 0;
+    virtual PPtr<Material> GetMaterial(int index) const = 0;
+    virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
+    virtual int GetStaticBatchIndex() const { return 0; }
+    virtual int GetMeshID() const { return 0; }
+
+    // Refreshes the transform information when the transform or the local bounds changed (and
+    // clears both flags); returns the world box.
+    const AABB& GetWorldAABB();
+    const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }
+    TransformInfo& GetTransformInfoRef() { return m_TransformInfo; }
+    bool IsTransformOrBoundsDirty() const { return m_TransformDirty || m_BoundsDirty; }
+    void ClearTransformDirty() { m_TransformDirty = false; m_BoundsDirty = false; }
+
+    RendererType GetRendererType() const { return m_RendererType; }
+    bool IsVisibleInScene() const { return m_IsVisibleInScene; }
+
+    // -1 for 255, else the index.
+    int GetLightmapIndexInt() const { return m_LightmapIndex == 255 ? -1 : m_LightmapIndex; }
+    // -1 stores 255; 0..255 unchanged; anything else stores 255 and logs
+    // "Lightmap index must be less than 256".
+    void SetLightmapIndexInt(int index);
+    bool IsLightmappedWithTexture() const { return m_LightmapIndex < 254; }
+    bool HasLightmapIndex() const { return m_LightmapIndex != 255; }
+    const Vector4f& GetLightmapTilingOffset() const { return m_LightmapTilingOffset; }
+    void SetLightmapTilingOffset(const Vector4f& v) { m_LightmapTilingOffset = v; }
+    bool GetCastShadows() const { return m_CastShadows; }
+    void SetCastShadows(bool v) { m_CastShadows = v; }
+    bool GetReceiveShadows() const { return m_ReceiveShadows; }
+    void SetReceiveShadows(bool v) { m_ReceiveShadows = v; }
+
+    RendererPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
+    uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
+    int GetSortingWord() const { return m_SortingWord; }
+
+protected:
+    Vector4f m_LightmapTilingOffset;
+    RendererType m_RendererType;
+    uint8_t m_LightmapIndex;
+    bool m_CastShadows;
+    bool m_ReceiveShadows;
+    bool m_IsVisibleInScene;
+    bool m_TransformDirty;
+    bool m_BoundsDirty;
+    TransformInfo m_TransformInfo;
+    RendererPropertyBlock* m_CustomProperties;
+    uint32_t m_PropertyBlockHash;
+    int m_SortingWord;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/DynamicArray.h"
+#include "foundation/math/AABB.h"
+#include "render/camera/SceneNode.h"
+
+// Renderers drawn for one frame only: a node array and a parallel world-box array (node i and box i
+// describe renderer i). The renderer scene holds the list every camera sees; each camera holds
+// its own. The list owns its renderers: Clear destroys them.
+class IntermediateRendererList
+{
+public:
+    IntermediateRendererList(MemoryLabel label = kMemDynamicArray);
+    ~IntermediateRendererList();
+    IntermediateRendererList(const IntermediateRendererList&) = delete;
+    IntermediateRendererList& operator=(const IntermediateRendererList&) = delete;
+
+    // Appends the node {renderer, layer, -1, 0, 0, flags 0} and the renderer's world box.
+    void Add(BaseRenderer* renderer, int layer);
+    // Destroys every renderer at index keep and above (through its deleting destructor) and
+    // shrinks both arrays to keep (0 empties the list).
+    void Clear(int keep = 0);
+
+    int Size() const { return (int)m_Nodes.size(); }
+    const SceneNode* GetNodes() const { return m_Nodes.data(); }
+    const AABB* GetBounds() const { return m_Bounds.data(); }
+
+private:
+    dynamic_array<SceneNode> m_Nodes;
+    dynamic_array<AABB> m_Bounds;
+};
