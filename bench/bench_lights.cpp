@@ -152,7 +152,7 @@ void BM_BruteForceLightsPerFrame(benchmark::State& state)
                                              : light.GetRange();
                     if (!IntersectAABBSphere(box, Sphere(light.GetWorldPosition(), radius)))
                         continue;
-                    importance *= LightAttenuationAtSquaredDistance(light, SqrMagnitude(center - light.GetWorldPosition()));
+                    importance *= Light::AttenuationAtSquaredDistance(light, SqrMagnitude(center - light.GetWorldPosition()));
                 }
                 lit.emplace_back(importance, i);
             }

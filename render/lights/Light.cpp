@@ -373,7 +373,7 @@ void Light::BuildFixedFunctionLight(FixedFunctionLight& out)
         out.position = Vector4f(m_WorldPosition.x, m_WorldPosition.y, m_WorldPosition.z, 1.0f);
         out.spotDirection = Vector4f(d.x, d.y, d.z, 0.0f);
         out.spotAngle = m_SpotAngle;
-        out.quadAtten = LightQuadraticAttenuation(m_Range);
+        out.quadAtten = Light::QuadraticAttenuation(m_Range);
         break;
     }
     case kLightDirectionalType:
@@ -388,7 +388,7 @@ void Light::BuildFixedFunctionLight(FixedFunctionLight& out)
     case kLightPoint:
         out.position = Vector4f(m_WorldPosition.x, m_WorldPosition.y, m_WorldPosition.z, 1.0f);
         out.spotAngle = -1.0f;
-        out.quadAtten = LightQuadraticAttenuation(m_Range);
+        out.quadAtten = Light::QuadraticAttenuation(m_Range);
         out.spotDirection = Vector4f(1, 0, 0, 0);
         break;
     case kLightArea:

@@ -155,6 +155,24 @@ public:
     bool HasUsableVolume() const;
     void BuildFixedFunctionLight(FixedFunctionLight& out);
 
+    // 25 / range²: the quadratic term of a light's attenuation.
+    static float QuadraticAttenuation(float range);
+    // 1 / (1 + d² × 25 / range²).
+    static float AttenuationAtSquaredDistance(const Light& light, float squaredDistance);
+
+    // ----- Pass values (LightShaderSetup.cpp)
+    // By the texture kind: the matrix from world space into the light's texture space (directional
+    // lights without a cookie leave `out` as it is).
+    void ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const;
+    // Clears the five light-type keywords and sets this light's.
+    void SetShaderKeyword() const;
+    // "_LightColor0" = final colour × factor, and the light texture as "_LightTexture0" when it
+    // resolves (otherwise the property keeps its texture).
+    void SetShaderColorAndCookie(float factor) const;
+    // Rebuilds the cached fixed-function record when invalid, scales its colour by factor and hands
+    // it to the device at `index`.
+    void SetupFixedFunctionLight(int index, float factor);
+
     // Field access for culling, selection, pass set-up and tests.
     int GetType() const { return m_Type; }
     void SetType(int type) { m_Type = type; }
@@ -300,15 +318,13 @@ LightRegistry& GetLightRegistry();
 void CreateLightRegistry();
 void DestroyLightRegistry();
 
-// 25 / range²: the quadratic term of a light's attenuation.
-inline float LightQuadraticAttenuation(float range)
+inline float Light::QuadraticAttenuation(float range)
 {
     return 25.0f / (range * range);
 }
-// 1 / (1 + d² × 25 / range²).
-inline float LightAttenuationAtSquaredDistance(const Light& light, float squaredDistance)
+inline float Light::AttenuationAtSquaredDistance(const Light& light, float squaredDistance)
 {
-    return 1.0f / (1.0f + squaredDistance * LightQuadraticAttenuation(light.GetRange()));
+    return 1.0f / (1.0f + squaredDistance * QuadraticAttenuation(light.GetRange()));
 }
 // One texel of the built-in attenuation texture at x = d² / range².
 float LightAttenuationTexel(float x);

@@ -52,7 +52,7 @@ void ScoreAndSortLights(dynamic_array<LightImportance>& out, const int* indices,
                 importance *= 16.0f;
         }
         else
-            importance *= LightAttenuationAtSquaredDistance(light, SqrMagnitude(position - light.GetWorldPosition()));
+            importance *= Light::AttenuationAtSquaredDistance(light, SqrMagnitude(position - light.GetWorldPosition()));
         if (e.renderMode == kLightRenderPixel)
             importance += 1000.0f;
         else if (e.renderMode == kLightRenderVertex)

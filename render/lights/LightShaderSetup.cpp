@@ -70,7 +70,7 @@ void SetMainLightPosition(const Light& light, BuiltinShaderParamValues& values)
 void SetLightMatrix(const Light& light, BuiltinShaderParamValues& values)
 {
     Matrix4x4f& m = values.GetWritableMatrixParam(kShaderMatLight0);
-    ComputeLightMatrix(light, light.GetWorldToLightMatrix(), m);
+    light.ComputeLightMatrix(light.GetWorldToLightMatrix(), m);
 }
 }  // namespace
 
@@ -90,16 +90,16 @@ void SetSHConstants(const float sh[kLightProbeCoefficientCount], BuiltinShaderPa
     values.SetVectorParam(s.shC, Vector4f(c2 * 0.5f * at(8, 0), c2 * 0.5f * at(8, 1), c2 * 0.5f * at(8, 2), 1.0f));
 }
 
-void ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out)
+void Light::ComputeLightMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out) const
 {
-    const float inv = 1.0f / light.GetRange();
-    switch (light.GetTextureKind())
+    const float inv = 1.0f / m_Range;
+    switch (m_TextureKind)
     {
     case kLightTextureSpot:
     {
         Matrix4x4f p;
         p.SetIdentity();
-        p.Get(3, 2) = 2.0f / light.GetCotanHalfSpotAngle();
+        p.Get(3, 2) = 2.0f / m_CotanHalfSpotAngle;
         p.Get(3, 3) = 0.0f;
         Matrix4x4f scale;
         scale.SetScale(Vector3f(inv, inv, inv));
@@ -114,7 +114,7 @@ void ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matr
         break;
     case kLightTextureDirectionalCookie:
     {
-        const float size = 1.0f / light.GetCookieSize();
+        const float size = 1.0f / m_CookieSize;
         out.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
         Matrix4x4f scale;
         scale.SetScale(Vector3f(size, size, 0.0f));
@@ -127,20 +127,20 @@ void ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matr
     }
 }
 
-void SetLightShaderKeyword(const Light& light)
+void Light::SetShaderKeyword() const
 {
     ShaderKeywordSet& keywords = GetEnabledShaderKeywords();
     for (int k = 0; k < kLightKeywordCount; ++k)
         keywords.Disable(k);
-    keywords.Enable(light.GetLightKeyword());
+    keywords.Enable(m_LightKeyword);
 }
 
-void SetLightShaderColorAndCookie(const Light& light, float factor)
+void Light::SetShaderColorAndCookie(float factor) const
 {
-    const ColorRGBAf& c = light.GetFinalColor();
+    const ColorRGBAf& c = m_FinalColor;
     GetGfxDevice().GetBuiltinParamValues().SetVectorParam(
         Slots().lightColor0, Vector4f(c.r * factor, c.g * factor, c.b * factor, c.a * factor));
-    if (Texture* texture = PPtr<Texture>(light.GetLightTextureID()).Dereference())
+    if (Texture* texture = PPtr<Texture>(m_LightTexture).Dereference())
         if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
             global->SetTexture(s_LightTexture0, texture);
 }
@@ -169,7 +169,7 @@ void SetupForwardBaseLights(const ObjectLightBlock& block)
         px[k] = p.x;
         py[k] = p.y;
         pz[k] = p.z;
-        atten[k] = LightQuadraticAttenuation(light.GetRange());
+        atten[k] = Light::QuadraticAttenuation(light.GetRange());
     }
     ShaderKeywordSet& keywords = GetEnabledShaderKeywords();
     if (n > 0)
@@ -194,8 +194,8 @@ void SetupForwardBaseLights(const ObjectLightBlock& block)
     const Vector3f d = -main.GetForward();
     values.SetVectorParam(s.worldSpaceLightPos0, Vector4f(d.x, d.y, d.z, 0.0f));
     SetLightMatrix(main, values);
-    SetLightShaderKeyword(main);
-    SetLightShaderColorAndCookie(main, 1.0f);
+    main.SetShaderKeyword();
+    main.SetShaderColorAndCookie(1.0f);
 }
 
 void SetupForwardAddLight(const Light& light, float fade)
@@ -203,21 +203,20 @@ void SetupForwardAddLight(const Light& light, float fade)
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
     SetMainLightPosition(light, values);
     SetLightMatrix(light, values);
-    SetLightShaderKeyword(light);
-    SetLightShaderColorAndCookie(light, fade);
+    light.SetShaderKeyword();
+    light.SetShaderColorAndCookie(fade);
 }
 
-void SetupFixedFunctionLight(Light& light, int index, float factor)
+void Light::SetupFixedFunctionLight(int index, float factor)
 {
-    FixedFunctionLight& record = light.GetCachedFixedFunctionLight();
-    if (!light.IsFixedFunctionLightValid())
+    if (!m_FixedFunctionValid)
     {
-        light.BuildFixedFunctionLight(record);
-        light.SetFixedFunctionLightValid(true);
+        BuildFixedFunctionLight(m_FixedFunction);
+        m_FixedFunctionValid = true;
     }
-    const ColorRGBAf& c = light.GetFinalColor();
-    record.color = ColorRGBAf(c.r * factor, c.g * factor, c.b * factor, c.a);
-    GetGfxDevice().SetLight(index, record);
+    const ColorRGBAf& c = m_FinalColor;
+    m_FixedFunction.color = ColorRGBAf(c.r * factor, c.g * factor, c.b * factor, c.a);
+    GetGfxDevice().SetLight(index, m_FixedFunction);
 }
 
 void SetupVertexLights(int count, const CulledLight* const* lights)
@@ -225,6 +224,6 @@ void SetupVertexLights(int count, const CulledLight* const* lights)
     const int limit = GetVertexLightLimit();
     const int n = count < limit ? count : limit;
     for (int i = 0; i < n; ++i)
-        SetupFixedFunctionLight(*lights[i]->light, i, lights[i]->fade);
+        lights[i]->light->SetupFixedFunctionLight(i, lights[i]->fade);
     GetGfxDevice().DisableLights(n);
 }

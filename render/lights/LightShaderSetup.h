@@ -21,15 +21,3 @@ void SetupForwardAddLight(const Light& light, float fade);
 void SetupVertexLights(int count, const CulledLight* const* lights);
 // The seven SH vectors from 27 coefficients.
 void SetSHConstants(const float sh[kLightProbeCoefficientCount], BuiltinShaderParamValues& values);
-
-// By the light's texture kind: the matrix from world space into the light's texture space
-// (directional lights without a cookie leave `out` as it is).
-void ComputeLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
-// Clears the five light-type keywords and sets the light's.
-void SetLightShaderKeyword(const Light& light);
-// "_LightColor0" = final colour × factor, and the light texture as "_LightTexture0" when it
-// resolves (otherwise the property keeps its texture).
-void SetLightShaderColorAndCookie(const Light& light, float factor);
-// Rebuilds the cached fixed-function record when invalid, scales its colour by factor and hands it
-// to the device at `index`.
-void SetupFixedFunctionLight(Light& light, int index, float factor);

@@ -190,3 +190,27 @@ TEST_F(CullingTest, ASpotLightMissesABoxBehindIt)
     CollectLightsForBounds(m_List, behind, behind, identity, 1.0f, 1, false, false, indices);
     EXPECT_EQ(0u, indices.size());
 }
+
+TEST_F(CullingTest, OnScreenLightsThatOnlyMatterElsewhereLoseTheirRectangle)
+{
+    // A spot light whose sphere reaches into the view while its cone lies beyond the far plane.
+    Light* spot = MakeLight(kLightSpot, Vector3f(0, 0, -105), Quaternionf(0, 1, 0, 0));
+    spot->SetRange(10);
+    // A baked and realtime light whose shadows cannot be seen: its light is in the lightmaps.
+    Light* baked = MakeLight(kLightPoint, Vector3f(0, 0, -20));
+    baked->SetActuallyLightmapped(true);
+    baked->SetLightmappingMode(kLightmappingAuto);
+    m_Shadow.shadowDistance = 5.0f;
+    Cull();
+    ASSERT_EQ(2, m_List.Size());
+    EXPECT_EQ(1, m_List.counts[kCulledOnScreenSpot]);
+    EXPECT_EQ(1, m_List.counts[kCulledOnScreenPoint]);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(m_List[i].onScreen) << i;
+        EXPECT_FALSE(m_List[i].offScreen) << i << ": it keeps its place among the on-screen lights";
+        EXPECT_EQ(Rectf(), m_List[i].screenRect) << i;
+    }
+    EXPECT_TRUE(m_List[0].crossesFarPlane);
+    EXPECT_FALSE(m_List[1].shadowsVisible);
+}

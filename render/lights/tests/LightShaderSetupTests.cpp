@@ -110,7 +110,7 @@ TEST_F(LightsTest, LightMatricesByTextureKind)
     p.MultiplyInPlace(scale);
     p.MultiplyInPlace(spot->GetWorldToLightMatrix());
     Matrix4x4f out;
-    ComputeLightMatrix(*spot, spot->GetWorldToLightMatrix(), out);
+    spot->ComputeLightMatrix(spot->GetWorldToLightMatrix(), out);
     EXPECT_TRUE(CompareMatricesApproximately(p, out, 1e-5f));
     SetupForwardAddLight(*spot, 0.5f);
     EXPECT_TRUE(GetEnabledShaderKeywords().IsEnabled(kLightKeywordSpot));
