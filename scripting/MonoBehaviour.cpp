@@ -1,5 +1,7 @@
 #include "scripting/MonoBehaviour.h"
 
+#include "render/camera/CameraManager.h"
+
 #include <string>
 #include <vector>
 
@@ -163,7 +165,7 @@ void UninstallScriptComponentRules()
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Script(0), m_ScriptCache(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_DidAwake(false), m_DidStart(false), m_IsDestroying(false)
+      m_LateUpdateNode(this), m_RenderObjectLink(this), m_DidAwake(false), m_DidStart(false), m_IsDestroying(false)
 {
 }
 
@@ -606,6 +608,8 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kScriptLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (GetMethod(kScriptOnRenderObject) != nullptr && GetCameraManagerPtr() != nullptr)
+        GetCameraManager().AddRenderObjectScript(&m_RenderObjectLink);
 
     if (!m_DidAwake)
     {
@@ -623,6 +627,7 @@ void MonoBehaviour::RemoveFromManager()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
+    m_RenderObjectLink.renderObjectNode.Unlink();
     if (GetInstance() == nullptr)
         return;
     if (IsInstanceAlive() && m_DidAwake)

@@ -4,6 +4,7 @@
 
 #include "core/ClassIDs.h"
 #include "core/Behaviour.h"
+#include "render/camera/RenderObjectScript.h"
 #include "foundation/EngineString.h"
 #include "scripting/Coroutine.h"
 #include "scripting/ScriptingTypes.h"
@@ -150,6 +151,15 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    // Membership of the camera manager's "OnRenderObject" list, while registered and the class has
+    // the method.
+    struct RenderObjectLink : RenderObjectScript
+    {
+        explicit RenderObjectLink(MonoBehaviour* behaviour) : owner(behaviour) {}
+        void CallOnRenderObject() override { owner->CallOnRenderObject(); }
+        MonoBehaviour* owner;
+    };
+    RenderObjectLink m_RenderObjectLink;
     bool m_DidAwake;
     bool m_DidStart;
     bool m_IsDestroying;

@@ -7,6 +7,7 @@
 #include "foundation/IntrusiveListLink.h"
 #include "foundation/math/Rect.h"
 #include "render/camera/Camera.h"
+#include "render/camera/RenderObjectScript.h"
 
 class CullResults;
 
@@ -17,16 +18,6 @@ class Renderable
 public:
     virtual ~Renderable() {}
     virtual void RenderRenderable(const CullResults& cullResults) = 0;
-};
-
-// A script with an "OnRenderObject" method, as the camera manager lists it; the scripting host
-// links its behaviours through these.
-struct RenderObjectScript
-{
-    virtual ~RenderObjectScript() {}
-    // Invokes "OnRenderObject" when the script's game object is active in the hierarchy.
-    virtual void CallOnRenderObject() = 0;
-    IntrusiveListLink<RenderObjectScript> renderObjectNode{this};
 };
 
 // The frame's registry of enabled cameras (screen cameras and texture cameras, each ascending by

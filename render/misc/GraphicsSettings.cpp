@@ -1,11 +1,112 @@
 #include "render/misc/GraphicsSettings.h"
 
 #include "core/EngineClasses.h"
+#include "gfx/screen/ScreenManager.h"
+#include "graphics/textures/RenderTexture.h"
+#include "player/PlayerRenderHooks.h"
+#include "render/camera/CameraManager.h"
+#include "render/camera/RendererScene.h"
+
+namespace
+{
+// The list's references travel as "PPtr<Shader>" (the shader class's header is not needed).
+struct ShaderClass
+{
+    static constexpr int kClassID = kShaderClassID;
+};
+static_assert(sizeof(PPtr<ShaderClass>) == sizeof(PPtr<Shader>), "one instance ID each");
+
+void NotifyBecameInvisible()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->NotifyBecameInvisible();
+}
+
+void ClearFrameList()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->ClearFrameList();
+}
+
+void RenderOffscreenCameras()
+{
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->RenderOffscreenCameras();
+}
+
+void RenderCameras()
+{
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->RenderCameras();
+}
+
+bool GetWindowRect(int& x, int& y, int& width, int& height)
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    if (manager == nullptr)
+        return false;
+    const RectInt r = RoundRectToPixels(manager->GetWindowRect());
+    x = r.x;
+    y = r.y;
+    width = r.width;
+    height = r.height;
+    return true;
+}
+
+bool GetCurrentCameraPixelSize(int& width, int& height)
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    if (camera == nullptr)
+        return false;
+    const RectInt r = RoundRectToPixels(camera->GetScreenViewportRect(false));
+    width = r.width;
+    height = r.height;
+    return true;
+}
+
+void ScreenSizeChanged(int width, int height)
+{
+    if (CameraManager* manager = GetCameraManagerPtr())
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, (float)width, (float)height));
+}
+}
 
 template <class TransferFunction>
 void GraphicsSettings::Transfer(TransferFunction& transfer)
 {
     GlobalGameManager::Transfer(transfer);
+    transfer.Transfer(reinterpret_cast<dynamic_array<PPtr<ShaderClass>>&>(m_AlwaysIncludedShaders),
+                      "m_AlwaysIncludedShaders");
+}
+
+void GraphicsSettings::InitializeClass()
+{
+    CreateCameraManager();
+    PlayerRenderHooks& hooks = GetPlayerRenderHooks();
+    hooks.notifyBecameInvisible = &NotifyBecameInvisible;
+    hooks.updateAllRenderers = &RenderManager::UpdateAllRenderers;
+    hooks.renderOffscreenCameras = &RenderOffscreenCameras;
+    hooks.renderCameras = &RenderCameras;
+    hooks.clearFrameList = &ClearFrameList;
+    GetScreenManagerHooks().screenSizeChanged = &ScreenSizeChanged;
+    GetRenderTextureCameraHooks().getWindowRect = &GetWindowRect;
+    GetRenderTextureCameraHooks().getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
+    if (ScreenManager* screen = GetScreenManagerPtr(); screen != nullptr && screen->GetWidth() > 0 && screen->GetHeight() > 0)
+        ScreenSizeChanged(screen->GetWidth(), screen->GetHeight());
+}
+
+void GraphicsSettings::CleanupClass()
+{
+    PlayerRenderHooks& hooks = GetPlayerRenderHooks();
+    hooks.notifyBecameInvisible = nullptr;
+    hooks.updateAllRenderers = nullptr;
+    hooks.renderOffscreenCameras = nullptr;
+    hooks.renderCameras = nullptr;
+    hooks.clearFrameList = nullptr;
+    GetScreenManagerHooks().screenSizeChanged = nullptr;
+    GetRenderTextureCameraHooks() = RenderTextureCameraHooks();
+    DestroyCameraManager();
 }
 
 GraphicsSettings* GetGraphicsSettingsPtr()
@@ -14,4 +115,5 @@ GraphicsSettings* GetGraphicsSettingsPtr()
 }
 
 QUARN_IMPLEMENT_SERIALIZE(GraphicsSettings)
-QUARN_IMPLEMENT_ENGINE_CLASS(GraphicsSettings, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr,
+                             &GraphicsSettings::CleanupClass);

@@ -11,18 +11,11 @@
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshBytes.h"
 
-// Every render test runs with the engine's classes registered; meshes are made by the factory and
-// deleted at the end of each test.
+// Every render test runs with the engine's classes registered (the test environment,
+// CameraTestEnvironment.cpp); meshes are made by the factory and deleted at the end of each test.
 class MeshTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool started = false;
-        if (!started)
-            StartEngineRuntime();
-        started = true;
-    }
     void TearDown() override
     {
         for (Mesh* mesh : m_Meshes)

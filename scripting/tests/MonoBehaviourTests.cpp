@@ -8,6 +8,7 @@
 #include "player/ComponentRequirements.h"
 #include "player/GameObjectUtility.h"
 #include "player/TimeManager.h"
+#include "render/camera/CameraManager.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
 #include "scripting/tests/BehaviourTestWorld.h"
@@ -286,4 +287,29 @@ TEST_F(ScriptBehaviours, OneArgumentCallsConvertNumbersAndHandOnTheRest)
                                       "TakesInt with no parameters but the function requires 1."),
               1u);
     DestroyObjectImmediate(&gameObject);
+}
+
+// A script with "OnRenderObject" is on the camera manager's list while it is registered.
+TEST_F(ScriptBehaviours, RenderObjectScriptsAreCalledWhileEnabled)
+{
+    // The graphics settings' class set-up makes the manager; a test binary without it makes one.
+    const bool own = GetCameraManagerPtr() == nullptr;
+    if (own)
+        CreateCameraManager();
+    GameObject& gameObject = NewActiveObject();
+    MonoBehaviour* behaviour = AddScript(gameObject, "RenderObjectNote");
+    ASSERT_NE(behaviour, nullptr);
+    ClearJournal();
+    GetCameraManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(Journal(), "OnRenderObject ");
+    behaviour->SetEnabled(false);
+    ClearJournal();
+    GetCameraManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(Journal(), "");
+    behaviour->SetEnabled(true);
+    DestroyObjectImmediate(behaviour);
+    GetCameraManager().InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ(Journal(), "");
+    if (own)
+        DestroyCameraManager();
 }

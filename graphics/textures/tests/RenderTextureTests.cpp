@@ -1,0 +1,142 @@
+// Render textures on the GLES 2 device (llvmpipe): creation and its refusals, the active target,
+// and the temporary pool.
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/Object.h"
+#include "gfx/device/GfxDevice.h"
+#include "graphics/textures/RenderTexture.h"
+#include "graphics/textures/TempRenderTexturePool.h"
+#include "graphics/textures/tests/TextureTestSupport.h"
+
+namespace
+{
+struct ObjectDeleter
+{
+    void operator()(Object* object) const { DeleteObject(object); }
+};
+using RenderTexturePtr = std::unique_ptr<RenderTexture, ObjectDeleter>;
+}
+
+TEST(RenderTexture, ClearedBlueTextureReadsBackBlue)
+{
+    RenderTexturePtr texture(CreateRenderTexture(64, 64, 2, 0));
+    ASSERT_TRUE(RenderTexture::SetActive(texture.get()));
+    EXPECT_TRUE(texture->IsCreated());
+    EXPECT_EQ(texture.get(), RenderTexture::GetActive());
+    int viewport[4];
+    TestDevice().GetViewport(viewport);
+    EXPECT_EQ(64, viewport[2]);
+    EXPECT_EQ(64, viewport[3]);
+    static_cast<GfxDevice&>(TestDevice()).Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    std::vector<UInt8> rgba(64 * 64 * 4);
+    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    SaveTestFrame("RenderTextureClearedBlue", rgba.data(), 64, 64);
+    for (int at : {0, 32 * 64 + 32, 64 * 64 - 1})
+    {
+        EXPECT_EQ(0, rgba[at * 4 + 0]);
+        EXPECT_EQ(0, rgba[at * 4 + 1]);
+        EXPECT_EQ(255, rgba[at * 4 + 2]);
+        EXPECT_EQ(255, rgba[at * 4 + 3]);
+    }
+    // The same surfaces twice: nothing changes the second time.
+    EXPECT_FALSE(RenderTexture::SetActive(texture.get()));
+    EXPECT_EQ((int64_t)(64 * 64 * 4 + 64 * 64 * 4), RenderTexture::GetTotalSurfaceMemory());
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+}
+
+TEST(RenderTexture, CreateRefusesBadSettingsWithItsMessage)
+{
+    struct Case
+    {
+        int width, height, dimension;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 64, 2, "RenderTexture.Create failed: width & height must be larger than 0"},
+        {64, 32, 4, "RenderTexture.Create failed: cube maps must be power of two and width must match height"},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexturePtr texture(CreateRenderTexture(64, 64, 0, 0));
+        texture->ChangeWidth(c.width);
+        texture->ChangeHeight(c.height);
+        texture->ChangeDimension(c.dimension);
+        LogCapture log;
+        EXPECT_FALSE(texture->Create());
+        EXPECT_EQ(1, log.Count(c.message)) << c.message;
+        EXPECT_FALSE(texture->IsCreated());
+    }
+}
+
+TEST(RenderTexture, SettersRefuseChangesWhileCreated)
+{
+    RenderTexturePtr texture(CreateRenderTexture(32, 32, 0, 0));
+    {
+        LogCapture log;
+        texture->ChangeSampleCount(3);
+        EXPECT_EQ(1, log.Count("Invalid antiAliasing value (must be 1, 2, 4 or 8)"));
+    }
+    ASSERT_TRUE(texture->Create());
+    LogCapture log;
+    texture->ChangeSampleCount(1);  // the current value: silent
+    EXPECT_EQ(0, log.Total());
+    texture->ChangeSampleCount(4);
+    texture->ChangeWidth(32);
+    EXPECT_EQ(1, log.Count("Setting anti-aliasing of already created render texture is not supported!"));
+    EXPECT_EQ(1, log.Count("Resizing of render texture that is loaded not supported!"));
+    EXPECT_EQ(1, texture->GetAntiAliasing());
+}
+
+TEST(RenderTexture, AfterLoadClampsTheSettings)
+{
+    RenderTexturePtr texture(CreateRenderTexture(0, 64, 0, 1));
+    texture->ChangeSampleCount(8);
+    texture->OnAfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(1, texture->GetWidth());
+    EXPECT_EQ(1, texture->GetSettings().m_WrapMode);
+    EXPECT_FALSE(texture->GetMipMap());
+}
+
+TEST(TempRenderTexturePool, ReusesReleasedTexturesAndDestroysOldOnes)
+{
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    RenderTexture* first = pool.GetTempBuffer(256, 256, 2, 0, 0, kTempBufferLinear, 1);
+    ASSERT_NE(nullptr, first);
+    first->GetSettings().m_FilterMode = 0;
+    const int id = first->GetInstanceID();
+    pool.Release(first);
+    RenderTexture* again = pool.GetTempBuffer(256, 256, 2, 0, 0, kTempBufferLinear, 1);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(1, again->GetSettings().m_FilterMode);  // reset to bilinear
+    EXPECT_EQ(1, again->GetSettings().m_WrapMode);
+    pool.Release(again);
+    // Another anti-aliasing level is another texture, named with the next count.
+    RenderTexture* second = pool.GetTempBuffer(256, 256, 2, 0, 0, kTempBufferLinear, 2);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    const std::string firstName = first->GetName();
+    EXPECT_EQ("TempBuffer " + std::to_string(std::stoi(firstName.substr(11)) + 1), std::string(second->GetName()));
+    pool.Release(second);
+    {
+        LogCapture log;
+        pool.Release(second);
+        EXPECT_EQ(1, log.Count("Attempting to release RenderTexture that were not gotten as a temp buffer"));
+    }
+    // Released in this frame: survives fifteen ReleaseUnused(15) and goes at the sixteenth.
+    for (int i = 0; i < 15; ++i)
+        pool.ReleaseUnused(15);
+    EXPECT_NE(nullptr, FindObjectInIDMap(id));
+    pool.ReleaseUnused(15);
+    EXPECT_EQ(nullptr, FindObjectInIDMap(id));
+    EXPECT_EQ(0, pool.GetFreeCount());
+    // Invalid requests: a cube map that is not square, anti-aliasing 3, size 0 without a camera.
+    EXPECT_EQ(nullptr, pool.GetTempBuffer(64, 32, 0, 0, kTempBufferCubeMap));
+    EXPECT_EQ(nullptr, pool.GetTempBuffer(64, 64, 0, 0, 0, 0, 3));
+    EXPECT_EQ(nullptr, pool.GetTempBuffer(0, 0, 0, 0));
+}
