@@ -7,6 +7,9 @@
 #include "foundation/math/Frustum.h"
 #include "foundation/math/Intersection.h"
 #include "gfx/device/GfxDevice.h"
+#include "platform/occlusion/OcclusionLibrary.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CullResults.h"
 #include "render/lights/Light.h"
 #include "render/shadows/ShadowCullData.h"
 
@@ -337,6 +340,32 @@ void CullLightsForCamera(const LightCullInputs& inputs, const ShadowCullData& sh
     }
 }
 
+void CullLightsForCamera(const SceneCullParameters& parameters, const ShadowCullData& shadow, CulledLightList& out)
+{
+    LightCullInputs inputs;
+    inputs.planes = parameters.cullingPlanes;
+    inputs.planeCount = parameters.cullingPlaneCount;
+    inputs.cameraCullingMask = parameters.cullingMask;
+    if (shadow.camera != nullptr)
+    {
+        inputs.nearClip = shadow.camera->GetNear();
+        inputs.farClip = shadow.camera->GetFar();
+    }
+    // The occlusion library answers the box query; it has no light query, which leaves the
+    // candidates as they are.
+    LightOcclusionQueries occlusion;
+    if (parameters.useOcclusionCulling && parameters.occlusionQuery != nullptr)
+    {
+        occlusion.context = parameters.occlusionQuery;
+        occlusion.isBoxVisible = [](void* context, const Vector3f& min, const Vector3f& max) {
+            const float lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
+            return static_cast<const OcclusionQuery*>(context)->IsBoxVisible(lo, hi);
+        };
+        inputs.occlusion = &occlusion;
+    }
+    CullLightsForCamera(inputs, shadow, out);
+}
+
 void CollectLightsForBounds(const CulledLightList& list, const AABB& worldBounds, const AABB& localBounds,
                             const Matrix4x4f& localToWorld, float inverseScale, uint32_t layerBit, bool bakedFlag,
                             bool dualLightmaps, dynamic_array<int>& out)
@@ -430,22 +459,17 @@ void SetOrClearScissor(bool enable, const int rect[4], GfxDevice& device)
         device.DisableScissor();
 }
 
-void SetLightScissorRect(const Rectf& lightRect, const Rectf& cameraPixelRect, bool textureRelative, int windowHeight,
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& cameraPixelRect, bool textureRelative,
                          GfxDevice& device)
 {
-    float x = lightRect.x * cameraPixelRect.width;
-    float y = lightRect.y * cameraPixelRect.height;
-    const float w = lightRect.width * cameraPixelRect.width;
-    const float h = lightRect.height * cameraPixelRect.height;
+    Rectf r(lightRect.x * cameraPixelRect.width, lightRect.y * cameraPixelRect.height,
+            lightRect.width * cameraPixelRect.width, lightRect.height * cameraPixelRect.height);
     if (!textureRelative)
     {
-        x += cameraPixelRect.x;
-        y += cameraPixelRect.y;
+        r.x += cameraPixelRect.x;
+        r.y += cameraPixelRect.y;
     }
-    const int x0 = (int)std::floor(x + 0.5f), y0 = (int)std::floor(y + 0.5f);
-    const int x1 = (int)std::floor(x + w + 0.5f), y1 = (int)std::floor(y + h + 0.5f);
-    int rect[4] = {x0, y0, x1 - x0, y1 - y0};
-    if (windowHeight > 0)
-        rect[1] = windowHeight - y1;
+    const RectInt pixels = RoundRectToPixels(r);
+    const int rect[4] = {pixels.x, pixels.y, pixels.width, pixels.height};
     SetOrClearScissor(true, rect, device);
 }

@@ -11,6 +11,7 @@
 
 class GfxDevice;
 class Light;
+struct SceneCullParameters;
 struct ShadowCullData;
 
 // One camera's lights for one frame: the lights of the registry that can affect what the camera
@@ -109,6 +110,9 @@ struct LightCullInputs
 // direction, the culling world-to-clip matrix, the shadow distance and the optional shadow
 // sphere.
 void CullLightsForCamera(const LightCullInputs& inputs, const ShadowCullData& shadow, CulledLightList& out);
+// The camera cull's form: the planes, culling mask and occlusion query of its parameters, the
+// near and far clip of the shadow data's camera.
+void CullLightsForCamera(const SceneCullParameters& parameters, const ShadowCullData& shadow, CulledLightList& out);
 
 // Appends to `out` the indices into `list` of the lights that reach a renderer, in list order.
 // bakedFlag: the renderer is lightmapped (or uses probes while the lightmaps are not dual);
@@ -126,8 +130,8 @@ bool CalculateLightScreenRect(const Matrix4x4f& worldToClip, const Light& light,
 void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]);
 
 // Scissors the device to the light's rectangle in the camera's pixel rectangle: scaled, offset by
-// the pixel rectangle's origin unless textureRelative, rounded to whole pixels and flipped to
-// window coordinates when drawing to the screen (windowHeight > 0).
+// the pixel rectangle's origin unless textureRelative, rounded to whole pixels. Window and pixel
+// rectangles share the bottom-left origin, so nothing is flipped on this device.
 void SetLightScissorRect(const Rectf& lightRect, const Rectf& cameraPixelRect, bool textureRelative,
-                         int windowHeight, GfxDevice& device);
+                         GfxDevice& device);
 void SetOrClearScissor(bool enable, const int rect[4], GfxDevice& device);

@@ -19,6 +19,7 @@
 #include "graphics/textures/Texture2D.h"
 #include "player/BuiltinResourceRegistry.h"
 #include "player/QualitySettings.h"
+#include "render/lights/CameraLights.h"
 
 namespace
 {
@@ -112,6 +113,7 @@ void RenderSettings::InitializeClass()
 {
     RegisterFieldNameConversion("RenderSettings", "m_Ambient", "m_AmbientLight");
     CreateLightRegistry();
+    InstallCameraLightHooks();
 }
 
 void RenderSettings::PostInitializeClass()
@@ -121,6 +123,7 @@ void RenderSettings::PostInitializeClass()
 
 void RenderSettings::CleanupClass()
 {
+    RemoveCameraLightHooks();
     DestroyLightRegistry();
 }
 

@@ -71,3 +71,15 @@ bool CalculateLightShadowFade(const ShadowRangeView& view, float shadowStrength,
 // Whether a world box can receive shadows: within the shadow sphere when one is used, else not
 // wholly behind the shadow far plane.
 bool IsObjectWithinShadowRange(const ShadowCullData& data, const AABB& box);
+
+// ----- The camera's forms (the current quality level's shadow distance and projection).
+
+ShadowRangeView MakeShadowRangeView(Camera& camera);
+float CalculateShadowSphereOffset(Camera& camera);
+bool CalculateSphericalShadowRange(Camera& camera, Vector3f& center, float& radius);
+bool CalculateLightShadowFade(Camera& camera, float shadowStrength, Vector4f& fadeParams, Vector4f& fadeCenterAndType);
+// Fills the record of a camera's cull: matrices (the camera's implicit projection when its own is
+// not a regular perspective frustum), the frustum cut at the shadow distance, the shadow sphere,
+// the layer distances and the replacement data.
+void SetupShadowCullData(Camera& camera, const Vector3f& eyePos, Shader* replacementShader, int replacementTag,
+                         bool useReplacementTag, const SceneCullParameters& parameters, ShadowCullData& out);

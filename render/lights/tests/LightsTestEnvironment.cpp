@@ -16,6 +16,17 @@
 
 namespace
 {
+void RegisterLitBox()
+{
+    RegisterObjectClass(LitBoxRenderer::kClassID, Renderer::kClassID, "LitBoxRenderer", sizeof(LitBoxRenderer),
+                        &ProduceObject<LitBoxRenderer>, false);
+}
+
+void RegisterTestClasses()
+{
+    RegisterClassCallbacks(LitBoxRenderer::kClassID, &RegisterLitBox, nullptr, nullptr, nullptr);
+}
+
 HeadlessGLContext g_Context;
 GfxDeviceGLES20* g_Device = nullptr;
 Glimmer::PropertySheet* g_GlobalSheet = nullptr;
@@ -27,6 +38,7 @@ public:
     {
         ASSERT_TRUE(g_Context.Create(64, 64)) << g_Context.GetError();
         EngineRuntimeOptions options;
+        options.registerHostClasses = &RegisterTestClasses;
         options.initMessageTable = true;
         options.initializeClasses = true;
         options.buildMessageTable = true;

@@ -11,6 +11,21 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "render/lights/Light.h"
+#include "render/renderers/Renderer.h"
+
+// A renderer whose local bounds are a given box, for cameras' culls.
+class LitBoxRenderer : public Renderer
+{
+public:
+    static constexpr int kClassID = 231;
+
+    LitBoxRenderer(MemoryLabel label, ObjectCreationMode mode) : Renderer(kRendererMesh, label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateLocalAABB() override { m_TransformInfo.localAABB = box; }
+
+    AABB box{Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)};
+};
 
 // Every lights test runs on the OpenGL ES 2.0 device of a headless 64 × 64 context, with the
 // engine's classes registered and initialised and the message table built (lights follow their
