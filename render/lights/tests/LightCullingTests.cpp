@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "gfx/device/GfxDevice.h"
 #include "render/lights/LightCulling.h"
 #include "render/lights/tests/LightsTestSupport.h"
 #include "render/shadows/ShadowCullData.h"
@@ -213,4 +214,24 @@ TEST_F(CullingTest, OnScreenLightsThatOnlyMatterElsewhereLoseTheirRectangle)
     }
     EXPECT_TRUE(m_List[0].crossesFarPlane);
     EXPECT_FALSE(m_List[1].shadowsVisible);
+}
+
+TEST_F(CullingTest, TheScissorRectangleIsTheLightsRectangleInPixels)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Rectf light(0.25f, 0.25f, 0.5f, 0.5f);
+    const Rectf camera(10, 20, 64, 32);
+    int rect[4];
+    SetLightScissorRect(light, camera, false, device);
+    device.GetScissorRect(rect);
+    EXPECT_EQ(26, rect[0]);
+    EXPECT_EQ(28, rect[1]);
+    EXPECT_EQ(32, rect[2]);
+    EXPECT_EQ(16, rect[3]);
+    SetLightScissorRect(light, camera, true, device);
+    device.GetScissorRect(rect);
+    EXPECT_EQ(16, rect[0]) << "relative to the texture: no origin";
+    EXPECT_EQ(8, rect[1]);
+    SetOrClearScissor(false, rect, device);
+    EXPECT_FALSE(device.IsScissorEnabled());
 }
