@@ -11,6 +11,7 @@
 #include "player/BuildSettings.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
+#include "player/PlayerRenderHooks.h"
 #include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
@@ -50,7 +51,10 @@ PHASE(SendMessageQueue)
 PHASE(GameCenterQueue)
 PHASE(MouseEvents)
 PHASE(CoroutineReleases)
+PHASE(UpdateAllRenderers)
+PHASE(ClearFrameList)
 #undef PHASE
+constexpr char kReleaseUnused15[] = "release unused 15";
 constexpr char kDelayed4[] = "delayed 4";
 constexpr char kDelayed1[] = "delayed 1";
 constexpr char kDelayed2[] = "delayed 2";
@@ -113,6 +117,13 @@ protected:
         PlayerScriptingHooks& s = GetPlayerScriptingHooks();
         s.sendMouseEvents = &Record<kMouseEvents>;
         s.drainCoroutineReleases = &Record<kCoroutineReleases>;
+        PlayerRenderHooks& r = GetPlayerRenderHooks();
+        r.updateAllRenderers = &Record<kUpdateAllRenderers>;
+        r.clearFrameList = &Record<kClearFrameList>;
+        r.releaseUnusedRenderTextures = [](int maxAge) {
+            if (maxAge == 15)
+                Calls().push_back(kReleaseUnused15);
+        };
         // One call per delayed-call pass kind, due in every pass of its kind.
         const PPtr<Object> owner(m_Time.get());
         m_Calls->ScheduleCall(&RecordDelayed<kDelayed4>, owner, 0.0f, nullptr, -1.0f, nullptr,
@@ -132,6 +143,7 @@ protected:
         GetPlayerLoopHooks() = PlayerLoopHooks();
         GetPlayerPlatformHooks() = PlayerPlatformHooks();
         GetPlayerScriptingHooks() = PlayerScriptingHooks();
+        GetPlayerRenderHooks() = PlayerRenderHooks();
         SetPlayerPause(kPlayerRunning);
         for (int slot : {kTimeManager, kInputManager, kBuildSettingsManager, kDelayedCallManager})
             SetManagerAt(slot, nullptr);
@@ -154,7 +166,7 @@ protected:
 
 std::vector<std::string> FrameWithFixedSteps(int steps)
 {
-    std::vector<std::string> expected = {kDelayed4, kApplicationEvents};
+    std::vector<std::string> expected = {kReleaseUnused15, kDelayed4, kApplicationEvents};
     if (steps > 0)
     {
         expected.push_back(kPhysicsBeforeFixedSteps);
@@ -166,8 +178,8 @@ std::vector<std::string> FrameWithFixedSteps(int steps)
             expected.push_back(step);
     for (const char* step : {kPhysicsAfterFixedSteps, kPhysics2DAfterFixedSteps, kMouseEvents, kNavigationUpdate, kDelayed2,
                              kAnimatorFrameEvaluate, kAnimationUpdate, kAnimatorFrameWrite, kDelayed2,
-                             kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32, kCoroutineReleases,
-                             kGameCenterQueue})
+                             kUpdateAllRenderers, kPhysicsRenderingFrame, kSendMessageQueue, kDelayed32,
+                             kCoroutineReleases, kGameCenterQueue, kClearFrameList})
         expected.push_back(step);
     return expected;
 }
@@ -207,10 +219,11 @@ TEST_F(PlayerLoopTest, FrozenTimeScaleCallsTheTimeScaleZeroHookAfterTheFrameStar
 {
     m_Time->SetTimeScale(0.0f);
     const std::vector<std::string> calls = FrameAt(0.0);
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[0], kDelayed4);
-    EXPECT_EQ(calls[1], kPhysicsTimeScaleZero);
-    EXPECT_EQ(calls[2], kApplicationEvents);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], kReleaseUnused15);
+    EXPECT_EQ(calls[1], kDelayed4);
+    EXPECT_EQ(calls[2], kPhysicsTimeScaleZero);
+    EXPECT_EQ(calls[3], kApplicationEvents);
 }
 
 TEST_F(PlayerLoopTest, RecursiveCallIsLoggedOnceAndIgnored)

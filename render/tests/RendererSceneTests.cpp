@@ -3,6 +3,7 @@
 
 #include "foundation/tests/ConsoleCapture.h"
 #include "graphics/textures/RenderTexture.h"
+#include "player/GameObjectUtility.h"
 #include "render/tests/CameraTestSupport.h"
 
 
@@ -93,18 +94,27 @@ TEST_F(CameraTest, LockedRemovalsWaitAndThenMoveTheLastNode)
     EXPECT_EQ(0, scene.GetRendererCount());
 }
 
+namespace
+{
+// The probe of `first` destroys `victim` when "OnWillRenderObject" reaches it.
+MessageProbe* DestroyOnWillRenderObject(BoxRenderer* first, BoxRenderer* victim)
+{
+    MessageProbe* probe = static_cast<MessageProbe*>(FindComponentOfClass(first->GetGameObject(), MessageProbe::kClassID));
+    probe->onMessage = [victim](MessageProbe&, const std::string& message) {
+        if (message == "OnWillRenderObject")
+            DestroyObjectImmediate(victim);
+    };
+    return probe;
+}
+}
+
 // Renderers destroyed by the scripts the cull and the frame call: no message reaches a destroyed
 // renderer, and no node keeps it (run under AddressSanitizer in CI).
 TEST_F(CameraTest, RenderersDestroyedFromRenderingMessagesLeaveNoDanglingNode)
 {
     MakeCamera("eye", 0, false);
     BoxRenderer* first = MakeRenderer("first", Vector3f(0, 0, 10));
-    BoxRenderer* second = MakeRenderer("second", Vector3f(0, 0, 11));
-    MessageProbe* probe = static_cast<MessageProbe*>(FindComponentOfClass(first->GetGameObject(), MessageProbe::kClassID));
-    probe->onMessage = [this, second](MessageProbe&, const std::string& message) {
-        if (message == "OnWillRenderObject")
-            Destroy(second);
-    };
+    MessageProbe* probe = DestroyOnWillRenderObject(first, MakeRenderer("second", Vector3f(0, 0, 11)));
     Frame();
     EXPECT_EQ(1, CountLog("first OnWillRenderObject"));
     EXPECT_EQ(0, CountLog("second OnWillRenderObject"));
@@ -132,12 +142,7 @@ TEST_F(CameraTest, ARendererDestroyedWhileOnlyATextureCameraCullsLeavesTheScene)
     Camera* camera = MakeCamera("texture", 0, false);
     camera->SetTargetTexture(target.get());
     BoxRenderer* first = MakeRenderer("first", Vector3f(0, 0, 10));
-    BoxRenderer* second = MakeRenderer("second", Vector3f(0, 0, 11));
-    MessageProbe* probe = static_cast<MessageProbe*>(FindComponentOfClass(first->GetGameObject(), MessageProbe::kClassID));
-    probe->onMessage = [this, second](MessageProbe&, const std::string& message) {
-        if (message == "OnWillRenderObject")
-            Destroy(second);
-    };
+    MessageProbe* probe = DestroyOnWillRenderObject(first, MakeRenderer("second", Vector3f(0, 0, 11)));
     Frame();
     // The frame had no screen camera: the end of the frame applied the removal.
     EXPECT_EQ(1, GetRendererScene().GetRendererCount());
