@@ -23,14 +23,16 @@ int QuietConsole(int, const char*, va_list)
     return 0;
 }
 
-void ReadInto(Object& object, const uint8_t* data, size_t size)
+// Reads as from a file (references as file and path IDs, which resolve to none here), or, for the
+// second read, as a copy of what the first one kept.
+void ReadInto(Object& object, const uint8_t* data, size_t size, uint32_t options)
 {
     const size_t blockSize = (size + 3) & ~size_t(3);
     std::vector<uint8_t> bytes(blockSize, 0);
     std::copy(data, data + size, bytes.begin());
     uint8_t* block = bytes.data();
     MemoryCacherReadBlocks reader(&block, size, blockSize);
-    BinaryReadTransfer transfer(0);
+    BinaryReadTransfer transfer(options);
     transfer.GetCursor().Init(reader, 0, size);
     object.SerializeRead(transfer);
     transfer.GetCursor().Finish();
@@ -55,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int classID = kClasses[data[0] % 3];
     Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
     object->ResetDefaults();
-    ReadInto(*object, data + 1, size - 1);
+    ReadInto(*object, data + 1, size - 1, kReadWriteFromSerializedFile);
     object->CheckConsistency();
     if (classID == Light::kClassID)
     {
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dynamic_array<uint8_t> again(kMemTempAlloc);
     WriteObjectToVector(*object, again, 0);
     Object* copy = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
-    ReadInto(*copy, again.data(), again.size());
+    ReadInto(*copy, again.data(), again.size(), 0);
     DeleteObject(copy);
     DeleteObject(object);
     return 0;
