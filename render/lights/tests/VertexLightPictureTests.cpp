@@ -1,25 +1,18 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/tests/GfxTestSupport.h"
 #include "gfx/tests/TestFrames.h"
 #include "render/lights/LightShaderSetup.h"
 #include "render/lights/RenderSettings.h"
 #include "render/lights/tests/LightsTestSupport.h"
 
-// A full-screen grid of quads facing +z, drawn with the device's fixed-function lighting from the ambient
-// of the render settings and the vertex lights of SetupVertexLights; the frame is written under
-// the build folder (test-frames/vertex_lights.png).
+// A full-screen grid of quads facing +z, drawn with the device's fixed-function lighting from the
+// ambient of the render settings and the vertex lights of SetupVertexLights; the frame is written
+// under the build folder (test-frames/vertex_lights.png).
 TEST_F(LightsTest, VertexLightsLightAQuadThroughTheFixedFunctionPath)
 {
     GfxDeviceGLES20& device = static_cast<GfxDeviceGLES20&>(GetGfxDevice());
-    GfxDepthState depth;
-    depth.depthFunc = kFuncDisabled;
-    depth.depthWrite = 0;
-    device.SetDepthState(device.CreateDepthState(depth));
-    GfxRasterState noCull;
-    noCull.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(noCull));
+    SetPlainDrawState(device);
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-    device.SetViewport(0, 0, 64, 64);
-    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetProjectionMatrix(identity);
