@@ -121,8 +121,14 @@ void GetGlobalAnisoLimits(int& minAniso, int& maxAniso)
     maxAniso = g_UserMaxAniso;
 }
 
+TextureID CreateTextureIDIfDevice()
+{
+    GfxDevice* device = GetGfxDevicePointer();
+    return device != nullptr ? device->CreateTextureID() : TextureID();
+}
+
 Texture::Texture(MemoryLabel label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_TexID(GetRealGfxDevice().CreateTextureID())
+    : NamedObject(label, mode), m_TexID(CreateTextureIDIfDevice())
 {
 }
 

@@ -121,6 +121,10 @@ protected:
     Glimmer::TexEnvUserList m_Users;
 };
 
+// A new GPU texture name from the device; none (0) while no device exists (the data builder makes
+// textures only to write them).
+TextureID CreateTextureIDIfDevice();
+
 void SetGlobalAnisoLimits(int minAniso, int maxAniso);
 void GetGlobalAnisoLimits(int& minAniso, int& maxAniso);
 

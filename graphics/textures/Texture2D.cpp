@@ -108,7 +108,7 @@ Texture2D* CreateTexture2D(MemoryLabel label)
 }
 
 Texture2D::Texture2D(MemoryLabel label, ObjectCreationMode mode)
-    : Texture(label, mode), m_UnscaledTexID(GetRealGfxDevice().CreateTextureID())
+    : Texture(label, mode), m_UnscaledTexID(CreateTextureIDIfDevice())
 {
 }
 

@@ -22,6 +22,8 @@
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "tools/databuild/FieldMerge.h"
+#include "tools/databuild/LevelLighting.h"
+#include "graphics/textures/Texture2D.h"
 #include "tools/databuild/MeshSource.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
@@ -148,9 +150,11 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     for (const auto& key : root)
         if (key.first.Scalar() != "objects")
             return Fail(sourcePath, key.first, "unknown key \"" + key.first.Scalar() + "\"");
-    const YAML::Node objects = root["objects"];
-    if (objects.IsDefined() && !objects.IsNull() && !objects.IsSequence())
-        return Fail(sourcePath, objects, "\"objects\" must be a sequence");
+    const YAML::Node sourceObjects = root["objects"];
+    if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
+        return Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
+    // A level always carries its lighting managers (LevelLighting.h).
+    const YAML::Node objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(sourceObjects) : sourceObjects;
 
     // First pass: make every object, so references can point anywhere in the file.
     std::vector<Entry> entries;
@@ -702,6 +706,12 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath)
         MakePrimitiveMesh(*mesh, primitive.name);
         writer.AddObject(*mesh, primitive.localID);
         built.objects[primitive.name] = BuiltObject{mesh, primitive.localID};
+    }
+    if (Texture2D* cookie = MakeSoftSpotCookie())
+    {
+        m_Owned.push_back(cookie);
+        writer.AddObject(*cookie, kSoftSpotCookieLocalID);
+        built.objects[kSoftSpotCookieName] = BuiltObject{cookie, kSoftSpotCookieLocalID};
     }
     if (!writer.WriteToFile(outputPath.c_str()))
     {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include <yaml-cpp/yaml.h>
+
+class Texture2D;
+
+// What the builder adds for lighting: every level file ("level<N>") carries a RenderSettings and
+// a LightmapSettings (the source's entries when it has them, otherwise ones with their defaults),
+// and the built-in resources hold the default spot cookie "Soft.psd".
+
+// True for "level0", "level12", ...
+bool IsLevelOutputName(const std::string& outputName);
+// The source's objects with an entry {class: <name>} appended for each of the two managers the
+// source does not list (a sequence even when the source has no objects).
+YAML::Node WithLevelLightingManagers(const YAML::Node& objects);
+
+// The default spot cookie: a 16 × 16 alpha texture, a soft disc falling to 0 at the border.
+constexpr int kSoftSpotCookieLocalID = 10001;
+constexpr const char* kSoftSpotCookieName = "Soft.psd";
+Texture2D* MakeSoftSpotCookie();
