@@ -39,20 +39,6 @@ void OnLightTransformChanged(void* receiver, int, MessageData&)
 
 }  // namespace
 
-float GammaToLinearSpace(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
-}
-
-bool IsActiveColorSpaceLinear()
-{
-    return GetActiveColorSpace() == 1;
-}
-
 ColorRGBAf ColorInActiveSpace(const ColorRGBAf& c)
 {
     if (!IsActiveColorSpaceLinear())

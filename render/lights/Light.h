@@ -11,6 +11,7 @@
 #include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Vector3.h"
+#include "gfx/material/ColorSpace.h"
 #include "gfx/device/GfxDeviceTypes.h"
 
 class Texture;
@@ -329,8 +330,6 @@ inline float Light::AttenuationAtSquaredDistance(const Light& light, float squar
 // One texel of the built-in attenuation texture at x = d² / range².
 float LightAttenuationTexel(float x);
 
-// One colour channel from gamma to linear space.
-float GammaToLinearSpace(float c);
-// r, g, b linearised when the active colour space is linear (alpha never).
+// r, g, b linearised when the active colour space is linear (alpha never); the conversions and
+// the space query are gfx/material/ColorSpace.h's.
 ColorRGBAf ColorInActiveSpace(const ColorRGBAf& c);
-bool IsActiveColorSpaceLinear();

@@ -10,6 +10,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/material/ColorSpace.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/PropertyLookup.h"
 #include "player/PlayerSettings.h"
@@ -37,6 +38,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(g_Context.Create(64, 64)) << g_Context.GetError();
+        // As at the player's start-up: the colour space comes from the player settings.
+        SetActiveColorSpaceQuery(&GetActiveColorSpace);
         EngineRuntimeOptions options;
         options.registerHostClasses = &RegisterTestClasses;
         options.initMessageTable = true;
