@@ -425,8 +425,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::kIsTypeTree)
     {
         kinerva::memory::ChainedAllocator scratchAllocator;
-        ClipMuscleConstant description;
-        ClipMuscleWalk<TransferFunction>(transfer, scratchAllocator).Constant(description, "m_MuscleClip");
+        if (ClipMuscleConstant* description = blob_detail::NewRecord<ClipMuscleConstant>(scratchAllocator, 16))
+            ClipMuscleWalk<TransferFunction>(transfer, scratchAllocator).Constant(*description, "m_MuscleClip");
     }
     else
     {
@@ -441,8 +441,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
         {
             // The allocation failed: walk a scratch constant so the stream stays in step.
             kinerva::memory::ChainedAllocator scratchAllocator;
-            ClipMuscleConstant scratch;
-            ClipMuscleWalk<TransferFunction>(transfer, scratchAllocator).Constant(scratch, "m_MuscleClip");
+            if (ClipMuscleConstant* scratch = blob_detail::NewRecord<ClipMuscleConstant>(scratchAllocator, 16))
+                ClipMuscleWalk<TransferFunction>(transfer, scratchAllocator).Constant(*scratch, "m_MuscleClip");
         }
     }
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");

@@ -233,9 +233,14 @@ public:
         if (pointer.IsNull())
             pointer.Set(blob_detail::NewRecord<Clip>(m_Allocator, 4));
         Begin(name, "OffsetPtr", &pointer);
+        // Only when the allocation failed: a scratch record keeps the stream in step (records
+        // that point at each other must share an arena, never the stack).
+        kinerva::memory::ChainedAllocator scratchArena;
         Clip* clip = pointer.Get();
-        Clip scratch;  // only when the allocation failed: the stream stays in step
-        ClipRecord(clip != nullptr ? *clip : scratch, "data");
+        if (clip == nullptr)
+            clip = blob_detail::NewRecord<Clip>(scratchArena, 4);
+        if (clip != nullptr)
+            ClipRecord(*clip, "data");
         End();
     }
 
@@ -265,9 +270,16 @@ public:
         if (pointer.IsNull())
             pointer.Set(blob_detail::NewRecord<ValueArrayConstant>(m_Allocator, 4));
         Begin(name, "OffsetPtr", &pointer);
+        kinerva::memory::ChainedAllocator scratchArena;
         ValueArrayConstant* values = pointer.Get();
-        ValueArrayConstant scratch;
-        ValueArrayConstant& v = values != nullptr ? *values : scratch;
+        if (values == nullptr)
+            values = blob_detail::NewRecord<ValueArrayConstant>(scratchArena, 4);
+        if (values == nullptr)
+        {
+            End();
+            return;
+        }
+        ValueArrayConstant& v = *values;
         Begin("data", "ValueArrayConstant", &v);
         RecordArray(v.m_ValueArray, "m_ValueArray", 16, [this](ValueConstant& e) {
             Begin("data", "ValueConstant", &e);

@@ -22,7 +22,9 @@
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "tools/databuild/FieldMerge.h"
+#include "tools/databuild/ClipSource.h"
 #include "tools/databuild/MeshSource.h"
+#include "animation/AnimationClip.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
 
@@ -227,7 +229,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || !IsMeshSourceKey(name))) ||
+            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name)))) ||
                 (component && (name == "components" || name == "name")) || (!component && name == "script"))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
@@ -261,6 +263,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
             if (IsMeshSourceKey(key.first.Scalar()) && classID != Mesh::kClassID)
                 return Fail(sourcePath, key.first, "only meshes have \"" + key.first.Scalar() + "\"");
+        for (const auto& key : node)
+            if (IsClipSourceKey(key.first.Scalar()) && classID != AnimationClip::kClassID)
+                return Fail(sourcePath, key.first, "only animation clips have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -557,6 +562,16 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             int line = Line(entry.node);
             std::string error;
             if (!ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error))
+            {
+                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+                return dropMade();
+            }
+        }
+        if (entry.object->GetClassID() == AnimationClip::kClassID)
+        {
+            int line = Line(entry.node);
+            std::string error;
+            if (!ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error))
             {
                 m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
                 return dropMade();
