@@ -399,17 +399,13 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     }
     else
     {
-        std::vector<QuaternionCurve> plain;
+        // The list not in use is read and dropped.
+        std::vector<QuaternionCurve> dropped;
         std::vector<CompressedAnimationCurve> compressed;
-        TransferCurveList(plain, transfer, "m_RotationCurves");
+        TransferCurveList(m_Compressed ? dropped : m_RotationCurves, transfer, "m_RotationCurves");
         TransferCurveList(compressed, transfer, "m_CompressedRotationCurves");
         if (m_Compressed)
             packedOk = DecompressRotationCurves(compressed);
-        else
-        {
-            m_RotationCurves.swap(plain);
-            m_RotationCurves.shrink_to_fit();
-        }
     }
     TransferCurveList(m_PositionCurves, transfer, "m_PositionCurves");
     TransferCurveList(m_ScaleCurves, transfer, "m_ScaleCurves");

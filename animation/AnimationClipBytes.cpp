@@ -24,12 +24,20 @@ std::vector<uint8_t> WriteAnimationClipBytes(AnimationClip& clip, uint32_t optio
 
 bool ReadAnimationClipBytes(AnimationClip& clip, const std::vector<uint8_t>& bytes, uint32_t options)
 {
-    // One block holding all bytes, padded to the reader's multiple of 4.
-    const size_t blockSize = std::max<size_t>(256, (bytes.size() + 255) & ~size_t(255));
-    std::vector<uint8_t> block(blockSize, 0);
-    if (!bytes.empty())
-        std::memcpy(block.data(), bytes.data(), bytes.size());
-    uint8_t* blocks[1] = {block.data()};
+    // Bytes of a whole number of 4-byte words are read in place (a clip's stream always is);
+    // others go through one block padded to the reader's multiple of 4.
+    std::vector<uint8_t> padded;
+    uint8_t* data = const_cast<uint8_t*>(bytes.data());
+    size_t blockSize = bytes.size();
+    if (bytes.empty() || bytes.size() % 4 != 0)
+    {
+        blockSize = std::max<size_t>(256, (bytes.size() + 255) & ~size_t(255));
+        padded.assign(blockSize, 0);
+        if (!bytes.empty())
+            std::memcpy(padded.data(), bytes.data(), bytes.size());
+        data = padded.data();
+    }
+    uint8_t* blocks[1] = {data};
     MemoryCacherReadBlocks reader(blocks, bytes.size(), blockSize);
     BinaryReadTransfer transfer(options);
     transfer.GetCursor().Init(reader, 0, bytes.size());

@@ -22,6 +22,8 @@ AnimationClip* NewClip()
 const std::vector<uint8_t>& ClipBytes()
 {
     static std::vector<uint8_t> bytes = [] {
+        // Naming the clip's own code links its class registration in.
+        SetClipStatesHook(nullptr);
         StartEngineRuntime();
         AnimationClip* clip = NewClip();
         clip->SetName("Bench");

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "animation/tests/AnimationTestSupport.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -321,4 +323,73 @@ TEST_F(ClipSerialize, TheMuscleClipLandsInOneReservedBlock)
     ASSERT_NE(nullptr, readMuscle);
     EXPECT_EQ(block->data, reinterpret_cast<uint8_t*>(readMuscle));
     EXPECT_EQ(99.0f, readMuscle->m_Clip->m_DenseClip.m_SampleArray[99]);
+}
+
+// Every seed of the fuzz corpus reads back whole; every byte of it changed in turn, and every
+// truncation at a word boundary, reads without a fault, and what was accepted writes again.
+TEST_F(ClipSerialize, DamagedSeedsReadSafely)
+{
+    for (const char* name : {"empty.clip", "full.clip", "compressed.clip"})
+    {
+        std::ifstream in(std::string(QUARN_ANIMATION_FUZZ_CORPUS) + "/" + name, std::ios::binary);
+        const Bytes seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(seed.empty()) << name;
+        AnimationClip* clip = NewClip();
+        ASSERT_TRUE(ReadAnimationClipBytes(*clip, seed)) << name;
+        EXPECT_EQ(seed, WriteAnimationClipBytes(*clip)) << name;
+        ConsoleCapture quiet;
+        for (size_t at = 0; at < seed.size(); ++at)
+        {
+            Bytes bad = seed;
+            bad[at] ^= (uint8_t)(0x80 | at);
+            AnimationClip* read = NewClip();
+            if (ReadAnimationClipBytes(*read, bad))
+                WriteAnimationClipBytes(*read);
+            read->GetRange();
+            DeleteObject(read);
+            m_Clips.pop_back();
+        }
+        for (size_t length = 0; length < seed.size(); length += 4)
+        {
+            AnimationClip* read = NewClip();
+            EXPECT_FALSE(ReadAnimationClipBytes(*read, Bytes(seed.begin(), seed.begin() + (ptrdiff_t)length)));
+            DeleteObject(read);
+            m_Clips.pop_back();
+        }
+    }
+}
+
+TEST_F(ClipSerialize, TheTypeTreeNamesTheStoredForm)
+{
+    AnimationClip* clip = NewClip();
+    TypeTree tree;
+    BuildObjectTypeTree(*clip, tree, 0);
+    EXPECT_EQ("Base", std::string(tree.m_Name.c_str()));
+    EXPECT_EQ("AnimationClip", std::string(tree.m_Type.c_str()));
+    EXPECT_EQ(4, tree.m_Version);
+    const auto child = [](const TypeTree& node, const char* name) -> const TypeTree* {
+        for (const TypeTree& c : node.m_Children)
+            if (c.m_Name == name)
+                return &c;
+        return nullptr;
+    };
+    const TypeTree* compressed = child(tree, "m_Compressed");
+    ASSERT_NE(nullptr, compressed);
+    EXPECT_EQ(0x10u, compressed->m_MetaFlag & 0x10u);
+    const TypeTree* muscle = child(tree, "m_MuscleClip");
+    ASSERT_NE(nullptr, muscle);
+    EXPECT_EQ("ClipMuscleConstant", std::string(muscle->m_Type.c_str()));
+    EXPECT_EQ(2, muscle->m_Version);
+    const TypeTree* pointer = child(*muscle, "m_Clip");
+    ASSERT_NE(nullptr, pointer);
+    EXPECT_EQ("OffsetPtr", std::string(pointer->m_Type.c_str()));
+    ASSERT_NE(nullptr, child(*pointer, "data"));
+    EXPECT_EQ("Clip", std::string(child(*pointer, "data")->m_Type.c_str()));
+    const TypeTree* index = child(*muscle, "m_IndexArray");
+    ASSERT_NE(nullptr, index);
+    EXPECT_EQ("staticvector", std::string(index->m_Type.c_str()));
+    for (const char* name : {"m_RotationCurves", "m_CompressedRotationCurves", "m_PositionCurves", "m_ScaleCurves",
+                             "m_FloatCurves", "m_PPtrCurves", "m_SampleRate", "m_WrapMode", "m_Bounds",
+                             "m_MuscleClipSize", "m_ClipBindingConstant", "m_Events"})
+        EXPECT_NE(nullptr, child(tree, name)) << name;
 }
