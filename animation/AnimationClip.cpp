@@ -285,22 +285,27 @@ void AnimationClip::FireEvents(std::vector<AnimationEvent>& events, float from, 
 {
     if (from == to || events.empty())
         return;
-    // A handler may edit the list: indices are re-checked against its current size.
+    // A handler may edit the list (add events to the clip): each event is delivered from a copy,
+    // and indices are checked against the list's current size.
+    const auto fire = [&](size_t i) {
+        AnimationEvent delivered = events[i];
+        FireAnimationEvent(delivered, nullptr, receiver);
+    };
     if (from < to)
     {
         if (from == 0.0f && events[0].time == 0.0f)
-            FireAnimationEvent(events[0], nullptr, receiver);
+            fire(0);
         for (size_t i = 0; i < events.size(); ++i)
             if (events[i].time > from && events[i].time <= to)
-                FireAnimationEvent(events[i], nullptr, receiver);
+                fire(i);
         return;
     }
     for (size_t i = 0; i < events.size(); ++i)
         if (events[i].time > from)
-            FireAnimationEvent(events[i], nullptr, receiver);
+            fire(i);
     for (size_t i = 0; i < events.size(); ++i)
         if (events[i].time < to)
-            FireAnimationEvent(events[i], nullptr, receiver);
+            fire(i);
 }
 
 std::pair<float, float> AnimationClip::GetRange()

@@ -87,13 +87,15 @@ void TransferCurve(AnimationCurveTpl<T>& curve, TransferFunction& transfer, cons
         transfer.EndNode();
 }
 
-struct QuaternionCurve
+// A rotation (Quaternionf) or position and scale (Vector3f) curve of one transform path.
+template <class T>
+struct TransformCurve
 {
     std::string path;
-    AnimationCurveQuat curve;
+    AnimationCurveTpl<T> curve;
     uint32_t hash = 0;  // the binding's cache; not serialized
 
-    static const char* GetTypeString() { return "QuaternionCurve"; }
+    static const char* GetTypeString() { return std::is_same<T, Quaternionf>::value ? "QuaternionCurve" : "Vector3Curve"; }
     static constexpr size_t kMinByteSize = 16;
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -103,23 +105,8 @@ struct QuaternionCurve
         transfer.Transfer(path, "path");
     }
 };
-
-struct Vector3Curve
-{
-    std::string path;
-    AnimationCurveVec3 curve;
-    uint32_t hash = 0;
-
-    static const char* GetTypeString() { return "Vector3Curve"; }
-    static constexpr size_t kMinByteSize = 16;
-    static constexpr bool kMightContainPPtr = false;
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferCurve(curve, transfer);
-        transfer.Transfer(path, "path");
-    }
-};
+typedef TransformCurve<Quaternionf> QuaternionCurve;
+typedef TransformCurve<Vector3f> Vector3Curve;
 
 struct FloatCurve
 {

@@ -230,18 +230,7 @@ public:
 
     void ClipPtr(OffsetPtr<Clip>& pointer, const char* name)
     {
-        if (pointer.IsNull())
-            pointer.Set(blob_detail::NewRecord<Clip>(m_Allocator, 4));
-        Begin(name, "OffsetPtr", &pointer);
-        // Only when the allocation failed: a scratch record keeps the stream in step (records
-        // that point at each other must share an arena, never the stack).
-        kinerva::memory::ChainedAllocator scratchArena;
-        Clip* clip = pointer.Get();
-        if (clip == nullptr)
-            clip = blob_detail::NewRecord<Clip>(scratchArena, 4);
-        if (clip != nullptr)
-            ClipRecord(*clip, "data");
-        End();
+        PointerTo(pointer, name, [this](Clip& clip) { ClipRecord(clip, "data"); });
     }
 
     void ClipRecord(Clip& c, const char* name)
@@ -267,30 +256,18 @@ public:
 
     void ValueArrayPtr(OffsetPtr<ValueArrayConstant>& pointer, const char* name)
     {
-        if (pointer.IsNull())
-            pointer.Set(blob_detail::NewRecord<ValueArrayConstant>(m_Allocator, 4));
-        Begin(name, "OffsetPtr", &pointer);
-        kinerva::memory::ChainedAllocator scratchArena;
-        ValueArrayConstant* values = pointer.Get();
-        if (values == nullptr)
-            values = blob_detail::NewRecord<ValueArrayConstant>(scratchArena, 4);
-        if (values == nullptr)
-        {
-            End();
-            return;
-        }
-        ValueArrayConstant& v = *values;
-        Begin("data", "ValueArrayConstant", &v);
-        RecordArray(v.m_ValueArray, "m_ValueArray", 16, [this](ValueConstant& e) {
-            Begin("data", "ValueConstant", &e);
-            m_Transfer.Transfer(e.m_ID, "m_ID");
-            m_Transfer.Transfer(e.m_TypeID, "m_TypeID");
-            m_Transfer.Transfer(e.m_Type, "m_Type");
-            m_Transfer.Transfer(e.m_Index, "m_Index");
+        PointerTo(pointer, name, [this](ValueArrayConstant& v) {
+            Begin("data", "ValueArrayConstant", &v);
+            RecordArray(v.m_ValueArray, "m_ValueArray", 16, [this](ValueConstant& e) {
+                Begin("data", "ValueConstant", &e);
+                m_Transfer.Transfer(e.m_ID, "m_ID");
+                m_Transfer.Transfer(e.m_TypeID, "m_TypeID");
+                m_Transfer.Transfer(e.m_Type, "m_Type");
+                m_Transfer.Transfer(e.m_Index, "m_Index");
+                End();
+            });
             End();
         });
-        End();
-        End();
     }
 
     void DeltaArray(OffsetArray<ValueDelta>& array, const char* name)
@@ -304,6 +281,24 @@ public:
     }
 
 private:
+    // An OffsetPtr written as its target in place; a null one gets a new zero-filled target first
+    // (4-aligned). Only when that allocation fails is a scratch target walked, so the stream stays
+    // in step (records that point at each other must share an arena, never the stack).
+    template <class T, class Walk>
+    void PointerTo(OffsetPtr<T>& pointer, const char* name, Walk&& walk)
+    {
+        if (pointer.IsNull())
+            pointer.Set(blob_detail::NewRecord<T>(m_Allocator, 4));
+        Begin(name, "OffsetPtr", &pointer);
+        kinerva::memory::ChainedAllocator scratchArena;
+        T* target = pointer.Get();
+        if (target == nullptr)
+            target = blob_detail::NewRecord<T>(scratchArena, 4);
+        if (target != nullptr)
+            walk(*target);
+        End();
+    }
+
     void Begin(const char* name, const char* type, const void* address)
     {
         if constexpr (TransferFunction::kIsTypeTree)

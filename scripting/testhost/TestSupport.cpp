@@ -324,7 +324,8 @@ int Native_FireClipEvent(ScriptingObjectPtr clipHandle, int index, ScriptingObje
     Quarn::Component* receiver = ScriptingObjectToObject<Quarn::Component>(receiverHandle);
     if (clip == nullptr || receiver == nullptr || index < 0 || index >= (int)clip->GetEvents().size())
         return -1;
-    return FireAnimationEvent(clip->GetEvents()[(size_t)index], nullptr, *receiver);
+    AnimationEvent delivered = clip->GetEvents()[(size_t)index];
+    return FireAnimationEvent(delivered, nullptr, *receiver);
 }
 
 // A new text asset holding exactly the bytes.

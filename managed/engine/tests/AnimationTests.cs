@@ -31,11 +31,45 @@ namespace QuarnEngine.Tests
                          e.intParameter + " " + e.time);
         }
 
+        // Adds events to the clip that is firing it.
+        public static AnimationClip Growing;
+        public void Grow(string data)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                AnimationEvent e = new AnimationEvent();
+                e.functionName = "Nothing";
+                e.time = 5;
+                Growing.AddEvent(e);
+            }
+            Journal.Note("grew " + data);
+        }
+
         public IEnumerator Stepped()
         {
             Journal.Note("step 1");
             yield return null;
             Journal.Note("step 2");
+        }
+    }
+
+    // Delivers a second clip's event from inside its own handler.
+    public class NestingReceiver : MonoBehaviour
+    {
+        public static AnimationEvent Outer;
+        public static AnimationClip Inner;
+
+        public void Nest(AnimationEvent e)
+        {
+            Outer = e;
+            Native.FireClipEvent(Inner, 0, this);
+            Journal.Note("outer " + e.functionName);
+        }
+
+        public void Innermost(AnimationEvent e)
+        {
+            EventReceiver.Kept = e;
+            Journal.Note("inner " + e.functionName);
         }
     }
 
@@ -133,13 +167,18 @@ namespace QuarnEngine.Tests
             Journal.Take();
             AnimationClip clip = new AnimationClip();
             string[] functions = { "NoArgument", "WithInt", "WithFloat", "WithString", "WithEnum", "WithObject", "WithEvent", "Missing" };
-            for (int i = 0; i < functions.Length; ++i)
-                clip.AddEvent(MakeEvent(functions[i], 0.1f * (i + 1)));
             GameObject go = new GameObject("Dancer");
+            for (int i = 0; i < functions.Length; ++i)
+            {
+                AnimationEvent e = MakeEvent(functions[i], 0.1f * (i + 1));
+                if (functions[i] == "WithObject")
+                    e.objectReferenceParameter = go;
+                clip.AddEvent(e);
+            }
             EventReceiver receiver = go.AddComponent<EventReceiver>();
             go.AddComponent<SecondEventReceiver>();
             Native.FireClipEvents(clip, receiver, 0.0f, 1.0f);
-            Check.Equal("none,second,int 5,float 2.5,string text,enum Run,object null,event WithEvent text 2.5 5 0.7",
+            Check.Equal("none,second,int 5,float 2.5,string text,enum Run,object Dancer,event WithEvent text 2.5 5 0.7",
                         Journal.Take(), "every handler with its argument, in component order");
 
             // The event handle is bound only while its handler runs.
@@ -163,6 +202,51 @@ namespace QuarnEngine.Tests
             Check.Equal(1, Native.FireClipEvent(clip, 0, receiver), "an active one");
             Journal.Take();
             Native.DestroyGameObject(receiver);
+        }
+
+        [Test]
+        public void ANestedDeliveryLeavesTheOuterEventBoundUntilItsHandlerEnds()
+        {
+            Journal.Take();
+            AnimationClip outer = new AnimationClip();
+            outer.AddEvent(MakeEvent("Nest", 0.0f));
+            NestingReceiver.Inner = new AnimationClip();
+            NestingReceiver.Inner.AddEvent(MakeEvent("Innermost", 0.0f));
+            GameObject go = new GameObject("Nested");
+            NestingReceiver receiver = go.AddComponent<NestingReceiver>();
+            Check.Equal(1, Native.FireClipEvent(outer, 0, receiver), "delivered");
+            Check.Equal("inner Innermost,outer Nest", Journal.Take(), "the outer event still reads after the inner one");
+            Check.Equal("", NestingReceiver.Outer.functionName, "both are unbound afterwards");
+            Check.Equal("", EventReceiver.Kept.functionName, "the inner one too");
+            Native.DestroyGameObject(receiver);
+        }
+
+        [Test]
+        public void AHandlerMayAddEventsToTheFiringClip()
+        {
+            Journal.Take();
+            EventReceiver.Growing = new AnimationClip();
+            EventReceiver.Growing.AddEvent(MakeEvent("Grow", 0.5f));
+            GameObject go = new GameObject("Growing");
+            EventReceiver receiver = go.AddComponent<EventReceiver>();
+            go.AddComponent<EventReceiver>();
+            Check.Equal(2, go.GetComponents<EventReceiver>().Length, "two receivers");
+            Native.FireClipEvents(EventReceiver.Growing, receiver, 0.0f, 1.0f);
+            Check.Equal("grew text,grew text", Journal.Take(), "both receivers read the event");
+            Check.Equal(5.0f, EventReceiver.Growing.length, "the added events count");
+            Native.DestroyGameObject(receiver);
+        }
+
+        [Test]
+        public void FreedHandlesFindNoRecord()
+        {
+            AnimationCurve curve = AnimationCurve.Linear(0, 0, 1, 1);
+            typeof(AnimationCurve).GetMethod("Cleanup", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).Invoke(curve, null);
+            Check.Throws<NullReferenceException>(() => { int n = curve.length; }, "a freed curve");
+            AnimationEvent e = MakeEvent("Gone", 1.0f);
+            typeof(AnimationEvent).GetMethod("Destroy", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance).Invoke(e, null);
+            Check.Equal(0.0f, e.time, "a freed event reads nothing");
+            Check.Throws<NullReferenceException>(() => new AnimationClip().AddEvent(e), "and is refused");
         }
 
         [Test]
