@@ -433,7 +433,20 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     {
         if (m_MuscleClip == nullptr && (TransferFunction::kIsReading || TransferFunction::kIsWriting))
         {
-            m_ClipAllocator.Reserve(m_MuscleClipSize);
+            uint32_t reserve = m_MuscleClipSize;
+            if constexpr (TransferFunction::kIsReading)
+            {
+                // The stored size only lays the blob out: a blob read from the rest of the stream
+                // needs at most a few times those bytes beside its records (an array takes 16 bytes in
+                // memory for its 4-byte count), so a larger size (damaged data)
+                // reserves no more than that.
+                BlockReadCursor& cursor = transfer.GetCursor();
+                const size_t left = cursor.GetRangeEnd() > cursor.GetPosition() ? cursor.GetRangeEnd() - cursor.GetPosition() : 0;
+                const uint64_t bound = (uint64_t)left * 8 + 2 * sizeof(ClipMuscleConstant) + 4096;
+                if (reserve > bound)
+                    reserve = (uint32_t)bound;
+            }
+            m_ClipAllocator.Reserve(reserve);
             m_MuscleClip = blob_detail::NewRecord<ClipMuscleConstant>(m_ClipAllocator, 16);
         }
         if (m_MuscleClip != nullptr)

@@ -37,9 +37,18 @@ inline int32_t ReadCheckedCount(BinaryReadTransfer& transfer, size_t minElementB
 }
 
 // A zero-filled record of T from the allocator, default-constructed; null on failure.
+// The alignment asked for, raised to the type's own: records holding an OffsetPtr carry its
+// pointer-sized cache slot, so on a 64-bit machine they need 8 where 32-bit layouts need 4.
+template <class T>
+constexpr uint32_t RecordAlignment(uint32_t align)
+{
+    return align > alignof(T) ? align : (uint32_t)alignof(T);
+}
+
 template <class T>
 T* NewRecord(kinerva::memory::Allocator& allocator, uint32_t align)
 {
+    align = RecordAlignment<T>(align);
     void* memory = allocator.Allocate((uint32_t)sizeof(T), align);
     if (memory == nullptr)
         return nullptr;
@@ -56,7 +65,7 @@ T* NewArray(kinerva::memory::Allocator& allocator, uint32_t count, uint32_t alig
     const uint64_t bytes = (uint64_t)count * sizeof(T);
     if (bytes > 0xFFFFFFFFu)
         return nullptr;
-    void* memory = allocator.Allocate((uint32_t)bytes, align);
+    void* memory = allocator.Allocate((uint32_t)bytes, RecordAlignment<T>(align));
     if (memory == nullptr)
         return nullptr;
     std::memset(memory, 0, (size_t)bytes);

@@ -208,7 +208,8 @@ struct CompressedAnimationCurve
 
 // Key times to and from m_Times: hundredths of a second above min(0, first time), as differences.
 void PackCurveTimes(const AnimationCurveQuat& curve, PackedBitVector& times);
-// False when the packed data cannot hold its items.
+// False when the packed data cannot hold its items. With a bit size of 0 the item count is not
+// bounded by the data: callers bound it first (DecompressQuaternionCurve does).
 bool UnpackCurveTimes(const PackedBitVector& times, std::vector<float>& out);
 void CompressQuaternionCurve(CompressedAnimationCurve& out, const QuaternionCurve& curve);
 // False (the curve untouched) when the packed vectors do not agree with each other or with their

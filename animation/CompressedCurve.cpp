@@ -74,14 +74,16 @@ void CompressQuaternionCurve(CompressedAnimationCurve& out, const QuaternionCurv
 
 bool DecompressQuaternionCurve(const CompressedAnimationCurve& in, QuaternionCurve& curve)
 {
+    // Every count is bounded by bytes before anything is unpacked: the quaternions take 32 bits
+    // each, and the times (whose bit size may be 0) and the slopes (4 or 8 values a key) must
+    // agree with them.
+    const uint64_t count = in.m_Times.m_NumItems;
+    if (in.m_Values.m_NumItems != count || count * 4 > in.m_Values.m_Data.size())
+        return false;
+    if (!in.m_Slopes.IsConsistent() || in.m_Slopes.m_NumItems < count * 4 || in.m_Slopes.m_NumItems > count * 8)
+        return false;
     std::vector<float> times;
     if (!UnpackCurveTimes(in.m_Times, times))
-        return false;
-    const size_t count = times.size();
-    // Quaternions take 32 bits each; slopes come as 4 or 8 values a key.
-    if (in.m_Values.m_NumItems != count || (uint64_t)in.m_Values.m_NumItems * 4 > in.m_Values.m_Data.size())
-        return false;
-    if (!in.m_Slopes.IsConsistent() || in.m_Slopes.m_NumItems < count * 4)
         return false;
     std::vector<float> values(count * 4);
     if (count > 0)

@@ -5,7 +5,7 @@
 #include <vector>
 
 class Object;
-struct EngineMessage;
+class EngineMessage;
 
 // Two-way link lists through which animation assets keep track of their users and tell them of
 // changes. Both records begin with the object that owns them. A node is a one-sided link into

@@ -34,12 +34,15 @@ public:
             return nullptr;
         return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(&m_Offset)) + m_Offset);
     }
-    // The offset to target (0 for null).
-    void Set(T* target)
+    // The offset to target (0 for null). A target farther than a 32-bit offset reaches (memory
+    // from distant allocations) cannot be stored: the pointer becomes null and false comes back.
+    bool Set(T* target)
     {
-        m_Offset = target == nullptr ? 0
-                                     : (int32_t)(reinterpret_cast<intptr_t>(target) -
-                                                 reinterpret_cast<intptr_t>(&m_Offset));
+        const intptr_t distance =
+            target == nullptr ? 0 : reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(&m_Offset);
+        const bool fits = distance >= INT32_MIN && distance <= INT32_MAX;
+        m_Offset = fits ? (int32_t)distance : 0;
+        return fits;
     }
     bool IsNull() const { return m_Offset == 0; }
     int32_t GetOffset() const { return m_Offset; }

@@ -324,7 +324,8 @@ private:
         {
             const int32_t count = blob_detail::ReadCheckedCount(m_Transfer, sizeof(T));
             T* elements = blob_detail::NewArray<T>(m_Allocator, (uint32_t)count, 4);
-            array.m_Data.Set(elements);
+            if (!array.m_Data.Set(elements))
+                elements = nullptr;
             array.m_Count = elements != nullptr ? (uint32_t)count : 0;
             if (elements != nullptr)
                 m_Transfer.ReadBytes(elements, (size_t)count * sizeof(T));
@@ -357,7 +358,8 @@ private:
             {
                 count = blob_detail::ReadCheckedCount(m_Transfer, minBytes);
                 T* elements = blob_detail::NewArray<T>(m_Allocator, (uint32_t)count, 4);
-                array.m_Data.Set(elements);
+                if (!array.m_Data.Set(elements))
+                    elements = nullptr;
                 array.m_Count = elements != nullptr ? (uint32_t)count : 0;
                 if (elements == nullptr)
                 {

@@ -254,11 +254,19 @@ TEST_F(ClipSerialize, CountsPastTheDataRefuseTheClipByName)
         {"compressed rotation count", 20, 0x7FFFFFFF},
         {"negative count", 20, -1},
         {"packed times item count", 0, 0},  // filled below
+        {"packed times without bits", 1, 0},
     };
     for (const Case& c : cases)
     {
         Bytes bad = good;
-        if (c.at == 0)
+        if (c.at == 1)
+        {
+            // A huge time count with bit size 0 needs no bytes of its own: the quaternions bound it.
+            const int32_t items = 0x7FFFFFFF;
+            std::memcpy(bad.data() + 24 + 12, &items, 4);
+            bad[24 + 12 + 12] = 0;  // m_Times.m_BitSize after its 3 data bytes and padding
+        }
+        else if (c.at == 0)
         {
             // m_Times.m_NumItems after the compressed curve's path "Root/Arm" (4 + 8 bytes).
             const int32_t items = 1000;
@@ -392,4 +400,23 @@ TEST_F(ClipSerialize, TheTypeTreeNamesTheStoredForm)
                              "m_FloatCurves", "m_PPtrCurves", "m_SampleRate", "m_WrapMode", "m_Bounds",
                              "m_MuscleClipSize", "m_ClipBindingConstant", "m_Events"})
         EXPECT_NE(nullptr, child(tree, name)) << name;
+}
+
+// A stored muscle-clip size far past the data reserves only what the rest of the stream could need.
+TEST_F(ClipSerialize, ADamagedMuscleClipSizeReservesABoundedBlock)
+{
+    AnimationClip* clip = NewClip();
+    clip->CreateMuscleClip(4096);
+    Bytes bytes = WriteAnimationClipBytes(*clip);
+    // An unnamed clip without curves: name 4, type 4, flags 4, six counts, rate, wrap mode, bounds.
+    constexpr size_t kMuscleClipSize = 12 + 24 + 4 + 4 + 24;
+    ASSERT_EQ(4096, I32(bytes, kMuscleClipSize));
+    const uint32_t huge = 0xF0000000u;
+    std::memcpy(bytes.data() + kMuscleClipSize, &huge, 4);
+    AnimationClip* read = NewClip();
+    ASSERT_TRUE(ReadAnimationClipBytes(*read, bytes));
+    ASSERT_NE(nullptr, read->GetClipAllocator().GetFirstBlock());
+    EXPECT_LT(read->GetClipAllocator().GetFirstBlock()->capacity, 1u << 20);
+    EXPECT_EQ(huge, read->GetMuscleClipSize());
+    EXPECT_NE(nullptr, read->GetMuscleClip());
 }

@@ -102,6 +102,10 @@ TEST(OffsetPtr, ACopiedBlockResolvesInsideTheCopy)
     a->items.m_Data.Set(items);
     EXPECT_TRUE(b->next.IsNull());
     EXPECT_EQ(nullptr, b->next.Get());
+    // A target past the reach of a 32-bit offset is refused rather than stored wrapped.
+    Node far;
+    EXPECT_FALSE(far.next.Set(reinterpret_cast<Node*>(reinterpret_cast<uintptr_t>(&far) + (uintptr_t(3) << 30))));
+    EXPECT_TRUE(far.next.IsNull());
 
     alignas(16) uint8_t copy[256];
     std::memcpy(copy, block, sizeof(block));
