@@ -10,6 +10,9 @@
 #include "scripting/detail/Mono.h"
 
 // The registration functions of scripting/bindings/, one per managed class.
+void RegisterAnimationClipBindings();
+void RegisterAnimationCurveBindings();
+void RegisterAnimationEventBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterAudioBindings();
@@ -66,6 +69,9 @@ bool g_RegisteringEngineBindings = false;
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
+    &RegisterAnimationClipBindings,
+    &RegisterAnimationCurveBindings,
+    &RegisterAnimationEventBindings,
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
     &RegisterAudioBindings,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "animation/AnimationClip.h"
 #include "core/DelayedCallManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -307,6 +308,26 @@ void Native_DestroyObject(ScriptingObjectPtr object)
         DeleteObject(found);
 }
 
+// Fires the clip's events of the window (from, to] to the receiver's game object.
+void Native_FireClipEvents(ScriptingObjectPtr clipHandle, ScriptingObjectPtr receiverHandle, float from, float to)
+{
+    AnimationClip* clip = ScriptingObjectToObject<AnimationClip>(clipHandle);
+    Quarn::Component* receiver = ScriptingObjectToObject<Quarn::Component>(receiverHandle);
+    if (clip != nullptr && receiver != nullptr)
+        clip->FireEvents(from, to, *receiver);
+}
+
+// Delivers event `index` of the clip to the receiver's game object; what the delivery answered.
+int Native_FireClipEvent(ScriptingObjectPtr clipHandle, int index, ScriptingObjectPtr receiverHandle)
+{
+    AnimationClip* clip = ScriptingObjectToObject<AnimationClip>(clipHandle);
+    Quarn::Component* receiver = ScriptingObjectToObject<Quarn::Component>(receiverHandle);
+    if (clip == nullptr || receiver == nullptr || index < 0 || index >= (int)clip->GetEvents().size())
+        return -1;
+    AnimationEvent delivered = clip->GetEvents()[(size_t)index];
+    return FireAnimationEvent(delivered, nullptr, *receiver);
+}
+
 // A new text asset holding exactly the bytes.
 ScriptingObjectPtr Native_NewTextAsset(ScriptingArrayPtr content)
 {
@@ -417,6 +438,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);
+    RegisterInternalCall("QuarnEngine.Tests.Native::FireClipEvents", &Native_FireClipEvents);
+    RegisterInternalCall("QuarnEngine.Tests.Native::FireClipEvent", &Native_FireClipEvent);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastCaptureTypes", &Native_LastCaptureTypes);
     RegisterInternalCall("QuarnEngine.Tests.Native::LastResolutionRequest", &Native_LastResolutionRequest);
     static const DisplayBindingBackend fakeDisplays = {&FakeSystemExtents, &FakeRenderingBuffers,

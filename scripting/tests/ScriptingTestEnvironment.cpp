@@ -139,7 +139,6 @@ void RegisterFixtureInternalCalls()
 {
     RegisterInternalCall("QuarnEngine.RectOffset::Init", &InitNativeRecord<RectOffset>);
     RegisterInternalCall("QuarnEngine.GUIStyle::Init", &InitNativeRecord<GUIStyle>);
-    RegisterInternalCall("QuarnEngine.AnimationCurve::Init", &InitNativeRecord<AnimationCurve>);
     RegisterInternalCall("QuarnEngine.Gradient::Init", &InitNativeRecord<Gradient>);
     RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
                                 reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));

@@ -24,7 +24,9 @@
 #include "tools/databuild/FieldMerge.h"
 #include "tools/databuild/LevelLighting.h"
 #include "graphics/textures/Texture2D.h"
+#include "tools/databuild/ClipSource.h"
 #include "tools/databuild/MeshSource.h"
+#include "animation/AnimationClip.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
 #include "tools/databuild/ShaderSource.h"
@@ -242,7 +244,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || !IsMeshSourceKey(name))) ||
+            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name)))) ||
                 (component && (name == "components" || name == "name" || name == "shader")) ||
                 (!component && name == "script"))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
@@ -301,6 +303,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
             if (IsMeshSourceKey(key.first.Scalar()) && classID != Mesh::kClassID)
                 return Fail(sourcePath, key.first, "only meshes have \"" + key.first.Scalar() + "\"");
+        for (const auto& key : node)
+            if (IsClipSourceKey(key.first.Scalar()) && classID != AnimationClip::kClassID)
+                return Fail(sourcePath, key.first, "only animation clips have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -629,6 +634,16 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             int line = Line(entry.node);
             std::string error;
             if (!ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error))
+            {
+                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+                return dropMade();
+            }
+        }
+        if (entry.object->GetClassID() == AnimationClip::kClassID)
+        {
+            int line = Line(entry.node);
+            std::string error;
+            if (!ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error))
             {
                 m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
                 return dropMade();

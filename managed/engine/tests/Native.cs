@@ -99,6 +99,15 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetRaycastsHitTriggers(bool value);
 
+        // Fires the clip's events of the window (from, to] to the receiver's game object.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FireClipEvents(AnimationClip clip, Component receiver, float from, float to);
+
+        // Delivers event `index` of the clip to the receiver's game object: 1, 0 for an inactive
+        // game object, -1 without such an event.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int FireClipEvent(AnimationClip clip, int index, Component receiver);
+
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);

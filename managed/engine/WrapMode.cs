@@ -1,0 +1,13 @@
+namespace QuarnEngine
+{
+    // How a clip or curve continues before its first and after its last key.
+    public enum WrapMode
+    {
+        Once = 1,
+        Loop = 2,
+        PingPong = 4,
+        Default = 0,
+        ClampForever = 8,
+        Clamp = 1,
+    }
+}
