@@ -8,12 +8,14 @@ namespace
 // A scalar changed after a read: the fast forms follow it.
 void ClampScalar(MinMaxCurve& curve, float lo, float hi)
 {
-    curve.scalar = std::min(std::max(curve.scalar, lo), hi);
+    // Not a number reads as the lowest legal value.
+    curve.scalar = curve.scalar >= lo ? std::min(curve.scalar, hi) : lo;
     curve.isOptimized = curve.BuildOptimizedForm();
 }
 
 constexpr float kUnbounded = 3.402823466e+38f;
 constexpr float kBurstEndSlack = 1e-4f;
+constexpr float kMaxParticlesPerStep = 1e9f;
 }  // namespace
 
 void ReseedParticleRandom(XorShift128& random, uint32_t systemSeed)
@@ -58,7 +60,16 @@ void EmissionModule::Emit(EmissionAccumulator& accumulator, int& total, int& rat
 
     accumulator.interval = amount >= 1e-4f ? 1.0f / amount : 1.0f;
     accumulator.carry += amount;
-    const int n = (int)accumulator.carry;
+    int n;
+    if (accumulator.carry >= 0.0f && accumulator.carry < kMaxParticlesPerStep)
+        n = (int)accumulator.carry;
+    else
+    {
+        // A rate from data can be huge or not a number: the step owes at most the cap, and a
+        // carry that cannot be counted starts again from 0.
+        n = accumulator.carry >= kMaxParticlesPerStep ? (int)kMaxParticlesPerStep : 0;
+        accumulator.carry = (float)n;
+    }
     accumulator.carry -= (float)n;
     rateCount = n;
     total = n;
@@ -78,7 +89,7 @@ void EmissionModule::CheckConsistency()
     if (m_BurstCount > kMaxBursts)
         m_BurstCount = kMaxBursts;
     for (int i = 0; i < m_BurstCount; ++i)
-        time[i] = std::max(time[i], 0.0f);
+        time[i] = time[i] >= 0.0f ? time[i] : 0.0f;
 }
 
 // ---- InitialModule ----
@@ -95,10 +106,38 @@ void InitialModule::Reseed(uint32_t systemSeed)
 
 void InitialModule::CheckConsistency()
 {
-    if (startLifetime.scalar < 0.05f)
-        startLifetime.scalar = 0.05f;
     ClampScalar(startLifetime, 0.05f, 100000.0f);
     ClampScalar(startSize, 0.0f, kUnbounded);
     if (maxNumParticles < 0)
         maxNumParticles = 0;
+}
+
+void InitialModule::Start(ParticleBuffer& particles, const Matrix4x4f& emitMatrix, size_t fromIndex, float time,
+                          float lengthInSec)
+{
+    const float s = time / lengthInSec;
+    const Vector3f position = emitMatrix.GetPosition();
+    const Vector3f direction = emitMatrix.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    const size_t count = particles.GetParticleCount();
+    for (size_t i = fromIndex; i < count; ++i)
+    {
+        const uint32_t r1 = random.Get();
+        const float f = XorShift128::ToFloat(r1);
+        particles.color[i] = startColor.Evaluate(s, (r1 >> 15) & 0xFF);
+        particles.size[i] = std::max(0.0f, startSize.Evaluate(s, f));
+        const float lifetime = std::max(0.0f, startLifetime.Evaluate(s, f));
+        particles.lifetime[i] = lifetime;
+        particles.startLifetime[i] = lifetime;
+        particles.rotation[i] = startRotation.Evaluate(s, f);
+        particles.position[i] = position;
+        particles.velocity[i] = direction;
+        particles.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (particles.hasAngularVelocity)
+            particles.angularVelocity[i] = 0.0f;
+        if (particles.hasAxis)
+            particles.axis[i] = Vector3f(0.0f, 0.0f, 1.0f);
+        for (int k = 0; k < particles.birthAccumulatorCount; ++k)
+            particles.birthAccumulators[k][i] = 0.0f;
+        particles.randomSeed[i] = random.Get();
+    }
 }

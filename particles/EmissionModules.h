@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "core/serialize/SerializeTraits.h"
+#include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Vector3.h"
 #include "particles/MinMaxCurve.h"
+#include "particles/ParticleBuffer.h"
 #include "particles/ParticleRandom.h"
 
 // The base of every particle module: the switch, stored first and aligned before the module's own
@@ -86,6 +88,12 @@ public:
 
     // From the system's seed, or the next automatic seed when it is 0.
     void Reseed(uint32_t systemSeed);
+
+    // Start values of the particles [fromIndex, count) just appended, born at cycle time `time`
+    // of a cycle lengthInSec long, at the emit matrix's position heading along its z axis. Two
+    // generator draws per particle: the shared fraction and colour weight, then the seed.
+    void Start(ParticleBuffer& particles, const Matrix4x4f& emitMatrix, size_t fromIndex, float time,
+               float lengthInSec);
 
     void CheckConsistency();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -108,6 +109,16 @@ inline float IntegratedAt(const float s[4], float x)
 inline float DoubleIntegratedAt(const float s[4], float x)
 {
     return x * x * TwoSegmentPolynomial::Horner(s, x);
+}
+
+// The integral and the double integral from 0 to x of the cubic a x^3 + b x^2 + c x + d.
+inline float CubicIntegral(const float s[4], float x)
+{
+    return x * (s[3] + x * (s[2] / 2.0f + x * (s[1] / 3.0f + x * s[0] / 4.0f)));
+}
+inline float CubicDoubleIntegral(const float s[4], float x)
+{
+    return x * x * (s[3] / 2.0f + x * (s[2] / 6.0f + x * (s[1] / 12.0f + x * s[0] / 20.0f)));
 }
 
 void DivideCoefficients(float s[4], float da, float db, float dc, float dd)
@@ -243,8 +254,7 @@ void TwoSegmentPolynomial::Integrate()
 void TwoSegmentPolynomial::DoubleIntegrate()
 {
     // Segment 0's plain integral up to the split, before the coefficients change.
-    integralAtSplit = splitTime * (segment[0][3] + splitTime * (segment[0][2] / 2.0f
-                                   + splitTime * (segment[0][1] / 3.0f + splitTime * segment[0][0] / 4.0f)));
+    integralAtSplit = CubicIntegral(segment[0], splitTime);
     for (float* s : segment)
         DivideCoefficients(s, 20.0f, 12.0f, 6.0f, 2.0f);
 }
@@ -340,21 +350,7 @@ float SegmentedPolynomial::Evaluate(float t) const
     return TwoSegmentPolynomial::Horner(coeff[i], t - SegmentStart(i));
 }
 
-void SegmentedPolynomial::Integrate()
-{
-    firstPrefix[0] = 0.0f;
-    for (int i = 1; i < segmentCount; ++i)
-    {
-        const float* s = coeff[i - 1];
-        const float length = SegmentLength(SegmentStart(i - 1), segmentEnd[i - 1]);
-        firstPrefix[i] = firstPrefix[i - 1]
-                         + length * (s[3] + length * (s[2] / 2.0f + length * (s[1] / 3.0f + length * s[0] / 4.0f)));
-    }
-    for (int i = 0; i < segmentCount; ++i)
-        DivideCoefficients(coeff[i], 4.0f, 3.0f, 2.0f, 1.0f);
-}
-
-void SegmentedPolynomial::DoubleIntegrate()
+void SegmentedPolynomial::ComputePrefixes()
 {
     firstPrefix[0] = 0.0f;
     secondPrefix[0] = 0.0f;
@@ -362,12 +358,21 @@ void SegmentedPolynomial::DoubleIntegrate()
     {
         const float* s = coeff[i - 1];
         const float length = SegmentLength(SegmentStart(i - 1), segmentEnd[i - 1]);
-        firstPrefix[i] = firstPrefix[i - 1]
-                         + length * (s[3] + length * (s[2] / 2.0f + length * (s[1] / 3.0f + length * s[0] / 4.0f)));
-        const float doubleIntegral =
-            length * length * (s[3] / 2.0f + length * (s[2] / 6.0f + length * (s[1] / 12.0f + length * s[0] / 20.0f)));
-        secondPrefix[i] = secondPrefix[i - 1] + doubleIntegral + firstPrefix[i - 1] * length;
+        firstPrefix[i] = firstPrefix[i - 1] + CubicIntegral(s, length);
+        secondPrefix[i] = secondPrefix[i - 1] + CubicDoubleIntegral(s, length) + firstPrefix[i - 1] * length;
     }
+}
+
+void SegmentedPolynomial::Integrate()
+{
+    ComputePrefixes();
+    for (int i = 0; i < segmentCount; ++i)
+        DivideCoefficients(coeff[i], 4.0f, 3.0f, 2.0f, 1.0f);
+}
+
+void SegmentedPolynomial::DoubleIntegrate()
+{
+    ComputePrefixes();
     for (int i = 0; i < segmentCount; ++i)
         DivideCoefficients(coeff[i], 20.0f, 12.0f, 6.0f, 2.0f);
 }
@@ -404,7 +409,7 @@ MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), isOptimized(
     minForm.Build(minCurve, 1.0f);
 }
 
-float MinMaxCurve::Evaluate(float t, float r)
+float MinMaxCurve::EvaluateSlow(float t, float r)
 {
     if (minMaxState == kMMCTwoConstants)
     {
@@ -412,8 +417,6 @@ float MinMaxCurve::Evaluate(float t, float r)
         const float vmax = maxCurve.GetKeyCount() ? maxCurve.GetKey(0).value : 0.0f;
         return (1.0f - r) * (scalar * vmin) + r * (scalar * vmax);
     }
-    if (minMaxState == kMMCScalar)
-        return scalar;
     if (isOptimized)
         return r * maxForm.Evaluate(t) + (1.0f - r) * minForm.Evaluate(t);
     const float v = maxCurve.Evaluate(t) * scalar;
@@ -453,36 +456,39 @@ std::pair<float, float> MinMaxCurve::GetRange() const
     return range;
 }
 
-std::pair<float, float> MinMaxCurve::GetIntegralRange() const
+// rangeOf over both forms of the curve, joined: the two-cubic copies when optimised, else
+// segmented forms built from the curves.
+template <class RangeOf>
+std::pair<float, float> MinMaxCurve::JoinFormRanges(RangeOf rangeOf) const
 {
+    std::pair<float, float> range;
     if (isOptimized)
     {
-        std::pair<float, float> range = IntegralRange(TwoSegmentRange(maxForm));
-        Join(range, IntegralRange(TwoSegmentRange(minForm)));
+        range = rangeOf(maxForm);
+        Join(range, rangeOf(minForm));
         return range;
     }
     SegmentedPolynomial maxSegments, minSegments;
     maxSegments.Build(maxCurve, scalar);
     minSegments.Build(UsesMinCurve() ? minCurve : maxCurve, scalar);
-    std::pair<float, float> range = IntegralRange(SegmentedRange(maxSegments));
-    Join(range, IntegralRange(SegmentedRange(minSegments)));
+    range = rangeOf(maxSegments);
+    Join(range, rangeOf(minSegments));
     return range;
+}
+
+std::pair<float, float> MinMaxCurve::GetIntegralRange() const
+{
+    return JoinFormRanges([](const auto& form) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(form)>, TwoSegmentPolynomial>)
+            return IntegralRange(TwoSegmentRange(form));
+        else
+            return IntegralRange(SegmentedRange(form));
+    });
 }
 
 std::pair<float, float> MinMaxCurve::GetDoubleIntegralRange() const
 {
-    if (isOptimized)
-    {
-        std::pair<float, float> range = DoubleIntegralRange(maxForm);
-        Join(range, DoubleIntegralRange(minForm));
-        return range;
-    }
-    SegmentedPolynomial maxSegments, minSegments;
-    maxSegments.Build(maxCurve, scalar);
-    minSegments.Build(UsesMinCurve() ? minCurve : maxCurve, scalar);
-    std::pair<float, float> range = DoubleIntegralRange(maxSegments);
-    Join(range, DoubleIntegralRange(minSegments));
-    return range;
+    return JoinFormRanges([](const auto& form) { return DoubleIntegralRange(form); });
 }
 
 // ---- MinMaxGradient ----

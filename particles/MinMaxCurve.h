@@ -75,6 +75,10 @@ struct SegmentedPolynomial
     void DoubleIntegrate();
     float EvaluateIntegral(float t) const;
     float EvaluateDoubleIntegral(float t) const;
+
+private:
+    // First and second prefix integrals from the current (not yet integrated) coefficients.
+    void ComputePrefixes();
 };
 
 // The number of segments the segmented form needs for a curve (an empty curve counts one).
@@ -101,8 +105,16 @@ public:
 
     MinMaxCurve();
 
-    // The value at normalised time t with the particle's random fraction r.
-    float Evaluate(float t, float r);
+    // The value at normalised time t with the particle's random fraction r. A single optimised
+    // curve is one cubic (both forms hold the same curve, so r has no effect).
+    float Evaluate(float t, float r)
+    {
+        if (minMaxState == kMMCScalar)
+            return scalar;
+        if (minMaxState == kMMCCurve && isOptimized)
+            return maxForm.Evaluate(t);
+        return EvaluateSlow(t, r);
+    }
 
     // Rebuilds both fast forms with scale scalar; true only when both curves fit.
     bool BuildOptimizedForm();
@@ -124,6 +136,11 @@ public:
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+private:
+    float EvaluateSlow(float t, float r);
+    template <class RangeOf>
+    std::pair<float, float> JoinFormRanges(RangeOf rangeOf) const;
 };
 
 enum MinMaxGradientState

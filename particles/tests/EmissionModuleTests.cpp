@@ -122,3 +122,39 @@ TEST(InitialModule, ReseedsFromTheSystemSeedOrTheCounter)
     EXPECT_EQ(automatic.random.x, 4921u);
     ResetAutomaticParticleSeedForTests();
 }
+
+TEST(InitialModule, StartValuesRepeatWithTheSeed)
+{
+    InitialModule a, b;
+    for (InitialModule* m : {&a, &b})
+    {
+        m->startLifetime.minMaxState = kMMCTwoConstants;
+        m->startLifetime.minCurve.m_Curve[0].value = 2.0f;
+        m->startLifetime.maxCurve.m_Curve[0].value = 4.0f;
+        m->startSize.minMaxState = kMMCTwoConstants;
+        m->startSize.maxCurve.m_Curve[0].value = 3.0f;
+        m->Reseed(4920);
+    }
+    Matrix4x4f emit;
+    emit.SetIdentity();
+    emit.m_Data[12] = 5.0f;
+    ParticleBuffer first, second;
+    first.SetParticleCount(3);
+    second.SetParticleCount(3);
+    a.Start(first, emit, 1, 1.0f, 5.0f);
+    b.Start(second, emit, 1, 1.0f, 5.0f);
+
+    // The first draw of seed 4920 is 963391810: fraction 0.845253348, colour weight 0x1C.
+    const float f = 0.845253348f;
+    EXPECT_FLOAT_EQ(first.lifetime[1], (1 - f) * 2.0f + f * 4.0f);
+    EXPECT_FLOAT_EQ(first.startLifetime[1], first.lifetime[1]);
+    EXPECT_FLOAT_EQ(first.size[1], f * 3.0f);
+    EXPECT_EQ(first.position[1].x, 5.0f);
+    EXPECT_EQ(first.velocity[1].z, 1.0f);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ(first.randomSeed[i], second.randomSeed[i]);
+        EXPECT_EQ(first.lifetime[i], second.lifetime[i]);
+    }
+    EXPECT_NE(first.randomSeed[1], first.randomSeed[2]);
+}
