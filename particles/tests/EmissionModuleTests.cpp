@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "particles/EmissionModules.h"
@@ -87,12 +88,24 @@ TEST(EmissionModule, ReadClampsHold)
     EXPECT_EQ(readEmission.count[3], 30);
     EXPECT_EQ(readEmission.CountBursts(0.0f, 1.0f), 120);
 
+    // A rate too large to count owes at most the per-step cap; one that is not a number owes none.
+    EmissionModule huge = RateModule(3e38f);
+    EmissionAccumulator accumulator;
+    int total = 0, rateCount = 0;
+    huge.Emit(accumulator, total, rateCount, Vector3f(), 0.0f, 2.0f, 2.0f, 5.0f);
+    EXPECT_EQ(rateCount, 1000000000);
+    huge.rate.scalar = std::nanf("");
+    huge.Emit(accumulator, total, rateCount, Vector3f(), 2.0f, 2.5f, 0.5f, 5.0f);
+    EXPECT_EQ(rateCount, 0);
+    EXPECT_EQ(accumulator.carry, 0.0f);
+
     struct Case
     {
         float lifetime, expectedLifetime;
         int maxParticles, expectedMax;
     };
-    const Case cases[] = {{0.01f, 0.05f, -5, 0}, {1e6f, 100000.0f, 20, 20}, {2.0f, 2.0f, 0, 0}};
+    const Case cases[] = {{0.01f, 0.05f, -5, 0}, {1e6f, 100000.0f, 20, 20}, {2.0f, 2.0f, 0, 0},
+                          {std::nanf(""), 0.05f, 1, 1}};
     for (const Case& c : cases)
     {
         InitialModule initial;
