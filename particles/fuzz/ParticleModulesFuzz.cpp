@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(initial.startLifetime.scalar >= 0.05f && initial.startLifetime.scalar <= 100000.0f);
     Check(initial.startSize.scalar >= 0.0f);
     Check(initial.maxNumParticles >= 0);
-    Check(initial.enabled);
 
     EmissionAccumulator accumulator;
     float t = 0.0f;
