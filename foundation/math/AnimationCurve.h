@@ -183,6 +183,16 @@ public:
     void FindSegment(const Cache& cache, float t, int& lhs, int& rhs) const;
     // Fills cache with the Hermite cubic between keys lhs and rhs, its span shifted by timeOffset.
     void UpdateSegmentCache(Cache& cache, int lhs, int rhs, float timeOffset) const;
+    // The Hermite cubic (a, b, c, d) between keys lhs and rhs in x = t - (lhs key's time +
+    // timeOffset), the span taken as at least 1e-4 long; stepped spans give the constant lhs value.
+    // Leaves both caches alone.
+    void GetSpanPolynomial(T out[4], int lhs, int rhs, float timeOffset) const
+    {
+        Cache span;
+        UpdateSegmentCache(span, lhs, rhs, timeOffset);
+        for (int i = 0; i < 4; ++i)
+            out[i] = span.coeff[i];
+    }
 
 private:
     static int ToScriptWrapMode(int stored)
