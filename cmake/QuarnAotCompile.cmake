@@ -32,6 +32,17 @@ endif()
 get_filename_component(_name ${ASSEMBLY} NAME_WLE)
 string(REPLACE ";" "," _aot_options "${AOT_OPTIONS}")
 
+# Runs one step of a compile (the command in ARGN). On failure, or when `expect` names a file the
+# step did not write, removes the temporary folder and stops with the step's output; sets _step_out.
+function(_aot_step tmp what expect)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(NOT _rc EQUAL 0 OR (NOT expect STREQUAL "" AND NOT EXISTS ${expect}))
+    file(REMOVE_RECURSE ${tmp})
+    message(FATAL_ERROR "${what} of ${ASSEMBLY} failed (${_rc}):\n${_out}")
+  endif()
+  set(_step_out "${_out}" PARENT_SCOPE)
+endfunction()
+
 # Runs the compiler into a fresh folder under <parent>; sets _compiled to the finished object.
 function(_aot_compile parent)
   # Unique per build tree and per run: builds of several trees may share the cache.
@@ -46,37 +57,14 @@ function(_aot_compile parent)
   if(DEFINED MONO_PATH)
     set(_cmd ${CMAKE_COMMAND} -E env MONO_PATH=${MONO_PATH} ${_cmd})
   endif()
-  execute_process(
-    COMMAND ${_cmd}
-    RESULT_VARIABLE _rc
-    OUTPUT_VARIABLE _out
-    ERROR_VARIABLE _out)
-  if(NOT _rc EQUAL 0 OR NOT EXISTS ${_tmp}/${_name}.s)
-    file(REMOVE_RECURSE ${_tmp})
-    message(FATAL_ERROR "AOT compilation of ${ASSEMBLY} failed (${_rc}):\n${_out}")
+  _aot_step(${_tmp} "AOT compilation" ${_tmp}/${_name}.s ${_cmd})
+  _aot_step(${_tmp} "Correcting the AOT module" "" ${PYTHON} ${FIXUP} ${ASSEMBLY} ${_tmp}/${_name}.s)
+  if(NOT _step_out STREQUAL "")
+    string(STRIP "${_step_out}" _step_out)
+    message(STATUS "${_step_out}")
   endif()
-  execute_process(
-    COMMAND ${PYTHON} ${FIXUP} ${ASSEMBLY} ${_tmp}/${_name}.s
-    RESULT_VARIABLE _rc
-    OUTPUT_VARIABLE _out
-    ERROR_VARIABLE _out)
-  if(NOT _rc EQUAL 0)
-    file(REMOVE_RECURSE ${_tmp})
-    message(FATAL_ERROR "Correcting the AOT module of ${ASSEMBLY} failed:\n${_out}")
-  endif()
-  if(NOT _out STREQUAL "")
-    string(STRIP "${_out}" _out)
-    message(STATUS "${_out}")
-  endif()
-  execute_process(
-    COMMAND ${ASSEMBLER} ${ASSEMBLER_FLAGS} -o ${_tmp}/${_name}.o ${_tmp}/${_name}.s
-    RESULT_VARIABLE _rc
-    OUTPUT_VARIABLE _out
-    ERROR_VARIABLE _out)
-  if(NOT _rc EQUAL 0 OR NOT EXISTS ${_tmp}/${_name}.o)
-    file(REMOVE_RECURSE ${_tmp})
-    message(FATAL_ERROR "Assembling the AOT module of ${ASSEMBLY} failed (${_rc}):\n${_out}")
-  endif()
+  _aot_step(${_tmp} "Assembling the AOT module" ${_tmp}/${_name}.o
+            ${ASSEMBLER} ${ASSEMBLER_FLAGS} -o ${_tmp}/${_name}.o ${_tmp}/${_name}.s)
   file(REMOVE ${_tmp}/${_name}.s)
   set(_compiled ${_tmp}/${_name}.o PARENT_SCOPE)
   set(_compiled_tmp ${_tmp} PARENT_SCOPE)
