@@ -1,19 +1,27 @@
 # cmake -P script: compiles one assembly ahead of time into a static object.
 #   -DMONO=<mono> -DMONO_OPTIONS=<list> -DAOT_OPTIONS=<list> -DASSEMBLY=<dll> -DOUTPUT=<object>
+#   -DPYTHON=<python3> -DFIXUP=<scripts/aot_method_table_fixup.py>
+#   -DASSEMBLER=<as> -DASSEMBLER_FLAGS=<list>
 #   [-DMONO_PATH=<folder>]   where the assembly's own references are found
 #   [-DCACHE_DIR=<folder>]   keep the object in this machine-wide cache
 #
 # Without CACHE_DIR the object is compiled into a temporary name beside OUTPUT and renamed, so an
 # interrupted compile never leaves a partial OUTPUT that looks current.
 #
+# The compiler writes assembler text (`asmonly`), which scripts/aot_method_table_fixup.py corrects
+# (the compiler counts the wrapper of every internal call as an extra method at the end of the
+# method table although it compiles it into the internal call's own slot; left alone, the runtime
+# would never look up as many of the assembly's last methods), and the assembler turns it into the
+# object, as the compiler itself would.
+#
 # With CACHE_DIR the object is looked up as <CACHE_DIR>/<name>-<key>.o, where the key hashes the
 # full runtime version text (AOT code only loads into the exact runtime build that produced it), the
-# options and the assembly's content. A miss compiles into a private temporary folder inside the
-# cache and renames the finished object into place: a file under the final name is always complete,
+# options, the correction script and the assembly's content. A miss compiles into a private
+# temporary folder inside the cache and renames the finished object into place: a file under the final name is always complete,
 # and concurrent builds at worst compile the same object twice. OUTPUT is then hard-linked (copied
 # across file systems) from the cache; when OUTPUT already holds the same key it is left untouched.
 
-foreach(_v MONO ASSEMBLY OUTPUT AOT_OPTIONS)
+foreach(_v MONO ASSEMBLY OUTPUT AOT_OPTIONS PYTHON FIXUP ASSEMBLER)
   if(NOT DEFINED ${_v} OR "${${_v}}" STREQUAL "")
     message(FATAL_ERROR "QuarnAotCompile: ${_v} not set")
   endif()
@@ -23,6 +31,17 @@ if(NOT EXISTS ${ASSEMBLY})
 endif()
 get_filename_component(_name ${ASSEMBLY} NAME_WLE)
 string(REPLACE ";" "," _aot_options "${AOT_OPTIONS}")
+
+# Runs one step of a compile (the command in ARGN). On failure, or when `expect` names a file the
+# step did not write, removes the temporary folder and stops with the step's output; sets _step_out.
+function(_aot_step tmp what expect)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+  if(NOT _rc EQUAL 0 OR (NOT expect STREQUAL "" AND NOT EXISTS ${expect}))
+    file(REMOVE_RECURSE ${tmp})
+    message(FATAL_ERROR "${what} of ${ASSEMBLY} failed (${_rc}):\n${_out}")
+  endif()
+  set(_step_out "${_out}" PARENT_SCOPE)
+endfunction()
 
 # Runs the compiler into a fresh folder under <parent>; sets _compiled to the finished object.
 function(_aot_compile parent)
@@ -34,19 +53,19 @@ function(_aot_compile parent)
   file(REMOVE_RECURSE ${_tmp})
   file(MAKE_DIRECTORY ${_tmp})
   set(_cmd ${MONO} ${MONO_OPTIONS}
-           --aot=${_aot_options},temp-path=${_tmp},outfile=${_tmp}/${_name}.o ${ASSEMBLY})
+           --aot=${_aot_options},asmonly,temp-path=${_tmp},outfile=${_tmp}/${_name}.s ${ASSEMBLY})
   if(DEFINED MONO_PATH)
     set(_cmd ${CMAKE_COMMAND} -E env MONO_PATH=${MONO_PATH} ${_cmd})
   endif()
-  execute_process(
-    COMMAND ${_cmd}
-    RESULT_VARIABLE _rc
-    OUTPUT_VARIABLE _out
-    ERROR_VARIABLE _out)
-  if(NOT _rc EQUAL 0 OR NOT EXISTS ${_tmp}/${_name}.o)
-    file(REMOVE_RECURSE ${_tmp})
-    message(FATAL_ERROR "AOT compilation of ${ASSEMBLY} failed (${_rc}):\n${_out}")
+  _aot_step(${_tmp} "AOT compilation" ${_tmp}/${_name}.s ${_cmd})
+  _aot_step(${_tmp} "Correcting the AOT module" "" ${PYTHON} ${FIXUP} ${ASSEMBLY} ${_tmp}/${_name}.s)
+  if(NOT _step_out STREQUAL "")
+    string(STRIP "${_step_out}" _step_out)
+    message(STATUS "${_step_out}")
   endif()
+  _aot_step(${_tmp} "Assembling the AOT module" ${_tmp}/${_name}.o
+            ${ASSEMBLER} ${ASSEMBLER_FLAGS} -o ${_tmp}/${_name}.o ${_tmp}/${_name}.s)
+  file(REMOVE ${_tmp}/${_name}.s)
   set(_compiled ${_tmp}/${_name}.o PARENT_SCOPE)
   set(_compiled_tmp ${_tmp} PARENT_SCOPE)
 endfunction()
@@ -65,7 +84,8 @@ if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "QuarnAotCompile: `${MONO} --version` failed")
 endif()
 file(SHA256 ${ASSEMBLY} _content)
-string(SHA256 _key "${_version}|${MONO_OPTIONS}|${AOT_OPTIONS}|${_content}")
+file(SHA256 ${FIXUP} _fixup)
+string(SHA256 _key "${_version}|${MONO_OPTIONS}|${AOT_OPTIONS}|${ASSEMBLER_FLAGS}|${_fixup}|${_content}")
 string(SUBSTRING ${_key} 0 20 _key)
 set(_cached ${CACHE_DIR}/${_name}-${_key}.o)
 set(_stamp ${OUTPUT}.key)

@@ -12,7 +12,8 @@
 #
 # quarn_aot_compile(<var> [SET <set>] ASSEMBLIES <names>...)
 #   Compiles each named assembly (ours or a class library) with
-#   `mono ${QUARN_AOT_MONO_OPTIONS} --aot=full,static` and sets, in the order given:
+#   `mono ${QUARN_AOT_MONO_OPTIONS} --aot=full,static` (its assembler text corrected by
+#   scripts/aot_method_table_fixup.py before it is assembled) and sets, in the order given:
 #     <var>_OBJECTS  the static objects to link
 #     <var>_SYMBOLS  the module-information symbol each object exports (mono_aot_module_<Name>_info,
 #                    every character outside [A-Za-z0-9] of the name replaced by '_')
@@ -62,6 +63,16 @@ set(QUARN_CLASS_LIBRARIES System.Core System mscorlib
 # every module, class libraries included, is compiled with it (a runtime option does not change AOT code).
 set(QUARN_AOT_MONO_OPTIONS -O=-float32)
 set(QUARN_AOT_OPTIONS full,static)
+# The compiler's assembler text is corrected before it is assembled (cmake/QuarnAotCompile.cmake),
+# so the build runs the assembler the compiler would run, with the compiler's flags.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(QUARN_AOT_ASSEMBLER as REQUIRED)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(QUARN_AOT_ASSEMBLER_FLAGS --64)
+else()
+  set(QUARN_AOT_ASSEMBLER_FLAGS "")
+endif()
+set(_QM_AOT_FIXUP ${PROJECT_SOURCE_DIR}/scripts/aot_method_table_fixup.py)
 
 if(DEFINED ENV{QUARN_AOT_CACHE} AND NOT "$ENV{QUARN_AOT_CACHE}" STREQUAL "")
   set(_qm_cache_default "$ENV{QUARN_AOT_CACHE}")
@@ -78,6 +89,13 @@ set(QUARN_MANAGED_DIR ${CMAKE_BINARY_DIR}/managed)
 set(QUARN_AOT_DIR ${QUARN_MANAGED_DIR}/aot)
 file(MAKE_DIRECTORY ${QUARN_AOT_DIR})
 set(_QM_AOT_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuarnAotCompile.cmake)
+# The options every AOT compile step passes to the script (a list-valued option stays one argument).
+string(REPLACE ";" "\\;" _qm_mono_options "${QUARN_AOT_MONO_OPTIONS}")
+string(REPLACE ";" "\\;" _qm_aot_options "${QUARN_AOT_OPTIONS}")
+string(REPLACE ";" "\\;" _qm_as_flags "${QUARN_AOT_ASSEMBLER_FLAGS}")
+set(_QM_AOT_ARGS -DMONO=${QUARN_MONO} -DMONO_OPTIONS=${_qm_mono_options} -DAOT_OPTIONS=${_qm_aot_options}
+                 -DPYTHON=${Python3_EXECUTABLE} -DFIXUP=${_QM_AOT_FIXUP}
+                 -DASSEMBLER=${QUARN_AOT_ASSEMBLER} -DASSEMBLER_FLAGS=${_qm_as_flags})
 
 function(_quarn_is_class_library name out)
   if(EXISTS ${QUARN_CLASS_LIBRARY_DIR}/${name}.dll)
@@ -163,10 +181,7 @@ function(_quarn_class_library_aot name out_object out_target)
   set(_obj ${QUARN_AOT_DIR}/${name}.dll.o)
   if(NOT TARGET ${_target})
     add_custom_target(${_target}
-      COMMAND ${CMAKE_COMMAND}
-              -DMONO=${QUARN_MONO}
-              "-DMONO_OPTIONS=${QUARN_AOT_MONO_OPTIONS}"
-              "-DAOT_OPTIONS=${QUARN_AOT_OPTIONS}"
+      COMMAND ${CMAKE_COMMAND} ${_QM_AOT_ARGS}
               -DASSEMBLY=${QUARN_CLASS_LIBRARY_DIR}/${name}.dll
               -DOUTPUT=${_obj}
               -DCACHE_DIR=${QUARN_AOT_CACHE}/${QUARN_MONO_VERSION}
@@ -208,15 +223,12 @@ function(_quarn_assembly_aot name set out_object out_target)
     endforeach()
     add_custom_command(
       OUTPUT ${_obj}
-      COMMAND ${CMAKE_COMMAND}
-              -DMONO=${QUARN_MONO}
-              "-DMONO_OPTIONS=${QUARN_AOT_MONO_OPTIONS}"
-              "-DAOT_OPTIONS=${QUARN_AOT_OPTIONS}"
+      COMMAND ${CMAKE_COMMAND} ${_QM_AOT_ARGS}
               -DASSEMBLY=${_dll}
               -DOUTPUT=${_obj}
               "-DMONO_PATH=${QUARN_MANAGED_DIR}"
               -P ${_QM_AOT_SCRIPT}
-      DEPENDS ${_dll} ${_asm_target} ${_closure} ${_lib_objects} ${_lib_targets} ${QUARN_MONO} ${_QM_AOT_SCRIPT}
+      DEPENDS ${_dll} ${_asm_target} ${_closure} ${_lib_objects} ${_lib_targets} ${QUARN_MONO} ${_QM_AOT_SCRIPT} ${_QM_AOT_FIXUP}
       COMMENT "AOT module ${name}"
       VERBATIM)
     add_custom_target(${_target} DEPENDS ${_obj})

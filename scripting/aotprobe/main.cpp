@@ -18,9 +18,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "scripting/aotprobe/ProbeSupport.h"
 #include "QuarnAotModules.h"
 #include "scripting/ScriptingThreads.h"
 
@@ -37,28 +37,6 @@ int Probe_Ping(int value)
     return value + 1;
 }
 
-// The folder beside bin/ that the build writes assemblies to.
-std::string DefaultManagedDir()
-{
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return "managed";
-    return (exe.parent_path().parent_path() / "managed").string();
-}
-
-// Formats a managed exception for the result line.
-std::string DescribeException(MonoObject* exception)
-{
-    MonoObject* inner = nullptr;
-    MonoString* text = mono_object_to_string(exception, &inner);
-    if (text == nullptr || inner != nullptr)
-        return "(exception without description)";
-    char* utf8 = mono_string_to_utf8(text);
-    std::string result = utf8 != nullptr ? utf8 : "";
-    mono_free(utf8);
-    return result;
-}
 
 } // namespace
 
@@ -73,7 +51,7 @@ extern "C" __attribute__((visibility("default"))) int quarn_aotprobe_export(int 
 int main(int argc, char** argv)
 {
     bool jit = false;
-    std::string managedDir = DefaultManagedDir();
+    std::string managedDir = quarn_probe::DefaultManagedDir();
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--jit") == 0)
@@ -141,7 +119,7 @@ int main(int argc, char** argv)
     if (exception != nullptr || boxed == nullptr)
     {
         std::printf("aotprobe: FAILED (managed exception: %s)\n",
-                    exception != nullptr ? DescribeException(exception).c_str() : "no result");
+                    exception != nullptr ? quarn_probe::DescribeException(exception).c_str() : "no result");
         return 1;
     }
     // Value-type results come back boxed.
