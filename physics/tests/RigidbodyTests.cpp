@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "foundation/tests/ConsoleCapture.h"
+#include "physics/ConstantForce.h"
 #include "physics/Rigidbody.h"
 #include "physics/tests/PhysicsTestScene.h"
+#include "player/ComponentRequirements.h"
 #include "player/TimeManager.h"
 
 namespace
@@ -198,5 +200,41 @@ TEST_F(Rigidbodies, DepthListsInterpolationAndRootMotion)
     RootMotionData replace{Vector3f(0, 0.5f, 0), Quaternionf::identity(), 0, false};
     body->ApplyRootMotion(replace);
     EXPECT_NEAR(body->GetVelocity().y, 0.5f * inverseDelta, 1e-4f) << "weight 0 replaces it";
+}
+TEST_F(Rigidbodies, ConstantForcePushesOnlyADynamicBody)
+{
+    Rigidbody* body = BoxBody(Vector3f(0, 10, 0));
+    body->SetMass(2);
+    Rigidbody* kinematic = BoxBody(Vector3f(5, 10, 0));
+    kinematic->SetIsKinematic(true);
+    ConstantForce* held = static_cast<ConstantForce*>(CreateObjectOfClass(ConstantForce::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(held, nullptr) << "the class is registered";
+    held->ResetDefaults();
+    DestroyObjectImmediate(held);
+
+    auto pushes = [&](Rigidbody* target) {
+        Quarn::GameObject& gameObject = target->GetGameObject();
+        ConstantForce* force = static_cast<ConstantForce*>(AddComponentByName(gameObject, "ConstantForce", nullptr));
+        force->m_Force = Vector3f(0, 19.62f, 0);
+        return force;
+    };
+    ConstantForce* onBody = pushes(body);
+    ConstantForce* onKinematic = pushes(kinematic);
+    for (int i = 0; i < 100; ++i)
+    {
+        onBody->FixedUpdate();
+        onKinematic->FixedUpdate();
+        PhysicsManager::FixedUpdate();
+    }
+    EXPECT_NEAR(body->GetPosition().y, 10, 1e-4f);
+    EXPECT_EQ(kinematic->GetPosition().y, 10);
+    EXPECT_EQ(kinematic->GetVelocity(), Vector3f(0, 0, 0));
+
+    ConsoleCapture console;
+    ConstantForce* alone = static_cast<ConstantForce*>(CreateObjectOfClass(ConstantForce::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    alone->FixedUpdate();
+    alone->FixedUpdate();
+    EXPECT_EQ(console.CountContaining("ConstantForce requires a Rigidbody component, but non is present."), 2);
+    DestroyObjectImmediate(alone);
 }
 }  // namespace
