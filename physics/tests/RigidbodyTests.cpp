@@ -83,6 +83,11 @@ TEST_F(Rigidbodies, BoxAndSphereFallExactlyAndComeToRest)
     EXPECT_EQ(box->GetActor()->getNbShapes(), 1u) << "the collider joined the body";
     EXPECT_EQ(static_cast<Collider*>(Quarn::FindComponentOfClass(box->GetGameObject(), kColliderClassID))->GetRigidbody(), box);
 
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0, 20, 0), Vector3f(0, -1, 0)), INFINITY, hit, -1)) << "bodies are ray cast";
+    EXPECT_NEAR(hit.point.y, 5.5f, 1e-4f);
+    EXPECT_EQ(static_cast<Collider*>(hit.collider)->GetRigidbody(), box);
+
     Steps(10);
     const float fall = 9.81f * 0.02f * 0.02f * 55;
     EXPECT_NEAR(box->GetTransformPtr()->GetPosition().y, 5 - fall, 2e-5f);

@@ -936,7 +936,7 @@ struct NxSceneImpl
                 if (stopped)
                     return false;
                 const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+                const NxShapeImpl* shape = object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr;
                 if (shape == nullptr || !Accepts(*shape, type, groups) || (shape->flags & NX_SF_DISABLE_RAYCASTING))
                     return true;
                 if (!(*visit)(*shape))
@@ -1882,7 +1882,7 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType type
             if (count >= capacity)
                 return false;
             const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+            const NxShapeImpl* shape = object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr;
             if (shape == nullptr || !NxSceneImpl::Accepts(*shape, type, groups))
                 return true;
             NxBounds3 b;
