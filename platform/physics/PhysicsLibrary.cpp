@@ -936,12 +936,22 @@ struct NxSceneImpl
                 if (stopped)
                     return false;
                 const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                const NxShapeImpl* shape = object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr;
+                if (object->getUserIndex() == kBodyObject)
+                {
+                    for (const NxShapeImpl* child : static_cast<const NxBodyImpl*>(object->getUserPointer())->children)
+                        if (!stopped)
+                            Consider(child);
+                    return !stopped;
+                }
+                Consider(object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr);
+                return !stopped;
+            }
+            void Consider(const NxShapeImpl* shape)
+            {
                 if (shape == nullptr || !Accepts(*shape, type, groups) || (shape->flags & NX_SF_DISABLE_RAYCASTING))
-                    return true;
+                    return;
                 if (!(*visit)(*shape))
                     stopped = true;
-                return !stopped;
             }
         } callback;
         callback.visit = &visit;
@@ -991,11 +1001,19 @@ void NxShapeImpl::Changed()
 
 void NxShapeImpl::ApplyObjectFlags()
 {
-    int collisionFlags = actor != nullptr && actor->isDynamic() ? btCollisionObject::CF_KINEMATIC_OBJECT
-                                                                 : btCollisionObject::CF_STATIC_OBJECT;
+    int collisionFlags = body != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (IsTrigger() || InCompound())
         collisionFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     object.setCollisionFlags(collisionFlags);
+    // A body's solid shape has no object of its own in the world: the body's compound collides
+    // for it and ray and box queries reach it through the body.
+    btCollisionWorld& collisionWorld = scene->impl()->world;
+    const bool inWorld = object.getBroadphaseHandle() != nullptr;
+    if (InCompound() && inWorld)
+        collisionWorld.removeCollisionObject(&object);
+    else if (!InCompound() && !inWorld)
+        collisionWorld.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
+                                          btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
 }
 
 void NxScene::simulate(NxReal elapsedTime)
@@ -1153,11 +1171,9 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
     return shape;
 }
 
-void AddShapeObject(NxSceneImpl* scene, NxShapeImpl* shape)
+void AddShapeObject(NxSceneImpl*, NxShapeImpl* shape)
 {
     shape->ApplyObjectFlags();
-    scene->world.addCollisionObject(&shape->object, btBroadphaseProxy::StaticFilter,
-                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
 }
 }  // namespace
 
@@ -1879,19 +1895,26 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType type
         NxBounds3 box;
         bool process(const btBroadphaseProxy* proxy) override
         {
-            if (count >= capacity)
-                return false;
             const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const NxShapeImpl* shape = object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr;
-            if (shape == nullptr || !NxSceneImpl::Accepts(*shape, type, groups))
-                return true;
+            if (object->getUserIndex() == kBodyObject)
+            {
+                for (const NxShapeImpl* child : static_cast<const NxBodyImpl*>(object->getUserPointer())->children)
+                    Consider(child);
+                return count < capacity;
+            }
+            Consider(object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr);
+            return count < capacity;
+        }
+        void Consider(const NxShapeImpl* shape)
+        {
+            if (count >= capacity || shape == nullptr || !NxSceneImpl::Accepts(*shape, type, groups))
+                return;
             NxBounds3 b;
             shape->shape.getWorldBounds(b);
             if (b.min.x > box.max.x || b.max.x < box.min.x || b.min.y > box.max.y || b.max.y < box.min.y ||
                 b.min.z > box.max.z || b.max.z < box.min.z)
-                return true;
+                return;
             out[count++] = const_cast<NxShape*>(&shape->shape);
-            return true;
         }
     } callback;
     callback.type = type;
