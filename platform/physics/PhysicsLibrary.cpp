@@ -1044,6 +1044,8 @@ void NxSceneImpl::Report(NxReal dt)
     for (int m = 0; m < dispatch->getNumManifolds(); ++m)
     {
         const btPersistentManifold* manifold = dispatch->getManifoldByIndexInternal(m);
+        ContactState* state = nullptr;
+        bool wanted = false;
         for (int c = 0; c < manifold->getNumContacts(); ++c)
         {
             const btManifoldPoint& point = manifold->getContactPoint(c);
@@ -1059,10 +1061,10 @@ void NxSceneImpl::Report(NxReal dt)
                     continue;
                 NxShapeImpl* trigger = a->IsTrigger() ? a : b;
                 NxShapeImpl* other = trigger == a ? b : a;
-                TriggerState& state = triggers[{trigger->serial, other->serial}];
-                state.trigger = trigger;
-                state.other = other;
-                state.seen = true;
+                TriggerState& overlap = triggers[{trigger->serial, other->serial}];
+                overlap.trigger = trigger;
+                overlap.other = other;
+                overlap.seen = true;
                 break;  // one touching point is enough for an overlap
             }
             btVector3 normal = point.m_normalWorldOnB;  // from b towards a
@@ -1071,17 +1073,26 @@ void NxSceneImpl::Report(NxReal dt)
                 std::swap(a, b);
                 normal = -normal;
             }
-            ContactState& state = contacts[{a->actor->m_Serial, b->actor->m_Serial}];
-            state.actors[0] = a->actor;
-            state.actors[1] = b->actor;
-            state.seen = true;
+            // One manifold is one pair of actors: its state is looked up once.
+            if (state == nullptr)
+            {
+                state = &contacts[{a->actor->m_Serial, b->actor->m_Serial}];
+                state->actors[0] = a->actor;
+                state->actors[1] = b->actor;
+                state->seen = true;
+                const NxCollisionGroup g0 = a->actor->getGroup(), g1 = b->actor->getGroup();
+                wanted = g0 < 32 && g1 < 32 && pairFlags[g0][g1] != 0;
+            }
+            if (!wanted)
+                continue;  // nobody listens: the pair's touching state is all that is kept
+            ContactState& contact = *state;
             const btVector3 at = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
-            state.points.push_back(NxContactPoint{{&a->shape, &b->shape}, FromBt(at), FromBt(normal), point.getDistance()});
+            contact.points.push_back(NxContactPoint{{&a->shape, &b->shape}, FromBt(at), FromBt(normal), point.getDistance()});
             if (dt > 0)
             {
                 const btVector3 force = normal * (point.getAppliedImpulse() / dt);
-                state.normalForce = NxVec3{state.normalForce.x + force.x(), state.normalForce.y + force.y(),
-                                           state.normalForce.z + force.z()};
+                contact.normalForce = NxVec3{contact.normalForce.x + force.x(), contact.normalForce.y + force.y(),
+                                             contact.normalForce.z + force.z()};
             }
         }
     }
