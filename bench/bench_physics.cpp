@@ -8,18 +8,29 @@
 //                         same shapes (the baseline; goal: the engine within 1.5x)
 //   BM_RaycastSeparate    IRaycast::Raycast per segment (what a caller without the batch does)
 //   BM_RaycastBatch       the same segments as one IRaycast::RaycastBatch (must beat the above)
+//
+// Rigid bodies: 1,000 unit boxes (a 10 x 10 x 10 grid, 1.5 apart, from y 1) settling on a static
+// floor for 600 steps of 0.02; one run each, reported per step.
+//   BM_EngineBodiesSettle      Rigidbody components over the physics layer, with the pose
+//                              write-back and the reports (PhysicsManager::FixedUpdate)
+//   BM_BareBulletBodiesSettle  the same bodies in a bare Bullet dynamics world (the baseline; goal:
+//                              the engine within 1.15x)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
 #include "core/EngineRuntime.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/math/Ray.h"
 #include "physics/PhysicsManager.h"
+#include "physics/Rigidbody.h"
+#include "player/TimeManager.h"
 #include "physics/colliders/MeshCollider.h"
 #include "physics/colliders/PrimitiveColliders.h"
 #include "player/GameObjectUtility.h"
@@ -79,6 +90,18 @@ std::vector<Ray> MakeRays()
     return rays;
 }
 
+void EnsureRuntime()
+{
+    static bool started = [] {
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        return true;
+    }();
+    (void)started;
+}
+
 struct EngineScene
 {
     std::vector<Ray> rays = MakeRays();
@@ -87,10 +110,7 @@ struct EngineScene
 
     EngineScene()
     {
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
+        EnsureRuntime();
         for (int i = 0; i < 256; ++i)
         {
             Quarn::GameObject* box = CreateGameObjectWithComponents("box", {"Transform", "BoxCollider"});
@@ -232,6 +252,81 @@ void BM_RaycastBatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRayCount);
 }
 BENCHMARK(BM_RaycastBatch)->Unit(benchmark::kMillisecond);
+constexpr int kBodyCount = 1000;
+constexpr int kSettleSteps = 600;
+constexpr float kStep = 0.02f;
+
+Vector3f BodyPosition(int i)
+{
+    return Vector3f(1000 + (i % 10) * 1.5f, 1 + ((i / 10) % 10) * 1.5f, (i / 100) * 1.5f);
+}
+
+void BM_EngineBodiesSettle(benchmark::State& state)
+{
+    EnsureRuntime();
+    if (GetTimeManagerPtr() == nullptr)
+    {
+        TimeManager* time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+        time->ResetDefaults();
+        SetManagerAt(kTimeManager, time);
+    }
+    GetTimeManager().SetFixedDeltaTime(kStep);
+    std::vector<Quarn::GameObject*> made;
+    Quarn::GameObject* floor = CreateGameObjectWithComponents("floor", {"Transform", "BoxCollider"});
+    floor->QueryTransform()->SetPosition(Vector3f(1007, -0.5f, 7));
+    static_cast<BoxCollider*>(Quarn::FindComponentOfClass(*floor, BoxCollider::kClassID))->SetSize(Vector3f(100, 1, 100));
+    made.push_back(floor);
+    for (int i = 0; i < kBodyCount; ++i)
+    {
+        Quarn::GameObject* box = CreateGameObjectWithComponents("body", {"Transform", "BoxCollider", "Rigidbody"});
+        box->QueryTransform()->SetPosition(BodyPosition(i));
+        made.push_back(box);
+    }
+    for (auto _ : state)
+        for (int step = 0; step < kSettleSteps; ++step)
+            PhysicsManager::FixedUpdate();
+    state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (Quarn::GameObject* gameObject : made)
+        DestroyObjectImmediate(gameObject);
+}
+BENCHMARK(BM_EngineBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BareBulletBodiesSettle(benchmark::State& state)
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btBoxShape floorShape(btVector3(50, 0.5f, 50));
+    floorShape.setMargin(0.04f);
+    btRigidBody floor(0, nullptr, &floorShape);
+    floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1007, -0.5f, 7)));
+    floor.setFriction(0.6f);
+    world.addRigidBody(&floor);
+    btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    boxShape.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < kBodyCount; ++i)
+    {
+        bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia));
+        const Vector3f p = BodyPosition(i);
+        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+        bodies.back()->setDamping(0, 0.05f);
+        bodies.back()->setFriction(0.6f);
+        world.addRigidBody(bodies.back().get());
+    }
+    for (auto _ : state)
+        for (int step = 0; step < kSettleSteps; ++step)
+            world.stepSimulation(kStep, 0);
+    state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto& body : bodies)
+        world.removeRigidBody(body.get());
+    world.removeRigidBody(&floor);
+}
+BENCHMARK(BM_BareBulletBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 BENCHMARK_MAIN();

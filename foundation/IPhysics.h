@@ -30,6 +30,9 @@ public:
     virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
     // Destroys cooked data; null is ignored.
     virtual void ReleaseCookedData(PhysicsCookedMesh* cooked) = 0;
+    // The managed collision object (a ScriptingObjectPtr) for a collision message's record, as
+    // the record's current receiver sees it; null without scripting.
+    virtual void* ConvertCollisionToManaged(void* record) { return nullptr; }
 };
 
 // Null when the physics module is not installed. The installed object stays the module's.

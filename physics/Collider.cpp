@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/math/Ray.h"
 #include "physics/PhysicMaterial.h"
+#include "physics/Rigidbody.h"
 
 bool PoseFromMatrix(const Matrix4x4f& matrix, NxMat34& out)
 {
@@ -67,9 +68,17 @@ void Collider::Deactivate(int deactivateOperation)
     Super::Deactivate(deactivateOperation);
 }
 
-Rigidbody* Collider::FindNewAttachedRigidbody(Rigidbody*)
+Rigidbody* Collider::FindNewAttachedRigidbody(Rigidbody* ignoreRigidbody)
 {
-    // No rigid body component exists yet: every collider sits on a static actor.
+    for (Transform* transform = GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    {
+        Quarn::GameObject* gameObject = transform->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        Rigidbody* body = static_cast<Rigidbody*>(Quarn::FindComponentOfClass(*gameObject, kRigidbodyClassID));
+        if (body != nullptr && body != ignoreRigidbody && gameObject->IsActiveInHierarchy())
+            return body;
+    }
     return nullptr;
 }
 
@@ -101,7 +110,7 @@ bool Collider::FinalizeCreate(NxShapeDesc& desc, bool applyMaterial, Rigidbody* 
         if (!RaycastsHitTriggers())
             desc.shapeFlags |= NX_SF_DISABLE_RAYCASTING;
     }
-    FindNewAttachedRigidbody(ignoreRigidbody);
+    Rigidbody* body = FindNewAttachedRigidbody(ignoreRigidbody);
     desc.userData = this;
     if (applyMaterial)
         desc.materialIndex = (NxMaterialIndex)MaterialIndexOf(m_Material);
@@ -112,6 +121,8 @@ bool Collider::FinalizeCreate(NxShapeDesc& desc, bool applyMaterial, Rigidbody* 
                    "", __LINE__, kLogModeError, GetInstanceID(), 0);
         return false;
     }
+    if (body != nullptr)
+        return FinalizeCreateOnBody(desc, *body);
     NxActorDesc actorDesc;
     actorDesc.shape = &desc;
     NxActor* actor = scene->createActor(actorDesc);
@@ -127,14 +138,65 @@ bool Collider::FinalizeCreate(NxShapeDesc& desc, bool applyMaterial, Rigidbody* 
     return true;
 }
 
+bool Collider::FinalizeCreateOnBody(NxShapeDesc& desc, Rigidbody& body)
+{
+    if (body.GetCollisionDetectionMode() != 0)
+    {
+        if (body.GetCollisionDetectionMode() == 2)
+            desc.shapeFlags |= NX_SF_DYNAMIC_DYNAMIC_CCD;
+        desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+    }
+    body.Create(true);
+    Transform* transform = GetTransformPtr();
+    Transform* bodyTransform = body.GetTransformPtr();
+    NxActor* actor = body.GetActor();
+    if (actor == nullptr)
+    {
+        LogMessage("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?", 0, "",
+                   __LINE__, kLogModeError, GetInstanceID(), 0);
+        return false;
+    }
+    if (transform == nullptr || bodyTransform == nullptr ||
+        !GetRelativeToParentPositionAndRotation(*transform, *bodyTransform, desc.localPose))
+        return false;
+    m_Shape = actor->createShape(desc);
+    if (m_Shape == nullptr)
+        return false;
+    if (!m_IsTrigger)
+        body.UpdateMassDistribution();
+    return true;
+}
+
+void Collider::UpdateRigidbodyMass()
+{
+    if (Rigidbody* body = GetRigidbody())
+        body->UpdateMassDistribution();
+}
+
+bool Collider::SetPoseOnBody()
+{
+    Rigidbody* body = GetRigidbody();
+    Transform* transform = GetTransformPtr();
+    if (body == nullptr || transform == nullptr || body->GetTransformPtr() == nullptr)
+        return false;
+    NxMat34 relative;
+    if (GetRelativeToParentPositionAndRotation(*transform, *body->GetTransformPtr(), relative))
+        m_Shape->setLocalPose(relative);
+    return true;
+}
+
 void Collider::Cleanup()
 {
     if (m_Shape == nullptr)
         return;
     NxCCDSkeleton* skeleton = m_Shape->getCCDSkeleton();
+    NxShape* shape = m_Shape;
     NxActor& actor = m_Shape->getActor();
     m_Shape = nullptr;
-    actor.getScene().releaseActor(actor);
+    if (actor.isDynamic())
+        actor.releaseShape(*shape);
+    else
+        actor.getScene().releaseActor(actor);
     if (skeleton != nullptr && PhysicsManager::GetSDK() != nullptr)
         PhysicsManager::GetSDK()->releaseCCDSkeleton(*skeleton);
 }
@@ -222,7 +284,7 @@ bool Collider::GetRelativeToParentPositionAndRotation(Transform& transform, Tran
 void Collider::FetchPoseFromTransform()
 {
     Transform* transform = GetTransformPtr();
-    if (m_Shape == nullptr || transform == nullptr)
+    if (m_Shape == nullptr || transform == nullptr || SetPoseOnBody())
         return;
     Vector3f position;
     Quaternionf rotation;
@@ -233,15 +295,14 @@ void Collider::FetchPoseFromTransform()
 void Collider::SetStaticPoseWithCenter(const Vector3f& center)
 {
     Transform* transform = GetTransformPtr();
-    if (m_Shape == nullptr || transform == nullptr)
+    if (m_Shape == nullptr || transform == nullptr || SetPoseOnBody())
         return;
     m_Shape->setGlobalPose(MakePose(transform->GetRotation(), transform->TransformPoint(center)));
 }
 
 void Collider::TransformChanged(int changeMask)
 {
-    // A change of parent could move the shape to another body; with static actors only, the
-    // body found stays none.
+    // A change of parent can move the shape to another body.
     if (m_Shape != nullptr && (changeMask & 0x20) && GetRigidbody() != FindNewAttachedRigidbody(nullptr))
         ReCreate();
 }
@@ -261,7 +322,13 @@ AABB Collider::GetBounds()
 
 void Collider::UpdateCCDSkeleton()
 {
-    // Only shapes on a body with continuous collision get a skeleton; there are no bodies yet.
+    Rigidbody* body = GetRigidbody();
+    if (m_Shape == nullptr || body == nullptr || body->GetCollisionDetectionMode() == 0)
+        return;
+    NxCCDSkeleton* previous = m_Shape->getCCDSkeleton();
+    m_Shape->setCCDSkeleton(CreateCCDSkeleton(0.5f));
+    if (previous != nullptr && PhysicsManager::GetSDK() != nullptr)
+        PhysicsManager::GetSDK()->releaseCCDSkeleton(*previous);
 }
 
 bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit)
@@ -292,7 +359,9 @@ void OnForceRecreate(void* receiver, int, MessageData&)
 
 void OnTransformChanged(void* receiver, int, MessageData& data)
 {
-    static_cast<Collider*>(receiver)->TransformChanged(data.GetInt());
+    // The manager's own pose write-back moves bodies, not shapes relative to them.
+    if (PhysicsManager::IsTransformSyncEnabled())
+        static_cast<Collider*>(receiver)->TransformChanged(data.GetInt());
 }
 }  // namespace
 

@@ -14,9 +14,9 @@ class Rigidbody;
 class Transform;
 struct Ray;
 
-// The base of the 3D colliders (class 56, abstract): at most one physics-library shape, on a
-// static actor of its own in the main scene (rigid bodies come later, so FindNewAttachedRigidbody
-// finds none), with the shared settings (material, trigger, layer as shape group, contact-report
+// The base of the 3D colliders (class 56, abstract): at most one physics-library shape, on the
+// actor of the nearest active Rigidbody at or above its game object, or on a static actor of its
+// own in the main scene, with the shared settings (material, trigger, layer as shape group, contact-report
 // group) and the shape life cycle. Derived classes supply the shape kind and its dimensions
 // through Create and FinalizeCreate. Failures are logged and leave the collider without a shape;
 // the next Create tries again. Main thread only.
@@ -68,12 +68,16 @@ public:
     // Create when the game object is active and the collider enabled; the shape (or null).
     NxShape* CreateIfNeeded();
     void CreateIfActiveAndEnabled(Rigidbody* ignoreRigidbody);
-    void UpdateRigidbodyMass() {}
+    // The body's mass properties after a change of this shape's size or trigger flag.
+    void UpdateRigidbodyMass();
     void UpdateCCDSkeleton();
 
 protected:
     // The one path by which a derived Create makes its shape. False when none was made.
     bool FinalizeCreate(NxShapeDesc& desc, bool applyMaterial, Rigidbody* ignoreRigidbody);
+    bool FinalizeCreateOnBody(NxShapeDesc& desc, Rigidbody& body);
+    // A shape on a body: its local pose from the transforms; false for a static shape.
+    bool SetPoseOnBody();
     Rigidbody* FindNewAttachedRigidbody(Rigidbody* ignoreRigidbody);
     void SetStaticPoseWithCenter(const Vector3f& center);
     bool GetRelativeToParentPositionAndRotationWithCenter(Transform& transform, Transform& bodyTransform,

@@ -2,6 +2,7 @@
 #include "core/ClassRegistry.h"
 #include "physics/Collider.h"
 #include "physics/PhysicsManager.h"
+#include "physics/Rigidbody.h"
 #include "physics/colliders/MeshCollider.h"
 #include "physics/colliders/PrimitiveColliders.h"
 #include "render/mesh/Mesh.h"
@@ -17,6 +18,11 @@ Collider& AsCollider(Object& object)
 BoxCollider& AsBox(Object& object)
 {
     return static_cast<BoxCollider&>(object);
+}
+
+Rigidbody& AsBody(Object& object)
+{
+    return static_cast<Rigidbody&>(object);
 }
 
 MeshCollider& AsMeshCollider(Object& object)
@@ -59,6 +65,12 @@ const PhysicsComponentAccess kAccess = {
     },
     [](const Ray& ray, float maxDistance, int layerMask) { return PhysicsManager::RaycastTest(ray, maxDistance, layerMask); },
     &RaycastAllHits,
+    [](Object& body) { return AsBody(body).GetVelocity(); },
+    [](Object& body, const Vector3f& force, int mode) { AsBody(body).AddForce(force, mode); },
+    [](Object& body, const Vector3f& torque, int mode) { AsBody(body).AddTorque(torque, mode); },
+    [](Object& body, const Vector3f& center) { AsBody(body).SetCenterOfMass(center); },
+    [](Object& body, const Vector3f& position) { AsBody(body).MovePosition(position); },
+    [](Object& body, const Quaternionf& rotation) { AsBody(body).MoveRotation(rotation); },
 };
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "physics/PhysicsManager.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,6 +19,10 @@
 #include "foundation/math/Ray.h"
 #include "physics/Collider.h"
 #include "physics/PhysicMaterial.h"
+#include "physics/Rigidbody.h"
+#include "core/Transform.h"
+#include "core/GameObject.h"
+#include "core/EngineMessages.h"
 #include "physics/PhysicsModule.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
@@ -253,20 +259,147 @@ void PhysicsManager::ApplyDefaultMaterial()
         defaults->loadFromDesc(desc);
 }
 
+namespace
+{
+std::vector<TriggerRecord> g_TriggerQueue;
+std::vector<CollisionRecord> g_ContactQueue;
+
+Vector3f ToVector(const NxVec3& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+
+Collider* ColliderOf(const NxShape* shape)
+{
+    return shape != nullptr ? static_cast<Collider*>(shape->userData) : nullptr;
+}
+
+// The library's callbacks only record; the messages go out after the step.
+class TriggerMessage : public NxUserTriggerReport
+{
+public:
+    void onTrigger(NxShape& triggerShape, NxShape& otherShape, NxShapeFlag status) override
+    {
+        g_TriggerQueue.push_back(TriggerRecord{(uint32_t)status, ColliderOf(&triggerShape), ColliderOf(&otherShape)});
+    }
+};
+
+class ContactMessage : public NxUserContactReport
+{
+public:
+    void onContactNotify(NxContactPair& pair, NxU32 events) override
+    {
+        g_ContactQueue.emplace_back();
+        CollisionRecord& record = g_ContactQueue.back();
+        record.events = events;
+        Vector3f velocity[2] = {Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+        for (int side = 0; side < 2; ++side)
+        {
+            NxActor* actor = pair.actors[side];
+            if (actor == nullptr)
+                continue;
+            (side == 0 ? record.body0 : record.body1) = static_cast<Rigidbody*>(actor->userData);
+            (side == 0 ? record.collider0 : record.collider1) = actor->getNbShapes() != 0 ? ColliderOf(actor->getShapes()[0]) : nullptr;
+            if (actor->isDynamic())
+                velocity[side] = ToVector(actor->getLinearVelocity());
+        }
+        record.normalForce = ToVector(pair.sumNormalForce);
+        record.frictionForce = ToVector(pair.sumFrictionForce);
+        record.relativeVelocity = velocity[0] - velocity[1];
+        record.points.reserve(pair.nbPoints);
+        for (NxU32 i = 0; i < pair.nbPoints; ++i)
+        {
+            const NxContactPoint& point = pair.points[i];
+            record.points.push_back(ContactPointRecord{ColliderOf(point.shapes[0]), ColliderOf(point.shapes[1]),
+                                                       ToVector(point.point), ToVector(point.normal)});
+        }
+    }
+};
+
+void SendTrigger(Quarn::GameObject* to, const EngineMessage& message, Collider* other)
+{
+    if (to == nullptr)
+        return;
+    MessageData data;
+    data.SetObject(other, kColliderClassID);
+    to->SendMessage(message, data);
+}
+
+Quarn::GameObject* GameObjectOf(Quarn::Component* component)
+{
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
+}
+
+// The component a body's or collider's side of a pair sends to: the body, else the collider.
+Quarn::Component* Receiver(Rigidbody* body, Collider* collider)
+{
+    return body != nullptr ? static_cast<Quarn::Component*>(body) : collider;
+}
+}  // namespace
+
 void PhysicsManager::InstallReportCallbacks()
 {
-    // Contacts, triggers and joint breaks are recorded once bodies exist; the scene keeps no
-    // callbacks until then.
     RemoveReportCallbacks();
+    if (g_Scene == nullptr)
+        return;
+    g_Scene->setUserTriggerReport(static_cast<NxUserTriggerReport*>(new TriggerMessage()));
+    g_Scene->setUserContactReport(static_cast<NxUserContactReport*>(new ContactMessage()));
 }
 
 void PhysicsManager::RemoveReportCallbacks()
 {
     if (g_Scene == nullptr)
         return;
+    delete static_cast<NxUserTriggerReport*>(g_Scene->getUserTriggerReport());
+    delete static_cast<NxUserContactReport*>(g_Scene->getUserContactReport());
     g_Scene->setUserTriggerReport(nullptr);
     g_Scene->setUserContactReport(nullptr);
     g_Scene->setUserNotify(nullptr);
+}
+
+void PhysicsManager::ProcessReports()
+{
+    SetImmediateDestroyForbidden(true);
+    for (size_t i = 0; i < g_TriggerQueue.size(); ++i)
+    {
+        const TriggerRecord record = g_TriggerQueue[i];
+        const EngineMessage& message = record.status == 2 ? kTriggerExit : record.status == 1 ? kTriggerEnter : kTriggerStay;
+        Collider* a = record.trigger;
+        Collider* b = record.other;
+        if (a == nullptr || b == nullptr)
+            continue;
+        Quarn::Component* ra = a->GetRigidbody() != nullptr ? static_cast<Quarn::Component*>(a->GetRigidbody()) : a;
+        Quarn::Component* rb = b->GetRigidbody() != nullptr ? static_cast<Quarn::Component*>(b->GetRigidbody()) : b;
+        SendTrigger(GameObjectOf(a), message, b);
+        SendTrigger(GameObjectOf(rb), message, a);
+        if (GameObjectOf(rb) != GameObjectOf(b) && b->GetIsTrigger())
+            SendTrigger(GameObjectOf(b), message, a);
+        if (GameObjectOf(ra) != GameObjectOf(a))
+            SendTrigger(GameObjectOf(ra), message, b);
+    }
+    g_TriggerQueue.clear();
+
+    static const EngineMessage* const kMessages[3] = {&kEnterContact, &kExitContact, &kStayContact};
+    for (size_t i = 0; i < g_ContactQueue.size(); ++i)
+    {
+        CollisionRecord& record = g_ContactQueue[i];
+        for (int bit = 0; bit < 3; ++bit)
+        {
+            if (!(record.events & (2u << bit)))
+                continue;
+            MessageData data;
+            data.type = kCollisionMessageParameter;
+            data.data = (intptr_t)&record;
+            record.flipped = false;
+            if (Quarn::GameObject* to = GameObjectOf(Receiver(record.body0, record.collider0)))
+                to->SendMessage(*kMessages[bit], data);
+            record.flipped = true;
+            if (Quarn::GameObject* to = GameObjectOf(Receiver(record.body1, record.collider1)))
+                to->SendMessage(*kMessages[bit], data);
+        }
+    }
+    g_ContactQueue.clear();
+    SetImmediateDestroyForbidden(false);
 }
 
 void PhysicsManager::CreateScene()
@@ -326,15 +459,106 @@ void PhysicsManager::RecreateSceneIfEmpty()
         manager->OnAfterLoad(kDefaultAwakeFromLoad);
 }
 
+namespace
+{
+constexpr int kDepthLists = 64;
+std::vector<Rigidbody*> g_DepthLists[kDepthLists];
+std::vector<Rigidbody*> g_Interpolated;
+bool g_TransformSyncEnabled = true;
+
+void Unlink(std::vector<Rigidbody*>& list, Rigidbody* body)
+{
+    auto at = std::find(list.begin(), list.end(), body);
+    if (at != list.end())
+        list.erase(at);
+}
+
+// Scoped: the manager writes body poses; bodies and colliders ignore the change messages.
+struct TransformSyncOff
+{
+    TransformSyncOff() { g_TransformSyncEnabled = false; }
+    ~TransformSyncOff() { g_TransformSyncEnabled = true; }
+};
+
+void ActorPose(NxActor& actor, Vector3f& position, Quaternionf& rotation)
+{
+    const NxVec3 p = actor.getGlobalPosition();
+    const NxQuat q = actor.getGlobalOrientationQuat();
+    position = Vector3f(p.x, p.y, p.z);
+    rotation = Quaternionf(q.x, q.y, q.z, q.w);
+}
+}  // namespace
+
+void PhysicsManager::AddRigidbodyAtDepth(int depth, Rigidbody* body)
+{
+    if (depth >= kDepthLists - 1)
+    {
+        LogMessage("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange", 0, "",
+                   __LINE__, kLogModeError, 0, 0);
+        depth = kDepthLists - 1;
+    }
+    g_DepthLists[depth < 0 ? 0 : depth].push_back(body);
+}
+
+void PhysicsManager::RemoveRigidbodyFromDepthLists(Rigidbody* body)
+{
+    for (std::vector<Rigidbody*>& list : g_DepthLists)
+        Unlink(list, body);
+}
+
+void PhysicsManager::AddInterpolated(Rigidbody* body)
+{
+    g_Interpolated.insert(g_Interpolated.begin(), body);
+}
+
+void PhysicsManager::RemoveInterpolated(Rigidbody* body)
+{
+    Unlink(g_Interpolated, body);
+}
+
+bool PhysicsManager::IsTransformSyncEnabled()
+{
+    return g_TransformSyncEnabled;
+}
+
+float PhysicsManager::InterpolationFactor(float frameTime, float fixedTime, float fixedDeltaTime)
+{
+    const float t = (frameTime - fixedTime) / fixedDeltaTime;
+    return t > 0 ? (t < 1 ? t : 1) : 0;
+}
+
 void PhysicsManager::FixedUpdate()
 {
     if (g_SDK == nullptr)
         return;
+    for (Rigidbody* body : g_Interpolated)
+    {
+        RigidbodyInterpolationNode* node = body->GetInterpolationNode();
+        node->skipThisFrame = false;
+        if (body->GetInterpolation() == 1)
+            ActorPose(*body->GetActor(), node->position, node->rotation);
+    }
     g_DormantScene->flushCaches();
     g_Scene->simulate(GetTimeManager().GetFixedDeltaTime());
     g_Scene->flushStream();
     g_Scene->fetchResults(1, true);
-    // Pose write-back and message delivery start with rigid bodies and contact reports.
+    {
+        TransformSyncOff off;
+        for (std::vector<Rigidbody*>& list : g_DepthLists)
+            for (size_t i = 0; i < list.size(); ++i)
+            {
+                Rigidbody* body = list[i];
+                NxActor* actor = body->GetActor();
+                Transform* transform = body->GetTransformPtr();
+                if (actor == nullptr || transform == nullptr || actor->isSleeping() || body->IsDrivenByTransform())
+                    continue;
+                Vector3f position;
+                Quaternionf rotation;
+                ActorPose(*actor, position, rotation);
+                transform->SetPositionAndRotation(position, rotation);
+            }
+    }
+    ProcessReports();
 }
 
 void PhysicsManager::ZeroTimeStep()
@@ -345,16 +569,65 @@ void PhysicsManager::ZeroTimeStep()
     g_Scene->flushCaches();
     g_Scene->flushStream();
     g_Scene->fetchResults(1, true);
+    ProcessReports();
 }
 
 void PhysicsManager::InterpolateTransforms()
 {
-    // Interpolation moves rigid bodies only; none exist yet.
+    if (g_Interpolated.empty())
+        return;
+    TransformSyncOff off;
+    const TimeManager& time = GetTimeManager();
+    const float a = (float)time.GetCurTime() - (float)time.GetFixedTime();
+    const float t = InterpolationFactor((float)time.GetCurTime(), (float)time.GetFixedTime(), time.GetFixedDeltaTime());
+    for (Rigidbody* body : g_Interpolated)
+    {
+        RigidbodyInterpolationNode* node = body->GetInterpolationNode();
+        NxActor* actor = body->GetActor();
+        Transform* transform = body->GetTransformPtr();
+        if (node->skipThisFrame || actor == nullptr || transform == nullptr || actor->isSleeping())
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        ActorPose(*actor, position, rotation);
+        if (body->GetInterpolation() == 2)
+        {
+            const NxVec3 v = actor->getLinearVelocity(), w = actor->getAngularVelocity();
+            position = position + Vector3f(v.x, v.y, v.z) * a;
+            const float length = std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z);
+            if (length > 1e-5f)
+            {
+                const float h = length * a * 0.5f, s = std::sin(h) / length;
+                Quaternionf delta(w.x * s, w.y * s, w.z * s, std::cos(h));
+                const float m = Magnitude(delta);
+                delta = m < 1e-5f ? Quaternionf::identity() : delta / m;
+                rotation = delta * rotation;
+            }
+        }
+        else if (body->GetInterpolation() == 1)
+        {
+            position = node->position * (1 - t) + position * t;
+            rotation = Slerp(node->rotation, rotation, t);
+        }
+        else
+            continue;
+        transform->SetPositionAndRotation(position, rotation);
+    }
 }
 
 void PhysicsManager::ResetInterpolatedTransforms()
 {
-    // As InterpolateTransforms.
+    for (Rigidbody* body : g_Interpolated)
+    {
+        NxActor* actor = body->GetActor();
+        Transform* transform = body->GetTransformPtr();
+        if (actor == nullptr || transform == nullptr || actor->isSleeping())
+            continue;
+        Vector3f position;
+        Quaternionf rotation;
+        ActorPose(*actor, position, rotation);
+        transform->SetPositionAndRotationSilent(position, rotation);
+    }
 }
 
 bool PhysicsManager::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit, int layerMask)

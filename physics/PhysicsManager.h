@@ -9,11 +9,13 @@
 #include "core/serialize/SerializeMacros.h"
 #include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/math/Vector3.h"
+#include "physics/PhysicsReports.h"
 #include "platform/physics/PhysicsLibrary.h"
 #include "scripting/bindings/PhysicsComponentAccess.h"
 
 class PhysicMaterial;
 class Collider;
+class Rigidbody;
 struct Ray;
 
 // The native ray-cast hit: point, normal, face, distance, barycentric coordinates and the collider
@@ -70,6 +72,21 @@ public:
     static bool RaycastTest(const Ray& ray, float maxDistance, int layerMask);
     // Every hit in the library's order, in one process-wide array valid until the next call.
     static const std::vector<RaycastHit>& RaycastAll(const Ray& ray, float maxDistance, int layerMask);
+
+    // The bodies of the main scene by hierarchy depth (poses are written back parents first), and
+    // the bodies that interpolate or extrapolate.
+    static void AddRigidbodyAtDepth(int depth, Rigidbody* body);
+    static void RemoveRigidbodyFromDepthLists(Rigidbody* body);
+    static void AddInterpolated(Rigidbody* body);
+    static void RemoveInterpolated(Rigidbody* body);
+    // False only while the manager writes body poses into transforms.
+    static bool IsTransformSyncEnabled();
+    // The interpolation factor of a frame: (frame time - last fixed time) / fixed step, in [0, 1].
+    static float InterpolationFactor(float frameTime, float fixedTime, float fixedDeltaTime);
+
+    // Sends the step's trigger and collision messages (triggers first, each queue in arrival
+    // order) with immediate destruction forbidden, then empties the queues.
+    static void ProcessReports();
 
     static NxPhysicsSDK* GetSDK();
     static NxScene* GetScene();

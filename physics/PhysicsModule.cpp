@@ -1,8 +1,13 @@
 #include "physics/PhysicsModule.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/ClassIDs.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsReports.h"
+#include "physics/Rigidbody.h"
+#include "scripting/bindings/PhysicsCollision.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "foundation/ModuleTable.h"
@@ -267,6 +272,26 @@ MemoryStream* CookMeshToStream(Mesh& mesh, bool convex)
 
 namespace
 {
+// The record as its current receiver sees it: side 0 (not flipped) gets side 1 as the other party
+// and the velocity of side 1 minus its own; side 1 the reverse, with the normals negated.
+void* ConvertCollision(const CollisionRecord& record)
+{
+    const bool flipped = record.flipped;
+    std::vector<ManagedContactPointData> points;
+    points.reserve(record.points.size());
+    for (const ContactPointRecord& point : record.points)
+        points.push_back(ManagedContactPointData{point.point, flipped ? -point.normal : point.normal,
+                                                 flipped ? point.collider1 : point.collider0,
+                                                 flipped ? point.collider0 : point.collider1});
+    ManagedCollisionData data;
+    data.relativeVelocity = flipped ? record.relativeVelocity : -record.relativeVelocity;
+    data.rigidbody = flipped ? (Object*)record.body0 : (Object*)record.body1;
+    data.collider = flipped ? (Object*)record.collider0 : (Object*)record.collider1;
+    data.points = points.data();
+    data.pointCount = points.size();
+    return CreateManagedCollision(data);
+}
+
 class PhysicsModule : public IPhysics
 {
 public:
@@ -302,6 +327,10 @@ public:
             PhysicsManager::GetSDK()->releaseConvexMesh(*reinterpret_cast<NxConvexMesh*>(mesh));
     }
     void ReleaseCookedData(PhysicsCookedMesh* cooked) override { delete reinterpret_cast<MemoryStream*>(cooked); }
+    void* ConvertCollisionToManaged(void* record) override
+    {
+        return record != nullptr ? ConvertCollision(*static_cast<CollisionRecord*>(record)) : nullptr;
+    }
 };
 
 PhysicsModule* g_Module = nullptr;

@@ -16,6 +16,7 @@
 #include "core/PPtr.h"
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/SerializeMacros.h"
+#include "foundation/IPhysics.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/ComponentRequirements.h"
@@ -751,8 +752,16 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
             break;
         }
         case kCollisionMessageParameter:
+        {
+            // The physics module makes the managed collision from its record.
+            IPhysics* physics = GetIPhysics();
+            invocation.AddObject(physics != nullptr ? static_cast<ScriptingObjectPtr>(physics->ConvertCollisionToManaged(
+                                                          reinterpret_cast<void*>(data.data)))
+                                                    : nullptr);
+            break;
+        }
         case kCollision2DMessageParameter:
-            // The physics modules make the managed collision objects; none is installed here.
+            // The 2D physics module makes its managed collision objects; none is installed here.
             invocation.AddObject(nullptr);
             break;
         default:

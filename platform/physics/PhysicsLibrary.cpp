@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include "platform/physics/detail/RayShapes.h"
@@ -418,7 +421,16 @@ struct NxShapeImpl
     NxTriangleMesh* triangleMesh = nullptr;
     NxConvexMesh* convexMesh = nullptr;
     btCollisionShape* ownShape = nullptr;  // primitives; meshes share the mesh's shape
+    // The shape's own object: the whole collision object of a static shape, the overlap object of
+    // a trigger on a body, and only a ray-query proxy for a body's solid shape (the body's
+    // compound collides in its place).
     btCollisionObject object;
+    NxBodyImpl* body = nullptr;
+    uint64_t serial = 0;  // creation order in the scene
+
+    bool IsTrigger() const { return (flags & NX_TRIGGER_ENABLE) != 0; }
+    // A body's solid shape: part of the body's compound, its own object pairs with nothing.
+    bool InCompound() const { return body != nullptr && !IsTrigger(); }
 
     explicit NxShapeImpl(NxShapeType t) : shape(this), type(t) {}
     ~NxShapeImpl() { Delete(ownShape); }
@@ -497,6 +509,9 @@ struct NxShapeImpl
     }
 
     void UpdateWorld();
+    // After a change of pose, dimensions or flags: the world object and the owning body.
+    void Changed();
+    void ApplyObjectFlags();
 };
 
 NxShapeType NxShape::getType() const
@@ -510,7 +525,10 @@ NxActor& NxShape::getActor() const
 void NxShape::setGroup(NxCollisionGroup group)
 {
     if (group < 32)
+    {
         m_Impl->group = group;
+        m_Impl->Changed();
+    }
 }
 NxCollisionGroup NxShape::getGroup() const
 {
@@ -518,7 +536,13 @@ NxCollisionGroup NxShape::getGroup() const
 }
 void NxShape::setFlag(NxShapeFlag flag, bool value)
 {
+    const bool wasTrigger = m_Impl->IsTrigger();
     m_Impl->flags = value ? (m_Impl->flags | flag) : (m_Impl->flags & ~(NxU32)flag);
+    if (wasTrigger != m_Impl->IsTrigger())
+    {
+        m_Impl->ApplyObjectFlags();
+        m_Impl->Changed();
+    }
 }
 bool NxShape::getFlag(NxShapeFlag flag) const
 {
@@ -541,7 +565,7 @@ void NxShape::setLocalPose(const NxMat34& pose)
     if (!pose.IsFinite())
         return;
     m_Impl->localPose = pose;
-    m_Impl->UpdateWorld();
+    m_Impl->Changed();
 }
 NxMat34 NxShape::getLocalPose() const
 {
@@ -552,7 +576,7 @@ void NxShape::setGlobalPose(const NxMat34& pose)
     if (!pose.IsFinite())
         return;
     m_Impl->localPose = Multiply(InverseRigid(m_Impl->actorPose), pose);
-    m_Impl->UpdateWorld();
+    m_Impl->Changed();
 }
 NxMat34 NxShape::getGlobalPose() const
 {
@@ -580,7 +604,7 @@ void NxShape::setDimensions(const NxVec3& halfExtents)
         return;
     m_Impl->halfExtents = halfExtents;
     m_Impl->RebuildPrimitive();
-    m_Impl->UpdateWorld();
+    m_Impl->Changed();
 }
 NxVec3 NxShape::getDimensions() const
 {
@@ -592,7 +616,7 @@ void NxShape::setRadius(NxReal radius)
         return;
     m_Impl->radius = radius;
     m_Impl->RebuildPrimitive();
-    m_Impl->UpdateWorld();
+    m_Impl->Changed();
 }
 NxReal NxShape::getRadius() const
 {
@@ -604,7 +628,7 @@ void NxShape::setHeight(NxReal height)
         return;
     m_Impl->height = height;
     m_Impl->RebuildPrimitive();
-    m_Impl->UpdateWorld();
+    m_Impl->Changed();
 }
 NxReal NxShape::getHeight() const
 {
@@ -644,19 +668,87 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRayca
 
 // ---- Scenes --------------------------------------------------------------------------------------
 
+// A dynamic actor's body: a btRigidBody over a compound of the actor's solid shapes. Bullet's
+// body frame is the centre-of-mass frame; the actor's frame is kept apart from it through
+// massLocalPose (actor pose = body transform x inverse(massLocalPose)).
+struct NxBodyImpl
+{
+    NxActor* actor = nullptr;
+    NxSceneImpl* scene = nullptr;
+    btCompoundShape compound{false};
+    btEmptyShape empty;
+    btRigidBody rigid;
+    NxMat34 massLocalPose = NxMat34::Identity();
+    NxVec3 inertia = {1, 1, 1};
+    NxReal mass = 1;
+    NxU32 flags = 0;
+    NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
+    bool hasTarget = false;
+    btTransform target;
+    bool inWorld = false;
+    std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
+
+    explicit NxBodyImpl(const btRigidBody::btRigidBodyConstructionInfo& info) : rigid(info) {}
+
+    bool Kinematic() const { return (flags & NX_BF_KINEMATIC) != 0; }
+    NxMat34 ActorPose() const;
+    void SetActorPose(const NxMat34& pose, bool teleport);
+    void Rebuild();
+    void ApplyMass();
+    void ApplyFactors();
+    void ApplyGravity();
+    void AddToWorld();
+    void RemoveFromWorld();
+    void SyncShapes();
+};
+
 namespace
 {
-// Pairs of shapes are considered by the broadphase only when the group table allows them.
+enum ObjectKind
+{
+    kShapeObject = 1,
+    kBodyObject = 2,
+};
+
+// Pairs are considered by the broadphase only when the group table allows them; a body's solid
+// shapes pair through its compound only, triggers never pair with triggers, and an actor never
+// pairs with itself.
 struct GroupFilter : btOverlapFilterCallback
 {
     const NxU32* table;
+
+    static bool Describe(const btCollisionObject* object, NxCollisionGroup& group, const NxActor*& actor, bool& trigger)
+    {
+        if (object->getUserIndex() == kBodyObject)
+        {
+            const NxBodyImpl* body = static_cast<const NxBodyImpl*>(object->getUserPointer());
+            if (body->compound.getNumChildShapes() == 0)
+                return false;
+            group = body->group;
+            actor = body->actor;
+            trigger = false;
+            return true;
+        }
+        const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+        if (shape == nullptr || shape->InCompound())
+            return false;
+        group = shape->group;
+        actor = shape->actor;
+        trigger = shape->IsTrigger();
+        return true;
+    }
+
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
     {
-        const NxShapeImpl* sa = static_cast<const NxShapeImpl*>(static_cast<btCollisionObject*>(a->m_clientObject)->getUserPointer());
-        const NxShapeImpl* sb = static_cast<const NxShapeImpl*>(static_cast<btCollisionObject*>(b->m_clientObject)->getUserPointer());
-        if (sa == nullptr || sb == nullptr)
-            return true;
-        return (table[sa->group] >> sb->group) & 1;
+        NxCollisionGroup ga, gb;
+        const NxActor *aa, *ab;
+        bool ta, tb;
+        if (!Describe(static_cast<btCollisionObject*>(a->m_clientObject), ga, aa, ta) ||
+            !Describe(static_cast<btCollisionObject*>(b->m_clientObject), gb, ab, tb))
+            return false;
+        if (aa == ab || (ta && tb) || (!aa->isDynamic() && !ab->isDynamic()))
+            return false;
+        return (table[ga] >> gb) & 1;
     }
 };
 }  // namespace
@@ -672,6 +764,7 @@ struct NxSceneImpl
     NxU32 groupTable[32];
     NxU32 pairFlags[32][32] = {};
     std::vector<NxActor*> actors;
+    std::vector<NxBodyImpl*> bodies;
     std::vector<NxMaterial*> materials;
     NxVec3 gravity = {0, 0, 0};
     NxReal maxTimestep = 1.0f / 60.0f;
@@ -680,6 +773,26 @@ struct NxSceneImpl
     void* contactReport = nullptr;
     void* notify = nullptr;
     NxScene scene{this};
+    uint64_t nextSerial = 1;
+
+    // The touching pairs of the last report, by the serials of their actors or shapes.
+    struct ContactState
+    {
+        NxActor* actors[2];
+        std::vector<NxContactPoint> points;
+        NxVec3 normalForce = {0, 0, 0};
+        bool touching = false;
+        bool seen = false;
+    };
+    struct TriggerState
+    {
+        NxShapeImpl* trigger;
+        NxShapeImpl* other;
+        bool entered = false;
+        bool seen = false;
+    };
+    std::map<std::pair<uint64_t, uint64_t>, ContactState> contacts;
+    std::map<std::pair<uint64_t, uint64_t>, TriggerState> triggers;
 
     NxSceneImpl()
     {
@@ -697,19 +810,86 @@ struct NxSceneImpl
             Delete(material);
     }
 
+    void ForgetShape(NxShapeImpl* shape)
+    {
+        for (auto it = triggers.begin(); it != triggers.end();)
+            it = it->second.trigger == shape || it->second.other == shape ? triggers.erase(it) : std::next(it);
+        for (auto& entry : contacts)
+            for (NxContactPoint& point : entry.second.points)
+                for (NxShape*& side : point.shapes)
+                    if (side == &shape->shape)
+                        side = nullptr;
+    }
+
+    void ForgetActor(NxActor* actor)
+    {
+        for (auto& entry : contacts)
+            for (NxActor*& side : entry.second.actors)
+                if (side == actor)
+                    side = nullptr;
+    }
+
+    // The shape a manifold side stands for: a shape object, or a body's compound child.
+    static NxShapeImpl* ShapeOf(const btCollisionObject* object, int childIndex)
+    {
+        if (object->getUserIndex() == kShapeObject)
+            return static_cast<NxShapeImpl*>(object->getUserPointer());
+        if (object->getUserIndex() != kBodyObject)
+            return nullptr;
+        const NxBodyImpl* body = static_cast<const NxBodyImpl*>(object->getUserPointer());
+        if (body->children.empty())
+            return nullptr;
+        return body->children[childIndex >= 0 && childIndex < (int)body->children.size() ? childIndex : 0];
+    }
+
+    void Report(NxReal dt);
+
     void ReleaseActor(NxActor* actor)
     {
-        if (NxShape* shape = actor->m_Shape)
+        for (size_t i = 0; i < actor->m_NbShapes; ++i)
         {
-            world.removeCollisionObject(&shape->impl()->object);
-            Delete(shape->impl());
+            NxShapeImpl* shape = actor->m_Shapes[i]->impl();
+            ForgetShape(shape);
+            world.removeCollisionObject(&shape->object);
+            Delete(shape);
         }
+        ForgetActor(actor);
+        actor->m_NbShapes = 0;
+        if (NxBodyImpl* body = actor->m_Body)
+        {
+            body->RemoveFromWorld();
+            bodies.erase(std::find(bodies.begin(), bodies.end(), body));
+            Delete(body);
+        }
+        btAlignedFree(actor->m_Shapes);
         Delete(actor);
     }
 
     static bool Accepts(const NxShapeImpl& shape, NxShapesType type, NxU32 groups)
     {
-        return (type & NX_STATIC_SHAPES) != 0 && ((groups >> shape.group) & 1) != 0;
+        const NxShapesType kind = shape.actor != nullptr && shape.actor->isDynamic() ? NX_DYNAMIC_SHAPES : NX_STATIC_SHAPES;
+        return (type & kind) != 0 && ((groups >> shape.group) & 1) != 0;
+    }
+
+    // Kinematic targets become the bodies' poses before a step (Bullet derives their velocity
+    // from the move).
+    void ApplyTargets()
+    {
+        for (NxBodyImpl* body : bodies)
+            if (body->hasTarget)
+            {
+                body->rigid.setWorldTransform(body->target);
+                body->hasTarget = false;
+                if (body->inWorld)
+                    world.updateSingleAabb(&body->rigid);
+            }
+    }
+
+    void AfterStep()
+    {
+        for (NxBodyImpl* body : bodies)
+            if (body->rigid.isActive() || body->Kinematic())
+                body->SyncShapes();
     }
 
     // Calls visit(shape) for every shape whose broadphase box the ray touches within [0, maxDist],
@@ -756,12 +936,22 @@ struct NxSceneImpl
                 if (stopped)
                     return false;
                 const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+                if (object->getUserIndex() == kBodyObject)
+                {
+                    for (const NxShapeImpl* child : static_cast<const NxBodyImpl*>(object->getUserPointer())->children)
+                        if (!stopped)
+                            Consider(child);
+                    return !stopped;
+                }
+                Consider(object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr);
+                return !stopped;
+            }
+            void Consider(const NxShapeImpl* shape)
+            {
                 if (shape == nullptr || !Accepts(*shape, type, groups) || (shape->flags & NX_SF_DISABLE_RAYCASTING))
-                    return true;
+                    return;
                 if (!(*visit)(*shape))
                     stopped = true;
-                return !stopped;
             }
         } callback;
         callback.visit = &visit;
@@ -802,12 +992,144 @@ void NxScene::setTiming(NxReal maxTimestep, NxU32 maxIter, NxU32 method)
     m_Impl->timeStepMethod = method;
 }
 
+void NxShapeImpl::Changed()
+{
+    UpdateWorld();
+    if (body != nullptr)
+        body->Rebuild();
+}
+
+void NxShapeImpl::ApplyObjectFlags()
+{
+    int collisionFlags = body != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (IsTrigger() || InCompound())
+        collisionFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    object.setCollisionFlags(collisionFlags);
+    // A body's solid shape has no object of its own in the world: the body's compound collides
+    // for it and ray and box queries reach it through the body.
+    btCollisionWorld& collisionWorld = scene->impl()->world;
+    const bool inWorld = object.getBroadphaseHandle() != nullptr;
+    if (InCompound() && inWorld)
+        collisionWorld.removeCollisionObject(&object);
+    else if (!InCompound() && !inWorld)
+        collisionWorld.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
+                                          btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+}
+
 void NxScene::simulate(NxReal elapsedTime)
 {
     if (elapsedTime > 0)
+    {
+        m_Impl->ApplyTargets();
         m_Impl->world.stepSimulation(elapsedTime, 0);
+        m_Impl->AfterStep();
+    }
     else
         m_Impl->world.performDiscreteCollisionDetection();
+    m_Impl->Report(elapsedTime);
+}
+
+void NxSceneImpl::Report(NxReal dt)
+{
+    for (auto& entry : contacts)
+    {
+        entry.second.seen = false;
+        entry.second.points.clear();
+        entry.second.normalForce = NxVec3{0, 0, 0};
+    }
+    for (auto& entry : triggers)
+        entry.second.seen = false;
+
+    btDispatcher* dispatch = world.getDispatcher();
+    for (int m = 0; m < dispatch->getNumManifolds(); ++m)
+    {
+        const btPersistentManifold* manifold = dispatch->getManifoldByIndexInternal(m);
+        ContactState* state = nullptr;
+        bool wanted = false;
+        for (int c = 0; c < manifold->getNumContacts(); ++c)
+        {
+            const btManifoldPoint& point = manifold->getContactPoint(c);
+            if (point.getDistance() > 0)
+                continue;
+            NxShapeImpl* a = ShapeOf(manifold->getBody0(), point.m_index0);
+            NxShapeImpl* b = ShapeOf(manifold->getBody1(), point.m_index1);
+            if (a == nullptr || b == nullptr || a->actor == b->actor)
+                continue;
+            if (a->IsTrigger() || b->IsTrigger())
+            {
+                if (a->IsTrigger() && b->IsTrigger())
+                    continue;
+                NxShapeImpl* trigger = a->IsTrigger() ? a : b;
+                NxShapeImpl* other = trigger == a ? b : a;
+                TriggerState& overlap = triggers[{trigger->serial, other->serial}];
+                overlap.trigger = trigger;
+                overlap.other = other;
+                overlap.seen = true;
+                break;  // one touching point is enough for an overlap
+            }
+            btVector3 normal = point.m_normalWorldOnB;  // from b towards a
+            if (a->actor->m_Serial > b->actor->m_Serial)
+            {
+                std::swap(a, b);
+                normal = -normal;
+            }
+            // One manifold is one pair of actors: its state is looked up once.
+            if (state == nullptr)
+            {
+                state = &contacts[{a->actor->m_Serial, b->actor->m_Serial}];
+                state->actors[0] = a->actor;
+                state->actors[1] = b->actor;
+                state->seen = true;
+                const NxCollisionGroup g0 = a->actor->getGroup(), g1 = b->actor->getGroup();
+                wanted = g0 < 32 && g1 < 32 && pairFlags[g0][g1] != 0;
+            }
+            if (!wanted)
+                continue;  // nobody listens: the pair's touching state is all that is kept
+            ContactState& contact = *state;
+            const btVector3 at = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
+            contact.points.push_back(NxContactPoint{{&a->shape, &b->shape}, FromBt(at), FromBt(normal), point.getDistance()});
+            if (dt > 0)
+            {
+                const btVector3 force = normal * (point.getAppliedImpulse() / dt);
+                contact.normalForce = NxVec3{contact.normalForce.x + force.x(), contact.normalForce.y + force.y(),
+                                             contact.normalForce.z + force.z()};
+            }
+        }
+    }
+
+    NxUserTriggerReport* triggerCallback = static_cast<NxUserTriggerReport*>(triggerReport);
+    for (auto it = triggers.begin(); it != triggers.end();)
+    {
+        TriggerState& state = it->second;
+        const NxU32 flags = state.trigger->flags;
+        NxShapeFlag status = !state.seen ? NX_TRIGGER_ON_LEAVE : state.entered ? NX_TRIGGER_ON_STAY : NX_TRIGGER_ON_ENTER;
+        if (triggerCallback != nullptr && (flags & status))
+            triggerCallback->onTrigger(state.trigger->shape, state.other->shape, status);
+        state.entered = true;
+        it = state.seen ? std::next(it) : triggers.erase(it);
+    }
+
+    NxUserContactReport* contactCallback = static_cast<NxUserContactReport*>(contactReport);
+    for (auto it = contacts.begin(); it != contacts.end();)
+    {
+        ContactState& state = it->second;
+        NxU32 events = 0;
+        if (state.seen)
+            events = state.touching ? NX_NOTIFY_ON_TOUCH : (NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+        else if (state.touching)
+            events = NX_NOTIFY_ON_END_TOUCH;
+        const NxCollisionGroup g0 = state.actors[0] != nullptr ? state.actors[0]->getGroup() : 0;
+        const NxCollisionGroup g1 = state.actors[1] != nullptr ? state.actors[1]->getGroup() : 0;
+        events &= (g0 < 32 && g1 < 32) ? pairFlags[g0][g1] : 0;
+        if (contactCallback != nullptr && events != 0)
+        {
+            NxContactPair pair{{state.actors[0], state.actors[1]}, state.normalForce, {0, 0, 0}, state.points.data(),
+                               (NxU32)state.points.size()};
+            contactCallback->onContactNotify(pair, events);
+        }
+        state.touching = state.seen;
+        it = state.seen ? std::next(it) : contacts.erase(it);
+    }
 }
 
 bool NxScene::fetchResults(NxU32, bool)
@@ -815,19 +1137,18 @@ bool NxScene::fetchResults(NxU32, bool)
     return true;
 }
 
-NxActor* NxScene::createActor(const NxActorDesc& desc)
+namespace
 {
-    if (desc.body != nullptr || desc.shape == nullptr || !desc.globalPose.IsFinite() || !desc.shape->isValid())
-        return nullptr;
-    const NxShapeDesc& shapeDesc = *desc.shape;
+NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat34& actorPose)
+{
     NxShapeImpl* shape = New<NxShapeImpl>(shapeDesc.type);
-    shape->scene = this;
+    shape->scene = scene;
     shape->flags = shapeDesc.shapeFlags;
     shape->group = shapeDesc.group;
     shape->material = shapeDesc.materialIndex;
     shape->ccd = shapeDesc.ccdSkeleton;
     shape->shape.userData = shapeDesc.userData;
-    shape->actorPose = desc.globalPose;
+    shape->actorPose = actorPose;
     shape->localPose = shapeDesc.localPose;
     switch (shapeDesc.type)
     {
@@ -854,19 +1175,116 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     if (shape->ownShape == nullptr)
         shape->object.setCollisionShape(shape->BulletShape());
     shape->object.setUserPointer(shape);
-    shape->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    shape->object.setUserIndex(kShapeObject);
+    shape->serial = scene->impl()->nextSerial++;
     shape->worldPose = Multiply(shape->actorPose, shape->localPose);
     shape->object.setWorldTransform(ToBt(shape->worldPose));
-    m_Impl->world.addCollisionObject(&shape->object, btBroadphaseProxy::StaticFilter,
-                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    return shape;
+}
 
+void AddShapeObject(NxSceneImpl*, NxShapeImpl* shape)
+{
+    shape->ApplyObjectFlags();
+}
+}  // namespace
+
+void NxActor::Attach(NxShape* shape)
+{
+    if (m_NbShapes == m_Capacity)
+    {
+        const size_t capacity = m_Capacity == 0 ? 1 : m_Capacity * 2;
+        NxShape** grown = static_cast<NxShape**>(btAlignedAlloc(sizeof(NxShape*) * capacity, 16));
+        if (m_NbShapes != 0)
+            std::memcpy(grown, m_Shapes, sizeof(NxShape*) * m_NbShapes);
+        btAlignedFree(m_Shapes);
+        m_Shapes = grown;
+        m_Capacity = capacity;
+    }
+    m_Shapes[m_NbShapes++] = shape;
+    shape->impl()->actor = this;
+}
+
+NxActor* NxScene::createActor(const NxActorDesc& desc)
+{
+    if (!desc.globalPose.IsFinite() || (desc.shape != nullptr && !desc.shape->isValid()))
+        return nullptr;
+    if (desc.body == nullptr ? desc.shape == nullptr : !desc.body->isValid())
+        return nullptr;
     NxActor* actor = New<NxActor>(this);
     actor->userData = desc.userData;
     actor->m_Group = desc.group;
-    actor->m_Shape = &shape->shape;
-    shape->actor = actor;
+    actor->m_Serial = m_Impl->nextSerial++;
     m_Impl->actors.push_back(actor);
+    if (desc.body == nullptr)
+    {
+        NxShapeImpl* shape = MakeShape(this, *desc.shape, desc.globalPose);
+        actor->Attach(&shape->shape);
+        AddShapeObject(m_Impl, shape);
+        return actor;
+    }
+
+    const NxBodyDesc& b = *desc.body;
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, nullptr, btVector3(0, 0, 0));
+    NxBodyImpl* body = New<NxBodyImpl>(info);
+    body->actor = actor;
+    body->scene = m_Impl;
+    body->flags = b.flags;
+    body->mass = b.mass;
+    body->inertia = b.massSpaceInertia;
+    body->massLocalPose = b.massLocalPose;
+    body->rigid.setUserPointer(body);
+    body->rigid.setUserIndex(kBodyObject);
+    body->rigid.setCollisionShape(&body->empty);
+    body->rigid.setDamping(b.linearDamping, b.angularDamping);
+    body->rigid.setLinearVelocity(ToBt(b.linearVelocity));
+    body->rigid.setAngularVelocity(ToBt(b.angularVelocity));
+    body->rigid.setRestitution(0);
+    body->rigid.setFriction(0.6f);
+    actor->m_Body = body;
+    m_Impl->bodies.push_back(body);
+    body->SetActorPose(desc.globalPose, true);
+    if (desc.shape != nullptr)
+        actor->createShape(*desc.shape);
+    body->Rebuild();
+    body->ApplyMass();
+    body->AddToWorld();
+    if (b.wakeUpCounter <= 0)
+        actor->putToSleep();
     return actor;
+}
+
+bool NxBodyDesc::isValid() const
+{
+    return massLocalPose.IsFinite() && IsFinite(massSpaceInertia) && std::isfinite(mass) && mass >= 0 &&
+           IsFinite(linearVelocity) && IsFinite(angularVelocity) && linearDamping >= 0 && angularDamping >= 0;
+}
+
+NxShape* NxActor::createShape(const NxShapeDesc& desc)
+{
+    if (m_Body == nullptr || !desc.isValid())
+        return nullptr;
+    NxShapeImpl* shape = MakeShape(m_Scene, desc, m_Body->ActorPose());
+    shape->body = m_Body;
+    Attach(&shape->shape);
+    AddShapeObject(m_Scene->impl(), shape);
+    m_Body->Rebuild();
+    return &shape->shape;
+}
+
+void NxActor::releaseShape(NxShape& shape)
+{
+    auto end = m_Shapes + m_NbShapes;
+    auto at = std::find(m_Shapes, end, &shape);
+    if (m_Body == nullptr || at == end)
+        return;
+    std::move(at + 1, end, at);
+    --m_NbShapes;
+    NxShapeImpl* impl = shape.impl();
+    m_Scene->impl()->ForgetShape(impl);
+    m_Scene->impl()->world.removeCollisionObject(&impl->object);
+    impl->body = nullptr;
+    Delete(impl);
+    m_Body->Rebuild();
 }
 
 void NxScene::releaseActor(NxActor& actor)
@@ -885,7 +1303,461 @@ NxU32 NxScene::getNbActors() const
 }
 NxU32 NxScene::getNbStaticShapes() const
 {
-    return (NxU32)m_Impl->actors.size();
+    NxU32 count = 0;
+    for (const NxActor* actor : m_Impl->actors)
+        if (!actor->isDynamic())
+            count += actor->getNbShapes();
+    return count;
+}
+
+// ---- Bodies --------------------------------------------------------------------------------------
+
+namespace
+{
+NxMat34 FromBt(const btTransform& t)
+{
+    NxMat34 m;
+    const btMatrix3x3& basis = t.getBasis();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            m.M[row * 3 + column] = basis[row][column];
+    m.t = FromBt(t.getOrigin());
+    return m;
+}
+
+NxQuat ToQuat(const NxMat34& m)
+{
+    btMatrix3x3 basis(m.M[0], m.M[1], m.M[2], m.M[3], m.M[4], m.M[5], m.M[6], m.M[7], m.M[8]);
+    btQuaternion q;
+    basis.getRotation(q);
+    return NxQuat{q.x(), q.y(), q.z(), q.w()};
+}
+
+// The volume a shape's share of its body's mass follows.
+double ShapeVolume(const NxShapeImpl& shape)
+{
+    switch (shape.type)
+    {
+    case NX_SHAPE_BOX:
+        return 8.0 * shape.halfExtents.x * shape.halfExtents.y * shape.halfExtents.z;
+    case NX_SHAPE_SPHERE:
+        return 4.0 / 3.0 * M_PI * shape.radius * shape.radius * shape.radius;
+    case NX_SHAPE_CAPSULE:
+        return M_PI * shape.radius * shape.radius * (shape.height + 4.0 / 3.0 * shape.radius);
+    default:
+    {
+        btVector3 lo, hi;
+        shape.BulletShape()->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 size = hi - lo;
+        return (double)size.x() * size.y() * size.z();
+    }
+    }
+}
+}  // namespace
+
+NxMat34 NxBodyImpl::ActorPose() const
+{
+    return Multiply(FromBt(rigid.getWorldTransform()), InverseRigid(massLocalPose));
+}
+
+void NxBodyImpl::SetActorPose(const NxMat34& pose, bool teleport)
+{
+    const btTransform t = ToBt(Multiply(pose, massLocalPose));
+    rigid.setWorldTransform(t);
+    if (teleport)
+        rigid.setInterpolationWorldTransform(t);
+    if (inWorld)
+        scene->world.updateSingleAabb(&rigid);
+    SyncShapes();
+}
+
+void NxBodyImpl::SyncShapes()
+{
+    const NxMat34 pose = ActorPose();
+    for (NxU32 i = 0; i < actor->getNbShapes(); ++i)
+    {
+        NxShapeImpl* shape = actor->getShapes()[i]->impl();
+        shape->actorPose = pose;
+        shape->UpdateWorld();
+    }
+}
+
+void NxBodyImpl::Rebuild()
+{
+    while (compound.getNumChildShapes() > 0)
+        compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    const NxMat34 toMass = InverseRigid(massLocalPose);
+    children.clear();
+    bool first = true;
+    for (NxU32 i = 0; i < actor->getNbShapes(); ++i)
+    {
+        const NxShapeImpl* shape = actor->getShapes()[i]->impl();
+        if (!shape->InCompound())
+            continue;
+        if (first)
+            group = shape->group;
+        first = false;
+        compound.addChildShape(ToBt(Multiply(toMass, shape->localPose)), shape->BulletShape());
+        children.push_back(const_cast<NxShapeImpl*>(shape));
+    }
+    // Bullet keeps its broadphase proxy; the new geometry only changes its box.
+    rigid.setCollisionShape(compound.getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(&compound) : &empty);
+    if (inWorld)
+    {
+        scene->world.updateSingleAabb(&rigid);
+        scene->world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(rigid.getBroadphaseHandle(),
+                                                                                    scene->world.getDispatcher());
+    }
+}
+
+void NxBodyImpl::ApplyMass()
+{
+    if (Kinematic())
+    {
+        rigid.setMassProps(0, btVector3(0, 0, 0));
+        rigid.setCollisionFlags((rigid.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid.setActivationState(DISABLE_DEACTIVATION);
+    }
+    else
+    {
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rigid.setMassProps(mass > 0 ? mass : 1e-7f, ToBt(inertia));
+        if (rigid.getActivationState() == DISABLE_DEACTIVATION)
+            rigid.forceActivationState(ACTIVE_TAG);
+    }
+    rigid.updateInertiaTensor();
+    ApplyFactors();
+    ApplyGravity();
+}
+
+void NxBodyImpl::ApplyFactors()
+{
+    rigid.setLinearFactor(btVector3((flags & NX_BF_FROZEN_POS_X) ? 0 : 1, (flags & NX_BF_FROZEN_POS_Y) ? 0 : 1,
+                                    (flags & NX_BF_FROZEN_POS_Z) ? 0 : 1));
+    rigid.setAngularFactor(btVector3((flags & NX_BF_FROZEN_ROT_X) ? 0 : 1, (flags & NX_BF_FROZEN_ROT_Y) ? 0 : 1,
+                                     (flags & NX_BF_FROZEN_ROT_Z) ? 0 : 1));
+}
+
+void NxBodyImpl::ApplyGravity()
+{
+    if ((flags & NX_BF_DISABLE_GRAVITY) || Kinematic())
+    {
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        rigid.setFlags(rigid.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(scene->world.getGravity());
+    }
+}
+
+void NxBodyImpl::AddToWorld()
+{
+    if (inWorld)
+        return;
+    scene->world.addRigidBody(&rigid, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    inWorld = true;
+    ApplyGravity();
+}
+
+void NxBodyImpl::RemoveFromWorld()
+{
+    if (!inWorld)
+        return;
+    scene->world.removeRigidBody(&rigid);
+    inWorld = false;
+}
+
+void NxActor::setGlobalPose(const NxMat34& pose)
+{
+    if (m_Body != nullptr && pose.IsFinite())
+        m_Body->SetActorPose(pose, true);
+}
+void NxActor::setGlobalPosition(const NxVec3& position)
+{
+    NxMat34 pose = getGlobalPose();
+    pose.t = position;
+    setGlobalPose(pose);
+}
+void NxActor::setGlobalOrientationQuat(const NxQuat& rotation)
+{
+    setGlobalPose(NxMat34::FromQuat(rotation, getGlobalPosition()));
+}
+NxMat34 NxActor::getGlobalPose() const
+{
+    if (m_Body != nullptr)
+        return m_Body->ActorPose();
+    return m_NbShapes != 0 ? m_Shapes[0]->impl()->actorPose : NxMat34::Identity();
+}
+NxVec3 NxActor::getGlobalPosition() const
+{
+    return getGlobalPose().t;
+}
+NxQuat NxActor::getGlobalOrientationQuat() const
+{
+    return ToQuat(getGlobalPose());
+}
+void NxActor::moveGlobalPose(const NxMat34& pose)
+{
+    if (m_Body == nullptr || !pose.IsFinite() || !m_Body->Kinematic())
+        return;
+    m_Body->target = ToBt(Multiply(pose, m_Body->massLocalPose));
+    m_Body->hasTarget = true;
+}
+void NxActor::moveGlobalPosition(const NxVec3& position)
+{
+    NxMat34 pose = m_Body != nullptr && m_Body->hasTarget ? Multiply(FromBt(m_Body->target), InverseRigid(m_Body->massLocalPose))
+                                                          : getGlobalPose();
+    pose.t = position;
+    moveGlobalPose(pose);
+}
+void NxActor::moveGlobalOrientationQuat(const NxQuat& rotation)
+{
+    const NxVec3 position = m_Body != nullptr && m_Body->hasTarget
+                                ? Multiply(FromBt(m_Body->target), InverseRigid(m_Body->massLocalPose)).t
+                                : getGlobalPosition();
+    moveGlobalPose(NxMat34::FromQuat(rotation, position));
+}
+
+void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+{
+    if (m_Body == nullptr || !IsFinite(force) || m_Body->Kinematic())
+        return;
+    btRigidBody& rigid = m_Body->rigid;
+    const btVector3 f = ToBt(force);
+    switch (mode)
+    {
+    case NX_FORCE:
+        rigid.applyCentralForce(f);
+        break;
+    case NX_ACCELERATION:
+        rigid.applyCentralForce(f * (rigid.getInvMass() > 0 ? 1 / rigid.getInvMass() : 0));
+        break;
+    case NX_IMPULSE:
+    case NX_SMOOTH_IMPULSE:
+        rigid.applyCentralImpulse(f);
+        break;
+    case NX_VELOCITY_CHANGE:
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        rigid.setLinearVelocity(rigid.getLinearVelocity() + f * rigid.getLinearFactor());
+        break;
+    }
+    if (wakeup)
+        wakeUp();
+}
+void NxActor::addLocalForce(const NxVec3& force, NxForceMode mode, bool wakeup)
+{
+    const NxMat34 pose = getGlobalPose();
+    addForce(NxVec3{pose.M[0] * force.x + pose.M[1] * force.y + pose.M[2] * force.z,
+                    pose.M[3] * force.x + pose.M[4] * force.y + pose.M[5] * force.z,
+                    pose.M[6] * force.x + pose.M[7] * force.y + pose.M[8] * force.z},
+             mode, wakeup);
+}
+void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
+{
+    if (m_Body == nullptr || !IsFinite(torque) || m_Body->Kinematic())
+        return;
+    btRigidBody& rigid = m_Body->rigid;
+    const btVector3 t = ToBt(torque);
+    switch (mode)
+    {
+    case NX_FORCE:
+        rigid.applyTorque(t);
+        break;
+    case NX_ACCELERATION:
+    {
+        const btMatrix3x3& inverse = rigid.getInvInertiaTensorWorld();
+        if (inverse.determinant() != 0)
+            rigid.applyTorque(inverse.inverse() * t);
+        break;
+    }
+    case NX_IMPULSE:
+    case NX_SMOOTH_IMPULSE:
+        rigid.applyTorqueImpulse(t);
+        break;
+    case NX_VELOCITY_CHANGE:
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        rigid.setAngularVelocity(rigid.getAngularVelocity() + t * rigid.getAngularFactor());
+        break;
+    }
+    if (wakeup)
+        wakeUp();
+}
+void NxActor::addLocalTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
+{
+    const NxMat34 pose = getGlobalPose();
+    addTorque(NxVec3{pose.M[0] * torque.x + pose.M[1] * torque.y + pose.M[2] * torque.z,
+                     pose.M[3] * torque.x + pose.M[4] * torque.y + pose.M[5] * torque.z,
+                     pose.M[6] * torque.x + pose.M[7] * torque.y + pose.M[8] * torque.z},
+              mode, wakeup);
+}
+
+void NxActor::setLinearVelocity(const NxVec3& velocity)
+{
+    if (m_Body != nullptr && IsFinite(velocity))
+        m_Body->rigid.setLinearVelocity(ToBt(velocity));
+}
+NxVec3 NxActor::getLinearVelocity() const
+{
+    return m_Body != nullptr ? FromBt(m_Body->rigid.getLinearVelocity()) : NxVec3{0, 0, 0};
+}
+void NxActor::setAngularVelocity(const NxVec3& velocity)
+{
+    if (m_Body != nullptr && IsFinite(velocity))
+        m_Body->rigid.setAngularVelocity(ToBt(velocity));
+}
+NxVec3 NxActor::getAngularVelocity() const
+{
+    return m_Body != nullptr ? FromBt(m_Body->rigid.getAngularVelocity()) : NxVec3{0, 0, 0};
+}
+void NxActor::setLinearDamping(NxReal damping)
+{
+    if (m_Body != nullptr && damping >= 0)
+        m_Body->rigid.setDamping(damping, m_Body->rigid.getAngularDamping());
+}
+NxReal NxActor::getLinearDamping() const
+{
+    return m_Body != nullptr ? m_Body->rigid.getLinearDamping() : 0;
+}
+void NxActor::setAngularDamping(NxReal damping)
+{
+    if (m_Body != nullptr && damping >= 0)
+        m_Body->rigid.setDamping(m_Body->rigid.getLinearDamping(), damping);
+}
+NxReal NxActor::getAngularDamping() const
+{
+    return m_Body != nullptr ? m_Body->rigid.getAngularDamping() : 0;
+}
+
+void NxActor::raiseBodyFlag(NxBodyFlag flag)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->flags |= flag;
+    m_Body->ApplyMass();
+}
+void NxActor::clearBodyFlag(NxBodyFlag flag)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->flags &= ~(NxU32)flag;
+    m_Body->ApplyMass();
+}
+bool NxActor::readBodyFlag(NxBodyFlag flag) const
+{
+    return m_Body != nullptr && (m_Body->flags & flag) == (NxU32)flag;
+}
+
+void NxActor::setMass(NxReal mass)
+{
+    if (m_Body == nullptr || !(mass > 0) || !std::isfinite(mass))
+        return;
+    m_Body->mass = mass;
+    m_Body->ApplyMass();
+}
+NxReal NxActor::getMass() const
+{
+    return m_Body != nullptr ? m_Body->mass : 0;
+}
+void NxActor::setCMassOffsetLocalPosition(const NxVec3& position)
+{
+    if (m_Body == nullptr || !IsFinite(position))
+        return;
+    const NxMat34 pose = getGlobalPose();
+    m_Body->massLocalPose.t = position;
+    m_Body->Rebuild();
+    m_Body->SetActorPose(pose, false);
+}
+NxMat34 NxActor::getCMassLocalPose() const
+{
+    return m_Body != nullptr ? m_Body->massLocalPose : NxMat34::Identity();
+}
+void NxActor::setMassSpaceInertiaTensor(const NxVec3& inertia)
+{
+    if (m_Body == nullptr || !IsFinite(inertia) || inertia.x < 0 || inertia.y < 0 || inertia.z < 0)
+        return;
+    m_Body->inertia = inertia;
+    m_Body->ApplyMass();
+}
+NxVec3 NxActor::getMassSpaceInertiaTensor() const
+{
+    return m_Body != nullptr ? m_Body->inertia : NxVec3{0, 0, 0};
+}
+
+bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
+{
+    if (m_Body == nullptr)
+        return false;
+    // The solid shapes in the actor's frame, then Bullet's principal axes of their masses.
+    btCompoundShape shapes(false);
+    std::vector<double> volumes;
+    double sum = 0;
+    for (size_t i = 0; i < m_NbShapes; ++i)
+    {
+        const NxShapeImpl* shape = m_Shapes[i]->impl();
+        if (!shape->InCompound())
+            continue;
+        shapes.addChildShape(ToBt(shape->localPose), shape->BulletShape());
+        volumes.push_back(ShapeVolume(*shape));
+        sum += volumes.back();
+    }
+    if (volumes.empty())
+        return false;
+    const double total = totalMass > 0 ? totalMass : density * sum;
+    if (!(total > 0))
+        return false;
+    std::vector<btScalar> masses(volumes.size());
+    for (size_t i = 0; i < volumes.size(); ++i)
+        masses[i] = (btScalar)(sum > 0 ? total * volumes[i] / sum : total / volumes.size());
+    btTransform principal;
+    btVector3 inertia;
+    shapes.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    const NxMat34 pose = getGlobalPose();
+    m_Body->massLocalPose = FromBt(principal);
+    m_Body->mass = (NxReal)total;
+    m_Body->inertia = FromBt(inertia);
+    m_Body->Rebuild();
+    m_Body->SetActorPose(pose, false);
+    m_Body->ApplyMass();
+    return true;
+}
+
+void NxActor::wakeUp(NxReal)
+{
+    if (m_Body == nullptr || m_Body->Kinematic())
+        return;
+    m_Body->rigid.forceActivationState(ACTIVE_TAG);
+    m_Body->rigid.setDeactivationTime(0);
+}
+void NxActor::putToSleep()
+{
+    if (m_Body == nullptr || m_Body->Kinematic())
+        return;
+    m_Body->rigid.forceActivationState(ISLAND_SLEEPING);
+    m_Body->rigid.setLinearVelocity(btVector3(0, 0, 0));
+    m_Body->rigid.setAngularVelocity(btVector3(0, 0, 0));
+}
+bool NxActor::isSleeping() const
+{
+    return m_Body != nullptr && m_Body->rigid.getActivationState() == ISLAND_SLEEPING;
+}
+
+bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
+{
+    if (m_Body == nullptr)
+        return false;
+    desc.massLocalPose = m_Body->massLocalPose;
+    desc.massSpaceInertia = m_Body->inertia;
+    desc.mass = m_Body->mass;
+    desc.linearVelocity = getLinearVelocity();
+    desc.angularVelocity = getAngularVelocity();
+    desc.wakeUpCounter = isSleeping() ? 0 : 0.4f;
+    desc.linearDamping = getLinearDamping();
+    desc.angularDamping = getAngularDamping();
+    desc.flags = m_Body->flags;
+    return true;
 }
 
 NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
@@ -1034,19 +1906,26 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType type
         NxBounds3 box;
         bool process(const btBroadphaseProxy* proxy) override
         {
-            if (count >= capacity)
-                return false;
             const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
-            if (shape == nullptr || !NxSceneImpl::Accepts(*shape, type, groups))
-                return true;
+            if (object->getUserIndex() == kBodyObject)
+            {
+                for (const NxShapeImpl* child : static_cast<const NxBodyImpl*>(object->getUserPointer())->children)
+                    Consider(child);
+                return count < capacity;
+            }
+            Consider(object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr);
+            return count < capacity;
+        }
+        void Consider(const NxShapeImpl* shape)
+        {
+            if (count >= capacity || shape == nullptr || !NxSceneImpl::Accepts(*shape, type, groups))
+                return;
             NxBounds3 b;
             shape->shape.getWorldBounds(b);
             if (b.min.x > box.max.x || b.max.x < box.min.x || b.min.y > box.max.y || b.max.y < box.min.y ||
                 b.min.z > box.max.z || b.max.z < box.min.z)
-                return true;
+                return;
             out[count++] = const_cast<NxShape*>(&shape->shape);
-            return true;
         }
     } callback;
     callback.type = type;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Our stand-in for the 3D physics library the physics components expect: the SDK with its
-// parameters, scenes of static actors carrying one shape each (box, sphere, capsule, convex mesh,
-// triangle mesh), shape groups with a 32 x 32 collision table, a material table, ray casts
+// parameters, scenes of static actors carrying one shape each and dynamic actors (bodies) carrying
+// any number (box, sphere, capsule, convex mesh, triangle mesh), contact and trigger reports, shape
+// groups with a 32 x 32 collision table, a material table, ray casts
 // (closest, any, all, and per shape), box overlap queries, and the cooking of triangle and convex
 // meshes into our own stream format.
 //
@@ -14,8 +15,8 @@
 // capsules and convex hulls analytically and triangle meshes through Bullet's triangle callback
 // with an exact per-triangle test.
 //
-// Limits: no bodies, joints, cloth, character controllers or contact reports yet (actors are
-// static; the report callbacks are stored and never called). The checks Bullet lacks (finite poses
+// Limits: no joints, cloth or character controllers. Dynamic actors are Bullet rigid bodies over
+// a compound of their solid shapes. The checks Bullet lacks (finite poses
 // and dimensions, valid groups and materials, indices inside the vertex range, stream bounds) are
 // made here: a bad descriptor is refused (null), a bad mesh is refused with a message through the
 // output stream.
@@ -357,25 +358,135 @@ private:
     NxShapeImpl* m_Impl;
 };
 
+// Body flags: gravity off, frozen position and rotation axes, kinematic, and the flags the library
+// keeps for itself (visualisation, energy sleep test).
+enum NxBodyFlag
+{
+    NX_BF_DISABLE_GRAVITY = 1 << 0,
+    NX_BF_FROZEN_POS_X = 1 << 1,
+    NX_BF_FROZEN_POS_Y = 1 << 2,
+    NX_BF_FROZEN_POS_Z = 1 << 3,
+    NX_BF_FROZEN_ROT_X = 1 << 4,
+    NX_BF_FROZEN_ROT_Y = 1 << 5,
+    NX_BF_FROZEN_ROT_Z = 1 << 6,
+    NX_BF_FROZEN = 0x7E,
+    NX_BF_KINEMATIC = 1 << 7,
+    NX_BF_VISUALIZATION = 1 << 8,
+    NX_BF_ENERGY_SLEEP_TEST = 1 << 11,
+};
+
+// How a force acts: a force (over the step), an impulse, a change of velocity, or an acceleration.
+// The smooth kinds act as their instantaneous counterparts.
+enum NxForceMode
+{
+    NX_FORCE = 0,
+    NX_IMPULSE = 1,
+    NX_VELOCITY_CHANGE = 2,
+    NX_SMOOTH_IMPULSE = 3,
+    NX_SMOOTH_VELOCITY_CHANGE = 4,
+    NX_ACCELERATION = 5,
+};
+
+// A dynamic actor's body. massLocalPose is the centre-of-mass frame in the actor's frame;
+// massSpaceInertia the diagonal inertia in that frame.
+struct NxBodyDesc
+{
+    NxMat34 massLocalPose = NxMat34::Identity();
+    NxVec3 massSpaceInertia = {0, 0, 0};
+    NxReal mass = 0;
+    NxVec3 linearVelocity = {0, 0, 0};
+    NxVec3 angularVelocity = {0, 0, 0};
+    NxReal wakeUpCounter = 0.4f;
+    NxReal linearDamping = 0;
+    NxReal angularDamping = 0.05f;
+    NxReal maxAngularVelocity = -1;
+    NxReal CCDMotionThreshold = 0;
+    NxU32 flags = NX_BF_VISUALIZATION | NX_BF_ENERGY_SLEEP_TEST;
+    NxReal sleepLinearVelocity = -1;
+    NxReal sleepAngularVelocity = -1;
+    NxU32 solverIterationCount = 4;
+    NxReal sleepEnergyThreshold = -1;
+    NxReal sleepDamping = 0;
+    NxReal contactReportThreshold = NX_MAX_REAL;
+
+    bool isValid() const;
+};
+
 struct NxActorDesc
 {
     NxMat34 globalPose = NxMat34::Identity();
-    const void* body = nullptr;  // always null here: static actors only
-    NxShapeDesc* shape = nullptr;  // the one shape
+    const NxBodyDesc* body = nullptr;  // null: a static actor
+    NxShapeDesc* shape = nullptr;  // the first shape (a static actor needs one)
     void* userData = nullptr;
     NxCollisionGroup group = 0;  // contact-report group
 };
 
+struct NxBodyImpl;
+
+// An actor: static (one shape, fixed pose) or dynamic (a body; any number of shapes, added and
+// removed while it lives). A dynamic actor's non-trigger shapes form its collision geometry; its
+// trigger shapes follow it and report overlaps only. The body operations do nothing on a static
+// actor.
 class NxActor
 {
 public:
     void* userData = nullptr;
-    NxU32 getNbShapes() const { return m_Shape != nullptr ? 1 : 0; }
-    NxShape* const* getShapes() const { return &m_Shape; }
-    bool isDynamic() const { return false; }
+    NxU32 getNbShapes() const { return (NxU32)m_NbShapes; }
+    NxShape* const* getShapes() const { return m_Shapes; }
+    bool isDynamic() const { return m_Body != nullptr; }
     void setGroup(NxCollisionGroup group) { m_Group = group; }
     NxCollisionGroup getGroup() const { return m_Group; }
     NxScene& getScene() const { return *m_Scene; }
+
+    // Dynamic actors: another shape (null for an invalid descriptor) and its release.
+    NxShape* createShape(const NxShapeDesc& desc);
+    void releaseShape(NxShape& shape);
+
+    void setGlobalPose(const NxMat34& pose);
+    void setGlobalPosition(const NxVec3& position);
+    void setGlobalOrientationQuat(const NxQuat& rotation);
+    NxMat34 getGlobalPose() const;
+    NxVec3 getGlobalPosition() const;
+    NxQuat getGlobalOrientationQuat() const;
+    // Kinematic targets, reached in the next step.
+    void moveGlobalPose(const NxMat34& pose);
+    void moveGlobalPosition(const NxVec3& position);
+    void moveGlobalOrientationQuat(const NxQuat& rotation);
+
+    void addForce(const NxVec3& force, NxForceMode mode = NX_FORCE, bool wakeup = true);
+    void addLocalForce(const NxVec3& force, NxForceMode mode = NX_FORCE, bool wakeup = true);
+    void addTorque(const NxVec3& torque, NxForceMode mode = NX_FORCE, bool wakeup = true);
+    void addLocalTorque(const NxVec3& torque, NxForceMode mode = NX_FORCE, bool wakeup = true);
+    void setLinearVelocity(const NxVec3& velocity);
+    NxVec3 getLinearVelocity() const;
+    void setAngularVelocity(const NxVec3& velocity);
+    NxVec3 getAngularVelocity() const;
+    void setLinearDamping(NxReal damping);
+    NxReal getLinearDamping() const;
+    void setAngularDamping(NxReal damping);
+    NxReal getAngularDamping() const;
+
+    void raiseBodyFlag(NxBodyFlag flag);
+    void clearBodyFlag(NxBodyFlag flag);
+    bool readBodyFlag(NxBodyFlag flag) const;
+
+    void setMass(NxReal mass);
+    NxReal getMass() const;
+    void setCMassOffsetLocalPosition(const NxVec3& position);
+    NxMat34 getCMassLocalPose() const;
+    void setMassSpaceInertiaTensor(const NxVec3& inertia);
+    NxVec3 getMassSpaceInertiaTensor() const;
+    // Mass, centre and inertia from the non-trigger shapes: totalMass spread by shape volume (a
+    // positive totalMass wins over density). False without such shapes.
+    bool updateMassFromShapes(NxReal density, NxReal totalMass);
+
+    void wakeUp(NxReal wakeCounter = 0.4f);
+    void putToSleep();
+    bool isSleeping() const;
+    // The body state (pose-free) to carry into another actor.
+    bool saveBodyToDesc(NxBodyDesc& desc) const;
+
+    NxBodyImpl* body() const { return m_Body; }
 
     // Made by the scene.
     explicit NxActor(NxScene* scene) : m_Scene(scene) {}
@@ -383,9 +494,55 @@ public:
 private:
     friend class NxScene;
     friend struct NxSceneImpl;
+    friend struct NxBodyImpl;
+    void Attach(NxShape* shape);
     NxScene* m_Scene;
-    NxShape* m_Shape = nullptr;
+    NxShape** m_Shapes = nullptr;
+    size_t m_NbShapes = 0, m_Capacity = 0;
+    NxBodyImpl* m_Body = nullptr;
     NxCollisionGroup m_Group = 0;
+    uint64_t m_Serial = 0;  // creation order in the scene: the order of a contact pair's actors
+};
+
+// A pair of actors in a contact report. Actor 0 is the one created first in the scene, so a
+// pair's order never changes while both live.
+enum NxContactPairFlag
+{
+    NX_NOTIFY_ON_START_TOUCH = 1 << 1,
+    NX_NOTIFY_ON_END_TOUCH = 1 << 2,
+    NX_NOTIFY_ON_TOUCH = 1 << 3,
+};
+
+struct NxContactPoint
+{
+    NxShape* shapes[2];  // null once a shape went away
+    NxVec3 point;
+    NxVec3 normal;  // from actor 1 towards actor 0
+    NxReal separation;
+};
+
+struct NxContactPair
+{
+    NxActor* actors[2];  // null once an actor went away (end-of-touch reports)
+    NxVec3 sumNormalForce;
+    NxVec3 sumFrictionForce;
+    const NxContactPoint* points;
+    NxU32 nbPoints;
+};
+
+class NxUserContactReport
+{
+public:
+    virtual ~NxUserContactReport() {}
+    virtual void onContactNotify(NxContactPair& pair, NxU32 events) = 0;
+};
+
+class NxUserTriggerReport
+{
+public:
+    virtual ~NxUserTriggerReport() {}
+    // status: NX_TRIGGER_ON_ENTER, NX_TRIGGER_ON_LEAVE or NX_TRIGGER_ON_STAY.
+    virtual void onTrigger(NxShape& triggerShape, NxShape& otherShape, NxShapeFlag status) = 0;
 };
 
 struct NxSceneDesc
@@ -432,7 +589,13 @@ public:
     void setActorGroupPairFlags(NxCollisionGroup group1, NxCollisionGroup group2, NxU32 flags);
     NxU32 getActorGroupPairFlags(NxCollisionGroup group1, NxCollisionGroup group2) const;
 
-    // Report callbacks: stored; this layer has no contacts to report yet.
+    // Report callbacks (NxUserTriggerReport, NxUserContactReport; the notify callback is stored
+    // only: there are no joints). After each step, and after simulate(0), the touching shape pairs
+    // (a contact point at a distance of 0 or less) are compared with the previous step's: a
+    // trigger pair reports enter, stay and leave per the trigger shape's flags; an actor pair
+    // reports start, touch and end of touch as the pair flags of the two actors' groups ask. A pair
+    // whose actor or shape goes away ends with the next report (its actor null; a trigger pair
+    // with a released shape is dropped). Pairs come in the order of their actors' creation.
     void setUserTriggerReport(void* callback);
     void* getUserTriggerReport() const;
     void setUserContactReport(void* callback);

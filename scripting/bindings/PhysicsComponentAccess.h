@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/math/AABB.h"
+#include "foundation/math/Quaternion.h"
 #include "foundation/math/Ray.h"
 #include "foundation/math/Vector2.h"
 #include "foundation/math/Vector3.h"
@@ -68,6 +69,14 @@ struct PhysicsComponentAccess
     bool (*raycastTest)(const Ray& ray, float maxDistance, int layerMask);
     // Every hit in the physics library's order; the array stays valid until the next call.
     const PhysicsRaycastHit* (*raycastAll)(const Ray& ray, float maxDistance, int layerMask, int& count);
+
+    // Rigid bodies (class 54, checked by the bindings). Force modes are the script API's values.
+    Vector3f (*rigidbodyVelocity)(Object& body);
+    void (*rigidbodyAddForce)(Object& body, const Vector3f& force, int mode);
+    void (*rigidbodyAddTorque)(Object& body, const Vector3f& torque, int mode);
+    void (*setRigidbodyCenterOfMass)(Object& body, const Vector3f& center);
+    void (*rigidbodyMovePosition)(Object& body, const Vector3f& position);
+    void (*rigidbodyMoveRotation)(Object& body, const Quaternionf& rotation);
 };
 
 // Installs the answers (null removes them). The record stays the caller's and must outlive its

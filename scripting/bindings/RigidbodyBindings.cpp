@@ -1,12 +1,13 @@
-// Natives of QuarnEngine.Rigidbody. Rigid bodies come with their own component; until then no
-// engine object is a rigid body, so every call finds none and raises NullReferenceException, as
-// the strict lookup does for a destroyed body.
+// Natives of QuarnEngine.Rigidbody. They reach the rigid body through PhysicsComponentAccess; a
+// handle that is no live rigid body (destroyed, or none) raises NullReferenceException, and without
+// the physics module a body reads as still and ignores every call.
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector3.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
+#include "scripting/bindings/PhysicsComponentAccess.h"
 
 namespace
 {
@@ -24,33 +25,46 @@ Object* RigidbodyOf(ScriptingObjectPtr self)
 
 void Rigidbody_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f* value)
 {
-    if (RigidbodyOf(self) != nullptr)
-        *value = Vector3f(0, 0, 0);
+    Object* body = RigidbodyOf(self);
+    if (body == nullptr)
+        return;
+    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
+    *value = access != nullptr && access->rigidbodyVelocity != nullptr ? access->rigidbodyVelocity(*body) : Vector3f(0, 0, 0);
+}
+
+// Calls the answer when the body is live and the module gives one.
+template <class Member, class... Args>
+void CallOnBody(ScriptingObjectPtr self, Member member, const Args&... args)
+{
+    Object* body = RigidbodyOf(self);
+    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
+    if (body != nullptr && access != nullptr && access->*member != nullptr)
+        (access->*member)(*body, args...);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, Vector3f* force, int mode)
 {
-    RigidbodyOf(self);
+    CallOnBody(self, &PhysicsComponentAccess::rigidbodyAddForce, *force, mode);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptingObjectPtr self, Vector3f* torque, int mode)
 {
-    RigidbodyOf(self);
+    CallOnBody(self, &PhysicsComponentAccess::rigidbodyAddTorque, *torque, mode);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, Vector3f* value)
 {
-    RigidbodyOf(self);
+    CallOnBody(self, &PhysicsComponentAccess::setRigidbodyCenterOfMass, *value);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, Vector3f* position)
 {
-    RigidbodyOf(self);
+    CallOnBody(self, &PhysicsComponentAccess::rigidbodyMovePosition, *position);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, Quaternionf* rotation)
 {
-    RigidbodyOf(self);
+    CallOnBody(self, &PhysicsComponentAccess::rigidbodyMoveRotation, *rotation);
 }
 }  // namespace
 

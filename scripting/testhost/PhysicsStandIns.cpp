@@ -11,6 +11,7 @@
 #include "core/ClassRegistry.h"
 #include "core/GameManager.h"
 #include "physics/PhysicsManager.h"
+#include "player/TimeManager.h"
 
 namespace
 {
@@ -89,6 +90,15 @@ void Native_SetRaycastsHitTriggers(bool value)
     manager->SetRaycastsHitTriggers(value);
 }
 
+// Runs the physics fixed step the given number of times, with the fixed delta time 0.02.
+void Native_PhysicsSteps(int count)
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetFixedDeltaTime(0.02f);
+    for (int i = 0; i < count; ++i)
+        PhysicsManager::FixedUpdate();
+}
+
 }
 
 void RegisterPhysicsStandInBindings()
@@ -96,4 +106,5 @@ void RegisterPhysicsStandInBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::AddComponent", &Native_AddComponent);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetPhysicsStandIn", &Native_SetPhysicsStandIn);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetRaycastsHitTriggers", &Native_SetRaycastsHitTriggers);
+    RegisterInternalCall("QuarnEngine.Tests.Native::PhysicsSteps", &Native_PhysicsSteps);
 }

@@ -108,6 +108,10 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int FireClipEvent(AnimationClip clip, int index, Component receiver);
 
+        // Runs the physics fixed step count times (fixed delta time 0.02).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PhysicsSteps(int count);
+
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);

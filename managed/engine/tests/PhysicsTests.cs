@@ -143,7 +143,32 @@ namespace QuarnEngine.Tests
                 Check.False(Physics.Raycast(Vector3.zero, new Vector3(0, 0, 1e-6f), float.PositiveInfinity, -1), "too short, any");
             }
         }
-    
+
+        [Test]
+        public void RigidbodiesMoveAndAreFoundThroughTheirColliders()
+        {
+            using (Scene scene = new Scene())
+            {
+                BoxCollider box = scene.Box(new Vector3(0, 100, 0), Vector3.one);
+                Rigidbody body = (Rigidbody)Native.AddComponent(box, 54);
+                Check.True(box.attachedRigidbody == body, "attachedRigidbody");
+                RaycastHit hit;
+                Check.True(Physics.Raycast(new Vector3(0, 200, 0), new Vector3(0, -1, 0), out hit, float.PositiveInfinity, -1), "the body is hit");
+                Check.True(hit.rigidbody == body, "RaycastHit.rigidbody");
+
+                body.AddForce(Vector3.up * 10, ForceMode.VelocityChange);
+                Native.PhysicsSteps(1);
+                Check.True(Mathf.Abs(body.velocity.y - 9.8038f) < 1e-4f && body.velocity.x == 0, "one step after a velocity change: " + body.velocity.y);
+                body.MovePosition(new Vector3(0, 50, 0));
+                Check.True(Mathf.Abs(box.transform.position.y - 50) > 1, "moved by the next step, not at once");
+                Native.PhysicsSteps(1);
+                Check.True(Mathf.Abs(box.transform.position.y - 50) < 0.5f, "the next step moved it: " + box.transform.position.y);
+
+                Object.DestroyImmediate(body);
+                Check.Throws<NullReferenceException>(() => { Vector3 v = body.velocity; }, "a destroyed body's velocity");
+            }
+        }
+
         [Test]
         public void TheTwoDimensionalMembersActOnNothingYet()
         {

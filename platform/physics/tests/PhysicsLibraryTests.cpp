@@ -2,6 +2,7 @@
 // ray tests of its shape kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -186,3 +187,101 @@ TEST_F(PhysicsLibrary, CookedStreamsAreCheckedBeforeUse)
     EXPECT_FALSE(NxCookConvexMesh(convex, none));
 }
 }  // namespace
+
+namespace
+{
+// Every report as a line: "trigger <status> <trigger name> <other name>" or
+// "contact <events> <actor 0 name> <actor 1 name>" (names are the shapes' and actors' user data).
+class Reports : public NxUserTriggerReport, public NxUserContactReport
+{
+public:
+    void onTrigger(NxShape& trigger, NxShape& other, NxShapeFlag status) override
+    {
+        lines.push_back("trigger " + std::to_string(status) + " " + Name(trigger.userData) + " " + Name(other.userData));
+    }
+    void onContactNotify(NxContactPair& pair, NxU32 events) override
+    {
+        lines.push_back("contact " + std::to_string(events) + " " + Name(pair.actors[0] ? pair.actors[0]->userData : nullptr) +
+                        " " + Name(pair.actors[1] ? pair.actors[1]->userData : nullptr));
+        if (pair.nbPoints != 0)
+            lastNormalY = pair.points[0].normal.y;
+    }
+    static std::string Name(void* userData) { return userData != nullptr ? static_cast<const char*>(userData) : "-"; }
+
+    std::vector<std::string> lines;
+    float lastNormalY = 0;
+};
+}  // namespace
+
+TEST_F(PhysicsLibrary, BodiesFallThroughTriggersOntoFloorsAndReportInPairs)
+{
+    Reports reports;
+    scene->setUserTriggerReport(static_cast<NxUserTriggerReport*>(&reports));
+    scene->setUserContactReport(static_cast<NxUserContactReport*>(&reports));
+    scene->setGravity(NxVec3{0, -9.81f, 0});
+    for (NxCollisionGroup a = 0; a < 3; ++a)
+        for (NxCollisionGroup b = 0; b < 3; ++b)
+            scene->setActorGroupPairFlags(a, b, 14);
+
+    char floorName[] = "F", triggerName[] = "T", boxName[] = "B";
+    NxBoxShapeDesc floor;
+    floor.dimensions = NxVec3{10, 0.5f, 10};
+    floor.userData = floorName;
+    NxActor* floorActor = scene->createActor([&] {
+        NxActorDesc d;
+        d.shape = &floor;
+        d.globalPose.t = NxVec3{0, -0.5f, 0};
+        d.userData = floorName;
+        return d;
+    }());
+    NxBoxShapeDesc trigger;
+    trigger.dimensions = NxVec3{1, 0.25f, 1};
+    trigger.shapeFlags |= NX_TRIGGER_ENABLE;
+    trigger.userData = triggerName;
+    NxActorDesc triggerDesc;
+    triggerDesc.shape = &trigger;
+    triggerDesc.globalPose.t = NxVec3{0, 2.5f, 0};
+    ASSERT_NE(scene->createActor(triggerDesc), nullptr);
+
+    NxBodyDesc body;
+    body.mass = 1;
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+    box.userData = boxName;
+    NxActorDesc boxDesc;
+    boxDesc.body = &body;
+    boxDesc.shape = &box;
+    boxDesc.globalPose.t = NxVec3{0, 5, 0};
+    boxDesc.userData = boxName;
+    NxActor* boxActor = scene->createActor(boxDesc);
+    ASSERT_NE(boxActor, nullptr);
+    ASSERT_TRUE(boxActor->updateMassFromShapes(0, 1));
+    EXPECT_NEAR(boxActor->getMassSpaceInertiaTensor().x, 1.0f / 6, 0.02f);
+
+    std::vector<std::string> all;
+    for (int step = 0; step < 120; ++step)
+    {
+        scene->simulate(0.02f);
+        for (const std::string& line : reports.lines)
+            all.push_back(line);
+        reports.lines.clear();
+    }
+    auto count = [&](const std::string& line) { return std::count(all.begin(), all.end(), line); };
+    EXPECT_EQ(count("trigger 1 T B"), 1);
+    EXPECT_EQ(count("trigger 2 T B"), 1);
+    EXPECT_GT(count("trigger 4 T B"), 0);
+    EXPECT_EQ(count("contact 10 F B"), 1) << "start and touch: the floor was made first";
+    EXPECT_GT(count("contact 8 F B"), 10);
+    EXPECT_LT(reports.lastNormalY, -0.99f) << "from actor 1 (the box) towards actor 0 (the floor)";
+    EXPECT_LT(std::find(all.begin(), all.end(), "trigger 2 T B"), std::find(all.begin(), all.end(), "contact 10 F B"));
+    EXPECT_NEAR(boxActor->getGlobalPosition().y, 0.5f, 1e-3f);
+
+    reports.lines.clear();
+    scene->simulate(0);
+    EXPECT_EQ(reports.lines, std::vector<std::string>{"contact 8 F B"}) << "a zero-time step reports too";
+    scene->releaseActor(*boxActor);
+    reports.lines.clear();
+    scene->simulate(0.02f);
+    EXPECT_EQ(reports.lines, std::vector<std::string>{"contact 4 F -"}) << "the pair ends when the body goes away";
+    scene->releaseActor(*floorActor);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/math/Vector3.h"
+
+class Collider;
+class Rigidbody;
+
+// What the physics library reported during a step, kept until the messages of the step are sent.
+
+// A trigger overlap: status 1 enter, 2 leave, 4 stay.
+struct TriggerRecord
+{
+    uint32_t status;
+    Collider* trigger;
+    Collider* other;
+};
+
+// One contact point: the colliders of the pair's two shapes (null for a shape gone away), the
+// world point and the normal (pointing from side 1 towards side 0).
+struct ContactPointRecord
+{
+    Collider* collider0;
+    Collider* collider1;
+    Vector3f point;
+    Vector3f normal;
+};
+
+// A reported actor pair: events 2 start of touch, 4 end, 8 touching; flipped tells the receiver's
+// side while the record is delivered (false: side 0). Bodies are null for static actors, colliders
+// are the first shape's of each actor; the relative velocity is side 0's minus side 1's.
+struct CollisionRecord
+{
+    uint32_t events = 0;
+    bool flipped = false;
+    Rigidbody* body0 = nullptr;
+    Rigidbody* body1 = nullptr;
+    Collider* collider0 = nullptr;
+    Collider* collider1 = nullptr;
+    Vector3f normalForce = Vector3f(0, 0, 0);
+    Vector3f frictionForce = Vector3f(0, 0, 0);
+    Vector3f relativeVelocity = Vector3f(0, 0, 0);
+    std::vector<ContactPointRecord> points;
+};

@@ -1,0 +1,245 @@
+// Rigid bodies in the main scene: falling and resting, forces and moves, the setters' effects on
+// the live actor, re-homing of colliders, the depth lists, interpolation and root motion.
+#include <cmath>
+#include <limits>
+
+#include "foundation/tests/ConsoleCapture.h"
+#include "physics/ConstantForce.h"
+#include "physics/Rigidbody.h"
+#include "physics/tests/PhysicsTestScene.h"
+#include "player/ComponentRequirements.h"
+#include "player/TimeManager.h"
+
+namespace
+{
+class Rigidbodies : public PhysicsScene
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsScene::SetUp();
+        if (GetTimeManagerPtr() == nullptr)
+        {
+            m_Time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+            m_Time->ResetDefaults();
+            SetManagerAt(kTimeManager, m_Time);
+        }
+        GetTimeManager().SetFixedDeltaTime(0.02f);
+    }
+
+    void TearDown() override
+    {
+        PhysicsScene::TearDown();
+        if (m_Time != nullptr)
+        {
+            SetManagerAt(kTimeManager, nullptr);
+            DestroyObjectImmediate(m_Time);
+        }
+    }
+
+    // A game object at the position with the components (a Transform first).
+    Quarn::GameObject* Make(const Vector3f& position, const std::vector<const char*>& components)
+    {
+        std::vector<const char*> all = {"Transform"};
+        all.insert(all.end(), components.begin(), components.end());
+        Quarn::GameObject* gameObject = CreateGameObjectWithComponents("body", all);
+        m_Objects.push_back(gameObject);
+        gameObject->QueryTransform()->SetPosition(position);
+        return gameObject;
+    }
+
+    Rigidbody* BoxBody(const Vector3f& position)
+    {
+        return BodyOf(Make(position, {"BoxCollider", "Rigidbody"}));
+    }
+
+    static Rigidbody* BodyOf(Quarn::GameObject* gameObject)
+    {
+        return static_cast<Rigidbody*>(Quarn::FindComponentOfClass(*gameObject, Rigidbody::kClassID));
+    }
+
+    // A static floor whose top is at y 0.
+    void Floor()
+    {
+        BoxCollider* floor = Add<BoxCollider>(Vector3f(0, -0.5f, 0));
+        floor->SetSize(Vector3f(40, 1, 40));
+    }
+
+    static void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            PhysicsManager::FixedUpdate();
+    }
+
+    TimeManager* m_Time = nullptr;
+};
+
+TEST_F(Rigidbodies, BoxAndSphereFallExactlyAndComeToRest)
+{
+    Floor();
+    Rigidbody* box = BoxBody(Vector3f(0, 5, 0));
+    Rigidbody* sphere = BodyOf(Make(Vector3f(3, 8, 0), {"SphereCollider", "Rigidbody"}));
+    ASSERT_NE(box->GetActor(), nullptr);
+    EXPECT_EQ(box->GetActor()->getNbShapes(), 1u) << "the collider joined the body";
+    EXPECT_EQ(static_cast<Collider*>(Quarn::FindComponentOfClass(box->GetGameObject(), kColliderClassID))->GetRigidbody(), box);
+
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0, 20, 0), Vector3f(0, -1, 0)), INFINITY, hit, -1)) << "bodies are ray cast";
+    EXPECT_NEAR(hit.point.y, 5.5f, 1e-4f);
+    EXPECT_EQ(static_cast<Collider*>(hit.collider)->GetRigidbody(), box);
+
+    Steps(10);
+    const float fall = 9.81f * 0.02f * 0.02f * 55;
+    EXPECT_NEAR(box->GetTransformPtr()->GetPosition().y, 5 - fall, 2e-5f);
+    EXPECT_NEAR(sphere->GetTransformPtr()->GetPosition().y, 8 - fall, 2e-5f);
+
+    Steps(290);
+    for (Rigidbody* body : {box, sphere})
+    {
+        const Vector3f p = body->GetTransformPtr()->GetPosition();
+        EXPECT_NEAR(p.y, 0.5f, 1e-4f);
+        EXPECT_EQ(body->GetVelocity(), Vector3f(0, 0, 0));
+    }
+    EXPECT_NEAR(box->GetTransformPtr()->GetPosition().x, 0, 1e-3f);
+    EXPECT_NEAR(box->GetTransformPtr()->GetPosition().z, 0, 1e-3f);
+}
+
+TEST_F(Rigidbodies, ForcesAndMovesDependOnKinematic)
+{
+    Rigidbody* body = BoxBody(Vector3f(0, 10, 0));
+    body->AddForce(Vector3f(0, 10, 0), 2);
+    Steps(1);
+    EXPECT_NEAR(body->GetVelocity().y, 9.8038f, 1e-4f);
+
+    Rigidbody* kinematic = BoxBody(Vector3f(5, 10, 0));
+    kinematic->SetIsKinematic(true);
+    kinematic->AddForce(Vector3f(0, 1000, 0), 2);
+    kinematic->MovePosition(Vector3f(5, 12, 0));
+    EXPECT_EQ(kinematic->GetPosition(), Vector3f(5, 10, 0)) << "a move target is reached in the next step";
+    Steps(1);
+    EXPECT_EQ(kinematic->GetPosition(), Vector3f(5, 12, 0));
+    EXPECT_EQ(kinematic->GetTransformPtr()->GetPosition(), Vector3f(5, 12, 0)) << "written back after MovePosition";
+    Steps(1);
+    EXPECT_EQ(kinematic->GetPosition(), Vector3f(5, 12, 0)) << "no gravity, no force";
+}
+
+TEST_F(Rigidbodies, SetterEffectsOnTheLiveActor)
+{
+    Floor();
+    Rigidbody* body = BoxBody(Vector3f(0, 0.5f, 0));
+    body->Sleep();
+    body->SetConstraints(0x10);
+    EXPECT_TRUE(body->IsSleeping()) << "setting a freeze bit does not wake";
+    body->SetConstraints(0x100 | 0x10 | 0x20);
+    EXPECT_EQ(body->GetConstraints(), 0x30) << "bits outside the mask are dropped";
+    EXPECT_TRUE(body->GetActor()->readBodyFlag(NX_BF_FROZEN_ROT_Y));
+    body->SetConstraints(0x10);
+    EXPECT_FALSE(body->IsSleeping()) << "clearing one wakes";
+
+    NxShape* shape = body->GetActor()->getShapes()[0];
+    body->SetCollisionDetectionMode(0);
+    EXPECT_EQ(body->GetActor()->getShapes()[0], shape) << "the same mode rebuilds nothing";
+    body->SetCollisionDetectionMode(1);
+    EXPECT_NE(body->GetActor()->getShapes()[0]->getCCDSkeleton(), nullptr) << "the shapes were rebuilt";
+
+    Rigidbody* trigger = BodyOf(Make(Vector3f(5, 5, 0), {"BoxCollider", "Rigidbody"}));
+    trigger->SetMass(3);
+    static_cast<Collider*>(Quarn::FindComponentOfClass(trigger->GetGameObject(), kColliderClassID))->SetIsTrigger(true);
+    NxActor& actor = *trigger->GetActor();
+    EXPECT_EQ(actor.getMass(), 3);
+    EXPECT_EQ(actor.getCMassLocalPose().t.x, 0);
+    EXPECT_EQ(actor.getMassSpaceInertiaTensor().x, 1);
+    EXPECT_EQ(actor.getMassSpaceInertiaTensor().z, 1);
+
+    for (float mass : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        body->SetMass(mass);
+        body->CheckConsistency();
+        EXPECT_EQ(body->GetMass(), 1e-7f) << mass;
+    }
+}
+
+TEST_F(Rigidbodies, DestroyedBodyRehomesChildColliders)
+{
+    Rigidbody* top = BoxBody(Vector3f(0, 10, 0));
+    Rigidbody* middle = BoxBody(Vector3f(0, 12, 0));
+    Quarn::GameObject* child = Make(Vector3f(0, 14, 0), {"SphereCollider"});
+    middle->GetTransformPtr()->SetParent(top->GetTransformPtr());
+    child->QueryTransform()->SetParent(middle->GetTransformPtr());
+    SphereCollider* collider = static_cast<SphereCollider*>(Quarn::FindComponentOfClass(*child, SphereCollider::kClassID));
+    EXPECT_EQ(collider->GetRigidbody(), middle);
+
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &middle->GetGameObject()));
+    DestroyObjectImmediate(middle);
+    EXPECT_EQ(collider->GetRigidbody(), top) << "the next body up";
+    DestroyObjectImmediate(top);
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_FALSE(collider->GetShape()->getActor().isDynamic()) << "no body left: a static actor";
+    EXPECT_NEAR(collider->GetShape()->getGlobalPose().t.y, 14, 1e-5f);
+}
+
+TEST_F(Rigidbodies, DepthListsInterpolationAndRootMotion)
+{
+    ConsoleCapture console;
+    Rigidbody* body = BoxBody(Vector3f(0, 10, 0));
+    PhysicsManager::AddRigidbodyAtDepth(63, body);
+    EXPECT_EQ(console.CountContaining("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"), 1);
+    PhysicsManager::RemoveRigidbodyFromDepthLists(body);
+    body->UpdateDepthListEntry();
+
+    struct
+    {
+        float frame, fixed, expected;
+    } const factors[] = {{1.01f, 1.0f, 0.5f}, {1.5f, 1.0f, 1.0f}, {0.9f, 1.0f, 0.0f}};
+    for (const auto& c : factors)
+        EXPECT_NEAR(PhysicsManager::InterpolationFactor(c.frame, c.fixed, 0.02f), c.expected, 1e-4f) << c.frame;
+
+    GetTimeManager().SetFixedDeltaTime(0.02f);
+    body->SetVelocity(Vector3f(0, -3, 0));
+    const float inverseDelta = GetTimeManager().GetInvDeltaTime();
+    RootMotionData keep{Vector3f(0.1f, 0.5f, 0), Quaternionf::identity(), 1, false};
+    body->ApplyRootMotion(keep);
+    EXPECT_TRUE(keep.didApply);
+    EXPECT_NEAR(body->GetVelocity().y, -3, 1e-5f) << "weight 1 keeps the vertical speed";
+    EXPECT_NEAR(body->GetVelocity().x, 0.1f * inverseDelta, 1e-4f);
+    RootMotionData replace{Vector3f(0, 0.5f, 0), Quaternionf::identity(), 0, false};
+    body->ApplyRootMotion(replace);
+    EXPECT_NEAR(body->GetVelocity().y, 0.5f * inverseDelta, 1e-4f) << "weight 0 replaces it";
+}
+TEST_F(Rigidbodies, ConstantForcePushesOnlyADynamicBody)
+{
+    Rigidbody* body = BoxBody(Vector3f(0, 10, 0));
+    body->SetMass(2);
+    Rigidbody* kinematic = BoxBody(Vector3f(5, 10, 0));
+    kinematic->SetIsKinematic(true);
+    ConstantForce* held = static_cast<ConstantForce*>(CreateObjectOfClass(ConstantForce::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(held, nullptr) << "the class is registered";
+    held->ResetDefaults();
+    DestroyObjectImmediate(held);
+
+    auto pushes = [&](Rigidbody* target) {
+        Quarn::GameObject& gameObject = target->GetGameObject();
+        ConstantForce* force = static_cast<ConstantForce*>(AddComponentByName(gameObject, "ConstantForce", nullptr));
+        force->m_Force = Vector3f(0, 19.62f, 0);
+        return force;
+    };
+    ConstantForce* onBody = pushes(body);
+    ConstantForce* onKinematic = pushes(kinematic);
+    for (int i = 0; i < 100; ++i)
+    {
+        onBody->FixedUpdate();
+        onKinematic->FixedUpdate();
+        PhysicsManager::FixedUpdate();
+    }
+    EXPECT_NEAR(body->GetPosition().y, 10, 1e-4f);
+    EXPECT_EQ(kinematic->GetPosition().y, 10);
+    EXPECT_EQ(kinematic->GetVelocity(), Vector3f(0, 0, 0));
+
+    ConsoleCapture console;
+    ConstantForce* alone = static_cast<ConstantForce*>(CreateObjectOfClass(ConstantForce::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    alone->FixedUpdate();
+    alone->FixedUpdate();
+    EXPECT_EQ(console.CountContaining("ConstantForce requires a Rigidbody component, but non is present."), 2);
+    DestroyObjectImmediate(alone);
+}
+}  // namespace

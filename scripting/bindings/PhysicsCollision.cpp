@@ -1,0 +1,69 @@
+// The managed Collision and ContactPoint made from the physics components' records. Field
+// positions come from the runtime by name, so the managed layout is the only description.
+#include "scripting/bindings/PhysicsCollision.h"
+
+#include <cstring>
+
+#include "scripting/CommonScriptingClasses.h"
+#include "scripting/ScriptingBridge.h"
+#include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingWrapper.h"
+#include "scripting/detail/Mono.h"
+
+namespace
+{
+// The field's offset from the start of the object (reference types) or of the value (structs, whose
+// runtime offsets count the object header); -1 when missing.
+int FieldOffset(MonoClass* klass, const char* name, bool valueType)
+{
+    MonoClassField* field = mono_class_get_field_from_name(klass, name);
+    if (field == nullptr)
+        return -1;
+    return (int)mono_field_get_offset(field) - (valueType ? (int)sizeof(MonoObject) : 0);
+}
+}  // namespace
+
+ScriptingObjectPtr CreateManagedCollision(const ManagedCollisionData& data)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (manager == nullptr)
+        return nullptr;
+    const CommonScriptingClasses& classes = manager->GetCommonClasses();
+    MonoClass* collisionClass = reinterpret_cast<MonoClass*>(classes.collision);
+    MonoClass* pointClass = reinterpret_cast<MonoClass*>(classes.contactPoint);
+    if (collisionClass == nullptr || pointClass == nullptr)
+        return nullptr;
+    const int velocity = FieldOffset(collisionClass, "m_RelativeVelocity", false);
+    const int body = FieldOffset(collisionClass, "m_Rigidbody", false);
+    const int collider = FieldOffset(collisionClass, "m_Collider", false);
+    const int contacts = FieldOffset(collisionClass, "m_Contacts", false);
+    const int point = FieldOffset(pointClass, "m_Point", true);
+    const int normal = FieldOffset(pointClass, "m_Normal", true);
+    const int thisCollider = FieldOffset(pointClass, "m_ThisCollider", true);
+    const int otherCollider = FieldOffset(pointClass, "m_OtherCollider", true);
+    if (velocity < 0 || body < 0 || collider < 0 || contacts < 0 || point < 0 || normal < 0 || thisCollider < 0 ||
+        otherCollider < 0)
+        return nullptr;
+
+    ScriptingObjectPtr collision = CreateScriptingObject(classes.collision);
+    if (collision == nullptr)
+        return nullptr;
+    char* base = reinterpret_cast<char*>(ToMono(collision));
+    std::memcpy(base + velocity, &data.relativeVelocity, sizeof(Vector3f));
+    StoreScriptingReference(base + body, GetOrCreateScriptingWrapper(data.rigidbody));
+    StoreScriptingReference(base + collider, GetOrCreateScriptingWrapper(data.collider));
+
+    ScriptingArrayPtr array = CreateScriptingArray(classes.contactPoint, data.pointCount);
+    const size_t elementSize = (size_t)mono_class_array_element_size(pointClass);
+    for (size_t i = 0; i < data.pointCount; ++i)
+    {
+        char* element = static_cast<char*>(GetScriptingArrayElementAddress(array, i, elementSize));
+        const ManagedContactPointData& source = data.points[i];
+        std::memcpy(element + point, &source.point, sizeof(Vector3f));
+        std::memcpy(element + normal, &source.normal, sizeof(Vector3f));
+        StoreScriptingReference(element + thisCollider, GetOrCreateScriptingWrapper(source.thisCollider));
+        StoreScriptingReference(element + otherCollider, GetOrCreateScriptingWrapper(source.otherCollider));
+    }
+    StoreScriptingReference(base + contacts, AsScriptingObject(array));
+    return collision;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+#include "foundation/math/Vector3.h"
+#include "scripting/ScriptingTypes.h"
+
+class Object;
+
+// A collision as its receiver sees it, for the managed Collision: the other party's velocity
+// minus the receiver's, the other party's body (null for a static actor) and collider, and the
+// points (this collider, the other's, world point, normal as the receiver sees it).
+struct ManagedContactPointData
+{
+    Vector3f point;
+    Vector3f normal;
+    Object* thisCollider;
+    Object* otherCollider;
+};
+
+struct ManagedCollisionData
+{
+    Vector3f relativeVelocity;
+    Object* rigidbody;
+    Object* collider;
+    const ManagedContactPointData* points;
+    size_t pointCount;
+};
+
+// A new managed QuarnEngine.Collision with its ContactPoint array; engine objects become their
+// managed objects. Null when the engine assembly has no such classes. Main thread only.
+ScriptingObjectPtr CreateManagedCollision(const ManagedCollisionData& data);
