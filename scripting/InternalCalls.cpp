@@ -37,6 +37,12 @@ void RegisterQuarnLogWriterBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
+void RegisterCameraBindings();
+void RegisterLightBindings();
+void RegisterMaterialBindings();
+void RegisterMeshBindings();
+void RegisterRenderTextureBindings();
+void RegisterShaderBindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
 void RegisterSystemInfoBindings();
@@ -92,6 +98,12 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterPlayerPrefsBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterQuaternionBindings,
+    &RegisterCameraBindings,
+    &RegisterLightBindings,
+    &RegisterMaterialBindings,
+    &RegisterMeshBindings,
+    &RegisterRenderTextureBindings,
+    &RegisterShaderBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
     &RegisterTextAssetBindings,
