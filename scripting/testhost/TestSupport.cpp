@@ -1,3 +1,5 @@
+#include "graphics/textures/RenderTexture.h"
+#include "render/camera/Camera.h"
 #include "scripting/testhost/TestSupport.h"
 
 #include <cstdarg>
@@ -308,6 +310,19 @@ void Native_DestroyObject(ScriptingObjectPtr object)
 }
 
 // A new text asset holding exactly the bytes.
+// A new render texture of that size (not yet created on the device) as the camera's target.
+void Native_SetCameraTarget(ScriptingObjectPtr cameraHandle, int width, int height)
+{
+    Camera* camera = ScriptingObjectToObject<Camera>(cameraHandle);
+    if (camera == nullptr)
+        return;
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ChangeWidth(width);
+    texture->ChangeHeight(height);
+    camera->SetTargetTexture(texture);
+}
+
 ScriptingObjectPtr Native_NewTextAsset(ScriptingArrayPtr content)
 {
     TextAsset* asset =
@@ -414,6 +429,7 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);
     RegisterInternalCall("QuarnEngine.Tests.Native::RunDelayedCalls", &Native_RunDelayedCalls);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetCameraTarget", &Native_SetCameraTarget);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);

@@ -52,6 +52,10 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Transform NewTransform(string name, Transform parent);
 
+        // Gives the camera a new render texture of that size as its target.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCameraTarget(Camera camera, int width, int height);
+
         // Deletes the component's game object with all its components.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyGameObject(Component component);
