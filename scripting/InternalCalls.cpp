@@ -42,6 +42,7 @@ void RegisterLightBindings();
 void RegisterMaterialBindings();
 void RegisterMeshBindings();
 void RegisterRenderTextureBindings();
+void RegisterRendererBindings();
 void RegisterShaderBindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
@@ -103,6 +104,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMaterialBindings,
     &RegisterMeshBindings,
     &RegisterRenderTextureBindings,
+    &RegisterRendererBindings,
     &RegisterShaderBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
