@@ -43,6 +43,8 @@ void RegisterMaterialBindings();
 void RegisterMeshBindings();
 void RegisterRenderTextureBindings();
 void RegisterRendererBindings();
+void RegisterResourcesBindings();
+void RegisterScreenBindings();
 void RegisterShaderBindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
@@ -105,6 +107,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMeshBindings,
     &RegisterRenderTextureBindings,
     &RegisterRendererBindings,
+    &RegisterResourcesBindings,
+    &RegisterScreenBindings,
     &RegisterShaderBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,

@@ -1,5 +1,3 @@
-#include "graphics/textures/RenderTexture.h"
-#include "render/camera/Camera.h"
 #include "scripting/testhost/TestSupport.h"
 
 #include <cstdarg>
@@ -11,6 +9,10 @@
 #include <new>
 
 #include "core/DelayedCallManager.h"
+#include "gfx/screen/ScreenManager.h"
+#include "graphics/textures/RenderTexture.h"
+#include "player/ResourceManager.h"
+#include "render/camera/Camera.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/File.h"
@@ -323,6 +325,32 @@ void Native_SetCameraTarget(ScriptingObjectPtr cameraHandle, int width, int heig
     camera->SetTargetTexture(texture);
 }
 
+// Stores the object in the resource container under the path exactly as given (the host makes
+// the container on first use).
+void Native_AddResource(ScriptingStringPtr path, ScriptingObjectPtr object)
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+    {
+        resources = static_cast<ResourceManager*>(
+            CreateObjectOfClass(ResourceManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+        SetManagerAt(kManagerResource, resources);
+    }
+    resources->m_Container.insert(
+        std::make_pair(ScriptingStringToUTF8(path), PPtr<Object>(ScriptingObjectToObjectLenient<Object>(object))));
+}
+
+// The screen manager's pending request: width, height, full screen (-1 none) and refresh rate.
+ScriptingArrayPtr Native_ScreenRequest()
+{
+    const ScreenManager& screen = GetScreenManager();
+    const int values[4] = {screen.GetRequestedWidth(), screen.GetRequestedHeight(), screen.GetRequestedFullscreen(),
+                           screen.GetRequestedRefreshRate()};
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, 4);
+    std::memcpy(GetScriptingArrayElementAddress(array, 0, 4), values, sizeof(values));
+    return array;
+}
+
 ScriptingObjectPtr Native_NewTextAsset(ScriptingArrayPtr content)
 {
     TextAsset* asset =
@@ -430,6 +458,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::RunDelayedCalls", &Native_RunDelayedCalls);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetCameraTarget", &Native_SetCameraTarget);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AddResource", &Native_AddResource);
+    RegisterInternalCall("QuarnEngine.Tests.Native::ScreenRequest", &Native_ScreenRequest);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);
