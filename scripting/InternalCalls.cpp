@@ -45,6 +45,7 @@ void RegisterRenderTextureBindings();
 void RegisterRendererBindings();
 void RegisterResourcesBindings();
 void RegisterScreenBindings();
+void RegisterScriptableObjectBindings();
 void RegisterShaderBindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
@@ -109,6 +110,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterRendererBindings,
     &RegisterResourcesBindings,
     &RegisterScreenBindings,
+    &RegisterScriptableObjectBindings,
     &RegisterShaderBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
