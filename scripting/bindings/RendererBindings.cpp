@@ -71,7 +71,9 @@ ScriptingObjectPtr Renderer_get_sharedMaterial(ScriptingObjectPtr self)
     return GetOrCreateScriptingWrapper(renderer->GetMaterial(0).Dereference());
 }
 
-ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
+// One managed material per slot, in slot order, from `slotMaterial`.
+template <typename SlotMaterial>
+ScriptingArrayPtr MaterialArray(ScriptingObjectPtr self, SlotMaterial slotMaterial)
 {
     Renderer* renderer = ScriptingObjectToObject<Renderer>(self);
     if (renderer == nullptr)
@@ -79,8 +81,13 @@ ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
     const int count = renderer->GetMaterialCount();
     ScriptingArrayPtr array = CreateScriptingArray(MaterialClass(), count);
     for (int i = 0; i < count; ++i)
-        SetScriptingArrayElement(array, i, GetOrCreateScriptingWrapper(renderer->GetMaterial(i).Dereference()));
+        SetScriptingArrayElement(array, i, GetOrCreateScriptingWrapper(slotMaterial(*renderer, i)));
     return array;
+}
+
+ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
+{
+    return MaterialArray(self, [](Renderer& renderer, int i) { return renderer.GetMaterial(i).Dereference(); });
 }
 
 void Renderer_set_sharedMaterials(ScriptingObjectPtr self, ScriptingArrayPtr value)
@@ -101,14 +108,7 @@ void Renderer_set_sharedMaterials(ScriptingObjectPtr self, ScriptingArrayPtr val
 
 ScriptingArrayPtr Renderer_get_materials(ScriptingObjectPtr self)
 {
-    Renderer* renderer = ScriptingObjectToObject<Renderer>(self);
-    if (renderer == nullptr)
-        return nullptr;
-    const int count = renderer->GetMaterialCount();
-    ScriptingArrayPtr array = CreateScriptingArray(MaterialClass(), count);
-    for (int i = 0; i < count; ++i)
-        SetScriptingArrayElement(array, i, GetOrCreateScriptingWrapper(InstantiatedMaterial(*renderer, i)));
-    return array;
+    return MaterialArray(self, [](Renderer& renderer, int i) { return InstantiatedMaterial(renderer, i); });
 }
 
 // World bounds of what the renderer shows; zero when it shows nothing.
