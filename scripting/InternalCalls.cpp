@@ -40,6 +40,16 @@ void RegisterQuarnLogWriterBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
+void RegisterCameraBindings();
+void RegisterLightBindings();
+void RegisterMaterialBindings();
+void RegisterMeshBindings();
+void RegisterRenderTextureBindings();
+void RegisterRendererBindings();
+void RegisterResourcesBindings();
+void RegisterScreenBindings();
+void RegisterScriptableObjectBindings();
+void RegisterShaderBindings();
 void RegisterQuaternionBindings();
 void RegisterRandomBindings();
 void RegisterSystemInfoBindings();
@@ -98,6 +108,16 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterPlayerPrefsBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterQuaternionBindings,
+    &RegisterCameraBindings,
+    &RegisterLightBindings,
+    &RegisterMaterialBindings,
+    &RegisterMeshBindings,
+    &RegisterRenderTextureBindings,
+    &RegisterRendererBindings,
+    &RegisterResourcesBindings,
+    &RegisterScreenBindings,
+    &RegisterScriptableObjectBindings,
+    &RegisterShaderBindings,
     &RegisterRandomBindings,
     &RegisterSystemInfoBindings,
     &RegisterTextAssetBindings,

@@ -48,3 +48,9 @@ expect_once("host: 600 display refreshes, 300 display-link frames, [0-9]+ presen
 if(out MATCHES "Mono Class ([A-Za-z0-9_.]+) couldn't be found!")
   message(FATAL_ERROR "the engine assembly lacks the attribute class ${CMAKE_MATCH_1}")
 endif()
+# The common classes the rendering API brings are found at start.
+foreach(type ScriptableObject RenderTexture)
+  if(out MATCHES "Unable to find type QuarnEngine\\.${type}")
+    message(FATAL_ERROR "the engine assembly lacks QuarnEngine.${type}")
+  endif()
+endforeach()

@@ -1,7 +1,33 @@
+using System.Runtime.CompilerServices;
+
 namespace QuarnEngine
 {
-    // The managed mirror of a light (class ID 108). Its members come with its own API.
-    public class Light : Behaviour
+    // A light component (class ID 108): its colour and intensity (kept within 0 to 8).
+    public sealed class Light : Behaviour
     {
+        public Color color
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_color(out value);
+                return value;
+            }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_color(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_color(ref Color value);
+
+        public extern float intensity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 }

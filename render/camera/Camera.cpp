@@ -546,6 +546,19 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& p)
     return ScreenToWorldPoint(Vector3f(r.width * p.x + r.x, r.height * p.y + r.y, p.z));
 }
 
+Ray Camera::ScreenPointToRay(const Vector2f& p)
+{
+    const float nearPlane = GetNear();
+    bool nearOk = false, farOk = false;
+    const Vector3f from = ScreenToWorldPoint(Vector3f(p.x, p.y, nearPlane), &nearOk);
+    const Vector3f to = ScreenToWorldPoint(Vector3f(p.x, p.y, nearPlane + 1.0f), &farOk);
+    const Vector3f d = to - from;
+    const float length = Magnitude(d);
+    if (!nearOk || !farOk || !(length > 0.0f))
+        return Ray(GetCameraToWorldMatrix().GetPosition(), Vector3f(0, 0, 1));
+    return Ray(from, d / length);
+}
+
 // ----- Culling
 
 int Camera::CalculateRenderingPath() const

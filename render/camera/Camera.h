@@ -8,7 +8,9 @@
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/math/ColorRGBA.h"
 #include "foundation/math/Matrix4x4.h"
+#include "foundation/math/Ray.h"
 #include "foundation/math/Rect.h"
+#include "foundation/math/Vector2.h"
 #include "foundation/math/Vector3.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "render/camera/CullResults.h"
@@ -156,6 +158,9 @@ public:
     Vector3f WorldToViewportPoint(const Vector3f& p);
     Vector3f ScreenToViewportPoint(const Vector3f& p);
     Vector3f ViewportToWorldPoint(const Vector3f& p);
+    // The ray from the near plane through the screen point (x, y; z is ignored), its direction
+    // normalized; from the camera's position along world +z when the point cannot be unprojected.
+    Ray ScreenPointToRay(const Vector2f& p);
 
     // ----- Culling
     // Flags 4, or 6 with m_OcclusionCulling.

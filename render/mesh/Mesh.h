@@ -325,6 +325,9 @@ public:
     void SetBindposes(const Matrix4x4f* data, size_t count) { m_BindPose.assign(data, data + count); }
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
     const std::vector<BoneInfluence>& GetSkin() const { return m_Skin; }
+    std::vector<UInt32>& GetBoneNameHashes() { return m_BoneNameHashes; }
+    UInt32 GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(UInt32 hash) { m_RootBoneNameHash = hash; }
 
     // Bounds.
     const AABB& GetBounds() const { return m_LocalAABB; }

@@ -69,6 +69,7 @@ public:
     void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
     bool IsInScene() const { return m_SceneHandle != kInvalidSceneHandle; }
     void SetSortingOrder(int16_t order);
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
     void SetLightmapIndex(int index) { SetLightmapIndexInt(index); }
     Transform* GetTransformForRendering() const;
 

@@ -10,6 +10,10 @@
 
 #include "animation/AnimationClip.h"
 #include "core/DelayedCallManager.h"
+#include "gfx/screen/ScreenManager.h"
+#include "graphics/textures/RenderTexture.h"
+#include "player/ResourceManager.h"
+#include "render/camera/Camera.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/File.h"
@@ -329,6 +333,45 @@ int Native_FireClipEvent(ScriptingObjectPtr clipHandle, int index, ScriptingObje
 }
 
 // A new text asset holding exactly the bytes.
+// A new render texture of that size (not yet created on the device) as the camera's target.
+void Native_SetCameraTarget(ScriptingObjectPtr cameraHandle, int width, int height)
+{
+    Camera* camera = ScriptingObjectToObject<Camera>(cameraHandle);
+    if (camera == nullptr)
+        return;
+    RenderTexture* texture = static_cast<RenderTexture*>(
+        CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ChangeWidth(width);
+    texture->ChangeHeight(height);
+    camera->SetTargetTexture(texture);
+}
+
+// Stores the object in the resource container under the path exactly as given (the host makes
+// the container on first use).
+void Native_AddResource(ScriptingStringPtr path, ScriptingObjectPtr object)
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+    {
+        resources = static_cast<ResourceManager*>(
+            CreateObjectOfClass(ResourceManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+        SetManagerAt(kManagerResource, resources);
+    }
+    resources->m_Container.insert(
+        std::make_pair(ScriptingStringToUTF8(path), PPtr<Object>(ScriptingObjectToObjectLenient<Object>(object))));
+}
+
+// The screen manager's pending request: width, height, full screen (-1 none) and refresh rate.
+ScriptingArrayPtr Native_ScreenRequest()
+{
+    const ScreenManager& screen = GetScreenManager();
+    const int values[4] = {screen.GetRequestedWidth(), screen.GetRequestedHeight(), screen.GetRequestedFullscreen(),
+                           screen.GetRequestedRefreshRate()};
+    ScriptingArrayPtr array = CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, 4);
+    std::memcpy(GetScriptingArrayElementAddress(array, 0, 4), values, sizeof(values));
+    return array;
+}
+
 ScriptingObjectPtr Native_NewTextAsset(ScriptingArrayPtr content)
 {
     TextAsset* asset =
@@ -435,6 +478,9 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);
     RegisterInternalCall("QuarnEngine.Tests.Native::RunDelayedCalls", &Native_RunDelayedCalls);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetCameraTarget", &Native_SetCameraTarget);
+    RegisterInternalCall("QuarnEngine.Tests.Native::AddResource", &Native_AddResource);
+    RegisterInternalCall("QuarnEngine.Tests.Native::ScreenRequest", &Native_ScreenRequest);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyObject", &Native_DestroyObject);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTextAsset", &Native_NewTextAsset);

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,9 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/screen/ScreenManager.h"
+#include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
+#include "render/camera/CameraManager.h"
 #include "platform/host/HostFolders.h"
 #include "player/BuildSettings.h"
 #include "player/GameObjectUtility.h"
@@ -156,6 +161,28 @@ int CaptureStartup(int type, const char* format, va_list args)
     return 0;
 }
 
+// The shader name map, holding the engine's shipped shaders by their own names, as the main data
+// brings it (Shader.Find and new materials look shaders up there).
+void LoadShippedShaders()
+{
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kScriptMapperManager, mapper);
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(QUARN_DATA_SHADER_DIR, error))
+    {
+        if (file.path().extension() != ".shader")
+            continue;
+        std::ifstream in(file.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        Shader* shader =
+            static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        if (shader->SetScriptText(text.str().c_str()))
+            mapper->AddShader(shader, shader->GetName());
+    }
+}
+
 void DumpStartup()
 {
     for (const std::string& line : *g_StartupLines)
@@ -256,6 +283,7 @@ int main(int argc, char** argv)
     static HeadlessGLContext glContext;
     if (glContext.Create(64, 64))
         SetGfxDevice(CreateGfxDeviceGLES20());
+    LoadShippedShaders();
 
     // The managers the natives reach through the manager table.
     TimeManager* timeManager =
@@ -267,6 +295,9 @@ int main(int argc, char** argv)
     // A 640 x 960 pixel screen for the touches' pixel positions.
     InitScreenManager();
     GetScreenManager().SetScreenSize(640.0f, 960.0f);
+    // Screen cameras take their pixel rectangles from the window: the same 640 x 960 pixels.
+    if (CameraManager* cameras = GetCameraManagerPtr())
+        cameras->SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 960.0f));
     // The delayed calls read the time manager's time and frame count, as in the player.
     InstallPlayerTimeSource();
     // The frame's and the preload thread's managed-runtime calls, as the shell installs them.

@@ -52,6 +52,18 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Transform NewTransform(string name, Transform parent);
 
+        // Gives the camera a new render texture of that size as its target.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCameraTarget(Camera camera, int width, int height);
+
+        // Stores the object in the resource container under exactly this path.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AddResource(string path, Object engineObject);
+
+        // The screen's pending request: width, height, full screen (-1 none) and refresh rate.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] ScreenRequest();
+
         // Deletes the component's game object with all its components.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyGameObject(Component component);

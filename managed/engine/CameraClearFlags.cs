@@ -1,0 +1,12 @@
+namespace QuarnEngine
+{
+    // What a camera clears before it draws.
+    public enum CameraClearFlags
+    {
+        Skybox = 1,
+        Color = 2,
+        SolidColor = 2,
+        Depth = 3,
+        Nothing = 4,
+    }
+}

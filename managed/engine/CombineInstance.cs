@@ -1,0 +1,29 @@
+namespace QuarnEngine
+{
+    // One input of Mesh.CombineMeshes: a mesh, which of its sub-meshes, and the matrix that
+    // carries its vertices into the combined mesh. The engine reads the fields as stored.
+    public struct CombineInstance
+    {
+        int m_MeshInstanceID;
+        int m_SubMeshIndex;
+        Matrix4x4 m_Transform;
+
+        // Stored as the mesh's instance ID (0 for none).
+        public Mesh mesh
+        {
+            set { m_MeshInstanceID = value != null ? value.GetInstanceID() : 0; }
+        }
+
+        public int subMeshIndex
+        {
+            get { return m_SubMeshIndex; }
+            set { m_SubMeshIndex = value; }
+        }
+
+        public Matrix4x4 transform
+        {
+            get { return m_Transform; }
+            set { m_Transform = value; }
+        }
+    }
+}

@@ -1,0 +1,13 @@
+namespace QuarnEngine
+{
+    // How the indices of a sub-mesh form primitives.
+    public enum MeshTopology
+    {
+        Triangles = 0,
+        TriangleStrip = 1,
+        Quads = 2,
+        Lines = 3,
+        LineStrip = 4,
+        Points = 5,
+    }
+}
