@@ -1,0 +1,124 @@
+// Drawing through the cameras: mesh renderers, the render-loop dispatch, the forward loop, the
+// camera's clear and render sequence and the skybox, on llvmpipe (frames in
+// build/test-frames/draw_*.png).
+#include <fstream>
+#include <sstream>
+
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/Shader.h"
+#include "gfx/tests/TestFrames.h"
+#include "render/loops/RenderLoop.h"
+#include "render/renderers/MeshFilter.h"
+#include "render/renderers/MeshRenderer.h"
+#include "render/tests/CameraTestSupport.h"
+
+namespace
+{
+Shader* LoadTestShader(const char* file)
+{
+    std::ifstream in(std::string(QUARN_DRAW_TEST_DATA "/shaders/") + file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    EXPECT_TRUE(shader->SetScriptText(text.str().c_str())) << file;
+    return shader;
+}
+
+bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)
+{
+    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+}  // namespace
+
+class DrawTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        GetCameraManager().SetWindowRect(Rectf(0, 0, 64, 64));
+        m_Unlit = LoadTestShader("UnlitColor.shader");
+        m_Quad = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        m_Quad->SetVertices(v, 4);
+        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
+        m_Quad->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        m_Quad->RecalculateBounds();
+    }
+    void TearDown() override
+    {
+        CameraTest::TearDown();
+        for (Object* o : m_Assets)
+            DeleteObject(o);
+        DeleteObject(m_Quad);
+        DeleteObject(m_Unlit);
+    }
+
+    Material* Colour(const ColorRGBAf& colour, int queue)
+    {
+        Material* material = Material::CreateMaterial(m_Unlit, 0);
+        material->SetColor(FastPropertyName("_Color"), colour);
+        material->SetCustomRenderQueue(queue);
+        m_Assets.push_back(material);
+        return material;
+    }
+    // A quad of the given half size at a position in front of the camera.
+    MeshRenderer* MakeQuad(const char* name, const Vector3f& position, float halfSize, Material* material)
+    {
+        GameObject* go = MakeObject(name, position, false);
+        go->QueryTransform()->SetLocalScale(Vector3f(halfSize, halfSize, halfSize));
+        MeshFilter* filter =
+            static_cast<MeshFilter*>(Quarn::AddComponentByClassID(*go, MeshFilter::kClassID, nullptr, nullptr, 0));
+        filter->SetSharedMesh(PPtr<Mesh>(m_Quad));
+        MeshRenderer* renderer =
+            static_cast<MeshRenderer*>(Quarn::AddComponentByClassID(*go, MeshRenderer::kClassID, nullptr, nullptr, 0));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        go->Activate();
+        return renderer;
+    }
+    Camera* BlueCamera()
+    {
+        Camera* camera = MakeCamera("camera", 0, false);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        return camera;
+    }
+    static TestFrame Shot(const std::string& name)
+    {
+        TestFrame frame = ReadTestFrame(64, 64);
+        EXPECT_NE("", WriteTestFrame(frame, name));
+        return frame;
+    }
+
+    Shader* m_Unlit = nullptr;
+    Mesh* m_Quad = nullptr;
+    std::vector<Object*> m_Assets;
+};
+
+// The mesh filter hands its mesh to a renderer added later, a transparent quad blends over the
+// opaque one behind it, and the depth test keeps the nearer opaque quad when they swap.
+TEST_F(DrawTest, OpaqueThenTransparentOverTheSolidClear)
+{
+    BlueCamera();
+    MeshRenderer* red = MakeQuad("red", Vector3f(0, 0, 5), 2.0f, Colour(ColorRGBAf(1, 0, 0, 1), 2000));
+    MeshRenderer* green = MakeQuad("green", Vector3f(0, 0, 4), 1.0f, Colour(ColorRGBAf(0, 1, 0, 0.5f), 3000));
+    EXPECT_EQ(m_Quad, red->GetCachedMesh());
+    Frame();
+    const TestFrame blended = Shot("draw_blended");
+    const unsigned char* centre = blended.At(32, 32);
+    EXPECT_TRUE(RGBNear(centre, 127, 127, 0, 1) || RGBNear(centre, 128, 128, 0, 1)) << PixelText(centre);
+    EXPECT_TRUE(RGBNear(blended.At(0, 0), 0, 0, 255, 0)) << PixelText(blended.At(0, 0));
+    // Between the quads' edges: the opaque red alone.
+    EXPECT_TRUE(RGBNear(blended.At(32, 50), 255, 0, 0, 0)) << PixelText(blended.At(32, 50));
+
+    red->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 3));
+    green->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 5));
+    Frame();
+    const TestFrame swapped = Shot("draw_swapped");
+    EXPECT_TRUE(RGBNear(swapped.At(32, 32), 255, 0, 0, 0)) << PixelText(swapped.At(32, 32));
+}
