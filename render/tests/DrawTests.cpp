@@ -10,8 +10,11 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
+#include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/tests/TestFrames.h"
+#include "render/camera/CullResults.h"
 #include "render/loops/RenderLoop.h"
+#include "render/loops/Skybox.h"
 #include "render/renderers/MeshFilter.h"
 #include "render/renderers/MeshRenderer.h"
 #include "render/tests/CameraTestSupport.h"
@@ -121,4 +124,80 @@ TEST_F(DrawTest, OpaqueThenTransparentOverTheSolidClear)
     Frame();
     const TestFrame swapped = Shot("draw_swapped");
     EXPECT_TRUE(RGBNear(swapped.At(32, 32), 255, 0, 0, 0)) << PixelText(swapped.At(32, 32));
+}
+
+// Queue 2500 is the last opaque queue; a camera asked to render from its own "OnPostRender" is
+// refused with a warning once per attempt and the frame still completes.
+TEST_F(DrawTest, QueueSplitAndRenderingFromInsideTheRender)
+{
+    Camera* camera = MakeCamera("camera", 0, true);
+    MakeQuad("last opaque", Vector3f(0, 0, 5), 1.0f, Colour(ColorRGBAf(1, 0, 0, 1), 2500));
+    MakeQuad("first transparent", Vector3f(0, 0, 6), 1.0f, Colour(ColorRGBAf(0, 1, 0, 1), 2501));
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    int attempts = 0;
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        if (message != "OnPostRender")
+            return;
+        ++attempts;
+        CullResults again;
+        camera->Render(again, 2);
+    };
+    ConsoleCapture console;
+    Frame();
+    Frame();
+    EXPECT_EQ(2, attempts);
+    EXPECT_EQ(2, console.CountMessage("Attempting to render from a camera that is currently rendering. Create a copy "
+                                      "of the camera (Camear.CopyFrom) if you wish to do this."));
+    EXPECT_EQ(2, CountLog("camera OnPreRender"));
+    const CameraRenderLoop& loop = camera->GetRenderLoop();
+    ASSERT_EQ(1u, loop.opaqueObjects.size());
+    ASSERT_EQ(1u, loop.transparentObjects.size());
+    EXPECT_EQ(2500, loop.opaqueObjects[0].queue);
+    EXPECT_EQ(2501, loop.transparentObjects[0].queue);
+    EXPECT_FALSE(camera->IsRendering());
+}
+
+// A six-pass skybox draws one quad per pass, face 0 (ahead, +z) with pass 0.
+TEST_F(DrawTest, SixPassSkyboxDrawsSixQuadsInFaceOrder)
+{
+    Camera* camera = MakeCamera("camera", 0, false);
+    Shader* shader = LoadTestShader("SixFaces.shader");
+    m_Assets.push_back(shader);
+    Material* sky = Material::CreateMaterial(shader, 0);
+    m_Assets.push_back(sky);
+    Frame();  // target, viewport and matrices of the camera
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(7, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    GLCallRecorder calls;
+    RenderSkybox(sky, *camera);
+    EXPECT_EQ(6, calls.Count("glDrawElements") + calls.Count("glDrawArrays"));
+    const TestFrame frame = Shot("draw_skybox");
+    EXPECT_TRUE(RGBNear(frame.At(32, 32), 255, 0, 0, 0)) << PixelText(frame.At(32, 32));
+}
+
+// A stored sub-mesh index outside the mesh (a large unsigned value reads as negative) draws and
+// bounds with the nearest existing sub-mesh.
+TEST_F(DrawTest, SubMeshIndicesAreClampedIntoTheMesh)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mesh);
+    const Vector3f v[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    mesh->SetVertices(v, 4);
+    mesh->SetSubMeshCount(2);
+    const UInt32 first[3] = {0, 1, 2}, second[3] = {2, 1, 3};
+    mesh->SetIndices(first, 3, 0, kPrimitiveTriangles);
+    mesh->SetIndices(second, 3, 1, kPrimitiveTriangles);
+    EXPECT_EQ(&mesh->GetSubMesh(1), &GetSubMeshClamped(*mesh, 5));
+    EXPECT_EQ(&mesh->GetSubMesh(0), &GetSubMeshClamped(*mesh, -7));
+    EXPECT_EQ(&mesh->GetSubMesh(0), &GetSubMeshClamped(*mesh, (int)0xfffffff0u));
+
+    MeshRenderer* renderer = MakeQuad("clamped", Vector3f(0, 0, 5), 1.0f, Colour(ColorRGBAf(1, 1, 1, 1), 2000));
+    static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
+        ->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetSubsetIndex(0, -1);
+    renderer->UpdateLocalAABB();
+    const AABB& box = renderer->GetTransformInfo().localAABB;
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetCenter().x, box.GetCenter().x);
+    EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetExtent().y, box.GetExtent().y);
 }
