@@ -49,17 +49,6 @@ int CompareTail(const RenderObject& oa, const RenderObject& ob, const ForwardPas
     return 0;
 }
 
-int CompareHead(const RenderObject& oa, const RenderObject& ob)
-{
-    if (oa.GetSortingLayer() != ob.GetSortingLayer())
-        return oa.GetSortingLayer() < ob.GetSortingLayer() ? -1 : 1;
-    if (oa.GetSortingOrder() != ob.GetSortingOrder())
-        return oa.GetSortingOrder() < ob.GetSortingOrder() ? -1 : 1;
-    if (oa.queue != ob.queue)
-        return oa.queue < ob.queue ? -1 : 1;
-    return 0;
-}
-
 int CompareFirstPass(const ForwardPassEntry& a, const ForwardPassEntry& b)
 {
     const bool fa = (a.flags & kForwardPassFirst) != 0, fb = (b.flags & kForwardPassFirst) != 0;
@@ -83,7 +72,7 @@ bool ForwardOpaqueLess::operator()(const ForwardPassEntry& a, const ForwardPassE
 {
     const RenderObject& oa = objects[a.objectIndex];
     const RenderObject& ob = objects[b.objectIndex];
-    if (int c = CompareHead(oa, ob))
+    if (int c = CompareSortingAndQueue(oa, ob))
         return c < 0;
     if (int c = CompareFirstPass(a, b))
         return c < 0;
@@ -98,7 +87,7 @@ bool ForwardTransparentLess::operator()(const ForwardPassEntry& a, const Forward
 {
     const RenderObject& oa = objects[a.objectIndex];
     const RenderObject& ob = objects[b.objectIndex];
-    if (int c = CompareHead(oa, ob))
+    if (int c = CompareSortingAndQueue(oa, ob))
         return c < 0;
     if (oa.sortDistance != ob.sortDistance)
         return oa.sortDistance < ob.sortDistance;
@@ -158,7 +147,6 @@ void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bo
     static const CulledLightList s_NoLights;
     const CulledLightList& lights = activeLights != nullptr ? *activeLights : s_NoLights;
     const CullResults* results = context.cullResults;
-    const VisibleNode* firstNode = results != nullptr && !results->nodes.empty() ? results->nodes.data() : nullptr;
 
     for (size_t i = 0; i < count; ++i)
     {
@@ -194,15 +182,8 @@ void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bo
         options.noPixelLights = !vertexLitFallback && !sub.HasForwardAdd();
         const int* indices = nullptr;
         int indexCount = 0;
-        if (firstNode != nullptr && !results->perObjectLightOffsets.empty())
-        {
-            const size_t n = (size_t)(&node - firstNode);
-            if (n + 1 < results->perObjectLightOffsets.size())
-            {
-                indices = results->perObjectLightIndices.data() + results->perObjectLightOffsets[n];
-                indexCount = results->perObjectLightOffsets[n + 1] - results->perObjectLightOffsets[n];
-            }
-        }
+        if (results != nullptr)
+            GetObjectLightIndices(*results, node, indices, indexCount);
         SelectForwardLights(out.lightData, indices, indexCount, lights, SelectionObjectOf(node), options);
         const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(out.lightData.data() + record.lightOffset);
         const bool additional = block.pixelLightCount != 0;

@@ -77,6 +77,30 @@ void SetObjectScaleAndLODFade(float fade, float inverseScale)
         keywords.Enable(s_LODFade);
 }
 
+int CompareSortingAndQueue(const RenderObject& a, const RenderObject& b)
+{
+    if (a.GetSortingLayer() != b.GetSortingLayer())
+        return a.GetSortingLayer() < b.GetSortingLayer() ? -1 : 1;
+    if (a.GetSortingOrder() != b.GetSortingOrder())
+        return a.GetSortingOrder() < b.GetSortingOrder() ? -1 : 1;
+    if (a.queue != b.queue)
+        return a.queue < b.queue ? -1 : 1;
+    return 0;
+}
+
+void GetObjectLightIndices(const CullResults& results, const VisibleNode& node, const int*& indices, int& count)
+{
+    indices = nullptr;
+    count = 0;
+    if (results.nodes.empty())
+        return;
+    const size_t n = (size_t)(&node - results.nodes.data());
+    if (n + 1 >= results.perObjectLightOffsets.size())
+        return;
+    indices = results.perObjectLightIndices.data() + results.perObjectLightOffsets[n];
+    count = results.perObjectLightOffsets[n + 1] - results.perObjectLightOffsets[n];
+}
+
 namespace
 {
 // Builds the render objects of the visible nodes into the opaque and transparent lists.

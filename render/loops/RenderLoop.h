@@ -77,6 +77,11 @@ void DestroyCameraRenderLoop(CameraRenderLoop* loop);
 // render path: opaque (which clears the camera), skybox, the after-opaque image filters, transparent.
 void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& cullResults, bool noRenderables);
 
+// Sorting layer, then sorting order, then render queue, each smaller first: -1, 0 or 1.
+int CompareSortingAndQueue(const RenderObject& a, const RenderObject& b);
+// The culled-light indices that touch a visible node of the results (none without light lists).
+void GetObjectLightIndices(const CullResults& results, const VisibleNode& node, const int*& indices, int& count);
+
 // The device's inverse scale and object-scale vector (0, 0, fade, inverse scale); "ENABLE_LOD_FADE"
 // is on unless the fade is exactly the no-fade value 0.999.
 void SetObjectScaleAndLODFade(float fade, float inverseScale);

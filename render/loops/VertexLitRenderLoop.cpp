@@ -24,18 +24,6 @@ namespace
 {
 int MaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
 
-// Sorting layer, order and queue; -1, 0 or 1.
-int CompareHead(const RenderObject& a, const RenderObject& b)
-{
-    if (a.GetSortingLayer() != b.GetSortingLayer())
-        return a.GetSortingLayer() < b.GetSortingLayer() ? -1 : 1;
-    if (a.GetSortingOrder() != b.GetSortingOrder())
-        return a.GetSortingOrder() < b.GetSortingOrder() ? -1 : 1;
-    if (a.queue != b.queue)
-        return a.queue < b.queue ? -1 : 1;
-    return 0;
-}
-
 // First pass, lightmap, static batch, material index, material and pass.
 int CompareMiddle(const RenderObject& oa, const RenderObject& ob, const ForwardPassEntry& a, const ForwardPassEntry& b)
 {
@@ -66,7 +54,7 @@ bool VertexLitOpaqueLess::operator()(const ForwardPassEntry& a, const ForwardPas
 {
     const RenderObject& oa = objects[a.objectIndex];
     const RenderObject& ob = objects[b.objectIndex];
-    if (int c = CompareHead(oa, ob))
+    if (int c = CompareSortingAndQueue(oa, ob))
         return c < 0;
     if (int c = CompareMiddle(oa, ob, a, b))
         return c < 0;
@@ -79,7 +67,7 @@ bool VertexLitTransparentLess::operator()(const ForwardPassEntry& a, const Forwa
 {
     const RenderObject& oa = objects[a.objectIndex];
     const RenderObject& ob = objects[b.objectIndex];
-    if (int c = CompareHead(oa, ob))
+    if (int c = CompareSortingAndQueue(oa, ob))
         return c < 0;
     if (oa.sortDistance != ob.sortDistance)
         return oa.sortDistance < ob.sortDistance;
@@ -112,7 +100,6 @@ void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, b
     static const CulledLightList s_NoLights;
     const CulledLightList& lights = activeLights != nullptr ? *activeLights : s_NoLights;
     const CullResults& results = *context.cullResults;
-    const VisibleNode* firstNode = results.nodes.empty() ? nullptr : results.nodes.data();
 
     dynamic_array<ForwardObjectRecord> records(kMemTempAlloc);
     dynamic_array<uint8_t> lightData(kMemTempAlloc);
@@ -143,12 +130,7 @@ void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, b
         record.lightOffset = (uint32_t)lightData.size();
         const int* indices = nullptr;
         int indexCount = 0;
-        const size_t n = firstNode != nullptr ? (size_t)(&node - firstNode) : 0;
-        if (n + 1 < results.perObjectLightOffsets.size())
-        {
-            indices = results.perObjectLightIndices.data() + results.perObjectLightOffsets[n];
-            indexCount = results.perObjectLightOffsets[n + 1] - results.perObjectLightOffsets[n];
-        }
+        GetObjectLightIndices(results, node, indices, indexCount);
         LightSelectionObject selection;
         selection.worldBounds = node.worldAABB;
         selection.localBounds = node.localAABB;
