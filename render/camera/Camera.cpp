@@ -16,6 +16,7 @@
 #include "player/PlayerSettings.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/RendererScene.h"
+#include "render/loops/RenderLoop.h"
 #include "render/misc/LODGroupManager.h"
 
 QUARN_IMPLEMENT_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, nullptr);
@@ -115,6 +116,7 @@ Camera::Camera(MemoryLabel label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     m_IntermediateRenderers.Clear(0);
+    DestroyCameraRenderLoop(m_RenderLoop);
 }
 
 void Camera::ResetDefaults()

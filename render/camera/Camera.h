@@ -18,6 +18,7 @@
 
 class RenderTexture;
 class Shader;
+struct CameraRenderLoop;
 
 // An integer rectangle in pixels.
 struct RectInt
@@ -180,6 +181,25 @@ public:
 
     void MarkTransformDirty() { m_DirtyWorldToCamera = m_DirtyWorldToClip = true; }
 
+    // ----- Rendering (CameraRender.cpp)
+    // Renders the culled scene: target, viewport, matrices and built-in camera values,
+    // "OnPreRender", the render loop of the path, "OnPostRender", the "OnRenderObject" scripts and
+    // the final image filters. Flags: bit 0 render even when disabled, bit 1 bind the target,
+    // bit 2 prepare the image filters, bit 4 draw into the filters' result, bit 5 no messages.
+    void Render(CullResults& cullResults, int flags);
+    void SetupRender(int flags);
+    void SetCameraShaderProps();
+    // Clears the render rectangle by the clear flags (only colour with colourOnly).
+    void Clear(bool colourOnly);
+    void RenderSkybox();
+    void RenderImageFilters(RenderTexture* target, bool afterOpaque);
+    Rectf GetRenderRectangle();
+    bool IsRendering() const { return m_IsRendering; }
+    int GetTransparencySortMode() const { return m_SortMode; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    CameraRenderLoop& GetRenderLoop();
+
 private:
     void MarkProjectionDirty() { m_DirtyProjection = m_DirtyWorldToClip = true; }
 
@@ -224,4 +244,6 @@ private:
     bool m_UsingHDR;
     bool m_IsRendering;
     Shader* m_ReplacementShader;
+    CameraRenderLoop* m_RenderLoop = nullptr;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
 };

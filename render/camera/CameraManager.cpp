@@ -1,5 +1,6 @@
 #include "render/camera/CameraManager.h"
 
+#include "gfx/device/GfxDevice.h"
 #include "graphics/textures/RenderTexture.h"
 #include "render/camera/RendererScene.h"
 #include "render/renderers/Renderer.h"
@@ -102,8 +103,11 @@ void CameraManager::RemoveCamera(Camera* camera)
 
 void CullCameraOfWalk(Camera& camera, CullResults& results)
 {
-    if (camera.GetEnabled())
-        camera.Cull(results);
+    if (!camera.GetEnabled())
+        return;
+    camera.Cull(results);
+    if (IsGfxDeviceCreated())
+        camera.Render(results, 2);
 }
 
 void CameraManager::RenderWalk(CameraList& list, bool screen)
@@ -125,7 +129,6 @@ void CameraManager::RenderWalk(CameraList& list, bool screen)
             {
                 m_CurrentCamera = PPtr<Camera>(camera);
                 CullCameraOfWalk(*camera, results);
-                // Camera::Render (render target, flags 2) joins here with the render sequence.
             }
             if (screen && scene != nullptr)
                 scene->ApplyPendingRemovals();

@@ -31,7 +31,8 @@ void RegisterProbe()
 
 void InitializeProbe()
 {
-    for (const EngineMessage* message : {&kPreCull, &kWillRenderObject, &kBecameVisible, &kBecameInvisible})
+    for (const EngineMessage* message :
+         {&kPreCull, &kWillRenderObject, &kBecameVisible, &kBecameInvisible, &kPreRender, &kPostRender})
         RegisterMessageHandler(MessageProbe::kClassID, *message, &Record, 0);
 }
 

@@ -118,6 +118,7 @@ public:
 
     HostApplicationDelegate* Delegate() const { return m_Delegate; }
     bool IsHeadless() const { return m_Options.headless; }
+    const HostProcessOptions& GetOptions() const { return m_Options; }
     HostApplicationState ApplicationState() const { return m_State; }
 
     // Runs `action` on a later run-loop turn, `seconds` of run-loop time from now (0: next turn).

@@ -96,6 +96,13 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             const bool digits = !n.empty() && n.size() < 4 && n.find_first_not_of("0123456789") == std::string::npos;
             options.alertButton = digits ? std::atoi(n.c_str()) : -1;
         }
+        else if (a == "--frames-out" && i + 1 < arguments.size())
+            options.framesOut = arguments[++i];
+        else if (a == "--frame-every" && i + 1 < arguments.size())
+        {
+            const int n = std::atoi(arguments[++i].c_str());
+            options.frameEvery = n > 0 ? n : 1;
+        }
         else if (a == "--frames" && i + 1 < arguments.size())
         {
             const int n = std::atoi(arguments[++i].c_str());

@@ -26,6 +26,8 @@ struct HostProcessOptions
     int frameLimit = 0;      // 0: no limit
     std::string inputFile;   // empty: no scripted input
     int alertButton = -1;    // -1: alerts stay up
+    std::string framesOut;   // --frames-out: folder for the back buffer of every frameEvery-th frame
+    int frameEvery = 1;      // --frame-every, at least 1
 };
 
 class HostProcessInfo

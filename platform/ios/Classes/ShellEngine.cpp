@@ -246,6 +246,13 @@ void PlayerShellEngine::DetachCamerasFromBuffers(RenderSurfaceBase*, RenderSurfa
     FinishRendering();
 }
 
+void PlayerShellEngine::SetCameraWindowRect(float, float, float width, float height)
+{
+    // The screen manager's size change reaches the camera manager's window rectangle.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetScreenSize(width, height);
+}
+
 void PlayerShellEngine::BlitTargetToScreen(unsigned texture, int, int, int screenWidth, int screenHeight)
 {
     BlitTextureToScreen(texture, screenWidth, screenHeight);

@@ -104,7 +104,7 @@ public:
     void DetachCamerasFromBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     void BlitTargetToScreen(unsigned texture, int targetWidth, int targetHeight, int screenWidth,
                             int screenHeight) override;
-    void SetCameraWindowRect(float x, float y, float width, float height) override {}
+    void SetCameraWindowRect(float x, float y, float width, float height) override;
     int GetNPOTRenderTextureSupport() override { return 2; }
 
     bool UseDisplayBuffer32Bit() override;

@@ -18,6 +18,13 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     const HostProcessOptions o = HostProcessInfo::ParseOptions({"Quarn", "--frames", "12", "-batchmode"}, true, exe);
     EXPECT_EQ(o.frameLimit, 12);
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frames", "-3"}, true, exe).frameLimit, 0);
+    // Frames out: off by default, every frame unless a positive step is given.
+    EXPECT_EQ(o.framesOut, "");
+    const HostProcessOptions out =
+        HostProcessInfo::ParseOptions({"Quarn", "--frames-out", "/tmp/f", "--frame-every", "30"}, true, exe);
+    EXPECT_EQ(out.framesOut, "/tmp/f");
+    EXPECT_EQ(out.frameEvery, 30);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frame-every", "0"}, true, exe).frameEvery, 1);
     // A trailing option without its value is ignored.
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
 }

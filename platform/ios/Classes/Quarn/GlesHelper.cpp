@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostView.h"
+#include "platform/ios/Classes/FramesOut.h"
 #include "platform/ios/Classes/PluginBase/RenderPluginDelegate.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/Classes/ShellEngine.h"
@@ -322,6 +323,13 @@ void PreparePresent(QuarnRenderingSurface* s, HostGLContext* mainContext)
         GetShellEngine().SetDefaultFramebuffer(s->systemFB);
         GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, s->systemFB));
         BlitTargetToScreen(s->targetColorRT, (int)s->targetW, (int)s->targetH, (int)s->systemW, (int)s->systemH);
+    }
+
+    if (FramesOutWanted())
+    {
+        EAGLContextScope scope(s->targetColorRT != 0 ? mainContext : s->context);
+        GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, s->systemFB));
+        WriteFrameIfDue((int)s->systemW, (int)s->systemH);
     }
 
     if (SupportsDiscardFramebuffer)

@@ -1,0 +1,264 @@
+// The camera's render sequence: target and viewport, matrices and built-in camera values, the
+// clear, the render loop of its path and the script messages around it.
+#include <cmath>
+
+#include "core/EngineMessages.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/Log.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/material/Material.h"
+#include "graphics/textures/RenderTexture.h"
+#include "graphics/textures/TempRenderTexturePool.h"
+#include "player/PlayerSettings.h"
+#include "player/TimeManager.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CameraManager.h"
+#include "render/camera/CullResults.h"
+#include "render/lights/RenderSettings.h"
+#include "render/loops/RenderLoop.h"
+#include "render/loops/Skybox.h"
+
+namespace
+{
+float Linear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return std::pow(c, 2.4f);
+}
+
+void SetBuiltinVector(const char* name, const Vector4f& value)
+{
+    const int index = BuiltinVectorIndex(name);
+    if (index >= 0)
+        GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
+}
+
+void SetBuiltinMatrix(const char* name, const Matrix4x4f& value)
+{
+    const int index = BuiltinMatrixIndex(name);
+    if (index >= 0)
+        GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(index, value);
+}
+
+// The six planes (left, right, bottom, top, near, far) of a clip matrix, normalised.
+void ClipPlanes(const Matrix4x4f& m, Vector4f out[6])
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
+        Vector4f p(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
+                   m.Get(3, 2) + sign * m.Get(row, 2), m.Get(3, 3) + sign * m.Get(row, 3));
+        const float length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        if (length > 0.0f)
+            p = Vector4f(p.x / length, p.y / length, p.z / length, p.w / length);
+        out[i] = p;
+    }
+}
+
+float ClampDelta(float dt)
+{
+    return dt < 0.005f ? 0.005f : (dt > 0.2f ? 0.2f : dt);
+}
+
+Transform* TransformOf(Camera& camera)
+{
+    GameObject* go = camera.GetGameObjectPtr();
+    return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
+}
+}  // namespace
+
+CameraRenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoop == nullptr)
+        m_RenderLoop = CreateCameraRenderLoop(*this);
+    return *m_RenderLoop;
+}
+
+Rectf Camera::GetRenderRectangle()
+{
+    RenderTexture* active = RenderTexture::GetActive();
+    if (active != nullptr && active != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, (float)active->GetWidth(), (float)active->GetHeight());
+    return GetScreenViewportRect(false);
+}
+
+void Camera::Render(CullResults& cullResults, int flags)
+{
+    if (!IsValidToRender())
+        return;
+    if (m_IsRendering)
+    {
+        LogMessage("Attempting to render from a camera that is currently rendering. Create a copy of the camera "
+                            "(Camear.CopyFrom) if you wish to do this.",
+                   0, "", __LINE__, kLogModeWarning, GetInstanceID(), 0);
+        return;
+    }
+    m_IsRendering = true;
+
+    const Vector3f position = GetPosition();
+    if (TimeManager* time = GetTimeManagerPtr())
+        m_Velocity = (position - m_LastPosition) * time->GetInvDeltaTime();
+    m_LastPosition = position;
+    CameraManager* manager = GetCameraManagerPtr();
+    if (manager != nullptr)
+        manager->SetCurrentCamera(this);
+
+    SetupRender(flags | 4);
+    const bool messages = (flags & 32) == 0;
+    MessageData data;
+    if (messages)
+        SendMessage(kPreRender, data);
+    const int path = cullResults.sceneCullParameters.renderPath;
+    DoRenderLoop(GetRenderLoop(), path, cullResults, false);
+    if (messages)
+        SendMessage(kPostRender, data);
+    GetGfxDevice().SetWorldScaleFlags(0, false);
+
+    if ((flags & 1) != 0 || GetEnabled())
+    {
+        if (cullResults.replacementShader == nullptr && manager != nullptr)
+            manager->InvokeOnRenderObjectCallbacks();
+        RenderImageFilters(GetTargetTexture(), false);
+    }
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+
+    m_IntermediateRenderers.Clear(0);
+    GetRenderLoop().ReleaseTemporaryTextures();
+}
+
+void Camera::SetupRender(int flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    // Image filters and HDR buffers join here; without them the camera draws into its target.
+    m_CurrentTargetTexture = GetTargetTexture();
+    CameraManager* manager = GetCameraManagerPtr();
+    const RectInt pixelRect = RoundRectToPixels(GetScreenViewportRect(false));
+    if (manager != nullptr)
+        manager->SetCurrentPixelRect(pixelRect);
+
+    if ((flags & 2) != 0)
+    {
+        RenderTexture* texture = m_CurrentTargetTexture;
+        if (texture != nullptr && !RenderTexture::IsEnabled())
+            texture = nullptr;
+        if (texture != nullptr && !texture->IsCreated() && !texture->Create())
+            texture = nullptr;
+        m_CurrentTargetTexture = texture;
+        bool backBuffer = false;
+        if (texture != nullptr)
+        {
+            RenderSurfaceHandle color = texture->GetColorSurfaceHandle();
+            RenderTexture::SetActiveSurfaces(1, &color, texture->GetDepthSurfaceHandle(), texture, 0,
+                                             texture->GetDimension() == kTexDimCUBE ? m_TargetCubeFace : -1, 1);
+        }
+        else
+        {
+            RenderSurfaceHandle colors[4];
+            int count = m_TargetColorBufferCount;
+            for (int i = 0; i < count; ++i)
+                colors[i] = m_TargetColorBuffer[i];
+            RenderSurfaceHandle depth = m_TargetDepthBuffer;
+            if (count == 0 || !colors[0].IsValid())
+            {
+                count = 1;
+                colors[0] = device.GetBackBufferColorSurface();
+                depth = device.GetBackBufferDepthSurface();
+            }
+            RenderTexture::SetActiveSurfaces(count, colors, depth, m_TargetBuffersOriginatedFrom, 0, -1, 1);
+            m_CurrentTargetTexture = m_TargetBuffersOriginatedFrom;
+            backBuffer = colors[0] == device.GetBackBufferColorSurface();
+        }
+        const RectInt viewport = backBuffer ? pixelRect : RoundRectToPixels(GetRenderRectangle());
+        device.SetViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    }
+    device.SetProjectionMatrix(GetProjectionMatrix());
+    device.SetViewMatrix(GetWorldToCameraMatrix());
+    SetCameraShaderProps();
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice& device = GetGfxDevice();
+    const Vector3f position = GetPosition();
+    SetBuiltinVector("_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0f));
+    if (Transform* t = TransformOf(*this))
+    {
+        SetBuiltinMatrix("_WorldToCamera", t->GetWorldToLocalMatrixNoScale());
+        const Matrix4x4f cameraToWorld = t->GetLocalToWorldMatrixNoScale();
+        SetBuiltinMatrix("_CameraToWorld", cameraToWorld);
+    }
+    Matrix4x4f clip = device.GetProjectionMatrix();
+    clip.MultiplyInPlace(device.GetViewMatrix());
+    Vector4f planes[6];
+    ClipPlanes(clip, planes);
+    static const char* const kPlaneNames[6] = {"quarn_CameraWorldClipPlanes0", "quarn_CameraWorldClipPlanes1",
+                                               "quarn_CameraWorldClipPlanes2", "quarn_CameraWorldClipPlanes3",
+                                               "quarn_CameraWorldClipPlanes4", "quarn_CameraWorldClipPlanes5"};
+    for (int i = 0; i < 6; ++i)
+        SetBuiltinVector(kPlaneNames[i], planes[i]);
+
+    float t = 0.0f, dt = 0.005f, sdt = 0.005f;
+    if (TimeManager* time = GetTimeManagerPtr())
+    {
+        t = (float)time->GetTimeSinceLevelLoad();
+        dt = ClampDelta(time->GetDeltaTime());
+        sdt = dt;
+    }
+    const float pi = 3.14159265358979f;
+    SetBuiltinVector("_Time", Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f));
+    SetBuiltinVector("_SinTime", Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    SetBuiltinVector("_CosTime", Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    SetBuiltinVector("_PiTime", Vector4f(std::fmod(t, pi), std::fmod(2 * t, pi), std::fmod(3 * t, pi), std::fmod(4 * t, pi)));
+    SetBuiltinVector("quarn_DeltaTime", Vector4f(dt, 1.0f / dt, sdt, 1.0f / sdt));
+    const float nearPlane = GetProjectionNear(), farPlane = GetProjectionFar();
+    SetBuiltinVector("_ProjectionParams", Vector4f(1.0f, nearPlane, farPlane, 1.0f / farPlane));
+    const Rectf screen = GetScreenViewportRect(true);
+    SetBuiltinVector("_ScreenParams", Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width,
+                                               1.0f + 1.0f / screen.height));
+    const float ratio = farPlane / nearPlane;
+    SetBuiltinVector("_ZBufferParams", Vector4f(1.0f - ratio, ratio, (1.0f - ratio) / farPlane, ratio / farPlane));
+    const float grey = GetActiveColorSpace() == 1 ? 0.214041f : 0.5f;
+    SetBuiltinVector("quarn_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+}
+
+void Camera::Clear(bool colourOnly)
+{
+    unsigned bits = m_ClearFlags == kCameraClearDepth ? 6u : (m_ClearFlags == kCameraClearNothing ? 0u : 7u);
+    if (colourOnly)
+        bits &= 1u;
+    if (bits == 0)
+        return;
+    ColorRGBAf color = m_BackGroundColor;
+    if (GetActiveColorSpace() == 1)
+        color = ColorRGBAf(Linear(color.r), Linear(color.g), Linear(color.b), color.a);
+    const RectInt rect = RoundRectToPixels(GetRenderRectangle());
+    GfxDevice& device = GetGfxDevice();
+    device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
+    device.Clear(bits, color, 1.0f, 0);
+    device.DisableScissor();
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    if (settings == nullptr)
+        return;
+    Material* skybox = PPtr<Material>(settings->GetSkyboxMaterialID()).Dereference();
+    if (skybox != nullptr)
+        ::RenderSkybox(skybox, *this);
+}
+
+void Camera::RenderImageFilters(RenderTexture* target, bool afterOpaque)
+{
+    // The image filters join through their hook; without it there is nothing to run.
+    if (ImageFilterHooks& hooks = GetImageFilterHooks(); hooks.renderImageFilters != nullptr)
+        hooks.renderImageFilters(*this, target, afterOpaque);
+}

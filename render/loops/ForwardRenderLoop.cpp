@@ -1,0 +1,353 @@
+#include "render/loops/ForwardRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/ClassIDs.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/RuntimeShader.h"
+#include "gfx/shader/Shader.h"
+#include "graphics/textures/LightmapSettings.h"
+#include "graphics/textures/RenderTexture.h"
+#include "player/QualitySettings.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CameraManager.h"
+#include "render/camera/CullResults.h"
+#include "render/lights/Light.h"
+#include "render/lights/LightCulling.h"
+#include "render/lights/LightSelection.h"
+#include "render/lights/LightShaderSetup.h"
+#include "render/lights/RenderSettings.h"
+#include "render/renderers/Renderer.h"
+#include "render/shadows/ShadowKeywords.h"
+
+using namespace Glimmer;
+
+namespace
+{
+int ShaderID(const RenderObject& o) { return o.shader != nullptr ? o.shader->GetInstanceID() : 0; }
+int MaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
+
+// The keys both orderings share after their leading keys; -1, 0 or 1.
+int CompareTail(const RenderObject& oa, const RenderObject& ob, const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    if (oa.lightmapIndex != ob.lightmapIndex)
+        return oa.lightmapIndex < ob.lightmapIndex ? -1 : 1;
+    if (oa.staticBatchIndex != ob.staticBatchIndex)
+        return oa.staticBatchIndex > ob.staticBatchIndex ? -1 : 1;
+    if (oa.staticBatchIndex == 0 && ob.staticBatchIndex == 0 && oa.materialIndex != ob.materialIndex)
+        return oa.materialIndex < ob.materialIndex ? -1 : 1;
+    if (ShaderID(oa) != ShaderID(ob))
+        return ShaderID(oa) < ShaderID(ob) ? -1 : 1;
+    if (MaterialID(oa) != MaterialID(ob))
+        return MaterialID(oa) < MaterialID(ob) ? -1 : 1;
+    const uint32_t pa = a.flags & 0xff, pb = b.flags & 0xff;
+    if (pa != pb)
+        return pa < pb ? -1 : 1;
+    return 0;
+}
+
+int CompareFirstPass(const ForwardPassEntry& a, const ForwardPassEntry& b)
+{
+    const bool fa = (a.flags & kForwardPassFirst) != 0, fb = (b.flags & kForwardPassFirst) != 0;
+    return fa == fb ? 0 : (fa ? -1 : 1);
+}
+
+LightSelectionObject SelectionObjectOf(const VisibleNode& node)
+{
+    LightSelectionObject object;
+    object.worldBounds = node.worldAABB;
+    object.localBounds = node.localAABB;
+    object.inverseScale = node.invScale;
+    object.layer = node.renderer != nullptr ? node.renderer->GetLayer() : 0;
+    return object;
+}
+
+bool HasRGBMLightmaps();
+}  // namespace
+
+bool ForwardOpaqueLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+{
+    const RenderObject& oa = objects[a.objectIndex];
+    const RenderObject& ob = objects[b.objectIndex];
+    if (int c = CompareSortingAndQueue(oa, ob))
+        return c < 0;
+    if (int c = CompareFirstPass(a, b))
+        return c < 0;
+    if (int c = CompareTail(oa, ob, a, b))
+        return c < 0;
+    if (oa.sortDistance != ob.sortDistance)
+        return oa.sortDistance > ob.sortDistance;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool ForwardTransparentLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
+{
+    const RenderObject& oa = objects[a.objectIndex];
+    const RenderObject& ob = objects[b.objectIndex];
+    if (int c = CompareSortingAndQueue(oa, ob))
+        return c < 0;
+    if (oa.sortDistance != ob.sortDistance)
+        return oa.sortDistance < ob.sortDistance;
+    if (int c = CompareFirstPass(a, b))
+        return c < 0;
+    if (int c = CompareTail(oa, ob, a, b))
+        return c < 0;
+    return a.objectIndex < b.objectIndex;
+}
+
+bool IsForwardPassUsed(uint32_t qualityOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                       bool rgbmLightmaps, bool vertexLitFallback, bool hasAdditionalPixelLights)
+{
+    if ((requiredOptions & ~qualityOptions) != 0)
+        return false;
+    if (vertexLitFallback)
+    {
+        switch (lightMode)
+        {
+        case kLightModeAlways: return true;
+        case kLightModeVertex: return !lightmapped;
+        case kLightModeVertexLM: return lightmapped && !rgbmLightmaps;
+        case kLightModeVertexLMRGBM: return lightmapped && rgbmLightmaps;
+        default: return false;
+        }
+    }
+    switch (lightMode)
+    {
+    case kLightModeAlways:
+    case kLightModeForwardBase: return true;
+    case kLightModeForwardAdd: return hasAdditionalPixelLights;
+    default: return false;
+    }
+}
+
+void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque,
+                        const CulledLightList* activeLights, ForwardPreparation& out)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const int pixelLightCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 4;
+    const bool rgbmLightmaps = HasRGBMLightmaps();
+    const uint32_t qualityOptions = IsSoftVegetationEnabled() ? 1u : 0u;
+    const size_t count = objects.size();
+    out.records.clear();
+    out.passes.clear();
+    out.lightData.clear();
+    out.records.reserve(count);
+    out.passes.reserve(count);
+    out.lightData.reserve(count * sizeof(ObjectLightBlock));
+
+    RenderSettings* settings = GetRenderSettingsPtr();
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    ForwardLightOptions options;
+    options.ambient = settings != nullptr ? settings->GetAmbientLightInActiveSpace() : ColorRGBAf(0, 0, 0, 0);
+    options.dualLightmaps = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+    options.pixelLightCount = pixelLightCount;
+    static const CulledLightList s_NoLights;
+    const CulledLightList& lights = activeLights != nullptr ? *activeLights : s_NoLights;
+    const CullResults* results = context.cullResults;
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObject& object = objects[i];
+        const VisibleNode& node = *object.visibleNode;
+        const bool lightmapped = object.lightmapIndex < 254;
+        ForwardObjectRecord& record = out.records.emplace_back();
+        record.inverseScale = node.invScale;
+        record.lodFade = node.lodFade;
+        record.subShader = -1;
+        record.lightOffset = 0;
+
+        RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetShaderLabShader() : nullptr;
+        if (runtime == nullptr)
+            continue;
+        int subShader = object.subShaderIndex;
+        bool vertexLitFallback = false;
+        if (subShader == -1)
+            subShader = runtime->GetPathSubShader(Glimmer::kRenderPathForward);
+        if (subShader == -1)
+        {
+            subShader = runtime->GetPathSubShader(lightmapped ? Glimmer::kRenderPathVertexLitLightmaps : Glimmer::kRenderPathVertexLit);
+            vertexLitFallback = true;
+        }
+        if (subShader == -1)
+            continue;
+        const SubShader& sub = runtime->GetSubShader(subShader);
+        record.subShader = subShader;
+        record.lightOffset = (uint32_t)out.lightData.size();
+
+        options.lightmapped = lightmapped;
+        options.vertexLitFallback = vertexLitFallback;
+        options.noPixelLights = !vertexLitFallback && !sub.HasForwardAdd();
+        const int* indices = nullptr;
+        int indexCount = 0;
+        if (results != nullptr)
+            GetObjectLightIndices(*results, node, indices, indexCount);
+        SelectForwardLights(out.lightData, indices, indexCount, lights, SelectionObjectOf(node), options);
+        const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(out.lightData.data() + record.lightOffset);
+        const bool additional = block.pixelLightCount != 0;
+
+        int used = 0;
+        for (int j = 0; j < sub.GetPassCount() && used < 2; ++j)
+        {
+            const int info = sub.GetPass(j)->GetLightModeInfo();
+            used += IsForwardPassUsed(qualityOptions, info & 0xffff, (info >> 16) & 0xff, lightmapped, rgbmLightmaps,
+                                      vertexLitFallback, additional);
+        }
+        bool first = true;
+        for (int j = 0; j < sub.GetPassCount(); ++j)
+        {
+            const int info = sub.GetPass(j)->GetLightModeInfo();
+            const int mode = (info >> 16) & 0xff;
+            if (!IsForwardPassUsed(qualityOptions, info & 0xffff, mode, lightmapped, rgbmLightmaps, vertexLitFallback,
+                                   additional))
+                continue;
+            ForwardPassEntry& entry = out.passes.emplace_back();
+            entry.objectIndex = (uint32_t)i;
+            entry.flags = (uint32_t)j | ((uint32_t)mode << 8) | (used > 1 ? (uint32_t)kForwardPassMulti : 0u) |
+                          (first ? (uint32_t)kForwardPassFirst : 0u);
+            first = false;
+        }
+    }
+    if (isOpaque)
+        std::sort(out.passes.begin(), out.passes.end(), ForwardOpaqueLess{objects.data()});
+    else
+        std::sort(out.passes.begin(), out.passes.end(), ForwardTransparentLess{objects.data()});
+}
+
+namespace
+{
+bool HasRGBMLightmaps()
+{
+    // The OpenGL ES 2.0 device keeps RGBM lightmaps off.
+    return false;
+}
+
+void InvokeRenderables(std::multimap<int, Renderable*>::const_iterator& cursor,
+                       const std::multimap<int, Renderable*>& map, int upTo, bool inclusive, const CullResults& results)
+{
+    while (cursor != map.end() && (inclusive ? cursor->first <= upTo : cursor->first < upTo))
+    {
+        cursor->second->RenderRenderable(results);
+        ++cursor;
+    }
+}
+
+void DrawObject(const RenderObject& object, const ChannelAssigns& channels)
+{
+    const VisibleNode& node = *object.visibleNode;
+    SetObjectMatrix(node.worldMatrix, node.transformType);
+    node.renderer->Render(object.subsetIndex, channels);
+}
+}  // namespace
+
+void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque, bool afterDeferred,
+                       RenderTexture* screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
+                       bool clearsCamera)
+{
+    (void)afterDeferred;
+    (void)screenShadowMap;
+    ForwardPreparation prep;
+    PrepareForwardLoop(context, objects, isOpaque, activeLights, prep);
+
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *context.camera;
+    RenderTexture* target = camera.GetTargetTexture();
+    const bool sRGBWrite = linearColorSpace && (target == nullptr || target->GetSRGB());
+    static const std::multimap<int, Renderable*> s_NoRenderables;
+    CameraManager* manager = GetCameraManagerPtr();
+    const std::multimap<int, Renderable*>& renderables = manager != nullptr ? manager->GetRenderables() : s_NoRenderables;
+    auto cursor = renderables.begin();
+    SetNoShadowsKeywords();
+    const bool scissorWasOn = device.IsScissorEnabled();
+    int savedScissor[4];
+    device.GetScissorRect(savedScissor);
+
+    device.SetViewMatrix(context.worldToCamera);
+    device.SetSRGBWrite(sRGBWrite);
+    if (clearsCamera)
+        camera.Clear(false);
+    int currentQueue = context.firstQueue;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const CullResults& results = *context.cullResults;
+    const Vector4f noScaleOffset(1, 1, 0, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+
+    for (const ForwardPassEntry& entry : prep.passes)
+    {
+        const RenderObject& object = objects[entry.objectIndex];
+        const ForwardObjectRecord& record = prep.records[entry.objectIndex];
+        const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(prep.lightData.data() + record.lightOffset);
+        BaseRenderer* renderer = object.visibleNode->renderer;
+        if (object.queue > currentQueue)
+        {
+            if (!context.noRenderables)
+                InvokeRenderables(cursor, renderables, object.queue, true, results);
+            currentQueue = object.queue;
+        }
+        const int passIndex = (int)(entry.flags & 0xff);
+        const int lightMode = (int)((entry.flags >> 8) & 0xff);
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        SetObjectScaleAndLODFade(record.lodFade, record.inverseScale);
+        const Vector4f scaleOffset = object.staticBatchIndex != 0 ? noScaleOffset : renderer->GetLightmapTilingOffset();
+
+        if (lightMode == kLightModeForwardAdd)
+        {
+            const CulledLight* const* lights = block.GetLights();
+            for (int k = 0; k < block.pixelLightCount; ++k)
+            {
+                const float fade = k == block.pixelLightCount - 1 ? block.pixelFade : 1.0f;
+                SetupForwardAddLight(*lights[k]->light, fade);
+                if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
+                    DrawObject(object, *channels);
+            }
+            continue;
+        }
+        switch (lightMode)
+        {
+        case kLightModeForwardBase:
+            device.SetWorldMatrix(identity);
+            SetupForwardBaseLights(block);
+            SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, false);
+            break;
+        case kLightModeVertex:
+        case kLightModeVertexLM:
+        case kLightModeVertexLMRGBM:
+            device.SetWorldMatrix(identity);
+            SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, true);
+            SetupVertexLights(block.vertexLightCount, block.GetVertexLights());
+            break;
+        default:
+        {
+            device.DisableLights(0);
+            const float zero[kLightProbeCoefficientCount] = {};
+            SetSHConstants(zero, device.GetBuiltinParamValues());
+            SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, false);
+            break;
+        }
+        }
+        // Each object draws on its own until the batcher joins equal neighbours.
+        if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
+            DrawObject(object, *channels);
+        if (lightMode == kLightModeForwardBase)
+            SetNoShadowsKeywords();
+    }
+
+    SetNoShadowsKeywords();
+    if (scissorWasOn)
+        device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
+    else
+        device.DisableScissor();
+    if (!context.noRenderables)
+    {
+        while (cursor != renderables.end() && cursor->first < context.firstQueue)
+            ++cursor;
+        InvokeRenderables(cursor, renderables, context.endQueue, false, results);
+    }
+    device.SetSRGBWrite(false);
+    device.SetViewMatrix(context.worldToCamera);
+}

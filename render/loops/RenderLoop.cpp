@@ -1,0 +1,205 @@
+#include "render/loops/RenderLoop.h"
+
+#include <cmath>
+
+#include "gfx/device/GfxDevice.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/RuntimeShader.h"
+#include "gfx/shader/Shader.h"
+#include "gfx/shader/ShaderKeywords.h"
+#include "graphics/textures/TempRenderTexturePool.h"
+#include "player/PlayerSettings.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CullResults.h"
+#include "render/loops/ForwardRenderLoop.h"
+#include "render/loops/VertexLitRenderLoop.h"
+#include "render/renderers/BaseRenderer.h"
+
+CameraRenderLoop::CameraRenderLoop(Camera& owner)
+    : camera(&owner), opaqueObjects(kMemDynamicArray), transparentObjects(kMemDynamicArray)
+{
+    worldToCamera.SetIdentity();
+}
+
+void CameraRenderLoop::PrepareFrame(bool noRenderablesFlag, bool replacementFlag)
+{
+    worldToCamera = camera->GetWorldToCameraMatrix();
+    cameraPosition = camera->GetPosition();
+    renderRect = camera->GetRenderRectangle();
+    const int sortMode = camera->GetTransparencySortMode();
+    orthographicSort = sortMode == 2 || (sortMode == 0 && camera->GetOrthographic());
+    noRenderables = noRenderablesFlag;
+    replacement = replacementFlag;
+    opaqueObjects.resize_uninitialized(0);
+    transparentObjects.resize_uninitialized(0);
+    temporaryTextureCount = 0;
+}
+
+void CameraRenderLoop::AddTemporaryTexture(RenderTexture* texture)
+{
+    if (temporaryTextureCount < 8)
+        temporaryTextures[temporaryTextureCount++] = texture;
+}
+
+void CameraRenderLoop::ReleaseTemporaryTextures()
+{
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        for (int i = 0; i < temporaryTextureCount; ++i)
+            pool->Release(temporaryTextures[i]);
+    temporaryTextureCount = 0;
+}
+
+CameraRenderLoop* CreateCameraRenderLoop(Camera& camera)
+{
+    return new CameraRenderLoop(camera);
+}
+
+void DestroyCameraRenderLoop(CameraRenderLoop* loop)
+{
+    delete loop;
+}
+
+ImageFilterHooks& GetImageFilterHooks()
+{
+    static ImageFilterHooks s_Hooks;
+    return s_Hooks;
+}
+
+void SetObjectScaleAndLODFade(float fade, float inverseScale)
+{
+    static const int s_LODFade = GetShaderKeywordIndex("ENABLE_LOD_FADE");
+    GfxDevice& device = GetGfxDevice();
+    device.SetInverseScale(inverseScale);
+    ShaderKeywordSet& keywords = GetEnabledShaderKeywords();
+    if (fade == kNoLODFade)
+        keywords.Disable(s_LODFade);
+    else
+        keywords.Enable(s_LODFade);
+}
+
+int CompareSortingAndQueue(const RenderObject& a, const RenderObject& b)
+{
+    if (a.GetSortingLayer() != b.GetSortingLayer())
+        return a.GetSortingLayer() < b.GetSortingLayer() ? -1 : 1;
+    if (a.GetSortingOrder() != b.GetSortingOrder())
+        return a.GetSortingOrder() < b.GetSortingOrder() ? -1 : 1;
+    if (a.queue != b.queue)
+        return a.queue < b.queue ? -1 : 1;
+    return 0;
+}
+
+void GetObjectLightIndices(const CullResults& results, const VisibleNode& node, const int*& indices, int& count)
+{
+    indices = nullptr;
+    count = 0;
+    if (results.nodes.empty())
+        return;
+    const size_t n = (size_t)(&node - results.nodes.data());
+    if (n + 1 >= results.perObjectLightOffsets.size())
+        return;
+    indices = results.perObjectLightIndices.data() + results.perObjectLightOffsets[n];
+    count = results.perObjectLightOffsets[n + 1] - results.perObjectLightOffsets[n];
+}
+
+namespace
+{
+// Builds the render objects of the visible nodes into the opaque and transparent lists.
+void BuildRenderObjects(CameraRenderLoop& loop, CullResults& results)
+{
+    Shader* replacement = results.replacementShader;
+    Glimmer::RuntimeShader* replacementRuntime = replacement != nullptr ? replacement->GetShaderLabShader() : nullptr;
+    const Matrix4x4f& view = loop.worldToCamera;
+    for (VisibleNode& node : results.nodes)
+    {
+        if (!std::isfinite(node.invScale))
+            continue;
+        const Vector3f c = node.worldAABB.GetCenter();
+        const float t = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
+        const Vector3f d = c - loop.cameraPosition;
+        const float v = loop.orthographicSort ? t : -(d.x * d.x + d.y * d.y + d.z * d.z);
+        BaseRenderer* renderer = node.renderer;
+        const float fudge = renderer->GetSortingFudge();
+        const int materialCount = renderer->GetMaterialCount();
+        const int staticBatch = renderer->GetStaticBatchIndex();
+        for (int i = 0; i < materialCount; ++i)
+        {
+            Material* material = renderer->GetMaterial(i).Dereference();
+            if (material == nullptr)
+                material = Material::GetDefaultMaterial();
+            Shader* shader = material->GetShader();
+            int subShader = -1;
+            int queue = 0;
+            if (replacement == nullptr)
+                queue = material->GetRenderQueue();
+            else if (!results.replacementTagSet || replacementRuntime == nullptr)
+            {
+                subShader = 0;
+                queue = replacementRuntime != nullptr ? replacementRuntime->GetSubShaderQueue(0) : 2000;
+            }
+            else
+            {
+                Glimmer::RuntimeShader* own = shader->GetShaderLabShader();
+                const int value = own != nullptr ? own->GetTag(results.replacementTagID, true) : -1;
+                if (value < 0)
+                    continue;
+                subShader = replacement->GetSubShaderWithTagValue(results.replacementTagID, value);
+                if (subShader < 0)
+                    continue;
+                queue = replacementRuntime->GetSubShaderQueue(subShader);
+            }
+            if (replacement != nullptr && material->GetCustomRenderQueue() >= 0)
+                queue = material->GetCustomRenderQueue();
+            RenderObjectList& list = queue > kQueueOpaqueLast ? loop.transparentObjects : loop.opaqueObjects;
+            RenderObject& object = list.emplace_back();
+            object.material = material;
+            object.queue = (int16_t)queue;
+            object.subsetIndex = (int16_t)renderer->GetSubsetIndex(i);
+            object.subShaderIndex = (int16_t)subShader;
+            object.materialIndex = (int16_t)i;
+            object.lightmapIndex = (uint16_t)(renderer->GetLightmapIndexInt() & 0xff);
+            if (!renderer->HasLightmapIndex())
+                object.lightmapIndex = 255;
+            object.staticBatchIndex = staticBatch;
+            object.sortDistance = v - fudge;
+            object.cameraDepth = -t;
+            object.visibleNode = &node;
+            object.shader = replacement != nullptr ? replacement : shader;
+            object.sorting = renderer->GetSortingWord();
+        }
+    }
+}
+}  // namespace
+
+void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, bool noRenderables)
+{
+    loop.cullResults = &results;
+    loop.shadowCullData = results.shadowCullData;
+    loop.PrepareFrame(noRenderables, results.replacementShader != nullptr);
+    BuildRenderObjects(loop, results);
+
+    const bool linear = GetActiveColorSpace() == 1;
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *loop.camera;
+    loop.firstQueue = 0;
+    loop.endQueue = kQueueOpaqueLast + 1;
+    // The deferred path is not available: it renders forward.
+    if (renderPath == 1 || renderPath == 2)
+        RenderForwardLoop(loop, loop.opaqueObjects, true, false, nullptr, results.culledLights, linear, true);
+    else
+        RenderVertexLitLoop(loop, loop.opaqueObjects, true, results.culledLights, linear, true);
+
+    device.SetSRGBWrite(linear);
+    camera.RenderSkybox();
+    device.SetSRGBWrite(false);
+    camera.RenderImageFilters(camera.GetTargetTexture(), true);
+
+    loop.firstQueue = kQueueOpaqueLast + 1;
+    loop.endQueue = kQueueTransparentEnd;
+    if (renderPath == 0)
+        RenderVertexLitLoop(loop, loop.transparentObjects, false, results.culledLights, linear, false);
+    else
+        RenderForwardLoop(loop, loop.transparentObjects, false, false, nullptr, results.culledLights, linear, false);
+
+    loop.cullResults = nullptr;
+    loop.shadowCullData = nullptr;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+class RenderTexture;
+struct CulledLight;
+struct MinMaxAABB;
+class Matrix4x4f;
+
+// The shadow keywords of the global keyword set and the device checks every render-loop run makes.
+bool IsShadowRenderingSupported();
+bool AreSoftShadowsEnabled();
+// "SHADOWS_OFF" on, the six other shadow keywords off.
+void SetNoShadowsKeywords();
+// lightType 0 spot, 1 directional, 2 point; shadowType 0 none, 1 hard, 2 soft; screen: the
+// receivers read a screen-space shadow texture.
+void SetShadowsKeywords(int lightType, int shadowType, bool screen, bool softShadowsEnabled);
+// Stores the device's state flag in `saved` and sets `value`; the caller restores `saved`.
+void SetDeviceStateFlagScoped(uint8_t& saved, bool value);
+
+// A light's shadow map. Shadow maps are not rendered yet: this answers no texture, and the light
+// is then drawn without shadows.
+RenderTexture* RenderShadowMap(const CulledLight& light, const MinMaxAABB& receiverBounds, Matrix4x4f outMatrices[4]);
