@@ -5,16 +5,26 @@
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/VertexKernels.h"
 #include "gfx/device/BuiltinShaderParams.h"
-#include "gfx/device/detail/BatchCopy.h"
 #include "render/mesh/TransformVertices.h"
 
 void AppendBatchIndices(UInt16* dest, int& indexCount, const UInt16* source, int count, bool strip)
 {
     if (count <= 0)
         return;
-    UInt32 n = (UInt32)indexCount;
-    gfx_detail::AppendBatchIndices(dest, n, source, (UInt32)count, strip);
-    indexCount = (int)n;
+    UInt16* out = dest + indexCount;
+    if (strip && indexCount > 0)
+    {
+        *out++ = dest[indexCount - 1];
+        *out++ = source[0];
+    }
+    std::memcpy(out, source, (size_t)count * sizeof(UInt16));
+    out += count;
+    if (strip && (count & 1))
+    {
+        *out = out[-1];
+        ++out;
+    }
+    indexCount = (int)(out - dest);
 }
 
 int CopyIndicesWithBaseVertex(UInt16* dest, const void* sourceBase, int sourceByteOffset, int count,
