@@ -5,6 +5,7 @@
 #include "gfx/shader/ShaderKeywords.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/tests/TestFrames.h"
+#include "graphics/textures/RenderTexture.h"
 #include "render/imagefilters/ImageFilters.h"
 
 namespace
@@ -12,6 +13,10 @@ namespace
 const char kTwoPassShader[] =
     "Shader \"T/TwoPass\" { SubShader { Pass { ZTest Always SetTexture [_X] { constantColor (1,0,0,1) combine constant } } "
     "Pass { ZTest Always SetTexture [_X] { constantColor (0,1,0,1) combine constant } } } }";
+
+const char kInvertShader[] =
+    "Shader \"T/Invert\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} } SubShader { Pass { ZTest Always "
+    "Cull Off ZWrite Off SetTexture [_MainTex] { combine one - texture, texture } } } }";
 
 bool Is(const TestFrame& frame, int r, int g, int b)
 {
@@ -78,4 +83,24 @@ TEST_F(BlitTest, PassesDrawTheFullScreenQuadAndABadPassDrawsNothing)
     EXPECT_TRUE(Is(first, 255, 0, 0)) << PixelText(first.At(32, 32));
     const TestFrame all = BlitInto(-1, "blit_all_passes_green");  // the last pass wins
     EXPECT_TRUE(Is(all, 0, 255, 0)) << PixelText(all.At(32, 32));
+}
+
+TEST_F(BlitTest, InvertingMaterialTurnsABlueSourceYellow)
+{
+    m_Material = Material::CreateMaterial(NewShader(kInvertShader), 0);
+    RenderTexture* source =
+        static_cast<RenderTexture*>(CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    source->ChangeWidth(64);
+    source->ChangeHeight(64);
+    ASSERT_TRUE(source->Create());
+    RenderTexture::SetActive(source);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    RenderTexture::SetActive(nullptr);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    Graphics::Blit(source, nullptr, m_Material, -1, true);
+    const TestFrame frame = ReadTestFrame(64, 64);
+    WriteTestFrame(frame, "blit_inverted_blue");
+    EXPECT_TRUE(Is(frame, 255, 255, 0)) << PixelText(frame.At(32, 32));
+    EXPECT_EQ(nullptr, m_Material->GetTexture(FastPropertyName("_MainTex"))) << "the source is not kept";
+    DeleteObject(source);
 }
