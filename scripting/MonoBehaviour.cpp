@@ -1,6 +1,9 @@
 #include "scripting/MonoBehaviour.h"
 
+#include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "graphics/textures/RenderTexture.h"
+#include "render/imagefilters/ImageFilters.h"
 
 #include <string>
 #include <vector>
@@ -594,6 +597,53 @@ void MonoBehaviour::OnAfterLoad(AwakeFromLoadMode mode)
     Super::OnAfterLoad(mode);
 }
 
+namespace
+{
+// The image filter of a behaviour with "OnRenderImage": its OnRenderImage callback and the two
+// attribute flags of the method.
+void RunOnRenderImage(Component* component, RenderTexture* source, RenderTexture* destination);
+
+ImageFilter MakeImageFilter(MonoBehaviour& behaviour, ScriptingMethod* method)
+{
+    ImageFilter filter;
+    filter.component = &behaviour;
+    filter.callback = &RunOnRenderImage;
+    const CommonScriptingClasses& common = GetScriptingManager().GetCommonClasses();
+    filter.transformsToLDR = common.imageEffectTransformsToLDR != nullptr &&
+                             MethodHasAttribute(method, common.imageEffectTransformsToLDR);
+    filter.afterOpaque = common.imageEffectOpaque != nullptr && MethodHasAttribute(method, common.imageEffectOpaque);
+    return filter;
+}
+
+Camera* CameraOf(MonoBehaviour& behaviour)
+{
+    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    Component* camera = gameObject ? FindComponentWithExactClassID(*gameObject, Camera::kClassID) : nullptr;
+    return static_cast<Camera*>(camera);
+}
+
+void RunOnRenderImage(Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    static_cast<MonoBehaviour*>(component)->CallOnRenderImage(source, destination);
+}
+}  // namespace
+
+void MonoBehaviour::CallOnRenderImage(RenderTexture* source, RenderTexture* destination)
+{
+    if (GetInstance() == nullptr)
+        return;
+    EnsureStart();
+    ScriptingMethod* method = GetMethod(kScriptOnRenderImage);
+    if (method == nullptr || !IsInstanceAlive())
+        return;
+    void* arguments[2] = {GetOrCreateScriptingWrapper(source),
+                          GetOrCreateScriptingWrapper(destination)};
+    ScriptingExceptionPtr exception = nullptr;
+    InvokeScriptingMethod(method, GetInstance(), arguments, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceID(), nullptr);
+}
+
 void MonoBehaviour::AddToManager()
 {
     if (GetInstance() == nullptr)
@@ -611,6 +661,9 @@ void MonoBehaviour::AddToManager()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetMethod(kScriptOnRenderObject) != nullptr && GetCameraManagerPtr() != nullptr)
         GetCameraManager().AddRenderObjectScript(&m_RenderObjectLink);
+    if (ScriptingMethod* renderImage = GetMethod(kScriptOnRenderImage))
+        if (Camera* camera = CameraOf(*this))
+            AddCameraImageFilter(*camera, MakeImageFilter(*this, renderImage));
 
     if (!m_DidAwake)
     {
@@ -631,6 +684,9 @@ void MonoBehaviour::RemoveFromManager()
     m_RenderObjectLink.renderObjectNode.Unlink();
     if (GetInstance() == nullptr)
         return;
+    if (ScriptingMethod* renderImage = GetMethod(kScriptOnRenderImage))
+        if (Camera* camera = CameraOf(*this))
+            RemoveCameraImageFilter(*camera, MakeImageFilter(*this, renderImage));
     if (IsInstanceAlive() && m_DidAwake)
     {
         if (ScriptingMethod* disable = GetMethod(kScriptOnDisable))

@@ -28,6 +28,8 @@ struct MessageData;
 // Awake disables it. "Alive" means the managed instance still holds the behaviour's address: a
 // script that destroys its own behaviour during a call stops the rest of the sequence. Main
 // thread only.
+class RenderTexture;
+
 class MonoBehaviour : public Behaviour
 {
 public:
@@ -98,6 +100,8 @@ public:
     // The script class's method of that name (exact case); null without instance.
     ScriptingMethod* FindMethod(const char* name) const;
     void CallOnRenderObject();
+    // The image filter callback: "OnRenderImage" (source, destination), after Start.
+    void CallOnRenderImage(RenderTexture* source, RenderTexture* destination);
     // For an asset-kind behaviour whose script still resolves: OnDisable, then OnDisableINTERNAL.
     // Alive afterwards (true without instance or script).
     bool CallDisableBeforeUnload();

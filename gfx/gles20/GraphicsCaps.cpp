@@ -36,9 +36,9 @@ GraphicsCaps::GraphicsCaps()
     npot = 1;
     hasRenderToTexture = true;
     reservedFlag3 = true;
-    reservedFlag4 = true;
-    reservedFlag5 = true;
-    reservedFlag9 = true;
+    hasShadowCollectorPass = true;
+    hasRGBMLightmaps = true;
+    disableSoftShadows = true;
     maxVertexAttribs = 16;
     hasGLSL = true;
     hasClientIndexArrays = true;

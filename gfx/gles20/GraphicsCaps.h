@@ -65,18 +65,19 @@ struct GraphicsCaps
     bool hasDepthTexture;
     bool hasDepthStencilTexture;
     bool hasShadowSamplers;
-    bool reservedFlag4;  // start true, the device sets false; read by the forward loop and shadows
+    bool hasShadowCollectorPass;  // directional shadows collected into a screen-space texture (off here)
     bool isTileGPU;
     bool hasTwoSidedStencil;
-    bool reservedFlag5;  // start true, the device sets false; read by the forward and vertex-lit loops
+    bool hasRGBMLightmaps;  // lightmaps are RGBM-encoded (off here: "VERTEXLM" passes are used)
     bool hasVertexHalfFloat;
     bool reservedFlag6;  // false; read by mesh, mesh-combining, particle and text-mesh code
     bool reservedFlag7;  // false; read by the font code
     bool reservedFlag8;
     bool hasGrabPass;
     bool hasDeferredLighting;
-    bool reservedFlag9;  // true; read by the shadow code
-    bool reservedFlags10[9];  // false; read by the mesh renderer, shadows and render textures
+    bool disableSoftShadows;  // soft shadows unavailable (set by this device)
+    bool hasTangentBatchingRestriction;  // passes reading tangents are not dynamically batched (false)
+    bool reservedFlags10[8];  // false; read by shadows and render textures
     int maxVertexAttribs;
     int maxVaryingVectors;
     int maxSamples;

@@ -259,13 +259,13 @@ void InitGraphicsCapsGLES20(GraphicsCaps& caps)
     caps.hasSRGBReadWrite = Has("GL_EXT_sRGB") && Has("GL_NV_sRGB_formats");
     caps.hasRenderToTexture = true;
     caps.reservedFlag3 = true;
-    caps.reservedFlag4 = false;
+    caps.hasShadowCollectorPass = false;
     caps.isTileGPU = isPowerVR || isMali || isAdreno;
     caps.hasTwoSidedStencil = caps.hasPackedDepthStencil;
-    caps.reservedFlag5 = false;
+    caps.hasRGBMLightmaps = false;
     caps.hasVertexHalfFloat = Has("GL_OES_vertex_half_float");
     caps.reservedFlag6 = false;
-    caps.reservedFlag9 = true;
+    caps.disableSoftShadows = true;
 
     caps.maxVertexAttribs = QueryInt(GL_MAX_VERTEX_ATTRIBS, 16);
     caps.maxVaryingVectors = QueryInt(GL_MAX_VARYING_VECTORS, caps.maxVaryingVectors);

@@ -227,16 +227,6 @@ int MeshRenderer::GetMeshID() const
 
 // ----- Draw functions
 
-const SubMesh& GetSubMeshClamped(const Mesh& mesh, int index)
-{
-    const int count = mesh.GetSubMeshCount();
-    if (index < 0)
-        index = 0;
-    if (index > count - 1)
-        index = count - 1;
-    return mesh.GetSubMesh(index);
-}
-
 void DrawMeshRaw(VBO& vbo, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex)
 {
     if (mesh.GetSubMeshCount() == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/batching/MeshBatching.h"
 #include "core/PPtr.h"
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Quaternion.h"
@@ -65,9 +66,7 @@ private:
     bool m_MeshChanged;
 };
 
-// The sub-mesh drawing with `index`, clamped into 0..count-1 (a stored index may be out of range,
-// negative included). The mesh has at least one sub-mesh.
-const SubMesh& GetSubMeshClamped(const Mesh& mesh, int index);
+// GetSubMeshClamped (render/batching/MeshBatching.h) picks the sub-mesh a stored index draws.
 
 // The draw functions every mesh draw goes through, with the pass already set up.
 void DrawMeshRaw(VBO& vbo, const Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex);

@@ -1,0 +1,234 @@
+#include "render/batching/MeshBatching.h"
+
+#include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "render/mesh/Mesh.h"
+
+namespace
+{
+int CountBits(UInt32 v)
+{
+    return __builtin_popcount(v);
+}
+
+UInt32 ChannelMaskOf(const VBO& vbo)
+{
+    UInt32 mask = 0;
+    for (unsigned s = 0; s < kMaxVertexStreams; ++s)
+        mask |= vbo.GetStream(s).channelMask;
+    return mask;
+}
+
+// Index count of a sub-mesh in a batch: strips add one index as the first member and three (the
+// joins and the winding repeat) after it.
+int EstimatedIndices(const SubMesh& sub, bool first)
+{
+    const int extra = sub.topology == kPrimitiveTriangleStrip ? (first ? 1 : 3) : 0;
+    return (int)sub.indexCount + extra;
+}
+
+Mesh* MeshOf(BaseRenderer& renderer)
+{
+    MeshBatchHooks& hooks = GetMeshBatchHooks();
+    return hooks.getMeshUsedForRendering ? hooks.getMeshUsedForRendering(renderer) : nullptr;
+}
+
+void DrawRaw(VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subsetIndex)
+{
+    MeshBatchHooks& hooks = GetMeshBatchHooks();
+    if (hooks.drawMeshRaw)
+    {
+        hooks.drawMeshRaw(vbo, mesh, channels, subsetIndex);
+        return;
+    }
+    if (mesh.GetSubMeshCount() == 0)
+        return;
+    const SubMesh& sub = GetSubMeshClamped(mesh, subsetIndex);
+    vbo.DrawVBO(channels, sub.firstByte, sub.indexCount, (PrimitiveType)sub.topology, sub.firstVertex,
+                sub.vertexCount);
+}
+
+// The six channel addresses (vertex 0 of each) and strides of a mesh's vertex record.
+void SourceChannels(const VertexData& data, UInt32 mask, const UInt8* channels[kShaderChannelCount],
+                    int strides[kShaderChannelCount])
+{
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        const ChannelInfo& channel = data.channels[c];
+        channels[c] = nullptr;
+        strides[c] = 0;
+        if (!(mask & (1u << c)) || !channel.IsValid() || data.data == nullptr)
+            continue;
+        const StreamInfo& stream = data.streams[channel.stream];
+        channels[c] = data.data + stream.offset + channel.offset;
+        strides[c] = stream.stride;
+    }
+}
+}  // namespace
+
+MeshBatchHooks& GetMeshBatchHooks()
+{
+    static MeshBatchHooks hooks;
+    return hooks;
+}
+
+bool CanDynamicBatch(const Mesh& mesh, UInt32 channelMask, int vertexCount)
+{
+    return mesh.GetStreamCompression() == 0 && mesh.GetIndexBufferData().count != 0 &&
+           vertexCount <= kDynamicBatchMaxVertices &&
+           vertexCount * CountBits(channelMask) <= kDynamicBatchMaxAttributes;
+}
+
+const SubMesh& GetSubMeshClamped(const Mesh& mesh, int index)
+{
+    const int count = mesh.GetSubMeshCount();
+    if (index >= count)
+        index = count - 1;
+    if (index < 0)
+        index = 0;
+    return mesh.GetSubMesh(index);
+}
+
+void RenderMeshBatch(const BatchInstance* r, int n, const ChannelAssigns& channels)
+{
+    GfxDevice& device = GetGfxDevice();
+    const float savedInverseScale = device.GetInstanceScale().w;
+    const UInt32 wanted = channels.GetSourceMap();
+    RendererPropertyBlock* properties = n > 0 ? r[0].renderer->GetCustomProperties() : nullptr;
+    if (properties)
+        device.SetMaterialProperties(*properties);
+
+    int i = 0;
+    while (i < n)
+    {
+        int j = i + 1;
+        Mesh* mesh = MeshOf(*r[i].renderer);
+        VBO* vbo = mesh && mesh->GetSubMeshCount() > 0 ? mesh->GetSharedVBO(wanted) : nullptr;
+        if (!mesh || !vbo)
+        {
+            i = j;
+            continue;
+        }
+        const int staticIndex = r[i].renderer->GetStaticBatchIndex();
+        const SubMesh& sub = GetSubMeshClamped(*mesh, r[i].subsetIndex);
+        const int topology = sub.topology;
+        const UInt32 mask = ChannelMaskOf(*vbo) & wanted;
+        int estimate = EstimatedIndices(sub, true);
+        bool drawn = false;
+
+        if (staticIndex != 0)
+        {
+            // Renderers combined into one mesh: gather their indices over the shared buffer.
+            for (; j < n; ++j)
+            {
+                BaseRenderer& other = *r[j].renderer;
+                if (r[j].xformType != r[i].xformType || other.GetStaticBatchIndex() != staticIndex)
+                    break;
+                Mesh* otherMesh = MeshOf(other);
+                if (!otherMesh || otherMesh->GetSubMeshCount() == 0)
+                    break;
+                const SubMesh& otherSub = GetSubMeshClamped(*otherMesh, r[j].subsetIndex);
+                if (otherSub.topology != topology || otherMesh->GetSharedVBO(wanted) != vbo ||
+                    (ChannelMaskOf(*vbo) & wanted) != mask)
+                    break;
+                const int add = EstimatedIndices(otherSub, false);
+                if (estimate + add > kStaticBatchIndexLimit)
+                    break;
+                estimate += add;
+            }
+            const IndexBufferData indices = mesh->GetIndexBufferData();
+            if (j - i >= 2 && indices.indices != nullptr)
+            {
+                device.BeginDynamicBatching(channels, (PrimitiveType)topology);
+                for (int k = i; k < j; ++k)
+                {
+                    const SubMesh& g = GetSubMeshClamped(*mesh, r[k].subsetIndex);
+                    device.DynamicBatchMesh((int)g.firstVertex, (int)g.vertexCount, indices.indices, (int)g.firstByte,
+                                            (int)g.indexCount);
+                }
+                device.EndDynamicBatching(*vbo, r[i].xform, r[i].xformType);
+                device.InsertCPUFence();
+                drawn = true;
+            }
+        }
+        else if (topology != kPrimitiveLineStrip && estimate <= kDynamicBatchMaxIndexTotal - 1 &&
+                 CanDynamicBatch(*mesh, wanted, (int)sub.vertexCount))
+        {
+            // Small meshes: transformed on the CPU into the device's dynamic buffer.
+            int vertices = (int)sub.vertexCount;
+            for (; j < n; ++j)
+            {
+                BaseRenderer& other = *r[j].renderer;
+                if (r[j].xformType != r[i].xformType || other.GetStaticBatchIndex() != 0)
+                    break;
+                Mesh* otherMesh = MeshOf(other);
+                if (!otherMesh || otherMesh->GetSubMeshCount() == 0)
+                    break;
+                const SubMesh& otherSub = GetSubMeshClamped(*otherMesh, r[j].subsetIndex);
+                if (otherSub.topology != topology || !CanDynamicBatch(*otherMesh, wanted, (int)otherSub.vertexCount))
+                    break;
+                const int add = EstimatedIndices(otherSub, false);
+                if (vertices + (int)otherSub.vertexCount > kDynamicBatchMaxVertexTotal ||
+                    estimate + add > kDynamicBatchMaxIndexTotal)
+                    break;
+                VBO* otherVbo = otherMesh->GetSharedVBO(wanted);
+                if (!otherVbo || (ChannelMaskOf(*otherVbo) & wanted) != mask)
+                    break;
+                vertices += (int)otherSub.vertexCount;
+                estimate += add;
+            }
+            if (vertices == 0 || estimate == 0)
+            {
+                i = j;
+                continue;
+            }
+            const bool tangentRestricted =
+                gGraphicsCaps.hasTangentBatchingRestriction && (wanted & (1u << kShaderChannelTangent)) != 0;
+            if (j - i >= 2 && !tangentRestricted)
+            {
+                device.GetNextCPUFence();
+                device.BeginDynamicBatchingCopy(channels, mask, vertices, estimate, (PrimitiveType)topology);
+                for (int k = i; k < j; ++k)
+                {
+                    Mesh* m = MeshOf(*r[k].renderer);
+                    if (!m)
+                        continue;
+                    const SubMesh& g = GetSubMeshClamped(*m, r[k].subsetIndex);
+                    const VertexData data = m->GetVertexBufferData(mask);
+                    const IndexBufferData indices = m->GetIndexBufferData();
+                    const UInt8* sources[kShaderChannelCount];
+                    int strides[kShaderChannelCount];
+                    SourceChannels(data, mask, sources, strides);
+                    device.DynamicBatchMeshCopy(r[k].xform, sources, strides, (int)g.firstVertex, (int)g.vertexCount,
+                                                indices.indices, (int)g.firstByte, (int)g.indexCount);
+                }
+                // The vertices arrive in world space: a uniform scale no longer holds, so normals
+                // are renormalised.
+                int type = r[j - 1].xformType;
+                if (type & 1)
+                    type = (type & ~3) | 2;
+                device.SetInverseScale(1.0f);
+                device.EndDynamicBatchingCopy(type);
+                device.InsertCPUFence();
+                drawn = true;
+            }
+        }
+
+        if (!drawn)
+        {
+            for (int k = i; k < j; ++k)
+            {
+                Mesh* m = MeshOf(*r[k].renderer);
+                VBO* v = m && m->GetSubMeshCount() > 0 ? m->GetSharedVBO(wanted) : nullptr;
+                if (!v)
+                    continue;
+                if (properties)
+                    device.SetMaterialProperties(*properties);
+                device.SetInverseScale(savedInverseScale);
+                device.SetWorldMatrixAndType(r[k].xform, r[k].xformType);
+                DrawRaw(*v, *m, channels, r[k].subsetIndex);
+            }
+        }
+        i = j;
+    }
+}

@@ -1,0 +1,186 @@
+#include <vector>
+
+#include "foundation/Memory.h"
+#include "gfx/device/BuiltinShaderParams.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/GfxTestSupport.h"
+#include "render/batching/BatchGeometry.h"
+#include "render/batching/BatchRenderer.h"
+#include "render/batching/MeshBatching.h"
+#include "render/tests/MeshTestSupport.h"
+
+namespace
+{
+// The OpenGL ES device with its batching calls recorded instead of drawn: each finished batch
+// leaves its kind and mesh count, each single draw a -1.
+class RecordingDevice : public GfxDeviceGLES20
+{
+public:
+    void BeginDynamicBatching(const ChannelAssigns&, PrimitiveType) override { meshes = 0; }
+    int DynamicBatchMesh(int, int, const UInt16* const&, int, int) override { return ++meshes; }
+    void EndDynamicBatching(VBO&, const Matrix4x4f&, int) override { staticBatches.push_back(meshes); }
+    void BeginDynamicBatchingCopy(const ChannelAssigns&, UInt32, int, int indexCount, PrimitiveType) override
+    {
+        meshes = 0;
+        indexTotals.push_back(indexCount);
+    }
+    int DynamicBatchMeshCopy(const Matrix4x4f&, const UInt8* const*, const int*, int, int, const UInt16* const&, int,
+                             int) override
+    {
+        return ++meshes;
+    }
+    void EndDynamicBatchingCopy(int) override { dynamicBatches.push_back(meshes); }
+
+    int meshes = 0;
+    std::vector<int> staticBatches, dynamicBatches, indexTotals;
+    int singles = 0;
+};
+
+// A mesh renderer reduced to what batching reads.
+class TestMeshRenderer : public BaseRenderer
+{
+public:
+    TestMeshRenderer(Mesh* m, int staticIndex) : BaseRenderer(kRendererMesh), mesh(m), staticBatchIndex(staticIndex) {}
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
+    int GetStaticBatchIndex() const override { return staticBatchIndex; }
+
+    Mesh* mesh;
+    int staticBatchIndex;
+};
+
+RecordingDevice* g_Device = nullptr;
+}  // namespace
+
+class MeshBatchingTest : public MeshTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Context.Create(16, 16)) << m_Context.GetError();
+        ConsoleCapture quiet;
+        g_Device = new RecordingDevice();
+        SetGfxDevice(g_Device);
+        BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshBatch);
+        GetMeshBatchHooks().getMeshUsedForRendering = [](BaseRenderer& r) {
+            return static_cast<TestMeshRenderer&>(r).mesh;
+        };
+        GetMeshBatchHooks().drawMeshRaw = [](VBO&, Mesh&, const ChannelAssigns&, int) { ++g_Device->singles; };
+        // A pass reading positions, normals and uv.
+        m_Channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        m_Channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+        m_Channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord);
+    }
+    void TearDown() override
+    {
+        m_Renderers.clear();
+        MeshTest::TearDown();
+        SetGfxDevice(nullptr);
+        delete g_Device;
+        g_Device = nullptr;
+        BatchRenderer::SetBatchDrawFunction(kRendererMesh, nullptr);
+        GetMeshBatchHooks() = MeshBatchHooks();
+        m_Context.Destroy();
+    }
+    // A mesh of `vertices` vertices with positions, normals and uv and `subMeshes` sub-meshes of
+    // `indicesPerSubMesh` triangle indices each, each reaching over every vertex.
+    Mesh* MakeMesh(int vertices, int indicesPerSubMesh, int subMeshes = 1)
+    {
+        Mesh* mesh = NewMesh();
+        std::vector<Vector3f> p(vertices), n(vertices, Vector3f(0, 0, 1));
+        std::vector<Vector2f> uv(vertices);
+        for (int i = 0; i < vertices; ++i)
+            p[i] = Vector3f((float)i, (float)(i % 3), 0);
+        mesh->SetVertices(p.data(), p.size());
+        mesh->SetNormals(n.data(), n.size());
+        mesh->SetUV(0, uv.data(), uv.size());
+        mesh->SetSubMeshCount(subMeshes);
+        for (int s = 0; s < subMeshes; ++s)
+        {
+            std::vector<UInt32> idx(indicesPerSubMesh);
+            for (int i = 0; i < indicesPerSubMesh; ++i)
+                idx[i] = (UInt32)((i * (vertices - 1) / (indicesPerSubMesh - 1) + s) % vertices);  // spans all
+            EXPECT_TRUE(mesh->SetIndices(idx.data(), idx.size(), s, kPrimitiveTriangles));
+        }
+        return mesh;
+    }
+    void Draw(Mesh* mesh, int count, int staticIndex = 0, int subsetStep = 0, int xformType = 0)
+    {
+        BatchRenderer batcher;
+        Matrix4x4f m;
+        m.SetIdentity();
+        for (int i = 0; i < count; ++i)
+        {
+            m_Renderers.emplace_back(new TestMeshRenderer(mesh, staticIndex));
+            batcher.Add(m_Renderers.back().get(), i * subsetStep, &m_Channels, m, xformType);
+        }
+        batcher.Flush();
+        EXPECT_EQ(0, batcher.GetInstanceCount());
+        EXPECT_EQ(nullptr, batcher.GetActiveChannels());
+    }
+
+    HeadlessGLContext m_Context;
+    ChannelAssigns m_Channels;
+    std::vector<std::unique_ptr<TestMeshRenderer>> m_Renderers;
+};
+
+TEST_F(MeshBatchingTest, ThousandCubesFormDynamicGroupsWithinTheIndexLimit)
+{
+    Draw(MakeMesh(24, 36), 1000);
+    EXPECT_EQ((std::vector<int>{888, 112}), g_Device->dynamicBatches);
+    EXPECT_EQ((std::vector<int>{888 * 36, 112 * 36}), g_Device->indexTotals);
+    EXPECT_TRUE(g_Device->staticBatches.empty());
+    EXPECT_EQ(0, g_Device->singles);
+}
+
+TEST_F(MeshBatchingTest, MeshesTooLargeForDynamicBatchingDrawAlone)
+{
+    Draw(MakeMesh(301, 36), 3);  // above 300 vertices
+    EXPECT_EQ(3, g_Device->singles);
+    Draw(MakeMesh(300, 36), 2);  // 300 × 3 channels = 900 attributes: still batched
+    EXPECT_EQ((std::vector<int>{2}), g_Device->dynamicBatches);
+    EXPECT_EQ(3, g_Device->singles);
+}
+
+TEST_F(MeshBatchingTest, StaticallyBatchedRenderersOfOneCombinedMeshDrawAsOneStaticBatch)
+{
+    Mesh* combined = MakeMesh(400, 6, 2);
+    Draw(combined, 2, combined->GetInstanceID(), 1);
+    EXPECT_EQ((std::vector<int>{2}), g_Device->staticBatches);
+    EXPECT_TRUE(g_Device->dynamicBatches.empty());
+    EXPECT_EQ(0, g_Device->singles);
+    // A different transform type starts a new group: a group of one draws alone.
+    BatchRenderer batcher;
+    Matrix4x4f m;
+    m.SetIdentity();
+    TestMeshRenderer a(combined, combined->GetInstanceID()), b(combined, combined->GetInstanceID());
+    batcher.Add(&a, 0, &m_Channels, m, 0);
+    batcher.Add(&b, 1, &m_Channels, m, 1);
+    batcher.Flush();
+    EXPECT_EQ(2, g_Device->singles);
+    EXPECT_EQ(1u, g_Device->staticBatches.size());
+}
+
+TEST(BatchGeometry, StripsAreStitchedAndOffset)
+{
+    UInt16 dest[16] = {};
+    int n = 0;
+    const UInt16 first[4] = {0, 1, 2, 3}, second[3] = {7, 8, 9};
+    AppendBatchIndices(dest, n, first, 4, true);
+    AppendBatchIndices(dest, n, second, 3, true);
+    // 4, then 2 joins, the 3 indices and 1 repeat.
+    EXPECT_EQ(10, n);
+    EXPECT_EQ((std::vector<UInt16>{0, 1, 2, 3, 3, 7, 7, 8, 9, 9}), std::vector<UInt16>(dest, dest + n));
+
+    // Base vertex 0 never joins; a later strip joins after dest[-1].
+    UInt16 out[16] = {};
+    const UInt16 src[3] = {10, 11, 12};
+    EXPECT_EQ(4, CopyIndicesWithBaseVertex(out, src, 0, 3, 10, 0, true));
+    EXPECT_EQ((std::vector<UInt16>{0, 1, 2, 2}), std::vector<UInt16>(out, out + 4));
+    EXPECT_EQ(4, CopyIndicesWithBaseVertex(out + 4, src, 2, 2, 10, 4, true));
+    EXPECT_EQ((std::vector<UInt16>{2, 5, 5, 6}), std::vector<UInt16>(out + 4, out + 8));
+}
