@@ -58,7 +58,7 @@ bool IsShadowRenderingSupported()
 bool AreSoftShadowsEnabled()
 {
     // The OpenGL ES 2.0 device reports soft shadows as disabled.
-    if (gGraphicsCaps.reservedFlag9)
+    if (gGraphicsCaps.disableSoftShadows)
         return false;
     QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr && quality->GetCurrent().shadows >= 2 && quality->GetCurrentShadowDistance() > 0.0f;
@@ -85,7 +85,7 @@ void SetShadowsKeywords(int lightType, int shadowType, bool screen, bool softSha
         Set(kShadowsScreen, true);
         Set(kShadowsDepth, false);
         Set(kShadowsCube, false);
-        Set(kShadowsNative, native && !gGraphicsCaps.reservedFlag4);
+        Set(kShadowsNative, native && !gGraphicsCaps.hasShadowCollectorPass);
     }
     else if (lightType == 2)
     {

@@ -11,6 +11,8 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/gles20/GLDispatchTools.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/tests/TestFrames.h"
 #include "render/camera/CullResults.h"
 #include "render/loops/RenderLoop.h"
@@ -43,6 +45,15 @@ protected:
     void SetUp() override
     {
         CameraTest::SetUp();
+        // A context and device of the test's own: other suites of this executable make and
+        // destroy theirs, which leaves the environment's context no longer current.
+        ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
+        {
+            ConsoleCapture quiet;
+            m_Device = CreateGfxDeviceGLES20();
+        }
+        m_SavedDevice = GetGfxDevicePointer();
+        SetGfxDevice(m_Device);
         GetCameraManager().SetWindowRect(Rectf(0, 0, 64, 64));
         m_Unlit = LoadTestShader("UnlitColor.shader");
         m_Quad = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -59,6 +70,10 @@ protected:
             DeleteObject(o);
         DeleteObject(m_Quad);
         DeleteObject(m_Unlit);
+        SetGfxDevice(m_SavedDevice);
+        m_Device->~GfxDeviceGLES20();
+        FreeWithLabel(m_Device, kMemGfxDevice);
+        m_Context.Destroy();
     }
 
     Material* Colour(const ColorRGBAf& colour, int queue)
@@ -100,6 +115,9 @@ protected:
 
     Shader* m_Unlit = nullptr;
     Mesh* m_Quad = nullptr;
+    HeadlessGLContext m_Context;
+    GfxDeviceGLES20* m_Device = nullptr;
+    GfxDevice* m_SavedDevice = nullptr;
     std::vector<Object*> m_Assets;
 };
 
