@@ -9,6 +9,7 @@
 #include "gfx/image/CompressedTextureDecoder.h"
 #include "gfx/image/ImageBuffer.h"
 #include "graphics/textures/ImageCodecs.h"
+#include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/Texture2D.h"
 
 namespace
@@ -173,6 +174,18 @@ void Texture2D::ReadPixels(int imageIndex, int x, int y, int width, int height, 
     {
         ErrorString("Unable to retrieve image reference");
         return;
+    }
+    // Reading the back buffer, the rectangle is relative to the cameras' window, which may start
+    // inside a larger back buffer.
+    if (device.GetActiveRenderTexture() == nullptr)
+    {
+        int windowX = 0, windowY = 0, windowWidth = 0, windowHeight = 0;
+        if (RenderTextureCameraHooks& hooks = GetRenderTextureCameraHooks();
+            hooks.getWindowRect != nullptr && hooks.getWindowRect(windowX, windowY, windowWidth, windowHeight))
+        {
+            x += windowX;
+            y += windowY;
+        }
     }
     // A negative start shortens the rectangle (never to a negative size); the rectangle is cut to
     // what fits behind the destination point.

@@ -12,6 +12,7 @@
 #include "core/Object.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/image/TextureFormat.h"
+#include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/ImageCodecs.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/tests/TextureTestSupport.h"
@@ -209,6 +210,37 @@ TEST_F(PixelAccessTest, ReadPixelsClipsANegativeStart)
     empty->ReadPixels(0, 0, 0, 1, 1, 0, 0, false, false);
     EXPECT_EQ(log.Count("Trying to read pixels out of bounds"), 1);
     device.SetInsideFrame(false);
+}
+
+TEST_F(PixelAccessTest, ReadPixelsFromTheBackBufferStartsAtTheCamerasWindow)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetInsideFrame(true);
+    // Black back buffer, green from x = 20 on: the cameras' window starts at (20, 0).
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(20, 0, 44, 64);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    device.InvalidateState();
+    GetRenderTextureCameraHooks().getWindowRect = [](int& x, int& y, int& width, int& height) {
+        x = 20, y = 0, width = 44, height = 64;
+        return true;
+    };
+
+    TexturePtr texture = NewTexture();
+    ASSERT_TRUE(texture->InitTexture(2, 1, kTexFormatARGB32, 0));
+    texture->ReadPixels(0, 0, 0, 1, 1, 0, 0, false, false);
+    GetRenderTextureCameraHooks().getWindowRect = nullptr;
+    // Without a window the same rectangle reads the buffer's own corner.
+    texture->ReadPixels(0, 0, 0, 1, 1, 1, 0, false, false);
+    device.SetInsideFrame(false);
+
+    const UInt8* p = texture->GetRawImageData();
+    EXPECT_EQ(Bytes(p, p + 4), (Bytes{255, 0, 255, 0})) << "ARGB: the window's first pixel, green";
+    EXPECT_EQ(Bytes(p + 4, p + 8), (Bytes{255, 0, 0, 0})) << "ARGB: black";
 }
 
 TEST_F(PixelAccessTest, EncodeToPNGWritesTheTopRowFirstAndLoadImageReadsItBack)
