@@ -214,3 +214,18 @@ void CalculateCircumsphere(const Vector3f points[4], Vector3f& outCenter, float&
     outCenter = Vector3f((float)(dx / (2.0 * a)), (float)(dy / (2.0 * a)), (float)(dz / (2.0 * a)));
     outRadius = std::sqrt(SqrMagnitude(outCenter) - (float)c / (float)a);
 }
+
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i & 1) == 0 ? 1.0f : -1.0f;
+        const Vector3f n(m.Get(3, 0) + sign * m.Get(row, 0), m.Get(3, 1) + sign * m.Get(row, 1),
+                         m.Get(3, 2) + sign * m.Get(row, 2));
+        const float d = m.Get(3, 3) + sign * m.Get(row, 3);
+        const float length = Magnitude(n);
+        const float inv = length > 0.0f ? 1.0f / length : 0.0f;
+        planes[i] = Plane(n * inv, d * inv);
+    }
+}

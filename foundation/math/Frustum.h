@@ -20,6 +20,10 @@ class Matrix4x4f;
 // view-projection matrix) with the w divide; a corner whose |w| ≤ 1e-7 becomes (0, 0, 0).
 void GetFrustumCorners(const Matrix4x4f& m, Vector3f outCorners[8]);
 
+// The six planes of a world-to-clip matrix: left, right, bottom, top, near, far, with inward,
+// normalised normals. A degenerate row gives the zero plane.
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]);
+
 // The slice between the fractions nearFraction and farFraction of the depth (0 the near face, 1
 // the far face), measured along each corner's edge.
 void GetFrustumSliceCorners(const Vector3f corners[8], float nearFraction, float farFraction, Vector3f outCorners[8]);

@@ -10,6 +10,7 @@
 #include "core/Transform.h"
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/ValueTypeTransfers.h"
+#include "foundation/math/Frustum.h"
 #include "foundation/Memory.h"
 #include "graphics/textures/RenderTexture.h"
 #include "gfx/device/GfxDevice.h"
@@ -26,36 +27,6 @@ namespace
 void OnCameraTransformChanged(void* receiver, int, MessageData&)
 {
     static_cast<Camera*>(static_cast<Behaviour*>(receiver))->MarkTransformDirty();
-}
-
-Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
-{
-    Matrix4x4f r;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a.Get(row, k) * b.Get(k, col);
-            r.Get(row, col) = sum;
-        }
-    return r;
-}
-
-// The six planes of a world-to-clip matrix: left, right, bottom, top, near, far (inward normals).
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
-{
-    static const int kRow[6] = {0, 0, 1, 1, 2, 2};
-    static const float kSign[6] = {1.0f, -1.0f, 1.0f, -1.0f, 1.0f, -1.0f};
-    for (int i = 0; i < 6; ++i)
-    {
-        Vector3f n(m.Get(3, 0) + kSign[i] * m.Get(kRow[i], 0), m.Get(3, 1) + kSign[i] * m.Get(kRow[i], 1),
-                   m.Get(3, 2) + kSign[i] * m.Get(kRow[i], 2));
-        float d = m.Get(3, 3) + kSign[i] * m.Get(kRow[i], 3);
-        const float length = Magnitude(n);
-        const float inv = length > 0.0f ? 1.0f / length : 0.0f;
-        planes[i] = Plane(n * inv, d * inv);
-    }
 }
 
 Vector3f Multiply4(const Matrix4x4f& m, const Vector3f& p, float& outW)
@@ -193,7 +164,7 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix()
         if (GameObject* go = GetGameObjectPtr())
             if (Transform* t = static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)))
                 worldToLocal = t->GetWorldToLocalMatrixNoScale();
-        m_WorldToCameraMatrix = Multiply(flip, worldToLocal);
+        m_WorldToCameraMatrix = Matrix4x4f(flip).MultiplyInPlace(worldToLocal);
         m_DirtyWorldToCamera = false;
     }
     return m_WorldToCameraMatrix;
@@ -244,7 +215,7 @@ const Matrix4x4f& Camera::GetWorldToClipMatrix()
 {
     if (m_DirtyWorldToClip || m_DirtyProjection || m_DirtyWorldToCamera)
     {
-        m_WorldToClipMatrix = Multiply(GetProjectionMatrix(), GetWorldToCameraMatrix());
+        m_WorldToClipMatrix = Matrix4x4f(GetProjectionMatrix()).MultiplyInPlace(GetWorldToCameraMatrix());
         m_DirtyWorldToClip = false;
     }
     return m_WorldToClipMatrix;

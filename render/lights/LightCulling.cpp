@@ -183,21 +183,6 @@ bool PointLightMissesBounds(const CulledLight& e, const AABB& localBounds, const
 }
 }  // namespace
 
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
-{
-    auto row = [&m](int r) { return Vector4f(m.Get(r, 0), m.Get(r, 1), m.Get(r, 2), m.Get(r, 3)); };
-    const Vector4f r3 = row(3);
-    for (int i = 0; i < 6; ++i)
-    {
-        const Vector4f r = row(i / 2);
-        const float sign = (i & 1) == 0 ? 1.0f : -1.0f;
-        const Vector3f n(r3.x + sign * r.x, r3.y + sign * r.y, r3.z + sign * r.z);
-        const float d = r3.w + sign * r.w;
-        const float length = Magnitude(n);
-        planes[i] = length > 0.0f ? Plane(n / length, d / length) : Plane(n, d);
-    }
-}
-
 void CullLightsForCamera(const LightCullInputs& inputs, const ShadowCullData& shadow, CulledLightList& out)
 {
     out.Clear();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/math/Frustum.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/Matrix4x4.h"
@@ -125,9 +126,6 @@ void CollectLightsForBounds(const CulledLightList& list, const AABB& worldBounds
 // plane; false when it covers nothing.
 bool CalculateLightScreenRect(const Matrix4x4f& worldToClip, const Light& light, const Matrix4x4f& lightLocalToWorld,
                               Rectf& out);
-// The six planes of a projection matrix (left, right, bottom, top, near, far; inward normals,
-// normalised).
-void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6]);
 
 // Scissors the device to the light's rectangle in the camera's pixel rectangle: scaled, offset by
 // the pixel rectangle's origin unless textureRelative, rounded to whole pixels. Window and pixel
