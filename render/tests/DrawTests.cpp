@@ -137,11 +137,16 @@ TEST_F(DrawTest, OpaqueThenTransparentOverTheSolidClear)
     // Between the quads' edges: the opaque red alone.
     EXPECT_TRUE(RGBNear(blended.At(32, 50), 255, 0, 0, 0)) << PixelText(blended.At(32, 50));
 
+    // Swapped and the red one made small: red in the middle, the transparent green around it
+    // over the clear.
     red->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 3));
+    red->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(0.4f, 0.4f, 0.4f));
     green->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, 5));
     Frame();
     const TestFrame swapped = Shot("draw_swapped");
     EXPECT_TRUE(RGBNear(swapped.At(32, 32), 255, 0, 0, 0)) << PixelText(swapped.At(32, 32));
+    EXPECT_TRUE(RGBNear(swapped.At(39, 32), 0, 128, 127, 1)) << PixelText(swapped.At(39, 32));
+    EXPECT_TRUE(RGBNear(swapped.At(0, 0), 0, 0, 255, 0)) << PixelText(swapped.At(0, 0));
 }
 
 // Queue 2500 is the last opaque queue; a camera asked to render from its own "OnPostRender" is
