@@ -8,6 +8,7 @@
 #   the Diffuse default material);
 # - the frame: the green quad at the centre, the blue clear colour at the corners.
 file(REMOVE_RECURSE ${OUT})
+include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 10 --frames-out ${OUT} --frame-every 10
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
@@ -16,22 +17,10 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
 endif()
 
-set(expected
+expect_logged_lines(ScriptDraw "${out}"
     "ScriptDraw note name=Note label=from data count=3"
     "ScriptDraw quad vertices=4 triangles=2 shader=Tests/UnlitColor"
     "ScriptDraw primitive name=Cube mesh=Cube.fbx vertices=24 shader=Diffuse")
-string(REPLACE ";" "," text "${out}")
-string(REGEX MATCHALL "(^|\n)ScriptDraw [^\n]*" found "${text}")
-set(logged "")
-foreach(line IN LISTS found)
-  string(STRIP "${line}" line)
-  list(APPEND logged "${line}")
-endforeach()
-if(NOT logged STREQUAL expected)
-  string(REPLACE ";" "\n  " want "${expected}")
-  string(REPLACE ";" "\n  " got "${logged}")
-  message(FATAL_ERROR "ScriptDraw lines:\n expected:\n  ${want}\n logged:\n  ${got}")
-endif()
 
 set(frame ${OUT}/frame-000010.png)
 execute_process(COMMAND ${PYTHON} ${PIXELS} ${frame} 32,32 0,0 63,0 0,63 63,63
