@@ -116,6 +116,9 @@ void BM_MemcpyColors32(benchmark::State& state) { RunMemcpy(state, kColor32); }
 void BM_GetColors32(benchmark::State& state) { RunManaged(state, "GetColors32", kColor32); }
 void BM_SetColors32(benchmark::State& state) { RunManaged(state, "SetColors32", kColor32); }
 void BM_MemcpyTriangles(benchmark::State& state) { RunMemcpy(state, kIndex); }
+// The managed allocation each get makes, without the engine: the floor under the gets.
+void BM_AllocateVerticesOnly(benchmark::State& state) { RunManaged(state, "AllocateVertices", kVector3); }
+void BM_AllocateIndicesOnly(benchmark::State& state) { RunManaged(state, "AllocateIndices", kIndex); }
 void BM_GetTriangles(benchmark::State& state) { RunManaged(state, "GetTriangles", kIndex); }
 void BM_SetTriangles(benchmark::State& state) { RunManaged(state, "SetTriangles", kIndex); }
 }
@@ -132,4 +135,6 @@ BENCHMARK(BM_SetColors32);
 BENCHMARK(BM_MemcpyTriangles);
 BENCHMARK(BM_GetTriangles);
 BENCHMARK(BM_SetTriangles);
+BENCHMARK(BM_AllocateVerticesOnly);
+BENCHMARK(BM_AllocateIndicesOnly);
 BENCHMARK_MAIN();

@@ -92,4 +92,21 @@ public static class MeshChannelBench
             mesh.triangles = s_Triangles;
         return count;
     }
+
+    // The managed allocation alone that every get makes: a new array of the channel's length.
+    public static int AllocateVertices(Mesh mesh, int count)
+    {
+        int total = 0;
+        for (int i = 0; i < count; ++i)
+            total += new Vector3[s_Vertices.Length].Length;
+        return total;
+    }
+
+    public static int AllocateIndices(Mesh mesh, int count)
+    {
+        int total = 0;
+        for (int i = 0; i < count; ++i)
+            total += new int[s_Triangles.Length].Length;
+        return total;
+    }
 }
