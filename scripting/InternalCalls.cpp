@@ -44,6 +44,8 @@ void RegisterCameraBindings();
 void RegisterLightBindings();
 void RegisterMaterialBindings();
 void RegisterMeshBindings();
+void RegisterMeshFilterBindings();
+void RegisterPrimitiveObjects();
 void RegisterRenderTextureBindings();
 void RegisterRendererBindings();
 void RegisterResourcesBindings();
@@ -112,6 +114,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterLightBindings,
     &RegisterMaterialBindings,
     &RegisterMeshBindings,
+    &RegisterMeshFilterBindings,
+    &RegisterPrimitiveObjects,
     &RegisterRenderTextureBindings,
     &RegisterRendererBindings,
     &RegisterResourcesBindings,

@@ -63,6 +63,63 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void MeshFilterHoldsTheSharedMeshAndCopiesItForMesh()
+        {
+            GameObject owner = new GameObject("Filtered");
+            MeshFilter filter = owner.AddComponent<MeshFilter>();
+            MeshRenderer renderer = owner.AddComponent<MeshRenderer>();
+            Check.True(owner.GetComponent<Renderer>() == renderer, "the mesh renderer is the game object's renderer");
+            Check.True(filter.sharedMesh == null, "no mesh at first");
+
+            Mesh shared = Quad("M");
+            filter.sharedMesh = shared;
+            Check.True(filter.sharedMesh == shared, "the shared mesh as set");
+            Mesh own = filter.mesh;
+            Check.Equal("M Instance", own.name, "the copy's name");
+            Check.True(own != shared, "a copy");
+            Check.Equal(4, own.vertexCount, "with the shared mesh's vertices");
+            Check.True(filter.mesh == own, "one copy");
+            Check.True(filter.sharedMesh == own, "the filter now holds its copy");
+
+            filter.mesh = shared;
+            Check.True(filter.sharedMesh == shared, "mesh sets the reference");
+            filter.sharedMesh = null;
+            Check.True(filter.sharedMesh == null, "cleared");
+            Check.Equal(0, filter.mesh.vertexCount, "mesh of an empty filter is a new empty mesh");
+
+            Object.DestroyImmediate(owner);
+            Check.Throws<System.NullReferenceException>(() => filter.sharedMesh = shared, "a destroyed filter");
+        }
+
+        [Test]
+        public void PrimitivesCarryAFilterARendererAndTheDefaultMaterial()
+        {
+            string[] names = { "Sphere", "Capsule", "Cylinder", "Cube", "Plane", "Quad" };
+            Material shared = null;
+            for (int type = 0; type < names.Length; ++type)
+            {
+                GameObject primitive = GameObject.CreatePrimitive((PrimitiveType)type);
+                Check.Equal(names[type], primitive.name, "primitive " + type);
+                Check.True(primitive.GetComponent<MeshFilter>() != null, names[type] + " has a mesh filter");
+                MeshRenderer renderer = primitive.GetComponent<MeshRenderer>();
+                Check.True(renderer != null, names[type] + " has a mesh renderer");
+                Material material = renderer.sharedMaterial;
+                Check.Equal("Diffuse", material.shader.name, names[type] + " draws with Diffuse");
+                Check.True(shared == null || material == shared, "one default material for all");
+                shared = material;
+                // The sphere keeps its collider's radius 0.5; the capsules stand 2 high.
+                if (type <= 2)
+                {
+                    Collider collider = primitive.GetComponent<Collider>();
+                    Check.True(collider != null, names[type] + " has a collider");
+                    float halfHeight = collider.bounds.extents.y;
+                    Check.True(Mathf.Abs(halfHeight - (type == 0 ? 0.5f : 1f)) < 1e-5f, names[type] + " half height " + halfHeight);
+                }
+                Object.DestroyImmediate(primitive);
+            }
+        }
+
+        [Test]
         public void UploadedMeshesRefuseScriptAccess()
         {
             Mesh mesh = Quad("M");
