@@ -79,6 +79,12 @@ GfxDeviceHooks& GetGfxDeviceHooks()
     return g_Hooks;
 }
 
+void GfxDevice::ReleaseResources(int request)
+{
+    if ((request & 1) != 0 && g_Hooks.freeEveryRenderTexture != nullptr)
+        g_Hooks.freeEveryRenderTexture();
+}
+
 double GfxGetMonotonicSeconds()
 {
     static double start = -1.0;

@@ -71,6 +71,8 @@ struct GfxDeviceHooks
     void (*reloadAllTextures)(int unload, int load, void* context) = nullptr;
     void (*reloadAllShaders)() = nullptr;
     void (*reloadAllRenderTextures)() = nullptr;
+    // Dropping every render texture's surfaces (ReleaseResources bit 0).
+    void (*freeEveryRenderTexture)() = nullptr;
     // Presenting the finished frame through the platform's GL context.
     void (*presentFrameToContext)() = nullptr;
     // Device facts of the platform.
@@ -369,6 +371,9 @@ public:
     int GetRenderer() const { return m_Renderer; }
     bool UsesOpenGLTextureCoords() const { return m_RenderTexturesUpright; }
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    // A request to give back GPU memory: bit 0 drops the surfaces of every render texture (they
+    // are made again when next used).
+    void ReleaseResources(int request);
     void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }

@@ -1,15 +1,20 @@
 #include "graphics/textures/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/EngineClasses.h"
 #include "core/Object.h"
 #include "foundation/Log.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/material/ColorSpace.h"
+#include "gfx/material/PropertySheet.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/TexEnv.h"
 #include "player/PlayerSettings.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(RenderTexture, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(RenderTexture, &RenderTexture::InitializeClass, nullptr, &RenderTexture::CleanupClass);
 
 namespace
 {
@@ -422,6 +427,44 @@ void RenderTexture::FreeEveryTexture()
     EnsureListHead();
     for (IntrusiveListLink<RenderTexture>* link = g_RenderTextures.next; link != &g_RenderTextures; link = link->next)
         link->owner->ReleaseSurfaces();
+}
+
+void RenderTexture::InitializeClass()
+{
+    GetGfxDeviceHooks().freeEveryRenderTexture = &RenderTexture::FreeEveryTexture;
+}
+
+void RenderTexture::CleanupClass()
+{
+    if (GetGfxDeviceHooks().freeEveryRenderTexture == &RenderTexture::FreeEveryTexture)
+        GetGfxDeviceHooks().freeEveryRenderTexture = nullptr;
+}
+
+void RenderTexture::SelectSRGBWrite(RenderTexture* texture)
+{
+    if (GfxDevice* device = GetGfxDevicePointer())
+        device->SetSRGBWrite(IsActiveColorSpaceLinear() && (texture == nullptr || texture->m_SRGB));
+}
+
+void RenderTexture::SetVerticalFlipSign(bool upright)
+{
+    GfxDevice* device = GetGfxDevicePointer();
+    if (device != nullptr && device->UsesOpenGLTextureCoords())
+        return;
+    const float y = std::fabs(GetTexelSizeY());
+    SetTexelSize(GetTexelSizeX(), upright ? y : -y);
+}
+
+void RenderTexture::SetGlobalShaderProperty(FastPropertyName name)
+{
+    Glimmer::PropertySheet* sheet = Glimmer::GetGlobalPropertySheet();
+    if (sheet == nullptr)
+        return;
+    if (Glimmer::TexEnv* env = sheet->SetTextureWithPlacement(name, this, 1.0f, 1.0f, 0.0f, 0.0f))
+    {
+        Matrix4x4f identity;
+        env->SetMatrix(identity.SetIdentity());
+    }
 }
 
 void RenderTexture::RefreshTexelSize()

@@ -6,6 +6,7 @@
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/IntrusiveListLink.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/shader/FastPropertyName.h"
 #include "graphics/textures/Texture.h"
 
 // Render-texture format numbers (m_ColorFormat).
@@ -61,7 +62,14 @@ public:
                                   RenderTexture* texture, int mipLevel, int face, unsigned flags);
     static RenderTexture* CreateIfMissing(RenderTexture* texture);
     static void ForgetSurfaceContents(RenderTexture* texture, bool color, bool depth);
+    // Makes the back buffer the target, then releases the surfaces of every render texture. The
+    // device calls it when asked to drop its render surfaces (GfxDevice::ReleaseResources bit 0).
     static void FreeEveryTexture();
+    // The device's sRGB write switch: on when the active colour space is linear and, for a
+    // texture, it is an sRGB one.
+    static void SelectSRGBWrite(RenderTexture* texture);
+    static void InitializeClass();
+    static void CleanupClass();
     // Bytes of all created render textures (the device's render-texture memory figure).
     static int64_t GetTotalSurfaceMemory();
 
@@ -73,6 +81,12 @@ public:
     void ForgetContents();
     void ResolveSamples();
     void GrabPixels(int x, int y, int width, int height);
+    // Upright textures sample with a positive texel height, others with a negative one (flipped
+    // vertically); nothing on a device whose render textures are upright anyway.
+    void SetVerticalFlipSign(bool upright);
+    // Binds this texture to the global shader property of that name with an identity texture
+    // matrix, scale (1, 1) and offset (0, 0) (camera depth textures, grab passes).
+    void SetGlobalShaderProperty(FastPropertyName name);
     RenderSurfaceHandle GetColorSurfaceHandle() const { return m_ColorHandle; }
     RenderSurfaceHandle GetResolveSurfaceHandle() const { return m_ResolvedColorHandle; }
     RenderSurfaceHandle GetDepthSurfaceHandle() const { return m_DepthHandle; }

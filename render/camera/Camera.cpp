@@ -11,12 +11,16 @@
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/math/Frustum.h"
+#include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "graphics/textures/RenderTexture.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GraphicsCaps.h"
 #include "player/PlayerSettings.h"
+#include "player/QualitySettings.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/RendererScene.h"
+#include "render/lights/RenderSettings.h"
 #include "render/loops/RenderLoop.h"
 #include "render/misc/LODGroupManager.h"
 
@@ -133,6 +137,43 @@ void Camera::OnAfterLoad(AwakeFromLoadMode mode)
     m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = true;
     if (m_ImplicitAspect)
         ResetAspect();
+    if (m_HDR)
+        CheckHDRSupport();
+}
+
+namespace
+{
+int QualityAntiAliasing()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+}
+
+bool HDRFormatSupported()
+{
+    GfxDevice* device = GetGfxDevicePointer();
+    if (device == nullptr)
+        return false;
+    const int format = device->GetDefaultHDRRTFormat();
+    return format >= 0 && format < kRTFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format];
+}
+}  // namespace
+
+bool Camera::IsHDREnabled() const
+{
+    return m_HDR && HDRFormatSupported() && (QualityAntiAliasing() == 0 || CalculateRenderingPath() == kRenderPathPrePass);
+}
+
+void Camera::CheckHDRSupport() const
+{
+    if (QualityAntiAliasing() > 0 && CalculateRenderingPath() == kRenderPathForward)
+        LogMessage("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will "
+                   "render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.",
+                   0, "", 0, kLogModeWarning, GetInstanceID(), 0);
+    if (!HDRFormatSupported())
+        LogMessage("HDR RenderTexture format is not supported on this platform. This camera will render without HDR "
+                   "buffers.",
+                   0, "", 0, kLogModeWarning, GetInstanceID(), 0);
 }
 
 void Camera::AddToManager()
@@ -722,3 +763,91 @@ void Camera::Transfer(TransferFunction& transfer)
 }
 
 QUARN_IMPLEMENT_SERIALIZE(Camera)
+
+Matrix4x4f BuildPixelOrthoMatrix(const Rectf& rect)
+{
+    Matrix4x4f m;
+    m.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+    return m;
+}
+
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView)
+{
+    device.SetProjectionMatrix(BuildPixelOrthoMatrix(rect));
+    if (setIdentityView)
+    {
+        Matrix4x4f identity;
+        device.SetViewMatrix(identity.SetIdentity());
+    }
+}
+
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, GfxDevice& device)
+{
+    Matrix4x4f m;
+    m.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, nearPlane, farPlane);
+    device.SetProjectionMatrix(m);
+    device.SetViewMatrix(m.SetIdentity());
+}
+
+void SetDeviceViewportRect(const Rectf& rect)
+{
+    const RectInt r = RoundRectToPixels(rect);
+    GetGfxDevice().SetViewport(r.x, r.y, r.width, r.height);
+}
+
+void SetupPixelCorrectCoordinates()
+{
+    const Rectf window = GetCameraManagerPtr() != nullptr ? GetCameraManager().GetWindowRect() : Rectf(0, 0, 1, 1);
+    SetDeviceViewportRect(window);
+    LoadPixelMatrix(window, GetGfxDevice(), true);
+}
+
+void SetClipPlaneShaderValues(GfxDevice& device)
+{
+    static const char* const kPlaneNames[6] = {"quarn_CameraWorldClipPlanes0", "quarn_CameraWorldClipPlanes1",
+                                               "quarn_CameraWorldClipPlanes2", "quarn_CameraWorldClipPlanes3",
+                                               "quarn_CameraWorldClipPlanes4", "quarn_CameraWorldClipPlanes5"};
+    Matrix4x4f clip = device.GetProjectionMatrix();
+    clip.MultiplyInPlace(device.GetViewMatrix());
+    Plane planes[6];
+    ExtractProjectionPlanes(clip, planes);
+    for (int i = 0; i < 6; ++i)
+    {
+        const int index = BuiltinVectorIndex(kPlaneNames[i]);
+        if (index >= 0)
+            device.GetBuiltinParamValues().SetVectorParam(
+                index, Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z, planes[i].distance));
+    }
+}
+
+DeviceMVPMatricesState::DeviceMVPMatricesState()
+{
+    GfxDevice& device = GetGfxDevice();
+    m_World = device.GetWorldMatrix();
+    m_View = device.GetViewMatrix();
+    m_Projection = device.GetProjectionMatrix();
+}
+
+DeviceMVPMatricesState::~DeviceMVPMatricesState()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(m_View);
+    device.SetWorldMatrix(m_World);
+    device.SetProjectionMatrix(m_Projection);
+    SetClipPlaneShaderValues(device);
+}
+
+DeviceViewProjMatricesState::DeviceViewProjMatricesState()
+{
+    GfxDevice& device = GetGfxDevice();
+    m_View = device.GetViewMatrix();
+    m_Projection = device.GetProjectionMatrix();
+}
+
+DeviceViewProjMatricesState::~DeviceViewProjMatricesState()
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(m_View);
+    device.SetProjectionMatrix(m_Projection);
+    SetClipPlaneShaderValues(device);
+}

@@ -16,6 +16,7 @@
 #include "render/camera/CullResults.h"
 #include "render/renderers/IntermediateRendererList.h"
 
+class GfxDevice;
 class RenderTexture;
 class Shader;
 struct CameraRenderLoop;
@@ -144,6 +145,13 @@ public:
     int GetRenderingPath() const { return m_RenderingPath; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    // m_HDR, render textures of the device's HDR format are supported, and the quality level has
+    // no anti-aliasing or the camera renders deferred (path 2).
+    bool IsHDREnabled() const;
+    // Warns (with the camera as context) when HDR buffers cannot be used: anti-aliasing in the
+    // forward path, then a missing HDR render-texture format. Runs after load when m_HDR is set.
+    void CheckHDRSupport() const;
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
 
     // ----- Target
@@ -246,4 +254,50 @@ private:
     Shader* m_ReplacementShader;
     CameraRenderLoop* m_RenderLoop = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+};
+
+// ----- Drawing in pixel and unit coordinates (GUI, blits, shadow blur)
+
+// The orthographic projection over the rectangle (x .. x + width, y .. y + height) with near -1
+// and far 100.
+Matrix4x4f BuildPixelOrthoMatrix(const Rectf& rect);
+// Sets BuildPixelOrthoMatrix(rect) as the device projection and, with setIdentityView, an identity
+// view matrix.
+void LoadPixelMatrix(const Rectf& rect, GfxDevice& device, bool setIdentityView);
+// The orthographic projection of the unit square 0..1 with the given near and far planes, and an
+// identity view matrix.
+void LoadFullScreenOrthoMatrix(float nearPlane, float farPlane, GfxDevice& device);
+// The window rectangle (rounded to pixels) as the viewport and LoadPixelMatrix over it.
+void SetupPixelCorrectCoordinates();
+// The rectangle rounded to pixels as the device viewport.
+void SetDeviceViewportRect(const Rectf& rect);
+// The built-in camera clip-plane values (quarn_CameraWorldClipPlanes0..5) from the device's
+// current view and projection.
+void SetClipPlaneShaderValues(GfxDevice& device);
+
+// Saves the device's world, view and projection matrices and restores all three when it ends;
+// the clip-plane values are derived again from the restored matrices.
+class DeviceMVPMatricesState
+{
+public:
+    DeviceMVPMatricesState();
+    ~DeviceMVPMatricesState();
+    DeviceMVPMatricesState(const DeviceMVPMatricesState&) = delete;
+    DeviceMVPMatricesState& operator=(const DeviceMVPMatricesState&) = delete;
+
+private:
+    Matrix4x4f m_World, m_View, m_Projection;
+};
+
+// The same for the view and projection matrices only.
+class DeviceViewProjMatricesState
+{
+public:
+    DeviceViewProjMatricesState();
+    ~DeviceViewProjMatricesState();
+    DeviceViewProjMatricesState(const DeviceViewProjMatricesState&) = delete;
+    DeviceViewProjMatricesState& operator=(const DeviceViewProjMatricesState&) = delete;
+
+private:
+    Matrix4x4f m_View, m_Projection;
 };

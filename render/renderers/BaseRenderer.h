@@ -10,6 +10,10 @@
 class Material;
 class RendererPropertyBlock;
 class ChannelAssigns;
+namespace Glimmer
+{
+class RuntimeShader;
+}
 
 // The renderer kind byte.
 enum RendererType : uint8_t
@@ -83,6 +87,14 @@ public:
 
     RendererPropertyBlock* GetCustomProperties() const { return m_CustomProperties; }
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
+    // The hash of the block's float values (MurmurHash2A, seed 0x9747b28c; names and shapes are
+    // not hashed), 0 without a block; stored and returned. Whoever changes the block calls it, so
+    // the render loops can tell by the hash whether two renderers draw with the same values.
+    uint32_t UpdatePropertyBlockHash();
+    // Writes the block's floats, colours (one row of 4) and 4x4 matrices whose names the
+    // sub-shader uses into the material itself, in block order; other entries are skipped.
+    // Nothing without a block or when the block or the sub-shader's name list is empty.
+    void ApplyCustomPropertiesToMaterial(Material& material, const Glimmer::RuntimeShader& shader, int subShaderIndex) const;
     int GetSortingWord() const { return m_SortingWord; }
 
 protected:

@@ -1,11 +1,15 @@
 #include "render/renderers/Renderer.h"
 
+#include <algorithm>
+
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/math/AABB.h"
+#include "gfx/material/Material.h"
+#include "gfx/material/RendererPropertyBlock.h"
 #include "render/camera/RendererScene.h"
 #include "render/misc/LODGroup.h"
 
@@ -64,6 +68,24 @@ Renderer::Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode
       m_AllowedInScene(true), m_UseLightProbes(false), m_LastLightProbeTetrahedron(-1), m_SortingLayer(0),
       m_SortingOrder(0)
 {
+}
+
+Material* Renderer::GetInstantiatedMaterial(int index, bool allowShared)
+{
+    Material* shared = index >= 0 && index < GetMaterialCount() ? m_Materials[index].Dereference() : nullptr;
+    Material* own = Material::GetInstantiatedMaterial(shared, *this, allowShared);
+    if (own == shared || index < 0)
+        return own;
+    SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+    m_Materials[index] = PPtr<Material>(own);
+    return own;
+}
+
+RendererPropertyBlock* Renderer::GetPropertyBlock()
+{
+    if (m_CustomProperties == nullptr)
+        m_CustomProperties = new RendererPropertyBlock();
+    return m_CustomProperties;
 }
 
 Renderer::~Renderer()

@@ -57,6 +57,12 @@ public:
     bool ShouldBeInScene() const;
     void SetMaterialCount(int count);
     void SetMaterial(PPtr<Material> material, int index) { m_Materials[index] = material; }
+    // The renderer's own copy of the material of slot `index` (made by the material on first use,
+    // named "<name> (Instance)"), stored in that slot; the list grows to index + 1 when shorter
+    // (the new slots between stay empty). A slot past the list starts from the default material.
+    Material* GetInstantiatedMaterial(int index, bool allowShared);
+    // The renderer's property block, made empty on first use; owned by the renderer.
+    RendererPropertyBlock* GetPropertyBlock();
     void SyncSubsetIndices();
     void ClearSubsetIndices();
     void MarkSceneBoundsDirty();

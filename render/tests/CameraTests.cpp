@@ -1,7 +1,12 @@
 #include <cmath>
 
 #include "core/serialize/ConversionRegistry.h"
+#include "core/GameManager.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/screen/ScreenManager.h"
+#include "gfx/tests/GfxTestSupport.h"
+#include "player/QualitySettings.h"
 #include "render/tests/CameraTestSupport.h"
 
 namespace
@@ -95,4 +100,112 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughTheWorld)
     EXPECT_NEAR(2.0f, world.y, 1e-3f);
     EXPECT_NEAR(10.0f, world.z, 1e-3f);
     EXPECT_NEAR(10.0f, screen.z, 1e-4f);
+}
+
+// The pixel matrix maps the rectangle onto the clip square with near -1 and far 100; the
+// full-screen matrix maps the unit square; the guards put back what they saved.
+// Cameras and helpers that talk to a device of their own (other suites of this executable replace
+// the environment's).
+class CameraDeviceTest : public GLES20DeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Camera != nullptr)
+            DeleteObject(m_Camera);
+        GLES20DeviceTest::TearDown();
+    }
+    Camera* MakeLooseCamera()
+    {
+        m_Camera = static_cast<Camera*>(CreateObjectOfClass(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        return m_Camera;
+    }
+    Camera* m_Camera = nullptr;
+};
+
+TEST_F(CameraDeviceTest, PixelAndUnitMatricesAndTheMatrixGuards)
+{
+    const Matrix4x4f pixel = BuildPixelOrthoMatrix(Rectf(10, 20, 100, 50));
+    EXPECT_NEAR(-1.0f, ToClip(pixel, Vector3f(10, 20, 0)).x, 1e-6f);
+    EXPECT_NEAR(-1.0f, ToClip(pixel, Vector3f(10, 20, 0)).y, 1e-6f);
+    EXPECT_NEAR(1.0f, ToClip(pixel, Vector3f(110, 70, 0)).x, 1e-6f);
+    EXPECT_NEAR(1.0f, ToClip(pixel, Vector3f(110, 70, 0)).y, 1e-6f);
+    EXPECT_NEAR(-2.0f / 101.0f, pixel.Get(2, 2), 1e-7f);
+    EXPECT_NEAR(-99.0f / 101.0f, pixel.Get(2, 3), 1e-7f);
+
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f world, view;
+    world.SetTranslate(Vector3f(1, 2, 3));
+    view.SetTranslate(Vector3f(0, 0, -5));
+    device.SetViewMatrix(view);  // resets the world matrix
+    device.SetWorldMatrix(world);
+    device.SetProjectionMatrix(pixel);
+    {
+        DeviceMVPMatricesState saved;
+        LoadFullScreenOrthoMatrix(-1.0f, 1.0f, device);
+        EXPECT_TRUE(device.GetViewMatrix().IsIdentity());
+        EXPECT_NEAR(1.0f, ToClip(device.GetProjectionMatrix(), Vector3f(1, 1, 0)).x, 1e-6f);
+        EXPECT_NEAR(-1.0f, ToClip(device.GetProjectionMatrix(), Vector3f(0, 0, 0)).y, 1e-6f);
+        Matrix4x4f other;
+        other.SetTranslate(Vector3f(9, 9, 9));
+        device.SetWorldMatrix(other);
+    }
+    EXPECT_EQ(1.0f, device.GetWorldMatrix().Get(0, 3));
+    EXPECT_EQ(-5.0f, device.GetViewMatrix().Get(2, 3));
+    EXPECT_NEAR(pixel.Get(0, 0), device.GetProjectionMatrix().Get(0, 0), 1e-7f);
+    {
+        DeviceViewProjMatricesState saved;
+        LoadPixelMatrix(Rectf(0, 0, 64, 64), device, true);
+        EXPECT_TRUE(device.GetViewMatrix().IsIdentity());
+    }
+    EXPECT_EQ(-5.0f, device.GetViewMatrix().Get(2, 3));
+
+    SetDeviceViewportRect(Rectf(0.4f, 1.6f, 31.2f, 20.5f));
+    int viewport[4];
+    device.GetViewport(viewport);
+    EXPECT_EQ(0, viewport[0]);
+    EXPECT_EQ(2, viewport[1]);
+    EXPECT_EQ(32, viewport[2]);
+    EXPECT_EQ(20, viewport[3]);
+}
+
+// HDR buffers need a supported HDR format and either no anti-aliasing or the deferred path; the
+// after-load check names why a forward camera with anti-aliasing renders without them.
+TEST_F(CameraDeviceTest, HDRIsRefusedWithAntiAliasingInTheForwardPath)
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool madeHere = quality == nullptr;
+    if (madeHere)
+    {
+        quality = static_cast<QualitySettings*>(
+            CreateObjectOfClass(QualitySettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+        quality->ResetDefaults();
+        SetManagerAt(kQualitySettingsManager, quality);
+    }
+    int& antiAliasing = quality->m_QualitySettings[quality->m_CurrentQuality].antiAliasing;
+    const int saved = antiAliasing;
+    Camera* camera = MakeLooseCamera();
+    camera->SetHDR(true);
+    camera->SetRenderingPath(kRenderPathForward);
+    antiAliasing = 0;
+    EXPECT_TRUE(camera->IsHDREnabled());
+    antiAliasing = 4;
+    EXPECT_FALSE(camera->IsHDREnabled());
+    {
+        ConsoleCapture log;
+        camera->CheckHDRSupport();
+        EXPECT_EQ(1u, log.CountContaining("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not "
+                                          "supported."));
+        EXPECT_EQ(0u, log.CountContaining("HDR RenderTexture format is not supported"));
+    }
+    camera->SetRenderingPath(kRenderPathPrePass);
+    EXPECT_TRUE(camera->IsHDREnabled());
+    camera->SetHDR(false);
+    EXPECT_FALSE(camera->IsHDREnabled());
+    antiAliasing = saved;
+    if (madeHere)
+    {
+        SetManagerAt(kQualitySettingsManager, nullptr);
+        DeleteObject(quality);
+    }
 }

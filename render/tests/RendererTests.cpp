@@ -1,4 +1,10 @@
+#include "foundation/Hash.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "gfx/material/Material.h"
+#include "gfx/material/RendererPropertyBlock.h"
+#include "gfx/shader/RuntimeShader.h"
+#include "gfx/shader/Shader.h"
+#include "gfx/tests/GfxTestSupport.h"
 #include "render/tests/CameraTestSupport.h"
 
 TEST_F(CameraTest, LightmapIndicesOutsideTheByteAreRefused)
@@ -55,4 +61,89 @@ TEST_F(CameraTest, DisablingAVisibleRendererSendsBecameInvisibleAtOnce)
     EXPECT_EQ(1, Renderer::GetPendingRendererCount());
     RenderManager::UpdateAllRenderers();
     EXPECT_TRUE(r->IsInScene());
+}
+
+// The block's hash covers its float values only: the same values under other names hash alike,
+// another value does not, and a renderer without a block hashes to 0.
+TEST_F(CameraTest, PropertyBlockHashCoversTheValues)
+{
+    BoxRenderer* a = MakeRenderer("a", Vector3f(0, 0, 10), false);
+    BoxRenderer* b = MakeRenderer("b", Vector3f(0, 0, 10), false);
+    EXPECT_EQ(0u, a->UpdatePropertyBlockHash());
+    ASSERT_EQ(a->GetPropertyBlock(), a->GetPropertyBlock());
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    a->GetPropertyBlock()->AddVector(FastPropertyName("_Tint"), colour);
+    a->GetPropertyBlock()->AddFloat(FastPropertyName("_Glow"), 2.0f);
+    b->GetPropertyBlock()->AddVector(FastPropertyName("_Other"), colour);
+    b->GetPropertyBlock()->AddFloat(FastPropertyName("_More"), 2.0f);
+    const float values[5] = {0.25f, 0.5f, 0.75f, 1.0f, 2.0f};
+    EXPECT_EQ(MurmurHash2(values, sizeof values, 0x9747b28c), a->UpdatePropertyBlockHash());
+    EXPECT_EQ(a->GetPropertyBlockHash(), b->UpdatePropertyBlockHash());
+    b->GetPropertyBlock()->SetFloat(FastPropertyName("_More"), 3.0f);
+    EXPECT_NE(a->GetPropertyBlockHash(), b->UpdatePropertyBlockHash());
+}
+
+// The renderer's own material copies: made once per slot and kept in the slot; a slot past the
+// list grows it, the slots between stay empty.
+TEST_F(CameraTest, InstantiatedMaterialsAreTheRenderersOwnCopies)
+{
+    BoxRenderer* r = MakeRenderer("r", Vector3f(0, 0, 10), false);
+    Material* shared = Material::CreateMaterial(nullptr, 0);
+    shared->SetName("Stone");
+    r->SetMaterialCount(1);
+    r->SetMaterial(PPtr<Material>(shared), 0);
+
+    Material* own = r->GetInstantiatedMaterial(0, true);
+    ASSERT_NE(nullptr, own);
+    EXPECT_NE(shared, own);
+    EXPECT_STREQ("Stone (Instance)", own->GetName());
+    EXPECT_EQ(own, r->GetMaterial(0).Dereference());
+    EXPECT_EQ(own, r->GetInstantiatedMaterial(0, true)) << "the copy is made once";
+
+    Material* third = r->GetInstantiatedMaterial(3, true);
+    ASSERT_NE(nullptr, third);
+    ASSERT_EQ(4, r->GetMaterialCount());
+    EXPECT_EQ(third, r->GetMaterial(3).Dereference());
+    EXPECT_EQ(nullptr, r->GetMaterial(1).Dereference());
+    EXPECT_EQ(nullptr, r->GetMaterial(2).Dereference());
+    DeleteObject(third);
+    DeleteObject(own);
+    DeleteObject(shared);
+}
+
+// Only the block's floats, colours and matrices whose names the sub-shader uses reach the
+// material.
+// Shaders compile on a device of the test's own (other suites of this executable replace the
+// environment's).
+class RendererDeviceTest : public GLES20DeviceTest
+{
+};
+
+TEST_F(RendererDeviceTest, CustomPropertiesReachTheMaterialForTheNamesTheShaderUses)
+{
+    ConsoleCapture quiet;
+    Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    shader->SetScriptText("Shader \"T/Props\" { Properties { _Color (\"C\", Color) = (1,1,1,1) _Shininess "
+                          "(\"S\", Float) = 0.5 } SubShader { Pass { Material { Diffuse [_Color] Shininess "
+                          "[_Shininess] } } } }");
+    ASSERT_NE(nullptr, shader->GetShaderLabShader());
+    Material* material = Material::CreateMaterial(shader, 0);
+    std::unique_ptr<BoxRenderer, ObjectDeleter> renderer(static_cast<BoxRenderer*>(
+        CreateObjectOfClass(BoxRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    BoxRenderer* r = renderer.get();
+    r->ApplyCustomPropertiesToMaterial(*material, *shader->GetShaderLabShader(), 0);  // no block yet
+    EXPECT_EQ(0.5f, material->GetFloat(FastPropertyName("_Shininess")));
+
+    const float colour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    r->GetPropertyBlock()->AddVector(FastPropertyName("_Color"), colour);
+    r->GetPropertyBlock()->AddFloat(FastPropertyName("_Shininess"), 0.25f);
+    r->GetPropertyBlock()->AddFloat(FastPropertyName("_NotUsedHere"), 7.0f);
+    r->ApplyCustomPropertiesToMaterial(*material, *shader->GetShaderLabShader(), 0);
+    EXPECT_EQ(0.25f, material->GetFloat(FastPropertyName("_Shininess")));
+    const ColorRGBAf c = material->GetColor(FastPropertyName("_Color"));
+    EXPECT_EQ(0.0f, c.r);
+    EXPECT_EQ(1.0f, c.g);
+    EXPECT_FALSE(material->HasProperty(FastPropertyName("_NotUsedHere")));
+    DeleteObject(material);
+    DeleteObject(shader);
 }

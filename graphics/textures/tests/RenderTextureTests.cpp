@@ -9,6 +9,11 @@
 
 #include "core/Object.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/material/ColorSpace.h"
+#include "gfx/material/PropertySheet.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/TexEnv.h"
+#include "player/PlayerSettings.h"
 #include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/TempRenderTexturePool.h"
 #include "graphics/textures/tests/TextureTestSupport.h"
@@ -48,6 +53,79 @@ TEST(RenderTexture, ClearedBlueTextureReadsBackBlue)
     EXPECT_EQ((int64_t)(64 * 64 * 4 + 64 * 64 * 4), RenderTexture::GetTotalSurfaceMemory());
     RenderTexture::SetActive(nullptr);
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
+}
+
+// The device's request to drop render surfaces releases every created texture and makes the back
+// buffer the target; a texture is made again when next set active.
+TEST(RenderTexture, TheDevicesReleaseRequestFreesEveryTexture)
+{
+    RenderTexturePtr a(CreateRenderTexture(16, 16, 0, 0));
+    RenderTexturePtr b(CreateRenderTexture(32, 32, 2, 0));
+    ASSERT_TRUE(b->Create());
+    ASSERT_TRUE(RenderTexture::SetActive(a.get()));
+    static_cast<GfxDevice&>(TestDevice()).ReleaseResources(2);  // not the surfaces' bit
+    EXPECT_TRUE(a->IsCreated());
+    static_cast<GfxDevice&>(TestDevice()).ReleaseResources(1);
+    EXPECT_FALSE(a->IsCreated());
+    EXPECT_FALSE(b->IsCreated());
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+    EXPECT_EQ(0, RenderTexture::GetTotalSurfaceMemory());
+    ASSERT_TRUE(RenderTexture::SetActive(a.get()));
+    EXPECT_TRUE(a->IsCreated());
+    RenderTexture::SetActive(nullptr);
+}
+
+// The global property binds the texture with an identity placement; the sRGB write switch
+// follows the colour space and the texture's sRGB flag (set only under a linear colour space of
+// the player settings, which this executable has not); the GLES device keeps the texel height
+// positive whatever the flip sign asks.
+TEST(RenderTexture, GlobalPropertySRGBWriteAndFlipSign)
+{
+    RenderTexturePtr texture(CreateRenderTexture(16, 8, 0, 0));
+    // This executable installs no global sheet: the test lends one for its span.
+    struct GlobalSheet
+    {
+        Glimmer::PropertySheet own;
+        GlobalSheet() { Glimmer::SetGlobalPropertySheet(&own); }
+        ~GlobalSheet() { Glimmer::SetGlobalPropertySheet(nullptr); }
+    };
+    std::unique_ptr<GlobalSheet> lent;
+    if (Glimmer::GetGlobalPropertySheet() == nullptr)
+        lent.reset(new GlobalSheet());
+    Glimmer::PropertySheet* sheet = Glimmer::GetGlobalPropertySheet();
+    const FastPropertyName name("_RenderTextureGlobalTest");
+    texture->SetGlobalShaderProperty(name);
+    sheet->SetTextureScale(name, 3.0f, 2.0f);
+    texture->SetGlobalShaderProperty(name);
+    const Glimmer::TexEnv* env = sheet->GetTexEnv(name);
+    ASSERT_NE(nullptr, env);
+    EXPECT_EQ(static_cast<Glimmer::BindableTexture*>(texture.get()), env->GetTexture());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(r == c ? 1.0f : 0.0f, env->GetMatrix().Get(r, c)) << r << "," << c;
+    sheet->SetTexture(name, nullptr);
+    lent.reset();
+
+    RecordingDevice& device = TestDevice();
+    RenderTexture::SelectSRGBWrite(nullptr);
+    EXPECT_FALSE(device.sRGBWrite) << "gamma colour space";
+    {
+        struct LinearSpace
+        {
+            LinearSpace() { SetActiveColorSpaceQuery([] { return (int)kLinearColorSpace; }); }
+            ~LinearSpace() { SetActiveColorSpaceQuery(&GetActiveColorSpace); }
+        } linear;
+        RenderTexture::SelectSRGBWrite(nullptr);
+        EXPECT_TRUE(device.sRGBWrite) << "the back buffer in linear space";
+        ASSERT_FALSE(texture->GetSRGB());
+        RenderTexture::SelectSRGBWrite(texture.get());
+        EXPECT_FALSE(device.sRGBWrite) << "a linear texture";
+    }
+    device.sRGBWrite = false;
+
+    const float texelY = texture->GetTexelSizeY();
+    texture->SetVerticalFlipSign(false);
+    EXPECT_EQ(texelY, texture->GetTexelSizeY()) << "render textures are upright on this device";
 }
 
 TEST(RenderTexture, CreateRefusesBadSettingsWithItsMessage)

@@ -29,6 +29,10 @@ public:
         int colorSpace;
     };
 
+    // The GLES device has no sRGB write switch; the last value asked for is kept for the tests.
+    void SetSRGBWrite(bool enable) override { sRGBWrite = enable; }
+    bool sRGBWrite = false;
+
     void UploadTexture2D(TextureID texture, TextureDimension dimension, UInt8* srcData, int width, int height,
                          int format, int mipCount, int skipMipLevels, int colorSpace) override
     {
