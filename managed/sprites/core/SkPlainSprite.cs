@@ -1,0 +1,180 @@
+using QuarnEngine;
+
+// The everyday sprite: the current definition's geometry, unchanged in topology, in one mesh of
+// its own, every vertex in the sprite colour, drawn with the definition's material instance. The
+// game object carries a MeshFilter and a mesh renderer. Start-up runs in Awake, the clean-up in
+// OnDestroy.
+[RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
+public class SkPlainSprite : SkBaseSprite
+{
+    // Meshes made at run time are never saved with the scene.
+    const HideFlags RuntimeMeshFlags = (HideFlags)4;
+
+    [System.NonSerialized] Mesh mesh;
+    [System.NonSerialized] internal Vector3[] meshPositions;
+    [System.NonSerialized] Vector3[] meshNormals = new Vector3[0];
+    [System.NonSerialized] Vector4[] meshTangents = new Vector4[0];
+    [System.NonSerialized] Color32[] meshColors;
+
+    public Mesh GetMesh()
+    {
+        return mesh;
+    }
+
+    void Awake()
+    {
+        InitCommon();
+        CreateMesh();
+        if (collection == null)
+            return;
+        if (spriteIndex < 0 || spriteIndex >= collection.Count)
+            spriteIndex = 0;
+        Build();
+    }
+
+    void OnDestroy()
+    {
+        if (mesh != null)
+            Object.Destroy(mesh);
+        if (meshColliderMesh != null)
+            Object.Destroy(meshColliderMesh);
+    }
+
+    void CreateMesh()
+    {
+        mesh = new Mesh();
+        mesh.hideFlags = RuntimeMeshFlags;
+        GetComponent<MeshFilter>().sharedMesh = mesh;
+    }
+
+    Bounds MeshBounds()
+    {
+        return LayerShiftedBounds(GetBounds(), sortingOrder);
+    }
+
+    public override void Build()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (definition == null)
+            return;
+        meshPositions = new Vector3[definition.positions.Length];
+        meshColors = new Color32[definition.positions.Length];
+        meshNormals = new Vector3[definition.normals.Length];
+        meshTangents = new Vector4[definition.tangents.Length];
+        FillVertexArrays(meshPositions, meshNormals, meshTangents);
+        FillColors(meshColors);
+        if (mesh == null)
+            CreateMesh();
+        mesh.Clear();
+        mesh.vertices = meshPositions;
+        mesh.normals = meshNormals;
+        mesh.tangents = meshTangents;
+        mesh.colors32 = meshColors;
+        mesh.uv = definition.uvs;
+        mesh.triangles = definition.indices;
+        mesh.bounds = MeshBounds();
+        UpdateMaterial();
+        EnsureCollider();
+    }
+
+    public override int GetMeshVertexCount()
+    {
+        return meshPositions == null ? 0 : meshPositions.Length;
+    }
+
+    public override void UpdateGeometry()
+    {
+        if (mesh == null)
+            return;
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (meshPositions == null || meshPositions.Length != definition.positions.Length)
+        {
+            meshPositions = new Vector3[definition.positions.Length];
+            meshColors = new Color32[definition.positions.Length];
+        }
+        MatchNormalsAndTangents(definition);
+        FillVertexArrays(meshPositions, meshNormals, meshTangents);
+        FillColors(meshColors);
+        mesh.Clear();
+        mesh.vertices = meshPositions;
+        mesh.normals = meshNormals;
+        mesh.tangents = meshTangents;
+        mesh.colors32 = meshColors;
+        mesh.uv = definition.uvs;
+        mesh.bounds = MeshBounds();
+        mesh.triangles = definition.indices;
+    }
+
+    void MatchNormalsAndTangents(SkSpriteEntry definition)
+    {
+        if (meshNormals.Length != definition.normals.Length)
+            meshNormals = new Vector3[definition.normals.Length];
+        if (meshTangents.Length != definition.tangents.Length)
+            meshTangents = new Vector4[definition.tangents.Length];
+    }
+
+    public override void UpdateVertices()
+    {
+        if (mesh == null || meshPositions == null || meshPositions.Length == 0)
+            return;
+        SkSpriteEntry definition = GetCurrentDefinition();
+        MatchNormalsAndTangents(definition);
+        FillVertexArrays(meshPositions, meshNormals, meshTangents);
+        mesh.vertices = meshPositions;
+        mesh.normals = meshNormals;
+        mesh.tangents = meshTangents;
+        mesh.uv = definition.uvs;
+        mesh.bounds = MeshBounds();
+    }
+
+    public override void UpdateColors()
+    {
+        if (mesh == null || meshColors == null || meshColors.Length == 0)
+            return;
+        FillColors(meshColors);
+        mesh.colors32 = meshColors;
+    }
+
+    public override void UpdateMaterial()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Renderer target = CachedRenderer;
+        if (definition != null && target.sharedMaterial != definition.drawMaterial)
+            target.material = definition.drawMaterial;
+    }
+
+    public override void RebuildNow()
+    {
+        base.RebuildNow();
+        GetComponent<MeshFilter>().sharedMesh = mesh;
+    }
+
+    public override void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Vector3 c = definition.fullBounds[0], z = definition.fullBounds[1], s = scale;
+        Vector3 oldMin = Vector3.MultiplyComponents(c - z * 0.5f, s);
+        Vector3 oldSize = Vector3.MultiplyComponents(z, s);
+        Vector3 newSize = oldSize + maxDelta - minDelta;
+        Vector3 newScale = new Vector3(newSize.x / z.x, newSize.y / z.y, s.z);
+        Vector3 scaledMin = new Vector3(Mathf.NearlyEqual(s.x, 0f) ? 0f : oldMin.x * newScale.x / s.x,
+                                        Mathf.NearlyEqual(s.y, 0f) ? 0f : oldMin.y * newScale.y / s.y, 0f);
+        transform.position = transform.TransformPoint(oldMin + minDelta - scaledMin);
+        SetScale(new Vector3(newScale.x, newScale.y, s.z));
+    }
+
+    public static SkPlainSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)
+    {
+        return AddComponent<SkPlainSprite>(owner, catalog, index);
+    }
+
+    public static SkPlainSprite AddComponentByName(GameObject owner, SkSpriteCatalog catalog, string name)
+    {
+        return AddComponentByName<SkPlainSprite>(owner, catalog, name);
+    }
+
+    public static GameObject CreateFromTexture(Texture texture, SkCollectionSizing sizing, Rect region, Vector2 anchor)
+    {
+        return CreateFromTexture<SkPlainSprite>(texture, sizing, region, anchor);
+    }
+}
