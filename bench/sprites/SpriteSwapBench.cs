@@ -1,6 +1,7 @@
 // The game's digit change: 50 plain sprites switched by name every frame for 600 frames after a
 // warm-up, timed and with the managed heap's growth across the timed frames, against a script
-// that writes the same vertices and uvs into 50 meshes itself. Run by hand in the managed test
+// that writes the same vertices and uvs into 50 meshes itself (and once more setting the mesh bounds
+// as well, which the sprites must do for their sorting order). Run by hand in the managed test
 // host (bench/README.md):
 //   build/bin/quarn-scripttest --data build/scripting/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.SpriteSwapBench:Run
 using System;
@@ -48,6 +49,7 @@ namespace QuarnSprites.Bench
             }
             Vector3 scale = Vector3.one;
             int baseFrame = 0;
+            bool withBounds = false;
             Action scriptFrame = () =>
             {
                 for (int i = 0; i < Sprites; i++)
@@ -58,6 +60,8 @@ namespace QuarnSprites.Bench
                         p[v] = Vector3.MultiplyComponents(d.positions[v], scale);
                     meshes[i].vertices = p;
                     meshes[i].uv = d.uvs;
+                    if (withBounds)
+                        meshes[i].bounds = new Bounds(d.bounds[0], d.bounds[1]);
                 }
                 baseFrame++;
             };
@@ -66,10 +70,16 @@ namespace QuarnSprites.Bench
             int kitCollections, scriptCollections;
             double kitMs = Measure(kitFrame, out kitBytes, out kitCollections);
             double scriptMs = Measure(scriptFrame, out scriptBytes, out scriptCollections);
+            withBounds = true;
+            long boundsBytes;
+            int boundsCollections;
+            double boundsMs = Measure(scriptFrame, out boundsBytes, out boundsCollections);
             Console.WriteLine("SpriteSwap kit:    {0:F4} ms a frame, heap growth {1} bytes, {2} collections over {3} frames",
                               kitMs, kitBytes, kitCollections, Frames);
             Console.WriteLine("SpriteSwap script: {0:F4} ms a frame, heap growth {1} bytes, {2} collections", scriptMs, scriptBytes, scriptCollections);
-            Console.WriteLine("SpriteSwap ratio kit/script: {0:F2} (goal at most 1.5; heap growth goal 0)", kitMs / scriptMs);
+            Console.WriteLine("SpriteSwap script that also sets the mesh bounds: {0:F4} ms a frame, heap growth {1} bytes", boundsMs, boundsBytes);
+            Console.WriteLine("SpriteSwap ratio kit/script: {0:F2}, kit/script with bounds: {1:F2} (goal at most 1.5; heap growth goal 0)",
+                              kitMs / scriptMs, kitMs / boundsMs);
             return 0;
         }
 

@@ -240,7 +240,11 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
 
     public Bounds GetBounds()
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
+        return GetBounds(GetCurrentDefinition());
+    }
+
+    protected Bounds GetBounds(SkSpriteEntry definition)
+    {
         return ScaledBounds(definition.bounds);
     }
 
@@ -353,7 +357,11 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
     // flipped for a negative scale), when the given arrays are not empty.
     public void FillVertexArrays(Vector3[] positions, Vector3[] normals, Vector4[] tangents)
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
+        FillVertexArrays(GetCurrentDefinition(), positions, normals, tangents);
+    }
+
+    protected void FillVertexArrays(SkSpriteEntry definition, Vector3[] positions, Vector3[] normals, Vector4[] tangents)
+    {
         Vector3[] source = definition.positions;
         for (int i = 0; i < source.Length; i++)
             positions[i] = new Vector3(source[i].x * scale.x, source[i].y * scale.y, source[i].z * scale.z);
@@ -367,14 +375,19 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
 
     public void FillColors(Color32[] colors)
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
+        FillColors(GetCurrentDefinition(), colors);
+    }
+
+    protected void FillColors(SkSpriteEntry definition, Color32[] colors)
+    {
         SkSpriteMeshWriter.FillColors(colors, 0, definition.positions.Length, color, ResolveInstance().colorsPremultiplied);
     }
 
     public virtual void RefreshCollider()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
-        if (definition == null || definition.physicsKind != SkPhysicsKind.World3D)
+        // No collider data: colliders are left alone.
+        if (definition == null || definition.physicsKind != SkPhysicsKind.World3D || definition.colliderKind == SkColliderKind.NotSet)
             return;
         if (definition.colliderKind == SkColliderKind.Box && boxCollider == null)
         {
@@ -382,7 +395,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
             if (boxCollider == null)
                 boxCollider = gameObject.AddComponent<BoxCollider>();
         }
-        if (boxCollider == null || definition.colliderKind == SkColliderKind.NotSet)
+        if (boxCollider == null)
             return;
         if (definition.colliderKind == SkColliderKind.Box)
         {

@@ -15,6 +15,8 @@ public class SkPlainSprite : SkBaseSprite
     [System.NonSerialized] Vector3[] meshNormals = new Vector3[0];
     [System.NonSerialized] Vector4[] meshTangents = new Vector4[0];
     [System.NonSerialized] Color32[] meshColors;
+    [System.NonSerialized] bool sentNormals;
+    [System.NonSerialized] bool sentTangents;
 
     public Mesh GetMesh()
     {
@@ -47,9 +49,21 @@ public class SkPlainSprite : SkBaseSprite
         GetComponent<MeshFilter>().sharedMesh = mesh;
     }
 
-    Bounds MeshBounds()
+    Bounds MeshBounds(SkSpriteEntry definition)
     {
-        return LayerShiftedBounds(GetBounds(), sortingOrder);
+        return LayerShiftedBounds(GetBounds(definition), sortingOrder);
+    }
+
+    // Sets normals and tangents on the mesh, except an empty array over one that was already
+    // empty (the mesh is the same either way, and the calls cost as much as the vertices).
+    void SendNormalsAndTangents()
+    {
+        if (meshNormals.Length != 0 || sentNormals)
+            mesh.normals = meshNormals;
+        if (meshTangents.Length != 0 || sentTangents)
+            mesh.tangents = meshTangents;
+        sentNormals = meshNormals.Length != 0;
+        sentTangents = meshTangents.Length != 0;
     }
 
     public override void Build()
@@ -61,18 +75,18 @@ public class SkPlainSprite : SkBaseSprite
         meshColors = new Color32[definition.positions.Length];
         meshNormals = new Vector3[definition.normals.Length];
         meshTangents = new Vector4[definition.tangents.Length];
-        FillVertexArrays(meshPositions, meshNormals, meshTangents);
-        FillColors(meshColors);
+        FillVertexArrays(definition, meshPositions, meshNormals, meshTangents);
+        FillColors(definition, meshColors);
         if (mesh == null)
             CreateMesh();
         mesh.Clear();
+        sentNormals = sentTangents = false;
         mesh.vertices = meshPositions;
-        mesh.normals = meshNormals;
-        mesh.tangents = meshTangents;
+        SendNormalsAndTangents();
         mesh.colors32 = meshColors;
         mesh.uv = definition.uvs;
         mesh.triangles = definition.indices;
-        mesh.bounds = MeshBounds();
+        mesh.bounds = MeshBounds(definition);
         UpdateMaterial();
         EnsureCollider();
     }
@@ -93,15 +107,15 @@ public class SkPlainSprite : SkBaseSprite
             meshColors = new Color32[definition.positions.Length];
         }
         MatchNormalsAndTangents(definition);
-        FillVertexArrays(meshPositions, meshNormals, meshTangents);
-        FillColors(meshColors);
+        FillVertexArrays(definition, meshPositions, meshNormals, meshTangents);
+        FillColors(definition, meshColors);
         mesh.Clear();
+        sentNormals = sentTangents = false;
         mesh.vertices = meshPositions;
-        mesh.normals = meshNormals;
-        mesh.tangents = meshTangents;
+        SendNormalsAndTangents();
         mesh.colors32 = meshColors;
         mesh.uv = definition.uvs;
-        mesh.bounds = MeshBounds();
+        mesh.bounds = MeshBounds(definition);
         mesh.triangles = definition.indices;
     }
 
@@ -119,19 +133,18 @@ public class SkPlainSprite : SkBaseSprite
             return;
         SkSpriteEntry definition = GetCurrentDefinition();
         MatchNormalsAndTangents(definition);
-        FillVertexArrays(meshPositions, meshNormals, meshTangents);
+        FillVertexArrays(definition, meshPositions, meshNormals, meshTangents);
         mesh.vertices = meshPositions;
-        mesh.normals = meshNormals;
-        mesh.tangents = meshTangents;
+        SendNormalsAndTangents();
         mesh.uv = definition.uvs;
-        mesh.bounds = MeshBounds();
+        mesh.bounds = MeshBounds(definition);
     }
 
     public override void UpdateColors()
     {
         if (mesh == null || meshColors == null || meshColors.Length == 0)
             return;
-        FillColors(meshColors);
+        FillColors(GetCurrentDefinition(), meshColors);
         mesh.colors32 = meshColors;
     }
 

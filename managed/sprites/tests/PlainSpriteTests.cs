@@ -94,6 +94,19 @@ namespace QuarnSprites.Tests
         }
 
         [Test]
+        public void NormalsGoWithTheDefinitionThatHasThem()
+        {
+            SkSpriteCatalog catalog;
+            SkPlainSprite sprite = MakeSprite(out catalog);
+            catalog.definitions[0].normals = new Vector3[] { Vector3.back, Vector3.back, Vector3.back, Vector3.back };
+            sprite.RebuildNow();
+            Check.Equal(4, sprite.GetMesh().normals.Length, "the quad with normals");
+            sprite.SetSpriteByName("two");
+            Check.Equal(0, sprite.GetMesh().normals.Length, "after the change the mesh has no normals");
+            Clean(sprite, catalog);
+        }
+
+        [Test]
         public void ResizeToBoundsMovesTheLowEdge()
         {
             SkSpriteCatalog catalog;
