@@ -76,6 +76,25 @@ namespace QuarnSprites.Tests
         }
 
         [Test]
+        public void CollectionSizingFollowsTheCameraAtTheEndOfTheChain()
+        {
+            SkOrthoCamera kit = MakeCamera(960, 640), source = MakeCamera(960, 640);
+            kit.designHeight = 768;
+            kit.settings.pixelsPerMeter = 50f;
+            source.settings.pixelsPerMeter = 64f;
+            kit.SetInheritCamera(source);
+            SkCollectionSizing sizing = SkCollectionSizing.ForCamera(kit);
+            Check.True(sizing.kind == SkSizingKind.ByPixelsPerMeter && sizing.pixelsPerMeter == 64f, "pixels per meter of the source");
+            source.settings.sizingKind = SkOrthoSizing.ByOrthoSize;
+            source.settings.orthographicSize = 3f;
+            sizing = SkCollectionSizing.ForCamera(kit);
+            Check.True(sizing.kind == SkSizingKind.ByOrthoSize && sizing.orthoSize == 3f, "orthographic size of the source");
+            Check.Equal(768f, sizing.height, "the given camera's own design height");
+            KitFixtures.Destroy(kit);
+            KitFixtures.Destroy(source);
+        }
+
+        [Test]
         public void MagnificationAndPerspectiveLimits()
         {
             SkOrthoCamera kit = MakeCamera(960, 640);
