@@ -1,6 +1,6 @@
 // The game's digit change: 50 plain sprites switched by name every frame for 600 frames after a
 // warm-up, timed and with the managed heap's growth across the timed frames, against a script
-// that writes the same vertices and uvs into 50 meshes itself (and once more setting the mesh bounds
+// that writes the same vertices and uvs into 50 drawn meshes itself (and once more setting the mesh bounds
 // as well, which the sprites must do for their sorting order). Run by hand in the managed test
 // host (bench/README.md):
 //   build/bin/quarn-scripttest --data build/scripting/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.SpriteSwapBench:Run
@@ -41,7 +41,10 @@ namespace QuarnSprites.Bench
             Vector3[][] positions = new Vector3[Sprites][];
             for (int i = 0; i < Sprites; i++)
             {
+                // Drawn meshes, as the sprites' are: each on a game object with a filter and a renderer.
+                GameObject drawn = new GameObject("script mesh", typeof(MeshFilter), typeof(MeshRenderer));
                 meshes[i] = new Mesh();
+                drawn.GetComponent<MeshFilter>().sharedMesh = meshes[i];
                 positions[i] = new Vector3[4];
                 meshes[i].vertices = positions[i];
                 meshes[i].uv = digits[0].uvs;

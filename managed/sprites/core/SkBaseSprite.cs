@@ -87,10 +87,16 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
     // The collection's platform instance, resolved when it is not yet.
     protected SkSpriteCatalog ResolveInstance()
     {
+        // Inside a sprite change the instance was resolved at its start and cannot have gone.
+        if (changing)
+            return catalogInstance;
         if (catalogInstance == null && collection != null)
             catalogInstance = collection.GetPlatformInst();
         return catalogInstance;
     }
+
+    // True while SetSpriteById runs its build steps.
+    [System.NonSerialized] bool changing;
 
     protected void RaiseSpriteSwapped()
     {
@@ -160,12 +166,20 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         bool sameTopology = oldIndex >= 0 && oldIndex < count && GetMeshVertexCount() == next.positions.Length &&
                             inst.definitions[oldIndex].customGeometry == next.customGeometry;
         spriteIndex = newId;
-        if (sameTopology)
-            UpdateVertices();
-        else
-            UpdateGeometry();
-        UpdateMaterial();
-        RefreshCollider();
+        changing = true;
+        try
+        {
+            if (sameTopology)
+                UpdateVertices();
+            else
+                UpdateGeometry();
+            UpdateMaterial();
+            RefreshCollider();
+        }
+        finally
+        {
+            changing = false;
+        }
         RaiseSpriteSwapped();
     }
 

@@ -152,7 +152,9 @@ public class SkPlainSprite : SkBaseSprite
     {
         SkSpriteEntry definition = GetCurrentDefinition();
         Renderer target = CachedRenderer;
-        if (definition != null && target.sharedMaterial != definition.drawMaterial)
+        // The renderer hands back the same managed object for the same material: a reference
+        // comparison tells whether it already draws with the definition's.
+        if (definition != null && !ReferenceEquals(target.sharedMaterial, definition.drawMaterial))
             target.material = definition.drawMaterial;
     }
 
