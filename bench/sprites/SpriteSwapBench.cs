@@ -90,10 +90,11 @@ namespace QuarnSprites.Bench
         {
             for (int f = 0; f < WarmUpFrames; f++)
                 frame();
+            Stopwatch watch = new Stopwatch();
             GC.Collect();
             long before = GC.GetTotalMemory(false);
             int gcBefore = GC.CollectionCount(0);
-            Stopwatch watch = Stopwatch.StartNew();
+            watch.Start();
             for (int f = 0; f < Frames; f++)
                 frame();
             watch.Stop();
