@@ -5,6 +5,7 @@
 // collision meshes.
 
 class Mesh;
+class Object;
 class PhysicsCollisionMesh;  // the physics library's triangle or convex mesh, opaque here
 class PhysicsCookedMesh;     // cooked collision data of a mesh, opaque here
 
@@ -33,6 +34,9 @@ public:
     // The managed collision object (a ScriptingObjectPtr) for a collision message's record, as
     // the record's current receiver sees it; null without scripting.
     virtual void* ConvertCollisionToManaged(void* record) { return nullptr; }
+    // Sets a capsule collider's height (the capsule primitives' collider gets 2); nothing for
+    // another kind of object.
+    virtual void SetCapsuleColliderHeight(Object& collider, float height) {}
 };
 
 // Null when the physics module is not installed. The installed object stays the module's.

@@ -5,6 +5,7 @@
 
 #include "core/ClassIDs.h"
 #include "physics/Collider.h"
+#include "physics/colliders/PrimitiveColliders.h"
 #include "physics/PhysicsReports.h"
 #include "physics/Rigidbody.h"
 #include "scripting/bindings/PhysicsCollision.h"
@@ -330,6 +331,11 @@ public:
     void* ConvertCollisionToManaged(void* record) override
     {
         return record != nullptr ? ConvertCollision(*static_cast<CollisionRecord*>(record)) : nullptr;
+    }
+    void SetCapsuleColliderHeight(Object& collider, float height) override
+    {
+        if (collider.GetClassID() == CapsuleCollider::kClassID)
+            static_cast<CapsuleCollider&>(collider).SetHeight(height);
     }
 };
 

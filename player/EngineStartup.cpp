@@ -26,6 +26,7 @@
 #include "gfx/material/ColorSpace.h"
 #include "gfx/screen/ScreenManager.h"
 #include "gfx/shader/RuntimeShader.h"
+#include "player/BuiltinResourceRegistry.h"
 #include "player/GameObjectUtility.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
@@ -161,6 +162,8 @@ bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineStri
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    // The built-in resources by name (the primitives' meshes ...), resolved through the alias.
+    InitializeBuiltinResources();
     EngineString error;
     PreloadGlobalManagers(error, "mainData");
     if (!error.empty())

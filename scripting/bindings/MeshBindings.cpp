@@ -70,7 +70,8 @@ ScriptingArrayPtr IntArray(const std::vector<UInt32>& values)
     return NewArray(Classes().int32, values.size(), values.data(), sizeof(UInt32));
 }
 
-// A float channel copied out element by element at its stream's stride; empty when missing.
+// A float channel copied out at its stream's stride (in one copy when the stream holds it alone);
+// empty when missing.
 ScriptingArrayPtr GetFloatChannel(Mesh& mesh, int channel, ScriptingClassPtr elementClass, size_t elementSize)
 {
     const VertexData& data = mesh.GetVertexData();
@@ -79,9 +80,14 @@ ScriptingArrayPtr GetFloatChannel(Mesh& mesh, int channel, ScriptingClassPtr ele
     const int count = mesh.GetVertexCount();
     ScriptingArrayPtr array = CreateScriptingArray(elementClass, count);
     StridedPointer p = data.GetChannel(channel);
-    for (int i = 0; p.address && i < count; ++i)
-        std::memcpy(GetScriptingArrayElementAddress(array, i, elementSize), p.address + (size_t)i * p.stride,
-                    elementSize);
+    if (array == nullptr || p.address == nullptr || count == 0)
+        return array;
+    char* out = static_cast<char*>(GetScriptingArrayElementAddress(array, 0, elementSize));
+    if ((size_t)p.stride == elementSize)
+        std::memcpy(out, p.address, (size_t)count * elementSize);
+    else
+        for (int i = 0; i < count; ++i)
+            std::memcpy(out + (size_t)i * elementSize, p.address + (size_t)i * p.stride, elementSize);
     return array;
 }
 
@@ -91,9 +97,12 @@ ScriptingArrayPtr GetConverted(Mesh& mesh, int channel, ScriptingClassPtr elemen
 {
     if (!(mesh.GetAvailableChannels() & (1u << channel)))
         return CreateScriptingArray(elementClass, 0);
-    std::vector<T> values(mesh.GetVertexCount());
-    (mesh.*get)(values.data());
-    return NewArray(elementClass, values.size(), values.data(), sizeof(T));
+    const int count = mesh.GetVertexCount();
+    ScriptingArrayPtr array = CreateScriptingArray(elementClass, count);
+    // Converted straight into the managed array, whose elements are laid out as T.
+    if (array != nullptr && count != 0)
+        (mesh.*get)(GetScriptingArrayElementPtr<T>(array, 0));
+    return array;
 }
 
 void Mesh_Internal_Create(ScriptingObjectPtr mono)
@@ -256,7 +265,9 @@ void Mesh_Optimize(ScriptingObjectPtr self)
 
 ScriptingArrayPtr Mesh_get_triangles(ScriptingObjectPtr self)
 {
-    std::vector<UInt32> triangles;
+    // Reused between calls, so a script reading the list every frame allocates only its array.
+    thread_local std::vector<UInt32> triangles;
+    triangles.clear();
     if (Mesh* mesh = ReadableMesh(self, "Not allowed to access triangles on mesh '%s'"))
         mesh->GetTriangles(triangles);
     return IntArray(triangles);

@@ -5,6 +5,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
+#include "foundation/IPhysics.h"
 #include "gfx/material/Material.h"
 #include "player/BuiltinResourceRegistry.h"
 #include "player/GameObjectUtility.h"
@@ -55,10 +56,18 @@ Quarn::GameObject* CreatePrimitiveObject(int type)
             mesh = static_cast<Mesh*>(registry->GetResource(Mesh::kClassID, kind.mesh));
         filter->SetSharedMesh(PPtr<Mesh>(mesh));
     }
-    // The box and mesh colliders refit themselves to the mesh they now find.
-    if (hasCollider && type >= 3)
-        if (Component* collider = FindComponentOfClass(*gameObject, kColliderClassID))
+    // The capsules stand 2 high; the box and mesh colliders refit themselves to the mesh they now
+    // find.
+    if (Component* collider = hasCollider ? FindComponentOfClass(*gameObject, kColliderClassID) : nullptr)
+    {
+        if (type == 1 || type == 2)
+        {
+            if (IPhysics* physics = GetIPhysics())
+                physics->SetCapsuleColliderHeight(*collider, 2.0f);
+        }
+        else if (type >= 3)
             ResetAndAwake(*collider);
+    }
     if (Renderer* renderer = static_cast<Renderer*>(FindComponentOfClass(*gameObject, Renderer::kClassID)))
     {
         if (renderer->GetMaterialCount() < 1)

@@ -13,3 +13,6 @@ void RegisterPhysicsStandInBindings();
 
 // The natives around the audio API (AudioTestSupport.cpp), registered beside the others.
 void RegisterAudioTestBindings();
+
+// The natives that render a frame of every camera and read its pixels (DrawSupport.cpp).
+void RegisterDrawTestSupportBindings();

@@ -161,15 +161,19 @@ int CaptureStartup(int type, const char* format, va_list args)
     return 0;
 }
 
-// The shader name map, holding the engine's shipped shaders by their own names, as the main data
-// brings it (Shader.Find and new materials look shaders up there).
+// The shader name map, holding the engine's shipped shaders and the draw tests' shaders by their
+// own names, as the main data brings it (Shader.Find and new materials look shaders up there).
 void LoadShippedShaders()
 {
     ScriptMapper* mapper =
         static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
     SetManagerAt(kScriptMapperManager, mapper);
     std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator(QUARN_DATA_SHADER_DIR, error))
+    std::vector<std::filesystem::directory_entry> files;
+    for (const char* folder : {QUARN_DATA_SHADER_DIR, QUARN_TEST_SHADER_DIR})
+        for (const auto& file : std::filesystem::directory_iterator(folder, error))
+            files.push_back(file);
+    for (const auto& file : files)
     {
         if (file.path().extension() != ".shader")
             continue;
@@ -346,6 +350,7 @@ int main(int argc, char** argv)
     RegisterTestSupportBindings();
     RegisterPhysicsStandInBindings();
     RegisterAudioTestBindings();
+    RegisterDrawTestSupportBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

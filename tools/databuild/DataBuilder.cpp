@@ -29,6 +29,7 @@
 #include "animation/AnimationClip.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
+#include "tools/databuild/ScriptableObjectSource.h"
 #include "tools/databuild/ShaderSource.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
@@ -189,20 +190,23 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         return false;
     };
     // The script asset of a class named by a source: one made by an earlier file or earlier in
-    // this one, else a new one, which must name a behaviour class of a script assembly.
-    const auto findOrMakeScript = [&](const std::string& name, MonoScript*& script, std::string& error) {
+    // this one, else a new one, which must name a class of a script assembly; a component's
+    // derives from MonoBehaviour, a scriptable object's from ScriptableObject.
+    const auto findOrMakeScript = [&](const std::string& name, bool component, MonoScript*& script,
+                                      std::string& error) {
+        MonoScript* found = nullptr;
         auto known = m_ScriptAssets.find(name);
         if (known != m_ScriptAssets.end())
-        {
-            script = known->second.script;
-            return true;
-        }
+            found = known->second.script;
         for (const ScriptAsset& made : newScripts)
-            if (made.id == name)
-            {
-                script = made.script;
-                return true;
-            }
+            if (found == nullptr && made.id == name)
+                found = made.script;
+        if (found != nullptr)
+        {
+            error = ScriptKindRefusal(found->GetScriptKind(), name, component);
+            script = found;
+            return error.empty();
+        }
         if (m_Scripts == nullptr || !m_Scripts->IsStarted())
         {
             error = "script components need the manifest's \"assemblies\" (the scripting host is not running)";
@@ -224,14 +228,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         made->SetNamespace(nameSpace.c_str());
         made->SetAssemblyName(assembly.c_str());
         made->Rebuild();
-        const int kind = made->GetScriptKind();
-        if (kind != kScriptKindMonoBehaviour)
-        {
-            error = "the script \"" + name + "\" cannot be a component: " +
-                    (kind == kScriptKindScriptableObject ? std::string("it derives from ScriptableObject")
-                                                         : std::string(GetScriptKindErrorText(kind, name.c_str()).c_str()));
+        error = ScriptKindRefusal(made->GetScriptKind(), name, component);
+        if (!error.empty())
             return false;
-        }
         newScripts.push_back(ScriptAsset{made, "", name});
         script = made;
         return true;
@@ -245,8 +244,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         {
             const std::string name = key.first.Scalar();
             if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name)))) ||
-                (component && (name == "components" || name == "name" || name == "shader")) ||
-                (!component && name == "script"))
+                (component && (name == "components" || name == "name" || name == "shader")))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
         const YAML::Node classNode = node["class"];
@@ -263,8 +261,10 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 return Fail(sourcePath, classNode, "a shader entry is a Shader");
             if (node["name"].IsDefined())
                 return Fail(sourcePath, node["name"], "a shader's name is the one its text declares");
-            const std::string path =
-                (std::filesystem::path(sourcePath).parent_path() / "shaders" / shaderNode.Scalar()).string();
+            // Normalised by its text, so a name may step out of shaders/ to another data set's.
+            const std::string path = (std::filesystem::path(sourcePath).parent_path() / "shaders" / shaderNode.Scalar())
+                                         .lexically_normal()
+                                         .string();
             std::string error;
             if (!ReadShaderSource(path, shaderSource, error))
             {
@@ -281,8 +281,12 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             if (!scriptNode.IsScalar() || scriptNode.Scalar().empty())
                 return Fail(sourcePath, scriptNode, "expected the name of a script class");
             if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "MonoBehaviour"))
-                return Fail(sourcePath, classNode, "a script component is a MonoBehaviour");
+                return Fail(sourcePath, classNode,
+                            component ? "a script component is a MonoBehaviour" : "a scriptable object is a MonoBehaviour");
             className = "MonoBehaviour";
+            // A scriptable object without id or name is known by its class.
+            if (!component)
+                entryDefaultID = scriptNode.Scalar();
         }
         else
         {
@@ -358,7 +362,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         {
             MonoScript* script = nullptr;
             std::string error;
-            if (!findOrMakeScript(scriptNode.Scalar(), script, error))
+            if (!findOrMakeScript(scriptNode.Scalar(), component, script, error))
                 return Fail(sourcePath, scriptNode, error);
             MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
             behaviour->SetScriptReference(script->GetInstanceID());

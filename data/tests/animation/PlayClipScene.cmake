@@ -7,6 +7,7 @@
 # - a clip made with SetCurve("A", typeof(Transform), "localPosition.x", Linear(0, 0, 2, 1)):
 #   length 2;
 # - Linear(0, 0, 1, 1) at 0.5 is 0.5; EaseInOut(0, 0, 1, 1) is 0.5 at 0.5 and under 0.25 at 0.25.
+include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 10
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
@@ -15,21 +16,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
 endif()
 
-set(expected
+expect_logged_lines(ClipLog "${out}"
     "ClipLog built length=1.5 frameRate=30 wrapMode=Loop localBounds=(0, 1, 0) (1, 2, 3)"
     "ClipLog made length=2"
     "ClipLog linear at 0.5=0.5"
     "ClipLog ease at 0.5=0.5 under 0.25 at 0.25=True")
-
-string(REPLACE ";" "," text "${out}")
-string(REGEX MATCHALL "(^|\n)ClipLog [^\n]*" found "${text}")
-set(logged "")
-foreach(line IN LISTS found)
-  string(STRIP "${line}" line)
-  list(APPEND logged "${line}")
-endforeach()
-if(NOT logged STREQUAL expected)
-  string(REPLACE ";" "\n  " want "${expected}")
-  string(REPLACE ";" "\n  " got "${logged}")
-  message(FATAL_ERROR "ClipLog lines:\n expected:\n  ${want}\n logged:\n  ${got}")
-endif()

@@ -107,6 +107,14 @@ namespace QuarnEngine.Tests
                 Check.Equal("Diffuse", material.shader.name, names[type] + " draws with Diffuse");
                 Check.True(shared == null || material == shared, "one default material for all");
                 shared = material;
+                // The sphere keeps its collider's radius 0.5; the capsules stand 2 high.
+                if (type <= 2)
+                {
+                    Collider collider = primitive.GetComponent<Collider>();
+                    Check.True(collider != null, names[type] + " has a collider");
+                    float halfHeight = collider.bounds.extents.y;
+                    Check.True(Mathf.Abs(halfHeight - (type == 0 ? 0.5f : 1f)) < 1e-5f, names[type] + " half height " + halfHeight);
+                }
                 Object.DestroyImmediate(primitive);
             }
         }

@@ -64,6 +64,16 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int[] ScreenRequest();
 
+        // Renders one frame of every camera into a 64 x 64 surface and writes it as
+        // test-frames/<name>.png under the build folder; false when it could not.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool RenderFrame(string name);
+
+        // Red, green and blue of the last frame's pixel (x from the left, y from the bottom); empty
+        // outside the frame.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] ReadPixel(int x, int y);
+
         // Deletes the component's game object with all its components.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyGameObject(Component component);

@@ -159,6 +159,41 @@ TEST_F(ScriptComponentTest, ScriptFieldsTakeTheSourcesValuesAndTheScriptAssetsGo
         << manager;
 }
 
+// A top-level script entry is a scriptable-object asset: a script object without game object with
+// the source's field values, its script asset in the assets file beside the behaviours'.
+TEST_F(ScriptComponentTest, ScriptableObjectAssetsKeepTheirFields)
+{
+    const std::string source = Source("assets.yaml",
+                                      "objects:\n"
+                                      "  - script: Palette\n"
+                                      "    name: Warm\n"
+                                      "    fields: {size: 5, tint: [1, 0.5, 0]}\n"
+                                      "  - script: Palette\n");
+    {
+        DataBuilder builder(&TestScriptHost());
+        ASSERT_TRUE(builder.BuildFile(source, "mainData", Path("mainData"), "sharedassets0.assets",
+                                      Path("sharedassets0.assets")))
+            << builder.GetError();
+    }
+    MonoBehaviour* warm = dynamic_cast<MonoBehaviour*>(Load("mainData", 1));
+    MonoBehaviour* plain = dynamic_cast<MonoBehaviour*>(Load("mainData", 2));
+    ASSERT_TRUE(warm && plain);
+    EXPECT_EQ(warm->GetGameObjectPtr(), nullptr);
+    EXPECT_STREQ(warm->GetName(), "Warm");
+    ASSERT_NE(warm->GetInstance(), nullptr);
+    const std::string listing = Listing(*warm);
+    for (const std::string& expected :
+         std::vector<std::string>{"size (int) = 5\n", "label (string) = \"plain\"\n",
+                                  "tint (Vector3f)\n    x (float) = 1\n    y (float) = 0.5\n    z (float) = 0\n"})
+        EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
+    EXPECT_NE(Listing(*plain).find("size (int) = 3\n"), std::string::npos);
+    MonoScript* script = dynamic_cast<MonoScript*>(Load("sharedassets0.assets", 2));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->GetScriptKind(), kScriptKindScriptableObject);
+    EXPECT_EQ(warm->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(plain->GetScriptInstanceID(), script->GetInstanceID());
+}
+
 // A later file refers to the script asset an earlier file made; its own assets file stays empty.
 TEST_F(ScriptComponentTest, LaterFilesReuseTheScriptAssetsOfEarlierOnes)
 {
@@ -213,7 +248,12 @@ TEST_F(ScriptComponentTest, BadScriptSourcesStopTheBuildNamingFileLineAndProblem
          "7: G/FieldsBehaviour: m_Script is filled by the builder; use \"script\""},
         {holder + "      - class: MonoBehaviour\n", "6: a MonoBehaviour names its class with \"script\""},
         {holder + "      - {class: Transform, script: OtherBehaviour}\n", "6: a script component is a MonoBehaviour"},
-        {"objects:\n  - {script: OtherBehaviour}\n", "2: unknown key \"script\""},
+        {"objects:\n  - {script: OtherBehaviour}\n",
+         "2: the script \"OtherBehaviour\" cannot be a scriptable object: it derives from MonoBehaviour"},
+        {holder + "      - script: Palette\n",
+         "6: the script \"Palette\" cannot be a component: it derives from ScriptableObject"},
+        {"objects:\n  - {script: Palette, fields: {colour: 1}}\n", "2: Palette: colour: unknown field of Palette"},
+        {"objects:\n  - {class: Transform, script: Palette}\n", "2: a scriptable object is a MonoBehaviour"},
         {"objects:\n  - class: MonoManager\n    fields: {m_AssemblyNames: []}\n",
          "3: MonoManager: m_AssemblyNames is filled by the builder from the manifest and the scripts used"},
     };
