@@ -21,12 +21,18 @@ namespace QuarnEngine.Tests
         // args: when given, only tests whose "Class.Method" name contains one of them run.
         public static int Run(string[] args)
         {
+            return RunAssembly(typeof(TestRunner).Assembly, args);
+        }
+
+        // The same for the tests of another assembly (a kit's test assembly's own runner calls it).
+        public static int RunAssembly(Assembly assembly, string[] args)
+        {
             // Text forms are compared literally: format with the invariant culture.
             Thread.CurrentThread.CurrentCulture = CultureInfo.InvariantCulture;
 
             int passed = 0;
             int failed = 0;
-            Type[] types = typeof(TestRunner).Assembly.GetTypes();
+            Type[] types = assembly.GetTypes();
             Array.Sort(types, (a, b) => string.CompareOrdinal(a.FullName, b.FullName));
             foreach (Type type in types)
             {

@@ -1,0 +1,480 @@
+using System.Collections.Generic;
+using QuarnEngine;
+
+// What batches and tile maps ask of everything that draws from a sprite collection.
+public interface SkCollectionClient
+{
+    bool DrawsFromCatalog(SkSpriteCatalog catalog);
+    void RebuildNow();
+}
+
+public delegate void SkSpriteSwapped(SkBaseSprite sprite);
+
+// The base of every sprite kind: a collection and the index of the current definition in it, a
+// vertex colour, a geometry scale, the renderer's sorting order, the sprite-changed event and the
+// colliders built from the definition. Each change runs the cheapest sufficient build step of the
+// subclass, synchronously.
+public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
+{
+    public SkSpriteCatalog collection;
+    [System.NonSerialized] public SkSpriteCatalog catalogInstance;
+    [System.NonSerialized] protected BoxCollider boxCollider;
+    [System.NonSerialized] protected MeshCollider meshCollider;
+    [System.NonSerialized] protected Vector3[] meshColliderPositions;
+    [System.NonSerialized] protected Mesh meshColliderMesh;
+    [System.NonSerialized] Renderer cachedRenderer;
+    public Color color = new Color(1f, 1f, 1f, 1f);
+    public Vector3 scale = new Vector3(1f, 1f, 1f);
+    public int spriteIndex;
+    public int sortingOrder;
+
+    public event SkSpriteSwapped spriteSwapped;
+
+    public abstract void UpdateMaterial();
+    public abstract void UpdateColors();
+    public abstract void UpdateVertices();
+    public abstract void UpdateGeometry();
+    public abstract int GetMeshVertexCount();
+    public abstract void Build();
+
+    public virtual void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
+    {
+    }
+
+    public virtual bool WantsBoxCollider()
+    {
+        return false;
+    }
+
+    public bool DrawsFromCatalog(SkSpriteCatalog catalog)
+    {
+        return collection == catalog;
+    }
+
+    protected Renderer CachedRenderer
+    {
+        get
+        {
+            if (cachedRenderer == null)
+                cachedRenderer = GetComponent<Renderer>();
+            return cachedRenderer;
+        }
+    }
+
+    public SkSpriteCatalog GetCollection() { return collection; }
+    public Color GetColor() { return color; }
+    public Vector3 GetScale() { return scale; }
+    public int GetSpriteIndex() { return spriteIndex; }
+    public bool GetFlipX() { return scale.x < 0f; }
+    public bool GetFlipY() { return scale.y < 0f; }
+
+    public void SetCollectionField(SkSpriteCatalog catalog)
+    {
+        collection = catalog;
+        catalogInstance = catalog != null ? catalog.GetPlatformInst() : null;
+    }
+
+    public void SetSpriteIndexProperty(int index)
+    {
+        SetSpriteById(index);
+    }
+
+    public int GetSortingOrder()
+    {
+        return CachedRenderer.sortingOrder;
+    }
+
+    // The collection's platform instance, resolved when it is not yet.
+    protected SkSpriteCatalog ResolveInstance()
+    {
+        // Inside a sprite change the instance was resolved at its start and cannot have gone.
+        if (changing)
+            return catalogInstance;
+        if (catalogInstance == null && collection != null)
+            catalogInstance = collection.GetPlatformInst();
+        return catalogInstance;
+    }
+
+    // True while SetSpriteById runs its build steps.
+    [System.NonSerialized] bool changing;
+
+    protected void RaiseSpriteSwapped()
+    {
+        SkSpriteSwapped handlers = spriteSwapped;
+        if (handlers != null)
+            handlers(this);
+    }
+
+    public void SetColor(Color value)
+    {
+        if (!(value != color))
+            return;
+        color = value;
+        ResolveInstance();
+        UpdateColors();
+    }
+
+    public void SetScale(Vector3 value)
+    {
+        if (!(value != scale))
+            return;
+        scale = value;
+        ResolveInstance();
+        UpdateVertices();
+        RefreshCollider();
+        RaiseSpriteSwapped();
+    }
+
+    public void SetFlipX(bool flip)
+    {
+        Vector3 s = scale;
+        s.x = flip ? -Mathf.Abs(s.x) : Mathf.Abs(s.x);
+        SetScale(s);
+    }
+
+    public void SetFlipY(bool flip)
+    {
+        Vector3 s = scale;
+        s.y = flip ? -Mathf.Abs(s.y) : Mathf.Abs(s.y);
+        SetScale(s);
+    }
+
+    public void SetSortingOrder(int order)
+    {
+        Renderer target = CachedRenderer;
+        if (order == target.sortingOrder)
+            return;
+        sortingOrder = order;
+        target.sortingOrder = order;
+    }
+
+    public void SetSpriteById(int newId)
+    {
+        if (newId == spriteIndex)
+            return;
+        SkSpriteCatalog inst = ResolveInstance();
+        int count = inst.definitions.Length;
+        int oldIndex = spriteIndex;
+        newId = count == 0 ? -1 : Mathf.Clamp(newId, 0, count - 1);
+        if (newId < 0)
+        {
+            // An empty collection: no definition to show, nothing to build.
+            spriteIndex = -1;
+            return;
+        }
+        SkSpriteEntry next = inst.definitions[newId];
+        bool sameTopology = oldIndex >= 0 && oldIndex < count && GetMeshVertexCount() == next.positions.Length &&
+                            inst.definitions[oldIndex].customGeometry == next.customGeometry;
+        spriteIndex = newId;
+        changing = true;
+        try
+        {
+            if (sameTopology)
+                UpdateVertices();
+            else
+                UpdateGeometry();
+            UpdateMaterial();
+            RefreshCollider();
+        }
+        finally
+        {
+            changing = false;
+        }
+        RaiseSpriteSwapped();
+    }
+
+    public bool SetSpriteByName(string name)
+    {
+        int index = collection.IndexOfNameOr(name, -1);
+        if (index == -1)
+        {
+            Debug.LogError("SkBaseSprite on \"" + gameObject.name + "\": no sprite named \"" + name + "\"", this);
+            return false;
+        }
+        SetSpriteById(index);
+        return true;
+    }
+
+    public void SetCollectionAndSprite(SkSpriteCatalog catalog, int index)
+    {
+        bool switched = catalog != collection;
+        if (switched)
+        {
+            collection = catalog;
+            catalogInstance = catalog.GetPlatformInst();
+            spriteIndex = -1;
+        }
+        SetSpriteById(index);
+        if (switched)
+            UpdateMaterial();
+    }
+
+    public bool SetCollectionAndSpriteByName(SkSpriteCatalog catalog, string name)
+    {
+        int index = catalog.IndexOfNameOr(name, -1);
+        if (index == -1)
+        {
+            Debug.LogError("SkBaseSprite on \"" + gameObject.name + "\": no sprite named \"" + name + "\"", this);
+            return false;
+        }
+        SetCollectionAndSprite(catalog, index);
+        return true;
+    }
+
+    public int IndexOfName(string name)
+    {
+        return ResolveInstance().IndexOfName(name);
+    }
+
+    public SkSpriteEntry GetCurrentDefinition()
+    {
+        SkSpriteCatalog inst = ResolveInstance();
+        if (inst == null)
+            return null;
+        // An empty collection leaves the index at -1: there is no current definition.
+        if (spriteIndex < 0 || spriteIndex >= inst.definitions.Length)
+            return null;
+        return inst.definitions[spriteIndex];
+    }
+
+    public SkSpriteEntry ActiveEntry()
+    {
+        return GetCurrentDefinition();
+    }
+
+    public int ActiveVertexCount()
+    {
+        return GetCurrentDefinition().positions.Length;
+    }
+
+    public int ActiveIndexCount()
+    {
+        return GetCurrentDefinition().indices.Length;
+    }
+
+    public Bounds GetBounds()
+    {
+        return GetBounds(GetCurrentDefinition());
+    }
+
+    protected Bounds GetBounds(SkSpriteEntry definition)
+    {
+        return ScaledBounds(definition.bounds);
+    }
+
+    public Bounds GetFullBounds()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        return ScaledBounds(definition.fullBounds);
+    }
+
+    Bounds ScaledBounds(Vector3[] pair)
+    {
+        Vector3 centre = Vector3.MultiplyComponents(pair[0], scale);
+        Vector3 size = Vector3.MultiplyComponents(pair[1], new Vector3(Mathf.Abs(scale.x), Mathf.Abs(scale.y), Mathf.Abs(scale.z)));
+        return new Bounds(centre, size);
+    }
+
+    public static Bounds LayerShiftedBounds(Bounds bounds, int layer)
+    {
+        Vector3 centre = bounds.center;
+        centre.z = -(layer * 0.01f);
+        return new Bounds(centre, bounds.size);
+    }
+
+    public void SnapToPixelSize()
+    {
+        float s = 1f;
+        SkOrthoCamera kitCamera = SkOrthoCamera.FindForLayer(gameObject.layer);
+        if (kitCamera != null)
+        {
+            if (collection.version < 2)
+                Debug.LogError("Sprite collection \"" + collection.collectionName + "\" is too old for pixel-perfect sizing: rebuild it", this);
+            float d = transform.position.z - kitCamera.transform.position.z;
+            s = kitCamera.UnitsPerPixelAt(d) * collection.orthoSizeReciprocal * collection.designHalfHeight;
+        }
+        else if (Camera.main != null)
+        {
+            Camera main = Camera.main;
+            if (main.orthographic)
+            {
+                s = main.orthographicSize;
+            }
+            else
+            {
+                float d = transform.position.z - main.transform.position.z;
+                s = SkPixelScaleCamera.ViewHalfHeightAt(main.fieldOfView, d);
+            }
+            s *= collection.orthoSizeReciprocal;
+        }
+        else
+        {
+            Debug.LogError("SkBaseSprite on \"" + gameObject.name + "\": no camera to size the sprite by", this);
+        }
+        SetScale(new Vector3(SignOf(scale.x) * s, SignOf(scale.y) * s, SignOf(scale.z) * s));
+    }
+
+    static float SignOf(float value)
+    {
+        return value < 0f ? -1f : 1f;
+    }
+
+    public void InitCommon()
+    {
+        if (collection != null)
+            catalogInstance = collection.GetPlatformInst();
+        CachedRenderer.sortingOrder = sortingOrder;
+    }
+
+    public virtual void RebuildNow()
+    {
+        if (collection == null)
+            return;
+        catalogInstance = collection.GetPlatformInst();
+        if (spriteIndex < 0 || spriteIndex >= catalogInstance.definitions.Length)
+            SetSpriteById(0);
+        Build();
+        RaiseSpriteSwapped();
+    }
+
+    public static T AddComponent<T>(GameObject owner, SkSpriteCatalog catalog, int index) where T : SkBaseSprite
+    {
+        T sprite = owner.AddComponent<T>();
+        sprite.spriteIndex = -1;
+        sprite.SetCollectionAndSprite(catalog, index);
+        sprite.Build();
+        return sprite;
+    }
+
+    public static T AddComponentByName<T>(GameObject owner, SkSpriteCatalog catalog, string name) where T : SkBaseSprite
+    {
+        int index = catalog.IndexOfNameOr(name, -1);
+        if (index == -1)
+        {
+            Debug.LogError("No sprite named \"" + name + "\" in sprite collection \"" + catalog.collectionName + "\"");
+            return null;
+        }
+        return AddComponent<T>(owner, catalog, index);
+    }
+
+    public static GameObject CreateFromTexture<T>(Texture texture, SkCollectionSizing sizing, Rect region, Vector2 anchor) where T : SkBaseSprite
+    {
+        SkSpriteCatalog catalog = SkCatalogBuilder.CreateForRegion(texture, sizing, region, anchor);
+        if (catalog == null)
+            return null;
+        GameObject owner = new GameObject();
+        AddComponent<T>(owner, catalog, 0);
+        return owner;
+    }
+
+    // Positions of the current definition times the scale; normals and tangents unchanged (not
+    // flipped for a negative scale), when the given arrays are not empty.
+    public void FillVertexArrays(Vector3[] positions, Vector3[] normals, Vector4[] tangents)
+    {
+        FillVertexArrays(GetCurrentDefinition(), positions, normals, tangents);
+    }
+
+    protected void FillVertexArrays(SkSpriteEntry definition, Vector3[] positions, Vector3[] normals, Vector4[] tangents)
+    {
+        Vector3[] source = definition.positions;
+        for (int i = 0; i < source.Length; i++)
+            positions[i] = new Vector3(source[i].x * scale.x, source[i].y * scale.y, source[i].z * scale.z);
+        if (normals.Length != 0)
+            for (int i = 0; i < source.Length; i++)
+                normals[i] = definition.normals[i];
+        if (tangents.Length != 0)
+            for (int i = 0; i < source.Length; i++)
+                tangents[i] = definition.tangents[i];
+    }
+
+    public void FillColors(Color32[] colors)
+    {
+        FillColors(GetCurrentDefinition(), colors);
+    }
+
+    protected void FillColors(SkSpriteEntry definition, Color32[] colors)
+    {
+        SkSpriteMeshWriter.FillColors(colors, 0, definition.positions.Length, color, ResolveInstance().colorsPremultiplied);
+    }
+
+    public virtual void RefreshCollider()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        // No collider data: colliders are left alone.
+        if (definition == null || definition.physicsKind != SkPhysicsKind.World3D || definition.colliderKind == SkColliderKind.NotSet)
+            return;
+        if (definition.colliderKind == SkColliderKind.Box && boxCollider == null)
+        {
+            boxCollider = GetComponent<BoxCollider>();
+            if (boxCollider == null)
+                boxCollider = gameObject.AddComponent<BoxCollider>();
+        }
+        if (boxCollider == null)
+            return;
+        if (definition.colliderKind == SkColliderKind.Box)
+        {
+            boxCollider.center = Vector3.MultiplyComponents(definition.colliderPoints[0], scale);
+            boxCollider.size = Vector3.MultiplyComponents(definition.colliderPoints[1] * 2f, scale);
+        }
+        else
+        {
+            // Parked out of reach rather than removed.
+            boxCollider.center = new Vector3(0f, 0f, -100000f);
+            boxCollider.size = Vector3.zero;
+        }
+    }
+
+    public virtual void EnsureCollider()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (definition == null || definition.colliderKind == SkColliderKind.NotSet)
+            return;
+        if (definition.physicsKind == SkPhysicsKind.World2D)
+        {
+            RefreshCollider();
+            return;
+        }
+        if (GetComponent<Collider>() != null)
+        {
+            boxCollider = GetComponent<BoxCollider>();
+            meshCollider = GetComponent<MeshCollider>();
+        }
+        if ((WantsBoxCollider() || definition.colliderKind == SkColliderKind.Box) && meshCollider == null)
+        {
+            if (boxCollider == null)
+                boxCollider = gameObject.AddComponent<BoxCollider>();
+            RefreshCollider();
+            return;
+        }
+        if (definition.colliderKind == SkColliderKind.Mesh && boxCollider == null)
+        {
+            if (meshCollider == null)
+                meshCollider = gameObject.AddComponent<MeshCollider>();
+            if (meshColliderMesh == null)
+                meshColliderMesh = new Mesh();
+            meshColliderMesh.Clear();
+            meshColliderPositions = new Vector3[definition.colliderPoints.Length];
+            for (int i = 0; i < meshColliderPositions.Length; i++)
+                meshColliderPositions[i] = Vector3.MultiplyComponents(definition.colliderPoints[i], scale);
+            meshColliderMesh.vertices = meshColliderPositions;
+            meshColliderMesh.triangles = scale.x * scale.y * scale.z >= 0f ? definition.colliderTriangles : definition.colliderTrianglesMirrored;
+            GiveColliderMesh(meshCollider, meshColliderMesh);
+            meshCollider.convex = definition.colliderIsConvex;
+            meshCollider.smoothSphereCollisions = definition.colliderSmoothSpheres;
+            if (rigidbody != null)
+                rigidbody.centerOfMass = Vector3.zero;
+            RefreshCollider();
+            return;
+        }
+        if (definition.colliderKind != SkColliderKind.NoCollider && Application.isPlaying)
+            Debug.LogError("SkBaseSprite on \"" + gameObject.name + "\": the sprite's collider kind " + definition.colliderKind +
+                           " does not fit the colliders on the game object", this);
+        RefreshCollider();
+    }
+
+    // The managed MeshCollider has no mesh property yet: the collider mesh is built and kept,
+    // and handed over once the property exists.
+    static void GiveColliderMesh(MeshCollider target, Mesh mesh)
+    {
+    }
+}

@@ -1,0 +1,582 @@
+using System.Collections.Generic;
+using QuarnEngine;
+
+public enum SkProjection
+{
+    Orthographic = 0,
+    Perspective = 1,
+}
+
+public enum SkOrthoOrigin
+{
+    BottomLeft = 0,
+    Centre = 1,
+}
+
+public enum SkOrthoSizing
+{
+    ByPixelsPerMeter = 0,
+    ByOrthoSize = 1,
+}
+
+// A 2D camera's projection settings.
+[System.Serializable]
+public class SkOrthoCameraSettings
+{
+    public SkProjection projection = SkProjection.Orthographic;
+    public float orthographicSize = 10f;
+    public float pixelsPerMeter = 100f;
+    public SkOrthoOrigin origin = SkOrthoOrigin.Centre;
+    public SkOrthoSizing sizingKind = SkOrthoSizing.ByPixelsPerMeter;
+    public TransparencySortMode transparencySortMode = (TransparencySortMode)0;
+    public float fieldOfView = 60f;
+    public Rect viewportRect = new Rect(0f, 0f, 1f, 1f);
+}
+
+public enum SkRuleMatch
+{
+    ExactSize = 0,
+    AspectRatio = 1,
+    AnyScreen = 2,
+}
+
+public enum SkRuleScale
+{
+    Fixed = 0,
+    FitWidth = 1,
+    FitHeight = 2,
+    FitVisible = 3,
+    Stretch = 4,
+    FitVisibleSnapped = 5,
+    Unscaled = 6,
+}
+
+public enum SkRuleFit
+{
+    FixedOffset = 0,
+    Centred = 1,
+}
+
+// Which screens a resolution rule applies to and how it scales the design area onto them.
+[System.Serializable]
+public class SkResolutionRule
+{
+    public string name = "";
+    public SkRuleMatch matchKind = SkRuleMatch.ExactSize;
+    public int width;
+    public int height;
+    public float aspectNumerator = 4f;
+    public float aspectDenominator = 3f;
+    public float scale = 1f;
+    public Vector2 offset = Vector2.zero;
+    public SkRuleScale scaleMode = SkRuleScale.Fixed;
+    public SkRuleFit fitMode = SkRuleFit.FixedOffset;
+
+    public bool Accepts(int screenWidth, int screenHeight)
+    {
+        switch (matchKind)
+        {
+            case SkRuleMatch.ExactSize: return screenWidth == width && screenHeight == height;
+            case SkRuleMatch.AspectRatio: return Mathf.NearlyEqual(screenWidth * aspectDenominator / aspectNumerator, screenHeight);
+            case SkRuleMatch.AnyScreen: return true;
+            default: return false;
+        }
+    }
+
+    public static SkResolutionRule CreateDefault()
+    {
+        SkResolutionRule rule = new SkResolutionRule();
+        rule.name = SkKitNames.DefaultRuleName;
+        rule.matchKind = SkRuleMatch.AnyScreen;
+        rule.scaleMode = SkRuleScale.FitVisible;
+        rule.fitMode = SkRuleFit.Centred;
+        return rule;
+    }
+
+    public void ConvertOldData(int version)
+    {
+        if (version != 0)
+            return;
+        bool anySize = (width == -1 && height == -1) || (width == 0 && height == 0);
+        matchKind = anySize ? SkRuleMatch.AnyScreen : SkRuleMatch.ExactSize;
+    }
+}
+
+// The kit's camera behaviour: before its Camera draws, it sets the projection so that the design
+// resolution maps onto the screen by the first matching resolution rule, and it publishes the
+// visible area and the design area in world units.
+//
+// Engine messages: registration runs in Awake, enabling in OnEnable, unregistration in OnDestroy
+// and the per-frame preparation in OnPreCull (the camera's pre-cull message, sent just before it
+// culls and draws).
+public class SkOrthoCamera : MonoBehaviour
+{
+    public const int CurrentVersion = 1;
+
+    public SkOrthoCameraSettings settings = new SkOrthoCameraSettings();
+    public SkResolutionRule[] rules = { SkResolutionRule.CreateDefault() };
+    public SkOrthoCamera inheritCamera;
+    [System.NonSerialized] Camera cachedCamera;
+    [System.NonSerialized] SkOrthoCamera settingsSource;
+    public int dataVersion;
+    public int designWidth = 960;
+    public int designHeight = 640;
+    public bool regionClipping;
+    public Vector4 clipRegion = new Vector4(0f, 0f, 100f, 100f);
+    public Vector2 screenPixelSize = Vector2.zero;
+    public float magnification = 1f;
+    // Stored with the camera, not read at run time: an authoring preview choice and its size.
+    public int previewChoice;
+    public Vector2 previewSize = new Vector2(960f, 640f);
+    [System.NonSerialized] public Rect visibleArea;
+    [System.NonSerialized] public Rect designArea;
+    static readonly Rect UnitRect = new Rect(0f, 0f, 1f, 1f);
+
+    // Counts every value this behaviour writes to its Camera: an unchanged frame adds nothing.
+    [System.NonSerialized] public int cameraWrites;
+
+    static SkOrthoCamera mainInstance;
+    static readonly List<SkOrthoCamera> allCameras = new List<SkOrthoCamera>();
+
+    public SkOrthoCameraSettings GetSettings() { return settings; }
+    public SkOrthoCamera GetInheritCamera() { return inheritCamera; }
+    public Rect GetVisibleArea() { return visibleArea; }
+    public Rect GetDesignArea() { return designArea; }
+    public Vector2 GetScreenPixelSize() { return screenPixelSize; }
+    public Vector2 GetDesignSize() { return new Vector2(designWidth, designHeight); }
+    public float GetMagnification() { return magnification; }
+
+    public Vector2 GetVisibleAreaOffset()
+    {
+        return new Vector2(visibleArea.x - designArea.x, visibleArea.y - designArea.y);
+    }
+
+    public Vector2 GetVisibleAreaMax()
+    {
+        return new Vector2(visibleArea.x + visibleArea.width, visibleArea.y + visibleArea.height);
+    }
+
+    public Vector2 GetVisibleAreaTopRight()
+    {
+        return GetVisibleAreaMax();
+    }
+
+    public Vector2 GetVisibleAreaSize()
+    {
+        return new Vector2(visibleArea.width, visibleArea.height);
+    }
+
+    public void SetInheritCamera(SkOrthoCamera camera)
+    {
+        if (camera == inheritCamera)
+            return;
+        inheritCamera = camera;
+        settingsSource = null;
+    }
+
+    public void SetZoomFactor(float value)
+    {
+        magnification = Mathf.Max(0.01f, value);
+    }
+
+    public float GetInverseMagnification()
+    {
+        return 1f / Mathf.Max(0.001f, magnification);
+    }
+
+    public void SetInverseMagnification(float value)
+    {
+        SetZoomFactor(1f / Mathf.Max(0.001f, value));
+    }
+
+    public Camera GetCamera()
+    {
+        if (cachedCamera == null)
+        {
+            cachedCamera = GetComponent<Camera>();
+            if (cachedCamera == null)
+                Debug.LogError("SkOrthoCamera on \"" + name + "\" needs a Camera component on its game object", this);
+        }
+        return cachedCamera;
+    }
+
+    public static SkOrthoCamera GetMainInstance()
+    {
+        return mainInstance;
+    }
+
+    public static SkOrthoCamera FindForLayer(int layer)
+    {
+        int bit = 1 << (layer & 31);
+        foreach (SkOrthoCamera camera in allCameras)
+        {
+            if (camera == null)
+                continue;
+            Camera engineCamera = camera.GetCamera();
+            if (engineCamera != null && (engineCamera.cullingMask & bit) == bit)
+                return camera;
+        }
+        return null;
+    }
+
+    // The end of the inheritance chain. A chain that comes back to a camera already walked (a
+    // cycle not through this camera) falls back to this camera instead of recursing for ever.
+    public SkOrthoCamera GetSettingsSource()
+    {
+        if (settingsSource == null)
+        {
+            SkOrthoCamera current = this;
+            List<SkOrthoCamera> walked = new List<SkOrthoCamera>();
+            while (true)
+            {
+                walked.Add(current);
+                SkOrthoCamera next = current.inheritCamera;
+                if (next == null || next == current)
+                    break;
+                if (walked.Contains(next))
+                {
+                    current = this;
+                    break;
+                }
+                current = next;
+            }
+            settingsSource = current;
+        }
+        return settingsSource;
+    }
+
+    public Camera GetMeasuringCamera()
+    {
+        if (regionClipping && inheritCamera != null)
+        {
+            Camera inherited = inheritCamera.GetCamera();
+            if (inherited != null && inherited.rect == UnitRect)
+                return inherited;
+        }
+        return GetCamera();
+    }
+
+    public Vector2 ReadScreenPixelSize()
+    {
+        Camera measuring = GetMeasuringCamera();
+        return new Vector2(measuring.pixelWidth, measuring.pixelHeight);
+    }
+
+    public SkResolutionRule FindActiveRule()
+    {
+        SkOrthoCamera source = GetSettingsSource();
+        Camera measuring = GetMeasuringCamera();
+        int width = (int)measuring.pixelWidth, height = (int)measuring.pixelHeight;
+        if (source.rules == null)
+            return null;
+        foreach (SkResolutionRule rule in source.rules)
+            if (rule != null && rule.Accepts(width, height))
+                return rule;
+        return null;
+    }
+
+    public float UnitsPerPixelAt(float distance)
+    {
+        SkOrthoCamera source = GetSettingsSource();
+        SkOrthoCameraSettings s = source.settings;
+        if (s.projection == SkProjection.Orthographic)
+            return s.sizingKind == SkOrthoSizing.ByPixelsPerMeter ? 1f / s.pixelsPerMeter : 2f * s.orthographicSize / source.designHeight;
+        if (s.projection == SkProjection.Perspective)
+            return Mathf.Tan(settings.fieldOfView * 0.017453292f * 0.5f) * distance * 2f / source.designHeight;
+        return 1f;
+    }
+
+    void Awake()
+    {
+        Register();
+    }
+
+    void OnEnable()
+    {
+        Enable();
+    }
+
+    void OnDestroy()
+    {
+        Unregister();
+    }
+
+    void OnPreCull()
+    {
+        PrepareForDraw();
+    }
+
+    public void Register()
+    {
+        ConvertOldData();
+        if (!allCameras.Contains(this))
+            allCameras.Add(this);
+        SkOrthoCamera source = GetSettingsSource();
+        if (source.settings.projection == SkProjection.Perspective)
+        {
+            Camera camera = GetCamera();
+            if (camera != null)
+                camera.transparencySortMode = source.settings.transparencySortMode;
+        }
+    }
+
+    public void Enable()
+    {
+        if (GetCamera() == null)
+            return;
+        UpdateProjection();
+        if (!regionClipping)
+            mainInstance = this;
+        if (!allCameras.Contains(this))
+            allCameras.Add(this);
+    }
+
+    public void Unregister()
+    {
+        allCameras.Remove(this);
+    }
+
+    // Commits the label meshes changed during the frame, then sets the projection, so that this
+    // camera draws everything in its final form.
+    public void PrepareForDraw()
+    {
+        SkLabelCommitQueue.Flush();
+        UpdateProjection();
+    }
+
+    public void ConvertOldData()
+    {
+        if (dataVersion == CurrentVersion)
+            return;
+        int oldVersion = dataVersion;
+        if (dataVersion == 0)
+        {
+            settings.pixelsPerMeter = 1f;
+            settings.sizingKind = SkOrthoSizing.ByPixelsPerMeter;
+            settings.origin = SkOrthoOrigin.BottomLeft;
+            settings.projection = SkProjection.Orthographic;
+            if (rules != null)
+                foreach (SkResolutionRule rule in rules)
+                    if (rule != null)
+                        rule.ConvertOldData(0);
+            Camera camera = GetComponent<Camera>();
+            if (camera != null)
+            {
+                settings.viewportRect = camera.rect;
+                if (!camera.orthographic)
+                {
+                    settings.projection = SkProjection.Perspective;
+                    settings.fieldOfView = camera.fieldOfView * magnification;
+                }
+                camera.hideFlags = (HideFlags)3;
+            }
+        }
+        Debug.Log("SkOrthoCamera \"" + name + "\" converted from data version " + oldVersion);
+        dataVersion = CurrentVersion;
+    }
+
+    public void UpdateProjection()
+    {
+        ConvertOldData();
+        if (!regionClipping)
+            mainInstance = this;
+        Camera camera = GetCamera();
+        if (camera == null)
+            return;
+        SkOrthoCamera source = GetSettingsSource();
+        if (camera.rect != settings.viewportRect)
+        {
+            camera.rect = settings.viewportRect;
+            cameraWrites++;
+        }
+        screenPixelSize = ReadScreenPixelSize();
+
+        if (source.settings.projection == SkProjection.Perspective)
+        {
+            if (camera.orthographic)
+            {
+                camera.orthographic = false;
+                cameraWrites++;
+            }
+            float fov = Mathf.Min(179.9f, source.settings.fieldOfView / Mathf.Max(0.001f, magnification));
+            if (fov != camera.fieldOfView)
+            {
+                camera.fieldOfView = fov;
+                cameraWrites++;
+            }
+            float aspect = camera.aspect;
+            visibleArea = new Rect(-aspect, -1f, 2f * aspect, 2f);
+            designArea = visibleArea;
+            camera.ResetProjectionMatrix();
+            cameraWrites++;
+            return;
+        }
+
+        if (!camera.orthographic)
+        {
+            camera.orthographic = true;
+            cameraWrites++;
+        }
+        SkResolutionRule rule = FindActiveRule();
+        Matrix4x4 matrix = ComputeRuleProjection(source, rule, screenPixelSize.x, screenPixelSize.y, true);
+        if ((int)Application.platform == 21)
+        {
+            int orientation = (int)Screen.orientation;
+            if (orientation == 3 || orientation == 4)
+                matrix = Matrix4x4.TRS(Vector3.zero, Quaternion.FromEulerDegrees(0f, 0f, orientation == 4 ? 90f : -90f), Vector3.one) * matrix;
+        }
+        if (camera.projectionMatrix != matrix)
+        {
+            camera.projectionMatrix = matrix;
+            cameraWrites++;
+        }
+    }
+
+    public Vector2 ComputeRuleScale(SkOrthoCamera source, SkResolutionRule rule, float pw, float ph)
+    {
+        if (rule == null)
+            return Vector2.one;
+        float W = source.designWidth, H = source.designHeight;
+        float s;
+        switch (rule.scaleMode)
+        {
+            case SkRuleScale.FitWidth:
+                s = pw / W;
+                return new Vector2(s, s);
+            case SkRuleScale.FitHeight:
+                s = ph / H;
+                return new Vector2(s, s);
+            case SkRuleScale.FitVisible:
+            case SkRuleScale.FitVisibleSnapped:
+                s = pw / ph < W / H ? pw / W : ph / H;
+                if (rule.scaleMode == SkRuleScale.FitVisibleSnapped)
+                    s = SnapScale(s);
+                return new Vector2(s, s);
+            case SkRuleScale.Stretch:
+                return new Vector2(pw / W, ph / H);
+            case SkRuleScale.Unscaled:
+                return Vector2.one;
+            default:
+                return new Vector2(rule.scale, rule.scale);
+        }
+    }
+
+    // Whole scales above 1, powers of two below.
+    public static float SnapScale(float s)
+    {
+        return s > 1f ? Mathf.Floor(s) : Mathf.Pow(2f, Mathf.Floor(Mathf.Log(s, 2f)));
+    }
+
+    public Vector2 ComputeRuleOffset(SkOrthoCamera source, SkResolutionRule rule, float sx, float sy, float pw, float ph)
+    {
+        if (rule == null)
+            return Vector2.zero;
+        if (rule.fitMode == SkRuleFit.Centred)
+        {
+            if (source.settings.origin != SkOrthoOrigin.BottomLeft)
+                return Vector2.zero;
+            return new Vector2((float)System.Math.Round((source.designWidth * sx - pw) / 2f, System.MidpointRounding.ToEven),
+                               (float)System.Math.Round((source.designHeight * sy - ph) / 2f, System.MidpointRounding.ToEven));
+        }
+        return -rule.offset;
+    }
+
+    public Matrix4x4 ComputeRuleProjection(SkOrthoCamera source, SkResolutionRule rule, float pw, float ph, bool halfTexel)
+    {
+        Vector2 scale = ComputeRuleScale(source, rule, pw, ph);
+        float sx = scale.x, sy = scale.y;
+        Vector2 offset = ComputeRuleOffset(source, rule, sx, sy, pw, ph);
+        float ox = offset.x, oy = offset.y;
+        float left = ox, bottom = oy, right = pw + ox, top = ph + oy;
+        Vector2 designOffset = Vector2.zero;
+        float W = source.designWidth, H = source.designHeight;
+        Camera camera = GetCamera();
+        bool centred = source.settings.origin == SkOrthoOrigin.Centre;
+
+        if (regionClipping && inheritCamera != null)
+        {
+            float nw = (right - left) / sx, nh = (top - bottom) / sy;
+            float vx = (int)clipRegion.x, vy = (int)clipRegion.y, vw = (int)clipRegion.z, vh = (int)clipRegion.w;
+            float rx = -ox / pw + vx / nw, ry = -oy / ph + vy / nh, rw = vw / nw, rh = vh / nh;
+            if (centred)
+            {
+                rx += (pw - W * sx) / pw / 2f;
+                ry += (ph - H * sy) / ph / 2f;
+            }
+            Rect r = new Rect(rx, ry, rw, rh);
+            Rect current = camera.rect;
+            if (current.x != r.x || current.y != r.y || current.width != r.width || current.height != r.height)
+            {
+                camera.rect = r;
+                cameraWrites++;
+            }
+            float fw = Mathf.Min(1f - rx, rw), fh = Mathf.Min(1f - ry, rh);
+            float cx = vx * sx - ox, cy = vy * sy - oy;
+            if (centred)
+            {
+                cx -= W * 0.5f * sx;
+                cy -= H * 0.5f * sy;
+            }
+            if (rx < 0f)
+            {
+                cx += -rx * pw;
+                fw = rx + rw;
+            }
+            if (ry < 0f)
+            {
+                cy += -ry * ph;
+                fh = ry + rh;
+            }
+            left += cx;
+            bottom += cy;
+            right = pw * fw + ox + cx;
+            top = ph * fh + oy + cy;
+        }
+        else
+        {
+            if (camera.rect != settings.viewportRect)
+            {
+                camera.rect = settings.viewportRect;
+                cameraWrites++;
+            }
+            if (centred)
+            {
+                float halfWidth = (right - left) * 0.5f, halfHeight = (top - bottom) * 0.5f;
+                left -= halfWidth;
+                right -= halfWidth;
+                bottom -= halfHeight;
+                top -= halfHeight;
+                designOffset = new Vector2(-designWidth / 2f, -designHeight / 2f);
+            }
+        }
+
+        float z = 1f / magnification;
+        int platform = (int)Application.platform;
+        float t = halfTexel && (platform == 2 || platform == 5 || platform == 7) ? 0.5f : 0f;
+        float u = source.settings.orthographicSize;
+        if (source.settings.sizingKind == SkOrthoSizing.ByPixelsPerMeter)
+            u = 1f / source.settings.pixelsPerMeter;
+        else if (source.settings.sizingKind == SkOrthoSizing.ByOrthoSize)
+            u = 2f * source.settings.orthographicSize / H;
+        float s = u * z;
+
+        visibleArea = new Rect(left * s / sx, bottom * s / sy, (right - left) * s / sx, (top - bottom) * s / sy);
+        designArea = new Rect(designOffset.x * s, designOffset.y * s, designWidth * s, designHeight * s);
+
+        float l = u * (left + t) * z, rr = u * (right + t) * z, b = u * (bottom - t) * z, tp = u * (top - t) * z;
+        return BuildOrthoMatrix(sx, sy, l, rr, b, tp, camera.nearClipPlane, camera.farClipPlane);
+    }
+
+    public static Matrix4x4 BuildOrthoMatrix(float sx, float sy, float left, float right, float bottom, float top, float near, float far)
+    {
+        Matrix4x4 m = new Matrix4x4();
+        m.m00 = 2f / (right - left) * sx;
+        m.m11 = 2f / (top - bottom) * sy;
+        m.m22 = -2f / (far - near);
+        m.m03 = -(right + left) / (right - left);
+        m.m13 = -(top + bottom) / (top - bottom);
+        m.m23 = -(far + near) / (far - near);
+        m.m33 = 1f;
+        return m;
+    }
+}

@@ -1,0 +1,195 @@
+using QuarnEngine;
+
+// The everyday sprite: the current definition's geometry, unchanged in topology, in one mesh of
+// its own, every vertex in the sprite colour, drawn with the definition's material instance. The
+// game object carries a MeshFilter and a mesh renderer. Start-up runs in Awake, the clean-up in
+// OnDestroy.
+[RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
+public class SkPlainSprite : SkBaseSprite
+{
+    // Meshes made at run time are never saved with the scene.
+    const HideFlags RuntimeMeshFlags = (HideFlags)4;
+
+    [System.NonSerialized] Mesh mesh;
+    [System.NonSerialized] internal Vector3[] meshPositions;
+    [System.NonSerialized] Vector3[] meshNormals = new Vector3[0];
+    [System.NonSerialized] Vector4[] meshTangents = new Vector4[0];
+    [System.NonSerialized] Color32[] meshColors;
+    [System.NonSerialized] bool sentNormals;
+    [System.NonSerialized] bool sentTangents;
+
+    public Mesh GetMesh()
+    {
+        return mesh;
+    }
+
+    void Awake()
+    {
+        InitCommon();
+        CreateMesh();
+        if (collection == null)
+            return;
+        if (spriteIndex < 0 || spriteIndex >= collection.Count)
+            spriteIndex = 0;
+        Build();
+    }
+
+    void OnDestroy()
+    {
+        if (mesh != null)
+            Object.Destroy(mesh);
+        if (meshColliderMesh != null)
+            Object.Destroy(meshColliderMesh);
+    }
+
+    void CreateMesh()
+    {
+        mesh = new Mesh();
+        mesh.hideFlags = RuntimeMeshFlags;
+        GetComponent<MeshFilter>().sharedMesh = mesh;
+    }
+
+    Bounds MeshBounds(SkSpriteEntry definition)
+    {
+        return LayerShiftedBounds(GetBounds(definition), sortingOrder);
+    }
+
+    // Sets normals and tangents on the mesh, except an empty array over one that was already
+    // empty (the mesh is the same either way, and the calls cost as much as the vertices).
+    void SendNormalsAndTangents()
+    {
+        if (meshNormals.Length != 0 || sentNormals)
+            mesh.normals = meshNormals;
+        if (meshTangents.Length != 0 || sentTangents)
+            mesh.tangents = meshTangents;
+        sentNormals = meshNormals.Length != 0;
+        sentTangents = meshTangents.Length != 0;
+    }
+
+    public override void Build()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (definition == null)
+            return;
+        meshPositions = new Vector3[definition.positions.Length];
+        meshColors = new Color32[definition.positions.Length];
+        meshNormals = new Vector3[definition.normals.Length];
+        meshTangents = new Vector4[definition.tangents.Length];
+        FillVertexArrays(definition, meshPositions, meshNormals, meshTangents);
+        FillColors(definition, meshColors);
+        if (mesh == null)
+            CreateMesh();
+        mesh.Clear();
+        sentNormals = sentTangents = false;
+        mesh.vertices = meshPositions;
+        SendNormalsAndTangents();
+        mesh.colors32 = meshColors;
+        mesh.uv = definition.uvs;
+        mesh.triangles = definition.indices;
+        mesh.bounds = MeshBounds(definition);
+        UpdateMaterial();
+        EnsureCollider();
+    }
+
+    public override int GetMeshVertexCount()
+    {
+        return meshPositions == null ? 0 : meshPositions.Length;
+    }
+
+    public override void UpdateGeometry()
+    {
+        if (mesh == null)
+            return;
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (meshPositions == null || meshPositions.Length != definition.positions.Length)
+        {
+            meshPositions = new Vector3[definition.positions.Length];
+            meshColors = new Color32[definition.positions.Length];
+        }
+        MatchNormalsAndTangents(definition);
+        FillVertexArrays(definition, meshPositions, meshNormals, meshTangents);
+        FillColors(definition, meshColors);
+        mesh.Clear();
+        sentNormals = sentTangents = false;
+        mesh.vertices = meshPositions;
+        SendNormalsAndTangents();
+        mesh.colors32 = meshColors;
+        mesh.uv = definition.uvs;
+        mesh.bounds = MeshBounds(definition);
+        mesh.triangles = definition.indices;
+    }
+
+    void MatchNormalsAndTangents(SkSpriteEntry definition)
+    {
+        if (meshNormals.Length != definition.normals.Length)
+            meshNormals = new Vector3[definition.normals.Length];
+        if (meshTangents.Length != definition.tangents.Length)
+            meshTangents = new Vector4[definition.tangents.Length];
+    }
+
+    public override void UpdateVertices()
+    {
+        if (mesh == null || meshPositions == null || meshPositions.Length == 0)
+            return;
+        SkSpriteEntry definition = GetCurrentDefinition();
+        MatchNormalsAndTangents(definition);
+        FillVertexArrays(definition, meshPositions, meshNormals, meshTangents);
+        mesh.vertices = meshPositions;
+        SendNormalsAndTangents();
+        mesh.uv = definition.uvs;
+        mesh.bounds = MeshBounds(definition);
+    }
+
+    public override void UpdateColors()
+    {
+        if (mesh == null || meshColors == null || meshColors.Length == 0)
+            return;
+        FillColors(GetCurrentDefinition(), meshColors);
+        mesh.colors32 = meshColors;
+    }
+
+    public override void UpdateMaterial()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Renderer target = CachedRenderer;
+        // The renderer hands back the same managed object for the same material: a reference
+        // comparison tells whether it already draws with the definition's.
+        if (definition != null && !ReferenceEquals(target.sharedMaterial, definition.drawMaterial))
+            target.material = definition.drawMaterial;
+    }
+
+    public override void RebuildNow()
+    {
+        base.RebuildNow();
+        GetComponent<MeshFilter>().sharedMesh = mesh;
+    }
+
+    public override void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Vector3 c = definition.fullBounds[0], z = definition.fullBounds[1], s = scale;
+        Vector3 oldMin = Vector3.MultiplyComponents(c - z * 0.5f, s);
+        Vector3 oldSize = Vector3.MultiplyComponents(z, s);
+        Vector3 newSize = oldSize + maxDelta - minDelta;
+        Vector3 newScale = new Vector3(newSize.x / z.x, newSize.y / z.y, s.z);
+        Vector3 scaledMin = new Vector3(Mathf.NearlyEqual(s.x, 0f) ? 0f : oldMin.x * newScale.x / s.x,
+                                        Mathf.NearlyEqual(s.y, 0f) ? 0f : oldMin.y * newScale.y / s.y, 0f);
+        transform.position = transform.TransformPoint(oldMin + minDelta - scaledMin);
+        SetScale(new Vector3(newScale.x, newScale.y, s.z));
+    }
+
+    public static SkPlainSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)
+    {
+        return AddComponent<SkPlainSprite>(owner, catalog, index);
+    }
+
+    public static SkPlainSprite AddComponentByName(GameObject owner, SkSpriteCatalog catalog, string name)
+    {
+        return AddComponentByName<SkPlainSprite>(owner, catalog, name);
+    }
+
+    public static GameObject CreateFromTexture(Texture texture, SkCollectionSizing sizing, Rect region, Vector2 anchor)
+    {
+        return CreateFromTexture<SkPlainSprite>(texture, sizing, region, anchor);
+    }
+}
