@@ -28,6 +28,9 @@ protected:
     }
     void TearDown() override
     {
+        // The scan thread reads the home folder: let it finish before the folder and the
+        // process go away under it.
+        GetCachingManager().GetActiveCache().WaitForScan();
         SetWebStreamCacheServices(nullptr);
         ClearHostFolderOverrides();
     }
