@@ -199,6 +199,8 @@ public:
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     CameraRenderLoop& GetRenderLoop();
+    // The first target colour surface: the back buffer's while no target buffers are set.
+    RenderSurfaceHandle FirstTargetColorSurface() const;
 
 private:
     void MarkProjectionDirty() { m_DirtyProjection = m_DirtyWorldToClip = true; }

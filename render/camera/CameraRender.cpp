@@ -7,14 +7,17 @@
 #include "core/Transform.h"
 #include "foundation/Log.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
 #include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/TempRenderTexturePool.h"
 #include "player/PlayerSettings.h"
+#include "player/QualitySettings.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/CullResults.h"
+#include "render/imagefilters/ImageFilters.h"
 #include "render/lights/RenderSettings.h"
 #include "render/loops/RenderLoop.h"
 #include "render/loops/Skybox.h"
@@ -69,6 +72,61 @@ Transform* TransformOf(Camera& camera)
 {
     GameObject* go = camera.GetGameObjectPtr();
     return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
+}
+
+int QualityAntiAliasing()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+}
+
+bool MultisampledBackBuffer()
+{
+    return gGraphicsCaps.hasMultiSample && QualityAntiAliasing() > 1;
+}
+
+// HDR buffers: asked for, their format renders on this device, and no multisampling in the way
+// (the deferred path resolves its own).
+bool IsHDREnabled(Camera& camera)
+{
+    if (!camera.GetHDR())
+        return false;
+    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
+    if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+        return false;
+    return QualityAntiAliasing() == 0 || camera.CalculateRenderingPath() == kRenderPathPrePass;
+}
+
+int GetTargetAntiAliasing(Camera& camera)
+{
+    RenderTexture* target = camera.GetTargetTexture();
+    if (target != nullptr && gGraphicsCaps.hasMultiSample && camera.CalculateRenderingPath() != kRenderPathPrePass)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+// Whether the camera renders into the filters' intermediate texture even without a final filter.
+bool WantsFilterTexture(Camera& camera)
+{
+    if (camera.CalculateRenderingPath() == kRenderPathPrePass)
+        return true;
+    if (MultisampledBackBuffer())
+        return false;
+    return GetCameraImageFilters(camera).HasOpaqueFilters();
+}
+
+// Whether the back buffer's contents must be copied into the filters' input (the camera draws
+// straight into the back buffer and keeps what is there).
+// firstColor is the camera's first target colour surface (the back buffer's without target buffers).
+bool NeedsBackBufferCopy(Camera& camera, bool wantsFilterTexture, RenderSurfaceHandle firstColor)
+{
+    if (wantsFilterTexture || camera.GetTargetTexture() != nullptr)
+        return false;
+    if (!firstColor.IsValid() || firstColor != GetGfxDevice().GetBackBufferColorSurface())
+        return false;
+    if (MultisampledBackBuffer())
+        return true;
+    return camera.GetClearFlags() != kCameraClearSkybox && camera.GetClearFlags() != kCameraClearSolidColor;
 }
 }  // namespace
 
@@ -132,11 +190,30 @@ void Camera::Render(CullResults& cullResults, int flags)
     GetRenderLoop().ReleaseTemporaryTextures();
 }
 
+RenderSurfaceHandle Camera::FirstTargetColorSurface() const
+{
+    if (m_TargetColorBufferCount > 0 && m_TargetColorBuffer[0].IsValid())
+        return m_TargetColorBuffer[0];
+    return GetGfxDevice().GetBackBufferColorSurface();
+}
+
 void Camera::SetupRender(int flags)
 {
     GfxDevice& device = GetGfxDevice();
-    // Image filters and HDR buffers join here; without them the camera draws into its target.
-    m_CurrentTargetTexture = GetTargetTexture();
+    m_UsingHDR = IsHDREnabled(*this);
+    const bool wantsFilterTexture = WantsFilterTexture(*this);
+    ImageFilters& filters = GetCameraImageFilters(*this);
+    if ((flags & 4) != 0)
+        filters.Prepare(wantsFilterTexture, m_UsingHDR, GetTargetAntiAliasing(*this));
+    // With filters (or an intermediate texture) the camera draws into the filters' texture, unless
+    // it draws straight into the back buffer whose contents the filters then copy.
+    m_CurrentTargetTexture = nullptr;
+    if (!NeedsBackBufferCopy(*this, wantsFilterTexture, FirstTargetColorSurface()))
+    {
+        m_CurrentTargetTexture = (flags & 16) != 0 ? filters.GetResultTexture() : filters.GetSourceTexture();
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
     CameraManager* manager = GetCameraManagerPtr();
     const RectInt pixelRect = RoundRectToPixels(GetScreenViewportRect(false));
     if (manager != nullptr)
@@ -258,7 +335,26 @@ void Camera::RenderSkybox()
 
 void Camera::RenderImageFilters(RenderTexture* target, bool afterOpaque)
 {
-    // The image filters join through their hook; without it there is nothing to run.
-    if (ImageFilterHooks& hooks = GetImageFilterHooks(); hooks.renderImageFilters != nullptr)
-        hooks.renderImageFilters(*this, target, afterOpaque);
+    ImageFilters& filters = GetCameraImageFilters(*this);
+    const bool wantsFilterTexture = WantsFilterTexture(*this);
+    const bool needsCopy = NeedsBackBufferCopy(*this, wantsFilterTexture, FirstTargetColorSurface());
+    if (filters.HasOpaqueFilters() || filters.HasFinalFilters())
+    {
+        if (needsCopy)
+        {
+            // The camera drew into the back buffer: its pixels become the chain's input.
+            RenderTexture* input =
+                afterOpaque ? filters.GetSourceTexture() : filters.GetRenderTarget(wantsFilterTexture, true);
+            if (input != nullptr)
+            {
+                const RectInt rect = RoundRectToPixels(GetScreenViewportRect(false));
+                input->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+                SetVerticalFlipSign(input, -1.0f);
+            }
+        }
+    }
+    filters.Run(target, wantsFilterTexture, afterOpaque, needsCopy, m_UsingHDR);
+    // The transparent pass draws into what the after-opaque filters wrote.
+    if (afterOpaque && !needsCopy)
+        m_CurrentTargetTexture = filters.GetRenderTarget(wantsFilterTexture, false);
 }

@@ -59,12 +59,6 @@ void DestroyCameraRenderLoop(CameraRenderLoop* loop)
     delete loop;
 }
 
-ImageFilterHooks& GetImageFilterHooks()
-{
-    static ImageFilterHooks s_Hooks;
-    return s_Hooks;
-}
-
 void SetObjectScaleAndLODFade(float fade, float inverseScale)
 {
     static const int s_LODFade = GetShaderKeywordIndex("ENABLE_LOD_FADE");

@@ -6,6 +6,7 @@
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Rect.h"
 #include "foundation/math/Vector3.h"
+#include "render/imagefilters/ImageFilters.h"
 
 class Camera;
 class CullResults;
@@ -68,6 +69,8 @@ struct CameraRenderLoop
     RenderObjectList transparentObjects;
     RenderTexture* temporaryTextures[8] = {};
     int temporaryTextureCount = 0;
+    // The camera's image filters ("OnRenderImage" scripts) and their textures of one render.
+    ImageFilters imageFilters;
 };
 
 CameraRenderLoop* CreateCameraRenderLoop(Camera& camera);
@@ -86,10 +89,3 @@ void GetObjectLightIndices(const CullResults& results, const VisibleNode& node, 
 // is on unless the fade is exactly the no-fade value 0.999.
 void SetObjectScaleAndLODFade(float fade, float inverseScale);
 
-// Where the image filters join the camera's render; empty until filters are installed.
-struct ImageFilterHooks
-{
-    // Camera::RenderImageFilters (target texture, after-opaque).
-    void (*renderImageFilters)(Camera& camera, RenderTexture* target, bool afterOpaque) = nullptr;
-};
-ImageFilterHooks& GetImageFilterHooks();

@@ -63,6 +63,15 @@ void MeshRenderer::InitializeClass()
     RegisterMessageHandler(kClassID, kDidModifyBounds, &OnBoundsHandler, 0);
     RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnDeleteHandler, 0);
     RegisterMessageHandler(kClassID, kDidModifyMesh, &OnModifyHandler, 0);
+    // Runs of mesh-renderer draws that the render loops collect go through the mesh batching.
+    MeshBatchHooks& hooks = GetMeshBatchHooks();
+    hooks.getMeshUsedForRendering = [](BaseRenderer& renderer) -> Mesh* {
+        return static_cast<MeshRenderer&>(renderer).GetMeshUsedForRendering();
+    };
+    hooks.drawMeshRaw = [](VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subsetIndex) {
+        DrawMeshRaw(vbo, mesh, channels, subsetIndex);
+    };
+    BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshBatch);
 }
 
 void MeshRenderer::OnTransformChanged(int flags)

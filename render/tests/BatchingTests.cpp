@@ -65,6 +65,8 @@ protected:
         ConsoleCapture quiet;
         g_Device = new RecordingDevice();
         SetGfxDevice(g_Device);
+        // The mesh renderer's own entries come back afterwards for the suites that draw.
+        m_SavedHooks = GetMeshBatchHooks();
         BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshBatch);
         GetMeshBatchHooks().getMeshUsedForRendering = [](BaseRenderer& r) {
             return static_cast<TestMeshRenderer&>(r).mesh;
@@ -82,10 +84,10 @@ protected:
         SetGfxDevice(nullptr);
         delete g_Device;
         g_Device = nullptr;
-        BatchRenderer::SetBatchDrawFunction(kRendererMesh, nullptr);
-        GetMeshBatchHooks() = MeshBatchHooks();
+        GetMeshBatchHooks() = m_SavedHooks;
         m_Context.Destroy();
     }
+    MeshBatchHooks m_SavedHooks;
     // A mesh of `vertices` vertices with positions, normals and uv and `subMeshes` sub-meshes of
     // `indicesPerSubMesh` triangle indices each, each reaching over every vertex.
     Mesh* MakeMesh(int vertices, int indicesPerSubMesh, int subMeshes = 1)
