@@ -9,6 +9,12 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
+#include "gfx/material/PropertySheet.h"
+#include "gfx/shader/FastPropertyName.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
+#include "gfx/shader/ShaderKeywords.h"
 #include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/TempRenderTexturePool.h"
 #include "player/PlayerSettings.h"
@@ -74,6 +80,13 @@ Transform* TransformOf(Camera& camera)
     return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
 }
 
+// The path the camera renders with: the deferred path is not available and renders forward.
+int ActualRenderingPath(const Camera& camera)
+{
+    const int path = camera.CalculateRenderingPath();
+    return path == kRenderPathPrePass ? kRenderPathForward : path;
+}
+
 int QualityAntiAliasing()
 {
     QualitySettings* quality = GetQualitySettingsPtr();
@@ -94,13 +107,13 @@ bool IsHDREnabled(Camera& camera)
     const int format = GetGfxDevice().GetDefaultHDRRTFormat();
     if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
         return false;
-    return QualityAntiAliasing() == 0 || camera.CalculateRenderingPath() == kRenderPathPrePass;
+    return QualityAntiAliasing() == 0 || ActualRenderingPath(camera) == kRenderPathPrePass;
 }
 
 int GetTargetAntiAliasing(Camera& camera)
 {
     RenderTexture* target = camera.GetTargetTexture();
-    if (target != nullptr && gGraphicsCaps.hasMultiSample && camera.CalculateRenderingPath() != kRenderPathPrePass)
+    if (target != nullptr && gGraphicsCaps.hasMultiSample && ActualRenderingPath(camera) != kRenderPathPrePass)
         return target->GetAntiAliasing();
     return 1;
 }
@@ -108,7 +121,7 @@ int GetTargetAntiAliasing(Camera& camera)
 // Whether the camera renders into the filters' intermediate texture even without a final filter.
 bool WantsFilterTexture(Camera& camera)
 {
-    if (camera.CalculateRenderingPath() == kRenderPathPrePass)
+    if (ActualRenderingPath(camera) == kRenderPathPrePass)
         return true;
     if (MultisampledBackBuffer())
         return false;
@@ -127,6 +140,78 @@ bool NeedsBackBufferCopy(Camera& camera, bool wantsFilterTexture, RenderSurfaceH
     if (MultisampledBackBuffer())
         return true;
     return camera.GetClearFlags() != kCameraClearSkybox && camera.GetClearFlags() != kCameraClearSolidColor;
+}
+// One depth texture of the camera's pixel size, drawn with the shader's "RenderType" subshaders
+// and published as the global texture `property`.
+void RenderDepthTexture(Camera& camera, CullResults& results, RenderTexture*& texture, Shader& shader, int format,
+                        const ColorRGBAf& clearColor, const char* property)
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    if (pool == nullptr)
+        return;
+    if (texture != nullptr)
+        pool->Release(texture);
+    const Rectf rect = camera.GetPixelRect();
+    texture = pool->GetTempBuffer((int)std::lround(rect.width), (int)std::lround(rect.height), 1, format, 0,
+                                  kTempBufferLinear, 1);
+    if (texture == nullptr)
+        return;
+    RenderTexture::SetActive(texture);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(7, clearColor, 1.0f, 0);
+    camera.SetupRender(0);
+    RenderVisibleNodesWithReplacement(camera, results, &shader, "RenderType");
+    device.SetWorldScaleFlags(0, false);
+    if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
+        global->SetTexture(FastPropertyName(property), texture);
+}
+
+Shader* SupportedShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+// The depth textures the camera's depth texture mode asks for, before the camera draws.
+void RenderDepthTextures(Camera& camera, CullResults& results)
+{
+    static const int s_SoftParticles = GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    ShaderKeywordSet& keywords = GetEnabledShaderKeywords();
+    keywords.Disable(s_SoftParticles);
+    int mode = camera.GetDepthTextureMode();
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool soft = quality != nullptr && quality->GetCurrent().softParticles;
+    // The deferred path is not available, so the camera's own mode holds. The OpenGL ES 2.0
+    // device's shader level is 20.
+    if (mode == 0 || !RenderTexture::IsEnabled() || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if (soft && (mode & 1) != 0)
+        keywords.Enable(s_SoftParticles);
+    if (!camera.IsValidToRender())
+        return;
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    if ((mode & 1) != 0)
+        if (Shader* shader = SupportedShader("Hidden/Camera-DepthTexture"))
+            RenderDepthTexture(camera, results, loop.depthTexture, *shader, kRTFormatDepth, ColorRGBAf(1, 1, 1, 1),
+                               "_CameraDepthTexture");
+    if ((mode & 2) != 0)
+        if (Shader* shader = SupportedShader("Hidden/Camera-DepthNormalTexture"))
+            RenderDepthTexture(camera, results, loop.depthNormalsTexture, *shader, kRTFormatARGB32,
+                               ColorRGBAf(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture");
+    // The OpenGL ES device loses its target to the depth textures: the camera's comes back.
+    RenderTexture::SetActive(camera.GetCurrentTargetTexture());
+}
+
+void ReleaseDepthTextures(CameraRenderLoop& loop)
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    for (RenderTexture** texture : {&loop.depthTexture, &loop.depthNormalsTexture})
+    {
+        if (*texture != nullptr && pool != nullptr)
+            pool->Release(*texture);
+        *texture = nullptr;
+    }
 }
 }  // namespace
 
@@ -166,6 +251,7 @@ void Camera::Render(CullResults& cullResults, int flags)
     if (manager != nullptr)
         manager->SetCurrentCamera(this);
 
+    RenderDepthTextures(*this, cullResults);
     SetupRender(flags | 4);
     const bool messages = (flags & 32) == 0;
     MessageData data;
@@ -188,6 +274,7 @@ void Camera::Render(CullResults& cullResults, int flags)
 
     m_IntermediateRenderers.Clear(0);
     GetRenderLoop().ReleaseTemporaryTextures();
+    ReleaseDepthTextures(GetRenderLoop());
 }
 
 RenderSurfaceHandle Camera::FirstTargetColorSurface() const

@@ -16,6 +16,7 @@
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/tests/TestFrames.h"
 #include "render/camera/CullResults.h"
+#include "graphics/textures/RenderTexture.h"
 #include "render/imagefilters/ImageFilters.h"
 #include "render/lights/Light.h"
 #include "render/lights/RenderSettings.h"
@@ -437,4 +438,78 @@ TEST_F(DrawTest, EqualNeighboursDrawAsOneDynamicBatch)
     const TestFrame two = Shot("draw_batched_two_materials");
     EXPECT_TRUE(RGBNear(two.At(32, 52), 0, 255, 0, 0)) << PixelText(two.At(32, 52));
     EXPECT_TRUE(RGBNear(two.At(52, 32), 255, 0, 0, 0)) << PixelText(two.At(52, 32));
+}
+
+// A camera asking for both depth textures draws them before itself with the "RenderType"
+// subshaders of the built-in depth shaders: inside its render the depth-normals texture holds the
+// opaque quad (a normal towards the camera, a small depth) over its clear; both go back to the
+// pool after the render.
+TEST_F(DrawTest, DepthTexturesAreDrawnBeforeTheCamera)
+{
+    Shader* lit = LoadTestShader("Lit.shader");
+    m_Assets.push_back(lit);
+    Material* white = Material::CreateMaterial(lit, 0);
+    m_Assets.push_back(white);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    for (const char* file : {"CameraDepthTexture.shader", "CameraDepthNormalTexture.shader"})
+    {
+        Shader* shader = LoadDataShader(file);
+        m_Assets.push_back(shader);
+        mapper->AddShader(shader, shader->GetName());
+    }
+    SetManagerAt(kScriptMapperManager, mapper);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kScriptMapperManager, nullptr); }
+    } unset;
+
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    camera->SetDepthTextureMode(3);
+    // A quad whose front (clockwise from the camera) faces it: the depth shaders cull back faces.
+    Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(front);
+    const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+    const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    front->SetVertices(v, 4);
+    front->SetNormals(n, 4);
+    const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
+    front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    front->RecalculateBounds();
+    MeshRenderer* quad = MakeQuad("quad", Vector3f(0, 0, 5), 1.0f, white);
+    static_cast<MeshFilter*>(FindComponentOfClass(quad->GetGameObject(), MeshFilter::kClassID))
+        ->SetSharedMesh(PPtr<Mesh>(front));
+
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    TestFrame normals;
+    bool hadDepth = false;
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        if (message != "OnPostRender")
+            return;
+        CameraRenderLoop& loop = camera->GetRenderLoop();
+        hadDepth = loop.depthTexture != nullptr;
+        if (loop.depthNormalsTexture == nullptr)
+            return;
+        RenderTexture* active = RenderTexture::GetActive();
+        RenderTexture::SetActive(loop.depthNormalsTexture);
+        normals = Shot("draw_depth_normals");
+        RenderTexture::SetActive(active);
+    };
+    ConsoleCapture console;
+    Frame();
+    EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+    EXPECT_TRUE(hadDepth);
+    ASSERT_FALSE(normals.rgba.empty());
+    const unsigned char* centre = normals.At(32, 32);
+    EXPECT_TRUE(std::abs(centre[0] - 128) <= 1 && std::abs(centre[1] - 128) <= 1 && centre[2] < 8) << PixelText(centre);
+    EXPECT_TRUE(RGBNear(normals.At(1, 1), 128, 128, 255, 1)) << PixelText(normals.At(1, 1));
+    EXPECT_EQ(nullptr, camera->GetRenderLoop().depthTexture);
+    EXPECT_EQ(nullptr, camera->GetRenderLoop().depthNormalsTexture);
+    // The camera's own picture is unchanged by them.
+    const TestFrame screen = Shot("draw_depth_camera");
+    EXPECT_TRUE(RGBNear(screen.At(1, 1), 0, 0, 255, 0)) << PixelText(screen.At(1, 1));
 }

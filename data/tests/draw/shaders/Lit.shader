@@ -7,6 +7,7 @@ Shader "Tests/Lit" {
         _Color ("Color", Color) = (1,1,1,1)
     }
     SubShader {
+        Tags { "RenderType" = "Opaque" }
         Pass {
             Tags { "LightMode" = "ForwardBase" }
             Cull Off
