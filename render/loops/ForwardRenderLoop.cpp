@@ -288,9 +288,7 @@ struct ForwardDrawState
         if (std::fabs(inverseScale - o.inverseScale) >= 1e-6f || std::fabs(lodFade - o.lodFade) >= 0.0625f)
             return false;
         return receivesShadows == o.receivesShadows && lightmapIndex == o.lightmapIndex &&
-               lightmapScaleOffset.x == o.lightmapScaleOffset.x && lightmapScaleOffset.y == o.lightmapScaleOffset.y &&
-               lightmapScaleOffset.z == o.lightmapScaleOffset.z && lightmapScaleOffset.w == o.lightmapScaleOffset.w &&
-               propertyBlockHash == o.propertyBlockHash;
+               lightmapScaleOffset == o.lightmapScaleOffset && propertyBlockHash == o.propertyBlockHash;
     }
 };
 }  // namespace

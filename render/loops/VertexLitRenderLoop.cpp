@@ -84,9 +84,8 @@ struct VertexLitDrawState
                 return false;
         return subShader == o.subShader && passIndex == o.passIndex &&
                std::fabs(inverseScale - o.inverseScale) < 1e-6f && std::fabs(lodFade - o.lodFade) < 0.0625f &&
-               lightmapIndex == o.lightmapIndex && lightmapScaleOffset.x == o.lightmapScaleOffset.x &&
-               lightmapScaleOffset.y == o.lightmapScaleOffset.y && lightmapScaleOffset.z == o.lightmapScaleOffset.z &&
-               lightmapScaleOffset.w == o.lightmapScaleOffset.w && propertyBlockHash == o.propertyBlockHash;
+               lightmapIndex == o.lightmapIndex && lightmapScaleOffset == o.lightmapScaleOffset &&
+               propertyBlockHash == o.propertyBlockHash;
     }
 };
 }  // namespace

@@ -71,7 +71,23 @@ void MeshRenderer::InitializeClass()
     hooks.drawMeshRaw = [](VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subsetIndex) {
         DrawMeshRaw(vbo, mesh, channels, subsetIndex);
     };
-    BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshBatch);
+    BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshRendererBatch);
+}
+
+void MeshRenderer::RenderMeshRendererBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels)
+{
+    // Another renderer class of the mesh kind has no mesh to batch: such a run draws one by one.
+    for (int i = 0; i < count; ++i)
+        if (dynamic_cast<MeshRenderer*>(instances[i].renderer) == nullptr)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                GetGfxDevice().SetWorldMatrixAndType(instances[k].xform, instances[k].xformType);
+                instances[k].renderer->Render(instances[k].subsetIndex, channels);
+            }
+            return;
+        }
+    RenderMeshBatch(instances, count, channels);
 }
 
 void MeshRenderer::OnTransformChanged(int flags)

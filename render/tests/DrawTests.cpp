@@ -28,29 +28,31 @@
 
 namespace
 {
-Shader* LoadTestShader(const char* file)
+// A shader from the text file at folder/file.
+Shader* LoadShaderFile(const std::string& folder, const char* file)
 {
-    std::ifstream in(std::string(QUARN_DRAW_TEST_DATA "/shaders/") + file, std::ios::binary);
+    std::ifstream in(folder + "/" + file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
     EXPECT_TRUE(shader->SetScriptText(text.str().c_str())) << file;
     return shader;
+}
+
+// The test shaders (data/tests/draw/shaders) and the engine's own (data/shaders).
+Shader* LoadTestShader(const char* file)
+{
+    return LoadShaderFile(QUARN_DRAW_TEST_DATA "/shaders", file);
+}
+
+Shader* LoadDataShader(const char* file)
+{
+    return LoadShaderFile(QUARN_DATA_DIR "/shaders", file);
 }
 
 bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)
 {
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
-
-Shader* LoadDataShader(const char* file)
-{
-    std::ifstream in(std::string(QUARN_DATA_DIR "/shaders/") + file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-    EXPECT_TRUE(shader->SetScriptText(text.str().c_str())) << file;
-    return shader;
 }
 
 // What the test filters did: the components in the order their filters ran, and the material
