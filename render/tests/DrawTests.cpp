@@ -112,6 +112,15 @@ protected:
         m_Context.Destroy();
     }
 
+    // A white material of the lit test shader.
+    Material* LitWhite()
+    {
+        Shader* lit = LoadTestShader("Lit.shader");
+        m_Assets.push_back(lit);
+        Material* white = Material::CreateMaterial(lit, 0);
+        m_Assets.push_back(white);
+        return white;
+    }
     Material* Colour(const ColorRGBAf& colour, int queue)
     {
         Material* material = Material::CreateMaterial(m_Unlit, 0);
@@ -334,10 +343,7 @@ TEST_F(DrawTest, ImageFiltersRunInComponentOrderAfterTheCamera)
 // pass lights A brighter than B.
 TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
 {
-    Shader* lit = LoadTestShader("Lit.shader");
-    m_Assets.push_back(lit);
-    Material* white = Material::CreateMaterial(lit, 0);
-    m_Assets.push_back(white);
+    Material* white = LitWhite();
     RenderSettings* settings =
         static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     settings->ResetDefaults();
@@ -448,10 +454,7 @@ TEST_F(DrawTest, EqualNeighboursDrawAsOneDynamicBatch)
 // pool after the render.
 TEST_F(DrawTest, DepthTexturesAreDrawnBeforeTheCamera)
 {
-    Shader* lit = LoadTestShader("Lit.shader");
-    m_Assets.push_back(lit);
-    Material* white = Material::CreateMaterial(lit, 0);
-    m_Assets.push_back(white);
+    Material* white = LitWhite();
     ScriptMapper* mapper =
         static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Assets.push_back(mapper);
