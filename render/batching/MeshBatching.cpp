@@ -147,7 +147,7 @@ void RenderMeshBatch(const BatchInstance* r, int n, const ChannelAssigns& channe
                                             (int)g.indexCount);
                 }
                 device.EndDynamicBatching(*vbo, r[i].xform, r[i].xformType);
-                device.InsertCPUFence();
+                mesh->SetCPUFence(device.InsertCPUFence());
                 drawn = true;
             }
         }
@@ -186,7 +186,7 @@ void RenderMeshBatch(const BatchInstance* r, int n, const ChannelAssigns& channe
                 gGraphicsCaps.hasTangentBatchingRestriction && (wanted & (1u << kShaderChannelTangent)) != 0;
             if (j - i >= 2 && !tangentRestricted)
             {
-                device.GetNextCPUFence();
+                const UInt32 fence = device.GetNextCPUFence();
                 device.BeginDynamicBatchingCopy(channels, mask, vertices, estimate, (PrimitiveType)topology);
                 for (int k = i; k < j; ++k)
                 {
@@ -194,6 +194,7 @@ void RenderMeshBatch(const BatchInstance* r, int n, const ChannelAssigns& channe
                     if (!m)
                         continue;
                     const SubMesh& g = GetSubMeshClamped(*m, r[k].subsetIndex);
+                    m->SetCPUFence(fence);
                     const VertexData data = m->GetVertexBufferData(mask);
                     const IndexBufferData indices = m->GetIndexBufferData();
                     const UInt8* sources[kShaderChannelCount];

@@ -204,9 +204,13 @@ public:
     Rectf GetRenderRectangle();
     bool IsRendering() const { return m_IsRendering; }
     int GetTransparencySortMode() const { return m_SortMode; }
+    // Bit 0 a depth texture ("_CameraDepthTexture"), bit 1 a depth-normals texture.
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     CameraRenderLoop& GetRenderLoop();
+    // The first target colour surface: the back buffer's while no target buffers are set.
+    RenderSurfaceHandle FirstTargetColorSurface() const;
 
 private:
     void MarkProjectionDirty() { m_DirtyProjection = m_DirtyWorldToClip = true; }

@@ -7,14 +7,23 @@
 #include "core/Transform.h"
 #include "foundation/Log.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
+#include "gfx/material/PropertySheet.h"
+#include "gfx/shader/FastPropertyName.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
+#include "gfx/shader/ShaderKeywords.h"
 #include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/TempRenderTexturePool.h"
 #include "player/PlayerSettings.h"
+#include "player/QualitySettings.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/CullResults.h"
+#include "render/imagefilters/ImageFilters.h"
 #include "render/lights/RenderSettings.h"
 #include "render/loops/RenderLoop.h"
 #include "render/loops/Skybox.h"
@@ -70,6 +79,140 @@ Transform* TransformOf(Camera& camera)
     GameObject* go = camera.GetGameObjectPtr();
     return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
 }
+
+// The path the camera renders with: the deferred path is not available and renders forward.
+int ActualRenderingPath(const Camera& camera)
+{
+    const int path = camera.CalculateRenderingPath();
+    return path == kRenderPathPrePass ? kRenderPathForward : path;
+}
+
+int QualityAntiAliasing()
+{
+    QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+}
+
+bool MultisampledBackBuffer()
+{
+    return gGraphicsCaps.hasMultiSample && QualityAntiAliasing() > 1;
+}
+
+// HDR buffers: asked for, their format renders on this device, and no multisampling in the way
+// (the deferred path resolves its own).
+bool IsHDREnabled(Camera& camera)
+{
+    if (!camera.GetHDR())
+        return false;
+    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
+    if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
+        return false;
+    return QualityAntiAliasing() == 0 || ActualRenderingPath(camera) == kRenderPathPrePass;
+}
+
+int GetTargetAntiAliasing(Camera& camera)
+{
+    RenderTexture* target = camera.GetTargetTexture();
+    if (target != nullptr && gGraphicsCaps.hasMultiSample && ActualRenderingPath(camera) != kRenderPathPrePass)
+        return target->GetAntiAliasing();
+    return 1;
+}
+
+// Whether the camera renders into the filters' intermediate texture even without a final filter.
+bool WantsFilterTexture(Camera& camera)
+{
+    if (ActualRenderingPath(camera) == kRenderPathPrePass)
+        return true;
+    if (MultisampledBackBuffer())
+        return false;
+    return GetCameraImageFilters(camera).HasOpaqueFilters();
+}
+
+// Whether the back buffer's contents must be copied into the filters' input (the camera draws
+// straight into the back buffer and keeps what is there).
+// firstColor is the camera's first target colour surface (the back buffer's without target buffers).
+bool NeedsBackBufferCopy(Camera& camera, bool wantsFilterTexture, RenderSurfaceHandle firstColor)
+{
+    if (wantsFilterTexture || camera.GetTargetTexture() != nullptr)
+        return false;
+    if (!firstColor.IsValid() || firstColor != GetGfxDevice().GetBackBufferColorSurface())
+        return false;
+    if (MultisampledBackBuffer())
+        return true;
+    return camera.GetClearFlags() != kCameraClearSkybox && camera.GetClearFlags() != kCameraClearSolidColor;
+}
+// One depth texture of the camera's pixel size, drawn with the shader's "RenderType" subshaders
+// and published as the global texture `property`.
+void RenderDepthTexture(Camera& camera, CullResults& results, RenderTexture*& texture, Shader& shader, int format,
+                        const ColorRGBAf& clearColor, const char* property)
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    if (pool == nullptr)
+        return;
+    if (texture != nullptr)
+        pool->Release(texture);
+    const Rectf rect = camera.GetPixelRect();
+    texture = pool->GetTempBuffer((int)std::lround(rect.width), (int)std::lround(rect.height), 1, format, 0,
+                                  kTempBufferLinear, 1);
+    if (texture == nullptr)
+        return;
+    RenderTexture::SetActive(texture);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(7, clearColor, 1.0f, 0);
+    camera.SetupRender(0);
+    RenderVisibleNodesWithReplacement(camera, results, &shader, "RenderType");
+    device.SetWorldScaleFlags(0, false);
+    if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
+        global->SetTexture(FastPropertyName(property), texture);
+}
+
+Shader* SupportedShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
+
+// The depth textures the camera's depth texture mode asks for, before the camera draws.
+void RenderDepthTextures(Camera& camera, CullResults& results)
+{
+    static const int s_SoftParticles = GetShaderKeywordIndex("SOFTPARTICLES_ON");
+    ShaderKeywordSet& keywords = GetEnabledShaderKeywords();
+    keywords.Disable(s_SoftParticles);
+    int mode = camera.GetDepthTextureMode();
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const bool soft = quality != nullptr && quality->GetCurrent().softParticles;
+    // The deferred path is not available, so the camera's own mode holds. The OpenGL ES 2.0
+    // device's shader level is 20.
+    if (mode == 0 || !RenderTexture::IsEnabled() || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
+        return;
+    if (soft && (mode & 1) != 0)
+        keywords.Enable(s_SoftParticles);
+    if (!camera.IsValidToRender())
+        return;
+    CameraRenderLoop& loop = camera.GetRenderLoop();
+    if ((mode & 1) != 0)
+        if (Shader* shader = SupportedShader("Hidden/Camera-DepthTexture"))
+            RenderDepthTexture(camera, results, loop.depthTexture, *shader, kRTFormatDepth, ColorRGBAf(1, 1, 1, 1),
+                               "_CameraDepthTexture");
+    if ((mode & 2) != 0)
+        if (Shader* shader = SupportedShader("Hidden/Camera-DepthNormalTexture"))
+            RenderDepthTexture(camera, results, loop.depthNormalsTexture, *shader, kRTFormatARGB32,
+                               ColorRGBAf(0.5f, 0.5f, 1, 1), "_CameraDepthNormalsTexture");
+    // The OpenGL ES device loses its target to the depth textures: the camera's comes back.
+    RenderTexture::SetActive(camera.GetCurrentTargetTexture());
+}
+
+void ReleaseDepthTextures(CameraRenderLoop& loop)
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    for (RenderTexture** texture : {&loop.depthTexture, &loop.depthNormalsTexture})
+    {
+        if (*texture != nullptr && pool != nullptr)
+            pool->Release(*texture);
+        *texture = nullptr;
+    }
+}
 }  // namespace
 
 CameraRenderLoop& Camera::GetRenderLoop()
@@ -108,6 +251,7 @@ void Camera::Render(CullResults& cullResults, int flags)
     if (manager != nullptr)
         manager->SetCurrentCamera(this);
 
+    RenderDepthTextures(*this, cullResults);
     SetupRender(flags | 4);
     const bool messages = (flags & 32) == 0;
     MessageData data;
@@ -130,13 +274,33 @@ void Camera::Render(CullResults& cullResults, int flags)
 
     m_IntermediateRenderers.Clear(0);
     GetRenderLoop().ReleaseTemporaryTextures();
+    ReleaseDepthTextures(GetRenderLoop());
+}
+
+RenderSurfaceHandle Camera::FirstTargetColorSurface() const
+{
+    if (m_TargetColorBufferCount > 0 && m_TargetColorBuffer[0].IsValid())
+        return m_TargetColorBuffer[0];
+    return GetGfxDevice().GetBackBufferColorSurface();
 }
 
 void Camera::SetupRender(int flags)
 {
     GfxDevice& device = GetGfxDevice();
-    // Image filters and HDR buffers join here; without them the camera draws into its target.
-    m_CurrentTargetTexture = GetTargetTexture();
+    m_UsingHDR = IsHDREnabled(*this);
+    const bool wantsFilterTexture = WantsFilterTexture(*this);
+    ImageFilters& filters = GetCameraImageFilters(*this);
+    if ((flags & 4) != 0)
+        filters.Prepare(wantsFilterTexture, m_UsingHDR, GetTargetAntiAliasing(*this));
+    // With filters (or an intermediate texture) the camera draws into the filters' texture, unless
+    // it draws straight into the back buffer whose contents the filters then copy.
+    m_CurrentTargetTexture = nullptr;
+    if (!NeedsBackBufferCopy(*this, wantsFilterTexture, FirstTargetColorSurface()))
+    {
+        m_CurrentTargetTexture = (flags & 16) != 0 ? filters.GetResultTexture() : filters.GetSourceTexture();
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
     CameraManager* manager = GetCameraManagerPtr();
     const RectInt pixelRect = RoundRectToPixels(GetScreenViewportRect(false));
     if (manager != nullptr)
@@ -258,7 +422,26 @@ void Camera::RenderSkybox()
 
 void Camera::RenderImageFilters(RenderTexture* target, bool afterOpaque)
 {
-    // The image filters join through their hook; without it there is nothing to run.
-    if (ImageFilterHooks& hooks = GetImageFilterHooks(); hooks.renderImageFilters != nullptr)
-        hooks.renderImageFilters(*this, target, afterOpaque);
+    ImageFilters& filters = GetCameraImageFilters(*this);
+    const bool wantsFilterTexture = WantsFilterTexture(*this);
+    const bool needsCopy = NeedsBackBufferCopy(*this, wantsFilterTexture, FirstTargetColorSurface());
+    if (filters.HasOpaqueFilters() || filters.HasFinalFilters())
+    {
+        if (needsCopy)
+        {
+            // The camera drew into the back buffer: its pixels become the chain's input.
+            RenderTexture* input =
+                afterOpaque ? filters.GetSourceTexture() : filters.GetRenderTarget(wantsFilterTexture, true);
+            if (input != nullptr)
+            {
+                const RectInt rect = RoundRectToPixels(GetScreenViewportRect(false));
+                input->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+                SetVerticalFlipSign(input, -1.0f);
+            }
+        }
+    }
+    filters.Run(target, wantsFilterTexture, afterOpaque, needsCopy, m_UsingHDR);
+    // The transparent pass draws into what the after-opaque filters wrote.
+    if (afterOpaque && !needsCopy)
+        m_CurrentTargetTexture = filters.GetRenderTarget(wantsFilterTexture, false);
 }

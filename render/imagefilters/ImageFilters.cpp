@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "core/GameObject.h"
 #include "foundation/Log.h"
@@ -16,6 +15,7 @@
 #include "player/PlayerSettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "render/loops/RenderLoop.h"
 
 namespace
 {
@@ -49,11 +49,6 @@ bool IsLinear()
 bool IsFlipped(const RenderTexture* texture)
 {
     return texture->GetTexelSizeY() < 0.0f;
-}
-
-void SetVerticalFlipSign(RenderTexture* texture, float sign)
-{
-    texture->SetTexelSize(texture->GetTexelSizeX(), std::fabs(texture->GetTexelSizeY()) * (sign < 0 ? -1.0f : 1.0f));
 }
 
 int ComponentIndex(Component* component)
@@ -113,12 +108,12 @@ Matrix4x4f FullScreenOrtho()
     return m;
 }
 
-std::unordered_map<const Camera*, ImageFilters>& CameraFilters()
-{
-    static std::unordered_map<const Camera*, ImageFilters> map;
-    return map;
-}
 }  // namespace
+
+void SetVerticalFlipSign(RenderTexture* texture, float sign)
+{
+    texture->SetTexelSize(texture->GetTexelSizeX(), std::fabs(texture->GetTexelSizeY()) * (sign < 0 ? -1.0f : 1.0f));
+}
 
 ImageFilters::~ImageFilters()
 {
@@ -201,8 +196,10 @@ void GetTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, Rende
     GfxDevice& device = GetGfxDevice();
     if (!texture)
     {
-        color = device.GetActiveRenderColorSurface(0);
-        depth = device.GetActiveRenderDepthSurface();
+        // No texture is the screen. The active surfaces would be the chain's own input while a
+        // filter writes the camera's final image.
+        color = device.GetBackBufferColorSurface();
+        depth = device.GetBackBufferDepthSurface();
         return;
     }
     if (!texture->IsCreated())
@@ -404,13 +401,7 @@ void BlitCopy(RenderTexture* source, RenderTexture* destination)
 
 ImageFilters& GetCameraImageFilters(const Camera& camera)
 {
-    return CameraFilters()[&camera];
-}
-
-ImageFilters* FindCameraImageFilters(const Camera& camera)
-{
-    auto it = CameraFilters().find(&camera);
-    return it == CameraFilters().end() ? nullptr : &it->second;
+    return const_cast<Camera&>(camera).GetRenderLoop().imageFilters;
 }
 
 void AddCameraImageFilter(const Camera& camera, const ImageFilter& filter)
@@ -420,11 +411,5 @@ void AddCameraImageFilter(const Camera& camera, const ImageFilter& filter)
 
 void RemoveCameraImageFilter(const Camera& camera, const ImageFilter& filter)
 {
-    if (ImageFilters* filters = FindCameraImageFilters(camera))
-        filters->Remove(filter);
-}
-
-void ForgetCameraImageFilters(const Camera& camera)
-{
-    CameraFilters().erase(&camera);
+    GetCameraImageFilters(camera).Remove(filter);
 }

@@ -61,7 +61,7 @@ private:
 // A temporary render texture of the current camera's pixel size (depth format 2 with depth).
 RenderTexture* GetImageFilterTexture(bool withDepth, bool hdr, bool linear, int antiAliasing);
 
-// The surfaces to bind for texture (null: the active ones). While a filter runs and texture is the
+// The surfaces to bind for texture (null: the back buffer's). While a filter runs and texture is the
 // chain's destination of the chain source's size, the depth is the source's (the scene's depth).
 void GetTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, RenderSurfaceHandle& depth);
 
@@ -78,12 +78,13 @@ void BlitCopy(RenderTexture* source, RenderTexture* destination);
 
 class Camera;
 
-// The filter lists of each camera (made on first use). Camera::Render reads them (Prepare, Run,
-// GetRenderTarget); scripts with "OnRenderImage" add and remove their filters through
-// AddCameraImageFilter and RemoveCameraImageFilter. A camera going away calls
-// ForgetCameraImageFilters.
+// The filter lists of a camera, kept in its render loop state (they go with the camera).
+// Camera::Render reads them (Prepare, Run, GetRenderTarget); scripts with "OnRenderImage" add and
+// remove their filters through AddCameraImageFilter and RemoveCameraImageFilter.
 ImageFilters& GetCameraImageFilters(const Camera& camera);
-ImageFilters* FindCameraImageFilters(const Camera& camera);
 void AddCameraImageFilter(const Camera& camera, const ImageFilter& filter);
 void RemoveCameraImageFilter(const Camera& camera, const ImageFilter& filter);
-void ForgetCameraImageFilters(const Camera& camera);
+
+// Marks the texture's rows as running bottom to top (sign > 0) or top to bottom (sign < 0, a
+// copy of the back buffer): the sign of its vertical texel size, which Blit reads.
+void SetVerticalFlipSign(RenderTexture* texture, float sign);

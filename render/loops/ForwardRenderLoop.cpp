@@ -14,6 +14,7 @@
 #include "player/QualitySettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "render/batching/BatchRenderer.h"
 #include "render/camera/CullResults.h"
 #include "render/lights/Light.h"
 #include "render/lights/LightCulling.h"
@@ -240,13 +241,62 @@ void DrawObject(const RenderObject& object, const ChannelAssigns& channels)
     SetObjectMatrix(node.worldMatrix, node.transformType);
     node.renderer->Render(object.subsetIndex, channels);
 }
+
+// The state of the pass being collected; a pass with an equal state joins the batch without
+// setting anything up again.
+struct ForwardDrawState
+{
+    int rendererType = -1;
+    int transformType = -1;
+    float inverseScale = -1.0f;
+    float lodFade = -1.0f;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    int lightMode = 10;
+    int passIndex = -1;
+    const ObjectLightBlock* lightBlock = nullptr;
+    bool receivesShadows = false;
+    int lightmapIndex = -1;
+    Vector4f lightmapScaleOffset = Vector4f(0, 0, 0, 0);
+    uint32_t propertyBlockHash = 0;
+
+    bool Equals(const ForwardDrawState& o) const
+    {
+        if (this == &o)
+            return true;
+        if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
+            shader != o.shader)
+            return false;
+        if (lightBlock == nullptr || o.lightBlock == nullptr)
+            return false;
+        const ObjectLightBlock& a = *lightBlock;
+        const ObjectLightBlock& b = *o.lightBlock;
+        if (a.mainLight != b.mainLight || a.vertexLightCount != b.vertexLightCount ||
+            a.pixelLightCount != b.pixelLightCount)
+            return false;
+        const int lightCount = a.pixelLightCount + a.vertexLightCount;
+        for (int i = 0; i < lightCount; ++i)
+            if (a.GetLights()[i] != b.GetLights()[i])
+                return false;
+        if (std::memcmp(a.sh, b.sh, sizeof(a.sh)) != 0)
+            return false;
+        if (std::fabs(a.pixelFade - b.pixelFade) >= 1e-6f || std::fabs(a.vertexFade - b.vertexFade) >= 1e-6f)
+            return false;
+        if (subShader != o.subShader || lightMode != o.lightMode || passIndex != o.passIndex)
+            return false;
+        if (std::fabs(inverseScale - o.inverseScale) >= 1e-6f || std::fabs(lodFade - o.lodFade) >= 0.0625f)
+            return false;
+        return receivesShadows == o.receivesShadows && lightmapIndex == o.lightmapIndex &&
+               lightmapScaleOffset == o.lightmapScaleOffset && propertyBlockHash == o.propertyBlockHash;
+    }
+};
 }  // namespace
 
 void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque, bool afterDeferred,
                        RenderTexture* screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
                        bool clearsCamera)
 {
-    (void)afterDeferred;
     (void)screenShadowMap;
     ForwardPreparation prep;
     PrepareForwardLoop(context, objects, isOpaque, activeLights, prep);
@@ -276,27 +326,69 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
     Matrix4x4f identity;
     identity.SetIdentity();
 
+    // Shadow maps are not rendered yet: nothing receives shadows and no light casts a main shadow.
+    const bool receivesShadows = false;
+    const bool mainShadowLight = false;
+    BatchRenderer batch;
+    ForwardDrawState state;
+    const ChannelAssigns* pass = nullptr;
     for (const ForwardPassEntry& entry : prep.passes)
     {
         const RenderObject& object = objects[entry.objectIndex];
         const ForwardObjectRecord& record = prep.records[entry.objectIndex];
         const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(prep.lightData.data() + record.lightOffset);
-        BaseRenderer* renderer = object.visibleNode->renderer;
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer* renderer = node.renderer;
         if (object.queue > currentQueue)
         {
+            batch.Flush();
             if (!context.noRenderables)
                 InvokeRenderables(cursor, renderables, object.queue, true, results);
             currentQueue = object.queue;
         }
         const int passIndex = (int)(entry.flags & 0xff);
         const int lightMode = (int)((entry.flags >> 8) & 0xff);
+        const bool staticBatched = object.staticBatchIndex != 0;
+
+        ForwardDrawState next;
+        next.rendererType = renderer->GetRendererType();
+        next.transformType = node.transformType;
+        next.inverseScale = record.inverseScale;
+        next.lodFade = record.lodFade;
+        next.material = object.material;
+        next.shader = object.shader;
+        next.subShader = record.subShader;
+        next.lightMode = lightMode;
+        next.passIndex = passIndex;
+        next.lightBlock = &block;
+        next.receivesShadows = receivesShadows;
+        next.lightmapIndex = object.lightmapIndex;
+        next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
+        next.propertyBlockHash = renderer->GetPropertyBlockHash();
+
+        // Multi-pass objects and the deferred loop's left-overs draw on their own.
+        const bool ownDraw = !staticBatched && ((entry.flags & kForwardPassMulti) != 0 || afterDeferred);
+        const bool castsMainShadow = !staticBatched && mainShadowLight && renderer->GetCastShadows();
+        bool setup;
+        if (lightMode != kLightModeForwardAdd && next.Equals(state))
+        {
+            if (ownDraw || castsMainShadow)
+                batch.Flush();
+            setup = false;
+        }
+        else
+        {
+            batch.Flush();
+            state = next;
+            setup = true;
+        }
         if (settings != nullptr)
             settings->SetupAmbient();
         SetObjectScaleAndLODFade(record.lodFade, record.inverseScale);
-        const Vector4f scaleOffset = object.staticBatchIndex != 0 ? noScaleOffset : renderer->GetLightmapTilingOffset();
 
         if (lightMode == kLightModeForwardAdd)
         {
+            // Once per additional pixel light, straight to the renderer.
             const CulledLight* const* lights = block.GetLights();
             for (int k = 0; k < block.pixelLightCount; ++k)
             {
@@ -305,38 +397,44 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
                 if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
                     DrawObject(object, *channels);
             }
+            // The next entry sets its pass up again.
+            state = ForwardDrawState();
             continue;
         }
-        switch (lightMode)
+        if (setup)
         {
-        case kLightModeForwardBase:
-            device.SetWorldMatrix(identity);
-            SetupForwardBaseLights(block);
-            SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, false);
-            break;
-        case kLightModeVertex:
-        case kLightModeVertexLM:
-        case kLightModeVertexLMRGBM:
-            device.SetWorldMatrix(identity);
-            SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, true);
-            SetupVertexLights(block.vertexLightCount, block.GetVertexLights());
-            break;
-        default:
-        {
-            device.DisableLights(0);
-            const float zero[kLightProbeCoefficientCount] = {};
-            SetSHConstants(zero, device.GetBuiltinParamValues());
-            SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, false);
-            break;
+            switch (lightMode)
+            {
+            case kLightModeForwardBase:
+                device.SetWorldMatrix(identity);
+                SetupForwardBaseLights(block);
+                SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
+                break;
+            case kLightModeVertex:
+            case kLightModeVertexLM:
+            case kLightModeVertexLMRGBM:
+                device.SetWorldMatrix(identity);
+                SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, true);
+                SetupVertexLights(block.vertexLightCount, block.GetVertexLights());
+                break;
+            default:
+            {
+                device.DisableLights(0);
+                const float zero[kLightProbeCoefficientCount] = {};
+                SetSHConstants(zero, device.GetBuiltinParamValues());
+                SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
+                break;
+            }
+            }
+            pass = object.material->SetPassWithShader(passIndex, object.shader, record.subShader);
         }
-        }
-        // Each object draws on its own until the batcher joins equal neighbours.
-        if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
-            DrawObject(object, *channels);
+        if (pass != nullptr)
+            batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType);
         if (lightMode == kLightModeForwardBase)
             SetNoShadowsKeywords();
     }
 
+    batch.Flush();
     SetNoShadowsKeywords();
     if (scissorWasOn)
         device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);

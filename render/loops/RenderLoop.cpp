@@ -1,6 +1,8 @@
 #include "render/loops/RenderLoop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
@@ -13,6 +15,7 @@
 #include "render/camera/CullResults.h"
 #include "render/loops/ForwardRenderLoop.h"
 #include "render/loops/VertexLitRenderLoop.h"
+#include "render/lights/RenderSettings.h"
 #include "render/renderers/BaseRenderer.h"
 
 CameraRenderLoop::CameraRenderLoop(Camera& owner)
@@ -57,12 +60,6 @@ CameraRenderLoop* CreateCameraRenderLoop(Camera& camera)
 void DestroyCameraRenderLoop(CameraRenderLoop* loop)
 {
     delete loop;
-}
-
-ImageFilterHooks& GetImageFilterHooks()
-{
-    static ImageFilterHooks s_Hooks;
-    return s_Hooks;
 }
 
 void SetObjectScaleAndLODFade(float fade, float inverseScale)
@@ -202,4 +199,76 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
+}
+
+void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Shader* shader, const char* tag)
+{
+    Glimmer::RuntimeShader* replacement = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
+    if (replacement == nullptr)
+        return;
+    const bool tagged = tag != nullptr && tag[0] != 0;
+    const int tagID = tagged ? Glimmer::GetShaderTagID(tag) : 0;
+    struct ReplacementObject
+    {
+        float depth;
+        int subShader;
+        Material* material;
+        VisibleNode* node;
+        int materialIndex;
+        int sorting;
+    };
+    std::vector<ReplacementObject> objects;
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    for (VisibleNode& node : results.nodes)
+    {
+        BaseRenderer* renderer = node.renderer;
+        const Vector3f c = node.worldAABB.GetCenter();
+        const float depth = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        {
+            Material* material = renderer->GetMaterial(i).Dereference();
+            if (material == nullptr)
+                material = Material::GetDefaultMaterial();
+            int subShader = 0;
+            if (tagged)
+            {
+                Glimmer::RuntimeShader* own =
+                    material->GetShader() != nullptr ? material->GetShader()->GetShaderLabShader() : nullptr;
+                const int value = own != nullptr ? own->GetTag(tagID, true) : -1;
+                if (value < 0)
+                    continue;
+                subShader = shader->GetSubShaderWithTagValue(tagID, value);
+                if (subShader < 0)
+                    continue;
+            }
+            objects.push_back({depth, subShader, material, &node, i, renderer->GetSortingWord()});
+        }
+    }
+    auto layer = [](int sorting) { return (int16_t)(sorting & 0xffff); };
+    auto order = [](int sorting) { return (int16_t)((uint32_t)sorting >> 16); };
+    std::stable_sort(objects.begin(), objects.end(), [&](const ReplacementObject& a, const ReplacementObject& b) {
+        if (layer(a.sorting) != layer(b.sorting))
+            return layer(a.sorting) < layer(b.sorting);
+        if (order(a.sorting) != order(b.sorting))
+            return order(a.sorting) < order(b.sorting);
+        if (a.subShader != b.subShader)
+            return a.subShader < b.subShader;
+        return a.depth > b.depth;
+    });
+
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewMatrix(view);
+    for (const ReplacementObject& object : objects)
+    {
+        device.SetInverseScale(1.0f);
+        const int passCount = replacement->GetSubShader(object.subShader).GetPassCount();
+        for (int p = 0; p < passCount; ++p)
+        {
+            const ChannelAssigns* channels = object.material->SetPassWithShader(p, shader, object.subShader);
+            if (channels == nullptr)
+                continue;
+            SetObjectMatrix(object.node->worldMatrix, object.node->transformType);
+            object.node->renderer->Render(object.node->renderer->GetSubsetIndex(object.materialIndex), *channels);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Rect.h"
 #include "foundation/math/Vector3.h"
+#include "render/imagefilters/ImageFilters.h"
 
 class Camera;
 class CullResults;
@@ -68,6 +69,11 @@ struct CameraRenderLoop
     RenderObjectList transparentObjects;
     RenderTexture* temporaryTextures[8] = {};
     int temporaryTextureCount = 0;
+    // The camera's image filters ("OnRenderImage" scripts) and their textures of one render.
+    ImageFilters imageFilters;
+    // The depth and depth-normals textures of one render (temporary textures).
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
 };
 
 CameraRenderLoop* CreateCameraRenderLoop(Camera& camera);
@@ -76,6 +82,12 @@ void DestroyCameraRenderLoop(CameraRenderLoop* loop);
 // Builds the render objects of the cull, splits them at queue 2500 and runs the passes of the
 // render path: opaque (which clears the camera), skybox, the after-opaque image filters, transparent.
 void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& cullResults, bool noRenderables);
+
+// Draws the visible nodes of the results with the replacement shader: each material's object
+// with the replacement subshader whose tag (by name; null or empty: none, subshader 0) has the
+// value of the material shader's active subshader, skipping objects without the tag or without a
+// matching subshader; every pass of that subshader, nearer objects first.
+void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Shader* shader, const char* tag);
 
 // Sorting layer, then sorting order, then render queue, each smaller first: -1, 0 or 1.
 int CompareSortingAndQueue(const RenderObject& a, const RenderObject& b);
@@ -86,10 +98,3 @@ void GetObjectLightIndices(const CullResults& results, const VisibleNode& node, 
 // is on unless the fade is exactly the no-fade value 0.999.
 void SetObjectScaleAndLODFade(float fade, float inverseScale);
 
-// Where the image filters join the camera's render; empty until filters are installed.
-struct ImageFilterHooks
-{
-    // Camera::RenderImageFilters (target texture, after-opaque).
-    void (*renderImageFilters)(Camera& camera, RenderTexture* target, bool afterOpaque) = nullptr;
-};
-ImageFilterHooks& GetImageFilterHooks();

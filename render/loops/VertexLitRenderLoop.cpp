@@ -1,6 +1,7 @@
 #include "render/loops/VertexLitRenderLoop.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
@@ -9,6 +10,7 @@
 #include "graphics/textures/LightmapSettings.h"
 #include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/Texture2D.h"
+#include "render/batching/BatchRenderer.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/CullResults.h"
@@ -48,6 +50,44 @@ bool IsLightmappedWithTexture(const RenderObject& object, const LightmapSettings
     return lightmaps != nullptr && object.lightmapIndex < lightmaps->GetLightmaps().size() &&
            lightmaps->GetLightmaps()[object.lightmapIndex].m_Lightmap.Dereference() != nullptr;
 }
+}  // namespace
+
+namespace
+{
+// The state of the pass being collected (compared with the next object's).
+struct VertexLitDrawState
+{
+    int rendererType = -1;
+    int transformType = -1;
+    const Material* material = nullptr;
+    const Shader* shader = nullptr;
+    const VertexLightBlock* lights = nullptr;
+    int subShader = -1;
+    int passIndex = -1;
+    float inverseScale = -1.0f;
+    float lodFade = -1.0f;
+    int lightmapIndex = -1;
+    Vector4f lightmapScaleOffset = Vector4f(0, 0, 0, 0);
+    uint32_t propertyBlockHash = 0;
+
+    bool Equals(const VertexLitDrawState& o) const
+    {
+        if (this == &o)
+            return true;
+        if (rendererType != o.rendererType || transformType != o.transformType || material != o.material ||
+            shader != o.shader)
+            return false;
+        if (lights == nullptr || o.lights == nullptr || lights->count != o.lights->count)
+            return false;
+        for (int i = 0; i < lights->count; ++i)
+            if (lights->GetLights()[i] != o.lights->GetLights()[i])
+                return false;
+        return subShader == o.subShader && passIndex == o.passIndex &&
+               std::fabs(inverseScale - o.inverseScale) < 1e-6f && std::fabs(lodFade - o.lodFade) < 0.0625f &&
+               lightmapIndex == o.lightmapIndex && lightmapScaleOffset == o.lightmapScaleOffset &&
+               propertyBlockHash == o.propertyBlockHash;
+    }
+};
 }  // namespace
 
 bool VertexLitOpaqueLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
@@ -180,34 +220,59 @@ void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, b
     Matrix4x4f identity;
     identity.SetIdentity();
     const Vector4f noScaleOffset(1, 1, 0, 0);
+    BatchRenderer batch;
+    VertexLitDrawState state;
+    const ChannelAssigns* pass = nullptr;
     for (const ForwardPassEntry& entry : passes)
     {
         const RenderObject& object = objects[entry.objectIndex];
         const ForwardObjectRecord& record = records[entry.objectIndex];
         const VertexLightBlock& block = *reinterpret_cast<const VertexLightBlock*>(lightData.data() + record.lightOffset);
-        BaseRenderer* renderer = object.visibleNode->renderer;
+        const VisibleNode& node = *object.visibleNode;
+        BaseRenderer* renderer = node.renderer;
         if (object.queue > currentQueue)
         {
+            batch.Flush();
             if (!context.noRenderables)
                 while (cursor != renderables.end() && cursor->first <= object.queue)
                     (cursor++)->second->RenderRenderable(results);
             currentQueue = object.queue;
         }
+        const bool staticBatched = object.staticBatchIndex != 0;
+        VertexLitDrawState next;
+        next.rendererType = renderer->GetRendererType();
+        next.transformType = node.transformType;
+        next.material = object.material;
+        next.shader = object.shader;
+        next.lights = &block;
+        next.subShader = record.subShader;
+        next.passIndex = (int)(entry.flags & 0xff);
+        next.inverseScale = record.inverseScale;
+        next.lodFade = record.lodFade;
+        next.lightmapIndex = object.lightmapIndex;
+        next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
+        next.propertyBlockHash = renderer->GetPropertyBlockHash();
+        bool setup = false;
+        if ((!staticBatched && (entry.flags & kVertexLitPassMulti) != 0) || !next.Equals(state))
+        {
+            batch.Flush();
+            state = next;
+            setup = true;
+        }
         device.SetWorldMatrix(identity);
         if (settings != nullptr)
             settings->SetupAmbient();
         SetObjectScaleAndLODFade(record.lodFade, record.inverseScale);
-        const Vector4f scaleOffset = object.staticBatchIndex != 0 ? noScaleOffset : renderer->GetLightmapTilingOffset();
-        SetLightmapState(lightmaps, object.lightmapIndex, scaleOffset, true);
-        SetupVertexLights(block.count, block.GetLights());
-        // Each object draws on its own until the batcher joins equal neighbours.
-        if (const ChannelAssigns* channels =
-                object.material->SetPassWithShader((int)(entry.flags & 0xff), object.shader, record.subShader))
+        if (setup)
         {
-            SetObjectMatrix(object.visibleNode->worldMatrix, object.visibleNode->transformType);
-            renderer->Render(object.subsetIndex, *channels);
+            SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, true);
+            SetupVertexLights(block.count, block.GetLights());
+            pass = object.material->SetPassWithShader(next.passIndex, object.shader, record.subShader);
         }
+        if (pass != nullptr)
+            batch.Add(renderer, object.subsetIndex, pass, node.worldMatrix, node.transformType);
     }
+    batch.Flush();
     device.SetSRGBWrite(false);
     device.SetViewMatrix(context.worldToCamera);
     if (!context.noRenderables)

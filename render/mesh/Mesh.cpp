@@ -212,11 +212,21 @@ VBO* Mesh::GetSharedVBO(UInt32 wanted)
     return m_IndexBuffer.empty() ? nullptr : m_VBO;
 }
 
+void Mesh::WaitOnCPUFence()
+{
+    if (!m_WaitOnCPUFence)
+        return;
+    if (GfxDevice* device = GetGfxDevicePointer())
+        device->WaitOnCPUFence(m_CPUFence);
+    m_WaitOnCPUFence = false;
+}
+
 void Mesh::UpdateSharedVBO(UInt32 channels)
 {
     GfxDevice* device = GetGfxDevicePointer();
     if (!device)
         return;
+    WaitOnCPUFence();
     if (m_IndexBuffer.empty())
     {
         if (m_VBO)

@@ -317,6 +317,15 @@ public:
     // the caller owns; false, with nothing uploaded, when the mesh has no indices.
     bool CopyToVBO(UInt32 channels, VBO& vbo);
     void MarkDynamic() { m_IsDynamic = true; }
+    // The device fence of the last batch that read this mesh's data (static batches draw from its
+    // buffer, dynamic ones copy its vertices); the buffer is not rewritten before it has passed.
+    void SetCPUFence(UInt32 fence)
+    {
+        m_CPUFence = fence;
+        m_WaitOnCPUFence = true;
+    }
+    void WaitOnCPUFence();
+    bool IsWaitingOnCPUFence() const { return m_WaitOnCPUFence; }
     void UploadMeshData(bool markNoLongerReadable);
     UInt32 GetMeshID() const { return m_MeshID; }
 
@@ -418,6 +427,8 @@ private:
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     bool m_IsDynamic = false;
+    UInt32 m_CPUFence = 0;
+    bool m_WaitOnCPUFence = false;
 };
 
 // Fills the compressed form of the mesh at a level (1 to 3; other levels store no vertex channels).

@@ -63,6 +63,31 @@ void MeshRenderer::InitializeClass()
     RegisterMessageHandler(kClassID, kDidModifyBounds, &OnBoundsHandler, 0);
     RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnDeleteHandler, 0);
     RegisterMessageHandler(kClassID, kDidModifyMesh, &OnModifyHandler, 0);
+    // Runs of mesh-renderer draws that the render loops collect go through the mesh batching.
+    MeshBatchHooks& hooks = GetMeshBatchHooks();
+    hooks.getMeshUsedForRendering = [](BaseRenderer& renderer) -> Mesh* {
+        return static_cast<MeshRenderer&>(renderer).GetMeshUsedForRendering();
+    };
+    hooks.drawMeshRaw = [](VBO& vbo, Mesh& mesh, const ChannelAssigns& channels, int subsetIndex) {
+        DrawMeshRaw(vbo, mesh, channels, subsetIndex);
+    };
+    BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshRendererBatch);
+}
+
+void MeshRenderer::RenderMeshRendererBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels)
+{
+    // Another renderer class of the mesh kind has no mesh to batch: such a run draws one by one.
+    for (int i = 0; i < count; ++i)
+        if (dynamic_cast<MeshRenderer*>(instances[i].renderer) == nullptr)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                GetGfxDevice().SetWorldMatrixAndType(instances[k].xform, instances[k].xformType);
+                instances[k].renderer->Render(instances[k].subsetIndex, channels);
+            }
+            return;
+        }
+    RenderMeshBatch(instances, count, channels);
 }
 
 void MeshRenderer::OnTransformChanged(int flags)

@@ -44,6 +44,8 @@ public:
     void DestroyScaledMesh();
 
     static void InitializeClass();
+    // The mesh kind's batch entry: RenderMeshBatch for runs of mesh renderers.
+    static void RenderMeshRendererBatch(const BatchInstance* instances, int count, const ChannelAssigns& channels);
 
     // Message handlers.
     void OnTransformChanged(int flags);

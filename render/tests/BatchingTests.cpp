@@ -31,8 +31,13 @@ public:
         return ++meshes;
     }
     void EndDynamicBatchingCopy(int) override { dynamicBatches.push_back(meshes); }
+    UInt32 InsertCPUFence() override { return ++fences; }
+    UInt32 GetNextCPUFence() override { return fences + 1; }
+    void WaitOnCPUFence(UInt32 fence) override { waited.push_back(fence); }
 
     int meshes = 0;
+    UInt32 fences = 0;
+    std::vector<UInt32> waited;
     std::vector<int> staticBatches, dynamicBatches, indexTotals;
     int singles = 0;
 };
@@ -65,6 +70,8 @@ protected:
         ConsoleCapture quiet;
         g_Device = new RecordingDevice();
         SetGfxDevice(g_Device);
+        // The mesh renderer's own entries come back afterwards for the suites that draw.
+        m_SavedHooks = GetMeshBatchHooks();
         BatchRenderer::SetBatchDrawFunction(kRendererMesh, &RenderMeshBatch);
         GetMeshBatchHooks().getMeshUsedForRendering = [](BaseRenderer& r) {
             return static_cast<TestMeshRenderer&>(r).mesh;
@@ -82,10 +89,10 @@ protected:
         SetGfxDevice(nullptr);
         delete g_Device;
         g_Device = nullptr;
-        BatchRenderer::SetBatchDrawFunction(kRendererMesh, nullptr);
-        GetMeshBatchHooks() = MeshBatchHooks();
+        GetMeshBatchHooks() = m_SavedHooks;
         m_Context.Destroy();
     }
+    MeshBatchHooks m_SavedHooks;
     // A mesh of `vertices` vertices with positions, normals and uv and `subMeshes` sub-meshes of
     // `indicesPerSubMesh` triangle indices each, each reaching over every vertex.
     Mesh* MakeMesh(int vertices, int indicesPerSubMesh, int subMeshes = 1)
@@ -130,11 +137,21 @@ protected:
 
 TEST_F(MeshBatchingTest, ThousandCubesFormDynamicGroupsWithinTheIndexLimit)
 {
-    Draw(MakeMesh(24, 36), 1000);
+    Mesh* cube = MakeMesh(24, 36);
+    Draw(cube, 1000);
     EXPECT_EQ((std::vector<int>{888, 112}), g_Device->dynamicBatches);
     EXPECT_EQ((std::vector<int>{888 * 36, 112 * 36}), g_Device->indexTotals);
     EXPECT_TRUE(g_Device->staticBatches.empty());
     EXPECT_EQ(0, g_Device->singles);
+    // The mesh's buffer waits for the last batch that read it (the second group's fence) before
+    // it is filled again, once.
+    EXPECT_TRUE(cube->IsWaitingOnCPUFence());
+    const Vector3f moved[24] = {};
+    cube->SetVertices(moved, 24);
+    cube->GetSharedVBO(m_Channels.GetSourceMap());
+    cube->GetSharedVBO(m_Channels.GetSourceMap());
+    EXPECT_EQ((std::vector<UInt32>{2}), g_Device->waited);
+    EXPECT_FALSE(cube->IsWaitingOnCPUFence());
 }
 
 TEST_F(MeshBatchingTest, MeshesTooLargeForDynamicBatchingDrawAlone)

@@ -9,12 +9,17 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
+#include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/tests/TestFrames.h"
 #include "render/camera/CullResults.h"
+#include "graphics/textures/RenderTexture.h"
+#include "render/imagefilters/ImageFilters.h"
+#include "render/lights/Light.h"
+#include "render/lights/RenderSettings.h"
 #include "render/loops/RenderLoop.h"
 #include "render/loops/Skybox.h"
 #include "render/renderers/MeshFilter.h"
@@ -23,9 +28,10 @@
 
 namespace
 {
-Shader* LoadTestShader(const char* file)
+// A shader from the text file at folder/file.
+Shader* LoadShaderFile(const std::string& folder, const char* file)
 {
-    std::ifstream in(std::string(QUARN_DRAW_TEST_DATA "/shaders/") + file, std::ios::binary);
+    std::ifstream in(folder + "/" + file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
@@ -33,9 +39,39 @@ Shader* LoadTestShader(const char* file)
     return shader;
 }
 
+// The test shaders (data/tests/draw/shaders) and the engine's own (data/shaders).
+Shader* LoadTestShader(const char* file)
+{
+    return LoadShaderFile(QUARN_DRAW_TEST_DATA "/shaders", file);
+}
+
+Shader* LoadDataShader(const char* file)
+{
+    return LoadShaderFile(QUARN_DATA_DIR "/shaders", file);
+}
+
 bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)
 {
     return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+// What the test filters did: the components in the order their filters ran, and the material
+// they blit through.
+std::vector<Component*> g_FilterRuns;
+Material* g_FilterMaterial = nullptr;
+
+void InvertingFilter(Component* component, RenderTexture* source, RenderTexture* destination)
+{
+    g_FilterRuns.push_back(component);
+    Graphics::Blit(source, destination, g_FilterMaterial, -1, true);
+}
+
+ImageFilter FilterOf(Component* component)
+{
+    ImageFilter filter;
+    filter.component = component;
+    filter.callback = &InvertingFilter;
+    return filter;
 }
 }  // namespace
 
@@ -76,6 +112,15 @@ protected:
         m_Context.Destroy();
     }
 
+    // A white material of the lit test shader.
+    Material* LitWhite()
+    {
+        Shader* lit = LoadTestShader("Lit.shader");
+        m_Assets.push_back(lit);
+        Material* white = Material::CreateMaterial(lit, 0);
+        m_Assets.push_back(white);
+        return white;
+    }
     Material* Colour(const ColorRGBAf& colour, int queue)
     {
         Material* material = Material::CreateMaterial(m_Unlit, 0);
@@ -223,4 +268,253 @@ TEST_F(DrawTest, SubMeshIndicesAreClampedIntoTheMesh)
     const AABB& box = renderer->GetTransformInfo().localAABB;
     EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetCenter().x, box.GetCenter().x);
     EXPECT_EQ(mesh->GetSubMesh(0).localAABB.GetExtent().y, box.GetExtent().y);
+}
+
+// A final filter blitting through the inverting material turns the blue clear yellow; two filters
+// on one game object run in component order (one added later on an earlier component runs
+// first) and invert twice; an after-opaque filter runs before the transparent quad is drawn.
+TEST_F(DrawTest, ImageFiltersRunInComponentOrderAfterTheCamera)
+{
+    Shader* invert = LoadDataShader("InvertFilter.shader");
+    m_Assets.push_back(invert);
+    g_FilterMaterial = Material::CreateMaterial(invert, 0);
+    m_Assets.push_back(g_FilterMaterial);
+    g_FilterRuns.clear();
+    // The chain's plain copy finds "Hidden/BlitCopy" through the shader name map.
+    Shader* copy = LoadDataShader("BlitCopy.shader");
+    m_Assets.push_back(copy);
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    mapper->AddShader(copy, "Hidden/BlitCopy");
+    SetManagerAt(kScriptMapperManager, mapper);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kScriptMapperManager, nullptr); }
+    } unset;
+    ConsoleCapture console;
+
+    Camera* camera = BlueCamera();
+    GameObject& go = camera->GetGameObject();
+    Component* first = Quarn::AddComponentByClassID(go, MessageProbe::kClassID, nullptr, nullptr, 0);
+    Component* second = Quarn::AddComponentByClassID(go, MessageProbe::kClassID, nullptr, nullptr, 0);
+    ASSERT_LT(go.GetComponentIndex(first), go.GetComponentIndex(second));
+
+    AddCameraImageFilter(*camera, FilterOf(second));
+    Frame();
+    const TestFrame once = Shot("draw_filter_invert");
+    EXPECT_TRUE(RGBNear(once.At(32, 32), 255, 255, 0, 1)) << PixelText(once.At(32, 32));
+    EXPECT_TRUE(RGBNear(once.At(0, 63), 255, 255, 0, 1)) << PixelText(once.At(0, 63));
+    ASSERT_EQ(1u, g_FilterRuns.size());
+
+    g_FilterRuns.clear();
+    AddCameraImageFilter(*camera, FilterOf(first));
+    Frame();
+    const TestFrame twice = Shot("draw_filter_twice");
+    EXPECT_TRUE(RGBNear(twice.At(32, 32), 0, 0, 255, 1)) << PixelText(twice.At(32, 32));
+    ASSERT_EQ(2u, g_FilterRuns.size());
+    EXPECT_EQ(first, g_FilterRuns[0]);
+    EXPECT_EQ(second, g_FilterRuns[1]);
+
+    // After opaque geometry: the red quad is inverted to cyan, the transparent green one drawn
+    // over it afterwards stays as drawn (half green over cyan).
+    RemoveCameraImageFilter(*camera, FilterOf(first));
+    RemoveCameraImageFilter(*camera, FilterOf(second));
+    ImageFilter opaque = FilterOf(first);
+    opaque.afterOpaque = true;
+    AddCameraImageFilter(*camera, opaque);
+    MakeQuad("red", Vector3f(0, 0, 5), 2.0f, Colour(ColorRGBAf(1, 0, 0, 1), 2000));
+    MakeQuad("green", Vector3f(0, 0, 4), 1.0f, Colour(ColorRGBAf(0, 1, 0, 0.5f), 3000));
+    g_FilterRuns.clear();
+    Frame();
+    const TestFrame opaqueFrame = Shot("draw_filter_after_opaque");
+    EXPECT_EQ(1u, g_FilterRuns.size());
+    EXPECT_TRUE(RGBNear(opaqueFrame.At(32, 50), 0, 255, 255, 1)) << PixelText(opaqueFrame.At(32, 50));
+    EXPECT_TRUE(RGBNear(opaqueFrame.At(32, 32), 0, 255, 127, 2)) << PixelText(opaqueFrame.At(32, 32));
+    EXPECT_TRUE(RGBNear(opaqueFrame.At(0, 0), 255, 255, 0, 1)) << PixelText(opaqueFrame.At(0, 0));
+    RemoveCameraImageFilter(*camera, opaque);
+    EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+}
+
+// Lights through the forward loop's lit test shader: ambient 0.2 grey and a white directional
+// light (intensity 1) along (0, -0.866, 0.5). Quad A faces the camera
+// (N.L 0.5), B and C lean so that N.L is 0; a red point light of render mode 1 in front of C
+// adds C's additive pass and reaches neither A nor B. On the vertex-lit path the fixed-function
+// pass lights A brighter than B.
+TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
+{
+    Material* white = LitWhite();
+    RenderSettings* settings =
+        static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->ResetDefaults();
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+    m_Assets.push_back(settings);
+    SetManagerAt(kRenderSettingsManager, settings);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kRenderSettingsManager, nullptr); }
+    } unset;
+
+    const Vector3f facing(0, 0, -1), leaning(0, -0.5f, -0.8660254f);
+    auto litQuad = [&](const char* name, const Vector3f& position, const Vector3f& normal) {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(mesh);
+        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f n[4] = {normal, normal, normal, normal};
+        mesh->SetVertices(v, 4);
+        mesh->SetNormals(n, 4);
+        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
+        MeshRenderer* renderer = MakeQuad(name, position, 0.7f, white);
+        static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
+            ->SetSharedMesh(PPtr<Mesh>(mesh));
+        return renderer;
+    };
+    litQuad("A", Vector3f(-1.8f, 0, 5), facing);
+    litQuad("B", Vector3f(0, 0, 5), leaning);
+    litQuad("C", Vector3f(1.8f, 0, 5), leaning);
+
+    auto makeLight = [&](const char* name, int type, const Vector3f& position, const Quaternionf& rotation) {
+        GameObject* go = MakeObject(name, position, false);
+        go->QueryTransform()->SetRotation(rotation);
+        Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
+        light->SetType(type);
+        go->Activate();
+        light->OnAfterLoad(kDidLoadFromDisk);
+        return light;
+    };
+    // Turned 60 degrees about x: forward (0, -0.866, 0.5).
+    Light* sun = makeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    sun->SetColor(ColorRGBAf(1, 1, 1, 1));
+    sun->SetIntensity(1.0f);
+    ASSERT_NEAR(0.5f, sun->GetForward().z, 1e-4f);
+    ASSERT_NEAR(-0.866f, sun->GetForward().y, 1e-3f);
+
+    Camera* camera = BlueCamera();
+    Frame();
+    const TestFrame forward = Shot("draw_lit_forward");
+    const unsigned char* a = forward.At(12, 32);
+    const unsigned char* b = forward.At(32, 32);
+    EXPECT_TRUE(RGBNear(a, 178, 178, 178, 2)) << PixelText(a);
+    EXPECT_TRUE(RGBNear(b, 51, 51, 51, 2)) << PixelText(b);
+
+    Light* red = makeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    red->SetColor(ColorRGBAf(1, 0, 0, 1));
+    red->SetRange(1.0f);
+    red->SetRenderMode(1);
+    Frame();
+    const TestFrame added = Shot("draw_lit_forward_add");
+    const unsigned char* c = added.At(52, 32);
+    EXPECT_GT(c[0] - c[1], 100) << PixelText(c);
+    EXPECT_TRUE(RGBNear(added.At(12, 32), 178, 178, 178, 2)) << PixelText(added.At(12, 32));
+    EXPECT_TRUE(RGBNear(added.At(32, 32), 51, 51, 51, 2)) << PixelText(added.At(32, 32));
+
+    camera->SetRenderingPath(kRenderPathVertex);
+    Frame();
+    const TestFrame vertexLit = Shot("draw_lit_vertex");
+    EXPECT_GT(vertexLit.At(12, 32)[1], vertexLit.At(32, 32)[1] + 40)
+        << PixelText(vertexLit.At(12, 32)) << " against " << PixelText(vertexLit.At(32, 32));
+}
+
+// The loops hand equal consecutive draws to the batcher: three small quads of one material draw
+// with one call through the dynamic batch, and the picture is the one drawn quad by quad (a
+// second material splits the run).
+TEST_F(DrawTest, EqualNeighboursDrawAsOneDynamicBatch)
+{
+    BlueCamera();
+    Material* red = Colour(ColorRGBAf(1, 0, 0, 1), 2000);
+    MakeQuad("left", Vector3f(-2, 0, 6), 0.6f, red);
+    MakeQuad("middle", Vector3f(0, 0, 6), 0.6f, red);
+    MakeQuad("right", Vector3f(2, 0, 6), 0.6f, red);
+    Frame();  // buffers made
+    {
+        GLCallRecorder calls;
+        Frame();
+        EXPECT_EQ(1, calls.Count("glDrawElements") + calls.Count("glDrawArrays"));
+    }
+    const TestFrame batched = Shot("draw_batched");
+    for (int x : {12, 32, 52})
+        EXPECT_TRUE(RGBNear(batched.At(x, 32), 255, 0, 0, 0)) << x << ": " << PixelText(batched.At(x, 32));
+    EXPECT_TRUE(RGBNear(batched.At(22, 32), 0, 0, 255, 0)) << PixelText(batched.At(22, 32));
+
+    MakeQuad("green", Vector3f(0, 2, 6), 0.6f, Colour(ColorRGBAf(0, 1, 0, 1), 2000));
+    Frame();
+    GLCallRecorder calls;
+    Frame();
+    EXPECT_EQ(2, calls.Count("glDrawElements") + calls.Count("glDrawArrays"));
+    const TestFrame two = Shot("draw_batched_two_materials");
+    EXPECT_TRUE(RGBNear(two.At(32, 52), 0, 255, 0, 0)) << PixelText(two.At(32, 52));
+    EXPECT_TRUE(RGBNear(two.At(52, 32), 255, 0, 0, 0)) << PixelText(two.At(52, 32));
+}
+
+// A camera asking for both depth textures draws them before itself with the "RenderType"
+// subshaders of the built-in depth shaders: inside its render the depth-normals texture holds the
+// opaque quad (a normal towards the camera, a small depth) over its clear; both go back to the
+// pool after the render.
+TEST_F(DrawTest, DepthTexturesAreDrawnBeforeTheCamera)
+{
+    Material* white = LitWhite();
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    for (const char* file : {"CameraDepthTexture.shader", "CameraDepthNormalTexture.shader"})
+    {
+        Shader* shader = LoadDataShader(file);
+        m_Assets.push_back(shader);
+        mapper->AddShader(shader, shader->GetName());
+    }
+    SetManagerAt(kScriptMapperManager, mapper);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kScriptMapperManager, nullptr); }
+    } unset;
+
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    camera->SetDepthTextureMode(3);
+    // A quad whose front (clockwise from the camera) faces it: the depth shaders cull back faces.
+    Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(front);
+    const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+    const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    front->SetVertices(v, 4);
+    front->SetNormals(n, 4);
+    const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
+    front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    front->RecalculateBounds();
+    MeshRenderer* quad = MakeQuad("quad", Vector3f(0, 0, 5), 1.0f, white);
+    static_cast<MeshFilter*>(FindComponentOfClass(quad->GetGameObject(), MeshFilter::kClassID))
+        ->SetSharedMesh(PPtr<Mesh>(front));
+
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    TestFrame normals;
+    bool hadDepth = false;
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        if (message != "OnPostRender")
+            return;
+        CameraRenderLoop& loop = camera->GetRenderLoop();
+        hadDepth = loop.depthTexture != nullptr;
+        if (loop.depthNormalsTexture == nullptr)
+            return;
+        RenderTexture* active = RenderTexture::GetActive();
+        RenderTexture::SetActive(loop.depthNormalsTexture);
+        normals = Shot("draw_depth_normals");
+        RenderTexture::SetActive(active);
+    };
+    ConsoleCapture console;
+    Frame();
+    EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+    EXPECT_TRUE(hadDepth);
+    ASSERT_FALSE(normals.rgba.empty());
+    const unsigned char* centre = normals.At(32, 32);
+    EXPECT_TRUE(std::abs(centre[0] - 128) <= 1 && std::abs(centre[1] - 128) <= 1 && centre[2] < 8) << PixelText(centre);
+    EXPECT_TRUE(RGBNear(normals.At(1, 1), 128, 128, 255, 1)) << PixelText(normals.At(1, 1));
+    EXPECT_EQ(nullptr, camera->GetRenderLoop().depthTexture);
+    EXPECT_EQ(nullptr, camera->GetRenderLoop().depthNormalsTexture);
+    // The camera's own picture is unchanged by them.
+    const TestFrame screen = Shot("draw_depth_camera");
+    EXPECT_TRUE(RGBNear(screen.At(1, 1), 0, 0, 255, 0)) << PixelText(screen.At(1, 1));
 }
