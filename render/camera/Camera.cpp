@@ -577,10 +577,16 @@ Ray Camera::ScreenPointToRay(const Vector2f& p)
 
 int Camera::CalculateRenderingPath() const
 {
-    if (m_RenderingPath != kRenderPathUsePlayerSettings)
-        return m_RenderingPath;
-    PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->GetMobileRenderingPath() : kRenderPathForward;
+    int path = m_RenderingPath;
+    if (path == kRenderPathUsePlayerSettings)
+    {
+        PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->GetMobileRenderingPath() : kRenderPathForward;
+    }
+    // The deferred lighting loop is not part of this device's path set: such cameras render forward.
+    if (path == kRenderPathPrePass)
+        path = kRenderPathForward;
+    return path;
 }
 
 void Camera::CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& worldToClip, float farDistance,

@@ -80,13 +80,6 @@ Transform* TransformOf(Camera& camera)
     return go != nullptr ? static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID)) : nullptr;
 }
 
-// The path the camera renders with: the deferred path is not available and renders forward.
-int ActualRenderingPath(const Camera& camera)
-{
-    const int path = camera.CalculateRenderingPath();
-    return path == kRenderPathPrePass ? kRenderPathForward : path;
-}
-
 int QualityAntiAliasing()
 {
     QualitySettings* quality = GetQualitySettingsPtr();
@@ -98,22 +91,10 @@ bool MultisampledBackBuffer()
     return gGraphicsCaps.hasMultiSample && QualityAntiAliasing() > 1;
 }
 
-// HDR buffers: asked for, their format renders on this device, and no multisampling in the way
-// (the deferred path resolves its own).
-bool IsHDREnabled(Camera& camera)
-{
-    if (!camera.GetHDR())
-        return false;
-    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
-    if (format < 0 || format >= kRTFormatCount || !gGraphicsCaps.supportsRenderTextureFormat[format])
-        return false;
-    return QualityAntiAliasing() == 0 || ActualRenderingPath(camera) == kRenderPathPrePass;
-}
-
 int GetTargetAntiAliasing(Camera& camera)
 {
     RenderTexture* target = camera.GetTargetTexture();
-    if (target != nullptr && gGraphicsCaps.hasMultiSample && ActualRenderingPath(camera) != kRenderPathPrePass)
+    if (target != nullptr && gGraphicsCaps.hasMultiSample && camera.CalculateRenderingPath() != kRenderPathPrePass)
         return target->GetAntiAliasing();
     return 1;
 }
@@ -121,7 +102,7 @@ int GetTargetAntiAliasing(Camera& camera)
 // Whether the camera renders into the filters' intermediate texture even without a final filter.
 bool WantsFilterTexture(Camera& camera)
 {
-    if (ActualRenderingPath(camera) == kRenderPathPrePass)
+    if (camera.CalculateRenderingPath() == kRenderPathPrePass)
         return true;
     if (MultisampledBackBuffer())
         return false;
@@ -287,7 +268,7 @@ RenderSurfaceHandle Camera::FirstTargetColorSurface() const
 void Camera::SetupRender(int flags)
 {
     GfxDevice& device = GetGfxDevice();
-    m_UsingHDR = IsHDREnabled(*this);
+    m_UsingHDR = IsHDREnabled();
     const bool wantsFilterTexture = WantsFilterTexture(*this);
     ImageFilters& filters = GetCameraImageFilters(*this);
     if ((flags & 4) != 0)

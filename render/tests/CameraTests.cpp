@@ -198,7 +198,12 @@ TEST_F(CameraDeviceTest, HDRIsRefusedWithAntiAliasingInTheForwardPath)
                                           "supported."));
         EXPECT_EQ(0u, log.CountContaining("HDR RenderTexture format is not supported"));
     }
+    // The deferred path is not available on this device: the camera renders forward, so
+    // multisampling still refuses HDR.
     camera->SetRenderingPath(kRenderPathPrePass);
+    EXPECT_EQ(kRenderPathForward, camera->CalculateRenderingPath());
+    EXPECT_FALSE(camera->IsHDREnabled());
+    antiAliasing = 0;
     EXPECT_TRUE(camera->IsHDREnabled());
     camera->SetHDR(false);
     EXPECT_FALSE(camera->IsHDREnabled());
