@@ -299,6 +299,8 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0, -9.81f, 0));
+    // The engine's bodies: the manager's 6 solver iterations and its default sleep velocities.
+    world.getSolverInfo().m_numIterations = 6;
     btBoxShape floorShape(btVector3(50, 0.5f, 50));
     floorShape.setMargin(0.04f);
     btRigidBody floor(0, nullptr, &floorShape);
@@ -315,6 +317,7 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
         const Vector3f p = BodyPosition(i);
         bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         bodies.back()->setDamping(0, 0.05f);
+        bodies.back()->setSleepingThresholds(0.15f, 0.14f);
         bodies.back()->setFriction(0.6f);
         world.addRigidBody(bodies.back().get());
     }

@@ -686,6 +686,10 @@ struct NxBodyImpl
     bool hasTarget = false;
     btTransform target;
     bool inWorld = false;
+    NxU32 solverIterations = 4;
+    // Smooth impulses waiting for the next step, which spreads each over its time as a force.
+    btVector3 smoothImpulse{0, 0, 0};
+    btVector3 smoothAngularImpulse{0, 0, 0};
     std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
 
     explicit NxBodyImpl(const btRigidBody::btRigidBodyConstructionInfo& info) : rigid(info) {}
@@ -873,9 +877,13 @@ struct NxSceneImpl
 
     // Kinematic targets become the bodies' poses before a step (Bullet derives their velocity
     // from the move).
-    void ApplyTargets()
+    // Before a step of dt: kinematic targets, the smooth impulses as forces over the step, and the
+    // solver's iteration count (the world has one: the largest any body in it asks for).
+    void BeforeStep(NxReal dt)
     {
+        int iterations = 0;
         for (NxBodyImpl* body : bodies)
+        {
             if (body->hasTarget)
             {
                 body->rigid.setWorldTransform(body->target);
@@ -883,6 +891,21 @@ struct NxSceneImpl
                 if (body->inWorld)
                     world.updateSingleAabb(&body->rigid);
             }
+            if (!body->smoothImpulse.isZero())
+            {
+                body->rigid.applyCentralForce(body->smoothImpulse / dt);
+                body->smoothImpulse.setZero();
+            }
+            if (!body->smoothAngularImpulse.isZero())
+            {
+                body->rigid.applyTorque(body->smoothAngularImpulse / dt);
+                body->smoothAngularImpulse.setZero();
+            }
+            if (body->inWorld && (int)body->solverIterations > iterations)
+                iterations = (int)body->solverIterations;
+        }
+        if (iterations > 0)
+            world.getSolverInfo().m_numIterations = iterations;
     }
 
     void AfterStep()
@@ -1020,7 +1043,7 @@ void NxScene::simulate(NxReal elapsedTime)
 {
     if (elapsedTime > 0)
     {
-        m_Impl->ApplyTargets();
+        m_Impl->BeforeStep(elapsedTime);
         m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();
     }
@@ -1240,6 +1263,13 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     body->rigid.setAngularVelocity(ToBt(b.angularVelocity));
     body->rigid.setRestitution(0);
     body->rigid.setFriction(0.6f);
+    body->solverIterations = b.solverIterationCount < 1 ? 1 : b.solverIterationCount > 255 ? 255 : b.solverIterationCount;
+    // Negative sleep velocities take the SDK's defaults (held squared).
+    const NxReal linearSleep = b.sleepLinearVelocity >= 0 ? b.sleepLinearVelocity
+                                                          : std::sqrt(g_SDK != nullptr ? g_SDK->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED) : 0.0225f);
+    const NxReal angularSleep = b.sleepAngularVelocity >= 0 ? b.sleepAngularVelocity
+                                                            : std::sqrt(g_SDK != nullptr ? g_SDK->getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED) : 0.0196f);
+    body->rigid.setSleepingThresholds(linearSleep, angularSleep);
     actor->m_Body = body;
     m_Impl->bodies.push_back(body);
     body->SetActorPose(desc.globalPose, true);
@@ -1536,12 +1566,17 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
         rigid.applyCentralForce(f * (rigid.getInvMass() > 0 ? 1 / rigid.getInvMass() : 0));
         break;
     case NX_IMPULSE:
-    case NX_SMOOTH_IMPULSE:
         rigid.applyCentralImpulse(f);
         break;
+    case NX_SMOOTH_IMPULSE:
+        m_Body->smoothImpulse += f;
+        break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE:
         rigid.setLinearVelocity(rigid.getLinearVelocity() + f * rigid.getLinearFactor());
+        break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        if (rigid.getInvMass() > 0)
+            m_Body->smoothImpulse += f / rigid.getInvMass();
         break;
     }
     if (wakeup)
@@ -1574,13 +1609,21 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
         break;
     }
     case NX_IMPULSE:
-    case NX_SMOOTH_IMPULSE:
         rigid.applyTorqueImpulse(t);
         break;
+    case NX_SMOOTH_IMPULSE:
+        m_Body->smoothAngularImpulse += t;
+        break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE:
         rigid.setAngularVelocity(rigid.getAngularVelocity() + t * rigid.getAngularFactor());
         break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+    {
+        const btMatrix3x3& inverse = rigid.getInvInertiaTensorWorld();
+        if (inverse.determinant() != 0)
+            m_Body->smoothAngularImpulse += inverse.inverse() * t;
+        break;
+    }
     }
     if (wakeup)
         wakeUp();
@@ -1757,6 +1800,9 @@ bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
     desc.linearDamping = getLinearDamping();
     desc.angularDamping = getAngularDamping();
     desc.flags = m_Body->flags;
+    desc.solverIterationCount = m_Body->solverIterations;
+    desc.sleepLinearVelocity = m_Body->rigid.getLinearSleepingThreshold();
+    desc.sleepAngularVelocity = m_Body->rigid.getAngularSleepingThreshold();
     return true;
 }
 
