@@ -551,8 +551,10 @@ void PhysicsManager::FixedUpdate()
             {
                 Rigidbody* body = list[i];
                 NxActor* actor = body->GetActor();
+                if (actor == nullptr || actor->isSleeping() || body->IsDrivenByTransform())
+                    continue;
                 Transform* transform = body->GetTransformPtr();
-                if (actor == nullptr || transform == nullptr || actor->isSleeping() || body->IsDrivenByTransform())
+                if (transform == nullptr)
                     continue;
                 Vector3f position;
                 Quaternionf rotation;

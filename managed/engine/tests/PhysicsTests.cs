@@ -165,6 +165,17 @@ namespace QuarnEngine.Tests
                 Native.PhysicsSteps(1);
                 Check.True(Mathf.Abs(box.transform.position.y - 50) < 0.5f, "the next step moved it: " + box.transform.position.y);
 
+                // A kinematic body ignores forces and reaches its MovePosition target in the next step.
+                Native.SetKinematic(body, true);
+                Vector3 held = box.transform.position;
+                body.AddForce(Vector3.up * 100, ForceMode.VelocityChange);
+                Native.PhysicsSteps(1);
+                Check.True(body.velocity == Vector3.zero && box.transform.position == held, "a kinematic body ignores AddForce");
+                body.MovePosition(new Vector3(0, 60, 0));
+                Check.True(box.transform.position == held, "kinematic: not moved at once");
+                Native.PhysicsSteps(1);
+                Check.True(Mathf.Abs(box.transform.position.y - 60) < 1e-4f, "kinematic: moved by the next step: " + box.transform.position.y);
+
                 Object.DestroyImmediate(body);
                 Check.Throws<NullReferenceException>(() => { Vector3 v = body.velocity; }, "a destroyed body's velocity");
             }
