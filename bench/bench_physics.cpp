@@ -299,11 +299,14 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     world.setGravity(btVector3(0, -9.81f, 0));
+    // The engine's bodies: the manager's 6 solver iterations and its default sleep velocities, the
+    // friction of our layer's static shapes and bodies.
+    world.getSolverInfo().m_numIterations = 6;
     btBoxShape floorShape(btVector3(50, 0.5f, 50));
     floorShape.setMargin(0.04f);
     btRigidBody floor(0, nullptr, &floorShape);
     floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1007, -0.5f, 7)));
-    floor.setFriction(0.6f);
+    floor.setFriction(0.5f);  // what a static shape of our layer has
     world.addRigidBody(&floor);
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     btVector3 inertia;
@@ -315,6 +318,7 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
         const Vector3f p = BodyPosition(i);
         bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         bodies.back()->setDamping(0, 0.05f);
+        bodies.back()->setSleepingThresholds(0.15f, 0.14f);
         bodies.back()->setFriction(0.6f);
         world.addRigidBody(bodies.back().get());
     }

@@ -97,6 +97,8 @@ void FillSceneDesc(NxSceneDesc& desc)
     desc.dynamicTreeRebuildRateHint = 100;
 }
 
+// The message-mask bit of components that want "OnDidVelocityChange" after each write-back.
+constexpr uint32_t kVelocityChangeMessageMask = 0x20;
 // The defaults the file carries for the library-held settings when no library is running.
 constexpr float kNoLibraryBounceThreshold = 2;
 constexpr float kNoLibrarySleepVelocity = 0.15f;
@@ -549,13 +551,26 @@ void PhysicsManager::FixedUpdate()
             {
                 Rigidbody* body = list[i];
                 NxActor* actor = body->GetActor();
+                if (actor == nullptr || actor->isSleeping() || body->IsDrivenByTransform())
+                    continue;
                 Transform* transform = body->GetTransformPtr();
-                if (actor == nullptr || transform == nullptr || actor->isSleeping() || body->IsDrivenByTransform())
+                if (transform == nullptr)
                     continue;
                 Vector3f position;
                 Quaternionf rotation;
                 ActorPose(*actor, position, rotation);
                 transform->SetPositionAndRotation(position, rotation);
+                // Components that follow a body's velocity (their mask bit 0x20) get it after the move.
+                Quarn::GameObject* gameObject = body->GetGameObjectPtr();
+                if (gameObject != nullptr && (gameObject->GetSupportedMessages() & kVelocityChangeMessageMask) != 0)
+                {
+                    const NxVec3 v = actor->getLinearVelocity();
+                    Vector3f velocity(v.x, v.y, v.z);
+                    MessageData data;
+                    data.type = kVelocityMessageParameter;
+                    data.data = (intptr_t)&velocity;
+                    gameObject->SendMessage(kDidVelocityChange, data);
+                }
             }
     }
     ProcessReports();

@@ -217,6 +217,9 @@ public:
         tree.Build(los, his);
 
         int appended = 0;
+        // One hold of the lock for the batch's shape ray casts: taking it per cast cost more than
+        // the casts.
+        Lock();
         for (int s = 0; s < count; ++s)
         {
             // A segment whose box meets no candidate box finds nothing in the tree either, so
@@ -236,9 +239,7 @@ public:
             // the winner is the hit nearest to the start.
             tree.Traverse(slab, length, [&](int i, float limit) {
                 NxRaycastHit hit;
-                Lock();
                 const bool hitShape = shapes[i]->raycast(ray, limit, NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL, hit, false);
-                Unlock();
                 if (!hitShape || (haveBest && hit.distance >= best.distance))
                     return limit;
                 haveBest = true;
@@ -253,6 +254,7 @@ public:
                                              collider.GetInstanceID(), RigidbodyIDOf(collider)});
             ++appended;
         }
+        Unlock();
         return appended;
     }
 

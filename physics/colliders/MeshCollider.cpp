@@ -6,8 +6,9 @@
 #include "core/Transform.h"
 #include "physics/PhysicsModule.h"
 #include "render/mesh/Mesh.h"
+#include "render/renderers/MeshFilter.h"
 
-MeshCollider::MeshCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+MeshCollider::MeshCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode), m_MeshNode(this) {}
 
 MeshCollider::~MeshCollider()
 {
@@ -17,6 +18,12 @@ MeshCollider::~MeshCollider()
 void MeshCollider::ResetDefaults()
 {
     Super::ResetDefaults();
+    // A new collider takes its game object's mesh.
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr(); gameObject != nullptr && m_Mesh.GetInstanceID() == 0)
+    {
+        if (auto* filter = static_cast<MeshFilter*>(Quarn::FindComponentOfClass(*gameObject, kMeshFilterClassID)))
+            SetSharedMesh(filter->GetSharedMesh());
+    }
     m_SmoothSphereCollisions = false;
     m_Convex = false;
 }
@@ -37,7 +44,7 @@ void MeshCollider::OnAfterLoad(AwakeFromLoadMode mode)
 void MeshCollider::ReleaseCookedMesh()
 {
     NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
-    if (m_CookedMesh != nullptr && sdk != nullptr)
+    if (m_CookedMesh != nullptr && m_OwnsCookedMesh && sdk != nullptr)
     {
         if (m_CookedConvex)
             sdk->releaseConvexMesh(*static_cast<NxConvexMesh*>(m_CookedMesh));
@@ -45,10 +52,12 @@ void MeshCollider::ReleaseCookedMesh()
             sdk->releaseTriangleMesh(*static_cast<NxTriangleMesh*>(m_CookedMesh));
     }
     m_CookedMesh = nullptr;
+    m_OwnsCookedMesh = false;
 }
 
 void MeshCollider::Cleanup()
 {
+    m_MeshNode.Unlink();
     Super::Cleanup();
     ReleaseCookedMesh();
 }
@@ -73,11 +82,21 @@ void MeshCollider::Create(Rigidbody* ignoreRigidbody)
     int scaleFlags = kind == 0 ? 0 : kind == kUniformScaleTransformKind ? kCookScaleUniform : kCookScaleNonUniform;
     if (kind != 0 && scale.GetDeterminant() < 0)
         scaleFlags |= kCookScaleMirrored;
-    void* cooked = CookMeshForCollider(*mesh, m_Convex, scale, scaleFlags);
+    const CollisionMeshCache* shared = mesh->GetCollisionMeshCache();
+    const bool ownCooking = kind != 0 || (shared != nullptr && shared->IsChanged());
+    void* cooked = nullptr;
+    if (ownCooking)
+        cooked = CookMeshForCollider(*mesh, m_Convex, scale, scaleFlags);
+    else if (m_Convex)
+        cooked = mesh->GetSharedConvexCollisionMesh();
+    else
+        cooked = mesh->GetSharedTriangleCollisionMesh();
     if (cooked == nullptr)
         return;
     m_CookedMesh = cooked;
     m_CookedConvex = m_Convex;
+    m_OwnsCookedMesh = ownCooking;
+    mesh->AddObjectUser(m_MeshNode);
     CreateShapeFromNxMesh(cooked, m_Convex, ignoreRigidbody);
 }
 

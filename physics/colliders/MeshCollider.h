@@ -1,13 +1,15 @@
 #pragma once
 
 #include "physics/Collider.h"
+#include "render/mesh/Mesh.h"
 
-class Mesh;
-
-// A collision shape made from a Mesh (class 64): its convex hull or its triangles. The collider
-// cooks the mesh (with the Transform's scale baked in when it carries one) and owns the cooked
-// library mesh, released with the shape. A mesh that cannot be cooked leaves the collider without
-// a shape (the cooking logs why). Main thread only.
+// A collision shape made from a Mesh (class 64): its convex hull or its triangles. An unscaled
+// collider uses the mesh's shared cooked data (cooked once by the mesh and released by it); under
+// a scaled Transform, or when the mesh changed after its shared data was cooked, the collider
+// cooks the mesh with the scale baked in and owns that cooked mesh, released with the shape. The
+// collider joins the mesh's user list while it has a shape, so deleting the mesh removes the
+// shape. A mesh that cannot be cooked leaves the collider without a shape (the cooking logs why).
+// Main thread only.
 class MeshCollider : public Collider
 {
 public:
@@ -44,8 +46,10 @@ private:
     bool m_Convex = false;
     PPtr<Mesh> m_Mesh;
     int m_BuiltFromMesh = 0;
-    void* m_CookedMesh = nullptr;  // NxConvexMesh* or NxTriangleMesh*, owned
+    void* m_CookedMesh = nullptr;  // NxConvexMesh* or NxTriangleMesh*
     bool m_CookedConvex = false;
+    bool m_OwnsCookedMesh = false;  // false: the mesh's shared cooked data
+    MeshObjectUserNode m_MeshNode;
 };
 
 template <class TransferFunction>

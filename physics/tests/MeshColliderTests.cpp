@@ -1,12 +1,17 @@
 // Mesh colliders, mesh cooking, the memory stream and vertex welding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
 #include "foundation/tests/ConsoleCapture.h"
+#include "physics/BoundsQueries.h"
 #include "physics/PhysicsModule.h"
 #include "physics/tests/PhysicsTestScene.h"
+#include "player/ComponentRequirements.h"
+#include "render/renderers/MeshFilter.h"
+#include "render/renderers/Renderer.h"
 
 namespace
 {
@@ -72,6 +77,102 @@ TEST_F(MeshColliders, ScaleIsBakedIntoAPrivateCookingAndConvexMeshesAreSolid)
     EXPECT_EQ(hit.normal, Vector3f(0, 0, 1));
     hull->SetConvex(false);
     EXPECT_EQ(hull->GetShape()->getType(), NX_SHAPE_MESH);
+}
+
+TEST_F(MeshColliders, UnscaledCollidersShareTheMeshsCookingAndTheMeshsDeletionRemovesEveryShape)
+{
+    Mesh* quad = Quad();
+    MeshCollider* first = ColliderOn(quad);
+    MeshCollider* second = ColliderOn(quad);
+    MeshCollider* scaled = ColliderOn(quad, Vector3f(1, 1, 3));
+    ASSERT_NE(first->GetShape(), nullptr);
+    ASSERT_NE(second->GetShape(), nullptr);
+    ASSERT_NE(scaled->GetShape(), nullptr);
+    NxTriangleMesh* shared = first->GetShape()->getTriangleMesh();
+    EXPECT_EQ(static_cast<void*>(shared), static_cast<void*>(quad->GetSharedTriangleCollisionMesh())) << "the mesh's own cooking";
+    EXPECT_EQ(second->GetShape()->getTriangleMesh(), shared);
+    EXPECT_NE(scaled->GetShape()->getTriangleMesh(), shared) << "a scaled collider cooks its own";
+
+    // Removing one sharer leaves the cooked mesh to the other (ASan sees a use after release).
+    first->SetEnabled(false);
+    RaycastHit hit;
+    ASSERT_TRUE(PhysicsManager::Raycast(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kInfinity, hit, -1));
+    EXPECT_EQ(hit.collider, second);
+    EXPECT_EQ(second->GetShape()->getTriangleMesh(), shared);
+    first->SetEnabled(true);
+
+    // Setting the same mesh again rebuilds nothing.
+    NxShape* shape = second->GetShape();
+    second->SetSharedMesh(PPtr<Mesh>(quad));
+    EXPECT_EQ(second->GetShape(), shape);
+
+    // The convex kind has its own shared cooking.
+    second->SetConvex(true);
+    ASSERT_NE(second->GetShape(), nullptr);
+    EXPECT_EQ(static_cast<void*>(second->GetShape()->getConvexMesh()), static_cast<void*>(quad->GetSharedConvexCollisionMesh()));
+
+    // Deleting the mesh removes the shape of every user, shared and owned cooking alike.
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), quad));
+    DestroyObjectImmediate(quad);
+    EXPECT_EQ(first->GetShape(), nullptr);
+    EXPECT_EQ(second->GetShape(), nullptr);
+    EXPECT_EQ(scaled->GetShape(), nullptr);
+    EXPECT_FALSE(PhysicsManager::RaycastTest(Ray(Vector3f(0.25f, 0.25f, 0), Vector3f(0, 0, 1)), kInfinity, -1));
+}
+
+TEST_F(MeshColliders, NewCollidersFitTheRendererOrElseTheMeshFiltersBounds)
+{
+    // A mesh whose bounds are centred at (1, 2, 3) with extent (0.5, 1, 1.5).
+    Mesh* block = NewMesh({{0.5f, 1, 1.5f}, {1.5f, 3, 4.5f}, {0.5f, 3, 1.5f}}, {0, 1, 2});
+    auto makeObject = [&](std::vector<const char*> components) {
+        components.insert(components.begin(), "Transform");
+        Quarn::GameObject* gameObject = CreateGameObjectWithComponents("fitted", components);
+        m_Objects.push_back(gameObject);
+        if (auto* filter = static_cast<MeshFilter*>(Quarn::FindComponentOfClass(*gameObject, kMeshFilterClassID)))
+            filter->SetSharedMesh(PPtr<Mesh>(block));
+        // Away from the origin and turned, so that world space cannot pass for local space.
+        gameObject->QueryTransform()->SetPosition(Vector3f(10, 0, 0));
+        gameObject->QueryTransform()->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+        return gameObject;
+    };
+    auto expectNear = [](const Vector3f& a, const Vector3f& b, const char* what) {
+        EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+        EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+        EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+    };
+
+    Quarn::GameObject* rendered = makeObject({"MeshFilter", "MeshRenderer"});
+    AABB bounds;
+    ASSERT_TRUE(CalculateLocalAABB(*rendered, bounds));
+    expectNear(bounds.GetCenter(), Vector3f(1, 2, 3), "renderer centre");
+    expectNear(bounds.GetExtent(), Vector3f(0.5f, 1, 1.5f), "renderer extent");
+    auto* box = static_cast<BoxCollider*>(AddComponentToGameObject(*rendered, BoxCollider::kClassID, nullptr, nullptr));
+    ASSERT_NE(box, nullptr);
+    expectNear(box->GetSize(), Vector3f(1, 2, 3), "box size");
+    expectNear(box->GetCenter(), Vector3f(1, 2, 3), "box centre");
+
+    // A disabled renderer: the filter's mesh bounds.
+    Quarn::GameObject* filtered = makeObject({"MeshFilter", "MeshRenderer"});
+    static_cast<Renderer*>(Quarn::FindComponentOfClass(*filtered, kRendererClassID))->SetEnabled(false);
+    auto* sphere = static_cast<SphereCollider*>(AddComponentToGameObject(*filtered, SphereCollider::kClassID, nullptr, nullptr));
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 1.5f);
+    expectNear(sphere->GetCenter(), Vector3f(1, 2, 3), "sphere centre");
+    // A mesh collider takes the filter's mesh.
+    auto* meshCollider = static_cast<MeshCollider*>(AddComponentToGameObject(*filtered, MeshCollider::kClassID, nullptr, nullptr));
+    ASSERT_NE(meshCollider, nullptr);
+    EXPECT_EQ(meshCollider->GetSharedMesh().GetInstanceID(), block->GetInstanceID());
+
+    // Nothing to fit to: false, the empty box, and the default sizes.
+    Quarn::GameObject* bare = makeObject({});
+    bounds = AABB(Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    EXPECT_FALSE(CalculateLocalAABB(*bare, bounds));
+    EXPECT_EQ(bounds.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_EQ(bounds.GetExtent(), Vector3f(0, 0, 0));
+    auto* capsule = static_cast<CapsuleCollider*>(AddComponentToGameObject(*bare, CapsuleCollider::kClassID, nullptr, nullptr));
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->GetRadius(), 0.5f);
+    EXPECT_EQ(capsule->GetHeight(), 1.0f);
 }
 
 TEST_F(MeshColliders, MeshesThatCannotBeCookedLeaveNoShapeAndSayWhy)

@@ -8,6 +8,9 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
 
+// The physics tests' own component classes.
+void RegisterVelocityListenerClass();
+
 namespace
 {
 class PhysicsEnvironment : public ::testing::Environment
@@ -19,6 +22,7 @@ public:
         MemoryManager::ThreadInitialize(0);
         RunRuntimeInitCallbacks();
         RegisterEngineClasses();
+        RegisterVelocityListenerClass();
         RegisterAllClasses();
         InitMessageHandlerTable();
         InitializeAllClasses();

@@ -1,8 +1,12 @@
 // Rigid bodies in the main scene: falling and resting, forces and moves, the setters' effects on
-// the live actor, re-homing of colliders, the depth lists, interpolation and root motion.
+// the live actor, re-homing of colliders, the depth lists, interpolation and root motion, velocity
+// followers, smooth forces and sleep velocities.
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "core/EngineMessages.h"
+#include "core/MessageHandler.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "physics/ConstantForce.h"
 #include "physics/Rigidbody.h"
@@ -243,3 +247,89 @@ TEST_F(Rigidbodies, ConstantForcePushesOnlyADynamicBody)
     DestroyObjectImmediate(alone);
 }
 }  // namespace
+
+namespace
+{
+// A component that follows its body's velocity (message-mask bit 0x20) and keeps every
+// "OnDidVelocityChange" it gets.
+class VelocityListener : public Quarn::Component
+{
+public:
+    static constexpr int kClassID = 230;
+    VelocityListener(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    uint32_t GetSupportedMessageMask() override { return 0x20; }
+
+    std::vector<Vector3f> velocities;
+};
+
+void OnVelocityChange(void* receiver, int, MessageData& data)
+{
+    static_cast<VelocityListener*>(receiver)->velocities.push_back(*reinterpret_cast<const Vector3f*>(data.data));
+}
+}  // namespace
+
+// Called by the test environment before it registers and initialises every class.
+void RegisterVelocityListenerClass()
+{
+    RegisterClassCallbacks(
+        VelocityListener::kClassID,
+        [] {
+            RegisterObjectClass(VelocityListener::kClassID, kComponentClassID, "VelocityListener", sizeof(VelocityListener),
+                                &ProduceObject<VelocityListener>, false);
+        },
+        [] { RegisterMessageHandler(VelocityListener::kClassID, kDidVelocityChange, &OnVelocityChange, kVelocityMessageParameter); },
+        nullptr, nullptr);
+}
+
+TEST_F(Rigidbodies, VelocityFollowersGetTheVelocityAfterEachWriteBack)
+{
+    Quarn::GameObject* following = Make(Vector3f(0, 10, 0), {"BoxCollider", "Rigidbody", "VelocityListener"});
+    auto* listener = static_cast<VelocityListener*>(Quarn::FindComponentOfClass(*following, VelocityListener::kClassID));
+    ASSERT_NE(listener, nullptr);
+    Steps(3);
+    ASSERT_EQ(listener->velocities.size(), 3u);
+    EXPECT_EQ(listener->velocities.back(), BodyOf(following)->GetVelocity());
+    EXPECT_LT(listener->velocities.back().y, listener->velocities.front().y) << "falling faster";
+    // A sleeping body is not written back and tells nothing.
+    BodyOf(following)->Sleep();
+    Steps(2);
+    EXPECT_EQ(listener->velocities.size(), 3u);
+}
+
+TEST_F(Rigidbodies, SmoothForcesActOverTheNextStepAndSleepVelocitiesComeFromTheSettings)
+{
+    struct Case
+    {
+        int mode;
+        float velocityAtOnce;  // y right after AddForce (0, 10, 0) on a 2 kg body without gravity
+        float velocityAfterStep;
+    };
+    const Case cases[] = {{NX_IMPULSE, 5, 5}, {NX_VELOCITY_CHANGE, 10, 10},
+                          {NX_SMOOTH_IMPULSE, 0, 5}, {NX_SMOOTH_VELOCITY_CHANGE, 0, 10}};
+    for (const Case& c : cases)
+    {
+        Rigidbody* body = BoxBody(Vector3f(20.0f * c.mode, 50, 0));
+        body->SetMass(2);
+        body->SetUseGravity(false);
+        body->AddForce(Vector3f(0, 10, 0), c.mode);
+        EXPECT_EQ(body->GetVelocity().y, c.velocityAtOnce) << c.mode;
+        Steps(1);
+        EXPECT_NEAR(body->GetVelocity().y, c.velocityAfterStep, 1e-4f) << c.mode;
+        Steps(1);
+        EXPECT_NEAR(body->GetVelocity().y, c.velocityAfterStep, 1e-4f) << c.mode << ": one step only";
+    }
+
+    // Bodies made while the sleep velocity is 100 fall asleep in the air once they were slower
+    // than that for two seconds; bodies made under the default keep falling.
+    NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
+    const float defaultSquared = sdk->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED);
+    Rigidbody* usual = BoxBody(Vector3f(0, 1000, 0));
+    sdk->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 100 * 100);
+    Rigidbody* drowsy = BoxBody(Vector3f(5, 1000, 0));
+    sdk->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, defaultSquared);
+    Steps(130);
+    EXPECT_TRUE(drowsy->IsSleeping());
+    EXPECT_FALSE(usual->IsSleeping());
+    EXPECT_LT(usual->GetPosition().y, drowsy->GetPosition().y);
+}

@@ -412,9 +412,11 @@ struct NxShapeImpl
     NxCollisionGroup group = 0;
     NxMaterialIndex material = 0;
     NxCCDSkeleton* ccd = nullptr;
-    NxMat34 actorPose = NxMat34::Identity();
+    // A body's solid shapes take the body's pose when they are read (Refresh): the step moves the
+    // body alone.
+    mutable NxMat34 actorPose = NxMat34::Identity();
     NxMat34 localPose = NxMat34::Identity();
-    NxMat34 worldPose = NxMat34::Identity();
+    mutable NxMat34 worldPose = NxMat34::Identity();
     NxVec3 halfExtents = {0, 0, 0};
     NxReal radius = 0, height = 0;
     NxU32 meshFlags = 0;
@@ -435,8 +437,12 @@ struct NxShapeImpl
     explicit NxShapeImpl(NxShapeType t) : shape(this), type(t) {}
     ~NxShapeImpl() { Delete(ownShape); }
 
+    // Brings a body's solid shape to the body's current pose.
+    void Refresh() const;
+
     RayShape Geometry() const
     {
+        Refresh();
         RayShape g;
         g.kind = type == NX_SHAPE_BOX       ? RayShape::kBox
                  : type == NX_SHAPE_SPHERE  ? RayShape::kSphere
@@ -575,11 +581,13 @@ void NxShape::setGlobalPose(const NxMat34& pose)
 {
     if (!pose.IsFinite())
         return;
+    m_Impl->Refresh();
     m_Impl->localPose = Multiply(InverseRigid(m_Impl->actorPose), pose);
     m_Impl->Changed();
 }
 NxMat34 NxShape::getGlobalPose() const
 {
+    m_Impl->Refresh();
     return m_Impl->worldPose;
 }
 void NxShape::getWorldBounds(NxBounds3& bounds) const
@@ -686,6 +694,10 @@ struct NxBodyImpl
     bool hasTarget = false;
     btTransform target;
     bool inWorld = false;
+    NxU32 solverIterations = 4;
+    // Smooth impulses waiting for the next step, which spreads each over its time as a force.
+    btVector3 smoothImpulse{0, 0, 0};
+    btVector3 smoothAngularImpulse{0, 0, 0};
     std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
 
     explicit NxBodyImpl(const btRigidBody::btRigidBodyConstructionInfo& info) : rigid(info) {}
@@ -829,6 +841,18 @@ struct NxSceneImpl
                     side = nullptr;
     }
 
+    // The actor of a manifold side, and whether the side is a trigger's object; null for others.
+    static const NxActor* ActorOf(const btCollisionObject* object, bool& trigger)
+    {
+        if (object->getUserIndex() == kBodyObject)
+            return static_cast<const NxBodyImpl*>(object->getUserPointer())->actor;
+        if (object->getUserIndex() != kShapeObject)
+            return nullptr;
+        const NxShapeImpl* shape = static_cast<const NxShapeImpl*>(object->getUserPointer());
+        trigger = shape->IsTrigger();
+        return shape->actor;
+    }
+
     // The shape a manifold side stands for: a shape object, or a body's compound child.
     static NxShapeImpl* ShapeOf(const btCollisionObject* object, int childIndex)
     {
@@ -873,9 +897,13 @@ struct NxSceneImpl
 
     // Kinematic targets become the bodies' poses before a step (Bullet derives their velocity
     // from the move).
-    void ApplyTargets()
+    // Before a step of dt: kinematic targets, the smooth impulses as forces over the step, and the
+    // solver's iteration count (the world has one: the largest any body in it asks for).
+    void BeforeStep(NxReal dt)
     {
+        int iterations = 0;
         for (NxBodyImpl* body : bodies)
+        {
             if (body->hasTarget)
             {
                 body->rigid.setWorldTransform(body->target);
@@ -883,12 +911,28 @@ struct NxSceneImpl
                 if (body->inWorld)
                     world.updateSingleAabb(&body->rigid);
             }
+            if (!body->smoothImpulse.isZero())
+            {
+                body->rigid.applyCentralForce(body->smoothImpulse / dt);
+                body->smoothImpulse.setZero();
+            }
+            if (!body->smoothAngularImpulse.isZero())
+            {
+                body->rigid.applyTorque(body->smoothAngularImpulse / dt);
+                body->smoothAngularImpulse.setZero();
+            }
+            if (body->inWorld && (int)body->solverIterations > iterations)
+                iterations = (int)body->solverIterations;
+        }
+        if (iterations > 0)
+            world.getSolverInfo().m_numIterations = iterations;
     }
 
     void AfterStep()
     {
+        // Only trigger shapes have objects of their own to move (SyncShapes).
         for (NxBodyImpl* body : bodies)
-            if (body->rigid.isActive() || body->Kinematic())
+            if ((body->rigid.isActive() || body->Kinematic()) && body->children.size() != body->actor->getNbShapes())
                 body->SyncShapes();
     }
 
@@ -1020,7 +1064,7 @@ void NxScene::simulate(NxReal elapsedTime)
 {
     if (elapsedTime > 0)
     {
-        m_Impl->ApplyTargets();
+        m_Impl->BeforeStep(elapsedTime);
         m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();
     }
@@ -1044,6 +1088,20 @@ void NxSceneImpl::Report(NxReal dt)
     for (int m = 0; m < dispatch->getNumManifolds(); ++m)
     {
         const btPersistentManifold* manifold = dispatch->getManifoldByIndexInternal(m);
+        // A pair of solid objects that nobody listens to and that has no state is passed without
+        // reading its points.
+        if (contacts.empty() && manifold->getNumContacts() > 0)
+        {
+            bool trigger0 = false, trigger1 = false;
+            const NxActor* actor0 = ActorOf(manifold->getBody0(), trigger0);
+            const NxActor* actor1 = ActorOf(manifold->getBody1(), trigger1);
+            if (actor0 != nullptr && actor1 != nullptr && !trigger0 && !trigger1)
+            {
+                const NxCollisionGroup g0 = actor0->getGroup(), g1 = actor1->getGroup();
+                if (g0 >= 32 || g1 >= 32 || pairFlags[g0][g1] == 0)
+                    continue;
+            }
+        }
         ContactState* state = nullptr;
         bool wanted = false;
         for (int c = 0; c < manifold->getNumContacts(); ++c)
@@ -1073,18 +1131,29 @@ void NxSceneImpl::Report(NxReal dt)
                 std::swap(a, b);
                 normal = -normal;
             }
-            // One manifold is one pair of actors: its state is looked up once.
+            // One manifold is one pair of actors: its state is looked up once. A pair nobody
+            // listens to keeps no state (it starts touching when someone starts listening), unless
+            // it has one from a step when someone did, which then ends in time.
             if (state == nullptr)
             {
-                state = &contacts[{a->actor->m_Serial, b->actor->m_Serial}];
+                const NxCollisionGroup g0 = a->actor->getGroup(), g1 = b->actor->getGroup();
+                wanted = g0 < 32 && g1 < 32 && pairFlags[g0][g1] != 0;
+                const std::pair<uint64_t, uint64_t> key{a->actor->m_Serial, b->actor->m_Serial};
+                if (wanted)
+                    state = &contacts[key];
+                else if (!contacts.empty())
+                {
+                    auto found = contacts.find(key);
+                    state = found != contacts.end() ? &found->second : nullptr;
+                }
+                if (state == nullptr)
+                    break;
                 state->actors[0] = a->actor;
                 state->actors[1] = b->actor;
                 state->seen = true;
-                const NxCollisionGroup g0 = a->actor->getGroup(), g1 = b->actor->getGroup();
-                wanted = g0 < 32 && g1 < 32 && pairFlags[g0][g1] != 0;
             }
             if (!wanted)
-                continue;  // nobody listens: the pair's touching state is all that is kept
+                continue;  // nobody listens now: the pair's touching state is all that is kept
             ContactState& contact = *state;
             const btVector3 at = (point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f;
             contact.points.push_back(NxContactPoint{{&a->shape, &b->shape}, FromBt(at), FromBt(normal), point.getDistance()});
@@ -1240,6 +1309,13 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     body->rigid.setAngularVelocity(ToBt(b.angularVelocity));
     body->rigid.setRestitution(0);
     body->rigid.setFriction(0.6f);
+    body->solverIterations = b.solverIterationCount < 1 ? 1 : b.solverIterationCount > 255 ? 255 : b.solverIterationCount;
+    // Negative sleep velocities take the SDK's defaults (held squared).
+    const NxReal linearSleep = b.sleepLinearVelocity >= 0 ? b.sleepLinearVelocity
+                                                          : std::sqrt(g_SDK != nullptr ? g_SDK->getParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED) : 0.0225f);
+    const NxReal angularSleep = b.sleepAngularVelocity >= 0 ? b.sleepAngularVelocity
+                                                            : std::sqrt(g_SDK != nullptr ? g_SDK->getParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED) : 0.0196f);
+    body->rigid.setSleepingThresholds(linearSleep, angularSleep);
     actor->m_Body = body;
     m_Impl->bodies.push_back(body);
     body->SetActorPose(desc.globalPose, true);
@@ -1355,9 +1431,24 @@ double ShapeVolume(const NxShapeImpl& shape)
 }
 }  // namespace
 
+namespace
+{
+bool IsIdentity(const btTransform& t)
+{
+    const btMatrix3x3& m = t.getBasis();
+    return t.getOrigin() == btVector3(0, 0, 0) && m[0] == btVector3(1, 0, 0) && m[1] == btVector3(0, 1, 0) &&
+           m[2] == btVector3(0, 0, 1);
+}
+}  // namespace
+
 NxMat34 NxBodyImpl::ActorPose() const
 {
-    return Multiply(FromBt(rigid.getWorldTransform()), InverseRigid(massLocalPose));
+    // Most bodies have their centre of mass at the actor's origin, unrotated.
+    static const NxMat34 kIdentity = NxMat34::Identity();
+    const NxMat34 body = FromBt(rigid.getWorldTransform());
+    if (std::memcmp(&massLocalPose, &kIdentity, sizeof kIdentity) == 0)
+        return body;
+    return Multiply(body, InverseRigid(massLocalPose));
 }
 
 void NxBodyImpl::SetActorPose(const NxMat34& pose, bool teleport)
@@ -1371,12 +1462,28 @@ void NxBodyImpl::SetActorPose(const NxMat34& pose, bool teleport)
     SyncShapes();
 }
 
+void NxShapeImpl::Refresh() const
+{
+    if (!InCompound())
+        return;
+    actorPose = body->ActorPose();
+    worldPose = Multiply(actorPose, localPose);
+}
+
 void NxBodyImpl::SyncShapes()
 {
-    const NxMat34 pose = ActorPose();
+    // Solid shapes read the body's pose when asked (Refresh); triggers have broadphase objects of
+    // their own to move.
+    bool computed = false;
+    NxMat34 pose;
     for (NxU32 i = 0; i < actor->getNbShapes(); ++i)
     {
         NxShapeImpl* shape = actor->getShapes()[i]->impl();
+        if (shape->InCompound())
+            continue;
+        if (!computed)
+            pose = ActorPose();
+        computed = true;
         shape->actorPose = pose;
         shape->UpdateWorld();
     }
@@ -1400,8 +1507,15 @@ void NxBodyImpl::Rebuild()
         compound.addChildShape(ToBt(Multiply(toMass, shape->localPose)), shape->BulletShape());
         children.push_back(const_cast<NxShapeImpl*>(shape));
     }
-    // Bullet keeps its broadphase proxy; the new geometry only changes its box.
-    rigid.setCollisionShape(compound.getNumChildShapes() > 0 ? static_cast<btCollisionShape*>(&compound) : &empty);
+    // Bullet keeps its broadphase proxy; the new geometry only changes its box. A lone solid shape
+    // whose frame is the centre-of-mass frame collides as itself: the compound would only add a
+    // level of pair processing.
+    btCollisionShape* geometry = &empty;
+    if (children.size() == 1 && IsIdentity(compound.getChildTransform(0)))
+        geometry = children[0]->BulletShape();
+    else if (compound.getNumChildShapes() > 0)
+        geometry = &compound;
+    rigid.setCollisionShape(geometry);
     if (inWorld)
     {
         scene->world.updateSingleAabb(&rigid);
@@ -1536,12 +1650,17 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
         rigid.applyCentralForce(f * (rigid.getInvMass() > 0 ? 1 / rigid.getInvMass() : 0));
         break;
     case NX_IMPULSE:
-    case NX_SMOOTH_IMPULSE:
         rigid.applyCentralImpulse(f);
         break;
+    case NX_SMOOTH_IMPULSE:
+        m_Body->smoothImpulse += f;
+        break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE:
         rigid.setLinearVelocity(rigid.getLinearVelocity() + f * rigid.getLinearFactor());
+        break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+        if (rigid.getInvMass() > 0)
+            m_Body->smoothImpulse += f / rigid.getInvMass();
         break;
     }
     if (wakeup)
@@ -1574,13 +1693,21 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
         break;
     }
     case NX_IMPULSE:
-    case NX_SMOOTH_IMPULSE:
         rigid.applyTorqueImpulse(t);
         break;
+    case NX_SMOOTH_IMPULSE:
+        m_Body->smoothAngularImpulse += t;
+        break;
     case NX_VELOCITY_CHANGE:
-    case NX_SMOOTH_VELOCITY_CHANGE:
         rigid.setAngularVelocity(rigid.getAngularVelocity() + t * rigid.getAngularFactor());
         break;
+    case NX_SMOOTH_VELOCITY_CHANGE:
+    {
+        const btMatrix3x3& inverse = rigid.getInvInertiaTensorWorld();
+        if (inverse.determinant() != 0)
+            m_Body->smoothAngularImpulse += inverse.inverse() * t;
+        break;
+    }
     }
     if (wakeup)
         wakeUp();
@@ -1757,6 +1884,9 @@ bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const
     desc.linearDamping = getLinearDamping();
     desc.angularDamping = getAngularDamping();
     desc.flags = m_Body->flags;
+    desc.solverIterationCount = m_Body->solverIterations;
+    desc.sleepLinearVelocity = m_Body->rigid.getLinearSleepingThreshold();
+    desc.sleepAngularVelocity = m_Body->rigid.getAngularSleepingThreshold();
     return true;
 }
 

@@ -376,7 +376,8 @@ enum NxBodyFlag
 };
 
 // How a force acts: a force (over the step), an impulse, a change of velocity, or an acceleration.
-// The smooth kinds act as their instantaneous counterparts.
+// The smooth kinds change nothing at once: the next step spreads the impulse (or the impulse the
+// change of velocity takes) over its time as a force.
 enum NxForceMode
 {
     NX_FORCE = 0,
@@ -388,7 +389,11 @@ enum NxForceMode
 };
 
 // A dynamic actor's body. massLocalPose is the centre-of-mass frame in the actor's frame;
-// massSpaceInertia the diagonal inertia in that frame.
+// massSpaceInertia the diagonal inertia in that frame. The body sleeps once it moved slower than
+// its sleep velocities for two seconds (negative: the SDK's default sleep parameters); the
+// scene's solver runs as many iterations as the most any of its bodies asks for (1 to 255). The
+// energy sleep test, the sleep energy threshold and damping and the maximum angular velocity are
+// kept but play no part.
 struct NxBodyDesc
 {
     NxMat34 massLocalPose = NxMat34::Identity();

@@ -11,6 +11,7 @@
 #include "core/ClassRegistry.h"
 #include "core/GameManager.h"
 #include "physics/PhysicsManager.h"
+#include "physics/Rigidbody.h"
 #include "player/TimeManager.h"
 
 namespace
@@ -99,6 +100,13 @@ void Native_PhysicsSteps(int count)
         PhysicsManager::FixedUpdate();
 }
 
+// Makes the rigid body kinematic or dynamic (the engine API has no such member yet).
+void Native_SetKinematic(ScriptingObjectPtr body, bool kinematic)
+{
+    if (Rigidbody* found = ScriptingObjectToObject<Rigidbody>(body))
+        found->SetIsKinematic(kinematic);
+}
+
 }
 
 void RegisterPhysicsStandInBindings()
@@ -107,4 +115,5 @@ void RegisterPhysicsStandInBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::SetPhysicsStandIn", &Native_SetPhysicsStandIn);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetRaycastsHitTriggers", &Native_SetRaycastsHitTriggers);
     RegisterInternalCall("QuarnEngine.Tests.Native::PhysicsSteps", &Native_PhysicsSteps);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetKinematic", &Native_SetKinematic);
 }

@@ -134,6 +134,10 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PhysicsSteps(int count);
 
+        // Makes the rigid body kinematic (true) or dynamic.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetKinematic(Rigidbody body, bool kinematic);
+
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);

@@ -10,6 +10,7 @@ namespace QuarnEngine.Tests
     {
         const int kBoxCollider = 65;
         const int kSphereCollider = 135;
+        const int kMeshCollider = 64;
 
         static Vector3 NormalOf(RaycastHit hit)
         {
@@ -164,8 +165,49 @@ namespace QuarnEngine.Tests
                 Native.PhysicsSteps(1);
                 Check.True(Mathf.Abs(box.transform.position.y - 50) < 0.5f, "the next step moved it: " + box.transform.position.y);
 
+                // A kinematic body ignores forces and reaches its MovePosition target in the next step.
+                Native.SetKinematic(body, true);
+                Vector3 held = box.transform.position;
+                body.AddForce(Vector3.up * 100, ForceMode.VelocityChange);
+                Native.PhysicsSteps(1);
+                Check.True(body.velocity == Vector3.zero && box.transform.position == held, "a kinematic body ignores AddForce");
+                body.MovePosition(new Vector3(0, 60, 0));
+                Check.True(box.transform.position == held, "kinematic: not moved at once");
+                Native.PhysicsSteps(1);
+                Check.True(Mathf.Abs(box.transform.position.y - 60) < 1e-4f, "kinematic: moved by the next step: " + box.transform.position.y);
+
                 Object.DestroyImmediate(body);
                 Check.Throws<NullReferenceException>(() => { Vector3 v = body.velocity; }, "a destroyed body's velocity");
+            }
+        }
+
+        [Test]
+        public void AMeshColliderTakesItsMeshFromScriptsAndLosesItsShapeWithTheMesh()
+        {
+            using (Scene scene = new Scene())
+            {
+                Mesh quad = new Mesh();
+                quad.vertices = new Vector3[] { new Vector3(0, 0, 2), new Vector3(1, 0, 2), new Vector3(0, 1, 2), new Vector3(1, 1, 2) };
+                quad.triangles = new int[] { 0, 1, 2, 2, 1, 3 };
+                MeshCollider collider = scene.Add<MeshCollider>(kMeshCollider, Vector3.zero);
+                Check.True(collider.sharedMesh == null, "no mesh yet");
+                Ray ray = new Ray(new Vector3(0.25f, 0.25f, 0), Vector3.forward);
+                Check.False(Physics.Raycast(ray), "nothing to hit without a mesh");
+
+                collider.sharedMesh = quad;
+                Check.True(ReferenceEquals(quad, collider.sharedMesh), "the same managed mesh back");
+                RaycastHit hit;
+                Check.True(Physics.Raycast(ray, out hit, float.PositiveInfinity, -1), "the quad is hit");
+                Check.Bits(2f, hit.distance, "distance");
+                Check.True(ReferenceEquals(collider, hit.collider), "the mesh collider");
+
+                collider.sharedMesh = null;
+                Check.False(Physics.Raycast(ray), "null mesh: no shape");
+                collider.sharedMesh = quad;
+                Check.True(Physics.Raycast(ray), "the mesh again");
+                Object.DestroyImmediate(quad);
+                Check.False(Physics.Raycast(ray), "the mesh's deletion removed the shape");
+                Check.True(collider.sharedMesh == null, "a deleted mesh reads as null");
             }
         }
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Runs the physics test bundle twice with ./play --no-build (headless, full-AOT) and checks what its
+behaviours log (scripts/): the same lines, bit for bit, in both runs; the free fall after step 10 and
+the rest after step 300; the trigger, collision and zero-time messages of the scene.
+
+Usage: CheckPhysicsScene.py PLAY BUILD_DIR"""
+import os
+import re
+import subprocess
+import sys
+
+LINE = re.compile(r"^(PhysicsLog|Contact) .*$", re.M)
+CONTACT = re.compile(r"^Contact step=(\d+) frame=(\d+) (\w+) (On\w+) (\w+)(.*)$")
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def run(play, build_dir):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["QUARN_BUILD_DIR"] = build_dir
+    done = subprocess.run([play, "--no-build", "--frames", "420"], env=env, capture_output=True, text=True, timeout=200)
+    if done.returncode != 0:
+        sys.exit("./play ended with %d:\n%s" % (done.returncode, done.stderr))
+    return [m.group(0) for m in LINE.finditer(done.stdout)]
+
+
+def negated(vector):
+    return "(" + ", ".join(c[1:] if c.startswith("-") else c if c == "0" else "-" + c for c in vector.strip("()").split(", ")) + ")"
+
+
+def main():
+    play, build_dir = sys.argv[1], sys.argv[2]
+    first = run(play, build_dir)
+    second = run(play, build_dir)
+    check(first == second, "the two runs logged different lines")
+    lines = first
+
+    # Free fall after 10 steps (y0 - 9.81 dt^2 55 within 1e-5) and rest after 300, as the script judges.
+    for body, y in (("Box", "4.784180"), ("Ball", "7.784180")):
+        check(any(l.startswith("PhysicsLog after step 10 %s expected=True y=%s " % (body, y)) for l in lines),
+              "%s after step 10" % body)
+        check(any(l.startswith("PhysicsLog after step 300 %s expected=True " % body) for l in lines), "%s at rest after step 300" % body)
+
+    contacts = [CONTACT.match(l) for l in lines if l.startswith("Contact ")]
+    check(all(contacts), "every Contact line parses")
+    events = [(int(m.group(1)), int(m.group(2)), m.group(3), m.group(4), m.group(5), m.group(6)) for m in contacts if m]
+
+    # Drop passes the trigger Gate: an Enter pair (Gate first) in one step, a Stay pair every step
+    # of overlap, then one Exit pair.
+    gate = [(s, r, m, o) for s, f, r, m, o, _ in events if "Gate" in (r, o) and s < 45]
+    check(len(gate) >= 6 and len(gate) % 2 == 0, "Gate's first overlap: pairs of messages")
+    steps = sorted({s for s, _, _, _ in gate})
+    check(steps == list(range(steps[0], steps[-1] + 1)) if steps else False, "a trigger message pair every step of overlap")
+    for i in range(0, len(gate) - 1, 2):
+        (s0, r0, m0, o0), (s1, r1, m1, o1) = gate[i], gate[i + 1]
+        want = "OnTriggerEnter" if i == 0 else "OnTriggerExit" if i == len(gate) - 2 else "OnTriggerStay"
+        check((s0, r0, m0, o0) == (s1, "Gate", want, "Drop") and (r1, m1, o1) == ("Drop", want, "Gate"),
+              "Gate's pair at step %d is %s to Gate, then to Drop" % (s0, want))
+
+    # Drop lands: OnCollisionEnter to Drop (from Floor, no body) and Floor (from Drop and its body)
+    # in one step, with opposite relative velocities and negated normals.
+    enters = [e for e in events if e[3] == "OnCollisionEnter" and "Drop" in (e[2], e[4])]
+    check(len(enters) >= 2 and enters[0][0] == enters[1][0], "Drop's landing reaches both in one step")
+    if len(enters) >= 2:
+        detail = {e[2]: e[5] for e in enters[:2]}
+        drop = re.match(r" body=(\w+) relativeVelocity=(\([^)]*\)) normal=(\([^)]*\))", detail.get("Drop", ""))
+        floor = re.match(r" body=(\w+) relativeVelocity=(\([^)]*\)) normal=(\([^)]*\))", detail.get("Floor", ""))
+        check(drop is not None and floor is not None, "both Collision records are logged")
+        if drop and floor:
+            check(drop.group(1) == "none" and floor.group(1) == "Drop", "Drop's names no body, Floor's names Drop's")
+            check(negated(drop.group(2)) == floor.group(2), "opposite relative velocities")
+            check(negated(drop.group(3)) == floor.group(3), "negated contact normals")
+        landing = enters[0][0]
+        # Drop's script implements OnCollisionStay: it gets it every step it touches until the
+        # kick at step 200, which ends the touch with one Exit pair.
+        stay_steps = {e[0] for e in events if e[2:5] == ("Drop", "OnCollisionStay", "Floor")}
+        check(set(range(landing, 201)) <= stay_steps, "Drop gets OnCollisionStay every step from %d to 200" % landing)
+        exits = [e for e in events if e[3] == "OnCollisionExit" and 200 <= e[0] < 300]
+        check([(e[2], e[4]) for e in exits] == [("Drop", "Floor"), ("Floor", "Drop")] and exits[0][0] == exits[1][0],
+              "one OnCollisionExit pair after the kick")
+    # Nobody else implements OnCollisionStay.
+    check(not any(e[3] == "OnCollisionStay" and e[2] != "Drop" for e in events), "OnCollisionStay only for Drop")
+
+    # Ball lands inside the trigger Pad: in that step the trigger messages come before the collision's.
+    ball = [e for e in events if "Ball" in (e[2], e[4])]
+    ball_enter = next((i for i, e in enumerate(ball) if e[3] == "OnCollisionEnter"), None)
+    check(ball_enter is not None and ball_enter >= 2 and ball[ball_enter - 1][3] == "OnTriggerStay" and
+          ball[ball_enter - 1][0] == ball[ball_enter][0], "triggers before collisions within a step")
+
+    # Time stopped at step 150 for three frames: the zero-time step sends Stay every frame.
+    frozen = [e for e in events if e[0] == 150 and e[2:5] == ("Drop", "OnCollisionStay", "Floor")]
+    frames = [e[1] for e in frozen]
+    check(len(frames) >= 4 and frames == list(range(frames[0], frames[0] + len(frames))),
+          "OnCollisionStay on each frame while time stands still")
+
+    if failures:
+        print("\n".join(lines))
+        sys.exit("physics scene checks failed:\n  " + "\n  ".join(failures))
+    print("physics scene: %d lines, the same in both runs; all checks passed" % len(lines))
+
+
+if __name__ == "__main__":
+    main()

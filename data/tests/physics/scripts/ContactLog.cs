@@ -1,0 +1,28 @@
+using QuarnEngine;
+
+// Logs the trigger and collision messages its game object gets, with the fixed step; implements no
+// OnCollisionStay.
+public class ContactLog : MonoBehaviour
+{
+    void OnTriggerEnter(Collider other) { Log(this, "OnTriggerEnter", other.name); }
+    void OnTriggerStay(Collider other) { Log(this, "OnTriggerStay", other.name); }
+    void OnTriggerExit(Collider other) { Log(this, "OnTriggerExit", other.name); }
+    void OnCollisionEnter(Collision collision) { Log(this, "OnCollisionEnter", Describe(collision)); }
+    void OnCollisionExit(Collision collision) { Log(this, "OnCollisionExit", Describe(collision)); }
+
+    public static void Log(Component receiver, string message, string detail)
+    {
+        Debug.Log("Contact step=" + PhysicsLog.step + " frame=" + Time.frameCount + " " + receiver.name + " " + message + " " + detail);
+    }
+
+    // The other collider and its body, the relative velocity and the first contact's normal.
+    public static string Describe(Collision collision)
+    {
+        string text = collision.collider.name + " body=" + (collision.rigidbody != null ? collision.rigidbody.name : "none") +
+                      " relativeVelocity=" + PhysicsLog.Text(collision.relativeVelocity);
+        ContactPoint[] contacts = collision.contacts;
+        if (contacts.Length > 0)
+            text += " normal=" + PhysicsLog.Text(contacts[0].normal);
+        return text;
+    }
+}
