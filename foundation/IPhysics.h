@@ -4,6 +4,8 @@
 // its implementation at start; without the module GetIPhysics returns null and callers do without
 // collision meshes.
 
+#include "foundation/math/Vector3.h"
+
 class Mesh;
 class PhysicsCollisionMesh;  // the physics library's triangle or convex mesh, opaque here
 class PhysicsCookedMesh;     // cooked collision data of a mesh, opaque here
@@ -33,6 +35,8 @@ public:
     // The managed collision object (a ScriptingObjectPtr) for a collision message's record, as
     // the record's current receiver sees it; null without scripting.
     virtual void* ConvertCollisionToManaged(void* record) { return nullptr; }
+    // The scene's gravity (world space); (0, -9.81, 0) until the module's manager says otherwise.
+    virtual Vector3f GetGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
 };
 
 // Null when the physics module is not installed. The installed object stays the module's.
