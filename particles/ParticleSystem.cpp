@@ -13,8 +13,12 @@
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
 #include "player/ComponentRequirements.h"
+#include "player/LevelSwitching.h"
+#include "player/PlayerLoop.h"
+#include "player/PlayerRenderHooks.h"
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
+#include "scripting/bindings/ParticleSystemBindingAccess.h"
 
 namespace
 {
@@ -54,7 +58,7 @@ void ExtendBox(Vector3f& lo, Vector3f& hi, const Vector3f& p)
     hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
 }
 
-void InitializeParticleSystemClass()
+void CreateActiveList()
 {
     if (g_ActiveSystems == nullptr)
     {
@@ -63,8 +67,46 @@ void InitializeParticleSystemClass()
     }
 }
 
+ParticleSystem& System(Object& object)
+{
+    return static_cast<ParticleSystem&>(object);
+}
+
+// The answers of the script calls (scripting/bindings/ParticleSystemBindings.cpp).
+const ParticleSystemBindingAccess kBindingAccess = {
+    [] { ParticleSystem::SyncJobs(); },
+    [](Object& system, bool enabled) { System(system).SetEmissionEnabled(enabled); },
+    [](Object& system) { return System(system).GetStartSpeed(); },
+    [](Object& system, float value) { System(system).SetStartSpeed(value); },
+    [](Object& system) { return System(system).GetStartSize(); },
+    [](Object& system, float value) { System(system).SetStartSize(value); },
+    [](Object& system) { return System(system).GetGravityModifier(); },
+    [](Object& system, float value) { System(system).SetGravityModifier(value); },
+    [](Object& system) { System(system).Play(true); },
+    [](Object& system) { return System(system).IsAlive(); },
+};
+
+// The pass joins the frame around the late update, and the level loader's update of a new scene.
+void InitializeParticleSystemClass()
+{
+    CreateActiveList();
+    SetParticleSystemBindingAccess(&kBindingAccess);
+    PlayerLoopHooks& loop = GetPlayerLoopHooks();
+    loop.ParticlesBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
+    loop.UpdateTimedParticleList = &ParticleSystem::UpdateTimedParticleList;
+    loop.ParticlesEndUpdateAll = &ParticleSystem::EndUpdateAll;
+    GetLevelSwitchingHooks().updateParticlesAndRenderers = [] {
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+        ParticleSystem::UpdateTimedParticleList();
+        if (void (*update)() = GetPlayerRenderHooks().updateAllRenderers)
+            update();
+    };
+}
+
 void CleanupParticleSystemClass()
 {
+    SetParticleSystemBindingAccess(nullptr);
     delete g_ActiveSystems;
     g_ActiveSystems = nullptr;
 }
@@ -165,7 +207,7 @@ void ParticleSystem::Deactivate(int deactivateOperation)
 
 dynamic_array<ParticleSystem*>& ParticleSystem::GetActiveSystems()
 {
-    InitializeParticleSystemClass();
+    CreateActiveList();
     return *g_ActiveSystems;
 }
 

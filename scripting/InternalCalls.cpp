@@ -42,6 +42,7 @@ void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterCameraBindings();
 void RegisterLightBindings();
+void RegisterParticleSystemBindings();
 void RegisterMaterialBindings();
 void RegisterMeshBindings();
 void RegisterRenderTextureBindings();
@@ -110,6 +111,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterQuaternionBindings,
     &RegisterCameraBindings,
     &RegisterLightBindings,
+    &RegisterParticleSystemBindings,
     &RegisterMaterialBindings,
     &RegisterMeshBindings,
     &RegisterRenderTextureBindings,
