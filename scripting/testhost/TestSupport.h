@@ -13,3 +13,5 @@ void RegisterPhysicsStandInBindings();
 
 // The natives around the audio API (AudioTestSupport.cpp), registered beside the others.
 void RegisterAudioTestBindings();
+// The natives around the particle system API (ParticleTestSupport.cpp).
+void RegisterParticleTestBindings();

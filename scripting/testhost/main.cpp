@@ -346,6 +346,7 @@ int main(int argc, char** argv)
     RegisterTestSupportBindings();
     RegisterPhysicsStandInBindings();
     RegisterAudioTestBindings();
+    RegisterParticleTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));
