@@ -12,6 +12,7 @@
 #include "foundation/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
+#include "foundation/math/Quaternion.h"
 #include "player/ComponentRequirements.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
@@ -400,6 +401,90 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
         if (!m_PendingParticles.hasAngularVelocity)
             m_PendingParticles.EnableAngularVelocity();
     }
+    PrepareSubEmitters(dt, fixedStep);
+}
+
+ParticleSystem* ParticleSystem::GetSubEmitter(int kind, int index) const
+{
+    const SubModule& sub = *m_Sub;
+    const PPtr<ParticleSystem>* slots[kSubEmitterKindCount][2] = {
+        {&sub.subEmitterBirth, &sub.subEmitterBirth1},
+        {&sub.subEmitterCollision, &sub.subEmitterCollision1},
+        {&sub.subEmitterDeath, &sub.subEmitterDeath1},
+    };
+    if (kind < 0 || kind >= kSubEmitterKindCount || index < 0 || index > 1)
+        return nullptr;
+    return slots[kind][index]->Dereference();
+}
+
+void ParticleSystem::PrepareSubEmitters(float dt, bool fixedStep)
+{
+    ParticleRuntimeState& state = *m_State;
+    size_t descriptors = 0;
+    for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
+    {
+        state.subEmitters[kind].clear();
+        if (!m_Sub->enabled)
+            continue;
+        for (int index = 0; index < 2; ++index)
+        {
+            ParticleSystem* subSystem = GetSubEmitter(kind, index);
+            if (subSystem == nullptr)
+                continue;
+            SubEmitterDescriptor descriptor;
+            descriptor.emission = subSystem->m_Emission;
+            descriptor.subStartLifetime = subSystem->m_Initial.startLifetime.scalar;
+            descriptor.subStartDelay = subSystem->m_Settings->startDelay;
+            descriptor.subDuration = subSystem->m_Settings->looping ? std::numeric_limits<float>::max()
+                                                                    : subSystem->m_Settings->lengthInSec;
+            descriptor.subSystem = subSystem;
+            state.subEmitters[kind].push_back(descriptor);
+            subSystem->m_State->stopEmitting = true;
+            subSystem->m_State->proceduralInvalid = true;
+            subSystem->m_State->isSubEmitter = true;
+        }
+        descriptors += state.subEmitters[kind].size();
+    }
+    const int births = (int)state.subEmitters[kSubEmitterBirth].size();
+    if (births > 0)
+    {
+        m_Particles.SetBirthAccumulatorCount(births);
+        m_PendingParticles.SetBirthAccumulatorCount(births);
+    }
+    state.records.clear();
+    state.recordCapacity = 0;
+    if (!state.inFrameUpdate || descriptors == 0)
+        return;
+    // Room for the requests of the frame: the particle steps the frame will take, estimated from
+    // the emission counts of its step windows on a scratch carry.
+    const ParticleSystemSettings& settings = *m_Settings;
+    const float s = std::max(0.0f, settings.speed) * dt;
+    const float step = GetStepDeltaTime(fixedStep, s);
+    size_t estimate = 5;
+    if (step >= kMinStep)
+    {
+        const EmissionAccumulator saved = state.emissionAccumulator;
+        size_t running = m_Particles.GetParticleCount();
+        size_t sum = 0;
+        float t = state.cycleTime;
+        const int steps = std::min((int)((state.pendingTime + s) / step), 1024);
+        for (int k = 0; k < steps; ++k)
+        {
+            const float t0 = t;
+            t += step;
+            if (settings.looping && t > settings.lengthInSec)
+                t -= settings.lengthInSec;
+            if (!settings.looping)
+                t = std::min(t, settings.lengthInSec);
+            int rateCount = 0;
+            running += (size_t)std::max(0, EmitCount(rateCount, t0, t, step));
+            sum += running;
+        }
+        state.emissionAccumulator = saved;
+        estimate = running + sum + 5;
+    }
+    state.recordCapacity = std::min(descriptors * estimate, (size_t)1024);
+    state.records.reserve(state.recordCapacity);
 }
 
 int ParticleSystem::EmitCount(int& rateCount, float tPrev, float tNow, float dt)
@@ -455,6 +540,8 @@ void ParticleSystem::StepLoop(float step, bool procedural)
     {
         const float t0 = state.cycleTime;
         state.cycleTime += step;
+        for (SubEmissionRecord& record : state.records)
+            record.age += step;
         if (settings.looping && state.cycleTime > settings.lengthInSec)
         {
             state.cycleTime -= settings.lengthInSec;
@@ -469,7 +556,7 @@ void ParticleSystem::StepLoop(float step, bool procedural)
             state.stopEmitting = true;
         }
         if (!procedural)
-            UpdateParticles(0, step);
+            UpdateParticles(m_Particles, 0, step);
         else
             for (EmitReplayRecord& record : state.replayRecords)
                 record.age += step;
@@ -497,15 +584,14 @@ void ParticleSystem::EmitParticles(int n, int rateCount, float t, float step, in
     const size_t from = std::min(count, old);
     if (from >= count)
         return;
-    SpawnParticles(m_State->emissionAccumulator, m_State->emitterVelocity, GetEmitMatrix(), from, step, t, rateCount,
-                   remainingSteps);
+    SpawnParticles(m_Particles, m_State->emissionAccumulator, m_State->emitterVelocity, GetEmitMatrix(), from, step, t,
+                   rateCount, remainingSteps);
 }
 
-void ParticleSystem::SpawnParticles(const EmissionAccumulator& accumulator, const Vector3f& v,
+void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulator& accumulator, const Vector3f& v,
                                     const Matrix4x4f& emitMatrix, size_t from, float step, float t, int rateCount,
                                     int remainingSteps)
 {
-    ParticleBuffer& ps = m_Particles;
     m_Initial.Start(ps, emitMatrix, from, t, m_Settings->lengthInSec);
     const float s = t / m_Settings->lengthInSec;
     size_t count = ps.GetParticleCount();
@@ -521,12 +607,12 @@ void ParticleSystem::SpawnParticles(const EmissionAccumulator& accumulator, cons
                             ? std::min(1.0f, std::max(0.0f, ((float)j + accumulator.carry) * accumulator.interval))
                             : 0.0f;
         const float h = g * step;
-        UpdateModules(i, i + 1, h);
+        UpdateModules(ps, i, i + 1, h);
         ps.position[i] = ps.position[i] - v * ((g + (float)remainingSteps) * step);
         ps.lifetime[i] -= h;
         if (ps.lifetime[i] < 0.0f)
         {
-            KillParticle(i, count);
+            KillParticle(ps, i, count);
             continue;
         }
         ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * h;
@@ -537,9 +623,8 @@ void ParticleSystem::SpawnParticles(const EmissionAccumulator& accumulator, cons
     ps.SetParticleCount(count);
 }
 
-void ParticleSystem::UpdateModules(size_t from, size_t to, float dt)
+void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt)
 {
-    ParticleBuffer& ps = m_Particles;
     Vector3f gravity(0.0f, 0.0f, 0.0f);
     if (IPhysics* physics = GetIPhysics())
     {
@@ -558,16 +643,15 @@ void ParticleSystem::UpdateModules(size_t from, size_t to, float dt)
             ps.angularVelocity[i] = 0.0f;
 }
 
-void ParticleSystem::UpdateParticles(size_t from, float dt)
+void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
 {
-    ParticleBuffer& ps = m_Particles;
     size_t count = ps.GetParticleCount();
-    UpdateModules(from, count, dt);
+    UpdateModules(ps, from, count, dt);
     for (size_t i = from; i < count;)
     {
         ps.lifetime[i] -= dt;
         if (ps.lifetime[i] < 0.0f)
-            KillParticle(i, count);
+            KillParticle(ps, i, count);
         else
             ++i;
     }
@@ -579,10 +663,90 @@ void ParticleSystem::UpdateParticles(size_t from, float dt)
             ps.rotation[i] += ps.angularVelocity[i] * dt;
 }
 
-void ParticleSystem::KillParticle(size_t i, size_t& count)
+void ParticleSystem::KillParticle(ParticleBuffer& ps, size_t i, size_t& count)
 {
-    m_Particles.MoveParticle(i, count - 1);
+    const dynamic_array<SubEmitterDescriptor>& deaths = m_State->subEmitters[kSubEmitterDeath];
+    for (size_t k = 0; k < deaths.size(); ++k)
+    {
+        EmissionAccumulator accumulator;
+        SubEmit(accumulator, deaths[k], ps, kSubEmitterDeath, (int)k, i, 0.0f, 1e-4f, 1.0f);
+    }
+    ps.MoveParticle(i, count - 1);
     count -= 1;
+}
+
+void ParticleSystem::SubEmit(EmissionAccumulator& accumulator, const SubEmitterDescriptor& descriptor,
+                             ParticleBuffer& ps, int kind, int index, size_t i, float previousTime, float step,
+                             float duration)
+{
+    ParticleRuntimeState& state = *m_State;
+    Vector3f position = ps.position[i];
+    Vector3f velocity = ps.velocity[i] + ps.animatedVelocity[i];
+    if (m_Settings->moveWithTransform)
+    {
+        position = state.localToWorld.MultiplyPoint3(position);
+        velocity = state.localToWorld.MultiplyVector3(velocity);
+    }
+    EmissionModule emission = descriptor.emission;
+    int total = 0, rateCount = 0;
+    emission.Emit(accumulator, total, rateCount, velocity, previousTime, std::min(duration, previousTime + step), step,
+                  duration);
+    if (total <= 0)
+        return;
+    SubEmissionRecord record{accumulator, position, velocity, kind, index, total, rateCount, step, previousTime, 0.0f};
+    if (!state.inFrameUpdate)
+        descriptor.subSystem->EmitFromRecord(record, true);
+    else if (state.records.size() < state.recordCapacity)
+        state.records.push_back(record);
+}
+
+void ParticleSystem::EmitFromRecord(SubEmissionRecord& record, bool toPending)
+{
+    if (record.count < 1)
+        return;
+    ParticleRuntimeState& state = *m_State;
+    const float speed = Magnitude(record.velocity);
+    const Vector3f direction = speed > 1e-5f ? record.velocity * (1.0f / speed) : Vector3f(0.0f, 0.0f, 0.0f);
+    const float dz = std::fabs(direction.z);
+    Quaternionf rotation(0.0f, 0.0f, 0.0f, 1.0f);
+    LookDirectionToQuaternion(direction, Vector3f(0.0f, dz, 1.0f - dz), rotation);
+    Matrix4x4f emitMatrix;
+    emitMatrix.SetTR(record.position, rotation);
+    Vector3f velocity = record.velocity;
+    if (m_Settings->moveWithTransform)
+    {
+        Matrix4x4f local;
+        MultiplyMatrices3x4(state.worldToLocal, emitMatrix, local);
+        emitMatrix = local;
+        velocity = state.worldToLocal.MultiplyVector3(velocity);
+    }
+    const float step = GetStepDeltaTime(true, record.age);
+    const float t = m_Settings->looping ? std::fmod(record.time, m_Settings->lengthInSec) : record.time;
+    ParticleBuffer& target = toPending ? m_PendingParticles : m_Particles;
+    const size_t old = target.GetParticleCount();
+    const size_t cap = (size_t)std::max(0, m_Initial.maxNumParticles);
+    const size_t count = std::min(cap, old + (size_t)record.count);
+    target.SetParticleCount(count);
+    const size_t from = std::min(count, old);
+    if (from < count)
+        SpawnParticles(target, record.accumulator, velocity, emitMatrix, from, record.step, t, record.rateCount, 0);
+    if (from == 0)
+        StopEmittingKeepAlive();
+    if (step > 1e-4f)
+        while (record.age >= step)
+        {
+            UpdateParticles(target, from, step);
+            record.age -= step;
+        }
+}
+
+void ParticleSystem::ReleaseFrameData()
+{
+    ParticleRuntimeState& state = *m_State;
+    for (dynamic_array<SubEmitterDescriptor>& descriptors : state.subEmitters)
+        descriptors.clear();
+    state.records.clear();
+    state.recordCapacity = 0;
 }
 
 void ParticleSystem::MergePending()
@@ -598,6 +762,11 @@ void ParticleSystem::MergePending()
 
 void ParticleSystem::FinishFrame()
 {
+    ParticleRuntimeState& state = *m_State;
+    for (SubEmissionRecord& record : state.records)
+        if (ParticleSystem* subSystem = GetSubEmitter(record.kind, record.index))
+            subSystem->EmitFromRecord(record, false);
+    ReleaseFrameData();
     MergePending();
 }
 
@@ -619,8 +788,7 @@ bool ParticleSystem::ComputeFastForwardWindow(float t, float& window)
     const float L = m_Initial.startLifetime.GetRange().second;
     if (!settings.looping && t > L + settings.lengthInSec)
         return false;
-    // Sub-emitter chains lengthen the window once sub-emission joins; a lone system's is L.
-    const float W = L;
+    const float W = std::max(L, m_Sub->enabled ? ChainLifetime(L, 0) : 0.0f);
     const float rem = std::fmod(t, F);
     float w = W + rem;
     float S = t - W - rem;
@@ -665,6 +833,25 @@ bool ParticleSystem::ComputeFastForwardWindow(float t, float& window)
     state.emissionAccumulator.carry = c + 1e-4f;
     window = w;
     return true;
+}
+
+float ParticleSystem::ChainLifetime(float lifetime, int depth) const
+{
+    // Chains that loop back (A -> B -> A) are cut off by the depth.
+    constexpr int kMaxChainDepth = 8;
+    float longest = 0.0f;
+    if (depth >= kMaxChainDepth || !m_Sub->enabled)
+        return longest;
+    for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
+        for (int index = 0; index < 2; ++index)
+        {
+            const ParticleSystem* subSystem = GetSubEmitter(kind, index);
+            if (subSystem == nullptr || subSystem == this)
+                continue;
+            const float c = lifetime + subSystem->m_Initial.startLifetime.GetRange().second;
+            longest = std::max(longest, std::max(c, subSystem->ChainLifetime(c, depth + 1)));
+        }
+    return longest;
 }
 
 void ParticleSystem::FastForward(float t, bool restart)

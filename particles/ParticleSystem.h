@@ -40,6 +40,42 @@ struct EmitReplayRecord
     int unused;
 };
 
+class ParticleSystem;
+
+// One sub-emitter system of a frame, with the copy of its emission settings the parent's
+// particles emit by.
+struct SubEmitterDescriptor
+{
+    EmissionModule emission;
+    float subStartLifetime = 0.0f;
+    float subStartDelay = 0.0f;
+    float subDuration = 0.0f;  // the cycle, or the largest float when the sub-system loops
+    ParticleSystem* subSystem = nullptr;
+};
+
+enum SubEmitterKind
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+    kSubEmitterKindCount = 3,
+};
+
+// One emission request from a parent particle to a sub-system, carried out on the main thread.
+struct SubEmissionRecord
+{
+    EmissionAccumulator accumulator;
+    Vector3f position;  // world space
+    Vector3f velocity;  // world space
+    int kind;
+    int index;          // within its kind (0 or 1)
+    int count;
+    int rateCount;
+    float step;
+    float time;         // sub-system cycle time of the emission
+    float age;          // time simulated since the request
+};
+
 // The component's runtime state; never serialised.
 struct ParticleRuntimeState
 {
@@ -66,6 +102,10 @@ struct ParticleRuntimeState
     float cycleTime = 0.0f;
     dynamic_array<EmitReplayRecord> replayRecords;
     EmissionAccumulator emissionAccumulator;
+    // Rebuilt every frame: the sub-emitters by kind, and the queued requests with their room.
+    dynamic_array<SubEmitterDescriptor> subEmitters[kSubEmitterKindCount];
+    dynamic_array<SubEmissionRecord> records;
+    size_t recordCapacity = 0;
 
     ParticleRuntimeState();
 };
@@ -125,6 +165,9 @@ public:
     void FastForward(float t, bool restart);
     void ComputeBounds();
     void MergePending();
+    // Emits a request's particles into this (sub-)system: into pendingParticles with toPending,
+    // else into the live buffer; the new particles catch up with the request's age.
+    void EmitFromRecord(SubEmissionRecord& record, bool toPending);
     bool CanSimulateProcedurally() const;
     void ComputeProceduralSupport();
 
@@ -176,13 +219,23 @@ private:
     Matrix4x4f GetEmitMatrix() const;
     void StepLoop(float step, bool procedural);
     void EmitParticles(int n, int rateCount, float t, float step, int remainingSteps);
-    void SpawnParticles(const EmissionAccumulator& accumulator, const Vector3f& emitterVelocity,
+    void SpawnParticles(ParticleBuffer& ps, const EmissionAccumulator& accumulator, const Vector3f& emitterVelocity,
                         const Matrix4x4f& emitMatrix, size_t from, float step, float t, int rateCount,
                         int remainingSteps);
-    void UpdateParticles(size_t from, float dt);
+    void UpdateParticles(ParticleBuffer& ps, size_t from, float dt);
     // The step modules on [from, to) (gravity and the per-step resets).
-    void UpdateModules(size_t from, size_t to, float dt);
-    void KillParticle(size_t i, size_t& count);
+    void UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt);
+    void KillParticle(ParticleBuffer& ps, size_t i, size_t& count);
+    // A parent particle's emission request to a sub-emitter.
+    void SubEmit(EmissionAccumulator& accumulator, const SubEmitterDescriptor& descriptor, ParticleBuffer& ps,
+                 int kind, int index, size_t i, float previousTime, float step, float duration);
+    // The sub-emitter descriptors of the frame and the record room.
+    void PrepareSubEmitters(float dt, bool fixedStep);
+    void ReleaseFrameData();
+    // The sub-system the SubModule names for a kind and index, or null.
+    ParticleSystem* GetSubEmitter(int kind, int index) const;
+    // The longest lifetime through sub-emitter chains below this system, depth-limited.
+    float ChainLifetime(float lifetime, int depth) const;
     int EmitCount(int& rateCount, float tPrev, float tNow, float dt);
     // The window of a fast-forward; false when it cannot be simulated.
     bool ComputeFastForwardWindow(float t, float& window);

@@ -274,6 +274,51 @@ TEST_F(ParticleSystems, ALoneLowQualitySystemGetsBudgetEveryFifthFrame)
     EXPECT_EQ(budgets, (std::vector<int>{0, 0, 0, 0, 30, 0, 0, 0, 0, 30}));
 }
 
+// Dying particles of a parent fire the death sub-emitter's burst at time 0: the requests queued
+// in the job are emitted on the main thread, and the sub-system is kept alive without emitting on
+// its own. Without the frame pass (directly on the main thread) they land in its pending buffer.
+TEST_F(ParticleSystems, DeathSubEmittersReceiveTheirBursts)
+{
+    for (bool framePass : {true, false})
+    {
+        SCOPED_TRACE(framePass ? "frame pass" : "direct");
+        ParticleSystem* parent = Make();
+        ParticleSystem* sub = Make();
+        sub->GetEmissionModule().rate.SetScalar(0.0f);
+        sub->GetEmissionModule().m_BurstCount = 1;
+        sub->GetEmissionModule().count[0] = 5;
+        sub->GetInitialModule().startLifetime.SetScalar(10.0f);
+        parent->GetEmissionModule().rate.SetScalar(100.0f);
+        parent->GetInitialModule().startLifetime.SetScalar(0.05f);
+        parent->GetSubModule().enabled = true;
+        parent->GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(sub);
+        parent->Play();
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            if (framePass)
+            {
+                ParticleSystem::BeginUpdateAll(1.0f / 60.0f);
+                ParticleSystem::EndUpdateAll();
+            }
+            else
+                parent->UpdateFrame(1.0f / 60.0f, false, false, 0);
+        }
+        EXPECT_TRUE(sub->GetState().isSubEmitter);
+        EXPECT_TRUE(sub->GetState().stopEmitting);
+        EXPECT_TRUE(sub->IsAlive());
+        sub->MergePending();
+        EXPECT_GT(sub->GetParticleCount(), 0u);
+        EXPECT_EQ(sub->GetParticleCount() % 5, 0u);
+        sub->GetState().playing = false;
+        sub->Play();
+        EXPECT_FALSE(sub->GetState().playing);  // a sub-emitter ignores Play
+        parent->GetState().stopEmitting = true;
+        parent->Clear(false);
+        sub->GetState().stopEmitting = true;
+        sub->Clear(false);
+    }
+}
+
 // A one-shot system run by the per-frame pass, inline and on three workers: both give the same
 // particles, and once the last one died the system leaves the list and is no longer alive.
 TEST_F(ParticleSystems, AFinishedOneShotSystemLeavesTheList)
