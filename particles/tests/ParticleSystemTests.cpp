@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "particles/ParticleSystem.h"
@@ -237,6 +239,49 @@ TEST_F(ParticleSystems, SameSeedSameParticles)
     ASSERT_GT(a->GetParticleCount(), 0u);
     for (size_t i = 0; i < a->GetParticleCount(); ++i)
         EXPECT_EQ(a->GetParticles().position[i], b->GetParticles().position[i]);
+}
+
+// A physics module whose gravity is (0, -10, 0).
+class StubPhysics : public IPhysics
+{
+public:
+    PhysicsCollisionMesh* CreateCollisionMesh(Mesh*, CollisionMeshKind) override { return nullptr; }
+    PhysicsCookedMesh* CookCollisionMesh(Mesh*, CollisionMeshKind) override { return nullptr; }
+    PhysicsCollisionMesh* CreateCollisionMeshFromCooked(CollisionMeshKind, PhysicsCookedMesh*) override
+    {
+        return nullptr;
+    }
+    void ReleaseTriangleMesh(PhysicsCollisionMesh*) override {}
+    void ReleaseConvexMesh(PhysicsCollisionMesh*) override {}
+    void ReleaseCookedData(PhysicsCookedMesh*) override {}
+    Vector3f GetGravity() override { return Vector3f(0.0f, -10.0f, 0.0f); }
+};
+
+// Gravity times the modifier pulls the particles; a local-space system upside down sees it
+// pointing up its own y axis, a world-space one keeps it down.
+TEST_F(ParticleSystems, GravityFollowsTheSimulationSpace)
+{
+    StubPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    for (bool local : {true, false})
+    {
+        SCOPED_TRACE(local ? "local" : "world");
+        ParticleSystem* system = Make();
+        system->GetSettings().moveWithTransform = local;
+        system->GetInitialModule().startSpeed.SetScalar(0.0f);
+        system->GetInitialModule().gravityModifier = 0.5f;
+        system->GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.0f, 0.0f, 1.0f, 0.0f));
+        system->Play();
+        for (int frame = 0; frame < 5; ++frame)
+            system->UpdateFrame(0.1f, false, false, 0);
+        ASSERT_GT(system->GetParticleCount(), 0u);
+        // The first particle has fallen for about 0.4 s at 5 units per second squared.
+        const float vy = system->GetParticles().velocity[0].y;
+        EXPECT_NEAR(std::fabs(vy), 2.0f, 0.3f);
+        EXPECT_EQ(vy > 0.0f, local);
+    }
+    SetIPhysics(previous);
 }
 
 TEST_F(ParticleSystems, AFrameWithoutTimeSchedulesNothing)
