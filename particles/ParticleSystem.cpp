@@ -467,7 +467,8 @@ void ParticleSystem::PrepareSubEmitters(float dt, bool fixedStep)
         size_t running = m_Particles.GetParticleCount();
         size_t sum = 0;
         float t = state.cycleTime;
-        const int steps = std::min((int)((state.pendingTime + s) / step), 1024);
+        const float fit = (state.pendingTime + s) / step;
+        const int steps = fit < 1024.0f ? (int)fit : 1024;
         for (int k = 0; k < steps; ++k)
         {
             const float t0 = t;
@@ -535,9 +536,17 @@ void ParticleSystem::StepLoop(float step, bool procedural)
     }
     if (state.pendingTime < step)
         return;
-    const int further = (int)(state.pendingTime / step) - 1;
+    const float steps = state.pendingTime / step;
+    const int further = steps < 1e9f ? (int)steps - 1 : 1000000000;
     for (int k = 0; state.pendingTime >= step; ++k)
     {
+        // A time so large that one step no longer changes it cannot be consumed step by step
+        // (a huge speed from data): the frame's time is dropped.
+        if (state.pendingTime - step == state.pendingTime)
+        {
+            state.pendingTime = 0.0f;
+            break;
+        }
         const float t0 = state.cycleTime;
         state.cycleTime += step;
         for (SubEmissionRecord& record : state.records)

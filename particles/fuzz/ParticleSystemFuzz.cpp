@@ -61,10 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(system->GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
     Check(system->GetUVModule().tilesX >= 1 && system->GetUVModule().tilesY >= 1);
 
-    // Large caps and rates are legal data; the steps here keep the run short.
+    // Large caps and speeds are legal data; the limits here keep one run short.
     InitialModule& initial = system->GetInitialModule();
     if (initial.maxNumParticles > 2000)
         initial.maxNumParticles = 2000;
+    if (system->GetSettings().speed > 100.0f)
+        system->GetSettings().speed = 100.0f;
     system->GetState().playing = true;
     for (int frame = 0; frame < 10; ++frame)
     {

@@ -178,6 +178,17 @@ TEST_F(ParticleSystems, SpeedZeroLeavesTheBoundsAlone)
     EXPECT_TRUE(std::isinf(system->GetState().boundsMin.x));
 }
 
+// A speed so large that one step no longer changes the pending time ends the frame instead of
+// stepping forever.
+TEST_F(ParticleSystems, AHugeSpeedDropsTheFrameInsteadOfHanging)
+{
+    ParticleSystem* system = Make();
+    system->GetSettings().speed = 1e30f;
+    system->Play();
+    system->UpdateFrame(0.05f, false, false, 0);
+    EXPECT_EQ(system->GetState().pendingTime, 0.0f);
+}
+
 TEST_F(ParticleSystems, ANonLoopingSystemStopsEmittingAtTheEndOfItsCycle)
 {
     ParticleSystem* system = Make();
