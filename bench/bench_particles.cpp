@@ -1,8 +1,17 @@
 // Particle value evaluation: the two-cubic fast form of a small curve against the keyed curve's
-// own evaluation, over times that jump around the curve (as particles of different ages do).
+// own evaluation, over times that jump around the curve (as particles of different ages do). And
+// the per-frame pass: 50 systems of 1,000 particles for 600 frames, with the jobs inline and on
+// three workers, against a plain array-of-structs loop doing the same integration.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "core/EngineRuntime.h"
+#include "core/GameObject.h"
+#include "foundation/JobScheduler.h"
 #include "particles/MinMaxCurve.h"
+#include "particles/ParticleSystem.h"
+#include "player/GameObjectUtility.h"
 
 namespace
 {
@@ -58,6 +67,125 @@ void BM_CurveKeyed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CurveKeyed)->Unit(benchmark::kMillisecond);
+
+constexpr int kSystems = 50;
+constexpr int kParticlesPerSystem = 1000;
+constexpr int kFrames = 600;
+constexpr float kFrameDelta = 1.0f / 60.0f;
+
+void EnsureRuntime()
+{
+    static bool started = [] {
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        return true;
+    }();
+    (void)started;
+}
+
+// 50 playing systems under gravity, each holding 1,000 particles (rate 1,000 a second over a
+// one-second lifetime) once warmed up.
+std::vector<Quarn::GameObject*> MakeSystems()
+{
+    EnsureRuntime();
+    std::vector<Quarn::GameObject*> objects;
+    for (int i = 0; i < kSystems; ++i)
+    {
+        Quarn::GameObject* gameObject = CreateGameObjectWithComponents("ps", {"Transform", "ParticleSystem"});
+        ParticleSystem* system =
+            static_cast<ParticleSystem*>(Quarn::FindComponentOfClass(*gameObject, ParticleSystem::kClassID));
+        system->GetSettings().randomSeed = 100 + i;
+        system->GetInitialModule().maxNumParticles = kParticlesPerSystem;
+        system->GetInitialModule().gravityModifier = 1.0f;
+        system->GetEmissionModule().rate.SetScalar((float)kParticlesPerSystem);
+        system->Play();
+        objects.push_back(gameObject);
+    }
+    for (int frame = 0; frame < 70; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll(kFrameDelta);
+        ParticleSystem::EndUpdateAll();
+    }
+    return objects;
+}
+
+void RunPass(benchmark::State& state, JobScheduler* scheduler)
+{
+    ParticleSystem::SetJobSchedulerOverride(scheduler);
+    std::vector<Quarn::GameObject*> objects = MakeSystems();
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll(kFrameDelta);
+            ParticleSystem::EndUpdateAll();
+        }
+    state.counters["s_per_frame"] =
+        benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (Quarn::GameObject* gameObject : objects)
+        DestroyObjectImmediate(gameObject);
+    ParticleSystem::SetJobSchedulerOverride(nullptr);
+}
+
+void BM_ParticlePassInline(benchmark::State& state)
+{
+    JobScheduler inline0(0);
+    RunPass(state, &inline0);
+}
+BENCHMARK(BM_ParticlePassInline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ParticlePassThreeWorkers(benchmark::State& state)
+{
+    JobScheduler workers(3);
+    RunPass(state, &workers);
+}
+BENCHMARK(BM_ParticlePassThreeWorkers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same work as plain structures: one frame is cut into the same steps, each step adds gravity,
+// ages, kills by swapping in the last particle and moves; the dead are reborn at the emitter.
+struct PlainParticle
+{
+    float position[3];
+    float velocity[3];
+    float lifetime;
+};
+
+void BM_PlainArrayOfStructs(benchmark::State& state)
+{
+    std::vector<std::vector<PlainParticle>> systems(kSystems, std::vector<PlainParticle>(kParticlesPerSystem));
+    for (std::vector<PlainParticle>& particles : systems)
+        for (size_t i = 0; i < particles.size(); ++i)
+            particles[i] = PlainParticle{{0, 0, 0}, {0, 0, 1}, (float)i / kParticlesPerSystem};
+    const float step = kFrameDelta;
+    for (auto _ : state)
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (std::vector<PlainParticle>& particles : systems)
+            {
+                size_t count = particles.size();
+                for (size_t i = 0; i < count;)
+                {
+                    PlainParticle& p = particles[i];
+                    p.velocity[1] -= 9.81f * step;
+                    p.lifetime -= step;
+                    if (p.lifetime < 0.0f)
+                    {
+                        p = particles[--count];
+                        continue;
+                    }
+                    ++i;
+                }
+                for (size_t i = 0; i < count; ++i)
+                    for (int k = 0; k < 3; ++k)
+                        particles[i].position[k] += particles[i].velocity[k] * step;
+                for (size_t i = count; i < particles.size(); ++i)
+                    particles[i] = PlainParticle{{0, 0, 0}, {0, 0, 1}, 1.0f};
+                benchmark::DoNotOptimize(particles.data());
+            }
+    state.counters["s_per_frame"] =
+        benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlainArrayOfStructs)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 BENCHMARK_MAIN();

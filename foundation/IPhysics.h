@@ -4,6 +4,8 @@
 // its implementation at start; without the module GetIPhysics returns null and callers do without
 // collision meshes.
 
+#include "foundation/math/Vector3.h"
+
 class Mesh;
 class Object;
 class PhysicsCollisionMesh;  // the physics library's triangle or convex mesh, opaque here
@@ -37,6 +39,8 @@ public:
     // Sets a capsule collider's height (the capsule primitives' collider gets 2); nothing for
     // another kind of object.
     virtual void SetCapsuleColliderHeight(Object& collider, float height) {}
+    // The scene's gravity (world space); (0, -9.81, 0) until the module's manager says otherwise.
+    virtual Vector3f GetGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
 };
 
 // Null when the physics module is not installed. The installed object stays the module's.

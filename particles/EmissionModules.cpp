@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// A scalar changed after a read: the fast forms follow it.
-void ClampScalar(MinMaxCurve& curve, float lo, float hi)
+void ClampCurveScalar(MinMaxCurve& curve, float lo, float hi)
 {
     // Not a number reads as the lowest legal value.
     curve.scalar = curve.scalar >= lo ? std::min(curve.scalar, hi) : lo;
     curve.isOptimized = curve.BuildOptimizedForm();
 }
 
+namespace
+{
 constexpr float kUnbounded = 3.402823466e+38f;
 constexpr float kBurstEndSlack = 1e-4f;
 constexpr float kMaxParticlesPerStep = 1e9f;
@@ -84,7 +83,7 @@ void EmissionModule::Emit(EmissionAccumulator& accumulator, int& total, int& rat
 
 void EmissionModule::CheckConsistency()
 {
-    ClampScalar(rate, 0.0f, kUnbounded);
+    ClampCurveScalar(rate, 0.0f, kUnbounded);
     // Four slots stand behind the count.
     if (m_BurstCount > kMaxBursts)
         m_BurstCount = kMaxBursts;
@@ -106,8 +105,8 @@ void InitialModule::Reseed(uint32_t systemSeed)
 
 void InitialModule::CheckConsistency()
 {
-    ClampScalar(startLifetime, 0.05f, 100000.0f);
-    ClampScalar(startSize, 0.0f, kUnbounded);
+    ClampCurveScalar(startLifetime, 0.05f, 100000.0f);
+    ClampCurveScalar(startSize, 0.0f, kUnbounded);
     if (maxNumParticles < 0)
         maxNumParticles = 0;
 }

@@ -103,6 +103,10 @@ public:
     void Transfer(TransferFunction& transfer);
 };
 
+// A curve's scalar clamped into [lo, hi] after a read (not a number gives lo), its fast forms
+// rebuilt.
+void ClampCurveScalar(MinMaxCurve& curve, float lo, float hi);
+
 // Seeds a module generator as every module does: the system's seed or the next automatic one.
 void ReseedParticleRandom(XorShift128& random, uint32_t systemSeed);
 

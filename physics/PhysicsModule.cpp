@@ -328,6 +328,11 @@ public:
             PhysicsManager::GetSDK()->releaseConvexMesh(*reinterpret_cast<NxConvexMesh*>(mesh));
     }
     void ReleaseCookedData(PhysicsCookedMesh* cooked) override { delete reinterpret_cast<MemoryStream*>(cooked); }
+    Vector3f GetGravity() override
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        return manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
+    }
     void* ConvertCollisionToManaged(void* record) override
     {
         return record != nullptr ? ConvertCollision(*static_cast<CollisionRecord*>(record)) : nullptr;

@@ -241,13 +241,18 @@ bool PlayerLoop()
         network->UpdateNetworking();
     if (GameManager* masterServer = GetManagerPtrAt(kMasterServerInterfaceManager))
         masterServer->UpdateNetworking();
-    // 25-26. The scripts' "LateUpdate" and the pass after it (particles join around here once
-    // they exist), then the audio module's frame.
+    // 24. The particle systems' jobs start; they run during the late update.
+    CallHook(g_Hooks.ParticlesBeginUpdateAll);
+    // 25-26. The scripts' "LateUpdate" and the pass after it, then the audio module's frame.
     GetLateBehaviourManager().Update();
     DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
     if (IAudio* audio = GetIAudio())
         audio->Update();
-    // 28. Renderers queued for a scene-registration update refresh it.
+    // 28.
+    CallHook(g_Hooks.UpdateTimedParticleList);
+    // 30. The particle jobs finish, then renderers queued for a scene-registration update refresh
+    // it.
+    CallHook(g_Hooks.ParticlesEndUpdateAll);
     CallHook(g_RenderHooks.updateAllRenderers);
 
     // 29.

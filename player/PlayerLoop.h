@@ -27,6 +27,9 @@ struct PlayerLoopHooks
     void (*Physics2DBeforeFixedSteps)() = nullptr;
     void (*NavigationUpdate)() = nullptr;        // the crowd and agent update of the frame
     void (*AnimationUpdate)() = nullptr;         // legacy animation: every fixed step and once a frame
+    void (*ParticlesBeginUpdateAll)() = nullptr; // particle jobs of the frame start (before LateUpdate)
+    void (*UpdateTimedParticleList)() = nullptr;
+    void (*ParticlesEndUpdateAll)() = nullptr;   // the particle jobs are waited for and finished
 };
 PlayerLoopHooks& GetPlayerLoopHooks();
 

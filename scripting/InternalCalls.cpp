@@ -42,6 +42,7 @@ void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterCameraBindings();
 void RegisterLightBindings();
+void RegisterParticleSystemBindings();
 void RegisterMaterialBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
@@ -112,6 +113,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterQuaternionBindings,
     &RegisterCameraBindings,
     &RegisterLightBindings,
+    &RegisterParticleSystemBindings,
     &RegisterMaterialBindings,
     &RegisterMeshBindings,
     &RegisterMeshFilterBindings,

@@ -9,6 +9,7 @@
 #include "core/serialize/BinaryReadTransfer.h"
 #include "core/serialize/CacheReader.h"
 #include "particles/EmissionModules.h"
+#include "particles/ParticleSystemModules.h"
 
 namespace
 {
@@ -81,5 +82,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     initial.startSpeed.GetDoubleIntegralRange();
     GradientSegmentTable maxTable, minTable;
     initial.startColor.PrepareTables(maxTable, minTable);
+
+    // The other modules' walks over the same bytes, and their clamps.
+    ShapeModule shape;
+    UVModule uv;
+    CollisionModule collision;
+    ClampVelocityModule clampVelocity;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
+    ForceModule force;
+    SubModule sub;
+    Read(shape, data, size);
+    Read(uv, data, size);
+    Read(collision, data, size);
+    Read(clampVelocity, data, size);
+    Read(sizeBySpeed, data, size);
+    Read(rotationBySpeed, data, size);
+    Read(colorBySpeed, data, size);
+    Read(force, data, size);
+    Read(sub, data, size);
+    Check(shape.type >= 0 && shape.type <= 9 && shape.radius >= 0.01f && shape.angle >= 0.0f && shape.angle <= 90.0f);
+    Check(uv.tilesX >= 1 && uv.tilesY >= 1 && uv.rowIndex >= 0 && uv.rowIndex < uv.tilesY && uv.cycles >= 1.0f);
+    Check(uv.animationType == 0 || uv.animationType == 1);
+    Check(collision.dampen >= 0.0f && collision.dampen <= 1.0f && collision.bounce >= 0.0f && collision.bounce <= 2.0f);
+    Check(collision.particleRadius >= 0.01f);
+    Check(clampVelocity.dampen >= 0.0f && clampVelocity.dampen <= 1.0f);
+    uv.frameOverTime.Evaluate(0.5f, 0.5f);
+    force.x.Evaluate(0.25f, 0.75f);
     return 0;
 }

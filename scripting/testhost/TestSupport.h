@@ -16,3 +16,6 @@ void RegisterAudioTestBindings();
 
 // The natives that render a frame of every camera and read its pixels (DrawSupport.cpp).
 void RegisterDrawTestSupportBindings();
+
+// The natives around the particle system API (ParticleTestSupport.cpp).
+void RegisterParticleTestBindings();

@@ -351,6 +351,7 @@ int main(int argc, char** argv)
     RegisterPhysicsStandInBindings();
     RegisterAudioTestBindings();
     RegisterDrawTestSupportBindings();
+    RegisterParticleTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

@@ -20,6 +20,11 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int[] LastCaptureTypes();
 
+        // Puts a particle system back into its stopped state, without particles (systems added
+        // from code play on awake).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void StopParticleSystem(ParticleSystem system);
+
         // Makes the audio manager on the mixer's no-sound output, its clock moved only by AudioMix.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void StartAudio();

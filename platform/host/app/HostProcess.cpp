@@ -1,5 +1,7 @@
 #include "platform/host/app/HostProcess.h"
 
+#include <algorithm>
+
 #include "platform/host/HostFolders.h"
 
 #include <cstdlib>
@@ -102,6 +104,16 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
         {
             const int n = std::atoi(arguments[++i].c_str());
             options.frameEvery = n > 0 ? n : 1;
+        }
+        else if (a == "--particle-digest" && i + 1 < arguments.size())
+        {
+            const int n = std::atoi(arguments[++i].c_str());
+            options.particleDigest = n > 0 ? n : 0;
+        }
+        else if (a == "--job-workers" && i + 1 < arguments.size())
+        {
+            const int n = std::atoi(arguments[++i].c_str());
+            options.jobWorkers = n >= 0 ? std::min(n, 128) : -1;
         }
         else if (a == "--frames" && i + 1 < arguments.size())
         {

@@ -1,4 +1,5 @@
 #include "platform/ios/Classes/ShellEngine.h"
+#include "platform/ios/Classes/ParticleDigest.h"
 
 #include <GLES2/gl2.h>
 
@@ -161,6 +162,7 @@ void PlayerShellEngine::StartEngine(const std::string& bundlePath)
     GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;
     GetApplicationPlatformQueries().internetReachability = &GetInternetReachability;
     ::StartEngine(EngineString(bundlePath.c_str()));
+    StartParticleTestTooling();
     HostApplication* application = HostApplication::Shared();
     if (application != nullptr && application->IsHeadless() && GetTimeManagerPtr() != nullptr)
     {
@@ -187,6 +189,7 @@ void PlayerShellEngine::InputTick()
 void PlayerShellEngine::RunFrame()
 {
     ::RunFrame();
+    ParticleDigestAfterFrame();
 }
 
 void PlayerShellEngine::SetPlayerPaused(bool paused)
@@ -196,6 +199,7 @@ void PlayerShellEngine::SetPlayerPaused(bool paused)
 
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
+    StopParticleTestTooling();
     ::QuitPlayerAndCleanup();
 }
 

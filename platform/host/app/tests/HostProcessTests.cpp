@@ -25,6 +25,14 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     EXPECT_EQ(out.framesOut, "/tmp/f");
     EXPECT_EQ(out.frameEvery, 30);
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frame-every", "0"}, true, exe).frameEvery, 1);
+    // The particle tooling: no digest and the engine's workers by default; 0 workers is inline.
+    EXPECT_EQ(o.particleDigest, 0);
+    EXPECT_EQ(o.jobWorkers, -1);
+    const HostProcessOptions particles =
+        HostProcessInfo::ParseOptions({"Quarn", "--particle-digest", "30", "--job-workers", "0"}, true, exe);
+    EXPECT_EQ(particles.particleDigest, 30);
+    EXPECT_EQ(particles.jobWorkers, 0);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--job-workers", "-3"}, true, exe).jobWorkers, -1);
     // A trailing option without its value is ignored.
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
 }

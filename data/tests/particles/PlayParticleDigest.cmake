@@ -1,0 +1,34 @@
+# cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -P PlayParticleDigest.cmake
+# Runs ./play without a display (headless, 120 frames, the player in full-AOT mode) on the particle
+# test bundle with --particle-digest 30, with --job-workers 0, then 3, then 0 and 3 again. Every run
+# prints the same "particles" lines: three systems at frames 30, 60, 90 and 120, each with
+# particles.
+set(reference "")
+foreach(workers 0 3 0 3)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 120 --particle-digest 30
+                          --job-workers ${workers}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 100)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "./play --job-workers ${workers} ended with ${rc}:\n${out}\n${err}")
+  endif()
+  string(REGEX MATCHALL "particles [^\n]*" lines "${out}")
+  list(LENGTH lines n)
+  if(NOT n EQUAL 12)
+    message(FATAL_ERROR "--job-workers ${workers}: expected 12 particle lines, got ${n}:\n${out}")
+  endif()
+  foreach(line IN LISTS lines)
+    if(line MATCHES " count 0 ")
+      message(FATAL_ERROR "--job-workers ${workers}: a system without particles: ${line}")
+    endif()
+  endforeach()
+  if(reference STREQUAL "")
+    set(reference "${lines}")
+    string(REPLACE ";" "\n  " shown "${lines}")
+    message("particle lines:\n  ${shown}")
+  elseif(NOT lines STREQUAL reference)
+    string(REPLACE ";" "\n  " want "${reference}")
+    string(REPLACE ";" "\n  " got "${lines}")
+    message(FATAL_ERROR "--job-workers ${workers} differs:\n expected:\n  ${want}\n got:\n  ${got}")
+  endif()
+endforeach()

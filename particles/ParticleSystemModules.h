@@ -1,0 +1,412 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/ClassIDs.h"
+#include "core/PPtr.h"
+#include "core/serialize/ValueTypeTransfers.h"
+#include "foundation/math/Vector2.h"
+#include "particles/EmissionModules.h"
+
+// The particle modules besides emission and start values: their settings, field walks and load
+// clamps. Each walk is "enabled", align, then the module's own fields; the clamps run after a read.
+// What they do to particles joins them later; until then an enabled module changes nothing.
+
+class ParticleSystem;
+class Transform;
+
+// Stands for the mesh class in the shape module's reference (the mesh lives in a higher layer;
+// the reference is only carried here).
+struct ParticleShapeMeshRef
+{
+    static constexpr int kClassID = kMeshClassID;
+};
+
+// Where particles are born and in which direction they start.
+class ShapeModule : public ParticleSystemModule
+{
+public:
+    enum
+    {
+        kSphere = 0,
+        kSphereShell = 1,
+        kHemiSphere = 2,
+        kHemiSphereShell = 3,
+        kCone = 4,
+        kBox = 5,
+        kMesh = 6,
+        kConeShell = 7,
+        kConeVolume = 8,
+        kConeVolumeShell = 9,
+    };
+
+    int32_t type;
+    float radius;
+    float angle;
+    float length;
+    float boxX, boxY, boxZ;
+    int32_t placementMode;
+    PPtr<ParticleShapeMeshRef> m_Mesh;
+    bool randomDirection;
+    XorShift128 random;  // not serialised
+
+    ShapeModule();
+    void Reseed(uint32_t systemSeed) { ReseedParticleRandom(random, systemSeed); }
+    void CheckConsistency();
+
+    static const char* GetTypeString() { return "ShapeModule"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.SetVersion(2);
+        transfer.Transfer(type, "type");
+        transfer.Transfer(radius, "radius");
+        transfer.Transfer(angle, "angle");
+        transfer.Transfer(length, "length");
+        transfer.Transfer(boxX, "boxX");
+        transfer.Transfer(boxY, "boxY");
+        transfer.Transfer(boxZ, "boxZ");
+        transfer.Transfer(placementMode, "placementMode");
+        transfer.Transfer(m_Mesh, "m_Mesh");
+        transfer.Transfer(randomDirection, "randomDirection");
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+class ColorModule : public ParticleSystemModule
+{
+public:
+    MinMaxGradient gradient;
+    ColorModule() : ParticleSystemModule(false) {}
+    void CheckConsistency() {}
+    static const char* GetTypeString() { return "ColorModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(gradient, "gradient");
+    }
+};
+
+class ColorBySpeedModule : public ParticleSystemModule
+{
+public:
+    MinMaxGradient gradient;
+    Vector2f range;
+    ColorBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
+    void CheckConsistency();
+    static const char* GetTypeString() { return "ColorBySpeedModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(gradient, "gradient");
+        transfer.Transfer(range, "range", 0x200000);
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+// Size or rotation over lifetime: one curve.
+class SizeModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+    SizeModule() : ParticleSystemModule(false) {}
+    void CheckConsistency() {}
+    static const char* GetTypeString() { return "SizeModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+    }
+};
+
+class RotationModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+    RotationModule() : ParticleSystemModule(false) {}
+    void CheckConsistency() {}
+    static const char* GetTypeString() { return "RotationModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+    }
+};
+
+// Size or rotation by speed: one curve over a speed range.
+class SizeBySpeedModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+    Vector2f range;
+    SizeBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
+    void CheckConsistency();
+    static const char* GetTypeString() { return "SizeBySpeedModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range", 0x200000);
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+class RotationBySpeedModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve curve;
+    Vector2f range;
+    RotationBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
+    void CheckConsistency();
+    static const char* GetTypeString() { return "RotationBySpeedModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(range, "range", 0x200000);
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+// Texture-sheet animation.
+class UVModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve frameOverTime;
+    int32_t tilesX;
+    int32_t tilesY;
+    int32_t animationType;  // 0 whole sheet, 1 single row
+    int32_t rowIndex;
+    float cycles;
+    bool randomRow;
+
+    UVModule();
+    void GetNumTiles(int& x, int& y) const
+    {
+        x = tilesX;
+        y = tilesY;
+    }
+    void CheckConsistency();
+    static const char* GetTypeString() { return "UVModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(frameOverTime, "frameOverTime");
+        transfer.Transfer(tilesX, "tilesX");
+        transfer.Transfer(tilesY, "tilesY");
+        transfer.Transfer(animationType, "animationType");
+        transfer.Transfer(rowIndex, "rowIndex");
+        transfer.Transfer(cycles, "cycles");
+        transfer.Transfer(randomRow, "randomRow");
+        transfer.Align();
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+// Velocity over lifetime.
+class VelocityModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x, y, z;
+    bool inWorldSpace;
+    VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
+    void CheckConsistency() {}
+    bool CurvesFitSegmentedForm() const
+    {
+        return x.FitsSegmentedForm() && y.FitsSegmentedForm() && z.FitsSegmentedForm();
+    }
+    static const char* GetTypeString() { return "VelocityModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+    }
+};
+
+// Force over lifetime.
+class ForceModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x, y, z;
+    bool inWorldSpace;
+    bool randomizePerFrame;
+    XorShift128 random;  // not serialised, never reseeded
+
+    ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false) {}
+    void CheckConsistency() {}
+    bool CurvesFitSegmentedForm() const
+    {
+        return x.FitsSegmentedForm() && y.FitsSegmentedForm() && z.FitsSegmentedForm();
+    }
+    static const char* GetTypeString() { return "ForceModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Transfer(randomizePerFrame, "randomizePerFrame");
+        transfer.Align();
+    }
+};
+
+// Wind zones acting on the particles.
+class ExternalForcesModule : public ParticleSystemModule
+{
+public:
+    float multiplier;
+    ExternalForcesModule() : ParticleSystemModule(false), multiplier(1.0f) {}
+    void CheckConsistency() {}
+    static const char* GetTypeString() { return "ExternalForcesModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(multiplier, "multiplier");
+    }
+};
+
+// Limit velocity over lifetime.
+class ClampVelocityModule : public ParticleSystemModule
+{
+public:
+    MinMaxCurve x, y, z, magnitude;
+    bool separateAxis;
+    bool inWorldSpace;
+    float dampen;
+
+    ClampVelocityModule() : ParticleSystemModule(false), separateAxis(false), inWorldSpace(false), dampen(1.0f) {}
+    void CheckConsistency();
+    static const char* GetTypeString() { return "ClampVelocityModule"; }
+    static constexpr bool kMightContainPPtr = false;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(magnitude, "magnitude");
+        transfer.Transfer(separateAxis, "separateAxis");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+        transfer.Transfer(dampen, "dampen");
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+// Collisions with planes or with the world.
+class CollisionModule : public ParticleSystemModule
+{
+public:
+    static constexpr int kMaxPlanes = 6;
+    enum
+    {
+        kPlanes = 0,
+        kWorld = 1,
+    };
+
+    int32_t type;
+    PPtr<Transform> planes[kMaxPlanes];
+    float dampen;
+    float bounce;
+    float energyLossOnCollision;
+    float minKillSpeed;
+    float particleRadius;
+    BitField collidesWith;
+    int32_t quality;  // 0 high, 1 medium, 2 low
+    float voxelSize;
+    bool collisionMessages;
+
+    CollisionModule();
+    bool IsWorldCollision() const { return enabled && type == kWorld; }
+    void CheckConsistency();
+    static const char* GetTypeString() { return "CollisionModule"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(type, "type");
+        transfer.Transfer(planes[0], "plane0");
+        transfer.Transfer(planes[1], "plane1");
+        transfer.Transfer(planes[2], "plane2");
+        transfer.Transfer(planes[3], "plane3");
+        transfer.Transfer(planes[4], "plane4");
+        transfer.Transfer(planes[5], "plane5");
+        transfer.Transfer(dampen, "dampen");
+        transfer.Transfer(bounce, "bounce");
+        transfer.Transfer(energyLossOnCollision, "energyLossOnCollision");
+        transfer.Transfer(minKillSpeed, "minKillSpeed");
+        transfer.Transfer(particleRadius, "particleRadius");
+        transfer.Align();
+        transfer.Transfer(collidesWith, "collidesWith");
+        transfer.Transfer(quality, "quality");
+        transfer.Align();
+        transfer.Transfer(voxelSize, "voxelSize");
+        transfer.Transfer(collisionMessages, "collisionMessages");
+        if constexpr (TransferFunction::kIsReading)
+            CheckConsistency();
+    }
+};
+
+// Systems fed by this one's particles at birth, collision and death.
+class SubModule : public ParticleSystemModule
+{
+public:
+    PPtr<ParticleSystem> subEmitterBirth;
+    PPtr<ParticleSystem> subEmitterBirth1;
+    PPtr<ParticleSystem> subEmitterCollision;
+    PPtr<ParticleSystem> subEmitterCollision1;
+    PPtr<ParticleSystem> subEmitterDeath;
+    PPtr<ParticleSystem> subEmitterDeath1;
+
+    SubModule() : ParticleSystemModule(false) {}
+    void CheckConsistency() {}
+    static const char* GetTypeString() { return "SubModule"; }
+    static constexpr bool kMightContainPPtr = true;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(subEmitterBirth, "subEmitterBirth");
+        transfer.Transfer(subEmitterBirth1, "subEmitterBirth1");
+        transfer.Transfer(subEmitterCollision, "subEmitterCollision");
+        transfer.Transfer(subEmitterCollision1, "subEmitterCollision1");
+        transfer.Transfer(subEmitterDeath, "subEmitterDeath");
+        transfer.Transfer(subEmitterDeath1, "subEmitterDeath1");
+    }
+};

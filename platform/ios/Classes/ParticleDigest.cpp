@@ -1,0 +1,70 @@
+#include "platform/ios/Classes/ParticleDigest.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
+#include "foundation/JobScheduler.h"
+#include "particles/ParticleSystem.h"
+#include "platform/host/app/HostApplication.h"
+
+namespace
+{
+std::unique_ptr<JobScheduler> g_Scheduler;
+long long g_Frames = 0;
+
+const HostProcessOptions* Options()
+{
+    HostApplication* app = HostApplication::Shared();
+    return app != nullptr ? &app->GetOptions() : nullptr;
+}
+
+uint64_t Fnv1a64(const void* data, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+}  // namespace
+
+void StartParticleTestTooling()
+{
+    const HostProcessOptions* options = Options();
+    if (options == nullptr || options->jobWorkers < 0 || g_Scheduler != nullptr)
+        return;
+    g_Scheduler.reset(new JobScheduler(options->jobWorkers));
+    ParticleSystem::SetJobSchedulerOverride(g_Scheduler.get());
+}
+
+void ParticleDigestAfterFrame()
+{
+    const HostProcessOptions* options = Options();
+    if (options == nullptr || options->particleDigest <= 0)
+        return;
+    ++g_Frames;
+    if (g_Frames % options->particleDigest != 0 && g_Frames != options->frameLimit)
+        return;
+    ParticleSystem::SyncJobs();
+    for (ParticleSystem* system : ParticleSystem::GetActiveSystems())
+    {
+        ParticleBuffer& particles = system->GetParticles();
+        const size_t count = particles.GetParticleCount();
+        const uint64_t hash = Fnv1a64(particles.position.data(), count * sizeof(Vector3f));
+        std::printf("particles %s count %zu positions %016" PRIx64 "\n", system->GetName(), count, hash);
+    }
+    std::fflush(stdout);
+}
+
+void StopParticleTestTooling()
+{
+    if (g_Scheduler == nullptr)
+        return;
+    ParticleSystem::SyncJobs();
+    ParticleSystem::SetJobSchedulerOverride(nullptr);
+    g_Scheduler.reset();
+}
