@@ -107,31 +107,32 @@ void DelayedCallManager::Update(int mask)
             entry = m_NextIterator;
             continue;
         }
-        Callback copy = call;
-        if (copy.repeat)
+        DelayedCall* const callback = call.callback;
+        void* const userData = call.userData;
+        if (call.repeat)
         {
-            copy.time += copy.repeatRate;
-            if ((copy.mode & kWaitForNextFrame) != 0)
-                copy.frame = frame + 1;
             // The re-armed call waits for the next pass: a rate too small to move the due time on
             // (or any catch-up) must not run it again and again within this one.
-            copy.timeStamp = stamp;
-            Rearm(entry, m_NextIterator, copy);
-            copy.callback(object, copy.userData);
+            const float time = call.time + call.repeatRate;
+            const int32_t dueFrame = (call.mode & kWaitForNextFrame) != 0 ? frame + 1 : call.frame;
+            Rearm(entry, m_NextIterator, time, dueFrame, stamp);
+            callback(object, userData);
         }
         else
         {
+            CleanupUserData* const cleanup = call.cleanup;
             m_Calls.erase(entry);
-            copy.callback(object, copy.userData);
-            if (copy.cleanup != nullptr && copy.userData != nullptr)
-                copy.cleanup(copy.userData);
+            callback(object, userData);
+            if (cleanup != nullptr && userData != nullptr)
+                cleanup(userData);
         }
         entry = m_NextIterator;
     }
     m_NextIterator = m_Calls.end();
 }
 
-void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator following, const Callback& rearmed)
+void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator following, float time, int32_t frame,
+                               int32_t stamp)
 {
     // Removing the entry and inserting the copy puts the copy after every call due no later than it.
     // When that is the entry's own place (the calls before it are due no later, the one after it
@@ -140,14 +141,24 @@ void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator fo
     // the key keeps the set sorted, so writing through the set's const view is sound here.
     // The calls before the entry are due no later than its old time, so they need a look only when
     // the due time moved earlier.
-    bool keepsPlace = following == m_Calls.end() || rearmed.time < following->time;
-    if (keepsPlace && rearmed.time < entry->time && entry != m_Calls.begin())
-        keepsPlace = !(rearmed.time < std::prev(entry)->time);
+    // Only the three changed fields are written: copying the whole record through a temporary
+    // whose fields were just stored one by one stalled on every call (the wide reload could not
+    // take the narrow stores' values from the store buffer).
+    bool keepsPlace = following == m_Calls.end() || time < following->time;
+    if (keepsPlace && time < entry->time && entry != m_Calls.begin())
+        keepsPlace = !(time < std::prev(entry)->time);
     if (keepsPlace)
     {
-        const_cast<Callback&>(*entry) = rearmed;
+        Callback& call = const_cast<Callback&>(*entry);
+        call.time = time;
+        call.frame = frame;
+        call.timeStamp = stamp;
         return;
     }
+    Callback rearmed = *entry;
+    rearmed.time = time;
+    rearmed.frame = frame;
+    rearmed.timeStamp = stamp;
     m_Calls.erase(entry);
     m_Calls.insert(rearmed);
 }

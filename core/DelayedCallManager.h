@@ -121,9 +121,9 @@ private:
     static void* AllocateNode(size_t size, bool single);
     static void FreeNode(void* ptr, size_t size, bool single);
 
-    // Moves a repeating call to its new due time, as erasing it and inserting the copy would.
-    // `following` is the entry after it.
-    void Rearm(Container::iterator entry, Container::iterator following, const Callback& rearmed);
+    // Moves a repeating call to its new due time, frame and stamp, as erasing it and inserting the
+    // changed copy would. `following` is the entry after it.
+    void Rearm(Container::iterator entry, Container::iterator following, float time, int32_t frame, int32_t stamp);
     // Advances the next entry when it is this one, removes the node, then runs the cleanup.
     void EraseCall(Container::iterator entry);
     template <class Predicate>

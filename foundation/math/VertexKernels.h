@@ -87,6 +87,15 @@ extern const TransformVertexKernelFunc TransformVertexKernelTable[18];
 void TransformSpriteVertices(const void* inBegin, const void* inEnd, const void* uvSrc, const Matrix4x4f& matrix,
                              void* out, int inStride, uint32_t color);
 
+// The four-lane forms of the matrix-array products, behind the ones above on a processor without
+// the 512-bit unit (where it exists they use it); same contracts and the same bits.
+namespace sse2
+{
+void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
+void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                 int count);
+}  // namespace sse2
+
 // The portable forms that define the results; same contracts as above.
 namespace scalar
 {

@@ -7,6 +7,12 @@
 // with a broadcast load, and prefetch the input ahead (256 bytes when skinning, 512 when
 // transforming). Loads and stores never touch bytes outside the vertex they belong to: a 16-byte
 // store is used only where the following bytes of the same output vertex are written next.
+//
+// On a processor with the 512-bit unit (checked once) the matrix-array products work on whole
+// matrices, one 16-lane register each: the same multiplications and additions per element as the
+// four-lane forms, with a third of the instructions. The four-lane forms stay in namespace sse2 for
+// other processors (and for the tests). This file is compiled without floating-point contraction,
+// so no product and sum become one fused operation.
 
 #include <cstddef>
 #include <cstring>
@@ -18,6 +24,12 @@
 
 #include <emmintrin.h>
 #include <xmmintrin.h>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUARN_WIDE_KERNELS 1
+#define QUARN_WIDE __attribute__((target("avx512f")))
+#endif
 
 namespace
 {
@@ -170,6 +182,8 @@ void MultiplyMatrices4x4(const Matrix4x4f* lhs, const Matrix4x4f* rhs, Matrix4x4
     StoreColumns(out->m_Data, Multiply(LoadColumns(lhs->m_Data), LoadColumns(rhs->m_Data)));
 }
 
+namespace sse2
+{
 void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -185,6 +199,97 @@ void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, co
         Columns t = Multiply(LoadColumns(a[i].m_Data), LoadColumns(b[i].m_Data));
         StoreColumns(out[i].m_Data, Multiply(baseColumns, t));
     }
+}
+}  // namespace sse2
+
+#if QUARN_WIDE_KERNELS
+namespace
+{
+// Asked once, at start-up (no guarded local: the kernels take no lock). Until then the flag reads
+// false and the four-lane forms run, which give the same bits.
+bool DetectWideUnit()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f");
+}
+const bool g_HasWideUnit = DetectWideUnit();
+
+inline bool HasWideUnit()
+{
+    return g_HasWideUnit;
+}
+
+// The all-lanes forms of the wide shuffles, spelt with a full zeroing mask: the plain intrinsics
+// start from an undefined register, which this compiler's headers leave to a maybe-uninitialised
+// warning.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+
+template <int Control>
+QUARN_WIDE inline __m512 PermuteWide(__m512 m)
+{
+    return _mm512_maskz_permute_ps(kAllLanes, m, Control);
+}
+
+// lhs's four columns, each repeated in all four lane groups.
+QUARN_WIDE inline void BroadcastColumns(const float* lhs, __m512 l[4])
+{
+    for (int k = 0; k < 4; ++k)
+        l[k] = _mm512_maskz_broadcast_f32x4(kAllLanes, _mm_loadu_ps(lhs + 4 * k));
+}
+
+// lhs·rhs with rhs as one register: lane group j of the result is column j, the sum over k of
+// lhs's column k times element k of rhs's column j, left to right as in MultiplyColumn.
+QUARN_WIDE inline __m512 MultiplyWide(const __m512 l[4], __m512 rhs)
+{
+    return _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(l[0], PermuteWide<0x00>(rhs)),
+                                                     _mm512_mul_ps(l[1], PermuteWide<0x55>(rhs))),
+                                       _mm512_mul_ps(l[2], PermuteWide<0xAA>(rhs))),
+                         _mm512_mul_ps(l[3], PermuteWide<0xFF>(rhs)));
+}
+
+QUARN_WIDE void MultiplyMatrixArray4x4Wide(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        __m512 l[4];
+        BroadcastColumns(a[i].m_Data, l);
+        _mm512_storeu_ps(out[i].m_Data, MultiplyWide(l, _mm512_loadu_ps(b[i].m_Data)));
+    }
+}
+
+QUARN_WIDE void MultiplyMatrixArrayWithBaseWide(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b,
+                                                Matrix4x4f* out, int count)
+{
+    __m512 baseColumns[4];
+    BroadcastColumns(base->m_Data, baseColumns);
+    for (int i = 0; i < count; ++i)
+    {
+        __m512 l[4];
+        BroadcastColumns(a[i].m_Data, l);
+        const __m512 t = MultiplyWide(l, _mm512_loadu_ps(b[i].m_Data));
+        _mm512_storeu_ps(out[i].m_Data, MultiplyWide(baseColumns, t));
+    }
+}
+}  // namespace
+#endif
+
+void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+#if QUARN_WIDE_KERNELS
+    if (HasWideUnit())
+        return MultiplyMatrixArray4x4Wide(a, b, out, count);
+#endif
+    sse2::MultiplyMatrixArray4x4(a, b, out, count);
+}
+
+void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                 int count)
+{
+#if QUARN_WIDE_KERNELS
+    if (HasWideUnit())
+        return MultiplyMatrixArrayWithBaseWide(base, a, b, out, count);
+#endif
+    sse2::MultiplyMatrixArrayWithBase(base, a, b, out, count);
 }
 
 template <int Bones, int Channels>
@@ -291,6 +396,20 @@ void TransformSpriteVertices(const void* inBegin, const void* inEnd, const void*
 }
 
 #else  // no vector unit: the portable forms
+
+namespace sse2
+{
+void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count)
+{
+    scalar::MultiplyMatrixArray4x4(a, b, out, count);
+}
+
+void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                 int count)
+{
+    scalar::MultiplyMatrixArrayWithBase(base, a, b, out, count);
+}
+}  // namespace sse2
 
 void CopyMatrix4x4(const Matrix4x4f* source, Matrix4x4f* destination)
 {

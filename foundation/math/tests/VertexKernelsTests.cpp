@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -285,10 +286,21 @@ TEST_F(VertexKernels, MatrixKernelsEqualTheirScalarFormsAndAllowAliasing)
         EXPECT_TRUE(bitsEqual(copy, a[i]));
     }
 
+    // The array products come in the dispatched form (the 16-lane one where the processor has it)
+    // and the four-lane form; both must give the scalar bits.
+    typedef void (*ArrayProduct)(const Matrix4x4f*, const Matrix4x4f*, Matrix4x4f*, int);
+    typedef void (*ArrayProductWithBase)(const Matrix4x4f*, const Matrix4x4f*, const Matrix4x4f*, Matrix4x4f*, int);
+    const ArrayProduct arrayProducts[] = { MultiplyMatrixArray4x4, sse2::MultiplyMatrixArray4x4 };
+    const ArrayProductWithBase withBaseProducts[] = { MultiplyMatrixArrayWithBase, sse2::MultiplyMatrixArrayWithBase };
+
     std::vector<Matrix4x4f> vOut(64), sOut(64);
-    MultiplyMatrixArray4x4(a.data(), b.data(), vOut.data(), 64);
     scalar::MultiplyMatrixArray4x4(a.data(), b.data(), sOut.data(), 64);
-    EXPECT_EQ(std::memcmp(vOut.data(), sOut.data(), 64 * sizeof(Matrix4x4f)), 0);
+    for (ArrayProduct multiply : arrayProducts)
+    {
+        std::fill(vOut.begin(), vOut.end(), Matrix4x4f());
+        multiply(a.data(), b.data(), vOut.data(), 64);
+        EXPECT_EQ(std::memcmp(vOut.data(), sOut.data(), 64 * sizeof(Matrix4x4f)), 0);
+    }
 
     scalar::MultiplyMatrixArrayWithBase(base.data(), a.data(), b.data(), sOut.data(), 64);
     for (int i = 0; i < 64; ++i)
@@ -299,9 +311,16 @@ TEST_F(VertexKernels, MatrixKernelsEqualTheirScalarFormsAndAllowAliasing)
         EXPECT_TRUE(bitsEqual(sOut[i], expected));
     }
     // The bone palette is computed in place: out is the same array as a.
-    std::vector<Matrix4x4f> inPlace = a;
-    MultiplyMatrixArrayWithBase(base.data(), inPlace.data(), b.data(), inPlace.data(), 64);
-    EXPECT_EQ(std::memcmp(inPlace.data(), sOut.data(), 64 * sizeof(Matrix4x4f)), 0);
+    std::vector<Matrix4x4f> inPlace;
+    for (ArrayProductWithBase multiply : withBaseProducts)
+    {
+        std::fill(vOut.begin(), vOut.end(), Matrix4x4f());
+        multiply(base.data(), a.data(), b.data(), vOut.data(), 64);
+        EXPECT_EQ(std::memcmp(vOut.data(), sOut.data(), 64 * sizeof(Matrix4x4f)), 0);
+        inPlace = a;
+        multiply(base.data(), inPlace.data(), b.data(), inPlace.data(), 64);
+        EXPECT_EQ(std::memcmp(inPlace.data(), sOut.data(), 64 * sizeof(Matrix4x4f)), 0);
+    }
     inPlace = a;
     scalar::MultiplyMatrixArrayWithBase(base.data(), inPlace.data(), b.data(), inPlace.data(), 64);
     EXPECT_EQ(std::memcmp(inPlace.data(), sOut.data(), 64 * sizeof(Matrix4x4f)), 0);
