@@ -144,9 +144,30 @@ const char* CheckState(const StateConstant* state, const StateMachineConstant& s
         const int32_t index = state->m_BlendTreeConstantIndexArray.Get()[m];
         if (index < -1 || (index >= 0 && (uint32_t)index >= state->m_BlendTreeConstantArray.m_Count))
             return "a state's blend tree index is out of range";
+        // A leaf names its clip by its index in the controller's clip list.
         const LeafInfoConstant& info = state->m_LeafInfoArray.Get()[m];
-        if ((uint64_t)info.m_IndexOffset + info.m_IDArray.m_Count > clipCount)
-            return "a leaf clip index is out of range";
+        for (uint32_t id : info.m_IDArray)
+            if (id >= clipCount)
+                return "a leaf clip index is out of range";
+    }
+    return nullptr;
+}
+
+// The clip slots of a motion set run densely over the states: every state's leaves lie below
+// the total leaf count.
+const char* CheckLeafSlots(const StateMachineConstant& stateMachine)
+{
+    for (uint32_t m = 0; m < stateMachine.m_MotionSetCount; ++m)
+    {
+        uint64_t total = 0;
+        for (const OffsetPtr<StateConstant>& state : stateMachine.m_StateConstantArray)
+            total += state->m_LeafInfoArray.Get()[m].m_IDArray.m_Count;
+        for (const OffsetPtr<StateConstant>& state : stateMachine.m_StateConstantArray)
+        {
+            const LeafInfoConstant& info = state->m_LeafInfoArray.Get()[m];
+            if ((uint64_t)info.m_IndexOffset + info.m_IDArray.m_Count > total)
+                return "a leaf clip slot is out of range";
+        }
     }
     return nullptr;
 }
@@ -345,6 +366,8 @@ const char* CheckControllerConstant(const ControllerConstant& controller, uint32
         for (const OffsetPtr<TransitionConstant>& transition : stateMachine->m_AnyStateTransitionConstantArray)
             if (const char* fault = CheckTransition(transition.Get(), states))
                 return fault;
+        if (const char* fault = CheckLeafSlots(*stateMachine))
+            return fault;
     }
     for (const OffsetPtr<LayerConstant>& pointer : controller.m_LayerArray)
     {

@@ -28,14 +28,14 @@ protected:
         m_Controllers.push_back(c);
         return c;
     }
-    // Two states playing clip slots 0 and 1; "Go" moves from the first to the second in 0.25.
+    // Two states playing clips 0 and 1 of the list; "Go" moves from the first to the second in 0.25.
     ControllerConstant* TwoStates(uint32_t destination = 1)
     {
         ValueArrayConstant* parameters = MakeParameters(m_Arena, {{"Go", kTriggerType}, {"Speed", kFloatType}});
         std::vector<StateConstant*> states;
         for (uint32_t j = 0; j < 2; ++j)
         {
-            BlendTreeConstant* tree = CreateSingleClipBlendTree(10 + j, m_Arena);
+            BlendTreeConstant* tree = CreateSingleClipBlendTree(j, m_Arena);
             TransitionConstant* go = MakeTransition(m_Arena, destination, 0.25f, {{kConditionIf, "Go", 0, 0}});
             const uint32_t id = HashName(j == 0 ? "Idle" : "Walk");
             states.push_back(CreateStateConstantRuntime(&go, j == 0 ? 1 : 0, 1, true, false, 0, &tree, 1, id, id, 0,

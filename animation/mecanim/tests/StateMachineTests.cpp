@@ -9,7 +9,7 @@ using namespace kinerva_test;
 
 namespace
 {
-// States 0..n-1, each playing clip 100 + j, with the transitions given per state.
+// States 0..n-1, each playing clip j, with the transitions given per state.
 ControllerConstant* MakeController(memory::ChainedAllocator& arena, ValueArrayConstant* parameters,
                                    std::vector<std::vector<TransitionConstant*>> transitions,
                                    std::vector<TransitionConstant*> anyState = {}, std::vector<float> speeds = {})
@@ -17,7 +17,7 @@ ControllerConstant* MakeController(memory::ChainedAllocator& arena, ValueArrayCo
     std::vector<StateConstant*> states;
     for (size_t j = 0; j < transitions.size(); ++j)
     {
-        BlendTreeConstant* tree = CreateSingleClipBlendTree(100 + (uint32_t)j, arena);
+        BlendTreeConstant* tree = CreateSingleClipBlendTree((uint32_t)j, arena);
         const float speed = j < speeds.size() ? speeds[j] : 1.0f;
         const uint32_t id = HashName(("State" + std::to_string(j)).c_str());
         states.push_back(CreateStateConstantRuntime(transitions[j].data(), (uint32_t)transitions[j].size(), speed,
@@ -273,7 +273,8 @@ TEST(ControllerConstants, SingleClipControllerAndLookups)
 {
     memory::ChainedAllocator arena;
     ControllerConstant* controller = CreateSingleClipController(42, "Walk", arena);
-    ASSERT_EQ(nullptr, CheckControllerConstant(*controller, 1));
+    ASSERT_EQ(nullptr, CheckControllerConstant(*controller, 43));
+    EXPECT_STREQ("a leaf clip index is out of range", CheckControllerConstant(*controller, 42));
     const StateMachineConstant& machine = *controller->m_StateMachineArray[0];
     const StateConstant& state = *machine.m_StateConstantArray[0];
     EXPECT_EQ(0u, state.m_LeafInfoArray.Get()[0].m_IndexOffset);
@@ -341,6 +342,11 @@ TEST(ControllerConstants, BadIndicesAreRefusedByName)
     controller->m_LayerArray[0]->m_StateMachineIndex = 3;
     EXPECT_STREQ("a layer's state machine index is out of range", CheckControllerConstant(*controller, 2));
     controller->m_LayerArray[0]->m_StateMachineIndex = 0;
+
+    machine.m_StateConstantArray[1]->m_LeafInfoArray.Get()[0].m_IndexOffset = 1;
+    machine.m_StateConstantArray[0]->m_LeafInfoArray.Get()[0].m_IndexOffset = 2;
+    EXPECT_STREQ("a leaf clip slot is out of range", CheckControllerConstant(*controller, 2));
+    machine.m_StateConstantArray[0]->m_LeafInfoArray.Get()[0].m_IndexOffset = 0;
 
     parameters->m_ValueArray[0].m_Index = 4;
     EXPECT_STREQ("a value's slot is out of range", CheckControllerConstant(*controller, 2));
