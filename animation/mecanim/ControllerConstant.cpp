@@ -78,10 +78,15 @@ const char* CheckBlendTree(const BlendTreeConstant& tree)
         const BlendTreeNodeConstant* node = tree.m_NodeArray[j].Get();
         if (node == nullptr)
             return "a blend tree node is missing";
-        // Weights flow from parents to children in array order, so a child comes after its parent.
+        // Weights flow from parents to children in array order, so a child comes after its parent;
+        // children are listed in rising order (no repeats), so they fit the node scratch arrays.
+        uint32_t previous = j;
         for (uint32_t child : node->m_ChildIndices)
-            if (child <= j || child >= nodes)
+        {
+            if (child <= previous || child >= nodes)
                 return "a blend tree child index is out of range";
+            previous = child;
+        }
         const uint32_t children = node->m_ChildIndices.m_Count;
         if (node->m_ClipID != kNoClip || children == 0)
             continue;

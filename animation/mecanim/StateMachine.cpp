@@ -90,10 +90,10 @@ bool TestCondition(const ConditionConstant& c, const TransitionInput& in, const 
 
 float EvaluateStateBlendTrees(const StateConstant& state, StateResult& result, const StateMemory& memory,
                               StateWorkspace& workspace, const ValueArrayConstant* parameters,
-                              const StateMachineInput& input, float scale, uint32_t capacity)
+                              const StateMachineInput& input, float scale, uint32_t outputSets, uint32_t capacity)
 {
     float length = 0;
-    const uint32_t sets = std::min(state.m_MotionSetCount, workspace.m_MotionSetCount);
+    const uint32_t sets = std::min(std::min(state.m_MotionSetCount, workspace.m_MotionSetCount), outputSets);
     const int32_t* indices = state.m_BlendTreeConstantIndexArray.Get();
     for (uint32_t m = 0; m < sets; ++m)
     {
@@ -164,7 +164,7 @@ void EvaluateState(const ValueArrayConstant* parameters, const StateConstant& st
         result.output->m_Leaves[m].m_Count = 0;
     result.output->m_IKOnFeet = state.m_IKOnFeet;
     const float length =
-        EvaluateStateBlendTrees(state, result, memory, workspace, parameters, input, 1.0f, capacity);
+        EvaluateStateBlendTrees(state, result, memory, workspace, parameters, input, 1.0f, motionSetCount, capacity);
     // A state of speed 0 stands still; transitions out of it are timed by its weighted length.
     const bool still = state.m_Speed == 0;
     const float duration = still ? length : length / std::fabs(state.m_Speed);
