@@ -22,7 +22,8 @@ namespace
 {
 void StepController(const ControllerConstant& controller)
 {
-    memory::KinervaAllocator allocator;
+    // The animator's records live in one arena of their own, as an animator keeps them.
+    memory::ChainedAllocator allocator;
     ValueArrayConstant none;
     ControllerMemory* memory = CreateControllerMemory(controller, false, false, none, allocator);
     if (memory == nullptr)

@@ -27,6 +27,19 @@ T* NewAligned16(memory::Allocator& allocator)
 }
 void Free(void* pointer, memory::Allocator& allocator) { memory::FreeBlock(pointer, allocator); }
 
+// Points `pointer` at `part`; a part the offset cannot reach (memory too far from the record) is
+// given back with `destroy` and the pointer stays null.
+template <class T, class Destroy>
+bool Keep(OffsetPtr<T>& pointer, T* part, Destroy destroy)
+{
+    if (part == nullptr)
+        return false;
+    if (pointer.Set(part))
+        return true;
+    destroy(part);
+    return false;
+}
+
 uint32_t ConditionCount(const TransitionConstant& transition) { return transition.m_ConditionConstantArray.m_Count; }
 
 const BlendTreeConstant* TreeForMotionSet(const StateConstant& state, uint32_t motionSet)
@@ -57,7 +70,8 @@ BlendTreeMemory* CreateBlendTreeMemory(const BlendTreeConstant& tree, memory::Al
         return nullptr;
     const uint32_t leaves = CountLeafNodes(tree);
     float* durations = NewArray<float>(allocator, leaves);
-    memory->m_NodeCount = durations != nullptr && memory->m_NodeDurationArray.Set(durations) ? leaves : 0;
+    memory->m_NodeCount =
+        Keep(memory->m_NodeDurationArray, durations, [&](float* p) { Free(p, allocator); }) ? leaves : 0;
     return memory;
 }
 
@@ -76,12 +90,15 @@ StateMemory* CreateStateMemory(const StateConstant& state, memory::Allocator& al
         return nullptr;
     const uint32_t trees = state.m_BlendTreeConstantArray.m_Count;
     OffsetPtr<BlendTreeMemory>* array = NewArray<OffsetPtr<BlendTreeMemory>>(allocator, trees);
-    memory->m_BlendTreeCount = array != nullptr && memory->m_BlendTreeMemoryArray.Set(array) ? trees : 0;
+    memory->m_BlendTreeCount =
+        Keep(memory->m_BlendTreeMemoryArray, array, [&](OffsetPtr<BlendTreeMemory>* p) { Free(p, allocator); }) ? trees
+                                                                                                           : 0;
     for (uint32_t k = 0; k < memory->m_BlendTreeCount; ++k)
     {
         const BlendTreeConstant* tree = state.m_BlendTreeConstantArray[k].Get();
         if (tree != nullptr)
-            array[k].Set(CreateBlendTreeMemory(*tree, allocator));
+            Keep(array[k], CreateBlendTreeMemory(*tree, allocator),
+                 [&](BlendTreeMemory* p) { DestroyBlendTreeMemory(p, allocator); });
     }
     return memory;
 }
@@ -103,23 +120,23 @@ StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& stateMa
     if (memory == nullptr)
         return nullptr;
     memory->m_MotionSetCount = stateMachine.m_MotionSetCount;
-    if (!memory->m_MotionSetAutoWeightArray.Set(NewArray<float>(allocator, stateMachine.m_MotionSetCount)) ||
-        memory->m_MotionSetAutoWeightArray.IsNull())
+    if (!Keep(memory->m_MotionSetAutoWeightArray, NewArray<float>(allocator, stateMachine.m_MotionSetCount),
+              [&](float* p) { Free(p, allocator); }))
         memory->m_MotionSetCount = 0;
     memory->m_CurrentStateIndex = stateMachine.m_DefaultState;
     const uint32_t states = stateMachine.m_StateConstantArray.m_Count;
     OffsetPtr<StateMemory>* array = NewArray<OffsetPtr<StateMemory>>(allocator, states);
-    memory->m_StateMemoryCount = array != nullptr && memory->m_StateMemoryArray.Set(array) ? states : 0;
+    memory->m_StateMemoryCount =
+        Keep(memory->m_StateMemoryArray, array, [&](OffsetPtr<StateMemory>* p) { Free(p, allocator); }) ? states : 0;
     for (uint32_t j = 0; j < memory->m_StateMemoryCount; ++j)
     {
         const StateConstant* state = stateMachine.m_StateConstantArray[j].Get();
         StateMemory* stateMemory = state != nullptr ? CreateStateMemory(*state, allocator) : nullptr;
-        if (stateMemory == nullptr)
+        if (!Keep(array[j], stateMemory, [&](StateMemory* p) { DestroyStateMemory(p, allocator); }))
         {
             DestroyStateMachineMemory(memory, allocator);
             return nullptr;
         }
-        array[j].Set(stateMemory);
     }
     return memory;
 }
@@ -147,42 +164,47 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant& controller, b
     OffsetPtr<StateMachineMemory>* machineArray = NewArray<OffsetPtr<StateMachineMemory>>(allocator, machines);
     BlendingState* blending = NewArray<BlendingState>(allocator, layers);
     float* weights = NewArray<float>(allocator, layers);
-    memory->m_StateMachineCount =
-        machineArray != nullptr && memory->m_StateMachineMemory.Set(machineArray) ? machines : 0;
-    const bool layersStored = blending != nullptr && weights != nullptr &&
-                              memory->m_InteruptedTransitionsBlendingStateArray.Set(blending) &&
-                              memory->m_LayerWeights.Set(weights);
-    memory->m_LayerCount = layersStored ? layers : 0;
+    memory->m_StateMachineCount = Keep(memory->m_StateMachineMemory, machineArray,
+                                       [&](OffsetPtr<StateMachineMemory>* p) { Free(p, allocator); })
+                                      ? machines
+                                      : 0;
+    const bool blendingKept = Keep(memory->m_InteruptedTransitionsBlendingStateArray, blending,
+                                   [&](BlendingState* p) { Free(p, allocator); });
+    const bool weightsKept = Keep(memory->m_LayerWeights, weights, [&](float* p) { Free(p, allocator); });
+    memory->m_LayerCount = blendingKept && weightsKept ? layers : 0;
 
     ValueArrayConstant empty;
     const ValueArrayConstant& parameters = controller.m_Values.IsNull() ? empty : *controller.m_Values;
     ValueArray* values = CreateValueArray(parameters, allocator);
     if (values != nullptr && !controller.m_DefaultValues.IsNull())
         CopyValueArray(*controller.m_DefaultValues, *values);
-    memory->m_Values.Set(values);
+    Keep(memory->m_Values, values, [&](ValueArray* p) { DestroyValueArray(p, allocator); });
 
     for (uint32_t i = 0; i < memory->m_LayerCount; ++i)
     {
         const LayerConstant* layer = controller.m_LayerArray[i].Get();
         weights[i] = layer != nullptr ? layer->m_DefaultWeight : 0;
         BlendingState& state = blending[i];
-        state.m_DynamicValuesBlending.Set(CreateValueArray(dynamicValues, allocator));
-        state.m_DynamicValuesBlendingMask.Set(CreateValueArrayMask(dynamicValues, allocator));
+        Keep(state.m_DynamicValuesBlending, CreateValueArray(dynamicValues, allocator),
+             [&](ValueArray* p) { DestroyValueArray(p, allocator); });
+        Keep(state.m_DynamicValuesBlendingMask, CreateValueArrayMask(dynamicValues, allocator),
+             [&](ValueArrayMask* p) { DestroyValueArrayMask(p, allocator); });
         if (hasHuman || hasRootMotion)
-            state.m_MotionBlending.Set(NewAligned16<MotionOutput>(allocator));
+            Keep(state.m_MotionBlending, NewAligned16<MotionOutput>(allocator), [&](MotionOutput* p) { Free(p, allocator); });
         if (hasHuman)
         {
             HumanPose* pose = NewAligned16<HumanPose>(allocator);
             if (pose != nullptr)
                 InitHumanPose(*pose);
-            state.m_HumanPoseBlending.Set(pose);
+            Keep(state.m_HumanPoseBlending, pose, [&](HumanPose* p) { Free(p, allocator); });
         }
     }
     for (uint32_t j = 0; j < memory->m_StateMachineCount; ++j)
     {
         const StateMachineConstant* stateMachine = controller.m_StateMachineArray[j].Get();
         if (stateMachine != nullptr)
-            machineArray[j].Set(CreateStateMachineMemory(*stateMachine, allocator));
+            Keep(machineArray[j], CreateStateMachineMemory(*stateMachine, allocator),
+                 [&](StateMachineMemory* p) { DestroyStateMachineMemory(p, allocator); });
     }
     return memory;
 }

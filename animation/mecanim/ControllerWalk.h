@@ -153,36 +153,7 @@ private:
         Begin("data", "StateConstant", &s);
         PointerArray(s.m_TransitionConstantArray, "m_TransitionConstantArray", 28,
                      [this](TransitionConstant& t) { Transition(t); });
-        // Two lists over one count, walked through array records of their own in the allocator
-        // (an OffsetPtr reaches only memory near it).
-        OffsetArray<int32_t> scratchIndices;
-        OffsetArray<LeafInfoConstant> scratchLeaves;
-        auto* indicesRecord = blob_detail::NewRecord<OffsetArray<int32_t>>(m_Allocator, 4);
-        auto* leavesRecord = blob_detail::NewRecord<OffsetArray<LeafInfoConstant>>(m_Allocator, 4);
-        OffsetArray<int32_t>& indices = indicesRecord != nullptr ? *indicesRecord : scratchIndices;
-        OffsetArray<LeafInfoConstant>& leaves = leavesRecord != nullptr ? *leavesRecord : scratchLeaves;
-        indices.m_Count = leaves.m_Count = s.m_MotionSetCount;
-        indices.m_Data.Set(s.m_BlendTreeConstantIndexArray.Get());
-        leaves.m_Data.Set(s.m_LeafInfoArray.Get());
-        BasicArray(indices, "m_BlendTreeConstantIndexArray");
-        RecordArray(leaves, "m_LeafInfoArray", 8, [this](LeafInfoConstant& info) {
-            Begin("data", "LeafInfoConstant", &info);
-            BasicArray(info.m_IDArray, "m_IDArray");
-            UInt(info.m_IndexOffset, "m_IndexOffset");
-            End();
-        });
-        if constexpr (TransferFunction::kIsReading)
-        {
-            if (indices.m_Count != leaves.m_Count && m_Fault == nullptr)
-                m_Fault = "a state's blend tree and leaf lists differ in length";
-            s.m_MotionSetCount = indices.m_Count < leaves.m_Count ? indices.m_Count : leaves.m_Count;
-            s.m_BlendTreeConstantIndexArray.Set(indices.m_Data.Get());
-            s.m_LeafInfoArray.Set(leaves.m_Data.Get());
-            if (s.m_MotionSetCount > 0 && (s.m_BlendTreeConstantIndexArray.IsNull() || s.m_LeafInfoArray.IsNull()))
-                s.m_MotionSetCount = 0;
-        }
-        memory::FreeBlock(indicesRecord, m_Allocator);
-        memory::FreeBlock(leavesRecord, m_Allocator);
+        MotionSetLists(s);
         PointerArray(s.m_BlendTreeConstantArray, "m_BlendTreeConstantArray", 20,
                      [this](BlendTreeConstant& tree) { BlendTree(tree); });
         UInt(s.m_NameID, "m_NameID");
@@ -195,6 +166,65 @@ private:
         m_Transfer.Transfer(s.m_Mirror, "m_Mirror");
         m_Transfer.Align();
         End();
+    }
+
+    void LeafInfo(LeafInfoConstant& info)
+    {
+        Begin("data", "LeafInfoConstant", &info);
+        BasicArray(info.m_IDArray, "m_IDArray");
+        UInt(info.m_IndexOffset, "m_IndexOffset");
+        End();
+    }
+
+    // A state's blend tree index list and leaf info list, over the one motion set count.
+    void MotionSetLists(StateConstant& s)
+    {
+        if constexpr (TransferFunction::kIsTypeTree)
+        {
+            int32_t index = 0;
+            LeafInfoConstant info;
+            DescribeArrayNode(m_Transfer, "m_BlendTreeConstantIndexArray", "vector", &s,
+                              [&] { m_Transfer.Transfer(index, "data"); });
+            DescribeArrayNode(m_Transfer, "m_LeafInfoArray", "vector", &s, [&] { LeafInfo(info); });
+        }
+        else if constexpr (TransferFunction::kIsReading)
+        {
+            const int32_t indexCount = blob_detail::ReadCheckedCount(m_Transfer, 4);
+            int32_t* indices = blob_detail::NewArray<int32_t>(m_Allocator, (uint32_t)indexCount, 4);
+            if (indices != nullptr)
+                m_Transfer.ReadBytes(indices, (size_t)indexCount * 4);
+            else if (indexCount > 0)
+                m_Transfer.GetCursor().Skip((size_t)indexCount * 4);
+            const int32_t leafCount = blob_detail::ReadCheckedCount(m_Transfer, 8);
+            LeafInfoConstant* leaves = blob_detail::NewArray<LeafInfoConstant>(m_Allocator, (uint32_t)leafCount, 4);
+            for (int32_t i = 0; i < leafCount; ++i)
+            {
+                LeafInfoConstant scratch;
+                LeafInfo(leaves != nullptr ? leaves[i] : scratch);
+            }
+            if (indexCount != leafCount && m_Fault == nullptr)
+                m_Fault = "a state's blend tree and leaf lists differ in length";
+            const bool stored = indices != nullptr && leaves != nullptr &&
+                                s.m_BlendTreeConstantIndexArray.Set(indices) && s.m_LeafInfoArray.Set(leaves);
+            s.m_MotionSetCount = stored ? (uint32_t)(indexCount < leafCount ? indexCount : leafCount) : 0;
+            if (!stored)
+            {
+                s.m_BlendTreeConstantIndexArray.Set(nullptr);
+                s.m_LeafInfoArray.Set(nullptr);
+            }
+        }
+        else if constexpr (TransferFunction::kIsWriting)
+        {
+            int32_t* indices = s.m_BlendTreeConstantIndexArray.Get();
+            LeafInfoConstant* leaves = s.m_LeafInfoArray.Get();
+            int32_t count = indices != nullptr && leaves != nullptr ? (int32_t)s.m_MotionSetCount : 0;
+            m_Transfer.Transfer(count, "size");
+            if (count > 0)
+                m_Transfer.GetCursor().Write(indices, (size_t)count * 4);
+            m_Transfer.Transfer(count, "size");
+            for (int32_t i = 0; i < count; ++i)
+                LeafInfo(leaves[i]);
+        }
     }
 
     void Transition(TransitionConstant& t)

@@ -41,6 +41,14 @@ ValueConstant* NewEntries(uint32_t count, memory::Allocator& allocator)
     return blob_detail::NewArray<ValueConstant>(allocator, count, 4);
 }
 
+void StoreEntries(ValueArrayConstant& constant, ValueConstant* entries, uint32_t count, memory::Allocator& allocator)
+{
+    const bool kept = entries != nullptr && constant.m_ValueArray.m_Data.Set(entries);
+    if (entries != nullptr && !kept)
+        allocator.Deallocate(entries);
+    constant.m_ValueArray.m_Count = kept ? count : 0;
+}
+
 template <class T>
 void FillArray(OffsetArray<T>& array, uint32_t count, uint32_t align, const T& value, memory::Allocator& allocator)
 {
@@ -48,7 +56,11 @@ void FillArray(OffsetArray<T>& array, uint32_t count, uint32_t align, const T& v
     if (data != nullptr)
         for (uint32_t i = 0; i < count; ++i)
             data[i] = value;
-    array.m_Count = data != nullptr && array.m_Data.Set(data) ? count : 0;
+    // Memory the offset cannot reach from the record is given back.
+    const bool kept = data != nullptr && array.m_Data.Set(data);
+    if (data != nullptr && !kept)
+        allocator.Deallocate(data);
+    array.m_Count = kept ? count : 0;
 }
 
 void CountKinds(const ValueArrayConstant& constant, uint32_t counts[kKindCount])
@@ -171,7 +183,7 @@ ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count, memo
         entries[i].m_Type = type;
         entries[i].m_Index = i;
     }
-    constant->m_ValueArray.m_Count = entries != nullptr && constant->m_ValueArray.m_Data.Set(entries) ? count : 0;
+    StoreEntries(*constant, entries, count, allocator);
     return constant;
 }
 
@@ -189,7 +201,7 @@ ValueArrayConstant* CreateValueArrayConstantFromTypes(const uint32_t* types, uin
         const Kind kind = KindOf(types[i]);
         entries[i].m_Index = kind != kNoKind ? next[kind]++ : 0;
     }
-    constant->m_ValueArray.m_Count = entries != nullptr && constant->m_ValueArray.m_Data.Set(entries) ? count : 0;
+    StoreEntries(*constant, entries, count, allocator);
     return constant;
 }
 
@@ -204,7 +216,7 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, ui
     ValueConstant* entries = NewEntries(count, allocator);
     if (entries != nullptr)
         std::memcpy(entries, source.m_ValueArray.m_Data.Get(), count * sizeof(ValueConstant));
-    constant->m_ValueArray.m_Count = entries != nullptr && constant->m_ValueArray.m_Data.Set(entries) ? count : 0;
+    StoreEntries(*constant, entries, count, allocator);
     return constant;
 }
 
