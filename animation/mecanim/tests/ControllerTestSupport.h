@@ -95,7 +95,7 @@ struct Player
     StateMachineOutput* output = nullptr;
     GotoStateInfo go;
     std::vector<float> motionSetWeights;
-    memory::KinervaAllocator allocator;
+    memory::ChainedAllocator allocator;  // one arena keeps every offset within reach
     ValueArrayConstant noDynamicValues;
     float clipLength = 2;
 
