@@ -7,6 +7,7 @@
 
 #include "animation/CurveUtilities.h"
 #include "animation/NameHash.h"
+#include "animation/mecanim/ClipSampling.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/serialize/ConversionRegistry.h"
@@ -464,8 +465,10 @@ void AnimationClip::Transfer(TransferFunction& transfer)
 
     if constexpr (TransferFunction::kIsReading)
     {
+        const Clip* curves = m_MuscleClip != nullptr ? m_MuscleClip->m_Clip.Get() : nullptr;
         const char* what = transfer.GetCursor().HasError() ? "its data ends before its counts say"
                            : !packedOk                      ? "a compressed rotation curve is inconsistent"
+                           : curves != nullptr              ? kinerva::CheckClipData(*curves)
                                                             : nullptr;
         if (what != nullptr)
         {

@@ -280,7 +280,7 @@ public:
         });
     }
 
-private:
+protected:
     // An OffsetPtr written as its target in place; a null one gets a new zero-filled target first
     // (4-aligned). Only when that allocation fails is a scratch target walked, so the stream stays
     // in step (records that point at each other must share an arena, never the stack).

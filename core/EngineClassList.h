@@ -97,6 +97,8 @@
     X(HingeJoint, 59) \
     X(ConstantForce, 75) \
     X(ParticleEmitter, 88) \
+    X(AnimatorController, 91) \
+    X(RuntimeAnimatorController, 93) \
     X(AssetBundle, 142) \
     X(NetworkView, 148) \
     X(TerrainData, 156)

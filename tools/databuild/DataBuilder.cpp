@@ -25,8 +25,10 @@
 #include "tools/databuild/LevelLighting.h"
 #include "graphics/textures/Texture2D.h"
 #include "tools/databuild/ClipSource.h"
+#include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
 #include "animation/AnimationClip.h"
+#include "animation/AnimatorController.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
 #include "tools/databuild/ScriptableObjectSource.h"
@@ -243,7 +245,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name)))) ||
+            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name) && !IsControllerSourceKey(name)))) ||
                 (component && (name == "components" || name == "name" || name == "shader")))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
@@ -310,6 +312,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
             if (IsClipSourceKey(key.first.Scalar()) && classID != AnimationClip::kClassID)
                 return Fail(sourcePath, key.first, "only animation clips have \"" + key.first.Scalar() + "\"");
+        for (const auto& key : node)
+            if (IsControllerSourceKey(key.first.Scalar()) && classID != AnimatorController::kClassID)
+                return Fail(sourcePath, key.first, "only animator controllers have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -638,6 +643,16 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             int line = Line(entry.node);
             std::string error;
             if (!ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error))
+            {
+                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+                return dropMade();
+            }
+        }
+        if (entry.object->GetClassID() == AnimatorController::kClassID)
+        {
+            int line = Line(entry.node);
+            std::string error;
+            if (!ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error))
             {
                 m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
                 return dropMade();

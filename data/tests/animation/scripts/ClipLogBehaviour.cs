@@ -1,14 +1,17 @@
 using System.Globalization;
 using QuarnEngine;
 
-// Logs, once at start, what the built clip it holds shows (range, frame rate, wrap mode and local
-// bounds), the length of a clip it makes with one linear curve, and two curve evaluations.
+// Logs, once at start, the name of the controller it holds, what the built clip it holds shows
+// (range, frame rate, wrap mode and local bounds), the length of a clip it makes with one linear
+// curve, and two curve evaluations.
 public class ClipLogBehaviour : MonoBehaviour
 {
     public AnimationClip clip;
+    public Object controller;
 
     void Start()
     {
+        Debug.Log("ClipLog controller=" + (controller == null ? "null" : controller.name));
         if (clip == null)
         {
             Debug.Log("ClipLog no clip");

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "animation/AnimationClipBytes.h"
+#include "animation/AnimatorController.h"
+#include "animation/mecanim/tests/ControllerTestSupport.h"
+#include "animation/tests/AnimationTestSupport.h"
+#include "foundation/tests/ConsoleCapture.h"
+
+using namespace kinerva;
+using namespace kinerva_test;
+
+namespace
+{
+class ControllerAssetTest : public ClipTest
+{
+protected:
+    void TearDown() override
+    {
+        for (AnimatorController* c : m_Controllers)
+            DeleteObject(c);
+        ClipTest::TearDown();
+    }
+    AnimatorController* NewController(const char* name)
+    {
+        auto* c = static_cast<AnimatorController*>(
+            CreateObjectOfClass(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        c->SetName(name);
+        m_Controllers.push_back(c);
+        return c;
+    }
+    // Two states playing clips 0 and 1 of the list; "Go" moves from the first to the second in 0.25.
+    ControllerConstant* TwoStates(uint32_t destination = 1)
+    {
+        ValueArrayConstant* parameters = MakeParameters(m_Arena, {{"Go", kTriggerType}, {"Speed", kFloatType}});
+        std::vector<StateConstant*> states;
+        for (uint32_t j = 0; j < 2; ++j)
+        {
+            BlendTreeConstant* tree = CreateSingleClipBlendTree(j, m_Arena);
+            TransitionConstant* go = MakeTransition(m_Arena, destination, 0.25f, {{kConditionIf, "Go", 0, 0}});
+            const uint32_t id = HashName(j == 0 ? "Idle" : "Walk");
+            states.push_back(CreateStateConstantRuntime(&go, j == 0 ? 1 : 0, 1, true, false, 0, &tree, 1, id, id, 0,
+                                                        true, m_Arena));
+        }
+        StateMachineConstant* machine = CreateStateMachineConstantRuntime(states.data(), 2, 0, nullptr, 0, 1, m_Arena);
+        LayerConstant* layer = CreateLayerConstantRuntime(0, 0, m_Arena);
+        layer->m_DefaultWeight = 1;
+        return CreateControllerConstantRuntime(1, &layer, 1, &machine, parameters, CreateValueArray(*parameters, m_Arena),
+                                               m_Arena);
+    }
+    std::vector<PPtr<AnimationClip>> TwoClips() { return {PPtr<AnimationClip>(NewClip("a")), PPtr<AnimationClip>(NewClip("b"))}; }
+
+    memory::ChainedAllocator m_Arena;
+    std::vector<AnimatorController*> m_Controllers;
+};
+}  // namespace
+
+TEST_F(ControllerAssetTest, ReadsIntoOneBlockAndPlays)
+{
+    EXPECT_EQ(nullptr, CreateObjectOfClass(RuntimeAnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    AnimatorController* controller = NewController("Moves");
+    controller->SetController(TwoStates(), {{HashName("Idle"), "Idle"}, {HashName("Walk"), "Walk"}}, TwoClips());
+    ASSERT_NE(nullptr, controller->GetAsset());
+    const auto* block = controller->GetArena().GetFirstBlock();
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(nullptr, block->next);
+    EXPECT_EQ(controller->GetControllerSize(), block->capacity);
+    EXPECT_EQ("Walk", controller->StringFromID(HashName("Walk")));
+    EXPECT_EQ("", controller->StringFromID(12345));
+    EXPECT_EQ(2u, controller->GetAnimationClips().size());
+
+    // Written and read again, the constant steps through its transition.
+    AnimatorController* copy = NewController("Copy");
+    ASSERT_TRUE(ReadObjectBytes(*copy, WriteObjectBytes(*controller)));
+    ASSERT_NE(nullptr, copy->GetAsset());
+    EXPECT_EQ(nullptr, copy->GetArena().GetFirstBlock()->next);
+    Player player;
+    player.Bind(*copy->GetAsset());
+    player.Step(0.5f);
+    EXPECT_FLOAT_EQ(0.25f, player.output->m_Current.m_Time);
+    player.SetBool("Go", true);
+    player.Step(0.5f);
+    EXPECT_TRUE(player.machine->m_InTransition);
+    player.Step(0.5f);
+    EXPECT_EQ(1u, player.machine->m_CurrentStateIndex);
+    EXPECT_FALSE(player.GetBool("Go"));
+}
+
+TEST_F(ControllerAssetTest, BadIndicesRefuseTheAsset)
+{
+    ConsoleCapture console;
+    AnimatorController* controller = NewController("Broken");
+    controller->SetController(TwoStates(7), {}, TwoClips());
+    EXPECT_EQ(nullptr, controller->GetAsset());
+    EXPECT_EQ(1u, console.CountContaining(
+                      "AnimatorController 'Broken' can not be loaded: a transition's destination state is out of range"));
+
+    AnimatorController* fewClips = NewController("Short");
+    fewClips->SetController(TwoStates(), {}, {PPtr<AnimationClip>(NewClip("only"))});
+    EXPECT_EQ(nullptr, fewClips->GetAsset());
+    EXPECT_EQ(1u, console.CountContaining("'Short' can not be loaded: a leaf clip index is out of range"));
+}
