@@ -458,7 +458,9 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
                 meshColliderPositions[i] = Vector3.MultiplyComponents(definition.colliderPoints[i], scale);
             meshColliderMesh.vertices = meshColliderPositions;
             meshColliderMesh.triangles = scale.x * scale.y * scale.z >= 0f ? definition.colliderTriangles : definition.colliderTrianglesMirrored;
-            GiveColliderMesh(meshCollider, meshColliderMesh);
+            // Set through null so the collider re-reads a mesh it already holds.
+            meshCollider.sharedMesh = null;
+            meshCollider.sharedMesh = meshColliderMesh;
             meshCollider.convex = definition.colliderIsConvex;
             meshCollider.smoothSphereCollisions = definition.colliderSmoothSpheres;
             if (rigidbody != null)
@@ -472,9 +474,4 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         RefreshCollider();
     }
 
-    // The managed MeshCollider has no mesh property yet: the collider mesh is built and kept,
-    // and handed over once the property exists.
-    static void GiveColliderMesh(MeshCollider target, Mesh mesh)
-    {
-    }
 }

@@ -31,6 +31,31 @@ namespace QuarnSprites.Tests
         }
 
         [Test]
+        public void AMeshColliderDefinitionGivesTheColliderItsScaledMesh()
+        {
+            SkSpriteEntry entry = KitFixtures.Quad("walled", 1f, 1f);
+            entry.material = KitFixtures.SpriteMaterial();
+            entry.colliderKind = SkColliderKind.Mesh;
+            entry.colliderPoints = new Vector3[] { Vector3.zero, Vector3.right, Vector3.up };
+            entry.colliderTriangles = new int[] { 0, 2, 1 };
+            entry.colliderTrianglesMirrored = new int[] { 0, 1, 2 };
+            SkSpriteCatalog catalog = KitFixtures.Catalog(entry);
+            catalog.materials = new Material[] { entry.material };
+            catalog.ownsResources = true;
+            SkPlainSprite sprite = SkPlainSprite.AddComponent(new GameObject("walled"), catalog, 0);
+            sprite.scale = new Vector3(2f, 2f, 1f);
+            sprite.Build();
+            MeshCollider collider = sprite.GetComponent<MeshCollider>();
+            Check.True(collider != null, "a mesh collider is added");
+            Mesh mesh = collider.sharedMesh;
+            Check.True(mesh != null, "the collider holds the sprite's collider mesh");
+            Check.Equal(3, mesh.vertexCount, "the definition's points");
+            Check.Equal(new Vector3(2f, 0f, 0f), mesh.vertices[1], "scaled by the sprite");
+            Check.Equal("0,2,1", string.Join(",", System.Array.ConvertAll(mesh.triangles, i => i.ToString())), "the unmirrored triangles");
+            Clean(sprite, catalog);
+        }
+
+        [Test]
         public void SwitchingBetweenQuadsRewritesVerticesOnly()
         {
             SkSpriteCatalog catalog;
