@@ -38,3 +38,26 @@ public static partial class UIKitHelpers
         return go != null && go.activeInHierarchy;
     }
 }
+
+public static partial class UIKitHelpers
+{
+    public static string DescribePath(GameObject go)
+    {
+        string text = go.name;
+        for (Transform t = go.transform.parent; t != null; t = t.parent)
+            text = t.gameObject.name + UIKitNames.PathSeparator + text;
+        return UIKitNames.PathQuote + text + UIKitNames.PathQuote;
+    }
+
+    public static Camera FindCameraForLayer(int layer)
+    {
+        int mask = 1 << (layer & 31);
+        foreach (Object o in Object.FindObjectsOfType(typeof(Camera)))
+        {
+            Camera c = o as Camera;
+            if (c != null && (c.cullingMask & mask) != 0)
+                return c;
+        }
+        return null;
+    }
+}

@@ -19,4 +19,19 @@ public static class UIKitNames
     public const string FeatherShaderSuffix = " (Feather)";
     public const string DepthShaderName = "Quarn/UI Depth";
     public const string ClipSharpnessProperty = "_ClipSharpness";
+
+    public const string LayerMismatchWarning = "UI widget moved to its panel's layer";
+    public const string NoPanelRootMessage = "UI widget ";
+    public const string NoPanelRootHint = " has no panel above it: a widget must sit below the object of its panel";
+    public const string UntrackedWidgetMessage = "UI panel draws a widget it does not track: ";
+    public const string PathSeparator = "/";
+    public const string PathQuote = "\"";
+    public const string ParentChangedMessage = "OnParentChanged";
+
+    public const string DefaultSpriteName = "Sprite";
+    public const string AtlasUnitsNeedTextureMessage = "UI atlas rectangle units can only change with a material and a texture";
+    // Shaders whose names hold this expect premultiplied vertex colours.
+    public const string PremultipliedMarker = "Premultiplied";
+    public const string RepeatTileWarningHead = "UI repeat sprite ";
+    public const string RepeatTileWarningTail = " has a tile under one hundredth of its size; drawn as one stretched quad";
 }
