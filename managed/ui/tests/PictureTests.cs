@@ -1,0 +1,87 @@
+using QuarnEngine;
+using QuarnEngine.Tests;
+
+namespace QuarnUI.Tests
+{
+    // The kit drawn for real: an orthographic camera of size 1 over a 64 x 64 frame, and a root
+    // scaled so one layout unit is one pixel.
+    public class PictureTests
+    {
+        static string Rgb(int[] p)
+        {
+            return p.Length == 3 ? p[0] + " " + p[1] + " " + p[2] : "none";
+        }
+
+        // A point-filtered 64 x 64 atlas whose top-left 32 x 32 sprite "button" has an 8 px white
+        // border round a red centre; the rest of the atlas is blue.
+        static UISpriteAtlas ButtonAtlas()
+        {
+            Texture2D tex = new Texture2D(64, 64);
+            tex.filterMode = FilterMode.Point;
+            Color[] pixels = new Color[64 * 64];
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                {
+                    // Rows count from the bottom: the sprite's rows are 32..63.
+                    bool inSprite = x < 32 && y >= 32;
+                    bool inCentre = x >= 8 && x < 24 && y >= 40 && y < 56;
+                    pixels[y * 64 + x] = !inSprite ? new Color(0f, 0f, 1f, 1f) : inCentre ? Color.red : Color.white;
+                }
+            tex.SetPixels(pixels);
+            tex.Apply();
+            Material m = new Material(Shader.Find("Quarn/UI"));
+            m.mainTexture = tex;
+            m.name = "buttons";
+            UISpriteAtlas atlas = new GameObject("atlas").AddComponent<UISpriteAtlas>();
+            atlas.AtlasMaterial = m;
+            UISpriteRecord r = new UISpriteRecord();
+            r.recordName = "button";
+            r.outerArea = new Rect(0f, 0f, 32f, 32f);
+            r.innerArea = new Rect(8f, 8f, 16f, 16f);
+            atlas.SpriteRecords.Add(r);
+            return atlas;
+        }
+
+        [Test]
+        public void ANineSliceButtonLandsOnExactPixels()
+        {
+            GameObject eye = new GameObject("UI camera");
+            Camera cam = eye.AddComponent<Camera>();
+            cam.orthographic = true;
+            cam.orthographicSize = 1f;
+            eye.transform.position = new Vector3(0f, 0f, -5f);
+
+            UISpriteAtlas atlas = ButtonAtlas();
+            GameObject root = new GameObject("root");
+            root.transform.localScale = new Vector3(2f / 64f, 2f / 64f, 2f / 64f);
+            GameObject go = new GameObject("button");
+            go.transform.parent = root.transform;
+            go.transform.localPosition = Vector3.zero;
+            go.transform.localScale = new Vector3(48f, 24f, 1f);
+            UIFramedSprite button = go.AddComponent<UIFramedSprite>();
+            button.SpriteAtlas = atlas;
+            button.SetSpriteName("button");
+            UIDrawPanel panel = root.GetComponent<UIDrawPanel>();
+            Check.True(panel != null, "the root got a panel");
+            panel.LateUpdate();
+
+            Check.True(Native.RenderFrame("ui_nine_slice_button"), "frame rendered and written");
+            string clear = Rgb(Native.ReadPixel(0, 0));
+            // The button spans pixels 8..55 across and 20..43 up; its border is 8 px wide.
+            int[] xs = { 7, 8, 15, 16, 47, 48, 55, 56 };
+            string[] across = { clear, "255 255 255", "255 255 255", "255 0 0", "255 0 0", "255 255 255", "255 255 255", clear };
+            for (int i = 0; i < xs.Length; ++i)
+                Check.Equal(across[i], Rgb(Native.ReadPixel(xs[i], 32)), "x " + xs[i]);
+            int[] ys = { 19, 20, 27, 28, 35, 36, 43, 44 };
+            string[] up = { clear, "255 255 255", "255 255 255", "255 0 0", "255 0 0", "255 255 255", "255 255 255", clear };
+            for (int i = 0; i < ys.Length; ++i)
+                Check.Equal(up[i], Rgb(Native.ReadPixel(32, ys[i])), "y " + ys[i]);
+            Check.True(clear != "255 255 255" && clear != "255 0 0", "the clear colour differs: " + clear);
+
+            Object.DestroyImmediate(root);
+            Object.DestroyImmediate(atlas.gameObject);
+            Object.DestroyImmediate(eye);
+            Native.RunDelayedCalls();
+        }
+    }
+}
