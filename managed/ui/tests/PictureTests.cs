@@ -42,16 +42,16 @@ namespace QuarnUI.Tests
             return atlas;
         }
 
-        [Test]
-        public void ANineSliceButtonLandsOnExactPixels()
+        // The camera, the atlas and a 48 x 24 button centred under a root of one unit per pixel.
+        static UIDrawPanel Scene(out GameObject eye, out UISpriteAtlas atlas)
         {
-            GameObject eye = new GameObject("UI camera");
+            eye = new GameObject("UI camera");
             Camera cam = eye.AddComponent<Camera>();
             cam.orthographic = true;
             cam.orthographicSize = 1f;
             eye.transform.position = new Vector3(0f, 0f, -5f);
 
-            UISpriteAtlas atlas = ButtonAtlas();
+            atlas = ButtonAtlas();
             GameObject root = new GameObject("root");
             root.transform.localScale = new Vector3(2f / 64f, 2f / 64f, 2f / 64f);
             GameObject go = new GameObject("button");
@@ -61,27 +61,65 @@ namespace QuarnUI.Tests
             UIFramedSprite button = go.AddComponent<UIFramedSprite>();
             button.SpriteAtlas = atlas;
             button.SetSpriteName("button");
-            UIDrawPanel panel = root.GetComponent<UIDrawPanel>();
+            return root.GetComponent<UIDrawPanel>();
+        }
+
+        static void Clean(UIDrawPanel panel, GameObject eye, UISpriteAtlas atlas)
+        {
+            Object.DestroyImmediate(panel.gameObject);
+            Object.DestroyImmediate(atlas.gameObject);
+            Object.DestroyImmediate(eye);
+            Native.RunDelayedCalls();
+        }
+
+        static void Row(string what, int[] xs, int y, string[] expected)
+        {
+            for (int i = 0; i < xs.Length; ++i)
+                Check.Equal(expected[i], Rgb(Native.ReadPixel(xs[i], y)), what + " x " + xs[i]);
+        }
+
+        static void Column(string what, int x, int[] ys, string[] expected)
+        {
+            for (int i = 0; i < ys.Length; ++i)
+                Check.Equal(expected[i], Rgb(Native.ReadPixel(x, ys[i])), what + " y " + ys[i]);
+        }
+
+        const string White = "255 255 255", Red = "255 0 0";
+
+        [Test]
+        public void ANineSliceButtonLandsOnExactPixels()
+        {
+            GameObject eye;
+            UISpriteAtlas atlas;
+            UIDrawPanel panel = Scene(out eye, out atlas);
             Check.True(panel != null, "the root got a panel");
             panel.LateUpdate();
 
             Check.True(Native.RenderFrame("ui_nine_slice_button"), "frame rendered and written");
             string clear = Rgb(Native.ReadPixel(0, 0));
+            Check.True(clear != White && clear != Red, "the clear colour differs: " + clear);
             // The button spans pixels 8..55 across and 20..43 up; its border is 8 px wide.
-            int[] xs = { 7, 8, 15, 16, 47, 48, 55, 56 };
-            string[] across = { clear, "255 255 255", "255 255 255", "255 0 0", "255 0 0", "255 255 255", "255 255 255", clear };
-            for (int i = 0; i < xs.Length; ++i)
-                Check.Equal(across[i], Rgb(Native.ReadPixel(xs[i], 32)), "x " + xs[i]);
-            int[] ys = { 19, 20, 27, 28, 35, 36, 43, 44 };
-            string[] up = { clear, "255 255 255", "255 255 255", "255 0 0", "255 0 0", "255 255 255", "255 255 255", clear };
-            for (int i = 0; i < ys.Length; ++i)
-                Check.Equal(up[i], Rgb(Native.ReadPixel(32, ys[i])), "y " + ys[i]);
-            Check.True(clear != "255 255 255" && clear != "255 0 0", "the clear colour differs: " + clear);
+            Row("unclipped", new[] { 7, 8, 15, 16, 47, 48, 55, 56 }, 32, new[] { clear, White, White, Red, Red, White, White, clear });
+            Column("unclipped", 32, new[] { 19, 20, 27, 28, 35, 36, 43, 44 }, new[] { clear, White, White, Red, Red, White, White, clear });
+            Clean(panel, eye, atlas);
+        }
 
-            Object.DestroyImmediate(root);
-            Object.DestroyImmediate(atlas.gameObject);
-            Object.DestroyImmediate(eye);
-            Native.RunDelayedCalls();
+        [Test]
+        public void AClipAreaHidesTheRest()
+        {
+            GameObject eye;
+            UISpriteAtlas atlas;
+            UIDrawPanel panel = Scene(out eye, out atlas);
+            panel.ClipMode = UIClipMode.Masked;
+            panel.ClipRegion = new Vector4(0f, 0f, 20f, 20f);
+            panel.LateUpdate();
+            Check.True(Native.RenderFrame("ui_nine_slice_button_clipped"), "frame rendered and written");
+            Check.True(panel.BatchFor(atlas.AtlasMaterial, false).IsClipped, "the batch draws the clip variant");
+            string clear = Rgb(Native.ReadPixel(0, 0));
+            // The clip area covers pixels 22..41 both ways.
+            Row("clipped", new[] { 10, 21, 22, 41, 42 }, 32, new[] { clear, clear, Red, Red, clear });
+            Column("clipped", 32, new[] { 21, 22, 27, 28, 41, 42 }, new[] { clear, White, White, Red, White, clear });
+            Clean(panel, eye, atlas);
         }
     }
 }
