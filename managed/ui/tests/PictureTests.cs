@@ -119,6 +119,17 @@ namespace QuarnUI.Tests
             // The clip area covers pixels 22..41 both ways.
             Row("clipped", new[] { 10, 21, 22, 41, 42 }, 32, new[] { clear, clear, Red, Red, clear });
             Column("clipped", 32, new[] { 21, 22, 27, 28, 41, 42 }, new[] { clear, White, White, Red, White, clear });
+
+            // Feathered over 5 px of a 40 px area: solid inside the feather, faded at the edge,
+            // nothing outside.
+            panel.ClipMode = UIClipMode.Feathered;
+            panel.ClipRegion = new Vector4(0f, 0f, 40f, 40f);
+            panel.ClipFeather = new Vector2(5f, 5f);
+            panel.LateUpdate();
+            Check.True(Native.RenderFrame("ui_nine_slice_button_feathered"), "feathered frame");
+            Row("feathered", new[] { 11, 32 }, 32, new[] { clear, Red });
+            int[] edge = Native.ReadPixel(12, 32);
+            Check.True(edge[0] < 255 || edge[1] > 0 || edge[2] > 0, "the outermost column inside is faded: " + Rgb(edge));
             Clean(panel, eye, atlas);
         }
     }
