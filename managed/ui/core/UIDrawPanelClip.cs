@@ -213,4 +213,32 @@ public partial class UIDrawPanel
         Vector2 o = UIKitMath.OffsetToKeepInside(min, max, areaMin, areaMax);
         return new Vector3(o.x, o.y, 0f);
     }
+
+    public bool KeepInside(Transform target, ref Bounds bounds, bool immediate)
+    {
+        Vector3 offset = ContainmentOffset(new Vector2(bounds.min.x, bounds.min.y), new Vector2(bounds.max.x, bounds.max.y));
+        if (!(offset.magnitude > 0f))
+            return false;
+        if (immediate)
+        {
+            target.localPosition += offset;
+            bounds.center += offset;
+            SpringPosition sp = target.GetComponent<SpringPosition>();
+            if (sp != null)
+                sp.enabled = false;
+        }
+        else
+        {
+            SpringPosition sp = SpringPosition.MoveTo(target.gameObject, target.localPosition + offset, 13f);
+            sp.useRealTime = true;
+            sp.inWorldSpace = false;
+        }
+        return true;
+    }
+
+    public bool KeepInside(Transform target, bool immediate)
+    {
+        Bounds bounds = UIKitMath.GetWidgetBoundsIn(GetCachedTransform(), target);
+        return KeepInside(target, ref bounds, immediate);
+    }
 }
