@@ -258,14 +258,9 @@ public static partial class UIKitMath
 
     public static Vector2 DampenVelocity(ref Vector2 velocity, float strength, float deltaTime)
     {
-        int n = SubSteps(deltaTime);
-        float d = 1f - strength * 0.001f;
-        Vector2 offset = Vector2.zero;
-        for (int i = 0; i < n; ++i)
-        {
-            offset += velocity * 0.06f;
-            velocity = velocity * d;
-        }
+        Vector3 v = velocity;
+        Vector2 offset = DampenVelocity(ref v, strength, deltaTime);
+        velocity = v;
         return offset;
     }
 

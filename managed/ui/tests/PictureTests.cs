@@ -32,14 +32,7 @@ namespace QuarnUI.Tests
             Material m = new Material(Shader.Find("Quarn/UI"));
             m.mainTexture = tex;
             m.name = "buttons";
-            UISpriteAtlas atlas = new GameObject("atlas").AddComponent<UISpriteAtlas>();
-            atlas.AtlasMaterial = m;
-            UISpriteRecord r = new UISpriteRecord();
-            r.recordName = "button";
-            r.outerArea = new Rect(0f, 0f, 32f, 32f);
-            r.innerArea = new Rect(8f, 8f, 16f, 16f);
-            atlas.SpriteRecords.Add(r);
-            return atlas;
+            return UIFixtures.ButtonAtlas(m);
         }
 
         // The camera, the atlas and a 48 x 24 button centred under a root of one unit per pixel.

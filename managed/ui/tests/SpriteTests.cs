@@ -6,18 +6,12 @@ namespace QuarnUI.Tests
 {
     public class SpriteTests
     {
-        // A 64 x 64 atlas with a 32 x 32 framed sprite "button" (8 px borders) at the top-left.
+        // A 64 x 64 atlas with the framed "button" and a 32 x 16 "bar" whose inner rectangle has no width.
         public static UISpriteAtlas Atlas(string shader)
         {
-            UISpriteAtlas atlas = new GameObject("atlas").AddComponent<UISpriteAtlas>();
             Material m = new Material(Shader.Find(shader));
             m.mainTexture = new Texture2D(64, 64);
-            atlas.AtlasMaterial = m;
-            UISpriteRecord r = new UISpriteRecord();
-            r.recordName = "button";
-            r.outerArea = new Rect(0f, 0f, 32f, 32f);
-            r.innerArea = new Rect(8f, 8f, 16f, 16f);
-            atlas.SpriteRecords.Add(r);
+            UISpriteAtlas atlas = UIFixtures.ButtonAtlas(m);
             UISpriteRecord bar = new UISpriteRecord();
             bar.recordName = "bar";
             bar.outerArea = new Rect(32f, 0f, 32f, 16f);

@@ -31,6 +31,20 @@ namespace QuarnUI.Tests
             return m;
         }
 
+        // An atlas of the material with a 32 x 32 framed sprite "button" (8 px borders) at the
+        // top-left of its texture.
+        public static UISpriteAtlas ButtonAtlas(Material m)
+        {
+            UISpriteAtlas atlas = new GameObject("atlas").AddComponent<UISpriteAtlas>();
+            atlas.AtlasMaterial = m;
+            UISpriteRecord r = new UISpriteRecord();
+            r.recordName = "button";
+            r.outerArea = new Rect(0f, 0f, 32f, 32f);
+            r.innerArea = new Rect(8f, 8f, 16f, 16f);
+            atlas.SpriteRecords.Add(r);
+            return atlas;
+        }
+
         public static T Widget<T>(GameObject parent, string name, Material material, int depth) where T : UIWidget
         {
             GameObject go = new GameObject(name);
