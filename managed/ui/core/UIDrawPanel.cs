@@ -1,0 +1,474 @@
+using System.Collections.Generic;
+using QuarnEngine;
+
+public static class UIClipMode
+{
+    public const int Unclipped = 0, Masked = 1, MaskedAlpha = 2, Feathered = 3;
+}
+
+// Turns the widgets below it into draw calls: records the transforms between itself and each
+// widget, finds what changed each frame, lets changed widgets refill or re-transform their
+// geometry into panel space and rebuilds one batch per touched material in depth order.
+public partial class UIDrawPanel : MonoBehaviour
+{
+    // Batches are filled with at most this many vertices (whole quads, below the batch's limit);
+    // more geometry of one material goes into further batches.
+    public const int BatchVertexCapacity = UIMeshBatch.VertexLimit - 4;
+
+    Dictionary<Transform, UITrackedTransform> trackedByTransform = new Dictionary<Transform, UITrackedTransform>();
+    List<Transform> trackedOrder = new List<Transform>();
+    UIList<UIWidget> members = new UIList<UIWidget>();
+    UIList<Material> dirtyMaterials = new UIList<Material>();
+    UIList<UIMeshBatch> batches = new UIList<UIMeshBatch>();
+    UIList<Vector3> scratchPositions = new UIList<Vector3>();
+    UIList<Vector3> scratchNormals = new UIList<Vector3>();
+    UIList<Vector4> scratchTangents = new UIList<Vector4>();
+    UIList<Vector2> scratchTexCoords = new UIList<Vector2>();
+    UIList<Color32> scratchColors = new UIList<Color32>();
+    Transform panelTransform;
+    Camera viewCamera;
+    List<Transform> vanished = new List<Transform>();
+    public bool writeNormals;
+    public bool depthPrepass;
+    public bool staticContent;
+    int seenLayer = -1;
+    bool resortPending;
+    bool rescanPending;
+    bool materialsPending;
+    bool membershipChanged;
+    float frameTime;
+
+    static UIList<UITrackedTransform> ancestorScratch = new UIList<UITrackedTransform>();
+
+    public bool MaterialsPending { get { return materialsPending; } }
+    public UIList<UIWidget> Members { get { return members; } }
+
+    public Transform GetCachedTransform()
+    {
+        if (panelTransform == null)
+            panelTransform = transform;
+        return panelTransform;
+    }
+
+    public static UIDrawPanel ForTransform(Transform t0) { return ForTransform(t0, true); }
+
+    public static UIDrawPanel ForTransform(Transform t0, bool create)
+    {
+        Transform t = t0;
+        UIDrawPanel panel = null;
+        while (panel == null && t != null)
+        {
+            panel = t.gameObject.GetComponent<UIDrawPanel>();
+            if (panel != null || t.parent == null)
+                break;
+            t = t.parent;
+        }
+        if (create && panel == null && t != t0)
+        {
+            panel = t.gameObject.AddComponent<UIDrawPanel>();
+            ApplyLayerBelow(panel.GetCachedTransform(), panel.gameObject.layer);
+        }
+        return panel;
+    }
+
+    public static void ApplyLayerBelow(Transform t, int layer)
+    {
+        for (int i = 0; i < t.childCount; ++i)
+        {
+            Transform c = t.GetChild(i);
+            if (c.gameObject.GetComponent<UIDrawPanel>() == null)
+            {
+                c.gameObject.layer = layer;
+                ApplyLayerBelow(c, layer);
+            }
+        }
+    }
+
+    UITrackedTransform TrackPath(Transform t)
+    {
+        UITrackedTransform first = null;
+        Transform own = GetCachedTransform();
+        for (; t != null && t != own; t = t.parent)
+        {
+            UITrackedTransform rec;
+            if (!trackedByTransform.TryGetValue(t, out rec))
+            {
+                rec = new UITrackedTransform(t);
+                trackedByTransform.Add(t, rec);
+                trackedOrder.Add(t);
+            }
+            if (first == null)
+                first = rec;
+        }
+        return first;
+    }
+
+    // Drops the records of t and of ancestors only it kept; stops at a branch and at a record that
+    // holds a widget of its own (the parent of a label still draws).
+    void UntrackPath(Transform t)
+    {
+        Transform own = GetCachedTransform();
+        bool first = true;
+        while (t != null)
+        {
+            UITrackedTransform rec;
+            if (!trackedByTransform.TryGetValue(t, out rec))
+                break;
+            if (!first && rec.widget != null)
+                break;
+            RemoveRecord(t);
+            first = false;
+            t = t.parent;
+            if (t == null || t == own || t.childCount > 1)
+                break;
+        }
+    }
+
+    void RemoveRecord(Transform t)
+    {
+        trackedByTransform.Remove(t);
+        trackedOrder.Remove(t);
+    }
+
+    public bool Tracks(Transform t)
+    {
+        return t == GetCachedTransform() || (t != null && trackedByTransform.ContainsKey(t));
+    }
+
+    public UITrackedTransform RecordFor(Transform t)
+    {
+        UITrackedTransform rec;
+        if (t == null || !trackedByTransform.TryGetValue(t, out rec))
+            return null;
+        return rec;
+    }
+
+    void QueueDirty(Material m)
+    {
+        if (!dirtyMaterials.Contains(m))
+            dirtyMaterials.Add(m);
+        materialsPending = true;
+    }
+
+    public void Register(UIWidget w)
+    {
+        if (w == null)
+            return;
+        UITrackedTransform rec = TrackPath(w.GetCachedTransform());
+        if (rec == null)
+        {
+            Debug.LogError(UIKitNames.NoPanelRootMessage + UIKitHelpers.DescribePath(w.gameObject) + UIKitNames.NoPanelRootHint, w.gameObject);
+            return;
+        }
+        rec.widget = w;
+        w.InViewState = 1;
+        if (members.Contains(w))
+            return;
+        members.Add(w);
+        QueueDirty(w.Material);
+        resortPending = true;
+        membershipChanged = true;
+    }
+
+    public void Unregister(UIWidget w)
+    {
+        if (w == null)
+            return;
+        UITrackedTransform rec = RecordFor(w.GetCachedTransform());
+        if (rec != null)
+        {
+            if (rec.InViewState == 1)
+                QueueDirty(w.Material);
+            rec.widget = null;
+            UntrackPath(w.GetCachedTransform());
+        }
+        members.Remove(w);
+    }
+
+    public void QueueMaterial(Material m, bool resort)
+    {
+        if (m == null)
+            return;
+        if (resort)
+            resortPending = true;
+        if (!dirtyMaterials.Contains(m))
+        {
+            dirtyMaterials.Add(m);
+            materialsPending = true;
+        }
+    }
+
+    int InheritedChange(UITrackedTransform rec)
+    {
+        if (rec.changeState != -1)
+            return rec.changeState;
+        int state = 0;
+        for (Transform p = rec.target.parent; p != null; p = p.parent)
+        {
+            UITrackedTransform up = RecordFor(p);
+            if (up == null)
+            {
+                state = 0;
+                break;
+            }
+            state = up.changeState;
+            if (state != -1)
+                break;
+            ancestorScratch.Add(up);
+            state = 0;
+        }
+        for (int i = 0; i < ancestorScratch.count; ++i)
+            ancestorScratch[i].changeState = state;
+        ancestorScratch.Clear();
+        return state;
+    }
+
+    void ScanTransforms()
+    {
+        materialsPending = false;
+        bool culling = clipMode != 0 && cullAfter < frameTime;
+        bool transformsChanged = false;
+        if (!staticContent || membershipChanged || culling != cullingLastFrame)
+        {
+            foreach (Transform key in trackedOrder)
+            {
+                UITrackedTransform rec = trackedByTransform[key];
+                if (rec.target == null)
+                    vanished.Add(key);
+                else if (rec.DetectChange())
+                {
+                    rec.changeState = 1;
+                    transformsChanged = true;
+                }
+                else
+                {
+                    rec.changeState = -1;
+                }
+            }
+            foreach (Transform key in vanished)
+                RemoveRecord(key);
+            vanished.Clear();
+        }
+        if (culling && !cullingLastFrame)
+            rebuildAll = true;
+        if (rebuildAll || transformsChanged || rescanPending)
+        {
+            foreach (Transform key in trackedOrder)
+            {
+                UITrackedTransform rec = trackedByTransform[key];
+                if (rec.widget == null)
+                    continue;
+                int visible = 1;
+                if (culling || transformsChanged)
+                {
+                    if (rec.changeState == -1)
+                        rec.changeState = InheritedChange(rec);
+                    if (culling)
+                        visible = (rebuildAll || rec.changeState == 1) ? (IsInView(rec.widget) ? 1 : 0) : rec.InViewState;
+                }
+                if (visible != rec.InViewState)
+                    rec.changeState = 1;
+                if (rec.changeState == 1 && (visible == 1 || rec.InViewState != 0))
+                {
+                    rec.InViewState = visible;
+                    QueueDirty(rec.widget.Material);
+                }
+            }
+        }
+        cullingLastFrame = culling;
+        rebuildAll = false;
+        membershipChanged = false;
+    }
+
+    void RebuildWidgets()
+    {
+        foreach (Transform key in trackedOrder)
+        {
+            UITrackedTransform rec = trackedByTransform[key];
+            if (rec.InViewState == 1 && rec.widget != null)
+            {
+                if (rec.widget.BuildGeometry(this, worldToPanel, rec.changeState == 1))
+                    QueueDirty(rec.widget.Material);
+            }
+            rec.changeState = 0;
+        }
+    }
+
+    void FillBatch(Material m)
+    {
+        for (int i = members.count - 1; i >= 0; --i)
+            if (members[i] == null)
+                members.RemoveAt(i);
+        UIList<Vector3> normals = writeNormals ? scratchNormals : null;
+        UIList<Vector4> tangents = writeNormals ? scratchTangents : null;
+        for (int i = 0; i < members.count; ++i)
+        {
+            UIWidget w = members[i];
+            if (w.InViewState != 1 || w.Material != m)
+                continue;
+            if (RecordFor(w.GetCachedTransform()) != null)
+                w.AppendTo(scratchPositions, scratchTexCoords, scratchColors, normals, tangents);
+            else
+                Debug.LogError(UIKitNames.UntrackedWidgetMessage + UIKitHelpers.DescribePath(w.gameObject), this);
+        }
+        int used = 0;
+        if (scratchPositions.count > 0)
+        {
+            if (scratchPositions.count < UIMeshBatch.VertexLimit)
+            {
+                UploadTo(BatchFor(m, 0, true), scratchPositions, normals, tangents, scratchTexCoords, scratchColors);
+                used = 1;
+            }
+            else
+            {
+                used = UploadInChunks(m, normals, tangents);
+            }
+        }
+        // Batches of this material past those just filled have no geometry left.
+        for (UIMeshBatch extra = BatchFor(m, used, false); extra != null; extra = BatchFor(m, used, false))
+        {
+            batches.Remove(extra);
+            UIKitHelpers.DestroyNowIfEditing(extra.gameObject);
+        }
+        scratchPositions.Clear();
+        scratchNormals.Clear();
+        scratchTangents.Clear();
+        scratchTexCoords.Clear();
+        scratchColors.Clear();
+    }
+
+    void UploadTo(UIMeshBatch batch, UIList<Vector3> positions, UIList<Vector3> normals, UIList<Vector4> tangents,
+                  UIList<Vector2> texCoords, UIList<Color32> colors)
+    {
+        batch.DepthPrepass = depthPrepass && clipMode == 0;
+        batch.Upload(positions, normals, tangents, texCoords, colors);
+    }
+
+    // Geometry of one material past one mesh's limit: consecutive whole-quad slices, one batch
+    // each. Returns the number of batches used.
+    int UploadInChunks(Material m, UIList<Vector3> normals, UIList<Vector4> tangents)
+    {
+        int total = scratchPositions.count, used = 0;
+        UIList<Vector3> p = new UIList<Vector3>(), n = normals != null ? new UIList<Vector3>() : null;
+        UIList<Vector4> t = tangents != null ? new UIList<Vector4>() : null;
+        UIList<Vector2> uv = new UIList<Vector2>();
+        UIList<Color32> c = new UIList<Color32>();
+        for (int start = 0; start < total; start += BatchVertexCapacity)
+        {
+            int end = System.Math.Min(total, start + BatchVertexCapacity);
+            p.Clear(); uv.Clear(); c.Clear();
+            if (n != null) { n.Clear(); t.Clear(); }
+            for (int i = start; i < end; ++i)
+            {
+                p.Add(scratchPositions.items[i]);
+                uv.Add(scratchTexCoords.items[i]);
+                c.Add(scratchColors.items[i]);
+                if (n != null)
+                {
+                    n.Add(normals.items[i]);
+                    t.Add(tangents.items[i]);
+                }
+            }
+            UploadTo(BatchFor(m, used, true), p, n, t, uv, c);
+            ++used;
+        }
+        return used;
+    }
+
+    public UIMeshBatch BatchFor(Material m, bool create) { return BatchFor(m, 0, create); }
+
+    // The index-th batch of material m (in creation order), made when missing and create is set.
+    UIMeshBatch BatchFor(Material m, int index, bool create)
+    {
+        UIList<UIMeshBatch> live = LiveBatches;
+        int seen = 0;
+        for (int i = 0; i < live.count; ++i)
+        {
+            if (live[i].SharedMaterial == m)
+            {
+                if (seen == index)
+                    return live[i];
+                ++seen;
+            }
+        }
+        if (!create)
+            return null;
+        GameObject go = new GameObject(UIKitNames.BatchNamePrefix + m.name + UIKitNames.BatchNameSuffix);
+        Object.DontDestroyOnLoad(go);
+        go.layer = gameObject.layer;
+        UIMeshBatch batch = go.AddComponent<UIMeshBatch>();
+        batch.SharedMaterial = m;
+        batches.Add(batch);
+        return batch;
+    }
+
+    public UIList<UIMeshBatch> LiveBatches
+    {
+        get
+        {
+            for (int i = batches.count - 1; i >= 0; --i)
+                if (batches[i] == null)
+                    batches.RemoveAt(i);
+            return batches;
+        }
+    }
+
+    void Start()
+    {
+        seenLayer = gameObject.layer;
+        viewCamera = UIKitHelpers.FindCameraForLayer(seenLayer);
+    }
+
+    void OnEnable()
+    {
+        for (int i = 0; i < members.count; ++i)
+            Register(members[i]);
+        rescanPending = true;
+    }
+
+    void OnDisable()
+    {
+        for (int i = batches.count - 1; i >= 0; --i)
+            if (batches[i] != null)
+                UIKitHelpers.DestroyNowIfEditing(batches[i].gameObject);
+        batches.Clear();
+        dirtyMaterials.Clear();
+        trackedByTransform.Clear();
+        trackedOrder.Clear();
+    }
+
+    public void LateUpdate()
+    {
+        frameTime = Time.realtimeSinceStartup;
+        RefreshPanelMatrix();
+        ScanTransforms();
+        if (seenLayer != gameObject.layer)
+        {
+            seenLayer = gameObject.layer;
+            viewCamera = UIKitHelpers.FindCameraForLayer(seenLayer);
+            ApplyLayerBelow(GetCachedTransform(), seenLayer);
+            UIList<UIMeshBatch> live = LiveBatches;
+            for (int i = 0; i < live.count; ++i)
+                live[i].gameObject.layer = seenLayer;
+        }
+        RebuildWidgets();
+        if (resortPending)
+        {
+            resortPending = false;
+            members.Sort(UIWidget.CompareByDepth);
+        }
+        int count = dirtyMaterials.count;
+        for (int i = 0; i < count; ++i)
+            FillBatch(dirtyMaterials[i]);
+        SyncBatches();
+        dirtyMaterials.Clear();
+        rescanPending = false;
+    }
+
+    public void ForceUpdate()
+    {
+        foreach (UIWidget w in GetComponentsInChildren<UIWidget>())
+            w.Update();
+        LateUpdate();
+    }
+}

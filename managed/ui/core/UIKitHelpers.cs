@@ -1,0 +1,78 @@
+using System.Collections.Generic;
+using QuarnEngine;
+
+// The kit's shared operations on colours and text: inline colour tags ([RRGGBB] pushes a colour,
+// [-] returns to the previous one) and premultiplication by alpha.
+public static partial class UIKitHelpers
+{
+    static Color transparentBlack = new Color(0f, 0f, 0f, 0f);
+
+    public static Color ReadHexColor(string text, int offset)
+    {
+        int r = UIKitMath.HexDigitValue(text[offset]) * 16 + UIKitMath.HexDigitValue(text[offset + 1]);
+        int g = UIKitMath.HexDigitValue(text[offset + 2]) * 16 + UIKitMath.HexDigitValue(text[offset + 3]);
+        int b = UIKitMath.HexDigitValue(text[offset + 4]) * 16 + UIKitMath.HexDigitValue(text[offset + 5]);
+        const float f = 1f / 255f;
+        return new Color(r * f, g * f, b * f, 1f);
+    }
+
+    public static string WriteHexColor(Color c)
+    {
+        return UIKitMath.FormatHex24((UIKitMath.ColorToPackedInt(c) >> 8) & 0xFFFFFF);
+    }
+
+    // The number of characters a tag at index takes (0: no tag there). With a colour list, a push
+    // tag must hold six hexadecimal digits and a pop tag removes the last colour, never the base.
+    public static int ReadColorTag(string text, int index, List<Color> colors, bool premultiply)
+    {
+        if (index + 2 >= text.Length)
+            return 0;
+        if (text[index + 1] == '-')
+        {
+            if (text[index + 2] != ']')
+                return 0;
+            if (colors != null && colors.Count > 1)
+                colors.RemoveAt(colors.Count - 1);
+            return 3;
+        }
+        if (index + 7 >= text.Length || text[index + 7] != ']')
+            return 0;
+        if (colors == null)
+            return 8;
+        Color c = ReadHexColor(text, index + 1);
+        // A character that is no hexadecimal digit reads as 15 and writes back as 'F'.
+        if (WriteHexColor(c) != text.Substring(index + 1, 6).ToUpperInvariant())
+            return 0;
+        c.a = colors[colors.Count - 1].a;
+        if (premultiply && c.a != 1f)
+            c = Color.Lerp(transparentBlack, c, c.a);
+        colors.Add(c);
+        return 8;
+    }
+
+    public static string RemoveColorTags(string text)
+    {
+        if (text == null)
+            return null;
+        int i = 0;
+        while (i < text.Length)
+        {
+            int n;
+            if (text[i] == '[' && (n = ReadColorTag(text, i, null, false)) > 0)
+                text = text.Remove(i, n);
+            else
+                ++i;
+        }
+        return text;
+    }
+
+    public static Color PremultiplyAlpha(Color c)
+    {
+        if (c.a == 1f)
+            return c;
+        c.r *= c.a;
+        c.g *= c.a;
+        c.b *= c.a;
+        return c;
+    }
+}

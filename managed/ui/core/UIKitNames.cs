@@ -1,0 +1,40 @@
+// The fixed texts of the UI kit shared between its parts and the game's data: literal formats and
+// separators, batch and mesh names, log messages, the UI shaders' names and suffixes and the
+// property the clip variants read.
+public static class UIKitNames
+{
+    // Six zero-padded upper-case hexadecimal digits.
+    public const string Hex24Format = "X6";
+    public const string BinaryGroupSeparator = " ";
+
+    public const string MeshNamePrefixA = "UIMesh A ";
+    public const string MeshNamePrefixB = "UIMesh B ";
+    public const string BatchNamePrefix = "UIBatch (";
+    public const string BatchNameSuffix = ")";
+    public const string BadQuadBufferMessage = "UI batch geometry is not whole quads with matching texture coordinates and colours; vertices: ";
+    public const string TooManyVerticesMessage = "UI batch has too many vertices for one mesh: ";
+
+    // The clip variants of a UI shader are named after it with these suffixes.
+    public const string MaskShaderSuffix = " (Mask)";
+    public const string FeatherShaderSuffix = " (Feather)";
+    public const string DepthShaderName = "Quarn/UI Depth";
+    public const string ClipSharpnessProperty = "_ClipSharpness";
+
+    public const string LayerMismatchWarning = "UI widget moved to its panel's layer";
+    public const string NoPanelRootMessage = "UI widget ";
+    public const string NoPanelRootHint = " has no panel above it: a widget must sit below the object of its panel";
+    public const string UntrackedWidgetMessage = "UI panel draws a widget it does not track: ";
+    public const string PathSeparator = "/";
+    public const string PathQuote = "\"";
+    public const string ParentChangedMessage = "OnParentChanged";
+
+    public const string DefaultSpriteName = "Sprite";
+    public const string AtlasUnitsNeedTextureMessage = "UI atlas rectangle units can only change with a material and a texture";
+    // Shaders whose names hold this expect premultiplied vertex colours.
+    public const string PremultipliedMarker = "Premultiplied";
+    public const string RepeatTileWarningHead = "UI repeat sprite ";
+    public const string RepeatTileWarningTail = " has a tile under one hundredth of its size; drawn as one stretched quad";
+
+    public const string BroadcastWithoutArgumentMessage = "UI root broadcast needs an argument";
+    public const string PixelCameraUnderRootWarning = "A pixel orthographic camera under a UI screen root is switched off; the root scales the UI for a camera of size 1";
+}

@@ -1,0 +1,269 @@
+using QuarnEngine;
+
+// The kit's draw call: all geometry of one material of one panel, on its own object with a mesh
+// filter and renderer. Quads become two triangles each; two meshes alternate between uploads; a
+// clipping panel draws through a copy of the material with the clip shader variant, and an
+// optional depth-only material is drawn first.
+public class UIMeshBatch : MonoBehaviour
+{
+    // One mesh holds fewer vertices than this (16-bit indices with room to spare).
+    public const int VertexLimit = 65000;
+
+    Transform transformCache;
+    Material sharedMaterial;
+    Mesh meshA;
+    Mesh meshB;
+    MeshFilter meshFilter;
+    MeshRenderer meshRenderer;
+    Material clippedMaterial;
+    Material depthMaterial;
+    int[] indices;
+    int clipMode;
+    Vector4 clipRegion;
+    Vector2 clipFeather;
+    bool depthPrepass;
+    bool materialsStale = true;
+    bool nextIsMeshA = true;
+
+    public Material SharedMaterial { get { return sharedMaterial; } set { sharedMaterial = value; } }
+
+    public bool DepthPrepass
+    {
+        get { return depthPrepass; }
+        set { if (depthPrepass != value) { depthPrepass = value; materialsStale = true; } }
+    }
+
+    public int ClipMode
+    {
+        get { return clipMode; }
+        set { if (clipMode != value) { clipMode = value; materialsStale = true; } }
+    }
+
+    public Vector4 ClipRegion { get { return clipRegion; } set { clipRegion = value; } }
+    public Vector2 ClipFeather { get { return clipFeather; } set { clipFeather = value; } }
+    public bool IsClipped { get { return clippedMaterial != null; } }
+
+    public Transform CachedTransform
+    {
+        get
+        {
+            if (transformCache == null)
+                transformCache = transform;
+            return transformCache;
+        }
+    }
+
+    Mesh LastMesh { get { return nextIsMeshA ? meshA : meshB; } }
+
+    public int TriangleCount
+    {
+        get
+        {
+            Mesh m = LastMesh;
+            return m != null ? m.vertexCount / 2 : 0;
+        }
+    }
+
+    internal int[] Indices { get { return indices; } }
+    internal Mesh ShownMesh { get { return meshFilter != null ? meshFilter.sharedMesh : null; } }
+    internal Material ClippedMaterial { get { return clippedMaterial; } }
+
+    void ClearShownMesh()
+    {
+        if (meshFilter != null && meshFilter.sharedMesh != null)
+            meshFilter.sharedMesh.Clear();
+    }
+
+    public void Upload(UIList<Vector3> positions, UIList<Vector3> normals, UIList<Vector4> tangents,
+                       UIList<Vector2> texCoords, UIList<Color32> colors)
+    {
+        int n = positions.count;
+        if (n <= 0 || texCoords.count != n || colors.count != n || n % 4 != 0)
+        {
+            ClearShownMesh();
+            Debug.LogError(UIKitNames.BadQuadBufferMessage + n, this);
+            return;
+        }
+        if (meshFilter == null)
+        {
+            meshFilter = gameObject.GetComponent<MeshFilter>();
+            if (meshFilter == null)
+                meshFilter = gameObject.AddComponent<MeshFilter>();
+        }
+        if (meshRenderer == null)
+        {
+            meshRenderer = gameObject.GetComponent<MeshRenderer>();
+            if (meshRenderer == null)
+            {
+                meshRenderer = gameObject.AddComponent<MeshRenderer>();
+                RefreshMaterials();
+            }
+        }
+        else if (clippedMaterial != null && clippedMaterial.mainTexture != sharedMaterial.mainTexture)
+        {
+            RefreshMaterials();
+        }
+        if (n >= VertexLimit)
+        {
+            ClearShownMesh();
+            Debug.LogError(UIKitNames.TooManyVerticesMessage + n, this);
+            return;
+        }
+        int k = n / 2 * 3;
+        bool rebuildIndices = indices == null || indices.Length != k;
+        if (rebuildIndices)
+        {
+            indices = new int[k];
+            for (int q = 0, v = 0, i = 0; i < k; ++q, v += 4, i += 6)
+            {
+                indices[i] = v;
+                indices[i + 1] = v + 1;
+                indices[i + 2] = v + 2;
+                indices[i + 3] = v + 2;
+                indices[i + 4] = v + 3;
+                indices[i + 5] = v;
+            }
+        }
+        Mesh mesh = NextMesh(ref rebuildIndices, n);
+        mesh.vertices = positions.ToArray();
+        if (normals != null)
+            mesh.normals = normals.ToArray();
+        if (tangents != null)
+            mesh.tangents = tangents.ToArray();
+        mesh.uv = texCoords.ToArray();
+        mesh.colors32 = colors.ToArray();
+        if (rebuildIndices)
+            mesh.triangles = indices;
+        mesh.RecalculateBounds();
+        meshFilter.sharedMesh = mesh;
+    }
+
+    Mesh NextMesh(ref bool rebuildIndices, int n)
+    {
+        nextIsMeshA = !nextIsMeshA;
+        Mesh mesh = nextIsMeshA ? meshA : meshB;
+        if (mesh == null)
+        {
+            mesh = new Mesh();
+            mesh.hideFlags = HideFlags.DontSave;
+            mesh.name = (nextIsMeshA ? UIKitNames.MeshNamePrefixA : UIKitNames.MeshNamePrefixB)
+                      + (sharedMaterial != null ? sharedMaterial.name : "");
+            mesh.MarkDynamic();
+            if (nextIsMeshA)
+                meshA = mesh;
+            else
+                meshB = mesh;
+            rebuildIndices = true;
+        }
+        else if (rebuildIndices || mesh.vertexCount != n)
+        {
+            rebuildIndices = true;
+            mesh.Clear();
+        }
+        return mesh;
+    }
+
+    void RefreshMaterials()
+    {
+        if (clipMode != 0)
+        {
+            string name = sharedMaterial.shader.name.Replace(UIKitNames.MaskShaderSuffix, "").Replace(UIKitNames.FeatherShaderSuffix, "");
+            Shader shader = null;
+            if (clipMode == 1 || clipMode == 2)
+                shader = Shader.Find(name + UIKitNames.MaskShaderSuffix);
+            else if (clipMode == 3)
+                shader = Shader.Find(name + UIKitNames.FeatherShaderSuffix);
+            if (shader == null)
+            {
+                clipMode = 0;
+                DropMaterial(ref clippedMaterial);
+            }
+            else
+            {
+                if (clippedMaterial == null)
+                {
+                    clippedMaterial = new Material(sharedMaterial);
+                    clippedMaterial.hideFlags = HideFlags.DontSave;
+                }
+                clippedMaterial.shader = shader;
+                clippedMaterial.CopyPropertiesFromMaterial(sharedMaterial);
+            }
+        }
+        else
+        {
+            DropMaterial(ref clippedMaterial);
+        }
+        if (depthPrepass)
+        {
+            if (depthMaterial == null)
+            {
+                depthMaterial = new Material(Shader.Find(UIKitNames.DepthShaderName));
+                depthMaterial.hideFlags = HideFlags.DontSave;
+            }
+            depthMaterial.mainTexture = sharedMaterial.mainTexture;
+        }
+        else
+        {
+            DropMaterial(ref depthMaterial);
+        }
+        Material mat = clippedMaterial != null ? clippedMaterial : sharedMaterial;
+        Material[] current = meshRenderer.sharedMaterials;
+        if (depthMaterial != null)
+        {
+            if (current == null || current.Length != 2 || current[1] != mat)
+                meshRenderer.sharedMaterials = new Material[] { depthMaterial, mat };
+        }
+        else if (meshRenderer.sharedMaterial != mat)
+        {
+            meshRenderer.sharedMaterials = new Material[] { mat };
+        }
+    }
+
+    static void DropMaterial(ref Material material)
+    {
+        if (material != null)
+        {
+            UIKitHelpers.DestroySafely(material);
+            material = null;
+        }
+    }
+
+    void OnWillRenderObject()
+    {
+        if (materialsStale)
+        {
+            materialsStale = false;
+            if (meshRenderer != null)
+                RefreshMaterials();
+        }
+        if (clippedMaterial != null)
+        {
+            Vector4 r = clipRegion;
+            Vector2 f = clipFeather;
+            clippedMaterial.mainTextureOffset = new Vector2(-r.x / r.z, -r.y / r.w);
+            clippedMaterial.mainTextureScale = new Vector2(1f / r.z, 1f / r.w);
+            Vector2 sharpness = ClipSharpness(r, f);
+            clippedMaterial.SetColor(UIKitNames.ClipSharpnessProperty, new Color(sharpness.x, sharpness.y, 0f, 0f));
+        }
+    }
+
+    // Edge sharpness of a feathered clip: half the clip size over the feather width, 1000 (hard)
+    // without feather.
+    internal static Vector2 ClipSharpness(Vector4 region, Vector2 feather)
+    {
+        Vector2 s = new Vector2(1000f, 1000f);
+        if (feather.x > 0f)
+            s.x = region.z / feather.x;
+        if (feather.y > 0f)
+            s.y = region.w / feather.y;
+        return s;
+    }
+
+    void OnDestroy()
+    {
+        UIKitHelpers.DestroyNowIfEditing(meshA);
+        UIKitHelpers.DestroyNowIfEditing(meshB);
+        UIKitHelpers.DestroyNowIfEditing(clippedMaterial);
+        UIKitHelpers.DestroyNowIfEditing(depthMaterial);
+    }
+}

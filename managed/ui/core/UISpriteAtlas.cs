@@ -1,0 +1,278 @@
+using System.Collections.Generic;
+using QuarnEngine;
+
+public enum AtlasRectUnits
+{
+    PixelUnits = 0,
+    UVUnits = 1,
+}
+
+// One sprite of an atlas: its whole rectangle, its inner (border-free) rectangle and the empty
+// space around it as fractions of its size.
+public class UISpriteRecord
+{
+    public string recordName = UIKitNames.DefaultSpriteName;
+    public Rect outerArea = new Rect(0f, 0f, 1f, 1f);
+    public Rect innerArea = new Rect(0f, 0f, 1f, 1f);
+    public float leftPad;
+    public float rightPad;
+    public float topPad;
+    public float bottomPad;
+
+    public bool HasEmptyEdges
+    {
+        get { return leftPad != 0f || rightPad != 0f || topPad != 0f || bottomPad != 0f; }
+    }
+}
+
+// A texture atlas: a material whose main texture holds the sprites, and the records naming their
+// rectangles. An atlas may redirect to another; reads and writes then go to the end of the chain.
+public class UISpriteAtlas : MonoBehaviour
+{
+    Material atlasMaterial;
+    List<UISpriteRecord> spriteRecords = new List<UISpriteRecord>();
+    UISpriteAtlas redirectAtlas;
+    AtlasRectUnits rectUnits = AtlasRectUnits.PixelUnits;
+    float pixelScale = 1f;
+    int premultipliedState = -1;
+
+    // The last atlas of the redirect chain. A chain that comes back to an atlas already passed
+    // ends there, so loops of any length cannot recurse forever.
+    UISpriteAtlas Target
+    {
+        get
+        {
+            UISpriteAtlas a = this;
+            HashSet<UISpriteAtlas> visited = null;
+            while (a.redirectAtlas != null)
+            {
+                if (visited == null)
+                    visited = new HashSet<UISpriteAtlas>();
+                if (!visited.Add(a))
+                    break;
+                a = a.redirectAtlas;
+            }
+            return a;
+        }
+    }
+
+    public Material AtlasMaterial
+    {
+        get { return Target.atlasMaterial; }
+        set
+        {
+            UISpriteAtlas t = Target;
+            if (t.atlasMaterial == null)
+            {
+                // The first material: not yet known whether it is premultiplied.
+                t.premultipliedState = -1;
+                t.atlasMaterial = value;
+                return;
+            }
+            t.RefreshUsers();
+            t.premultipliedState = -1;
+            t.atlasMaterial = value;
+            t.RefreshUsers();
+        }
+    }
+
+    public List<UISpriteRecord> SpriteRecords
+    {
+        get { return Target.spriteRecords; }
+        set { Target.spriteRecords = value; }
+    }
+
+    public Texture AtlasTexture
+    {
+        get
+        {
+            Material m = AtlasMaterial;
+            return m != null ? m.mainTexture : null;
+        }
+    }
+
+    public AtlasRectUnits RectUnits
+    {
+        get { return Target.rectUnits; }
+        set
+        {
+            UISpriteAtlas t = Target;
+            if (t.rectUnits == value)
+                return;
+            Texture tex = t.AtlasTexture;
+            if (tex == null)
+            {
+                Debug.LogError(UIKitNames.AtlasUnitsNeedTextureMessage, t);
+                return;
+            }
+            t.rectUnits = value;
+            int w = tex.width, h = tex.height;
+            foreach (UISpriteRecord r in t.spriteRecords)
+            {
+                if (r == null)
+                    continue;
+                if (value == AtlasRectUnits.UVUnits)
+                {
+                    r.outerArea = UIKitMath.PixelRectToUV(r.outerArea, w, h);
+                    r.innerArea = UIKitMath.PixelRectToUV(r.innerArea, w, h);
+                }
+                else
+                {
+                    r.outerArea = UIKitMath.UVRectToPixels(r.outerArea, w, h, true);
+                    r.innerArea = UIKitMath.UVRectToPixels(r.innerArea, w, h, true);
+                }
+            }
+        }
+    }
+
+    public float PixelScale
+    {
+        get { return Target.pixelScale; }
+        set
+        {
+            UISpriteAtlas t = Target;
+            float v = Mathf.Clamp(value, 0.25f, 4f);
+            if (v != t.pixelScale)
+            {
+                t.pixelScale = v;
+                t.RefreshUsers();
+            }
+        }
+    }
+
+    public bool UsesPremultipliedAlpha
+    {
+        get
+        {
+            UISpriteAtlas t = Target;
+            if (t.premultipliedState == -1)
+            {
+                Material m = t.atlasMaterial;
+                t.premultipliedState = m != null && m.shader != null && m.shader.name.Contains(UIKitNames.PremultipliedMarker) ? 1 : 0;
+            }
+            return t.premultipliedState == 1;
+        }
+    }
+
+    public UISpriteAtlas RedirectAtlas
+    {
+        get { return redirectAtlas; }
+        set
+        {
+            UISpriteAtlas r = value == this ? null : value;
+            if (r == redirectAtlas)
+                return;
+            if (r != null && r.redirectAtlas == this)
+                r.redirectAtlas = null;
+            if (redirectAtlas != null)
+                RefreshUsers();
+            redirectAtlas = r;
+            RefreshUsers();
+        }
+    }
+
+    public UISpriteRecord FindSprite(string name)
+    {
+        if (string.IsNullOrEmpty(name))
+            return null;
+        foreach (UISpriteRecord r in SpriteRecords)
+            if (r != null && !string.IsNullOrEmpty(r.recordName) && string.Equals(r.recordName, name, System.StringComparison.Ordinal))
+                return r;
+        return null;
+    }
+
+    public List<string> SpriteNames()
+    {
+        List<string> names = new List<string>();
+        foreach (UISpriteRecord r in SpriteRecords)
+            if (r != null && !string.IsNullOrEmpty(r.recordName))
+                names.Add(r.recordName);
+        return names;
+    }
+
+    public List<string> SpriteNamesMatching(string filter)
+    {
+        if (string.IsNullOrEmpty(filter))
+            return SpriteNames();
+        List<string> names = new List<string>();
+        List<UISpriteRecord> records = SpriteRecords;
+        foreach (UISpriteRecord r in records)
+        {
+            if (r != null && !string.IsNullOrEmpty(r.recordName) && string.Equals(r.recordName, filter, System.StringComparison.OrdinalIgnoreCase))
+            {
+                names.Add(r.recordName);
+                return names;
+            }
+        }
+        List<string> keywords = new List<string>();
+        foreach (string piece in filter.Split(' '))
+            if (piece.Length > 0)
+                keywords.Add(piece.ToLowerInvariant());
+        foreach (UISpriteRecord r in records)
+        {
+            if (r == null || string.IsNullOrEmpty(r.recordName))
+                continue;
+            string lower = r.recordName.ToLowerInvariant();
+            bool all = true;
+            foreach (string k in keywords)
+                all &= lower.Contains(k);
+            if (all)
+                names.Add(r.recordName);
+        }
+        return names;
+    }
+
+    public bool ReferencesAtlas(UISpriteAtlas other)
+    {
+        if (other == null)
+            return false;
+        UISpriteAtlas a = this;
+        HashSet<UISpriteAtlas> visited = new HashSet<UISpriteAtlas>();
+        while (a != null && visited.Add(a))
+        {
+            if (a == other)
+                return true;
+            a = a.redirectAtlas;
+        }
+        return false;
+    }
+
+    public static bool AreRelated(UISpriteAtlas a, UISpriteAtlas b)
+    {
+        if (a == null || b == null)
+            return false;
+        return a == b || a.ReferencesAtlas(b) || b.ReferencesAtlas(a);
+    }
+
+    // Makes every sprite of this atlas (directly or through a chain) rebind its record and material.
+    // Fonts and labels join when the kit's text stack does.
+    public void RefreshUsers()
+    {
+        RefreshUsers(new HashSet<UISpriteAtlas>());
+    }
+
+    void RefreshUsers(HashSet<UISpriteAtlas> visited)
+    {
+        if (!visited.Add(this))
+            return;
+        if (redirectAtlas != null)
+            redirectAtlas.RefreshUsers(visited);
+        foreach (Object o in Object.FindObjectsOfType(typeof(UIAtlasSprite)))
+        {
+            UIAtlasSprite s = o as UIAtlasSprite;
+            if (s != null && AreRelated(s.SpriteAtlas, this))
+            {
+                UISpriteAtlas atlas = s.SpriteAtlas;
+                s.SpriteAtlas = null;
+                s.SpriteAtlas = atlas;
+            }
+        }
+    }
+
+    public static int CompareNames(string a, string b)
+    {
+        if (b == null)
+            return a == null ? 0 : 1;
+        return string.Compare(a, b, System.StringComparison.InvariantCulture);
+    }
+}

@@ -1,0 +1,63 @@
+using QuarnEngine;
+
+// A draw panel's record of one transform between itself and a widget: what was seen at the last
+// change, and this frame's change state (-1 undecided, 0 unchanged, 1 changed).
+public class UITrackedTransform
+{
+    public Transform target;
+    public UIWidget widget;
+    public GameObject targetObject;
+    public int ownInViewState = -1;
+    public bool wasActive;
+    public Vector3 seenPosition;
+    public Quaternion seenRotation;
+    public Vector3 seenScale;
+    public float seenAlpha;
+    public int changeState = -1;
+
+    public UITrackedTransform(Transform target)
+    {
+        this.target = target;
+        targetObject = target.gameObject;
+        seenPosition = target.localPosition;
+        seenRotation = target.localRotation;
+        seenScale = target.localScale;
+    }
+
+    public int InViewState
+    {
+        get { return widget != null ? widget.InViewState : ownInViewState; }
+        set
+        {
+            if (widget != null)
+                widget.InViewState = value;
+            else
+                ownInViewState = value;
+        }
+    }
+
+    public bool DetectChange()
+    {
+        bool active = UIKitHelpers.IsActive(targetObject) && (widget == null || (widget.enabled && widget.IsShown));
+        bool changed = active != wasActive;
+        if (widget != null)
+        {
+            float a = widget.EffectiveAlpha;
+            if (a != seenAlpha)
+            {
+                seenAlpha = a;
+                changed = true;
+            }
+        }
+        if (changed || target.hasChanged)
+        {
+            target.hasChanged = false;
+            wasActive = active;
+            seenPosition = target.localPosition;
+            seenRotation = target.localRotation;
+            seenScale = target.localScale;
+            return true;
+        }
+        return false;
+    }
+}

@@ -1,0 +1,390 @@
+using QuarnEngine;
+
+// Pivot codes, row by row from the top-left.
+public static class UIPivot
+{
+    public const int TopLeft = 0, Top = 1, TopRight = 2, Left = 3, Center = 4, Right = 5;
+    public const int BottomLeft = 6, Bottom = 7, BottomRight = 8;
+}
+
+// Base of everything the kit draws. A widget fills quads in its own unit space (top-left corner at
+// the origin, body at negative y; the local scale is its size in pixels), belongs to the nearest
+// draw panel above it, and keeps its colour, pivot, depth, material and texture and a dirty flag.
+public class UIWidget : MonoBehaviour
+{
+    Material assignedMaterial;
+    Texture assignedTexture;
+    Transform transformCache;
+    UIDrawPanel ownerPanel;
+    GameObject objectCache;
+    UIWidgetBuffers buffers = new UIWidgetBuffers();
+    Color color = Color.white;
+    int pivot = UIPivot.Center;
+    int depth;
+    bool dirty = true;
+    bool playMode = true;
+    int inViewState = -1;
+
+    // Appends this widget's quads (four vertices each) in its own space.
+    public virtual void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors) { }
+    public virtual bool RefreshContent() { return false; }
+    protected virtual void OnWidgetStart() { }
+    public virtual bool SnapAfterResize() { return false; }
+    public virtual bool RetainsMaterial() { return false; }
+    public virtual Vector4 EdgeInsets() { return Vector4.zero; }
+    public virtual Vector4 MarginFraction() { return Vector4.zero; }
+    public virtual Vector2 LocalExtent() { return Vector2.one; }
+
+    public virtual void SnapToPixels()
+    {
+        Transform t = GetCachedTransform();
+        Vector3 scale = t.localScale;
+        int w = Mathf.RoundToInt(scale.x), h = Mathf.RoundToInt(scale.y);
+        Vector3 pos = t.localPosition;
+        pos.z = Mathf.RoundToInt(pos.z);
+        bool centreColumn = pivot == 1 || pivot == 4 || pivot == 7;
+        bool middleRow = pivot == 3 || pivot == 4 || pivot == 5;
+        pos.x = (w % 2 == 1 && centreColumn) ? Mathf.Floor(pos.x) + 0.5f : Mathf.Round(pos.x);
+        pos.y = (h % 2 == 1 && middleRow) ? Mathf.Ceil(pos.y) - 0.5f : Mathf.Round(pos.y);
+        t.localPosition = pos;
+        t.localScale = new Vector3(w, h, 1f);
+    }
+
+    protected virtual void OnEnable()
+    {
+        dirty = true;
+        if (!RetainsMaterial())
+        {
+            assignedMaterial = null;
+            assignedTexture = null;
+        }
+        ownerPanel = null;
+    }
+
+    protected virtual void Awake()
+    {
+        objectCache = gameObject;
+        playMode = Application.isPlaying;
+    }
+
+    public virtual void MarkChanged()
+    {
+        dirty = true;
+        if (!playMode && ownerPanel != null && enabled && UIKitHelpers.IsActive(gameObject) && Material != null)
+        {
+            ownerPanel.Register(this);
+            MatchPanelLayer();
+        }
+    }
+
+    public virtual Texture MainTexture
+    {
+        get
+        {
+            Material m = Material;
+            if (m == null)
+                return assignedTexture;
+            Texture main = m.mainTexture;
+            if (main != null)
+            {
+                assignedTexture = main;
+            }
+            else if (assignedTexture != null)
+            {
+                LeavePanel();
+                if (assignedMaterial != null)
+                    assignedMaterial.mainTexture = assignedTexture;
+                if (enabled)
+                    AttachToPanel();
+            }
+            return assignedTexture;
+        }
+        set
+        {
+            Material m = Material;
+            if (m != null && m.mainTexture == value)
+                return;
+            LeavePanel();
+            assignedTexture = value;
+            m = Material;
+            if (m != null)
+            {
+                m.mainTexture = value;
+                if (enabled)
+                    AttachToPanel();
+            }
+        }
+    }
+
+    public virtual Material Material
+    {
+        get { return assignedMaterial; }
+        set
+        {
+            if (ReferenceEquals(value, assignedMaterial))
+                return;
+            if (assignedMaterial != null && ownerPanel != null)
+                ownerPanel.Unregister(this);
+            ownerPanel = null;
+            assignedMaterial = value;
+            assignedTexture = null;
+            if (value != null)
+                AttachToPanel();
+        }
+    }
+
+    void LeavePanel()
+    {
+        if (ownerPanel != null)
+            ownerPanel.Unregister(this);
+        ownerPanel = null;
+    }
+
+    public Color Color
+    {
+        get { return color; }
+        set
+        {
+            if (color.r != value.r || color.g != value.g || color.b != value.b || color.a != value.a)
+            {
+                color = value;
+                dirty = true;
+            }
+        }
+    }
+
+    public float Alpha
+    {
+        get { return color.a; }
+        set
+        {
+            Color c = color;
+            c.a = value;
+            Color = c;
+        }
+    }
+
+    public float EffectiveAlpha
+    {
+        get
+        {
+            if (ownerPanel == null)
+                AttachToPanel();
+            return ownerPanel != null ? color.a * ownerPanel.Alpha : color.a;
+        }
+    }
+
+    public bool IsShown { get { return EffectiveAlpha > 0.001f; } }
+
+    public int Pivot
+    {
+        get { return pivot; }
+        set
+        {
+            if (pivot == value)
+                return;
+            Vector3 before = UIKitMath.GetWidgetWorldCorners(this)[0];
+            pivot = value;
+            dirty = true;
+            Vector3 after = UIKitMath.GetWidgetWorldCorners(this)[0];
+            Transform t = GetCachedTransform();
+            Vector3 world = t.position;
+            float z = t.localPosition.z;
+            world.x += before.x - after.x;
+            world.y += before.y - after.y;
+            t.position = world;
+            Vector3 local = t.localPosition;
+            local.x = Mathf.Round(local.x);
+            local.y = Mathf.Round(local.y);
+            local.z = z;
+            t.localPosition = local;
+        }
+    }
+
+    public int Depth
+    {
+        get { return depth; }
+        set
+        {
+            if (depth == value)
+                return;
+            depth = value;
+            if (ownerPanel != null)
+                ownerPanel.QueueMaterial(Material, true);
+        }
+    }
+
+    public UIDrawPanel Panel
+    {
+        get
+        {
+            if (ownerPanel == null)
+                AttachToPanel();
+            return ownerPanel;
+        }
+        set { ownerPanel = value; }
+    }
+
+    public int InViewState { get { return inViewState; } set { inViewState = value; } }
+    internal bool IsDirty { get { return dirty; } }
+    // The alpha of the panel the widget is registered with; 1 while detached.
+    protected float PanelAlpha { get { return ownerPanel != null ? ownerPanel.Alpha : 1f; } }
+    internal UIWidgetBuffers Buffers { get { return buffers; } }
+
+    public Transform GetCachedTransform()
+    {
+        if (transformCache == null)
+            transformCache = transform;
+        return transformCache;
+    }
+
+    public Vector2 GetPivotOffset()
+    {
+        Vector4 v = MarginFraction();
+        Vector2 o;
+        if (pivot == 1 || pivot == 4 || pivot == 7)
+            o.x = (v.x - v.z - 1f) * 0.5f;
+        else if (pivot == 2 || pivot == 5 || pivot == 8)
+            o.x = -1f - v.z;
+        else
+            o.x = v.x;
+        if (pivot == 3 || pivot == 4 || pivot == 5)
+            o.y = (v.w - v.y + 1f) * 0.5f;
+        else if (pivot == 6 || pivot == 7 || pivot == 8)
+            o.y = 1f + v.w;
+        else
+            o.y = -v.y;
+        return o;
+    }
+
+    public static int CompareByDepth(UIWidget left, UIWidget right)
+    {
+        if (left.depth > right.depth)
+            return 1;
+        return left.depth < right.depth ? -1 : 0;
+    }
+
+    public void ForceDirty() { dirty = true; }
+
+    public void AttachToPanel()
+    {
+        if (ownerPanel != null || !enabled || !UIKitHelpers.IsActive(gameObject) || Material == null)
+            return;
+        ownerPanel = UIDrawPanel.ForTransform(GetCachedTransform(), true);
+        if (ownerPanel != null)
+        {
+            MatchPanelLayer();
+            ownerPanel.Register(this);
+            dirty = true;
+        }
+    }
+
+    public void MatchPanelLayer()
+    {
+        if (ownerPanel != null && ownerPanel.gameObject.layer != gameObject.layer)
+        {
+            Debug.LogWarning(UIKitNames.LayerMismatchWarning, this);
+            gameObject.layer = ownerPanel.gameObject.layer;
+        }
+    }
+
+    public void RecheckPanel()
+    {
+        if (ownerPanel == null)
+            return;
+        Transform panelTransform = ownerPanel.GetCachedTransform();
+        bool left = false;
+        for (Transform t = GetCachedTransform().parent; t != null; t = t.parent)
+        {
+            if (t == panelTransform)
+                break;
+            if (!ownerPanel.Tracks(t))
+            {
+                left = true;
+                break;
+            }
+        }
+        if (!left)
+            return;
+        if (!(RetainsMaterial() && !Application.isPlaying))
+            Material = null;
+        ownerPanel = null;
+        AttachToPanel();
+    }
+
+    public void OnParentChanged() { RecheckPanel(); }
+
+    // Refills or re-transforms the geometry into panel space; true when the material's batch must
+    // be rebuilt.
+    public bool BuildGeometry(UIDrawPanel panel, Matrix4x4 worldToPanel, bool parentMoved)
+    {
+        if (Material == null)
+            return false;
+        if (RefreshContent() || dirty)
+        {
+            dirty = false;
+            if (UIKitHelpers.IsActive(objectCache != null ? objectCache : gameObject))
+            {
+                ownerPanel = panel;
+                buffers.Reset();
+                FillGeometry(buffers.positions, buffers.texCoords, buffers.colors);
+                if (buffers.HasPositions)
+                {
+                    Vector2 offset = GetPivotOffset();
+                    Vector2 extent = LocalExtent();
+                    buffers.ShiftBy(new Vector3(offset.x * extent.x, offset.y * extent.y, 0f));
+                    buffers.ToPanelSpace(worldToPanel * GetCachedTransform().localToWorldMatrix);
+                }
+                return true;
+            }
+            if (buffers.HasPositions)
+            {
+                buffers.Reset();
+                return true;
+            }
+            return false;
+        }
+        if (buffers.HasPositions && parentMoved)
+            buffers.ToPanelSpace(worldToPanel * GetCachedTransform().localToWorldMatrix);
+        return false;
+    }
+
+    public void AppendTo(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors,
+                         UIList<Vector3> normals, UIList<Vector4> tangents)
+    {
+        buffers.AppendTo(positions, texCoords, colors, normals, tangents);
+    }
+
+    protected void Start()
+    {
+        OnWidgetStart();
+        AttachToPanel();
+    }
+
+    public void Update()
+    {
+        MatchPanelLayer();
+        if (ownerPanel == null)
+            AttachToPanel();
+        Transform t = GetCachedTransform();
+        Vector3 s = t.localScale;
+        if (s.z != 1f)
+            t.localScale = new Vector3(s.x, s.y, 1f);
+    }
+
+    protected void OnDisable()
+    {
+        if (!RetainsMaterial())
+            Material = null;
+        else if (ownerPanel != null)
+            ownerPanel.Unregister(this);
+        ownerPanel = null;
+    }
+
+    protected void OnDestroy()
+    {
+        if (ownerPanel != null)
+            ownerPanel.Unregister(this);
+        ownerPanel = null;
+    }
+}
