@@ -27,24 +27,24 @@ namespace QuarnSprites.Tests
         public void ADragPastTheStartStretchesThenSpringsBackToZero()
         {
             SkUIScrollableArea area = Make();
-            area.OnPressStart(Vector3.zero);
-            Check.False(area.OnPointerMoved(new Vector3(0f, -0.01f, 0f)), "0.01 is still a tap");
-            Check.True(area.OnPointerMoved(new Vector3(0f, -1f, 0f)), "1 unit starts the drag");
-            area.OnInputPassDone();
+            area.PressAt(Vector3.zero);
+            Check.False(area.DragTo(new Vector3(0f, -0.01f, 0f)), "0.01 is still a tap");
+            Check.True(area.DragTo(new Vector3(0f, -1f, 0f)), "1 unit starts the drag");
+            area.StepMotion();
             Check.Near(-0.875f, area.contentObject.transform.localPosition.y, 1e-6f, "1 unit past the start shows 0.875 (1 - 1/8)");
             Check.Equal(0f, area.GetValue(), "the value clamps to the start");
 
-            area.OnTouchLift();
+            area.Lift();
             int frames = 0;
             while (area.contentObject.transform.localPosition.y != 0f && frames < 300)
             {
-                area.OnInputPassDone();
+                area.StepMotion();
                 frames++;
             }
             Check.Equal(0f, area.contentObject.transform.localPosition.y, "back at exactly 0");
             Check.True(frames > 1 && frames < 300, "a spring over several frames, not a jump: " + frames);
             Check.True(area.IsMoving, "still moving on the frame it arrives");
-            area.OnInputPassDone();
+            area.StepMotion();
             Check.False(area.IsMoving, "the glide ends on the next in-range frame");
             Clean(area);
         }

@@ -8,9 +8,8 @@ public delegate void SkUIScrolled(SkUIScrollableArea area);
 // `Scrolled` and a message to the message target. Content positions are handled in a flipped
 // frame F(p) = (-p.x, p.y, p.z) of the content's local position, so a growing value moves the
 // content towards -x or +y.
-//
-// The pointer steps take points in the area's local space: `OnPressStart`, `OnPointerMoved`
-// (the drag part of a frame), `OnInputPassDone` (the per-frame motion) and `OnTouchLift`.
+// Presses, lifts and hovers come from `backgroundItem`; the per-frame step runs from the input
+// manager's pass only while a press is followed or the content moves.
 public class SkUIScrollableArea : MonoBehaviour
 {
     public enum ScrollAxis
@@ -20,14 +19,16 @@ public class SkUIScrollableArea : MonoBehaviour
     }
 
     public GameObject contentObject;
-    public GameObject messageTarget;
+    public SkUIItem backgroundItem;
     public string scrollMessageName = "";
     public event SkUIScrolled Scrolled;
     public float contentLength = 1f;
     public float visibleAreaLength = 1f;
     public ScrollAxis axis = ScrollAxis.Vertical;
     public bool dragScrollEnabled = true;
+    public bool wheelScrollEnabled = true;
     [System.NonSerialized] bool isPressed;
+    [System.NonSerialized] bool isWheelSubscribed;
     [System.NonSerialized] Vector3 pressLocalPoint;
     [System.NonSerialized] Vector3 pressContentPosition;
     [System.NonSerialized] Vector3 contentTargetPosition;
@@ -100,12 +101,13 @@ public class SkUIScrollableArea : MonoBehaviour
 
     public GameObject GetMessageTarget()
     {
-        return messageTarget;
+        return backgroundItem == null ? null : backgroundItem.messageTarget;
     }
 
     public void SetMessageTarget(GameObject target)
     {
-        messageTarget = target;
+        if (backgroundItem != null && backgroundItem.messageTarget != target)
+            backgroundItem.messageTarget = target;
     }
 
     public float GetValue()
@@ -121,7 +123,8 @@ public class SkUIScrollableArea : MonoBehaviour
             value = newValue;
             RaiseScrolled();
             // A change from code ends a drag or glide.
-            isPressed = isMoving = false;
+            if (isPressed || isMoving)
+                StopFrames();
             SendScrollMessage();
         }
         PlaceContent();
@@ -142,8 +145,107 @@ public class SkUIScrollableArea : MonoBehaviour
 
     void SendScrollMessage()
     {
-        if (messageTarget != null && !string.IsNullOrEmpty(scrollMessageName))
-            messageTarget.SendMessage(scrollMessageName, this, SendMessageOptions.RequireReceiver);
+        GameObject target = GetMessageTarget();
+        if (target != null && !string.IsNullOrEmpty(scrollMessageName))
+            target.SendMessage(scrollMessageName, this, SendMessageOptions.RequireReceiver);
+    }
+
+    void StartFrames()
+    {
+        SkUIInputManager.Instance.OnInputPassDone += InputPassDone;
+    }
+
+    void StopFrames()
+    {
+        SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
+        if (manager != null)
+            manager.OnInputPassDone -= InputPassDone;
+        isPressed = isMoving = false;
+    }
+
+    // The pointer of the background item's touch in the area's local space, through the UI
+    // camera that sees the item. False when no camera sees it: the step is skipped.
+    bool PointerLocalPoint(out Vector3 local)
+    {
+        local = Vector3.zero;
+        Camera camera = SkUIInputManager.Instance.GetCameraForObject(backgroundItem.gameObject);
+        if (camera == null)
+            return false;
+        Vector2 screen = backgroundItem.Touch.position;
+        float itemZ = backgroundItem.transform.position.z;
+        Vector3 world = camera.ScreenToWorldPoint(new Vector3(screen.x, screen.y, itemZ - camera.transform.position.z));
+        world.z = itemZ;
+        local = transform.InverseTransformPoint(world);
+        return true;
+    }
+
+    void HandlePressStart()
+    {
+        if (!dragScrollEnabled || !(contentLength > visibleAreaLength))
+            return;
+        Vector3 local;
+        if (!PointerLocalPoint(out local))
+            return;
+        if (!isPressed && !isMoving)
+            StartFrames();
+        PressAt(local);
+    }
+
+    void HandleTouchLift()
+    {
+        if (!dragScrollEnabled)
+            return;
+        if (isPressed && !isMoving)
+        {
+            SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
+            if (manager != null)
+                manager.OnInputPassDone -= InputPassDone;
+        }
+        isPressed = false;
+    }
+
+    void InputPassDone()
+    {
+        Vector3 local;
+        if (isPressed && PointerLocalPoint(out local) && DragTo(local) && backgroundItem != null)
+            SkUIInputManager.Instance.CancelPressesBelow(backgroundItem);
+        StepMotion();
+        if (!isPressed && !isMoving)
+            SkUIInputManager.Instance.OnInputPassDone -= InputPassDone;
+    }
+
+    void HandleHoverStart()
+    {
+        if (!wheelScrollEnabled || isWheelSubscribed)
+            return;
+        SkUIInputManager.Instance.OnScrollWheel += HandleWheel;
+        isWheelSubscribed = true;
+    }
+
+    void HandleHoverEnd()
+    {
+        if (!isWheelSubscribed)
+            return;
+        SkUIInputManager.Instance.OnScrollWheel -= HandleWheel;
+        isWheelSubscribed = false;
+    }
+
+    void HandleWheel(float w)
+    {
+        if (w > 0f)
+            SetValue(GetValue() - 0.1f);
+        else if (w < 0f)
+            SetValue(GetValue() + 0.1f);
+    }
+
+    void OnEnable()
+    {
+        if (backgroundItem == null)
+            return;
+        backgroundItem.OnPressStart += HandlePressStart;
+        backgroundItem.OnTouchLift += HandleTouchLift;
+        backgroundItem.OnHoverStart += HandleHoverStart;
+        backgroundItem.OnHoverEnd += HandleHoverEnd;
     }
 
     void PlaceContent()
@@ -164,10 +266,9 @@ public class SkUIScrollableArea : MonoBehaviour
         SetValue(newValue);
     }
 
-    public void OnPressStart(Vector3 localPoint)
+    // The press, drag and motion steps on area-local pointer points.
+    internal void PressAt(Vector3 localPoint)
     {
-        if (!dragScrollEnabled || !(contentLength > visibleAreaLength))
-            return;
         pressLocalPoint = localPoint;
         lastLocalPoint = localPoint;
         pressContentPosition = Flip(contentObject.transform.localPosition);
@@ -178,7 +279,7 @@ public class SkUIScrollableArea : MonoBehaviour
 
     // The drag part of a frame: the pointer's place in area-local space. Answers true on the
     // frame the drag passes its threshold, when presses inside the content are to be cancelled.
-    public bool OnPointerMoved(Vector3 localPoint)
+    internal bool DragTo(Vector3 localPoint)
     {
         if (!isPressed)
             return false;
@@ -204,7 +305,7 @@ public class SkUIScrollableArea : MonoBehaviour
     }
 
     // The per-frame motion: the rubber band while pressed, else the glide and spring-back.
-    public void OnInputPassDone()
+    internal void StepMotion()
     {
         if (!isMoving)
             return;
@@ -260,16 +361,26 @@ public class SkUIScrollableArea : MonoBehaviour
         }
     }
 
-    public void OnTouchLift()
+    internal void Lift()
     {
-        if (!dragScrollEnabled)
-            return;
         isPressed = false;
     }
 
     void OnDisable()
     {
-        isPressed = isMoving = false;
+        if (backgroundItem != null)
+        {
+            backgroundItem.OnPressStart -= HandlePressStart;
+            backgroundItem.OnTouchLift -= HandleTouchLift;
+            backgroundItem.OnHoverStart -= HandleHoverStart;
+            backgroundItem.OnHoverEnd -= HandleHoverEnd;
+        }
+        SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
+        if (isWheelSubscribed && manager != null)
+            manager.OnScrollWheel -= HandleWheel;
+        isWheelSubscribed = false;
+        if (isPressed || isMoving)
+            StopFrames();
         swipeVelocity = 0f;
     }
 
