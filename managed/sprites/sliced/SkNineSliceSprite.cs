@@ -8,8 +8,6 @@ using QuarnEngine;
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkNineSliceSprite : SkBaseSprite
 {
-    const HideFlags RuntimeMeshFlags = (HideFlags)4;
-
     [System.NonSerialized] Mesh builtMesh;
     [System.NonSerialized] Vector2[] uvBuffer;
     [System.NonSerialized] Vector3[] vertexBuffer;
@@ -108,8 +106,7 @@ public class SkNineSliceSprite : SkBaseSprite
     void Awake()
     {
         InitCommon();
-        builtMesh = new Mesh();
-        builtMesh.hideFlags = RuntimeMeshFlags;
+        builtMesh = NewRuntimeMesh();
         GetComponent<MeshFilter>().sharedMesh = builtMesh;
         if (boxCollider == null)
             boxCollider = GetComponent<BoxCollider>();
@@ -152,23 +149,10 @@ public class SkNineSliceSprite : SkBaseSprite
         WriteGeometry(definition);
         RefreshColours();
         if (builtMesh == null)
-        {
-            builtMesh = new Mesh();
-            builtMesh.hideFlags = RuntimeMeshFlags;
-        }
+            builtMesh = NewRuntimeMesh();
         else
-        {
             builtMesh.Clear();
-        }
-        builtMesh.vertices = vertexBuffer;
-        builtMesh.colors32 = colourBuffer;
-        builtMesh.uv = uvBuffer;
-        builtMesh.normals = normalBuffer;
-        builtMesh.tangents = tangentBuffer;
-        builtMesh.triangles = indexBuffer;
-        builtMesh.RecalculateBounds();
-        builtMesh.bounds = LayerShiftedBounds(builtMesh.bounds, sortingOrder);
-        GetComponent<MeshFilter>().sharedMesh = builtMesh;
+        SendSizedMesh(builtMesh, vertexBuffer, colourBuffer, uvBuffer, normalBuffer, tangentBuffer, indexBuffer);
         RefreshCollider();
         UpdateMaterial();
     }
@@ -190,12 +174,8 @@ public class SkNineSliceSprite : SkBaseSprite
 
     void WriteGeometry(SkSpriteEntry definition)
     {
-        float zCentre = 0f, zHalfDepth = 0.5f;
-        if (boxCollider != null)
-        {
-            zCentre = boxCollider.center.z;
-            zHalfDepth = boxCollider.size.z * 0.5f;
-        }
+        float zCentre, zHalfDepth;
+        BoxDepth(out zCentre, out zHalfDepth);
         SkSpriteMeshWriter.WriteNineSlice(vertexBuffer, uvBuffer, 0, out boxCentre, out boxExtent, definition, scale, panelSize,
                                           marginLeft, marginBottom, marginRight, marginTop, anchorCode, zCentre, zHalfDepth);
         if (normalBuffer.Length != 0 || tangentBuffer.Length != 0)
@@ -247,22 +227,12 @@ public class SkNineSliceSprite : SkBaseSprite
 
     public override void RefreshCollider()
     {
-        if (!addBoxCollider || boxCollider == null)
-            return;
-        SkSpriteEntry definition = GetCurrentDefinition();
-        if (definition != null && definition.physicsKind == SkPhysicsKind.World3D)
-        {
-            boxCollider.size = boxExtent * 2f;
-            boxCollider.center = boxCentre;
-        }
+        FitBoxCollider(addBoxCollider, boxCentre, boxExtent);
     }
 
     public override void UpdateMaterial()
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
-        Renderer target = CachedRenderer;
-        if (definition != null && !ReferenceEquals(target.sharedMaterial, definition.drawMaterial))
-            target.material = definition.drawMaterial;
+        ApplyDefinitionMaterial();
     }
 
     static bool Near(float a, float b, float size)

@@ -6,8 +6,6 @@ using QuarnEngine;
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkPatternSprite : SkBaseSprite
 {
-    const HideFlags RuntimeMeshFlags = (HideFlags)4;
-
     [System.NonSerialized] Mesh patternMesh;
     [System.NonSerialized] Vector2[] meshUv;
     [System.NonSerialized] Vector3[] meshPositions;
@@ -67,8 +65,7 @@ public class SkPatternSprite : SkBaseSprite
     void Awake()
     {
         InitCommon();
-        patternMesh = new Mesh();
-        patternMesh.hideFlags = RuntimeMeshFlags;
+        patternMesh = NewRuntimeMesh();
         GetComponent<MeshFilter>().sharedMesh = patternMesh;
         // The box is picked up also without a collection yet, so that a sprite given its
         // collection after being added still fits the box it was added beside.
@@ -115,12 +112,8 @@ public class SkPatternSprite : SkBaseSprite
         meshNormals = new Vector3[definition.normals.Length != 0 ? vertices : 0];
         meshTangents = new Vector4[definition.tangents.Length != 0 ? vertices : 0];
 
-        float zCentre = 0f, zHalfDepth = 0.5f;
-        if (boxCollider != null)
-        {
-            zCentre = boxCollider.center.z;
-            zHalfDepth = boxCollider.size.z * 0.5f;
-        }
+        float zCentre, zHalfDepth;
+        BoxDepth(out zCentre, out zHalfDepth);
         SkSpriteMeshWriter.WriteRepeat(meshPositions, meshUv, 0, out boxCentre, out boxExtents, definition, scale, size, anchor, zCentre, zHalfDepth);
         SkSpriteMeshWriter.WriteRepeatIndices(meshIndices, 0, 0, definition, size);
         if (meshNormals.Length != 0 || meshTangents.Length != 0)
@@ -134,23 +127,10 @@ public class SkPatternSprite : SkBaseSprite
         SkSpriteMeshWriter.FillColors(meshColors, 0, vertices, color, ResolveInstance().colorsPremultiplied);
 
         if (patternMesh == null)
-        {
-            patternMesh = new Mesh();
-            patternMesh.hideFlags = RuntimeMeshFlags;
-        }
+            patternMesh = NewRuntimeMesh();
         else
-        {
             patternMesh.Clear();
-        }
-        patternMesh.vertices = meshPositions;
-        patternMesh.colors32 = meshColors;
-        patternMesh.uv = meshUv;
-        patternMesh.normals = meshNormals;
-        patternMesh.tangents = meshTangents;
-        patternMesh.triangles = meshIndices;
-        patternMesh.RecalculateBounds();
-        patternMesh.bounds = LayerShiftedBounds(patternMesh.bounds, sortingOrder);
-        GetComponent<MeshFilter>().sharedMesh = patternMesh;
+        SendSizedMesh(patternMesh, meshPositions, meshColors, meshUv, meshNormals, meshTangents, meshIndices);
         RefreshCollider();
         UpdateMaterial();
     }
@@ -178,22 +158,12 @@ public class SkPatternSprite : SkBaseSprite
 
     public override void UpdateMaterial()
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
-        Renderer target = CachedRenderer;
-        if (definition != null && !ReferenceEquals(target.sharedMaterial, definition.drawMaterial))
-            target.material = definition.drawMaterial;
+        ApplyDefinitionMaterial();
     }
 
     public override void RefreshCollider()
     {
-        if (!boxColliderOn || boxCollider == null)
-            return;
-        SkSpriteEntry definition = GetCurrentDefinition();
-        if (definition != null && definition.physicsKind == SkPhysicsKind.World3D)
-        {
-            boxCollider.size = boxExtents * 2f;
-            boxCollider.center = boxCentre;
-        }
+        FitBoxCollider(boxColliderOn, boxCentre, boxExtents);
     }
 
     public override void ResizeToBounds(Vector3 lowDelta, Vector3 highDelta)
