@@ -226,6 +226,21 @@ public class SkUIInputManager : MonoBehaviour
         return null;
     }
 
+    // An item's touch in world space through the UI camera that sees the item, at the item's
+    // depth. False when no camera sees it: the caller skips the step that wanted it.
+    public bool PointerWorldPoint(SkUIItem item, out Vector3 world)
+    {
+        world = Vector3.zero;
+        Camera camera = GetCameraForObject(item.gameObject);
+        if (camera == null)
+            return false;
+        Vector2 screen = item.Touch.position;
+        float itemZ = item.transform.position.z;
+        world = camera.ScreenToWorldPoint(new Vector3(screen.x, screen.y, itemZ - camera.transform.position.z));
+        world.z = itemZ;
+        return true;
+    }
+
     public void CancelPressesBelow(SkUIItem container)
     {
         if (multiTouchMode)

@@ -19,6 +19,7 @@ public class SkUIScrollableArea : MonoBehaviour
     }
 
     public GameObject contentObject;
+    public SkUIScrollbar scrollbar;
     public SkUIItem backgroundItem;
     public string scrollMessageName = "";
     public event SkUIScrolled Scrolled;
@@ -127,13 +128,38 @@ public class SkUIScrollableArea : MonoBehaviour
                 StopFrames();
             SendScrollMessage();
         }
+        if (scrollbar != null)
+            scrollbar.SetValueNoNotify(value);
         PlaceContent();
     }
 
     public void SetValueNoNotify(float newValue)
     {
         value = Mathf.Clamp01(newValue);
+        if (scrollbar != null)
+            scrollbar.SetValueNoNotify(value);
         PlaceContent();
+    }
+
+    // The scrollbar shows exactly when the content is longer than the window.
+    void UpdateScrollbarVisibility()
+    {
+        bool show = visibleAreaLength < contentLength;
+        if (scrollbar != null && scrollbar.gameObject.activeSelf != show)
+            scrollbar.gameObject.SetActive(show);
+    }
+
+    void HandleScrollbarChanged(SkUIScrollbar bar)
+    {
+        SetValue(bar.GetValue());
+        isMoving = false;
+        if (isPressed)
+            HandleTouchLift();
+    }
+
+    void Start()
+    {
+        UpdateScrollbarVisibility();
     }
 
     void RaiseScrolled()
@@ -163,20 +189,14 @@ public class SkUIScrollableArea : MonoBehaviour
         isPressed = isMoving = false;
     }
 
-    // The pointer of the background item's touch in the area's local space, through the UI
-    // camera that sees the item. False when no camera sees it: the step is skipped.
+    // The pointer of the background item's touch in the area's local space; false when no UI
+    // camera sees the item, and the step is skipped.
     bool PointerLocalPoint(out Vector3 local)
     {
-        local = Vector3.zero;
-        Camera camera = SkUIInputManager.Instance.GetCameraForObject(backgroundItem.gameObject);
-        if (camera == null)
-            return false;
-        Vector2 screen = backgroundItem.Touch.position;
-        float itemZ = backgroundItem.transform.position.z;
-        Vector3 world = camera.ScreenToWorldPoint(new Vector3(screen.x, screen.y, itemZ - camera.transform.position.z));
-        world.z = itemZ;
-        local = transform.InverseTransformPoint(world);
-        return true;
+        Vector3 world;
+        bool seen = SkUIInputManager.Instance.PointerWorldPoint(backgroundItem, out world);
+        local = seen ? transform.InverseTransformPoint(world) : Vector3.zero;
+        return seen;
     }
 
     void HandlePressStart()
@@ -233,13 +253,25 @@ public class SkUIScrollableArea : MonoBehaviour
     void HandleWheel(float w)
     {
         if (w > 0f)
-            SetValue(GetValue() - 0.1f);
+        {
+            if (scrollbar != null)
+                scrollbar.ScrollBackStep();
+            else
+                SetValue(GetValue() - 0.1f);
+        }
         else if (w < 0f)
-            SetValue(GetValue() + 0.1f);
+        {
+            if (scrollbar != null)
+                scrollbar.ScrollForwardStep();
+            else
+                SetValue(GetValue() + 0.1f);
+        }
     }
 
     void OnEnable()
     {
+        if (scrollbar != null)
+            scrollbar.ValueChanged += HandleScrollbarChanged;
         if (backgroundItem == null)
             return;
         backgroundItem.OnPressStart += HandlePressStart;
@@ -263,6 +295,7 @@ public class SkUIScrollableArea : MonoBehaviour
         float newValue = newContent - newVisible == 0f ? 0f : (oldContent - oldVisible) * GetValue() / (newContent - newVisible);
         contentLength = newContent;
         visibleAreaLength = newVisible;
+        UpdateScrollbarVisibility();
         SetValue(newValue);
     }
 
@@ -359,6 +392,8 @@ public class SkUIScrollableArea : MonoBehaviour
             RaiseScrolled();
             SendScrollMessage();
         }
+        if (scrollbar != null)
+            scrollbar.SetValueNoNotify(Along(Flip(contentObject.transform.localPosition)) / range);
     }
 
     internal void Lift()
@@ -368,6 +403,8 @@ public class SkUIScrollableArea : MonoBehaviour
 
     void OnDisable()
     {
+        if (scrollbar != null)
+            scrollbar.ValueChanged -= HandleScrollbarChanged;
         if (backgroundItem != null)
         {
             backgroundItem.OnPressStart -= HandlePressStart;
