@@ -319,6 +319,63 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return value < 0f ? -1f : 1f;
     }
 
+    // The renderer draws with the current definition's material; the renderer hands back the
+    // same managed object for the same material, so a reference comparison tells.
+    protected void ApplyDefinitionMaterial()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Renderer target = CachedRenderer;
+        if (definition != null && !ReferenceEquals(target.sharedMaterial, definition.drawMaterial))
+            target.material = definition.drawMaterial;
+    }
+
+    // A mesh made at run time, never saved with the scene.
+    protected static Mesh NewRuntimeMesh()
+    {
+        Mesh made = new Mesh();
+        made.hideFlags = (HideFlags)4;
+        return made;
+    }
+
+    // The depth a sized sprite's area reports: the box collider's, else 1 unit around z 0.
+    protected void BoxDepth(out float zCentre, out float zHalfDepth)
+    {
+        zCentre = 0f;
+        zHalfDepth = 0.5f;
+        if (boxCollider != null)
+        {
+            zCentre = boxCollider.center.z;
+            zHalfDepth = boxCollider.size.z * 0.5f;
+        }
+    }
+
+    // Fits the existing 3D box collider to a sized sprite's area; creates none.
+    protected void FitBoxCollider(bool fit, Vector3 centre, Vector3 extent)
+    {
+        if (!fit || boxCollider == null)
+            return;
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (definition != null && definition.physicsKind == SkPhysicsKind.World3D)
+        {
+            boxCollider.size = extent * 2f;
+            boxCollider.center = centre;
+        }
+    }
+
+    // Sets a sized sprite's rebuilt arrays on its mesh, with the bounds moved for the sorting order.
+    protected void SendSizedMesh(Mesh target, Vector3[] positions, Color32[] colors, Vector2[] uvs, Vector3[] normals, Vector4[] tangents, int[] indices)
+    {
+        target.vertices = positions;
+        target.colors32 = colors;
+        target.uv = uvs;
+        target.normals = normals;
+        target.tangents = tangents;
+        target.triangles = indices;
+        target.RecalculateBounds();
+        target.bounds = LayerShiftedBounds(target.bounds, sortingOrder);
+        GetComponent<MeshFilter>().sharedMesh = target;
+    }
+
     public void InitCommon()
     {
         if (collection != null)

@@ -150,12 +150,7 @@ public class SkPlainSprite : SkBaseSprite
 
     public override void UpdateMaterial()
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
-        Renderer target = CachedRenderer;
-        // The renderer hands back the same managed object for the same material: a reference
-        // comparison tells whether it already draws with the definition's.
-        if (definition != null && !ReferenceEquals(target.sharedMaterial, definition.drawMaterial))
-            target.material = definition.drawMaterial;
+        ApplyDefinitionMaterial();
     }
 
     public override void RebuildNow()

@@ -2,7 +2,7 @@ using QuarnEngine;
 
 // Writes the geometry of the kit's sprite kinds into caller-owned arrays, which the caller sizes
 // from the count operations: an index outside an array raises the runtime's exception mid-write.
-public static class SkSpriteMeshWriter
+public static partial class SkSpriteMeshWriter
 {
     public static void FillColors(Color32[] colors, int start, int count, Color color, bool premultiplied)
     {

@@ -1,0 +1,294 @@
+using QuarnEngine;
+
+// A four-vertex sprite stretched over a size in texture pixels as a 4 x 4 grid: the corner cells
+// keep their size, the edge cells stretch one way and the centre both (or is left out when
+// hollow). The size is placed around the anchor code's point. Start-up runs in Awake, the mesh
+// goes in OnDestroy. Older data kept the size in the sprite's scale and is converted on its
+// first build.
+[RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
+public class SkNineSliceSprite : SkBaseSprite
+{
+    [System.NonSerialized] Mesh builtMesh;
+    [System.NonSerialized] Vector2[] uvBuffer;
+    [System.NonSerialized] Vector3[] vertexBuffer;
+    [System.NonSerialized] Color32[] colourBuffer;
+    [System.NonSerialized] Vector3[] normalBuffer = new Vector3[0];
+    [System.NonSerialized] Vector4[] tangentBuffer = new Vector4[0];
+    [System.NonSerialized] int[] indexBuffer;
+    public Vector2 panelSize = new Vector2(50f, 50f);
+    public int anchorCode;
+    public bool hollow;
+    public bool needsUpgrade;
+    public float marginTop = 0.2f;
+    public float marginBottom = 0.2f;
+    public float marginLeft = 0.2f;
+    public float marginRight = 0.2f;
+    public bool addBoxCollider;
+    [System.NonSerialized] public Vector3 boxCentre;
+    [System.NonSerialized] public Vector3 boxExtent;
+
+    public Mesh GetMesh()
+    {
+        return builtMesh;
+    }
+
+    public int[] Indices
+    {
+        get { return indexBuffer; }
+    }
+
+    public Vector3[] Positions
+    {
+        get { return vertexBuffer; }
+    }
+
+    public Vector2 PanelSize
+    {
+        get { return panelSize; }
+        set
+        {
+            if (value == panelSize)
+                return;
+            panelSize = value;
+            UpdateVertices();
+            RefreshCollider();
+        }
+    }
+
+    public int AnchorCode
+    {
+        get { return anchorCode; }
+        set
+        {
+            if (value == anchorCode)
+                return;
+            anchorCode = value;
+            UpdateVertices();
+            RefreshCollider();
+        }
+    }
+
+    public bool Hollow
+    {
+        get { return hollow; }
+        set
+        {
+            if (value == hollow)
+                return;
+            hollow = value;
+            RewriteIndices();
+        }
+    }
+
+    public bool AddBoxCollider
+    {
+        get { return addBoxCollider; }
+        set
+        {
+            if (value == addBoxCollider)
+                return;
+            addBoxCollider = value;
+            RefreshCollider();
+        }
+    }
+
+    public void SetMargins(float left, float bottom, float right, float top)
+    {
+        if (left == marginLeft && bottom == marginBottom && right == marginRight && top == marginTop)
+            return;
+        marginLeft = left;
+        marginBottom = bottom;
+        marginRight = right;
+        marginTop = top;
+        UpdateVertices();
+    }
+
+    void Awake()
+    {
+        InitCommon();
+        builtMesh = NewRuntimeMesh();
+        GetComponent<MeshFilter>().sharedMesh = builtMesh;
+        if (boxCollider == null)
+            boxCollider = GetComponent<BoxCollider>();
+        if (collection == null)
+            return;
+        if (spriteIndex < 0 || spriteIndex >= collection.Count)
+            spriteIndex = 0;
+        Build();
+    }
+
+    void OnDestroy()
+    {
+        if (builtMesh != null)
+            Object.Destroy(builtMesh);
+    }
+
+    public override int GetMeshVertexCount()
+    {
+        return 16;
+    }
+
+    public override void EnsureCollider()
+    {
+        RefreshCollider();
+    }
+
+    public override void Build()
+    {
+        if (needsUpgrade)
+            UpgradeLegacy();
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (definition == null)
+            return;
+        uvBuffer = new Vector2[16];
+        vertexBuffer = new Vector3[16];
+        colourBuffer = new Color32[16];
+        normalBuffer = new Vector3[definition.normals != null && definition.normals.Length != 0 ? 16 : 0];
+        tangentBuffer = new Vector4[definition.tangents != null && definition.tangents.Length != 0 ? 16 : 0];
+        RebuildIndices(definition);
+        WriteGeometry(definition);
+        RefreshColours();
+        if (builtMesh == null)
+            builtMesh = NewRuntimeMesh();
+        else
+            builtMesh.Clear();
+        SendSizedMesh(builtMesh, vertexBuffer, colourBuffer, uvBuffer, normalBuffer, tangentBuffer, indexBuffer);
+        RefreshCollider();
+        UpdateMaterial();
+    }
+
+    void RebuildIndices(SkSpriteEntry definition)
+    {
+        indexBuffer = new int[hollow ? 48 : 54];
+        SkSpriteMeshWriter.WriteNineSliceIndices(indexBuffer, 0, 0, definition, hollow);
+    }
+
+    void RewriteIndices()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (builtMesh == null || definition == null)
+            return;
+        RebuildIndices(definition);
+        builtMesh.triangles = indexBuffer;
+    }
+
+    void WriteGeometry(SkSpriteEntry definition)
+    {
+        float zCentre, zHalfDepth;
+        BoxDepth(out zCentre, out zHalfDepth);
+        SkSpriteMeshWriter.WriteNineSlice(vertexBuffer, uvBuffer, 0, out boxCentre, out boxExtent, definition, scale, panelSize,
+                                          marginLeft, marginBottom, marginRight, marginTop, anchorCode, zCentre, zHalfDepth);
+        if (normalBuffer.Length != 0 || tangentBuffer.Length != 0)
+            SkSpriteMeshWriter.BlendCornerNormals(vertexBuffer, vertexBuffer[0], vertexBuffer[15], definition.normals, definition.tangents,
+                                                  normalBuffer, tangentBuffer);
+        if (definition.positions.Length != 4 || definition.customGeometry)
+            for (int i = 0; i < vertexBuffer.Length; i++)
+                vertexBuffer[i] = Vector3.zero;
+    }
+
+    void RefreshColours()
+    {
+        SkSpriteMeshWriter.FillColors(colourBuffer, 0, 16, color, ResolveInstance().colorsPremultiplied);
+    }
+
+    public override void UpdateColors()
+    {
+        if (colourBuffer == null || colourBuffer.Length == 0)
+        {
+            Build();
+            return;
+        }
+        RefreshColours();
+        builtMesh.colors32 = colourBuffer;
+    }
+
+    public override void UpdateVertices()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (vertexBuffer == null || vertexBuffer.Length == 0 || definition == null)
+        {
+            Build();
+            return;
+        }
+        WriteGeometry(definition);
+        builtMesh.vertices = vertexBuffer;
+        builtMesh.uv = uvBuffer;
+        builtMesh.normals = normalBuffer;
+        builtMesh.tangents = tangentBuffer;
+        builtMesh.RecalculateBounds();
+        builtMesh.bounds = LayerShiftedBounds(builtMesh.bounds, sortingOrder);
+        RefreshCollider();
+    }
+
+    public override void UpdateGeometry()
+    {
+        UpdateVertices();
+    }
+
+    public override void RefreshCollider()
+    {
+        FitBoxCollider(addBoxCollider, boxCentre, boxExtent);
+    }
+
+    public override void UpdateMaterial()
+    {
+        ApplyDefinitionMaterial();
+    }
+
+    static bool Near(float a, float b, float size)
+    {
+        return Mathf.Abs((a - b) / size) < 0.01f;
+    }
+
+    // Finds the anchor from where the untrimmed box sits around the origin and moves the size
+    // out of the scale into the panel size.
+    void UpgradeLegacy()
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        if (definition == null)
+            return;
+        Vector3 c = definition.fullBounds[0], size = definition.fullBounds[1];
+        float w = size.x, h = size.y;
+        float[] xs = { 0f, 0f, 0f, -w / 2f, -w / 2f, -w / 2f, w / 2f, w / 2f, w / 2f };
+        float[] ys = { -h / 2f, 0f, h / 2f, -h / 2f, 0f, h / 2f, -h / 2f, 0f, h / 2f };
+        int[] codes = { 7, 4, 1, 8, 5, 2, 6, 3, 0 };
+        int found = -1;
+        for (int i = 0; i < codes.Length && found < 0; i++)
+            if (Near(c.x, xs[i], w) && Near(c.y, ys[i], h))
+                found = codes[i];
+        if (found < 0)
+        {
+            Debug.LogError("Nine-slice sprite '" + gameObject.name + "': its stored geometry fits no anchor, centred instead", this);
+            found = 4;
+        }
+        anchorCode = found;
+        panelSize = new Vector2(scale.x * w / definition.texelExtent.x, scale.y * h / definition.texelExtent.y);
+        scale = new Vector3(1f, 1f, 1f);
+        needsUpgrade = false;
+    }
+
+    public override void ResizeToBounds(Vector3 lowDelta, Vector3 highDelta)
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Vector3 k = scale;
+        Vector2 t = definition.texelExtent;
+        Vector3 s = new Vector3(panelSize.x * t.x * k.x, panelSize.y * t.y * k.y, 0f);
+        Vector2 f = Vector2.zero;
+        if (anchorCode >= 0 && anchorCode <= 8)
+            f = new Vector2((anchorCode % 3) * 0.5f, (anchorCode / 3) * 0.5f);
+        Vector3 a = new Vector3(-f.x * s.x, -f.y * s.y, 0f);
+        Vector3 grown = s + highDelta - lowDelta;
+        Vector2 p = new Vector2(grown.x / (t.x * k.x), grown.y / (t.y * k.y));
+        Vector3 q = new Vector3(Mathf.NearlyEqual(panelSize.x, 0f) ? 0f : a.x * p.x / panelSize.x,
+                                Mathf.NearlyEqual(panelSize.y, 0f) ? 0f : a.y * p.y / panelSize.y, 0f);
+        Vector3 offset = a + lowDelta - q;
+        offset.z = 0f;
+        transform.position = transform.TransformPoint(offset);
+        PanelSize = p;
+    }
+
+    public static SkNineSliceSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)
+    {
+        return AddComponent<SkNineSliceSprite>(owner, catalog, index);
+    }
+}
