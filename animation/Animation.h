@@ -10,12 +10,8 @@
 #include "core/Behaviour.h"
 #include "core/PPtr.h"
 
-namespace Quarn
-{
 class Renderer;
 class Transform;
-}
-using Quarn::Renderer;
 
 // One bound property of the component's hierarchy (see AnimationBinding.cpp).
 struct BoundCurve
@@ -174,7 +170,7 @@ private:
     int32_t m_CullingType = 0;
 
     bool m_Visible = false;
-    std::vector<Quarn::Transform*> m_AnimatedTransforms;
+    std::vector<Transform*> m_AnimatedTransforms;
     uint32_t m_TransformChangeMask = 0;
     std::vector<Renderer*> m_CullingRenderers;
     std::vector<BoundCurve> m_BoundCurves;
@@ -187,6 +183,9 @@ private:
     std::vector<QueuedAnimation> m_Queue;
 };
 
-// The module's class registration: Animation, AnimationClip, RuntimeAnimatorController,
-// AnimatorController, Animator, Avatar, Motion and AnimatorOverrideController, in that order.
-void RegisterAnimationModule();
+// The material attribute of a float curve on class 21: "[n]" selects material n (a negative or
+// non-numeric index leaves the curve unbound), the rest names a float property or, after a dot,
+// one component of a vector (x/r, y/g, z/b, w/a: bits 28-31) or of the texture's scale-and-offset
+// vector (s..x, s..y, o..x, o..y). The bind type's low 4 bits are the kind (11 float, 12 vector
+// component, 13 scale-and-offset component), bits 4-23 the property ID.
+bool ResolveMaterialAttribute(const std::string& attribute, int& materialIndex, uint32_t& bindType);

@@ -8,11 +8,7 @@
 #include "animation/AnimationClip.h"
 #include "core/PPtr.h"
 
-namespace Quarn
-{
 class Transform;
-}
-using Quarn::Transform;
 
 class Animation;
 
