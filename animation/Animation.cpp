@@ -142,9 +142,7 @@ void Animation::BuildAnimationStates()
             continue;
         if (clip->GetAnimationType() != AnimationClip::kLegacy)
         {
-            std::string message = std::string("The AnimationClip '") + clip->GetName() + "' used by the Animation component '" +
-                                  GetName() + "' must be marked as Legacy.";
-            LogMessage(message.c_str(), 0, "", __LINE__, kLogModeWarning, clip->GetInstanceID(), 0);
+            LogNotLegacy(*clip);
             continue;
         }
         AnimationState* state = new AnimationState();
@@ -219,6 +217,13 @@ void Animation::LogNotFound(const std::string& name) const
                           " could not be played because it couldn't be found!\nPlease attach an animation clip with the name '" +
                           name + "' or call this function only for existing animations.";
     LogMessage(message.c_str(), 0, "", __LINE__, kLogModeError, GetInstanceID(), 0);
+}
+
+void Animation::LogNotLegacy(AnimationClip& clip) const
+{
+    std::string message = std::string("The AnimationClip '") + clip.GetName() + "' used by the Animation component '" + GetName() +
+                          "' must be marked as Legacy.";
+    LogMessage(message.c_str(), 0, "", __LINE__, kLogModeWarning, clip.GetInstanceID(), 0);
 }
 
 void Animation::LogNotAttached(const AnimationState& state) const
@@ -469,9 +474,7 @@ void Animation::AddClip(AnimationClip& clip, const std::string& newName, int fir
 {
     if (clip.GetAnimationType() != AnimationClip::kLegacy)
     {
-        std::string message = std::string("The AnimationClip '") + clip.GetName() + "' used by the Animation component '" +
-                              GetName() + "' must be marked as Legacy.";
-        LogMessage(message.c_str(), 0, "", __LINE__, kLogModeWarning, clip.GetInstanceID(), 0);
+        LogNotLegacy(clip);
         return;
     }
     const bool whole = firstFrame == std::numeric_limits<int>::min() && lastFrame == std::numeric_limits<int>::max() && !addLoopFrame;

@@ -152,6 +152,7 @@ private:
     void SynchronizeLayer(int layer);
     void LogNotFound(const std::string& name) const;
     void LogNotAttached(const AnimationState& state) const;
+    void LogNotLegacy(AnimationClip& clip) const;
     int WrapModeFor(AnimationClip& clip) const;
     void ReleaseBindings();
     void ValidateBindings();

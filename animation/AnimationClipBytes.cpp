@@ -9,7 +9,7 @@
 #include "core/serialize/CacheWriter.h"
 #include "animation/AnimationClip.h"
 
-std::vector<uint8_t> WriteAnimationClipBytes(AnimationClip& clip, uint32_t options)
+std::vector<uint8_t> WriteObjectBytes(Object& clip, uint32_t options)
 {
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     BinaryWriteTransfer transfer(writer, options);
@@ -22,7 +22,7 @@ std::vector<uint8_t> WriteAnimationClipBytes(AnimationClip& clip, uint32_t optio
     return bytes;
 }
 
-bool ReadAnimationClipBytes(AnimationClip& clip, const std::vector<uint8_t>& bytes, uint32_t options)
+bool ReadObjectBytes(Object& clip, const std::vector<uint8_t>& bytes, uint32_t options)
 {
     // Bytes of a whole number of 4-byte words are read in place (a clip's stream always is);
     // others go through one block padded to the reader's multiple of 4.
@@ -45,4 +45,14 @@ bool ReadAnimationClipBytes(AnimationClip& clip, const std::vector<uint8_t>& byt
     const bool error = transfer.GetCursor().HasError();
     const size_t consumed = transfer.GetCursor().Finish();
     return !error && consumed == bytes.size();
+}
+
+std::vector<uint8_t> WriteAnimationClipBytes(AnimationClip& clip, uint32_t options)
+{
+    return WriteObjectBytes(clip, options);
+}
+
+bool ReadAnimationClipBytes(AnimationClip& clip, const std::vector<uint8_t>& bytes, uint32_t options)
+{
+    return ReadObjectBytes(clip, bytes, options);
 }

@@ -30,12 +30,7 @@ protected:
     }
     Animation& MakeAnimation(const std::vector<AnimationClip*>& clips)
     {
-        m_GameObject = CreateGameObjectWithComponents("Blended", {"Transform", "Animation"});
-        Animation& animation = *static_cast<Animation*>(FindComponentOfClass(*m_GameObject, kAnimationClassID));
-        std::vector<PPtr<AnimationClip>> references;
-        for (AnimationClip* clip : clips)
-            references.push_back(PPtr<AnimationClip>(clip));
-        animation.SetClips(references);
+        Animation& animation = AttachAnimation(m_GameObject, clips);
         animation.BuildAnimationStates();
         return animation;
     }

@@ -1,7 +1,9 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "animation/Animation.h"
+#include "animation/AnimationClipBytes.h"
 #include "animation/AnimationManager.h"
 #include "animation/tests/AnimationTestSupport.h"
 #include "core/GameManager.h"
@@ -58,12 +60,7 @@ protected:
     }
     Animation& MakeAnimation(const std::vector<AnimationClip*>& clips)
     {
-        m_GameObject = CreateGameObjectWithComponents("Animated", {"Transform", "Animation"});
-        Animation& animation = *static_cast<Animation*>(FindComponentOfClass(*m_GameObject, kAnimationClassID));
-        std::vector<PPtr<AnimationClip>> references;
-        for (AnimationClip* clip : clips)
-            references.push_back(PPtr<AnimationClip>(clip));
-        animation.SetClips(references);
+        Animation& animation = AttachAnimation(m_GameObject, clips);
         return animation;
     }
     std::vector<std::string> StateNames(Animation& animation)
@@ -234,4 +231,23 @@ TEST_F(AnimationComponentTest, ListsFollowEnabledCullingAndAnimatePhysics)
     EXPECT_FALSE(animation.IsLinked());
     animation.SetVisible(true);
     EXPECT_FALSE(animation.IsLinked());
+}
+
+TEST_F(AnimationComponentTest, SerializedCullingTypesTwoAndThreeReadAsOne)
+{
+    Animation& animation = MakeAnimation({MakeClip("walk", 1, kWrapLoop)});
+    animation.SetWrapMode(kWrapPingPong);
+    for (int type : {2, 3, 0})
+    {
+        std::vector<uint8_t> bytes = WriteObjectBytes(animation);
+        // The culling type is the last word of the record.
+        ASSERT_GE(bytes.size(), 4u);
+        std::memcpy(bytes.data() + bytes.size() - 4, &type, 4);
+        Animation* copy = static_cast<Animation*>(CreateObjectOfClass(Animation::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EXPECT_TRUE(ReadObjectBytes(*copy, bytes));
+        EXPECT_EQ(type == 0 ? 0 : 1, copy->GetCullingType());
+        EXPECT_EQ(kWrapPingPong, copy->GetWrapMode());
+        ASSERT_EQ(1, copy->GetClipCount());
+        DeleteObject(copy);
+    }
 }
