@@ -635,6 +635,7 @@ void Animation::UpdateAnimation(double time)
     for (int layer : m_SyncedLayers)
         SynchronizeLayer(layer);
     bool needsSampling = false;
+    // Usually empty: allocates only in an update in which a state stops.
     std::vector<AnimationState*> stopped;
     for (size_t i = 0; i < m_AnimationStates.size();)
     {

@@ -196,10 +196,28 @@ bool WriteBoundCurveValue(const BoundCurve& bound, float value)
 // Per-state weights of one binding's taking-part set, normalised (see the layer rules below).
 void ComputeLayerWeights(AnimationState* const* states, int count, const bool* takes, float* out)
 {
+    // Scratch on the stack for the fast path's at most 32 states, else on the heap.
+    constexpr int kStack = Animation::kMaxActiveStates + 1;
+    int stackGroups[kStack];
+    float stackSums[kStack];
+    float stackScale[kStack];
+    std::vector<int> heapGroups;
+    std::vector<float> heapSums, heapScale;
+    int* stateGroups = stackGroups;
+    float* groupSums = stackSums;
+    float* scale = stackScale;
+    if (count + 1 > kStack)
+    {
+        heapGroups.resize(count + 1);
+        heapSums.resize(count + 1);
+        heapScale.resize(count + 1);
+        stateGroups = heapGroups.data();
+        groupSums = heapSums.data();
+        scale = heapScale.data();
+    }
+    std::fill(groupSums, groupSums + count + 1, 0.0f);
     int group = 0;
     int previousLayer = count > 0 ? states[0]->GetLayer() : 0;
-    std::vector<int> stateGroups(count);
-    std::vector<float> groupSums(count + 1, 0.0f);
     for (int i = 0; i < count; ++i)
     {
         const int layer = states[i]->GetLayer();
@@ -217,7 +235,6 @@ void ComputeLayerWeights(AnimationState* const* states, int count, const bool* t
         stateGroups[i] = group;
         previousLayer = layer;
     }
-    std::vector<float> scale(group + 1, 0.0f);
     float remaining = 1;
     for (int g = 0; g <= group; ++g)
     {
