@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Animation* animation =
         static_cast<Animation*>(CreateObjectOfClass(Animation::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ReadObjectBytes(*animation, std::vector<uint8_t>(data, data + size));
+    // The game-object word read from raw bytes is not remapped as a file's loader would; the
+    // component stays detached so only its own fields are exercised.
+    animation->SetGameObjectInternal(nullptr);
     if (animation->GetCullingType() == 2 || animation->GetCullingType() == 3)
         __builtin_trap();
     animation->GetStateCount();
