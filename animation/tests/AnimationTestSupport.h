@@ -10,6 +10,13 @@
 #include "core/EngineRuntime.h"
 #include "core/Object.h"
 
+class Animation;
+namespace Quarn
+{
+class GameObject;
+}
+using Quarn::GameObject;
+
 // Every animation test runs with the engine's classes registered; clips are made by the factory
 // and deleted at the end of each test.
 class ClipTest : public ::testing::Test
@@ -38,6 +45,10 @@ protected:
 
     std::vector<AnimationClip*> m_Clips;
 };
+
+// A new game object with a Transform and an Animation listing the clips (in that order); the
+// caller destroys the game object.
+Animation& AttachAnimation(GameObject*& gameObject, const std::vector<AnimationClip*>& clips);
 
 // A float curve of the keys (time, value) with zero slopes.
 inline AnimationCurve MakeCurve(std::initializer_list<std::pair<float, float>> keys)

@@ -1,0 +1,154 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "animation/Animation.h"
+#include "animation/tests/AnimationTestSupport.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "player/GameObjectUtility.h"
+
+namespace
+{
+// A game object with an Animation whose clips hold constant position (and rotation) curves; the
+// tests set the states' weights, layers and blend modes and sample once.
+class AnimationBlendingTest : public ClipTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_GameObject != nullptr)
+            DestroyObjectImmediate(m_GameObject);
+        ClipTest::TearDown();
+    }
+    AnimationClip* ConstantClip(const std::string& name, float x)
+    {
+        AnimationClip* clip = NewClip(name.c_str());
+        AnimationCurve curve = MakeCurve({{0.0f, x}, {1.0f, x}});
+        clip->SetCurve("", 4, ScriptReference(), "m_LocalPosition.x", &curve);
+        return clip;
+    }
+    Animation& MakeAnimation(const std::vector<AnimationClip*>& clips)
+    {
+        Animation& animation = AttachAnimation(m_GameObject, clips);
+        animation.BuildAnimationStates();
+        return animation;
+    }
+    void Set(Animation& animation, const std::string& name, int layer, float weight, int blendMode = 0)
+    {
+        AnimationState* state = animation.GetState(name);
+        state->SetLayer(layer);
+        state->SetEnabled(true);
+        state->SetWeightImmediate(weight, false);
+        state->SetBlendMode(blendMode);
+        animation.SortStates();
+    }
+    Transform& GetTransform() { return *static_cast<Transform*>(FindComponentOfClass(*m_GameObject, kTransformClassID)); }
+
+    GameObject* m_GameObject = nullptr;
+};
+}  // namespace
+
+TEST_F(AnimationBlendingTest, HigherLayersTakeWhatTheirWeightsClaim)
+{
+    // Layer 1 at 0.6 + 0.6 (scaled to 0.5 each) over layer 0 at 1 (left nothing).
+    Animation& animation = MakeAnimation({ConstantClip("a", 10), ConstantClip("b", 20), ConstantClip("c", 40)});
+    Set(animation, "a", 1, 0.6f);
+    Set(animation, "b", 1, 0.6f);
+    Set(animation, "c", 0, 1.0f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(15.0f, GetTransform().GetLocalPosition().x);
+    // 0.3 over 1 gives 0.3 and 0.7.
+    animation.GetState("b")->Stop();
+    animation.GetState("a")->SetWeightImmediate(0.3f, false);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(0.3f * 10 + 0.7f * 40, GetTransform().GetLocalPosition().x);
+    // A single state of weight 0.2 writes its value unscaled.
+    animation.GetState("a")->Stop();
+    animation.GetState("c")->SetWeightImmediate(0.2f, false);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(40.0f, GetTransform().GetLocalPosition().x);
+}
+
+TEST_F(AnimationBlendingTest, ThirtyThreeStatesTakeTheAllStatesPath)
+{
+    std::vector<AnimationClip*> clips;
+    for (int i = 0; i < 33; ++i)
+        clips.push_back(ConstantClip("s" + std::to_string(100 + i), static_cast<float>(i)));
+    Animation& animation = MakeAnimation(clips);
+    for (int i = 0; i < 33; ++i)
+        Set(animation, "s" + std::to_string(100 + i), 0, 1.0f);
+    animation.Sample();
+    EXPECT_NEAR(16.0f, GetTransform().GetLocalPosition().x, 1e-4f);  // the mean of 0..32
+}
+
+TEST_F(AnimationBlendingTest, OppositeQuaternionsBlendToTheSameRotation)
+{
+    const float s = std::sqrt(0.5f);
+    AnimationClip* plus = NewClip("plus");
+    AnimationClip* minus = NewClip("minus");
+    const char* components[] = {"m_LocalRotation.x", "m_LocalRotation.y", "m_LocalRotation.z", "m_LocalRotation.w"};
+    const float q[] = {0, s, 0, s};
+    for (int c = 0; c < 4; ++c)
+    {
+        AnimationCurve p = MakeCurve({{0.0f, q[c]}, {1.0f, q[c]}});
+        AnimationCurve m = MakeCurve({{0.0f, -q[c]}, {1.0f, -q[c]}});
+        plus->SetCurve("", 4, ScriptReference(), components[c], &p);
+        minus->SetCurve("", 4, ScriptReference(), components[c], &m);
+    }
+    Animation& animation = MakeAnimation({plus, minus});
+    Set(animation, "plus", 0, 1.0f);
+    Set(animation, "minus", 0, 1.0f);
+    animation.Sample();
+    const Quaternionf r = GetTransform().GetLocalRotation();
+    EXPECT_NEAR(s, std::fabs(r.y), 1e-5f);
+    EXPECT_NEAR(s, std::fabs(r.w), 1e-5f);
+    EXPECT_GT(r.y * r.w, 0.0f);
+}
+
+TEST_F(AnimationBlendingTest, AdditiveStatesAddTheirClampedDelta)
+{
+    AnimationClip* base = ConstantClip("base", 5);
+    AnimationClip* delta = NewClip("delta");
+    AnimationCurve curve = MakeCurve({{0.0f, 1.0f}, {1.0f, 3.0f}});  // +2 at its end
+    delta->SetCurve("", 4, ScriptReference(), "m_LocalPosition.x", &curve);
+    Animation& animation = MakeAnimation({base, delta});
+    Set(animation, "base", 0, 1.0f);
+    Set(animation, "delta", 0, 2.0f, AnimationState::kAdditive);
+    animation.GetState("delta")->SetTime(1.0f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(7.0f, GetTransform().GetLocalPosition().x);
+    animation.GetState("delta")->SetWeightImmediate(-1.0f, false);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(5.0f, GetTransform().GetLocalPosition().x);
+}
+
+TEST(MaterialAttributeTest, IndexAndComponentGrammar)
+{
+    struct Case
+    {
+        const char* attribute;
+        bool bound;
+        int index;
+        uint32_t kind;
+        uint32_t component;
+    } cases[] = {
+        {"_Glossiness", true, 0, 11, 0},        {"_Color.a", true, 0, 12, 3},
+        {"[1]._Color.a", true, 1, 12, 3},       {"_MainTex.offset.y", true, 0, 13, 3},
+        {"_MainTex.scale.x", true, 0, 13, 0}, {"_Color.r", true, 0, 12, 0},
+        {"_Color.red", false, 0, 0, 0},          {"_Color.q", false, 0, 0, 0},
+        {"[-1]._Color.a", false, 0, 0, 0},       {"[x]._Color.a", false, 0, 0, 0},
+        {"[1]_Color", false, 0, 0, 0},           {"[]._Color", false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int index = -7;
+        uint32_t bindType = 0;
+        ASSERT_EQ(c.bound, ResolveMaterialAttribute(c.attribute, index, bindType)) << c.attribute;
+        if (!c.bound)
+            continue;
+        EXPECT_EQ(c.index, index) << c.attribute;
+        EXPECT_EQ(c.kind, bindType & 0xF) << c.attribute;
+        EXPECT_EQ(c.component, bindType >> 28) << c.attribute;
+    }
+}
