@@ -204,10 +204,16 @@ public partial class HashTween : MonoBehaviour
     {
         if (kind == null)
             return;
-        if (method == null)
-            return;
         ApplyStep step = null;
         Action prepare = null;
+        if (kind == TweenKeys.oneShotSoundKind)
+        {
+            applyStep = StepOneShotSound;
+            PrepareOneShotSound();
+            return;
+        }
+        if (method == null)
+            return;
         switch (kind)
         {
             case TweenKeys.valueKind:
@@ -237,6 +243,39 @@ public partial class HashTween : MonoBehaviour
                     case TweenKeys.byMethod: prepare = PrepareScaleMultiply; step = StepScale; break;
                     case TweenKeys.addMethod: prepare = PrepareScaleAdd; step = StepScale; break;
                 }
+                break;
+            case TweenKeys.rotateKind:
+                switch (method)
+                {
+                    case TweenKeys.toMethod: prepare = PrepareRotateTo; step = StepRotateTo; break;
+                    case TweenKeys.addMethod: prepare = PrepareRotateAdd; step = StepRotateRelative; break;
+                    case TweenKeys.byMethod: prepare = PrepareRotateTurns; step = StepRotateRelative; break;
+                }
+                break;
+            case TweenKeys.lookKind:
+                if (method == TweenKeys.toMethod) { prepare = PrepareLook; step = StepLook; }
+                break;
+            case TweenKeys.shakeKind:
+                switch (method)
+                {
+                    case TweenKeys.positionMethod: prepare = PrepareShakePosition; step = StepShakePosition; break;
+                    case TweenKeys.scaleMethod: prepare = PrepareShakeScale; step = StepShakeScale; break;
+                    case TweenKeys.rotationMethod: prepare = PrepareShakeRotation; step = StepShakeRotation; break;
+                }
+                break;
+            case TweenKeys.punchKind:
+                switch (method)
+                {
+                    case TweenKeys.positionMethod: prepare = PreparePunchPosition; step = StepPunchPosition; break;
+                    case TweenKeys.rotationMethod: prepare = PreparePunchRotation; step = StepPunchRotation; break;
+                    case TweenKeys.scaleMethod: prepare = PreparePunchScale; step = StepPunchScale; break;
+                }
+                break;
+            case TweenKeys.colorKind:
+                if (method == TweenKeys.toMethod) { prepare = PrepareColor; step = StepColor; }
+                break;
+            case TweenKeys.audioKind:
+                if (method == TweenKeys.toMethod) { prepare = PrepareAudio; step = StepAudio; }
                 break;
         }
         if (prepare == null)

@@ -17,13 +17,11 @@ namespace QuarnTween.Tests
         void OnDone(object argument) { completes++; completeArgument = argument; }
     }
 
-    // Drives tweens frame by frame with a hand-set clock: each frame starts every new component
-    // (its Start coroutine's first step, as the engine does just before its first update), updates
-    // each one and runs the engine's delayed destruction.
+    // Drives tweens frame by frame with a hand-set clock. The engine starts a new component's Start
+    // coroutine from its delayed calls, so a frame first runs those (starting the tweens launched
+    // since the last frame), then updates every tween, then runs them again (delayed destruction).
     public static class TweenFrames
     {
-        static readonly Dictionary<HashTween, IEnumerator> started = new Dictionary<HashTween, IEnumerator>();
-
         public static void Begin()
         {
             HashTween.clockOverridden = true;
@@ -31,14 +29,12 @@ namespace QuarnTween.Tests
             HashTween.overrideRealTime = 0f;
             HashTween.overrideGameTime = 0f;
             HashTween.registry.Clear();
-            started.Clear();
         }
 
         public static void End()
         {
             HashTween.clockOverridden = false;
             HashTween.registry.Clear();
-            started.Clear();
         }
 
         public static void Frame(float deltaTime, params GameObject[] objects)
@@ -46,20 +42,11 @@ namespace QuarnTween.Tests
             HashTween.overrideDeltaTime = deltaTime;
             HashTween.overrideGameTime += deltaTime;
             HashTween.overrideRealTime += deltaTime;
+            Native.RunDelayedCalls();
             foreach (GameObject owner in objects)
-            {
                 foreach (HashTween tween in owner.GetComponents<HashTween>())
-                {
-                    if (!started.ContainsKey(tween))
-                    {
-                        IEnumerator routine = tween.Start();
-                        started[tween] = routine;
-                        routine.MoveNext();
-                    }
                     if (tween)
                         tween.Update();
-                }
-            }
             Native.RunDelayedCalls();
         }
 
