@@ -31,6 +31,7 @@ public partial class HashTween : MonoBehaviour
     public Color[,] colorTable;
     public float[] floatValues;
     public Rect[] rectValues;
+    public CurvePath path;
     public Transform cachedTransform;
     public EaseType easing;
     public float duration;
@@ -230,7 +231,8 @@ public partial class HashTween : MonoBehaviour
                 switch (method)
                 {
                     case TweenKeys.toMethod:
-                        if (!args.Contains(TweenKeys.path)) { prepare = PrepareMoveTo; step = StepMoveTo; }
+                        if (args.Contains(TweenKeys.path)) { prepare = PreparePathMove; step = StepPathMove; }
+                        else { prepare = PrepareMoveTo; step = StepMoveTo; }
                         break;
                     case TweenKeys.byMethod:
                     case TweenKeys.addMethod: prepare = PrepareMoveRelative; step = StepMoveRelative; break;

@@ -152,18 +152,4 @@ public partial class HashTween
     {
         if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
     }
-
-    // Stops every tween in the scene.
-    public static void StopTweens()
-    {
-        foreach (Hashtable table in registry.ToArray())
-        {
-            GameObject owner = table[TweenKeys.target] as GameObject;
-            if (owner == null)
-                continue;
-            foreach (HashTween tween in owner.GetComponents<HashTween>())
-                tween.Discard();
-        }
-        registry.Clear();
-    }
 }

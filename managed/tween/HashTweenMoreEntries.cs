@@ -200,10 +200,28 @@ public partial class HashTween
         Transform moved = target.transform;
         bool local = LocalOf(table);
         Vector3 saved = local ? moved.localPosition : moved.position;
-        Vector3 from = FromValue(table, TweenKeys.position, saved, t => t.position);
-        if (local) moved.localPosition = from;
-        else moved.position = from;
-        table[TweenKeys.position] = saved;
+        if (table.Contains(TweenKeys.path))
+        {
+            // The path runs back to where the object stands: it jumps to the path's first point.
+            Vector3[] points = PathPoints(table[TweenKeys.path]);
+            if (points[points.Length - 1] != moved.position)
+            {
+                Vector3[] longer = new Vector3[points.Length + 1];
+                System.Array.Copy(points, longer, points.Length);
+                longer[points.Length] = saved;
+                points = longer;
+            }
+            if (local) moved.localPosition = points[0];
+            else moved.position = points[0];
+            table[TweenKeys.path] = points;
+        }
+        else
+        {
+            Vector3 from = FromValue(table, TweenKeys.position, saved, t => t.position);
+            if (local) moved.localPosition = from;
+            else moved.position = from;
+            table[TweenKeys.position] = saved;
+        }
         Launch(target, table, TweenKeys.moveKind, TweenKeys.toMethod);
     }
 

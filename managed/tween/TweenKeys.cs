@@ -42,6 +42,7 @@ public static class TweenKeys
     public const string moveToPath = "movetopath";
     public const string orientToPath = "orienttopath";
     public const string lookAhead = "lookahead";
+    public const string lookTime = "looktime";
     public const string from = "from";
     public const string to = "to";
     public const string isChild = "ischild";
