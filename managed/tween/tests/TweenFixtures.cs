@@ -14,6 +14,7 @@ namespace QuarnTween.Tests
 
         void OnValue(object value) { updates.Add(value); }
         void OnBegin() { starts++; }
+        void OnFinish() { completes++; }
         void OnDone(object argument) { completes++; completeArgument = argument; }
     }
 
