@@ -184,5 +184,31 @@ namespace QuarnTween.Tests
             Object.DestroyImmediate(owner);
             TweenFrames.End();
         }
+
+        [Test]
+        public void LoopsRestartOrAlternateWithoutNewTargets()
+        {
+            TweenFrames.Begin();
+            GameObject owner = new GameObject("looping");
+            TweenReceiver receiver = owner.AddComponent<TweenReceiver>();
+            GameObject other = new GameObject("listener");
+            TweenReceiver listener = other.AddComponent<TweenReceiver>();
+            HashTween.TweenValue(owner, HashTween.Hash("from", 0f, "to", 1f, "time", 0.5f, "onupdate", "OnValue",
+                                                       "looptype", HashTween.LoopKind.Alternate, "oncomplete", "OnFinish",
+                                                       "oncompletetarget", other));
+            for (int frame = 0; frame < 8; ++frame)
+                TweenFrames.Frame(0.25f, owner);
+            // Forward 0, 0.5, then the exact end; back from 1: 1, 0.5, then exactly 0; forward again.
+            Check.Equal("0,0.5,1,1,0.5,0,0,0.5", string.Join(",", receiver.updates.ConvertAll(v => v.ToString()).ToArray()),
+                        "forward, then back");
+            Check.Equal(2, listener.completes, "every run completes, at the callback's target");
+            Check.Equal(0, receiver.completes, "not at the tween's own object");
+            Check.Equal(1, TweenFrames.Count(owner), "a loop keeps its component");
+            HashTween.StopTweens();
+            TweenFrames.Frame(0f, owner);
+            Object.DestroyImmediate(owner);
+            Object.DestroyImmediate(other);
+            TweenFrames.End();
+        }
     }
 }
