@@ -27,16 +27,7 @@ public partial class HashTween
         int rows = colorTable.GetLength(0);
         for (int i = 0; i < rows; ++i)
         {
-            Color end = colorTable[i, 0];
-            if (args.Contains(TweenKeys.color))
-                end = (Color)args[TweenKeys.color];
-            else
-            {
-                if (args.Contains(TweenKeys.r)) end.r = (float)args[TweenKeys.r];
-                if (args.Contains(TweenKeys.g)) end.g = (float)args[TweenKeys.g];
-                if (args.Contains(TweenKeys.b)) end.b = (float)args[TweenKeys.b];
-                if (args.Contains(TweenKeys.a)) end.a = (float)args[TweenKeys.a];
-            }
+            Color end = ColorOf(args, colorTable[i, 0]);
             if (args.Contains(TweenKeys.amount)) end.a = (float)args[TweenKeys.amount];
             else if (args.Contains(TweenKeys.alpha)) end.a = (float)args[TweenKeys.alpha];
             colorTable[i, 1] = end;
@@ -71,6 +62,18 @@ public partial class HashTween
         Light lamp = light;
         if (lamp)
             lamp.color = colorTable[0, column];
+    }
+
+    // The colour key's colour, else the given colour with the r, g, b and a keys' channels.
+    static Color ColorOf(System.Collections.Hashtable table, Color color)
+    {
+        if (table.Contains(TweenKeys.color))
+            return (Color)table[TweenKeys.color];
+        if (table.Contains(TweenKeys.r)) color.r = (float)table[TweenKeys.r];
+        if (table.Contains(TweenKeys.g)) color.g = (float)table[TweenKeys.g];
+        if (table.Contains(TweenKeys.b)) color.b = (float)table[TweenKeys.b];
+        if (table.Contains(TweenKeys.a)) color.a = (float)table[TweenKeys.a];
+        return color;
     }
 
     // The audio source named by the table, else the object's own.

@@ -35,6 +35,8 @@ public partial class HashTween
                                                   : DefaultValues.followTime;
     }
 
+    // The value named by key (a Transform's value by read, or a Vector3), else, with perAxis, the
+    // current value with the x, y and z keys' components.
     static Vector3 TargetOf(Hashtable table, string key, Vector3 current, System.Func<Transform, Vector3> read, bool perAxis)
     {
         if (table.Contains(key))
@@ -152,16 +154,7 @@ public partial class HashTween
         Color current = new Color(0f, 0f, 0f, 0f);
         if (drawn) current = drawn.material.color;
         else if (lamp) current = lamp.color;
-        Color goal = current;
-        if (table.Contains(TweenKeys.color))
-            goal = (Color)table[TweenKeys.color];
-        else
-        {
-            if (table.Contains(TweenKeys.r)) goal.r = (float)table[TweenKeys.r];
-            if (table.Contains(TweenKeys.g)) goal.g = (float)table[TweenKeys.g];
-            if (table.Contains(TweenKeys.b)) goal.b = (float)table[TweenKeys.b];
-            if (table.Contains(TweenKeys.a)) goal.a = (float)table[TweenKeys.a];
-        }
+        Color goal = ColorOf(table, current);
         float time = FollowTimeOf(table);
         Color next = new Color(Damp(current.r, goal.r, time), Damp(current.g, goal.g, time), Damp(current.b, goal.b, time),
                                Damp(current.a, goal.a, time));

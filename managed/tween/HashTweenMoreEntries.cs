@@ -41,16 +41,7 @@ public partial class HashTween
         Color end = new Color(0f, 0f, 0f, 0f);
         if (drawn) end = drawn.material.color;
         else if (lamp) end = lamp.color;
-        Color from = end;
-        if (table.Contains(TweenKeys.color))
-            from = (Color)table[TweenKeys.color];
-        else
-        {
-            if (table.Contains(TweenKeys.r)) from.r = (float)table[TweenKeys.r];
-            if (table.Contains(TweenKeys.g)) from.g = (float)table[TweenKeys.g];
-            if (table.Contains(TweenKeys.b)) from.b = (float)table[TweenKeys.b];
-            if (table.Contains(TweenKeys.a)) from.a = (float)table[TweenKeys.a];
-        }
+        Color from = ColorOf(table, end);
         if (table.Contains(TweenKeys.amount))
         {
             from.a = (float)table[TweenKeys.amount];
@@ -172,23 +163,6 @@ public partial class HashTween
         TweenLookFrom(target, Hash(TweenKeys.lookTarget, point, TweenKeys.duration, time));
     }
 
-    // The from value named by key (a Transform's value by read, or a Vector3), else by the x, y
-    // and z keys, over the current one.
-    static Vector3 FromValue(Hashtable table, string key, Vector3 current, System.Func<Transform, Vector3> read)
-    {
-        if (table.Contains(key))
-        {
-            object value = table[key];
-            if (value != null && value.GetType() == typeof(Transform)) return read((Transform)value);
-            if (value is Vector3) return (Vector3)value;
-            return current;
-        }
-        if (table.Contains(TweenKeys.x)) current.x = (float)table[TweenKeys.x];
-        if (table.Contains(TweenKeys.y)) current.y = (float)table[TweenKeys.y];
-        if (table.Contains(TweenKeys.z)) current.z = (float)table[TweenKeys.z];
-        return current;
-    }
-
     static bool LocalOf(Hashtable table)
     {
         return table.Contains(TweenKeys.local) ? (bool)table[TweenKeys.local] : DefaultValues.defaultLocal;
@@ -217,7 +191,7 @@ public partial class HashTween
         }
         else
         {
-            Vector3 from = FromValue(table, TweenKeys.position, saved, t => t.position);
+            Vector3 from = TargetOf(table, TweenKeys.position, saved, t => t.position, true);
             if (local) moved.localPosition = from;
             else moved.position = from;
             table[TweenKeys.position] = saved;
@@ -235,7 +209,7 @@ public partial class HashTween
         table = NormalizeArgs(table);
         Transform scaled = target.transform;
         Vector3 saved = scaled.localScale;
-        scaled.localScale = FromValue(table, TweenKeys.scale, saved, t => t.localScale);
+        scaled.localScale = TargetOf(table, TweenKeys.scale, saved, t => t.localScale, true);
         table[TweenKeys.scale] = saved;
         Launch(target, table, TweenKeys.scaleKind, TweenKeys.toMethod);
     }
@@ -263,7 +237,7 @@ public partial class HashTween
         Transform turned = target.transform;
         bool local = LocalOf(table);
         Vector3 saved = local ? turned.localEulerAngles : turned.eulerAngles;
-        Vector3 from = FromValue(table, TweenKeys.rotation, saved, t => t.eulerAngles);
+        Vector3 from = TargetOf(table, TweenKeys.rotation, saved, t => t.eulerAngles, true);
         if (local) turned.localEulerAngles = from;
         else turned.eulerAngles = from;
         table[TweenKeys.rotation] = saved;
