@@ -1,0 +1,234 @@
+using System;
+using QuarnEngine;
+
+// The easing curves: each maps a fraction (not clamped unless stated) to a value between start and
+// end. In-out curves split at u = 2v; the second formula also holds when u is not a number.
+public partial class HashTween
+{
+    public delegate float EaseFunction(float start, float end, float value);
+
+    public enum EaseType
+    {
+        QuadraticIn, QuadraticOut, QuadraticInOut,
+        CubicIn, CubicOut, CubicInOut,
+        QuarticIn, QuarticOut, QuarticInOut,
+        QuinticIn, QuinticOut, QuinticInOut,
+        SineIn, SineOut, SineInOut,
+        ExponentialIn, ExponentialOut, ExponentialInOut,
+        CircularIn, CircularOut, CircularInOut,
+        Linear, Spring,
+        BounceIn, BounceOut, BounceInOut,
+        BackIn, BackOut, BackInOut,
+        ElasticIn, ElasticOut, ElasticInOut,
+        Punch
+    }
+
+    const float HalfPi = 1.5707964f, Pi = 3.1415927f, TwoPi = 6.2831855f;
+
+    static float Exp2(float p) { return (float)Math.Pow(2.0, p); }
+
+    public static float EaseQuadraticIn(float start, float end, float v) { return (end - start) * v * v + start; }
+    public static float EaseQuadraticOut(float start, float end, float v) { return -(end - start) * v * (v - 2f) + start; }
+    public static float EaseQuadraticInOut(float start, float end, float v)
+    {
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return c * 0.5f * u * u + start;
+        float w = u - 1f;
+        return -c * 0.5f * (w * (w - 2f) - 1f) + start;
+    }
+
+    public static float EaseCubicIn(float start, float end, float v) { return (end - start) * v * v * v + start; }
+    public static float EaseCubicOut(float start, float end, float v) { float w = v - 1f; return (end - start) * (w * w * w + 1f) + start; }
+    public static float EaseCubicInOut(float start, float end, float v)
+    {
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return c * 0.5f * u * u * u + start;
+        float w = u - 2f;
+        return c * 0.5f * (w * w * w + 2f) + start;
+    }
+
+    public static float EaseQuarticIn(float start, float end, float v) { return (end - start) * v * v * v * v + start; }
+    public static float EaseQuarticOut(float start, float end, float v) { float w = v - 1f; return -(end - start) * (w * w * w * w - 1f) + start; }
+    public static float EaseQuarticInOut(float start, float end, float v)
+    {
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return c * 0.5f * u * u * u * u + start;
+        float w = u - 2f;
+        return -c * 0.5f * (w * w * w * w - 2f) + start;
+    }
+
+    public static float EaseQuinticIn(float start, float end, float v) { return (end - start) * v * v * v * v * v + start; }
+    public static float EaseQuinticOut(float start, float end, float v) { float w = v - 1f; return (end - start) * (w * w * w * w * w + 1f) + start; }
+    public static float EaseQuinticInOut(float start, float end, float v)
+    {
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return c * 0.5f * u * u * u * u * u + start;
+        float w = u - 2f;
+        return c * 0.5f * (w * w * w * w * w + 2f) + start;
+    }
+
+    public static float EaseSineIn(float start, float end, float v) { float c = end - start; return -c * Mathf.Cos(v * HalfPi) + c + start; }
+    public static float EaseSineOut(float start, float end, float v) { return (end - start) * Mathf.Sin(v * HalfPi) + start; }
+    public static float EaseSineInOut(float start, float end, float v) { return -(end - start) * 0.5f * (Mathf.Cos(Pi * v) - 1f) + start; }
+
+    public static float EaseExponentialIn(float start, float end, float v) { return (end - start) * Exp2(10f * (v - 1f)) + start; }
+    public static float EaseExponentialOut(float start, float end, float v) { return (end - start) * (1f - Exp2(-10f * v)) + start; }
+    public static float EaseExponentialInOut(float start, float end, float v)
+    {
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return c * 0.5f * Exp2(10f * (u - 1f)) + start;
+        float w = u - 1f;
+        return c * 0.5f * (2f - Exp2(-10f * w)) + start;
+    }
+
+    public static float EaseCircularIn(float start, float end, float v) { return -(end - start) * (Mathf.Sqrt(1f - v * v) - 1f) + start; }
+    public static float EaseCircularOut(float start, float end, float v) { float w = v - 1f; return (end - start) * Mathf.Sqrt(1f - w * w) + start; }
+    public static float EaseCircularInOut(float start, float end, float v)
+    {
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return -c * 0.5f * (Mathf.Sqrt(1f - u * u) - 1f) + start;
+        float w = u - 2f;
+        return c * 0.5f * (Mathf.Sqrt(1f - w * w) + 1f) + start;
+    }
+
+    public static float EaseLinear(float start, float end, float v) { return Mathf.Lerp(start, end, v); }
+
+    public static float EaseSpring(float start, float end, float v)
+    {
+        float t = Mathf.Clamp01(v);
+        float spring = (Mathf.Sin(t * Pi * (0.2f + 2.5f * t * t * t)) * Mathf.Pow(1f - t, 2.2f) + t) * (1f + 1.2f * (1f - t));
+        return start + (end - start) * spring;
+    }
+
+    public static float EaseBounceOut(float start, float end, float v)
+    {
+        float c = end - start;
+        if (v < 0.36363637f) return c * (7.5625f * v * v) + start;
+        if (v < 0.72727275f) { float w = v - 0.54545456f; return c * (7.5625f * w * w + 0.75f) + start; }
+        if (v < 2.5 / 2.75) { float w = v - 0.8181818f; return c * (7.5625f * w * w + 0.9375f) + start; }
+        float q = v - 0.95454544f;
+        return c * (7.5625f * q * q + 0.984375f) + start;
+    }
+
+    public static float EaseBounceIn(float start, float end, float v)
+    {
+        float c = end - start;
+        return c - EaseBounceOut(0f, c, 1f - v) + start;
+    }
+
+    public static float EaseBounceInOut(float start, float end, float v)
+    {
+        float c = end - start;
+        if (v < 0.5f) return EaseBounceIn(0f, c, v * 2f) * 0.5f + start;
+        return EaseBounceOut(0f, c, v * 2f - 1f) * 0.5f + c * 0.5f + start;
+    }
+
+    public static float EaseBackIn(float start, float end, float v)
+    {
+        const float s = 1.70158f;
+        return (end - start) * v * v * ((s + 1f) * v - s) + start;
+    }
+
+    public static float EaseBackOut(float start, float end, float v)
+    {
+        const float s = 1.70158f;
+        float w = v - 1f;
+        return (end - start) * (w * w * ((s + 1f) * w + s) + 1f) + start;
+    }
+
+    public static float EaseBackInOut(float start, float end, float v)
+    {
+        float s = 1.70158f * 1.525f;
+        float c = end - start, u = v / 0.5f;
+        if (u < 1f) return c * 0.5f * (u * u * ((s + 1f) * u - s)) + start;
+        float w = u - 2f;
+        return c * 0.5f * (w * w * ((s + 1f) * w + s) + 2f) + start;
+    }
+
+    const float ElasticPeriod = 0.3f, ElasticPhase = ElasticPeriod / 4f;
+
+    public static float EaseElasticIn(float start, float end, float v)
+    {
+        float c = end - start;
+        if (v == 0f) return start;
+        if (v == 1f) return start + c;
+        float w = v - 1f;
+        return start - c * Exp2(10f * w) * Mathf.Sin((w - ElasticPhase) * TwoPi / ElasticPeriod);
+    }
+
+    public static float EaseElasticOut(float start, float end, float v)
+    {
+        float c = end - start;
+        if (v == 0f) return start;
+        if (v == 1f) return start + c;
+        return c * Exp2(-10f * v) * Mathf.Sin((v - ElasticPhase) * TwoPi / ElasticPeriod) + c + start;
+    }
+
+    public static float EaseElasticInOut(float start, float end, float v)
+    {
+        float c = end - start;
+        if (v == 0f) return start;
+        float u = v / 0.5f;
+        if (u == 2f) return start + c;
+        float w = u - 1f;
+        if (u < 1f) return start - 0.5f * c * Exp2(10f * w) * Mathf.Sin((w - ElasticPhase) * TwoPi / ElasticPeriod);
+        return c * Exp2(-10f * w) * Mathf.Sin((w - ElasticPhase) * TwoPi / ElasticPeriod) * 0.5f + c + start;
+    }
+
+    // A decaying oscillation that starts and ends at rest; the punch kinds call it per axis.
+    public static float PunchCurve(float amplitude, float value)
+    {
+        if (value == 0f || value == 1f) return 0f;
+        return amplitude * Exp2(-10f * value) * Mathf.Sin(value * TwoPi / ElasticPeriod);
+    }
+
+    // The end angle as seen from the start the shorter way round, interpolated by value.
+    public static float AngleLerp(float start, float end, float value)
+    {
+        const float full = 360f, half = 180f;
+        float diff = end - start;
+        if (diff < -half) return start + (full - start + end) * value;
+        if (diff > half) return start - (full - end + start) * value;
+        return start + diff * value;
+    }
+
+    static EaseFunction CurveOf(int easing)
+    {
+        switch ((EaseType)easing)
+        {
+            case EaseType.QuadraticIn: return EaseQuadraticIn;
+            case EaseType.QuadraticOut: return EaseQuadraticOut;
+            case EaseType.QuadraticInOut: return EaseQuadraticInOut;
+            case EaseType.CubicIn: return EaseCubicIn;
+            case EaseType.CubicOut: return EaseCubicOut;
+            case EaseType.CubicInOut: return EaseCubicInOut;
+            case EaseType.QuarticIn: return EaseQuarticIn;
+            case EaseType.QuarticOut: return EaseQuarticOut;
+            case EaseType.QuarticInOut: return EaseQuarticInOut;
+            case EaseType.QuinticIn: return EaseQuinticIn;
+            case EaseType.QuinticOut: return EaseQuinticOut;
+            case EaseType.QuinticInOut: return EaseQuinticInOut;
+            case EaseType.SineIn: return EaseSineIn;
+            case EaseType.SineOut: return EaseSineOut;
+            case EaseType.SineInOut: return EaseSineInOut;
+            case EaseType.ExponentialIn: return EaseExponentialIn;
+            case EaseType.ExponentialOut: return EaseExponentialOut;
+            case EaseType.ExponentialInOut: return EaseExponentialInOut;
+            case EaseType.CircularIn: return EaseCircularIn;
+            case EaseType.CircularOut: return EaseCircularOut;
+            case EaseType.CircularInOut: return EaseCircularInOut;
+            case EaseType.Linear: return EaseLinear;
+            case EaseType.Spring: return EaseSpring;
+            case EaseType.BounceIn: return EaseBounceIn;
+            case EaseType.BounceOut: return EaseBounceOut;
+            case EaseType.BounceInOut: return EaseBounceInOut;
+            case EaseType.BackIn: return EaseBackIn;
+            case EaseType.BackOut: return EaseBackOut;
+            case EaseType.BackInOut: return EaseBackInOut;
+            case EaseType.ElasticIn: return EaseElasticIn;
+            case EaseType.ElasticOut: return EaseElasticOut;
+            case EaseType.ElasticInOut: return EaseElasticInOut;
+            default: return null;
+        }
+    }
+}

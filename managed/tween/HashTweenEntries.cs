@@ -1,0 +1,155 @@
+using System.Collections;
+using QuarnEngine;
+
+// The static entry points: each requests one tween of one kind and method on a game object, as a
+// table form and a positional form that builds the table.
+public partial class HashTween
+{
+    const string ValueArgumentsError = "A value tween needs its from, to and on-update arguments.";
+    const string ValueTypeError = "A value tween's from argument must be a float, Vector2, Vector3, Color or Rect.";
+    const string ScreenFadeError = "There is no screen fade to tween.";
+
+    // The screen-fade overlay; until one exists the screen-fade entries log their error.
+    public static GameObject screenFadeObject;
+
+    static void Launch(GameObject target, Hashtable table, string kindText, string methodText)
+    {
+        table[TweenKeys.kind] = kindText;
+        table[TweenKeys.method] = methodText;
+        Attach(target, table);
+    }
+
+    static void DefaultLinear(Hashtable table)
+    {
+        if (!table.Contains(TweenKeys.ease))
+            table[TweenKeys.ease] = EaseType.Linear;
+    }
+
+    // A Transform under the entry's own key stands for where that transform is now.
+    static void SnapshotTransform(Hashtable table, string key)
+    {
+        Transform other = table[key] as Transform;
+        if (other == null || table[key].GetType() != typeof(Transform))
+            return;
+        table[TweenKeys.position] = other.position;
+        table[TweenKeys.rotation] = other.eulerAngles;
+        table[TweenKeys.scale] = other.localScale;
+    }
+
+    public static void WarmUp(GameObject target)
+    {
+        TweenMoveBy(target, Vector3.zero, 0f);
+    }
+
+    public static void TweenValue(GameObject target, Hashtable table)
+    {
+        table = NormalizeArgs(table);
+        if (!table.Contains(TweenKeys.onUpdate) || !table.Contains(TweenKeys.from) || !table.Contains(TweenKeys.to))
+        {
+            Debug.LogError(ValueArgumentsError);
+            return;
+        }
+        object from = table[TweenKeys.from];
+        System.Type type = from == null ? null : from.GetType();
+        string methodText;
+        if (type == typeof(Vector2)) methodText = TweenKeys.vector2Method;
+        else if (type == typeof(Vector3)) methodText = TweenKeys.vector3Method;
+        else if (type == typeof(Rect)) methodText = TweenKeys.rectMethod;
+        else if (type == typeof(float)) methodText = TweenKeys.floatMethod;
+        else if (type == typeof(Color)) methodText = TweenKeys.colorMethod;
+        else
+        {
+            Debug.LogError(ValueTypeError);
+            return;
+        }
+        DefaultLinear(table);
+        Launch(target, table, TweenKeys.valueKind, methodText);
+    }
+
+    // Move to a position (or to a transform's position at launch time).
+    public static void SnapshotTweenA(GameObject target, Hashtable table)
+    {
+        table = NormalizeArgs(table);
+        SnapshotTransform(table, TweenKeys.position);
+        Launch(target, table, TweenKeys.moveKind, TweenKeys.toMethod);
+    }
+
+    public static void SnapshotTweenA(GameObject target, Vector3 position, float time)
+    {
+        SnapshotTweenA(target, Hash(TweenKeys.position, position, TweenKeys.duration, time));
+    }
+
+    // Move by an amount along the object's own axes (or the world's, by the space key).
+    public static void TweenMoveBy(GameObject target, Hashtable table)
+    {
+        Launch(target, NormalizeArgs(table), TweenKeys.moveKind, TweenKeys.byMethod);
+    }
+
+    public static void TweenMoveBy(GameObject target, Vector3 amount, float time)
+    {
+        TweenMoveBy(target, Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
+    }
+
+    public static void TweenMoveAdd(GameObject target, Hashtable table)
+    {
+        Launch(target, NormalizeArgs(table), TweenKeys.moveKind, TweenKeys.addMethod);
+    }
+
+    public static void TweenMoveAdd(GameObject target, Vector3 amount, float time)
+    {
+        TweenMoveAdd(target, Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
+    }
+
+    // Scale to a size (or to a transform's local scale at launch time).
+    public static void SnapshotTweenB(GameObject target, Hashtable table)
+    {
+        table = NormalizeArgs(table);
+        SnapshotTransform(table, TweenKeys.scale);
+        Launch(target, table, TweenKeys.scaleKind, TweenKeys.toMethod);
+    }
+
+    public static void SnapshotTweenB(GameObject target, Vector3 scale, float time)
+    {
+        SnapshotTweenB(target, Hash(TweenKeys.scale, scale, TweenKeys.duration, time));
+    }
+
+    public static void TweenScaleAdd(GameObject target, Hashtable table)
+    {
+        Launch(target, NormalizeArgs(table), TweenKeys.scaleKind, TweenKeys.addMethod);
+    }
+
+    public static void TweenScaleAdd(GameObject target, Vector3 amount, float time)
+    {
+        TweenScaleAdd(target, Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
+    }
+
+    public static void TweenScaleBy(GameObject target, Hashtable table)
+    {
+        Launch(target, NormalizeArgs(table), TweenKeys.scaleKind, TweenKeys.byMethod);
+    }
+
+    public static void TweenScaleBy(GameObject target, Vector3 amount, float time)
+    {
+        TweenScaleBy(target, Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
+    }
+
+    public static void TweenScreenFadeFrom(Hashtable table)
+    {
+        if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+    }
+
+    public static void TweenScreenFadeFrom(float amount, float time)
+    {
+        if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+    }
+
+    public static void TweenScreenFadeTo(Hashtable table)
+    {
+        if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+    }
+
+    public static void TweenScreenFadeTo(float amount, float time)
+    {
+        if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+    }
+}

@@ -1,0 +1,138 @@
+using System.Collections;
+using QuarnEngine;
+using QuarnEngine.Tests;
+
+namespace QuarnTween.Tests
+{
+    public class PathAndControlTests
+    {
+        [Test]
+        public void ThePathCurvePassesThroughItsPoints()
+        {
+            Vector3 a = new Vector3(0f, 0f, 0f), b = new Vector3(4f, 2f, 0f);
+            Vector3[] padded = HashTween.PadControlPoints(new[] { a, b });
+            Check.Equal(2f * a - b, padded[0], "the second point reflected through the first");
+            Check.Equal(2f * b - a, padded[3], "and the other end");
+            Check.Equal(new Vector3(2f, 1f, 0f), HashTween.EvaluateCurve(padded, 0.5f), "a two-point path halfway is the midpoint");
+            Check.Equal(new Vector3(6f, 3f, 0f), HashTween.EvaluateCurve(padded, 1.5f), "past 1 the line goes on");
+            Check.Equal(a, HashTween.EvaluateCurve(padded, -0.5f), "below 0 it clamps to the start");
+            Check.Near(Vector3.Distance(a, b), HashTween.CurveLength(new[] { a, b }), 1e-4f, "its length");
+
+            Vector3 c = new Vector3(8f, 0f, 0f);
+            Vector3[] three = HashTween.PadControlPoints(new[] { a, b, c });
+            Check.Equal(b, HashTween.EvaluateCurve(three, 0.5f), "the middle point at 0.5");
+            Check.Equal(c, HashTween.EvaluateCurve(three, 1f), "the last point at 1");
+
+            Vector3 d = new Vector3(0f, 4f, 0f);
+            Vector3[] loop = HashTween.PadControlPoints(new[] { a, b, c, d, a });
+            Check.True(loop[0] == d && loop[6] == b, "a closed path borrows its neighbours");
+
+            Vector3[] mine = HashTween.PadControlPoints(new[] { a, b });
+            HashTween.CurvePath path = new HashTween.CurvePath(mine);
+            mine[1] = new Vector3(100f, 0f, 0f);
+            Check.Equal(a, path.Evaluate(0f), "the curve keeps its own copy");
+
+            Check.Throws<System.ArgumentException>(() => HashTween.PadControlPoints(new[] { a }), "one point is refused");
+            Check.Throws<System.ArgumentException>(() => HashTween.EvaluateCurve(new[] { a, a, a }, 0.5f), "so is a padded single point");
+        }
+
+        [Test]
+        public void APathMoveEndsOnItsLastPointAndAOnePointPathIsRefused()
+        {
+            TweenFrames.Begin();
+            GameObject owner = new GameObject("walker");
+            Vector3[] points = { new Vector3(0f, 0f, 0f), new Vector3(2f, 2f, 0f), new Vector3(4f, 0f, 0f) };
+            HashTween.SnapshotTweenA(owner, HashTween.Hash("path", points, "time", 0.5f, "easetype", "linear"));
+            for (int frame = 0; frame < 8; ++frame)
+                TweenFrames.Frame(0.1f, owner);
+            Check.Equal(points[2], owner.transform.position, "on the last point");
+            Check.Equal(0, TweenFrames.Count(owner), "and done");
+
+            CapturedLog log = CapturedLog.Of(() =>
+            {
+                HashTween.SnapshotTweenA(owner, HashTween.Hash("path", new[] { Vector3.one }));
+                TweenFrames.Frame(0.1f, owner);
+            });
+            Check.Equal(1, log.Texts.Length, "the one-point error");
+            Check.Equal(0, TweenFrames.Count(owner), "no tween runs");
+            Check.Equal(0, HashTween.registry.Count, "nothing registered");
+            Check.Equal(points[2], owner.transform.position, "the object stays");
+            Object.DestroyImmediate(owner);
+            TweenFrames.End();
+        }
+
+        [Test]
+        public void PausingInTheDelayKeepsTheRestOfIt()
+        {
+            TweenFrames.Begin();
+            GameObject owner = new GameObject("paused");
+            HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 1f, "delay", 1f));
+            TweenFrames.Frame(0.1f, owner);
+            HashTween tween = owner.GetComponent<HashTween>();
+            for (int frame = 0; frame < 3; ++frame)
+                TweenFrames.Frame(0.1f, owner);
+            HashTween.PauseTweens(owner);
+            Check.Near(0.7f, tween.delaySeconds, 1e-4f, "0.3 s into a 1 s delay leaves 0.7 s");
+            Check.True(tween.paused && !tween.enabled, "paused and disabled");
+            HashTween.ResumeTweens(owner);
+            Check.True(!tween.paused && tween.enabled, "resumed");
+            Check.True(tween.resumedInDelay, "the restarted delay wait begins the tween");
+            Check.False(tween.running, "not before the rest of the delay");
+            HashTween.StopTweens();
+            TweenFrames.Frame(0f, owner);
+            Object.DestroyImmediate(owner);
+            TweenFrames.End();
+        }
+
+        [Test]
+        public void StoppingAndCountingByKindNameAndTarget()
+        {
+            TweenFrames.Begin();
+            GameObject parent = new GameObject("parent"), child = new GameObject("child");
+            child.transform.parent = parent.transform;
+            HashTween.TweenMoveAdd(parent, HashTween.Hash("x", 1f, "name", "slide"));
+            HashTween.SnapshotTweenB(parent, HashTween.Hash("x", 2f));
+            HashTween.TweenMoveBy(child, HashTween.Hash("x", 1f, "name", "Slide"));
+            Check.Equal(3, HashTween.CountTweens(), "three registered");
+            Check.Equal(2, HashTween.CountTweens("move"), "two moves");
+            Check.Equal(1, HashTween.CountTweens("MOVEADD"), "one move-add, in any case");
+            Check.Equal(0, HashTween.CountTweens("moveaddmore"), "a longer text matches nothing");
+            Check.Equal(3, HashTween.CountTweens(""), "an empty text matches all");
+            Check.Equal(2, HashTween.CountTweens(parent), "two on the parent");
+            Check.Equal(1, HashTween.CountTweens(parent, "scale"), "one of them a scale");
+
+            HashTween.StopTweensNamed("slide");
+            TweenFrames.Frame(0f, parent, child);
+            Check.Equal(1, HashTween.CountTweens(parent), "the named one stopped");
+            Check.Equal(1, HashTween.CountTweens(child), "the name is matched exactly");
+            HashTween.StopTweens(parent, true);
+            TweenFrames.Frame(0f, parent, child);
+            Check.Equal(0, HashTween.CountTweens(parent) + HashTween.CountTweens(child), "the hierarchy stopped");
+            Check.Equal(0, HashTween.CountTweens(), "the registry is empty");
+            Object.DestroyImmediate(parent);
+            TweenFrames.End();
+        }
+
+        [Test]
+        public void FollowPositionApproachesWithoutOvershoot()
+        {
+            TweenFrames.Begin();
+            GameObject owner = new GameObject("follower");
+            HashTween.overrideDeltaTime = 1f / 60f;
+            float last = 0f;
+            bool rising = true;
+            for (int frame = 0; frame < 60; ++frame)
+            {
+                HashTween.FollowPosition(owner, HashTween.Hash("position", new Vector3(10f, 0f, 0f)));
+                float x = owner.transform.position.x;
+                rising &= x >= last && x <= 10f;
+                last = x;
+            }
+            Check.True(rising, "approaches without passing the target");
+            Check.True(last > 9f, "and gets close");
+            Check.Equal(0, TweenFrames.Count(owner), "no component");
+            Object.DestroyImmediate(owner);
+            TweenFrames.End();
+        }
+    }
+}
