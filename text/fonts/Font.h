@@ -13,6 +13,7 @@
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
 #include "foundation/math/Rect.h"
+#include "text/layout/RichText.h"
 
 class Material;
 class Texture;
@@ -150,9 +151,10 @@ public:
     // ----- Dynamic packing (FontPacking.cpp).
     bool ResetDynamicTexture();
     bool PlaceGlyph(unsigned character, int size, int style);
-    // Makes every character of the text present in the texture. sizes/styles, when given, hold
-    // per-character overrides (-1 = none). False only when the texture cannot hold them.
-    bool EnsureGlyphsForText(const uint16_t* text, int length, int size, int style);
+    // Makes every character of the text present in the texture, at the sizes and styles the markup
+    // (may be null) gives. False only when the texture cannot hold them even at its largest size.
+    bool EnsureGlyphsForText(const uint16_t* text, int length, int size, int style,
+                             const std::vector<RichTextTag>* markup = nullptr);
     void GrowDynamicTexture(int largestSize);
     void ResetPacker();
     bool RectFitsInPage(const PackRect& r) const;

@@ -13,6 +13,7 @@
 #include "player/BuiltinResourceRegistry.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/SystemFonts.h"
+#include "text/layout/TextLayout.h"
 
 namespace
 {
@@ -71,6 +72,7 @@ bool IsFontEngineInitialized()
 void InitializeFontEngine()
 {
     InitializeSystemFonts();
+    InstallTextLayoutHooks();
     if (FT_Init_FreeType(&g_Library) != 0)
     {
         g_Library = nullptr;
@@ -81,6 +83,7 @@ void InitializeFontEngine()
 
 void CleanupFontEngine()
 {
+    ShutdownTextLayouts();
     if (g_HasConversionBitmap && g_Library != nullptr)
         FT_Bitmap_Done(g_Library, &g_ConversionBitmap);
     g_HasConversionBitmap = false;

@@ -219,24 +219,40 @@ void Font::GrowDynamicTexture(int largestSize)
     m_PageSize = std::min(m_TexWidth, std::max(m_PageSize, NextPowerOfTwo(4u * (unsigned)std::max(largestSize, 0))));
 }
 
-bool Font::EnsureGlyphsForText(const uint16_t* text, int length, int size, int style)
+bool Font::EnsureGlyphsForText(const uint16_t* text, int length, int size, int style,
+                               const std::vector<RichTextTag>* markup)
 {
     if (!IsDynamic())
         return true;
     if (GetGlyphTexture() == nullptr && !ResetDynamicTexture())
         return false;
     std::vector<uint16_t> chars(text, text + std::max(length, 0));
-    std::vector<int> sizes, styles;
+    std::vector<int> sizes, glyphStyles;
     bool changed = false, rebuilt = false, failedOnce = false;
     int largest = 0;
     const int frame = GetFontFrameCounter();
+    StyleStack styleStack;
+    size_t nextTag = 0;
+    styleStack.Init(PackedColorRGBA(255, 255, 255, 255), size, style);
     for (size_t i = 0; i < chars.size();)
     {
-        int charSize = size, charStyle = style;
+        bool skipped = false;
+        while (markup != nullptr && nextTag < markup->size() && (size_t)(*markup)[nextTag].start <= i)
+        {
+            const RichTextTag& tag = (*markup)[nextTag++];
+            styleStack.ApplyTag(tag);
+            i += (size_t)tag.length;
+            skipped = true;
+        }
+        if (skipped)
+            continue;
+        if (i >= chars.size())
+            break;
+        int charSize = styleStack.Top().size, charStyle = styleStack.Top().style;
         if (!sizes.empty() && sizes[i] != -1)
         {
             charSize = sizes[i];
-            charStyle = styles[i];
+            charStyle = glyphStyles[i];
         }
         if (charSize == 0)
             charSize = m_FontSize;
@@ -258,13 +274,13 @@ bool Font::EnsureGlyphsForText(const uint16_t* text, int length, int size, int s
             // Refill with the text and every glyph in use this frame.
             failedOnce = true;
             sizes.assign(chars.size(), -1);
-            styles.assign(chars.size(), -1);
+            glyphStyles.assign(chars.size(), -1);
             for (const CharacterInfo& info : m_CharacterRects)
                 if (info.lastUsedFrame == frame)
                 {
                     chars.push_back((uint16_t)(info.index + (unsigned)m_AsciiStartOffset));
                     sizes.push_back(info.size);
-                    styles.push_back(info.style);
+                    glyphStyles.push_back(info.style);
                 }
         }
         else
@@ -273,6 +289,8 @@ bool Font::EnsureGlyphsForText(const uint16_t* text, int length, int size, int s
         if (!ResetDynamicTexture())
             return false;
         i = 0;
+        nextTag = 0;
+        styleStack.Init(PackedColorRGBA(255, 255, 255, 255), size, style);
     }
     Texture2D* texture = GetGlyphTexture();
     if (changed && texture != nullptr)
