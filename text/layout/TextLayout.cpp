@@ -587,13 +587,14 @@ TextLayout* GetTextLayout(const Utf16Text& text, Font* font, int anchor, int ali
     const int fontID = font != nullptr ? font->GetInstanceID() : 0;
     for (TextLayout* layout : g_Cache)
     {
-        if (layout->fontInstanceID != fontID)
+        // The text first: it tells most cached layouts apart.
+        if (!layout->text.Equals(text) || layout->fontInstanceID != fontID)
             continue;
         if (anchor != 9 && (layout->anchor != anchor || layout->alignment != alignment))
             continue;
         if (layout->wrapWidth != wrapWidth || layout->tabSize != tabSize || layout->lineSpacing != lineSpacing)
             continue;
-        if (!layout->text.Equals(text) || layout->size != size || layout->style != style)
+        if (layout->size != size || layout->style != style)
             continue;
         if (layout->richText != richText || layout->pixelCorrect != pixelCorrect)
             continue;
