@@ -13,7 +13,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "core/EngineRuntime.h"
+#include "bench/BenchEngineSupport.h"
 #include "core/Object.h"
 #include "foundation/Log.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
@@ -27,23 +27,11 @@ namespace
 {
 const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
+// No machine fonts: faces come from the benchmark's own font bytes.
 void StartOnce()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    static HeadlessGLContext context;
-    context.Create(64, 64);
-    SetConsolePrintHook(&Quiet);
     SetSystemFontFolders({});
-    StartEngineRuntime(EngineRuntimeOptions());
-    SetGfxDevice(CreateGfxDeviceGLES20());
+    StartHeadlessEngineOnce();
 }
 
 std::vector<char> FontBytes()
