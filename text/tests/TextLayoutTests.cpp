@@ -9,6 +9,7 @@
 #include "core/Object.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "graphics/textures/Texture2D.h"
+#include "core/GameManager.h"
 #include "player/TimeManager.h"
 #include "text/fonts/Font.h"
 #include "text/layout/RichText.h"
@@ -122,9 +123,6 @@ TEST(TextLayout, CacheReusesPurgesAndFlushesSafely)
     EXPECT_NE(red, a);
     EXPECT_EQ(TextLayoutCache::CachedCount(), 2);
 
-    TimeManager& time = GetTimeManager();
-    const int start = time.GetFrameCount();
-    (void)start;
     // A flush keeps the layouts a caller holds valid until the next purge.
     FlushTextLayouts();
     EXPECT_EQ(TextLayoutCache::CachedCount(), 0);
@@ -243,4 +241,29 @@ TEST(RichText, QuadAndMaterialLimit)
     EXPECT_EQ(console.CountMessage("Only 8 materials are allowed per TextMesh."), 1);
     EXPECT_EQ(nine->subMeshCount, 1);
     EXPECT_EQ(nine->indices[0].size(), 6u);
+}
+
+TEST(TextLayout, UsedAtFrame100KeptAt105PurgedAt106)
+{
+    BuiltinLikeFont f;
+    TimeManager* manager =
+        static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+    SetManagerAt(kTimeManager, manager);
+    TimeManager& time = *manager;
+    while (time.GetFrameCount() < 100)
+        time.Update();
+    ASSERT_EQ(time.GetFrameCount(), 100);
+    TextLayout* created = Layout(f.font.get(), u"label", 0, 0);
+    EXPECT_EQ(created->lastUsedFrame, 0);  // a new layout counts as unused
+    EXPECT_EQ(Layout(f.font.get(), u"label", 0, 0), created);
+    EXPECT_EQ(created->lastUsedFrame, 100);
+    while (time.GetFrameCount() < 105)
+        time.Update();
+    TextLayoutCache::PurgeUnused();
+    EXPECT_EQ(TextLayoutCache::CachedCount(), 1);
+    time.Update();
+    TextLayoutCache::PurgeUnused();
+    EXPECT_EQ(TextLayoutCache::CachedCount(), 0);
+    SetManagerAt(kTimeManager, nullptr);
+    DeleteObject(manager);
 }
