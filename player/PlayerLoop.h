@@ -27,6 +27,7 @@ struct PlayerLoopHooks
     void (*Physics2DBeforeFixedSteps)() = nullptr;
     void (*NavigationUpdate)() = nullptr;        // the crowd and agent update of the frame
     void (*AnimationUpdate)() = nullptr;         // legacy animation: every fixed step and once a frame
+    void (*TextLayoutPurge)() = nullptr;         // the text layout cache's purge, once a frame
 };
 PlayerLoopHooks& GetPlayerLoopHooks();
 

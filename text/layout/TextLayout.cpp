@@ -9,6 +9,7 @@
 #include "foundation/Memory.h"
 #include "foundation/StringUtils.h"
 #include "player/BuiltinResourceRegistry.h"
+#include "player/PlayerLoop.h"
 #include "text/fonts/Font.h"
 
 // ----- Utf16Text
@@ -658,9 +659,11 @@ void ShutdownTextLayouts()
     g_Flushed.clear();
     g_BuiltinFont = nullptr;
     g_BuiltinLookedUp = false;
+    GetPlayerLoopHooks().TextLayoutPurge = nullptr;
 }
 
 void InstallTextLayoutHooks()
 {
     Font::s_FlushLayoutsHook = &FlushTextLayouts;
+    GetPlayerLoopHooks().TextLayoutPurge = &TextLayoutCache::PurgeUnused;
 }

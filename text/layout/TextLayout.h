@@ -100,5 +100,5 @@ int CachedCount();
 void FlushTextLayouts();
 // Frees everything, flushed layouts too (shutdown).
 void ShutdownTextLayouts();
-// Installs the font's flush hook (run at start).
+// Installs the font's flush hook and the player loop's per-frame purge (run at start).
 void InstallTextLayoutHooks();
