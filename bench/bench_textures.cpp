@@ -9,7 +9,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "core/EngineRuntime.h"
+#include "bench/BenchEngineSupport.h"
 #include "core/Object.h"
 #include "foundation/Log.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
@@ -20,25 +20,6 @@
 
 namespace
 {
-int Quiet(int, const char*, va_list)
-{
-    return 0;
-}
-
-// Textures take GPU names at construction: a device on a headless context, once.
-void StartOnce()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    static HeadlessGLContext context;
-    context.Create(64, 64);
-    SetConsolePrintHook(&Quiet);
-    StartEngineRuntime(EngineRuntimeOptions());
-    SetGfxDevice(CreateGfxDeviceGLES20());
-}
-
 // A picture with smooth gradients and some texture, as game art has.
 std::vector<UInt8> MakePixels(int width, int height)
 {
@@ -67,7 +48,7 @@ std::vector<UInt8> EncodedPNG(int width, int height)
 
 void BM_DecodePNGIntoTexture(benchmark::State& state)
 {
-    StartOnce();
+    StartHeadlessEngineOnce();
     const std::vector<UInt8> png = EncodedPNG(1024, 1024);
     Texture2D* texture = CreateTexture2D();
     for (auto _ : state)

@@ -185,6 +185,8 @@ bool PlayerLoop()
     // 8. Temporary render textures nobody asked for over 15 frames are destroyed.
     if (g_RenderHooks.releaseUnusedRenderTextures != nullptr)
         g_RenderHooks.releaseUnusedRenderTextures(15);
+    // 9. Text layouts unused over five frames are deleted.
+    CallHook(g_Hooks.TextLayoutPurge);
     // 10. Input axes.
     if (input != nullptr)
         input->ProcessInput();

@@ -30,6 +30,7 @@ struct PlayerLoopHooks
     void (*ParticlesBeginUpdateAll)() = nullptr; // particle jobs of the frame start (before LateUpdate)
     void (*UpdateTimedParticleList)() = nullptr;
     void (*ParticlesEndUpdateAll)() = nullptr;   // the particle jobs are waited for and finished
+    void (*TextLayoutPurge)() = nullptr;         // the text layout cache's purge, once a frame
 };
 PlayerLoopHooks& GetPlayerLoopHooks();
 

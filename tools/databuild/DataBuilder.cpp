@@ -33,6 +33,7 @@
 #include "tools/databuild/ScriptHost.h"
 #include "tools/databuild/ScriptableObjectSource.h"
 #include "tools/databuild/ShaderSource.h"
+#include "tools/databuild/BuiltinFont.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 
@@ -728,7 +729,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     return true;
 }
 
-bool DataBuilder::BuildDefaultResources(const std::string& outputPath)
+bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std::string& shaderFolder)
 {
     m_Error.clear();
     SerializedFileWriter writer;
@@ -746,6 +747,19 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath)
         m_Owned.push_back(cookie);
         writer.AddObject(*cookie, kSoftSpotCookieLocalID);
         built.objects[kSoftSpotCookieName] = BuiltObject{cookie, kSoftSpotCookieLocalID};
+    }
+    if (!shaderFolder.empty())
+    {
+        std::vector<BuiltinTextObject> text;
+        if (!MakeBuiltinTextResources(shaderFolder, text, m_Error))
+            return false;
+        for (const BuiltinTextObject& entry : text)
+        {
+            m_Owned.push_back(entry.object);
+            writer.AddObject(*entry.object, entry.localID);
+            built.objects[std::string(entry.name) + ":" + std::to_string(entry.localID)] =
+                BuiltObject{entry.object, entry.localID};
+        }
     }
     if (!writer.WriteToFile(outputPath.c_str()))
     {
@@ -812,7 +826,10 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             fs::remove_all(staging, ignored);
             return Fail(manifestPath, defaults, "\"defaultResources\" is true or left out");
         }
-        if (!BuildDefaultResources((staging / kDefaultResourcesName).string()))
+        // The text resources come with the data set's own font shader (data/shaders/Font.shader).
+        const fs::path fontShader = sourceFolder / "shaders" / "Font.shader";
+        const std::string shaderFolder = fs::exists(fontShader) ? (sourceFolder / "shaders").string() : std::string();
+        if (!BuildDefaultResources((staging / kDefaultResourcesName).string(), shaderFolder))
         {
             fs::remove_all(staging, ignored);
             return false;

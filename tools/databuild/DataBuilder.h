@@ -80,8 +80,10 @@ public:
     // Writes the built-in resources file: the primitive meshes made in code ("Cube.fbx" ...) under
     // their fixed local IDs. Later sources refer to them as {file: "quarn default resources",
     // id: "Cube.fbx"}. BuildAll writes it into the data folder when the manifest has
-    // `defaultResources: true`.
-    bool BuildDefaultResources(const std::string& outputPath);
+    // `defaultResources: true`. With a shader folder (BuildAll passes the manifest's shaders/) it
+    // also holds the built-in font "Arial.ttf" with its texture and material and the GUI texture
+    // shader (BuiltinFont.h).
+    bool BuildDefaultResources(const std::string& outputPath, const std::string& shaderFolder = "");
     static constexpr const char* kDefaultResourcesName = "quarn default resources";
     const std::string& GetError() const { return m_Error; }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdarg>
+
+#include "core/EngineRuntime.h"
+#include "foundation/Log.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/HeadlessGLContext.h"
+
+// Starts, once per benchmark process, the engine runtime with a quiet console and a GLES 2 device
+// on a headless context (textures take GPU names at construction).
+inline void StartHeadlessEngineOnce()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    static HeadlessGLContext context;
+    context.Create(64, 64);
+    SetConsolePrintHook([](int, const char*, va_list) { return 0; });
+    StartEngineRuntime(EngineRuntimeOptions());
+    SetGfxDevice(CreateGfxDeviceGLES20());
+}

@@ -1,0 +1,24 @@
+// Text: the vertex colour, its alpha times the glyph texture's alpha, blended.
+Shader "GUI/Text Shader" {
+    Properties {
+        _MainTex ("Font Texture", 2D) = "white" {}
+        _Color ("Text Color", Color) = (1,1,1,1)
+    }
+    SubShader {
+        Tags { "Queue" = "Transparent" "IgnoreProjector" = "True" "RenderType" = "Transparent" }
+        Pass {
+            Cull Off
+            ZWrite Off
+            ZTest Always
+            Lighting Off
+            Fog { Mode Off }
+            Blend SrcAlpha OneMinusSrcAlpha
+            BindChannels {
+                Bind "Vertex", vertex
+                Bind "TexCoord", texcoord
+                Bind "Color", color
+            }
+            SetTexture [_MainTex] { combine primary, texture alpha * primary }
+        }
+    }
+}
