@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "foundation/Memory.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/FreshProcess.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/TextureIDMap.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
@@ -33,16 +34,16 @@ bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)
 class BlitTargetToScreenTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
+        // The engine runtime's start runs every runtime start callback: once per process, so in
+        // a process of its own.
+        if (RanInAFreshChildProcess())
+            GTEST_SKIP() << "ran in a process of its own";
         EngineRuntimeOptions options;
         options.initMessageTable = true;
         options.buildMessageTable = true;
         StartEngineRuntime(options);
-    }
-
-    void SetUp() override
-    {
         // A context and device of the test's own (other suites make and destroy theirs).
         ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
         {
@@ -87,9 +88,11 @@ protected:
 
     void TearDown() override
     {
-        SetManagerAt(kScriptMapperManager, nullptr);
         if (m_Mapper != nullptr)
+        {
+            SetManagerAt(kScriptMapperManager, nullptr);
             DeleteObject(m_Mapper);
+        }
         if (m_Shader != nullptr)
             DeleteObject(m_Shader);
         if (m_Target != 0)
