@@ -46,7 +46,7 @@ bool IsLinear()
 }
 
 // A negative vertical texel size marks a texture whose rows run top to bottom.
-bool IsFlipped(const RenderTexture* texture)
+bool IsFlipped(const Texture* texture)
 {
     return texture->GetTexelSizeY() < 0.0f;
 }
@@ -321,7 +321,7 @@ void ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool
 
 namespace Graphics
 {
-void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass, bool setTarget)
+void Blit(Texture* source, RenderTexture* destination, Material* material, int pass, bool setTarget)
 {
     GfxDevice& device = GetGfxDevice();
     RenderTexture* active = device.GetActiveRenderTexture();
@@ -380,7 +380,7 @@ void Blit(RenderTexture* source, RenderTexture* destination, Material* material,
 }
 }  // namespace Graphics
 
-void BlitCopy(RenderTexture* source, RenderTexture* destination)
+Material* GetBlitCopyMaterial()
 {
     static PPtr<Material> material;
     Material* m = material.Dereference();
@@ -391,12 +391,18 @@ void BlitCopy(RenderTexture* source, RenderTexture* destination)
         if (!shader)
         {
             ErrorString("Hidden/BlitCopy shader is missing: nothing is copied");
-            return;
+            return nullptr;
         }
         m = Material::CreateMaterial(shader, Material::kEngineHideFlags);
         material = PPtr<Material>(m->GetInstanceID());
     }
-    Graphics::Blit(source, destination, m, -1, true);
+    return m;
+}
+
+void BlitCopy(RenderTexture* source, RenderTexture* destination)
+{
+    if (Material* m = GetBlitCopyMaterial())
+        Graphics::Blit(source, destination, m, -1, true);
 }
 
 ImageFilters& GetCameraImageFilters(const Camera& camera)

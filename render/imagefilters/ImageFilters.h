@@ -7,6 +7,7 @@
 
 class Material;
 class RenderTexture;
+class Texture;
 
 // One post-processing step registered on a camera by a script with "OnRenderImage".
 typedef void (*ImageFilterCallback)(Component* component, RenderTexture* source, RenderTexture* destination);
@@ -67,12 +68,16 @@ void GetTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, Rende
 
 namespace Graphics
 {
-// Draws source into destination (null: the back buffer) through a screen-filling quad with the
+// Draws source (any texture: a render texture, or a texture standing for a GL texture of the
+// shell's) into destination (null: the back buffer) through a screen-filling quad with the
 // material; pass -1 draws every pass; another pass outside the material logs
 // "Invalid pass number for Graphics.Blit" and draws nothing.
-void Blit(RenderTexture* source, RenderTexture* destination, Material* material, int pass, bool setTarget);
+void Blit(Texture* source, RenderTexture* destination, Material* material, int pass, bool setTarget);
 }
 
+// The engine's material of the "Hidden/BlitCopy" shader, made on first use (hide flags 13); null,
+// logged, while the shader name map has no such shader.
+Material* GetBlitCopyMaterial();
 // Graphics::Blit with the material of "Hidden/BlitCopy", every pass.
 void BlitCopy(RenderTexture* source, RenderTexture* destination);
 

@@ -5,8 +5,11 @@
 
 #include <cstring>
 
+#include "core/PPtr.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/material/Material.h"
+#include "graphics/textures/LowerResBlitTexture.h"
 #include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/ios/Classes/ProgramStart.h"
@@ -23,6 +26,8 @@
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
 #include "player/TouchInput.h"
+#include "render/camera/CameraManager.h"
+#include "render/imagefilters/ImageFilters.h"
 #include "scripting/PlayerScriptingHooks.h"
 #include "scripting/bindings/DisplayBindings.h"
 
@@ -116,18 +121,43 @@ void DestroySurfaceRecord(RenderSurfaceBase* surface)
     delete reinterpret_cast<SurfaceRecord*>(surface);
 }
 
-void BlitTextureToScreen(unsigned texture, int screenWidth, int screenHeight)
+void BlitLowerResTarget(unsigned texture, int targetWidth, int targetHeight, int screenWidth, int screenHeight)
 {
-    HostGLContext* context = HostGLContext::CurrentContext();
-    if (context == nullptr)
+    if (!IsGfxDeviceCreated())
         return;
-    GLfloat clear[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glViewport(0, 0, screenWidth, screenHeight);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    context->Blitter().Draw(texture);
+    // The texture is made on first use and kept for the rest of the process (hide flags 13: asset
+    // unloading never takes it); the copy material is the engine's one of "Hidden/BlitCopy".
+    static PPtr<LowerResBlitTexture> blitTexture;
+    Material* material = GetBlitCopyMaterial();
+    if (material == nullptr)
+        return;
+    LowerResBlitTexture* target = blitTexture.Dereference();
+    if (target == nullptr)
+    {
+        target = LowerResBlitTexture::Create(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemTexture);
+        target->SetHideFlags(13);
+        blitTexture = PPtr<LowerResBlitTexture>(target->GetInstanceID());
+    }
+
+    // The screen's whole pixels are the window while the copy draws.
+    CameraManager* cameras = GetCameraManagerPtr();
+    const Rectf savedWindow = cameras != nullptr ? cameras->GetWindowRect() : Rectf();
+    if (cameras != nullptr)
+        cameras->SetWindowRect(Rectf(0.0f, 0.0f, (float)screenWidth, (float)screenHeight));
+
+    LowerResBlitTexture::SetGLTexture(*target, texture, (UInt32)targetWidth, (UInt32)targetHeight);
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(0, 0, screenWidth, screenHeight);
+    device.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    GfxDepthState noDepthTest;
+    noDepthTest.depthWrite = 0;
+    noDepthTest.depthFunc = kFuncDisabled;
+    device.SetDepthState(device.CreateDepthState(noDepthTest));
+    // Into the framebuffer the display bound (the system framebuffer), not the device's target.
+    Graphics::Blit(target, nullptr, material, -1, false);
+
+    if (cameras != nullptr)
+        cameras->SetWindowRect(savedWindow);
 }
 
 // ----- PlayerShellEngine
@@ -257,9 +287,10 @@ void PlayerShellEngine::SetCameraWindowRect(float, float, float width, float hei
         screen->SetScreenSize(width, height);
 }
 
-void PlayerShellEngine::BlitTargetToScreen(unsigned texture, int, int, int screenWidth, int screenHeight)
+void PlayerShellEngine::BlitTargetToScreen(unsigned texture, int targetWidth, int targetHeight, int screenWidth,
+                                           int screenHeight)
 {
-    BlitTextureToScreen(texture, screenWidth, screenHeight);
+    BlitLowerResTarget(texture, targetWidth, targetHeight, screenWidth, screenHeight);
 }
 
 bool PlayerShellEngine::UseDisplayBuffer32Bit()

@@ -77,7 +77,7 @@ void SetShellEngine(IShellEngine* engine);
 // settings come from the player and quality settings once loaded (their defaults before: 32-bit
 // colour, 24-bit depth, OS autorotation, native resolution, 60 Hz accelerometer). The
 // render-surface handles are small records of the shell's GL names until the device wraps shell
-// surfaces itself; the blit draws the texture with the host's texture drawer. StartEngine first
+// surfaces itself; the blit is BlitLowerResTarget. StartEngine first
 // installs the shell's services into the player (InstallPlayerPlatformHooks) and the device's
 // screen manager kind.
 class PlayerShellEngine : public IShellEngine
@@ -126,10 +126,16 @@ private:
 void InstallPlayerPlatformHooks();
 
 // The shell's GL helpers the engines share: whole-name extension test on the current context's
-// list, surface records, the texture blit.
+// list, surface records.
 bool ContextHasGLExtension(const char* name);
 RenderSurfaceBase* MakeSurfaceRecord(RenderSurfaceBase* existing, unsigned texture, unsigned renderbuffer, int width,
                                      int height, bool highPrecision);
 void DestroySurfaceRecord(RenderSurfaceBase* surface);
-void BlitTextureToScreen(unsigned texture, int screenWidth, int screenHeight);
+
+// Draws the display's reduced-size GL colour texture (targetWidth × targetHeight) over the whole
+// bound framebuffer of screenWidth × screenHeight through a LowerResBlitTexture and the
+// "Hidden/BlitCopy" material (both made on first use): the camera manager's window rectangle is
+// the screen's while it draws and is given back after; the colour is cleared and depth testing is
+// off. Nothing happens without a graphics device.
+void BlitLowerResTarget(unsigned texture, int targetWidth, int targetHeight, int screenWidth, int screenHeight);
 

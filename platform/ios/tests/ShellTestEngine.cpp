@@ -68,7 +68,17 @@ void ShellTestEngine::DetachCamerasFromBuffers(RenderSurfaceBase*, RenderSurface
     FinishRendering();
 }
 
+// The test engine has no graphics device: the host's texture drawer copies the target.
 void ShellTestEngine::BlitTargetToScreen(unsigned texture, int, int, int screenWidth, int screenHeight)
 {
-    BlitTextureToScreen(texture, screenWidth, screenHeight);
+    HostGLContext* context = HostGLContext::CurrentContext();
+    if (context == nullptr)
+        return;
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glViewport(0, 0, screenWidth, screenHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    context->Blitter().Draw(texture);
 }
