@@ -282,7 +282,10 @@ class TriggerMessage : public NxUserTriggerReport
 public:
     void onTrigger(NxShape& triggerShape, NxShape& otherShape, NxShapeFlag status) override
     {
-        g_TriggerQueue.push_back(TriggerRecord{(uint32_t)status, ColliderOf(&triggerShape), ColliderOf(&otherShape)});
+        Collider* trigger = ColliderOf(&triggerShape);
+        Collider* other = ColliderOf(&otherShape);
+        g_TriggerQueue.push_back(TriggerRecord{(uint32_t)status, trigger, other, trigger != nullptr ? trigger->GetInstanceID() : 0,
+                                               other != nullptr ? other->GetInstanceID() : 0});
     }
 };
 
@@ -327,6 +330,13 @@ void SendTrigger(Quarn::GameObject* to, const EngineMessage& message, Collider* 
     to->SendMessage(message, data);
 }
 
+// The record's collider while it still exists; null once it was destroyed (a leave recorded when
+// its shape was released on the way to destruction).
+Collider* LiveCollider(Collider* collider, int32_t instanceID)
+{
+    return collider != nullptr && instanceID != 0 && FindObjectInIDMap(instanceID) == collider ? collider : nullptr;
+}
+
 Quarn::GameObject* GameObjectOf(Quarn::Component* component)
 {
     return component != nullptr ? component->GetGameObjectPtr() : nullptr;
@@ -366,17 +376,17 @@ void PhysicsManager::ProcessReports()
     {
         const TriggerRecord record = g_TriggerQueue[i];
         const EngineMessage& message = record.status == 2 ? kTriggerExit : record.status == 1 ? kTriggerEnter : kTriggerStay;
-        Collider* a = record.trigger;
-        Collider* b = record.other;
-        if (a == nullptr || b == nullptr)
-            continue;
-        Quarn::Component* ra = a->GetRigidbody() != nullptr ? static_cast<Quarn::Component*>(a->GetRigidbody()) : a;
-        Quarn::Component* rb = b->GetRigidbody() != nullptr ? static_cast<Quarn::Component*>(b->GetRigidbody()) : b;
+        // A destroyed side gets nothing and is named as nobody's other: the survivor's message
+        // carries no collider.
+        Collider* a = LiveCollider(record.trigger, record.triggerID);
+        Collider* b = LiveCollider(record.other, record.otherID);
+        Quarn::Component* ra = a == nullptr ? nullptr : a->GetRigidbody() != nullptr ? static_cast<Quarn::Component*>(a->GetRigidbody()) : a;
+        Quarn::Component* rb = b == nullptr ? nullptr : b->GetRigidbody() != nullptr ? static_cast<Quarn::Component*>(b->GetRigidbody()) : b;
         SendTrigger(GameObjectOf(a), message, b);
         SendTrigger(GameObjectOf(rb), message, a);
-        if (GameObjectOf(rb) != GameObjectOf(b) && b->GetIsTrigger())
+        if (b != nullptr && GameObjectOf(rb) != GameObjectOf(b) && b->GetIsTrigger())
             SendTrigger(GameObjectOf(b), message, a);
-        if (GameObjectOf(ra) != GameObjectOf(a))
+        if (a != nullptr && GameObjectOf(ra) != GameObjectOf(a))
             SendTrigger(GameObjectOf(ra), message, b);
     }
     g_TriggerQueue.clear();

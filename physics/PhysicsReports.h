@@ -10,12 +10,16 @@ class Rigidbody;
 
 // What the physics library reported during a step, kept until the messages of the step are sent.
 
-// A trigger overlap: status 1 enter, 2 leave, 4 stay.
+// A trigger overlap: status 1 enter, 2 leave, 4 stay. A leave is also recorded when one of the
+// shapes is released between steps (its collider disabled, deactivated or destroyed), so each
+// collider carries its instance ID: delivery skips a side that no longer exists.
 struct TriggerRecord
 {
     uint32_t status;
     Collider* trigger;
     Collider* other;
+    int32_t triggerID;
+    int32_t otherID;
 };
 
 // One contact point: the colliders of the pair's two shapes (null for a shape gone away), the

@@ -261,11 +261,17 @@ public:
     uint32_t GetSupportedMessageMask() override { return 0x20; }
 
     std::vector<Vector3f> velocities;
+    std::vector<Object*> triggerExits;  // the other collider of each "OnTriggerExit"
 };
 
 void OnVelocityChange(void* receiver, int, MessageData& data)
 {
     static_cast<VelocityListener*>(receiver)->velocities.push_back(*reinterpret_cast<const Vector3f*>(data.data));
+}
+
+void OnTriggerExitMessage(void* receiver, int, MessageData& data)
+{
+    static_cast<VelocityListener*>(receiver)->triggerExits.push_back(reinterpret_cast<Object*>(data.data));
 }
 }  // namespace
 
@@ -278,7 +284,10 @@ void RegisterVelocityListenerClass()
             RegisterObjectClass(VelocityListener::kClassID, kComponentClassID, "VelocityListener", sizeof(VelocityListener),
                                 &ProduceObject<VelocityListener>, false);
         },
-        [] { RegisterMessageHandler(VelocityListener::kClassID, kDidVelocityChange, &OnVelocityChange, kVelocityMessageParameter); },
+        [] {
+            RegisterMessageHandler(VelocityListener::kClassID, kDidVelocityChange, &OnVelocityChange, kVelocityMessageParameter);
+            RegisterMessageHandler(VelocityListener::kClassID, kTriggerExit, &OnTriggerExitMessage, kColliderClassID);
+        },
         nullptr, nullptr);
 }
 
@@ -332,4 +341,37 @@ TEST_F(Rigidbodies, SmoothForcesActOverTheNextStepAndSleepVelocitiesComeFromTheS
     EXPECT_TRUE(drowsy->IsSleeping());
     EXPECT_FALSE(usual->IsSleeping());
     EXPECT_LT(usual->GetPosition().y, drowsy->GetPosition().y);
+}
+
+TEST_F(Rigidbodies, ReleasedShapesLeaveTheirTriggersAndTheSurvivorsAreTold)
+{
+    auto listenerOf = [](Quarn::GameObject* gameObject) {
+        return static_cast<VelocityListener*>(Quarn::FindComponentOfClass(*gameObject, VelocityListener::kClassID));
+    };
+    auto colliderOf = [](Quarn::GameObject* gameObject) {
+        return static_cast<Collider*>(Quarn::FindComponentOfClass(*gameObject, kColliderClassID));
+    };
+    Quarn::GameObject* trigger = Make(Vector3f(0, 0, 0), {"BoxCollider", "VelocityListener"});
+    colliderOf(trigger)->SetIsTrigger(true);
+    Quarn::GameObject* doomed = Make(Vector3f(0, 0, 0), {"SphereCollider", "Rigidbody", "VelocityListener"});
+    Quarn::GameObject* staying = Make(Vector3f(0.1f, 0, 0), {"SphereCollider", "Rigidbody", "VelocityListener"});
+    for (Quarn::GameObject* body : {doomed, staying})
+        BodyOf(body)->SetUseGravity(false);
+    Steps(2);
+    ASSERT_TRUE(listenerOf(trigger)->triggerExits.empty());
+
+    // The destroyed body hears nothing and is named to nobody: the trigger gets one exit without
+    // a collider.
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), doomed));
+    DestroyObjectImmediate(doomed);
+    Steps(2);
+    EXPECT_EQ(listenerOf(trigger)->triggerExits, std::vector<Object*>{nullptr});
+    EXPECT_TRUE(listenerOf(staying)->triggerExits.empty());
+
+    // A disabled trigger still exists: both sides hear the exit, naming each other, once.
+    listenerOf(trigger)->triggerExits.clear();
+    colliderOf(trigger)->SetEnabled(false);
+    Steps(3);
+    EXPECT_EQ(listenerOf(staying)->triggerExits, std::vector<Object*>{colliderOf(trigger)});
+    EXPECT_EQ(listenerOf(trigger)->triggerExits, std::vector<Object*>{colliderOf(staying)});
 }

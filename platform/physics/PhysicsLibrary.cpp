@@ -816,16 +816,30 @@ struct NxSceneImpl
 
     ~NxSceneImpl()
     {
+        triggerReport = nullptr;  // a scene going away reports no leaves
         for (NxActor* actor : actors)
             ReleaseActor(actor);
         for (NxMaterial* material : materials)
             Delete(material);
     }
 
+    // A released shape's trigger pairs that had entered leave now, while both shapes still exist;
+    // the report only records them (the receivers are told after the next step).
     void ForgetShape(NxShapeImpl* shape)
     {
+        NxUserTriggerReport* callback = static_cast<NxUserTriggerReport*>(triggerReport);
         for (auto it = triggers.begin(); it != triggers.end();)
-            it = it->second.trigger == shape || it->second.other == shape ? triggers.erase(it) : std::next(it);
+        {
+            TriggerState& state = it->second;
+            if (state.trigger != shape && state.other != shape)
+            {
+                ++it;
+                continue;
+            }
+            if (callback != nullptr && state.entered && (state.trigger->flags & NX_TRIGGER_ON_LEAVE))
+                callback->onTrigger(state.trigger->shape, state.other->shape, NX_TRIGGER_ON_LEAVE);
+            it = triggers.erase(it);
+        }
         for (auto& entry : contacts)
             for (NxContactPoint& point : entry.second.points)
                 for (NxShape*& side : point.shapes)

@@ -599,8 +599,10 @@ public:
     // (a contact point at a distance of 0 or less) are compared with the previous step's: a
     // trigger pair reports enter, stay and leave per the trigger shape's flags; an actor pair
     // reports start, touch and end of touch as the pair flags of the two actors' groups ask. A pair
-    // whose actor or shape goes away ends with the next report (its actor null; a trigger pair
-    // with a released shape is dropped). Pairs come in the order of their actors' creation.
+    // whose actor or shape goes away ends with the next report (its actor null). A trigger pair
+    // that had entered leaves at once when one of its shapes is released (releaseShape,
+    // releaseActor), reported from inside the release while both shapes still exist; releasing
+    // the scene reports nothing. Pairs come in the order of their actors' creation.
     void setUserTriggerReport(void* callback);
     void* getUserTriggerReport() const;
     void setUserContactReport(void* callback);

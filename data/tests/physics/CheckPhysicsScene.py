@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs the physics test bundle twice with ./play --no-build (headless, full-AOT) and checks what its
 behaviours log (scripts/): the same lines, bit for bit, in both runs; the free fall after step 10 and
-the rest after step 300; the trigger, collision and zero-time messages of the scene.
+the rest after step 300; the trigger, collision and zero-time messages of the scene, the trigger exits of a switched-off
+trigger and of a destroyed body.
 
 Usage: CheckPhysicsScene.py PLAY BUILD_DIR"""
 import os
@@ -96,6 +97,20 @@ def main():
     frames = [e[1] for e in frozen]
     check(len(frames) >= 4 and frames == list(range(frames[0], frames[0] + len(frames))),
           "OnCollisionStay on each frame while time stands still")
+
+    # Pad's collider switched off at step 310 with Ball inside: one Exit pair in that step, naming
+    # each other, and nothing more until it is switched on at 315 (an Enter pair). Ball destroyed at
+    # step 320: Pad gets one Exit naming nobody, Ball nothing.
+    pad = [(s, r, m, o) for s, f, r, m, o, _ in events if "Pad" in (r, o) and s >= 310]
+    check([e for e in pad if e[0] < 315] == [(310, "Pad", "OnTriggerExit", "Ball"), (310, "Ball", "OnTriggerExit", "Pad")],
+          "switching Pad off gives one Exit pair, then silence")
+    check([e for e in pad if e[0] == 315] == [(315, "Pad", "OnTriggerEnter", "Ball"), (315, "Ball", "OnTriggerEnter", "Pad")],
+          "switching Pad on gives an Enter pair")
+    # (Destroy takes effect at the end of the frame: a Stay pair may still come in step 320's frame.)
+    late = [e for e in pad if e[0] >= 320 and e[2] != "OnTriggerStay"]
+    check([e[1:] for e in late] == [("Pad", "OnTriggerExit", "none")], "the destroyed Ball leaves Pad with one Exit to Pad alone")
+    if len(late) == 1:
+        check(not any(e[0] >= late[0][0] and "Ball" in (e[2], e[4]) for e in events), "nothing to or about the destroyed Ball")
 
     if failures:
         print("\n".join(lines))

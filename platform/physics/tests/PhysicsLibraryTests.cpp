@@ -285,3 +285,50 @@ TEST_F(PhysicsLibrary, BodiesFallThroughTriggersOntoFloorsAndReportInPairs)
     EXPECT_EQ(reports.lines, std::vector<std::string>{"contact 4 F -"}) << "the pair ends when the body goes away";
     scene->releaseActor(*floorActor);
 }
+
+TEST_F(PhysicsLibrary, ReleasingAShapeLeavesItsTriggersAtOnce)
+{
+    Reports reports;
+    scene->setUserTriggerReport(static_cast<NxUserTriggerReport*>(&reports));
+    char triggerName[] = "T", bodyName[] = "B", otherName[] = "C";
+    NxBoxShapeDesc trigger;
+    trigger.dimensions = NxVec3{2, 2, 2};
+    trigger.shapeFlags |= NX_TRIGGER_ENABLE;
+    trigger.userData = triggerName;
+    NxActorDesc triggerDesc;
+    triggerDesc.shape = &trigger;
+    NxActor* triggerActor = scene->createActor(triggerDesc);
+    ASSERT_NE(triggerActor, nullptr);
+    auto body = [&](char* name, float x) {
+        NxBodyDesc bodyDesc;
+        bodyDesc.mass = 1;
+        NxSphereShapeDesc sphere;
+        sphere.radius = 0.5f;
+        sphere.userData = name;
+        NxActorDesc desc;
+        desc.body = &bodyDesc;
+        desc.shape = &sphere;
+        desc.globalPose.t = NxVec3{x, 0, 0};
+        desc.userData = name;
+        return scene->createActor(desc);
+    };
+    NxActor* b = body(bodyName, 0);
+    NxActor* c = body(otherName, 0.5f);
+    ASSERT_TRUE(b != nullptr && c != nullptr);
+    scene->simulate(0.02f);
+    EXPECT_EQ(reports.lines, (std::vector<std::string>{"trigger 1 T B", "trigger 1 T C"}));
+
+    // A body's shape, then a whole static actor: each pair leaves from inside the release.
+    reports.lines.clear();
+    b->releaseShape(*b->getShapes()[0]);
+    EXPECT_EQ(reports.lines, std::vector<std::string>{"trigger 2 T B"});
+    scene->simulate(0.02f);
+    EXPECT_EQ(reports.lines, (std::vector<std::string>{"trigger 2 T B", "trigger 4 T C"})) << "no second leave";
+    reports.lines.clear();
+    scene->releaseActor(*triggerActor);
+    EXPECT_EQ(reports.lines, std::vector<std::string>{"trigger 2 T C"});
+    scene->simulate(0.02f);
+    EXPECT_EQ(reports.lines, std::vector<std::string>{"trigger 2 T C"});
+    scene->releaseActor(*b);
+    scene->releaseActor(*c);
+}

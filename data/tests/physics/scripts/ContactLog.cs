@@ -1,14 +1,19 @@
 using QuarnEngine;
 
 // Logs the trigger and collision messages its game object gets, with the fixed step; implements no
-// OnCollisionStay.
+// OnCollisionStay. A party that was destroyed is logged as "none".
 public class ContactLog : MonoBehaviour
 {
-    void OnTriggerEnter(Collider other) { Log(this, "OnTriggerEnter", other.name); }
-    void OnTriggerStay(Collider other) { Log(this, "OnTriggerStay", other.name); }
-    void OnTriggerExit(Collider other) { Log(this, "OnTriggerExit", other.name); }
+    void OnTriggerEnter(Collider other) { Log(this, "OnTriggerEnter", Name(other)); }
+    void OnTriggerStay(Collider other) { Log(this, "OnTriggerStay", Name(other)); }
+    void OnTriggerExit(Collider other) { Log(this, "OnTriggerExit", Name(other)); }
     void OnCollisionEnter(Collision collision) { Log(this, "OnCollisionEnter", Describe(collision)); }
     void OnCollisionExit(Collision collision) { Log(this, "OnCollisionExit", Describe(collision)); }
+
+    static string Name(Component component)
+    {
+        return component != null ? component.name : "none";
+    }
 
     public static void Log(Component receiver, string message, string detail)
     {
@@ -18,7 +23,7 @@ public class ContactLog : MonoBehaviour
     // The other collider and its body, the relative velocity and the first contact's normal.
     public static string Describe(Collision collision)
     {
-        string text = collision.collider.name + " body=" + (collision.rigidbody != null ? collision.rigidbody.name : "none") +
+        string text = Name(collision.collider) + " body=" + Name(collision.rigidbody) +
                       " relativeVelocity=" + PhysicsLog.Text(collision.relativeVelocity);
         ContactPoint[] contacts = collision.contacts;
         if (contacts.Length > 0)

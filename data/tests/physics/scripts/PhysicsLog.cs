@@ -2,7 +2,9 @@ using System.Globalization;
 using QuarnEngine;
 
 // Counts the fixed steps and logs the box's and the ball's positions and velocities after steps 10
-// and 300; stops time for three frames at step 150 and kicks the drop box up at step 200.
+// and 300; stops time for three frames at step 150 and kicks the drop box up at step 200. Then, with
+// the ball resting inside the trigger pad, switches the pad's collider off at step 310 and on again
+// at step 315, and destroys the ball at step 320.
 public class PhysicsLog : MonoBehaviour
 {
     // The number of the fixed step under way: FixedUpdate runs before the step's simulation, so
@@ -12,6 +14,7 @@ public class PhysicsLog : MonoBehaviour
     public Rigidbody box;
     public Rigidbody ball;
     public Rigidbody drop;
+    public Collider pad;
     int pausedFrames = -1;
 
     void FixedUpdate()
@@ -30,6 +33,16 @@ public class PhysicsLog : MonoBehaviour
         }
         if (step == 200)
             drop.AddForce(Vector3.up * 10, ForceMode.VelocityChange);
+        if (step == 310 || step == 315)
+        {
+            pad.enabled = step == 315;
+            Debug.Log("PhysicsLog pad enabled=" + pad.enabled + " at step " + step);
+        }
+        if (step == 320)
+        {
+            Destroy(ball.gameObject);
+            Debug.Log("PhysicsLog ball destroyed at step " + step);
+        }
     }
 
     void Update()
