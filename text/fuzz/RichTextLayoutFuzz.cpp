@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t settings = data[0];
     std::vector<uint16_t> units((size - 1) / 2);
-    memcpy(units.data(), data + 1, units.size() * 2);
+    if (!units.empty())
+        memcpy(units.data(), data + 1, units.size() * 2);
     Utf16Text text(units.data(), (int)units.size());
     const float wrap = (settings & 3) == 0 ? 0.0f : (float)(settings & 0x3F);
     TextLayout* layout = GetTextLayout(text, g_Font, settings % 10, (settings >> 4) % 4, wrap, 16, 1, true,
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Rectf place(0, 0, 100, 50);
     layout->GetCharacterIndexAt(place, Vector2f(10, 10));
     layout->GetCaretPosition(place, (int)units.size());
-    TextLayoutCache::PurgeUnused();
+    // Flushed layouts are freed by the next purge: nothing of this input stays alive.
     FlushTextLayouts();
+    TextLayoutCache::PurgeUnused();
     return 0;
 }
