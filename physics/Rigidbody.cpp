@@ -522,7 +522,15 @@ void Rigidbody::TransformChanged(int changeMask)
     }
     if (!(changeMask & 0x10))
         m_Actor->setGlobalPose(pose);
-    m_Actor->moveGlobalPose(pose);
+    // A change of one half moves only that half of the kinematic target, so a position given to the
+    // body earlier in the frame (MovePosition) survives a rotation written to the transform, and
+    // the other way round.
+    if (both)
+        m_Actor->moveGlobalPose(pose);
+    else if (changeMask & 2)
+        m_Actor->moveGlobalOrientationQuat(ToNx(rotation));
+    else
+        m_Actor->moveGlobalPosition(ToNx(position));
     m_DrivenByTransform = true;
 }
 

@@ -127,6 +127,42 @@ TEST_F(Rigidbodies, ForcesAndMovesDependOnKinematic)
     EXPECT_EQ(kinematic->GetPosition(), Vector3f(5, 12, 0)) << "no gravity, no force";
 }
 
+// Two tweens on one kinematic body in one fixed step, as the tween library hands over: each writes
+// its half to the transform, puts the transform back, then gives the new half to the body. A
+// transform write moves only its own half of the kinematic target, so both halves arrive.
+TEST_F(Rigidbodies, KinematicTargetHalvesSurviveTransformWritesOfTheOtherHalf)
+{
+    const Quaternionf turned(0, std::sin(0.5f), 0, std::cos(0.5f));
+    Rigidbody* body = BoxBody(Vector3f(0, 10, 0));
+    body->SetIsKinematic(true);
+    Transform* transform = body->GetTransformPtr();
+    for (int order = 0; order < 2; ++order)
+    {
+        const Vector3f start = transform->GetPosition();
+        const Quaternionf startRotation = transform->GetRotation();
+        const Vector3f moved = start + Vector3f(2, 0, 0);
+        const Quaternionf rotated = turned * startRotation;
+        for (int half = 0; half < 2; ++half)
+        {
+            if ((half == 0) == (order == 0))
+            {
+                transform->SetPosition(moved);
+                transform->SetPosition(start);
+                body->MovePosition(moved);
+            }
+            else
+            {
+                transform->SetRotation(rotated);
+                transform->SetRotation(startRotation);
+                body->MoveRotation(rotated);
+            }
+        }
+        Steps(1);
+        EXPECT_EQ(transform->GetPosition(), moved) << "order " << order;
+        EXPECT_NEAR(std::abs(Dot(transform->GetRotation(), rotated)), 1.0f, 1e-5f) << "order " << order;
+    }
+}
+
 TEST_F(Rigidbodies, SetterEffectsOnTheLiveActor)
 {
     Floor();

@@ -2,7 +2,7 @@
 """Runs the physics test bundle twice with ./play --no-build (headless, full-AOT) and checks what its
 behaviours log (scripts/): the same lines, bit for bit, in both runs; the free fall after step 10 and
 the rest after step 300; the trigger, collision and zero-time messages of the scene, the trigger exits of a switched-off
-trigger and of a destroyed body.
+trigger and of a destroyed body; a kinematic body moved and turned by tweens through the rigid body.
 
 Usage: CheckPhysicsScene.py PLAY BUILD_DIR"""
 import os
@@ -10,7 +10,8 @@ import re
 import subprocess
 import sys
 
-LINE = re.compile(r"^(PhysicsLog|Contact) .*$", re.M)
+LINE = re.compile(r"^(PhysicsLog|Contact|TweenLog) .*$", re.M)
+TWEEN = re.compile(r"^TweenLog after step (\d+) position=\(([^,]+), ([^,]+), ([^)]+)\) turn=([-\d.]+)$")
 CONTACT = re.compile(r"^Contact step=(\d+) frame=(\d+) (\w+) (On\w+) (\w+)(.*)$")
 failures = []
 
@@ -111,6 +112,17 @@ def main():
     check([e[1:] for e in late] == [("Pad", "OnTriggerExit", "none")], "the destroyed Ball leaves Pad with one Exit to Pad alone")
     if len(late) == 1:
         check(not any(e[0] >= late[0][0] and "Ball" in (e[2], e[4]) for e in events), "nothing to or about the destroyed Ball")
+
+    # Slider, a kinematic body, is moved from x 10 to 14 and turned to 90 degrees by one-second
+    # linear tweens that hand each step to the rigid body: half-way at step 25 (the tween starts a
+    # step or two late, from its Start coroutine), exactly at the target after step 60.
+    tween = {int(m.group(1)): [float(v) for v in m.group(2, 3, 4, 5)] for m in map(TWEEN.match, lines) if m}
+    check(sorted(tween) == [25, 60], "the tween log has steps 25 and 60")
+    if sorted(tween) == [25, 60]:
+        x, y, z, turn = tween[25]
+        check(11.5 < x < 12.5 and y == 2 and z == 0 and 35 < turn < 55, "half-way at step 25: %s" % tween[25])
+        x, y, z, turn = tween[60]
+        check(abs(x - 14) < 1e-4 and y == 2 and z == 0 and abs(turn - 90) < 1e-2, "at the target after step 60: %s" % tween[60])
 
     if failures:
         print("\n".join(lines))
