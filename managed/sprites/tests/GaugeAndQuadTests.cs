@@ -77,17 +77,6 @@ namespace QuarnSprites.Tests
             Object.DestroyImmediate(layout.gameObject);
         }
 
-        static SkSpriteCatalog Catalog()
-        {
-            Material material = KitFixtures.SpriteMaterial();
-            SkSpriteEntry entry = KitFixtures.Quad("bar", 16f, 16f);
-            entry.texelExtent = new Vector2(1f, 1f);
-            entry.material = material;
-            SkSpriteCatalog catalog = KitFixtures.Catalog(entry);
-            catalog.materials = new Material[] { material };
-            return catalog;
-        }
-
         static GameObject Sprited(string name)
         {
             GameObject owner = new GameObject(name);
@@ -119,7 +108,7 @@ namespace QuarnSprites.Tests
             Check.Equal(2, completed, "a second arrival reports again");
             Check.Equal("Changed:gauge", string.Join(",", log.received.ToArray()), "the message with target and name");
 
-            SkSpriteCatalog catalog = Catalog();
+            SkSpriteCatalog catalog = KitFixtures.QuadCatalog("bar", 16f);
             gauge.repeatBar = SkPatternSprite.AddComponent(Sprited("repeat"), catalog, 0);
             gauge.Level = 0.25f;
             Check.Equal(new Vector2(0.25f, 1f), gauge.repeatBar.PanelSize, "the repeat sprite follows");

@@ -18,6 +18,42 @@ public class SkUIControl : MonoBehaviour
         }
     }
 
+    // Links (or unlinks) press and release handlers to the item; the press ends at the touch
+    // lift or at the item's press end.
+    protected void LinkPress(System.Action press, System.Action release, bool useTouchLift, bool link)
+    {
+        if (link)
+        {
+            sourceItem.OnPressStart += press;
+            if (useTouchLift)
+                sourceItem.OnTouchLift += release;
+            else
+                sourceItem.OnPressEnd += release;
+        }
+        else
+        {
+            sourceItem.OnPressStart -= press;
+            if (useTouchLift)
+                sourceItem.OnTouchLift -= release;
+            else
+                sourceItem.OnPressEnd -= release;
+        }
+    }
+
+    protected void LinkHover(System.Action start, System.Action end, bool link)
+    {
+        if (link)
+        {
+            sourceItem.OnHoverStart += start;
+            sourceItem.OnHoverEnd += end;
+        }
+        else
+        {
+            sourceItem.OnHoverStart -= start;
+            sourceItem.OnHoverEnd -= end;
+        }
+    }
+
     public static void SetObjectActive(GameObject target, bool active)
     {
         target.SetActive(active);

@@ -35,18 +35,14 @@ public class SkUIHoverItem : SkUIControl
 
     void OnEnable()
     {
-        if (sourceItem == null)
-            return;
-        sourceItem.OnHoverStart += HandleHoverStart;
-        sourceItem.OnHoverEnd += HandleHoverEnd;
+        if (sourceItem != null)
+            LinkHover(HandleHoverStart, HandleHoverEnd, true);
     }
 
     void OnDisable()
     {
-        if (sourceItem == null)
-            return;
-        sourceItem.OnHoverStart -= HandleHoverStart;
-        sourceItem.OnHoverEnd -= HandleHoverEnd;
+        if (sourceItem != null)
+            LinkHover(HandleHoverStart, HandleHoverEnd, false);
     }
 
     void HandleHoverStart()

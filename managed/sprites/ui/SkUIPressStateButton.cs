@@ -24,24 +24,14 @@ public class SkUIPressStateButton : SkUIControl
 
     void OnEnable()
     {
-        if (sourceItem == null)
-            return;
-        sourceItem.OnPressStart += HandlePressStart;
-        if (useTouchLift)
-            sourceItem.OnTouchLift += HandleRelease;
-        else
-            sourceItem.OnPressEnd += HandleRelease;
+        if (sourceItem != null)
+            LinkPress(HandlePressStart, HandleRelease, useTouchLift, true);
     }
 
     void OnDisable()
     {
-        if (sourceItem == null)
-            return;
-        sourceItem.OnPressStart -= HandlePressStart;
-        if (useTouchLift)
-            sourceItem.OnTouchLift -= HandleRelease;
-        else
-            sourceItem.OnPressEnd -= HandleRelease;
+        if (sourceItem != null)
+            LinkPress(HandlePressStart, HandleRelease, useTouchLift, false);
     }
 
     void HandlePressStart()

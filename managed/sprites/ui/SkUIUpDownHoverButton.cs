@@ -49,26 +49,16 @@ public class SkUIUpDownHoverButton : SkUIControl
     {
         if (sourceItem == null)
             return;
-        sourceItem.OnPressStart += HandlePressStart;
-        if (useTouchLift)
-            sourceItem.OnTouchLift += HandleRelease;
-        else
-            sourceItem.OnPressEnd += HandleRelease;
-        sourceItem.OnHoverStart += HandleHoverStart;
-        sourceItem.OnHoverEnd += HandleHoverEnd;
+        LinkPress(HandlePressStart, HandleRelease, useTouchLift, true);
+        LinkHover(HandleHoverStart, HandleHoverEnd, true);
     }
 
     void OnDisable()
     {
         if (sourceItem == null)
             return;
-        sourceItem.OnPressStart -= HandlePressStart;
-        if (useTouchLift)
-            sourceItem.OnTouchLift -= HandleRelease;
-        else
-            sourceItem.OnPressEnd -= HandleRelease;
-        sourceItem.OnHoverStart -= HandleHoverStart;
-        sourceItem.OnHoverEnd -= HandleHoverEnd;
+        LinkPress(HandlePressStart, HandleRelease, useTouchLift, false);
+        LinkHover(HandleHoverStart, HandleHoverEnd, false);
     }
 
     void RaiseHighlightChanged()
