@@ -14,6 +14,9 @@ units (14 pixels) past the start; after the release it springs back to exactly 0
 repeat: the forward button held for 1.7 s. The value steps 0.1 at the press and again 0.55,
 1.0 and 1.45 s after it (real time), the content following by 0.6 units a step and the thumb by
 0.15.
+drag: the thumb pressed and dragged one unit down its travel of 1.5: the value goes to 2/3 and
+the content to 4 units; while the thumb is held both step buttons show their hovered (cyan)
+face, and white again after the release.
 """
 import argparse
 import os
@@ -26,7 +29,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import png_pixels  # noqa: E402
 
 GREEN, RED, BLUE, YELLOW = (0, 255, 0), (255, 0, 0), (0, 0, 255), (255, 255, 0)
-FRAME = 1.0 / 60.0
+WHITE, CYAN = (255, 255, 255), (0, 255, 255)
 FRAME_LINE = re.compile(r"SpriteUI frame (\d+) content y (-?[0-9.]+) bar (-?[0-9.]+) time ([0-9.]+)")
 
 
@@ -78,9 +81,11 @@ def check_repeat(rows, paths, fail):
     if values != [0.1, 0.2, 0.3, 0.4]:
         fail("expected the scrollbar at 0.1, 0.2, 0.3, 0.4: %s" % changes)
     pressed = changes[0][0]
+    times = [t for _, _, _, t in rows]
+    frame = times[-1] - times[-2]
     for (t, _), delay in zip(changes[1:], (0.55, 1.0, 1.45)):
         elapsed = t - pressed
-        if not delay - 1e-3 < elapsed <= delay + FRAME + 1e-3:
+        if not delay - 1e-3 < elapsed <= delay + frame + 1e-3:
             fail("a repeat %.4f s after the press, expected on the first frame after %.2f s: %s" % (elapsed, delay, changes))
     last = rows[-1]
     if abs(last[1] - 2.4) > 1e-4:
@@ -95,9 +100,27 @@ def check_repeat(rows, paths, fail):
     return "steps at %s s after the press" % ", ".join("%.4f" % (t - pressed) for t, _ in changes[1:])
 
 
+def check_drag(rows, paths, fail):
+    values = [v for _, _, v, _ in rows]
+    if abs(values[-1] - 2.0 / 3.0) > 1e-3 or abs(rows[-1][1] - 4.0) > 1e-2:
+        fail("the thumb dragged one unit of 1.5 should give 2/3 and the content 4: %s" % (rows[-1],))
+    if values[0] != 0.0:
+        fail("the scrollbar should start at 0: %s" % values[:5])
+    hovered = {(56, 8): CYAN, (56, 56): CYAN}
+    held = [p for p in paths if shows(p, hovered)]
+    if not held:
+        fail("no frame shows the step buttons hovered while the thumb is held")
+    # Value 2/3: the thumb 1 unit down its track (rows 32..40), the content 4 units up: the blue
+    # band over rows 0..32, a gap, the last red band from row 48.
+    end = {(56, 8): WHITE, (56, 56): WHITE, (56, 36): YELLOW, (56, 20): GREEN, (24, 16): BLUE, (24, 40): GREEN, (24, 56): RED}
+    if not shows(paths[-1], end):
+        fail("the last frame should show white buttons, the thumb 16 pixels down and the last band: %s" % [pixel(paths[-1], x, y) for x, y in end])
+    return "value %.4f, %d frames with the buttons hovered" % (values[-1], len(held))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--scenario", required=True, choices=["pull", "repeat"])
+    parser.add_argument("--scenario", required=True, choices=["pull", "repeat", "drag"])
     parser.add_argument("--play", required=True)
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--input", required=True)
@@ -123,14 +146,15 @@ def main():
     if "Attempting to JIT compile method" in out:
         fail("a method was not compiled ahead of time")
     check_scene(out, fail)
-    rows = [(int(f), float(y), float(v), float(t)) for f, y, v, t in FRAME_LINE.findall(out)]
+    # The player writes its log to both streams: one row per frame.
+    rows = sorted(dict((int(f), (int(f), float(y), float(v), float(t))) for f, y, v, t in FRAME_LINE.findall(out)).values())
     if not rows:
         fail("no frames logged")
     names = sorted(name for name in os.listdir(folder) if name.endswith(".png"))
     if not names:
         fail("no frames written")
     paths = [os.path.join(folder, name) for name in names]
-    summary = (check_pull if args.scenario == "pull" else check_repeat)(rows, paths, fail)
+    summary = {"pull": check_pull, "repeat": check_repeat, "drag": check_drag}[args.scenario](rows, paths, fail)
     print("%s: %s (%s)" % (args.scenario, summary, folder))
 
 

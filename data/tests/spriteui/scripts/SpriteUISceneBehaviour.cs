@@ -8,7 +8,8 @@ using QuarnEngine;
 //   region. The stack reports its content size, which becomes the area's content length.
 //   The area's background item is the whole window.
 // - Right, x 1..2: the area's scrollbar: a back button at the top, a forward button at the
-//   bottom (white), and a yellow thumb 0.5 long on a track 2 long between them.
+//   bottom (white faces, cyan while hovered), and a yellow thumb 0.5 long on a track 2 long
+//   between them.
 // Every frame the content's place, the scrollbar's value and the real time are logged.
 public class SpriteUISceneBehaviour : MonoBehaviour
 {
@@ -33,7 +34,7 @@ public class SpriteUISceneBehaviour : MonoBehaviour
         owner.transform.parent = parent;
         owner.transform.localPosition = localPosition;
         owner.AddComponent<MeshFilter>();
-        owner.AddComponent<MeshRenderer>().sharedMaterial = Solid(colour);
+        owner.AddComponent<MeshRenderer>().material = Solid(colour);
         SkUIAnchoredQuad quad = owner.AddComponent<SkUIAnchoredQuad>();
         quad.anchor = anchor;
         quad.size = size;
@@ -66,21 +67,36 @@ public class SpriteUISceneBehaviour : MonoBehaviour
         return band;
     }
 
+    // A step button: a white face while out, a cyan one while hovered.
+    static SkUIItem StepButton(string name, Transform parent, float y)
+    {
+        SkUIItem item = Item(name, parent, new Vector3(0.5f, y, 0f), new Vector3(1f, 1f, 0f));
+        SkUIHoverItem hover = item.gameObject.AddComponent<SkUIHoverItem>();
+        hover.sourceItem = item;
+        hover.outStateObject = Quad(name + " face", item.transform, Vector3.zero, 4, new Vector2(0.75f, 0.75f), new Color(1f, 1f, 1f, 1f)).gameObject;
+        hover.overStateObject = Quad(name + " hovered", item.transform, Vector3.zero, 4, new Vector2(0.75f, 0.75f), new Color(0f, 1f, 1f, 1f)).gameObject;
+        hover.ShowState();
+        return item;
+    }
+
     SkUIScrollbar MakeScrollbar()
     {
         GameObject owner = new GameObject("scrollbar");
         owner.SetActive(false);
         owner.transform.position = new Vector3(1f, 2f, -1f);
         SkUIScrollbar scrollbar = owner.AddComponent<SkUIScrollbar>();
-        scrollbar.backButton = Item("back", owner.transform, new Vector3(0.5f, -0.5f, 0f), new Vector3(1f, 1f, 0f));
-        Quad("back face", scrollbar.backButton.transform, Vector3.zero, 4, new Vector2(0.75f, 0.75f), new Color(1f, 1f, 1f, 1f));
-        scrollbar.forwardButton = Item("forward", owner.transform, new Vector3(0.5f, -3.5f, 0f), new Vector3(1f, 1f, 0f));
-        Quad("forward face", scrollbar.forwardButton.transform, Vector3.zero, 4, new Vector2(0.75f, 0.75f), new Color(1f, 1f, 1f, 1f));
+        scrollbar.backButton = StepButton("back", owner.transform, -0.5f);
+        scrollbar.forwardButton = StepButton("forward", owner.transform, -3.5f);
         scrollbar.trackItem = Item("track", owner.transform, new Vector3(0.5f, -2f, 0f), new Vector3(1f, 2f, 0f));
+        // The thumb lies in front of the track, so that presses on it reach its own item.
         GameObject frame = new GameObject("track frame");
         frame.transform.parent = owner.transform;
-        frame.transform.localPosition = new Vector3(0f, -1f, 0f);
-        scrollbar.thumbVisual = Quad("thumb", frame.transform, Vector3.zero, 6, new Vector2(1f, 0.5f), new Color(1f, 1f, 0f, 1f)).transform;
+        frame.transform.localPosition = new Vector3(0f, -1f, -0.2f);
+        SkUIAnchoredQuad thumb = Quad("thumb", frame.transform, Vector3.zero, 6, new Vector2(1f, 0.5f), new Color(1f, 1f, 0f, 1f));
+        thumb.createCollider = true;
+        thumb.Build();
+        scrollbar.thumbItem = thumb.gameObject.AddComponent<SkUIItem>();
+        scrollbar.thumbVisual = thumb.transform;
         scrollbar.trackSpan = 2f;
         scrollbar.thumbSpan = 0.5f;
         owner.SetActive(true);
