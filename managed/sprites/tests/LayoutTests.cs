@@ -184,6 +184,15 @@ namespace QuarnSprites.Tests
             Near(new Vector3(9f, 0f, 0f), b.GetMaxBounds(), "up to the right margin");
             Check.Equal(new Vector2(10f, 2f), stack.ContentSize, "margins, spacing and lengths along; the height across");
             Object.DestroyImmediate(stack.gameObject);
+
+            stack = Stack(2f, new Vector2(1f, 0f), 0f);
+            stack.horizontal = true;
+            stack.expandAcross = false;
+            stack.boundsMax = new Vector3(10f, 0f, 0f);
+            a = Add(stack, new SkUILayoutEntry());
+            Near(new Vector3(1f, -1f, 0f), a.GetMinBounds(), "its own height of 1 kept across");
+            Near(new Vector3(9f, 0f, 0f), a.GetMaxBounds(), "the whole free width along");
+            Object.DestroyImmediate(stack.gameObject);
         }
 
         [Test]

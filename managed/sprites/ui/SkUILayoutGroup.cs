@@ -72,6 +72,27 @@ public class SkUILayoutStack : SkUILayoutGroup
         return horizontal ? layout.boundsMax.x - layout.boundsMin.x : layout.boundsMax.y - layout.boundsMin.y;
     }
 
+    static float Component(Vector3 v, int axis)
+    {
+        return axis == 0 ? v.x : v.y;
+    }
+
+    // An entry's span across the stacking axis (0 x, 1 y): the region minus the margins, or the
+    // nested layout's own span brought into this frame by `m`.
+    void Across(SkUILayoutRect nested, Matrix4x4 m, int axis, float acrossMargin, out float low, out float high)
+    {
+        if (expandAcross)
+        {
+            low = Component(boundsMin, axis) + acrossMargin;
+            high = Component(boundsMax, axis) - acrossMargin;
+        }
+        else
+        {
+            low = Component(m.MultiplyPoint(nested.boundsMin), axis);
+            high = Component(m.MultiplyPoint(nested.boundsMax), axis);
+        }
+    }
+
     public override void ArrangeEntries()
     {
         int n = layoutEntries.Count;
@@ -118,31 +139,13 @@ public class SkUILayoutStack : SkUILayoutGroup
             Vector3 a = Vector3.zero, b = Vector3.zero;
             if (horizontal)
             {
-                if (expandAcross)
-                {
-                    a.y = boundsMin.y + margin.y;
-                    b.y = boundsMax.y - margin.y;
-                }
-                else
-                {
-                    a.y = m.MultiplyPoint(nested.boundsMin).y;
-                    b.y = m.MultiplyPoint(nested.boundsMax).y;
-                }
+                Across(nested, m, 1, margin.y, out a.y, out b.y);
                 a.x = boundsMin.x + margin.x + o;
                 b.x = a.x + lengths[i];
             }
             else
             {
-                if (expandAcross)
-                {
-                    a.x = boundsMin.x + margin.x;
-                    b.x = boundsMax.x - margin.x;
-                }
-                else
-                {
-                    a.x = m.MultiplyPoint(nested.boundsMin).x;
-                    b.x = m.MultiplyPoint(nested.boundsMax).x;
-                }
+                Across(nested, m, 0, margin.x, out a.x, out b.x);
                 b.y = boundsMax.y - margin.y - o;
                 a.y = b.y - lengths[i];
             }
