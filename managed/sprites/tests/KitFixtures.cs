@@ -21,6 +21,18 @@ namespace QuarnSprites.Tests
             return entry;
         }
 
+        // A collection of one square quad sprite, one texel per unit, with the sprite material.
+        public static SkSpriteCatalog QuadCatalog(string name, float half)
+        {
+            Material material = SpriteMaterial();
+            SkSpriteEntry entry = Quad(name, half, half);
+            entry.texelExtent = new Vector2(1f, 1f);
+            entry.material = material;
+            SkSpriteCatalog catalog = Catalog(entry);
+            catalog.materials = new Material[] { material };
+            return catalog;
+        }
+
         public static SkSpriteCatalog Catalog(params SkSpriteEntry[] entries)
         {
             SkSpriteCatalog catalog = new GameObject("catalog").AddComponent<SkSpriteCatalog>();

@@ -7,12 +7,8 @@ namespace QuarnSprites.Tests
     {
         static SkNineSliceSprite Make(out SkSpriteCatalog catalog, bool legacy)
         {
-            Material material = KitFixtures.SpriteMaterial();
-            SkSpriteEntry quad = KitFixtures.Quad("panel", 16f, 16f);
-            quad.texelExtent = new Vector2(1f, 1f);
-            quad.material = material;
-            catalog = KitFixtures.Catalog(quad);
-            catalog.materials = new Material[] { material };
+            catalog = KitFixtures.QuadCatalog("panel", 16f);
+            SkSpriteEntry quad = catalog.definitions[0];
             GameObject owner = new GameObject("panel");
             owner.AddComponent<MeshFilter>();
             owner.AddComponent<MeshRenderer>();
@@ -72,12 +68,7 @@ namespace QuarnSprites.Tests
         [Test]
         public void APatternSpriteTilesItsSizeAndFitsItsBox()
         {
-            Material material = KitFixtures.SpriteMaterial();
-            SkSpriteEntry tile = KitFixtures.Quad("tile", 8f, 8f);
-            tile.texelExtent = new Vector2(1f, 1f);
-            tile.material = material;
-            SkSpriteCatalog catalog = KitFixtures.Catalog(tile);
-            catalog.materials = new Material[] { material };
+            SkSpriteCatalog catalog = KitFixtures.QuadCatalog("tile", 8f);
             GameObject owner = new GameObject("pattern");
             BoxCollider box = owner.AddComponent<BoxCollider>();
             SkPatternSprite sprite = SkPatternSprite.AddComponent(owner, catalog, 0);

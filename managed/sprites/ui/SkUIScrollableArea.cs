@@ -21,6 +21,8 @@ public class SkUIScrollableArea : MonoBehaviour
     public GameObject contentObject;
     public SkUIScrollbar scrollbar;
     public SkUIItem backgroundItem;
+    public SkUILayoutRect visibleAreaLayout;
+    public SkUILayoutGroup contentGroup;
     public string scrollMessageName = "";
     public event SkUIScrolled Scrolled;
     public float contentLength = 1f;
@@ -100,6 +102,52 @@ public class SkUIScrollableArea : MonoBehaviour
         ChangeLengths(contentLength, contentLength, visibleAreaLength, length);
     }
 
+    public SkUILayoutRect GetVisibleAreaLayout()
+    {
+        return visibleAreaLayout;
+    }
+
+    // Moves the reshape handler to the new layout, enabled or not.
+    public void SetVisibleAreaLayout(SkUILayoutRect layout)
+    {
+        if (layout == visibleAreaLayout)
+            return;
+        if (visibleAreaLayout != null)
+            visibleAreaLayout.OnReshape -= HandleVisibleAreaReshape;
+        visibleAreaLayout = layout;
+        if (visibleAreaLayout != null)
+            visibleAreaLayout.OnReshape += HandleVisibleAreaReshape;
+    }
+
+    public SkUILayoutGroup GetContentGroup()
+    {
+        return contentGroup;
+    }
+
+    public void SetContentGroup(SkUILayoutGroup group)
+    {
+        if (group == contentGroup)
+            return;
+        if (contentGroup != null)
+            contentGroup.OnLayoutChanged -= HandleContentLayoutChanged;
+        contentGroup = group;
+        if (contentGroup != null)
+            contentGroup.OnLayoutChanged += HandleContentLayoutChanged;
+    }
+
+    // The window grows by the layout's change along the axis.
+    void HandleVisibleAreaReshape(Vector3 dMin, Vector3 dMax)
+    {
+        SetVisibleAreaLength(visibleAreaLength + (axis == ScrollAxis.Horizontal ? dMax.x - dMin.x : dMax.y - dMin.y));
+    }
+
+    // The content is as long as the container's content along the axis.
+    void HandleContentLayoutChanged()
+    {
+        if (contentGroup != null)
+            SetContentLength(axis == ScrollAxis.Horizontal ? contentGroup.ContentSize.x : contentGroup.ContentSize.y);
+    }
+
     public GameObject GetMessageTarget()
     {
         return backgroundItem == null ? null : backgroundItem.messageTarget;
@@ -146,7 +194,7 @@ public class SkUIScrollableArea : MonoBehaviour
     {
         bool show = visibleAreaLength < contentLength;
         if (scrollbar != null && scrollbar.gameObject.activeSelf != show)
-            scrollbar.gameObject.SetActive(show);
+            SkUIControl.SetObjectActive(scrollbar.gameObject, show);
     }
 
     void HandleScrollbarChanged(SkUIScrollbar bar)
@@ -272,6 +320,18 @@ public class SkUIScrollableArea : MonoBehaviour
     {
         if (scrollbar != null)
             scrollbar.ValueChanged += HandleScrollbarChanged;
+        // The setters link the layouts whether enabled or not: take such a link out first, so that
+        // each change is counted once.
+        if (visibleAreaLayout != null)
+        {
+            visibleAreaLayout.OnReshape -= HandleVisibleAreaReshape;
+            visibleAreaLayout.OnReshape += HandleVisibleAreaReshape;
+        }
+        if (contentGroup != null)
+        {
+            contentGroup.OnLayoutChanged -= HandleContentLayoutChanged;
+            contentGroup.OnLayoutChanged += HandleContentLayoutChanged;
+        }
         if (backgroundItem == null)
             return;
         backgroundItem.OnPressStart += HandlePressStart;
@@ -405,6 +465,10 @@ public class SkUIScrollableArea : MonoBehaviour
     {
         if (scrollbar != null)
             scrollbar.ValueChanged -= HandleScrollbarChanged;
+        if (visibleAreaLayout != null)
+            visibleAreaLayout.OnReshape -= HandleVisibleAreaReshape;
+        if (contentGroup != null)
+            contentGroup.OnLayoutChanged -= HandleContentLayoutChanged;
         if (backgroundItem != null)
         {
             backgroundItem.OnPressStart -= HandlePressStart;

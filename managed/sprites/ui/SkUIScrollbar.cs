@@ -22,7 +22,11 @@ public class SkUIScrollbar : MonoBehaviour
     public SkUIItem thumbItem;
     public Transform thumbVisual;
     public SkUIItem backButton;
+    [System.NonSerialized] public SkUIHoverItem backButtonHover;
     public SkUIItem forwardButton;
+    [System.NonSerialized] public SkUIHoverItem forwardButtonHover;
+    public SkUIProgressGauge valueProgressBar;
+    public SkUILayoutRect trackLayout;
     public string valueMessageName = "";
     public event SkUIScrollbarChanged ValueChanged;
     public float trackSpan;
@@ -46,6 +50,29 @@ public class SkUIScrollbar : MonoBehaviour
     public int HeldStepDirection
     {
         get { return heldStepDirection; }
+    }
+
+    public SkUILayoutRect GetTrackLayout()
+    {
+        return trackLayout;
+    }
+
+    // Moves the reshape handler to the new layout, enabled or not.
+    public void SetTrackLayout(SkUILayoutRect layout)
+    {
+        if (layout == trackLayout)
+            return;
+        if (trackLayout != null)
+            trackLayout.OnReshape -= HandleTrackReshape;
+        trackLayout = layout;
+        if (trackLayout != null)
+            trackLayout.OnReshape += HandleTrackReshape;
+    }
+
+    // A longer track; the thumb keeps its place until the next value change.
+    void HandleTrackReshape(Vector3 dMin, Vector3 dMax)
+    {
+        trackSpan += axis == ScrollbarAxis.Horizontal ? dMax.x - dMin.x : dMax.y - dMin.y;
     }
 
     public GameObject GetMessageTarget()
@@ -100,6 +127,8 @@ public class SkUIScrollbar : MonoBehaviour
 
     void UpdateVisual()
     {
+        if (valueProgressBar != null)
+            valueProgressBar.Level = value;
         if (thumbVisual == null)
             return;
         Vector3 p = thumbVisual.localPosition;
@@ -139,6 +168,16 @@ public class SkUIScrollbar : MonoBehaviour
         isThumbDragged = true;
         thumbGrabOffset = thumbItem.transform.position - world;
         thumbGrabOffset.z = 0f;
+        ShowButtonsHovered(true);
+    }
+
+    // While the thumb is dragged both step buttons show their hovered state.
+    void ShowButtonsHovered(bool hovered)
+    {
+        if (backButtonHover != null)
+            backButtonHover.PointerOver = hovered;
+        if (forwardButtonHover != null)
+            forwardButtonHover.PointerOver = hovered;
     }
 
     void ThumbDragFrame()
@@ -154,6 +193,7 @@ public class SkUIScrollbar : MonoBehaviour
             return;
         SkUIInputManager.Instance.OnInputPassDone -= ThumbDragFrame;
         isThumbDragged = false;
+        ShowButtonsHovered(false);
     }
 
     void StartStepping(int direction)
@@ -235,6 +275,14 @@ public class SkUIScrollbar : MonoBehaviour
             ScrollForwardStep();
     }
 
+    void Awake()
+    {
+        if (backButton != null)
+            backButtonHover = backButton.GetComponent<SkUIHoverItem>();
+        if (forwardButton != null)
+            forwardButtonHover = forwardButton.GetComponent<SkUIHoverItem>();
+    }
+
     void Start()
     {
         UpdateVisual();
@@ -263,6 +311,13 @@ public class SkUIScrollbar : MonoBehaviour
             forwardButton.OnPressStart += HandleForwardPress;
             forwardButton.OnPressEnd += StopStepping;
         }
+        // The setter links the layout whether enabled or not: take such a link out first, so that
+        // each change is counted once.
+        if (trackLayout != null)
+        {
+            trackLayout.OnReshape -= HandleTrackReshape;
+            trackLayout.OnReshape += HandleTrackReshape;
+        }
     }
 
     void OnDisable()
@@ -288,6 +343,8 @@ public class SkUIScrollbar : MonoBehaviour
             forwardButton.OnPressStart -= HandleForwardPress;
             forwardButton.OnPressEnd -= StopStepping;
         }
+        if (trackLayout != null)
+            trackLayout.OnReshape -= HandleTrackReshape;
         SkUIInputManager manager = SkUIInputManager.InstanceIfExists;
         if (isThumbDragged && manager != null)
             manager.OnInputPassDone -= ThumbDragFrame;
