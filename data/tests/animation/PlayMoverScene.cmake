@@ -7,14 +7,8 @@
 #   sampled at 0.25 it reads exactly 0.25;
 # - Culled, animated only while its box is visible: x stays 0 while the box is out of view; the
 #   frame after its script moves the box into view (at 2 s) it is advanced at once to the end.
-include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 130
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
-message("${out}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/PlayBundle.cmake)
+play_bundle(130 out)
 
 expect_logged_lines(Mover "${out}"
     "Mover frame=15 x=0.2500 playing=True"
