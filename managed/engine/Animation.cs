@@ -1,31 +1,8 @@
-using System;
 using System.Collections;
 using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // How Play and CrossFade treat the other states: stop those of the same layer, or all of them.
-    // The engine reads 1 as a queued play.
-    public enum PlayMode
-    {
-        StopSameLayer = 0,
-        StopAll = 4,
-    }
-
-    // When a queued state starts: after the others have completed, or at once.
-    public enum QueueMode
-    {
-        CompleteOthers = 0,
-        PlayNow = 2,
-    }
-
-    // Whether a component animates always or only while one of its renderers is visible.
-    public enum AnimationCullingType
-    {
-        AlwaysAnimate = 0,
-        BasedOnRenderers = 1,
-    }
-
     // The legacy animation component (class ID 111): plays its clips by name, fades, blends and
     // queues them, and hands out one AnimationState per clip. Iterating it visits the states.
     public sealed class Animation : Behaviour, IEnumerable
@@ -313,35 +290,5 @@ namespace QuarnEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_localBounds(ref Bounds value);
-    }
-
-    // Steps through an Animation's states by index; the count is read again at every step, so
-    // states added or removed meanwhile move the end.
-    internal sealed class AnimationStateEnumerator : IEnumerator
-    {
-        private Animation m_Animation;
-        private int m_CurrentIndex = -1;
-
-        internal AnimationStateEnumerator(Animation animation)
-        {
-            m_Animation = animation;
-        }
-
-        public object Current
-        {
-            get { return m_Animation.GetStateAtIndex(m_CurrentIndex); }
-        }
-
-        public bool MoveNext()
-        {
-            int count = m_Animation.GetStateCount();
-            m_CurrentIndex++;
-            return m_CurrentIndex < count;
-        }
-
-        public void Reset()
-        {
-            m_CurrentIndex = -1;
-        }
     }
 }
