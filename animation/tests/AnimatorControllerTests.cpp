@@ -99,3 +99,38 @@ TEST_F(ControllerAssetTest, BadIndicesRefuseTheAsset)
     EXPECT_EQ(nullptr, fewClips->GetAsset());
     EXPECT_EQ(1u, console.CountContaining("'Short' can not be loaded: a leaf clip index is out of range"));
 }
+
+// The module's classes whose code is linked in are registered, under their names and bases, and
+// the concrete ones can be made; the two without code are not registered yet.
+TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked)
+{
+    struct Case
+    {
+        int classID;
+        const char* name;
+        int base;
+        bool concrete;
+    } cases[] = {
+        {111, "Animation", 8, true},         {74, "AnimationClip", 207, true},
+        {93, "RuntimeAnimatorController", 130, false}, {91, "AnimatorController", 93, true},
+        {207, "Motion", 130, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ClassRecord* record = FindObjectClass(c.classID);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(c.classID, ClassNameToID(c.name));
+        EXPECT_EQ(c.base, GetBaseClassID(c.classID));
+        if (c.concrete)
+        {
+            Object* made = CreateObjectOfClass(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(nullptr, made);
+            DeleteObject(made);
+        }
+    }
+    EXPECT_NE(nullptr, FindObjectClass(95));  // Animator: listed, its code comes with the animator component
+    EXPECT_EQ(nullptr, FindObjectClass(90));
+    EXPECT_EQ(nullptr, FindObjectClass(221));
+}
+
