@@ -19,3 +19,4 @@ void RegisterDrawTestSupportBindings();
 
 // The natives around the particle system API (ParticleTestSupport.cpp).
 void RegisterParticleTestBindings();
+void RegisterLivenessTestBindings();
