@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
@@ -229,9 +230,16 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
 
 void UnloadObjectsByInstanceID(const int32_t* instanceIDs, int count)
 {
-    // Each ID is looked up at its turn: destroying a game object takes its components with it.
+    // All are looked up first (without loading), then freed together under the map lock. The
+    // persistent manager is not told: an unloaded asset is read from its file again when asked for.
+    std::vector<Object*> objects;
+    objects.reserve((size_t)count);
     for (int i = 0; i < count; ++i)
-        DestroyObjectImmediate(FindObjectInIDMap(instanceIDs[i]), true);
+        if (Object* object = FindObjectInIDMap(instanceIDs[i]))
+            objects.push_back(object);
+    ObjectMapLock lock;
+    for (Object* object : objects)
+        DeleteObjectUnlocked(object);
 }
 
 GameObject* CreateGameObjectWithComponentsAndFlags(const char* name, bool activate, int hideFlags,

@@ -20,8 +20,9 @@ struct MessageData;
 // `skipDependencyCheck` skips CanRemoveComponent for a component.
 void DestroyObjectImmediate(Object* object, bool skipDependencyCheck = false);
 
-// Resolves each ID through the instance-ID map only (missing ones are skipped) and destroys the
-// objects as DestroyObjectImmediate does.
+// Resolves each ID through the instance-ID map only (missing ones are skipped), then, under the
+// object-map lock, removes every object found from the map (its destroy notification goes out) and
+// frees it, without telling the persistent manager, so an asset can be read from its file again.
 void UnloadObjectsByInstanceID(const int32_t* instanceIDs, int count);
 
 // A new game object made at run time: reset, named, awoken (mode 4), activated, then given the

@@ -519,6 +519,17 @@ int MonoBehaviour::GetCoroutineCount() const
     return count;
 }
 
+void MonoBehaviour::GetCoroutineEnumerators(std::vector<ScriptingObjectPtr>& enumerators) const
+{
+    for (const Coroutine* coroutine = m_Coroutines.next; coroutine != &m_Coroutines; coroutine = coroutine->next)
+    {
+        ScriptingObjectPtr enumerator =
+            coroutine->enumeratorHandle != 0 ? ScriptingGCHandleGetTarget(coroutine->enumeratorHandle) : coroutine->enumerator;
+        if (enumerator != nullptr)
+            enumerators.push_back(enumerator);
+    }
+}
+
 // ---- Natives of the managed API -------------------------------------------------------------------
 
 ScriptingObjectPtr MonoBehaviour_StartCoroutine_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)

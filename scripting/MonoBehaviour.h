@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/ClassIDs.h"
 #include "core/Behaviour.h"
@@ -134,6 +135,9 @@ public:
     void RemoveCoroutine(Coroutine* coroutine);
     // The running coroutines, oldest first (tests).
     int GetCoroutineCount() const;
+    // The enumerator objects of the behaviour's listed coroutines (the unused-asset collection
+    // walks the managed heap from them).
+    void GetCoroutineEnumerators(std::vector<ScriptingObjectPtr>& enumerators) const;
 
 private:
     friend void ProcessCoroutine(Coroutine* coroutine);

@@ -11,6 +11,7 @@
 #include "foundation/PathUtils.h"
 #include "foundation/Time.h"
 #include "scripting/InternalCalls.h"
+#include "scripting/Liveness.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingInvocation.h"
@@ -73,6 +74,11 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     // Verbosity 0 and the default optimisations, except that float expressions are evaluated in
     // double intermediates (the engine's float rule; ahead-of-time code has it compiled in).
     mono_set_defaults(0, mono_parse_default_optimizations("-float32"));
+
+    // The liveness walk's profiler must see the collector's root areas from the first one on.
+    InstallLivenessProfiler();
+    SetRuntimeCheckMode(0);
+    SetStoredObject(nullptr);
 
     // The only runtime version this runtime build provides.
     MonoDomain* domain = mono_jit_init_version("Quarn Root Domain", "v4.0.30319");

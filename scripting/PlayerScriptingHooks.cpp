@@ -1,5 +1,6 @@
 #include "scripting/PlayerScriptingHooks.h"
 
+#include "player/LevelSwitching.h"
 #include "player/PlayerScriptingHooks.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/Coroutine.h"
@@ -8,6 +9,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingThreads.h"
+#include "scripting/UnloadUnusedAssets.h"
 
 namespace
 {
@@ -35,4 +37,6 @@ void InstallPlayerScriptingHooks()
     hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };
     hooks.sendMouseEvents = &SendMouseEvents;
     hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
+    // Every level that replaces the scene frees the assets nothing refers to any more.
+    GetLevelSwitchingHooks().unloadUnusedAssets = &UnloadUnusedAssets;
 }

@@ -44,6 +44,7 @@ public:
     void UpdateTransformInfo() override;
     int GetMaterialCount() const override { return (int)m_Materials.size(); }
     PPtr<Material> GetMaterial(int index) const override { return m_Materials[index]; }
+    PPtr<Transform> GetLightProbeAnchor() const { return m_LightProbeAnchor; }
     int GetSubsetIndex(int index) const override;
 
     virtual void UpdateLocalAABB() {}

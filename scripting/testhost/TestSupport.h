@@ -21,3 +21,4 @@ void RegisterDrawTestSupportBindings();
 void RegisterParticleTestBindings();
 // The natives around the legacy animation API (AnimationTestSupport.cpp).
 void RegisterAnimationTestBindings();
+void RegisterLivenessTestBindings();

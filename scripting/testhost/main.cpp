@@ -353,6 +353,7 @@ int main(int argc, char** argv)
     RegisterDrawTestSupportBindings();
     RegisterParticleTestBindings();
     RegisterAnimationTestBindings();
+    RegisterLivenessTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

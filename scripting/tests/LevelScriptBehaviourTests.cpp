@@ -39,12 +39,14 @@ struct Float3
     float x, y, z;
 };
 
-// What was printed beside the timing line each replacing load prints.
+// What was printed beside the lines each replacing load prints: its timing line and the
+// unused-asset collection's lines (files closed, the summary, the phase times).
 std::string UnexpectedOutput(const ConsoleCapture& console)
 {
     std::string all;
     for (const ConsoleCapture::Entry& entry : console.entries())
-        if (entry.text.rfind("UnloadTime: ", 0) != 0)
+        if (entry.text.rfind("UnloadTime: ", 0) != 0 && entry.text.rfind("Unloading ", 0) != 0 &&
+            entry.text.rfind("\nUnloading ", 0) != 0 && entry.text.rfind("Total: ", 0) != 0)
             all += entry.text;
     return all;
 }

@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs the unload test bundle headless on the full-AOT player (./play --no-build) and checks the
+replacing load: the collection's two console lines, the textures the second level still finds (all
+but "dropped"), and the frames before and after the load (the same clear colour: the display's blit
+material is still the live one).
+
+Usage: CheckUnload.py PLAY BUILD_DIR"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
+import png_pixels  # noqa: E402
+
+
+def main():
+    play, build_dir = sys.argv[1], sys.argv[2]
+    frames = os.path.join(build_dir, "frames")
+    shutil.rmtree(frames, ignore_errors=True)
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env["QUARN_BUILD_DIR"] = build_dir
+    done = subprocess.run([play, "--no-build", "--frames", "8", "--frames-out", frames, "--frame-every", "1"], env=env,
+                          capture_output=True, text=True, timeout=200)
+    out = done.stdout
+    failures = []
+    if done.returncode != 0:
+        failures.append("the player ended with %d" % done.returncode)
+    if not re.search(r"\nUnloading \d+ unused Assets to reduce memory usage\. Loaded Objects now: \d+\.\n", out):
+        failures.append("no summary line of the collection")
+    if not re.search(r"Total: [\d.]+ ms \(FindLiveObjects: [\d.]+ ms CreateObjectMapping: [\d.]+ ms MarkObjects: [\d.]+ ms  "
+                     r"DeleteObjects: [\d.]+ ms\)\n", out):
+        failures.append("no timing line of the collection")
+    listed = re.findall(r"^TextureLister loaded: (.*)$", out, re.M)
+    if listed != ["field,flagged,local,nested,static"]:
+        failures.append("the second level found %s" % listed)
+    if "TextureMaker lost its local" in out:
+        failures.append("the coroutine's local was unloaded")
+    names = sorted(n for n in os.listdir(frames) if n.endswith(".png")) if os.path.isdir(frames) else []
+    if len(names) < 6:
+        failures.append("only %d frames written" % len(names))
+    else:
+        colours = set()
+        for name in (names[1], names[-1]):
+            width, height, channels, rows = png_pixels.read_png(os.path.join(frames, name))
+            colours.add(tuple(rows[height // 2][(width // 2) * channels:(width // 2) * channels + 3]))
+        if len(colours) != 1 or abs(next(iter(colours))[2] - 255) > 1:
+            failures.append("the frames before and after the load differ: %s" % colours)
+    if failures:
+        sys.exit("unload checks failed:\n  " + "\n  ".join(failures) + "\n--- player output ---\n" + out + done.stderr)
+    print("unload: the collection kept every held texture and dropped the unheld one")
+
+
+if __name__ == "__main__":
+    main()
