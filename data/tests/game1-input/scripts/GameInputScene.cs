@@ -1,0 +1,139 @@
+using QuarnEngine;
+
+// Builds the scene in code and logs what the game's input and UI behaviours do, one "GameInput"
+// line each:
+// - the main camera is orthographic with half height 1.2 over the 640 x 960 pixel screen, so one
+//   screen point (two pixels) is 0.005 world units; the screen's centre is the world's origin;
+// - a TapButton centred on the origin (half size 50 x 50 reference pixels of 0.01 units) sends
+//   "Tapped" to the receiver, which logs the game time in whole frames;
+// - an ItemGrid of 3 per line with 7 children, the last one inactive until frame 10: its position
+//   is logged once it has one, with the frames since it was activated;
+// - a SpriteVariantSwitch on a sprite named "btn@2x": the stored tag and the sprite's name.
+public class GameInputScene : MonoBehaviour
+{
+    GameObject grid;
+    GameObject lateChild;
+    int activatedAt = -1;
+    SkPlainSprite variantSprite;
+
+    void Awake()
+    {
+        Camera main = Camera.main;
+        main.orthographic = true;
+        main.orthographicSize = 1.2f;
+        Layout.unitsPerPixel = 0.01f;
+
+        GameObject receiver = new GameObject("Receiver");
+        receiver.AddComponent<TapReceiver>();
+        GameObject button = new GameObject("Button");
+        TapButton tap = button.AddComponent<TapButton>();
+        tap.target = receiver;
+        tap.methodName = "Tapped";
+        tap.centreSource = button.transform;
+        tap.halfSize = new Vector2(50f, 50f);
+        tap.pressedScale = 0.5f;
+        button.AddComponent<PressLogger>();
+
+        grid = new GameObject("Grid");
+        for (int i = 0; i < 7; ++i)
+        {
+            GameObject child = new GameObject("Item" + i);
+            child.transform.parent = grid.transform;
+            child.transform.localPosition = new Vector3(-1f, -1f, 0f);
+            if (i == 6)
+            {
+                child.SetActive(false);
+                lateChild = child;
+            }
+        }
+        ItemGrid layout = grid.AddComponent<ItemGrid>();
+        layout.maxPerLine = 3;
+        layout.cellWidth = 1f;
+        layout.cellHeight = 1f;
+
+        PlayerPrefs.DeleteKey(SpriteVariantSwitch.VariantKey);
+        SkSpriteCatalog catalog = new GameObject("Catalog").AddComponent<SkSpriteCatalog>();
+        Material material = new Material(Shader.Find(SkKitNames.SpriteShader));
+        catalog.definitions = new SkSpriteEntry[] { Quad("btn", material), Quad("btn@2x", material) };
+        catalog.collectionName = "variants";
+        catalog.materials = new Material[] { material };
+        GameObject variant = new GameObject("Variant");
+        variantSprite = SkPlainSprite.AddComponentByName(variant, catalog, "btn@2x");
+        variant.AddComponent<SpriteVariantSwitch>();
+    }
+
+    static SkSpriteEntry Quad(string name, Material material)
+    {
+        SkSpriteEntry entry = new SkSpriteEntry();
+        entry.name = name;
+        entry.positions = new Vector3[] { new Vector3(-0.1f, -0.1f, 0f), new Vector3(0.1f, -0.1f, 0f), new Vector3(-0.1f, 0.1f, 0f), new Vector3(0.1f, 0.1f, 0f) };
+        entry.uvs = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
+        Vector3[] box = { Vector3.zero, new Vector3(0.2f, 0.2f, 0f) };
+        entry.bounds = box;
+        entry.fullBounds = new Vector3[] { box[0], box[1] };
+        entry.material = material;
+        return entry;
+    }
+
+    void Update()
+    {
+        int frame = Time.frameCount;
+        if (frame == 2)
+        {
+            Debug.Log("GameInput grid rows " + Row(0) + " " + Row(3) + " " + Row(6));
+            SkSpriteEntry entry = variantSprite.GetCurrentDefinition();
+            Debug.Log("GameInput variant tag=" + PlayerPrefs.GetString(SpriteVariantSwitch.VariantKey, "(none)") + " sprite=" +
+                      (entry != null ? entry.name : "(none)"));
+        }
+        if (frame == 10)
+        {
+            lateChild.SetActive(true);
+            activatedAt = frame;
+        }
+        if (activatedAt >= 0 && lateChild.transform.localPosition != new Vector3(-1f, -1f, 0f))
+        {
+            Vector3 p = lateChild.transform.localPosition;
+            Debug.Log("GameInput late child at (" + p.x + ", " + p.y + ") within " + (frame - activatedAt <= 10 ? "10" : "more than 10") +
+                      " frames");
+            activatedAt = -1;
+        }
+    }
+
+    // "x,y" of the grid's children from index first, for those in use.
+    string Row(int first)
+    {
+        string text = "";
+        for (int i = first; i < first + 3 && i < 7; ++i)
+        {
+            Transform child = grid.transform.GetChild(i);
+            if (!child.gameObject.activeSelf)
+                continue;
+            Vector3 p = child.localPosition;
+            text += (text.Length == 0 ? "" : "|") + p.x + "," + p.y;
+        }
+        return "[" + text + "]";
+    }
+}
+
+// Logs every message the button sends, with the game time in whole 60 Hz frames.
+public class TapReceiver : MonoBehaviour
+{
+    void Tapped(GameObject sender)
+    {
+        Debug.Log("GameInput tapped by " + sender.name + " at frame " + Mathf.RoundToInt(Time.time * 60f));
+    }
+}
+
+// Logs the button's scale whenever it changes (pressed or released).
+public class PressLogger : MonoBehaviour
+{
+    float last = 1f;
+
+    void LateUpdate()
+    {
+        float scale = transform.localScale.x;
+        if (scale != last)
+            Debug.Log("GameInput button scale " + scale);
+        last = scale;
+    }
+}
