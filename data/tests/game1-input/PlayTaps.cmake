@@ -6,6 +6,8 @@
 # - the button shrinks on each press and grows back on each release; taps 1 (0.05 units of drag),
 #   3 (the first of the pair; the second comes within 0.2 s of its send) and 4 reach the receiver,
 #   in the frames of their releases; tap 2 (0.06 units) does not;
+# - the anchored object at the rounded world point of pixel (10, 10); the captured one at the
+#   bottom-right corner, 120 pixels left of and 280 above it;
 # - the child activated at frame 10 finds its place (row 3, column 0) within 10 frames.
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 file(REMOVE_RECURSE ${BUILD_DIR}/home/Library/Preferences)
@@ -23,6 +25,8 @@ endif()
 expect_logged_lines(GameInput "${out}"
     "GameInput grid rows [0,0|1,0|2,0] [0,-1|1,-1|2,-1] []"
     "GameInput variant tag=sd sprite=btn"
+    "GameInput anchored at (-1, -1)"
+    "GameInput captured corner 1 offset (-120, 280)"
     "GameInput late child at (0, -2) within 10 frames"
     "GameInput button scale 0.5"
     "GameInput tapped by Button at frame 39"

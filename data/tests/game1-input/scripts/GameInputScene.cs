@@ -8,13 +8,17 @@ using QuarnEngine;
 //   "Tapped" to the receiver, which logs the game time in whole frames;
 // - an ItemGrid of 3 per line with 7 children, the last one inactive until frame 10: its position
 //   is logged once it has one, with the frames since it was activated;
-// - a SpriteVariantSwitch on a sprite named "btn@2x": the stored tag and the sprite's name.
+// - a SpriteVariantSwitch on a sprite named "btn@2x": the stored tag and the sprite's name;
+// - ScreenCornerAnchor: one anchored 10 pixels right of and above the bottom-left corner (world
+//   (-0.775, -1.175), rounded to whole units), one capturing its corner from world (0.5, -0.5).
 public class GameInputScene : MonoBehaviour
 {
     GameObject grid;
     GameObject lateChild;
     int activatedAt = -1;
     SkPlainSprite variantSprite;
+    ScreenCornerAnchor anchored;
+    ScreenCornerAnchor captured;
 
     void Awake()
     {
@@ -60,6 +64,11 @@ public class GameInputScene : MonoBehaviour
         GameObject variant = new GameObject("Variant");
         variantSprite = SkPlainSprite.AddComponentByName(variant, catalog, "btn@2x");
         variant.AddComponent<SpriteVariantSwitch>();
+
+        anchored = new GameObject("Anchored").AddComponent<ScreenCornerAnchor>();
+        anchored.corner = 2;
+        anchored.offset = new Vector2(10f, 10f);
+        captured = new GameObject("Captured").AddComponent<ScreenCornerAnchor>();
     }
 
     static SkSpriteEntry Quad(string name, Material material)
@@ -84,6 +93,14 @@ public class GameInputScene : MonoBehaviour
             SkSpriteEntry entry = variantSprite.GetCurrentDefinition();
             Debug.Log("GameInput variant tag=" + PlayerPrefs.GetString(SpriteVariantSwitch.VariantKey, "(none)") + " sprite=" +
                       (entry != null ? entry.name : "(none)"));
+        }
+        if (frame == 3)
+        {
+            Vector3 p = anchored.transform.position;
+            Debug.Log("GameInput anchored at (" + p.x + ", " + p.y + ")");
+            captured.transform.position = new Vector3(0.5f, -0.5f, 0f);
+            captured.CaptureAnchor();
+            Debug.Log("GameInput captured corner " + captured.corner + " offset (" + captured.offset.x + ", " + captured.offset.y + ")");
         }
         if (frame == 10)
         {
