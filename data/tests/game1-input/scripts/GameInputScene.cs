@@ -65,6 +65,8 @@ public class GameInputScene : MonoBehaviour
         variantSprite = SkPlainSprite.AddComponentByName(variant, catalog, "btn@2x");
         variant.AddComponent<SpriteVariantSwitch>();
 
+        gameObject.AddComponent<DigitPicture>();
+
         anchored = new GameObject("Anchored").AddComponent<ScreenCornerAnchor>();
         anchored.corner = 2;
         anchored.offset = new Vector2(10f, 10f);
