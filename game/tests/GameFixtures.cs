@@ -9,20 +9,27 @@ namespace QuarnGame.Tests
         static SkSpriteCatalog digitCatalog;
         static GameObject digitPrefab;
 
-        static SkSpriteEntry Quad(string name, Material material)
+        // A sprite entry: a quad of the given half size around its anchor, showing the whole texture.
+        public static SkSpriteEntry Quad(string name, Material material, float halfWidth, float halfHeight)
         {
             SkSpriteEntry entry = new SkSpriteEntry();
             entry.name = name;
             entry.positions = new Vector3[]
             {
-                new Vector3(-0.2f, -0.3f, 0f), new Vector3(0.2f, -0.3f, 0f), new Vector3(-0.2f, 0.3f, 0f), new Vector3(0.2f, 0.3f, 0f),
+                new Vector3(-halfWidth, -halfHeight, 0f), new Vector3(halfWidth, -halfHeight, 0f), new Vector3(-halfWidth, halfHeight, 0f),
+                new Vector3(halfWidth, halfHeight, 0f),
             };
             entry.uvs = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
-            Vector3[] box = { Vector3.zero, new Vector3(0.4f, 0.6f, 0f) };
+            Vector3[] box = { Vector3.zero, new Vector3(2f * halfWidth, 2f * halfHeight, 0f) };
             entry.bounds = box;
             entry.fullBounds = new Vector3[] { box[0], box[1] };
             entry.material = material;
             return entry;
+        }
+
+        static SkSpriteEntry Quad(string name, Material material)
+        {
+            return Quad(name, material, 0.2f, 0.3f);
         }
 
         // A catalog of the sprites "d0" ... "d9" (and the given extra names).

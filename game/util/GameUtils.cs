@@ -146,62 +146,57 @@ public static class GameUtils
         return false;
     }
 
-    public static void VerticalExtent(GameObject owner, out float top, out float bottom)
+    // [low, high] of the object's mesh along the axis; both 0 without a mesh.
+    static void MeshExtent(GameObject owner, int axis, out float low, out float high)
     {
-        top = 0f;
-        bottom = 0f;
-        VerticalExtentInto(owner, ref top, ref bottom);
-    }
-
-    static void VerticalExtentInto(GameObject owner, ref float top, ref float bottom)
-    {
+        low = 0f;
+        high = 0f;
         if (SharedMesh(owner) == null)
             return;
-        top = -Far;
-        bottom = Far;
-        Widen(owner, 1, ref bottom, ref top);
+        low = Far;
+        high = -Far;
+        Widen(owner, axis, ref low, ref high);
+    }
+
+    // [low, high] over the meshes of the active descendants; both 0 without an active child.
+    static void ChildrenExtent(GameObject owner, int axis, out float low, out float high)
+    {
+        low = 0f;
+        high = 0f;
+        if (!AnyActiveChild(owner))
+            return;
+        low = Far;
+        high = -Far;
+        WidenActiveDescendants(owner, axis, ref low, ref high);
+    }
+
+    public static void VerticalExtent(GameObject owner, out float top, out float bottom)
+    {
+        MeshExtent(owner, 1, out bottom, out top);
     }
 
     public static void VerticalExtentOfChildren(GameObject owner, out float top, out float bottom)
     {
-        top = 0f;
-        bottom = 0f;
-        if (!AnyActiveChild(owner))
-            return;
-        top = -Far;
-        bottom = Far;
-        WidenActiveDescendants(owner, 1, ref bottom, ref top);
+        ChildrenExtent(owner, 1, out bottom, out top);
     }
 
     public static void HorizontalExtent(GameObject owner, out float left, out float right)
     {
-        left = 0f;
-        right = 0f;
-        if (SharedMesh(owner) == null)
-            return;
-        left = Far;
-        right = -Far;
-        Widen(owner, 0, ref left, ref right);
+        MeshExtent(owner, 0, out left, out right);
     }
 
     public static void HorizontalExtentOfChildren(GameObject owner, out float left, out float right)
     {
-        left = 0f;
-        right = 0f;
-        if (!AnyActiveChild(owner))
-            return;
-        left = Far;
-        right = -Far;
-        WidenActiveDescendants(owner, 0, ref left, ref right);
+        ChildrenExtent(owner, 0, out left, out right);
     }
 
     // The vertical space between two objects' meshes (0 when they overlap) and its middle.
     public static float VerticalGap(GameObject a, GameObject b, out float middle)
     {
         middle = 0f;
-        float aTop = 0f, aBottom = 0f, bTop = 0f, bBottom = 0f;
-        VerticalExtentInto(a, ref aTop, ref aBottom);
-        VerticalExtentInto(b, ref bTop, ref bBottom);
+        float aTop, aBottom, bTop, bBottom;
+        VerticalExtent(a, out aTop, out aBottom);
+        VerticalExtent(b, out bTop, out bBottom);
         if (bTop < aBottom)
         {
             middle = (aBottom + bTop) / 2f;

@@ -1,4 +1,5 @@
 using QuarnEngine;
+using QuarnGame.Tests;
 
 // Builds the scene in code and logs what the game's input and UI behaviours do, one "GameInput"
 // line each:
@@ -58,7 +59,7 @@ public class GameInputScene : MonoBehaviour
         PlayerPrefs.DeleteKey(SpriteVariantSwitch.VariantKey);
         SkSpriteCatalog catalog = new GameObject("Catalog").AddComponent<SkSpriteCatalog>();
         Material material = new Material(Shader.Find(SkKitNames.SpriteShader));
-        catalog.definitions = new SkSpriteEntry[] { Quad("btn", material), Quad("btn@2x", material) };
+        catalog.definitions = new SkSpriteEntry[] { GameFixtures.Quad("btn", material, 0.1f, 0.1f), GameFixtures.Quad("btn@2x", material, 0.1f, 0.1f) };
         catalog.collectionName = "variants";
         catalog.materials = new Material[] { material };
         GameObject variant = new GameObject("Variant");
@@ -71,19 +72,6 @@ public class GameInputScene : MonoBehaviour
         anchored.corner = 2;
         anchored.offset = new Vector2(10f, 10f);
         captured = new GameObject("Captured").AddComponent<ScreenCornerAnchor>();
-    }
-
-    static SkSpriteEntry Quad(string name, Material material)
-    {
-        SkSpriteEntry entry = new SkSpriteEntry();
-        entry.name = name;
-        entry.positions = new Vector3[] { new Vector3(-0.1f, -0.1f, 0f), new Vector3(0.1f, -0.1f, 0f), new Vector3(-0.1f, 0.1f, 0f), new Vector3(0.1f, 0.1f, 0f) };
-        entry.uvs = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
-        Vector3[] box = { Vector3.zero, new Vector3(0.2f, 0.2f, 0f) };
-        entry.bounds = box;
-        entry.fullBounds = new Vector3[] { box[0], box[1] };
-        entry.material = material;
-        return entry;
     }
 
     void Update()
