@@ -66,6 +66,29 @@ namespace QuarnGame.Tests
             manager.StopSound(click);
             Check.False(manager.sources[0].activeSelf, "stopped and deactivated");
             Check.Near(0f, Heard(), 1e-5f, "silent");
+
+            // A 1000-frame clip: looping, it still sounds 2000 frames on; a reused object takes the
+            // loop flag of its latest request.
+            AudioClip blip = AudioClip.Create("blip", 1000, 1, 44100, false, false);
+            float[] ones = new float[1000];
+            for (int i = 0; i < ones.Length; i++)
+                ones[i] = 0.5f;
+            blip.SetData(ones, 0);
+            manager.PlaySoundLooped(blip, true);
+            Native.AudioUpdate();
+            Native.AudioMix(2000);
+            Check.Near(0.5f, Native.AudioMix(1)[0], 1e-5f, "looping");
+            manager.PlaySound(blip);
+            Native.AudioUpdate();
+            Native.AudioMix(2000);
+            Check.Near(0f, Native.AudioMix(1)[0], 1e-5f, "replayed without the loop: ended");
+            manager.PlaySoundLooped(blip, true);
+            Native.AudioUpdate();
+            Native.AudioMix(2000);
+            Check.Near(0.5f, Native.AudioMix(1)[0], 1e-5f, "looping again");
+            Check.Equal(2, manager.sources.Count, "one object per clip name");
+            manager.StopSound(blip);
+
             Object.DestroyImmediate(manager.gameObject);
             Object.DestroyImmediate(ears);
         }

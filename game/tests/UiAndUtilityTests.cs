@@ -137,6 +137,42 @@ namespace QuarnGame.Tests
         }
 
         [Test]
+        public void ChildLookupsColoursAndDestruction()
+        {
+            GameObject owner = new GameObject("GameUtilsOwner");
+            SkPlainSprite[] sprites = new SkPlainSprite[3];
+            for (int i = 0; i < 3; ++i)
+            {
+                GameObject child = new GameObject(i == 2 ? "twin" : "child" + i);
+                child.transform.parent = owner.transform;
+                sprites[i] = SkPlainSprite.AddComponentByName(child, GameFixtures.Digits(), "d" + i);
+            }
+            Check.Equal(sprites[1].gameObject, GameUtils.FindChild(owner, "child1"), "found by name");
+            Check.True(GameUtils.FindChild(owner, "none") == null, "a missing name");
+            Check.Equal(sprites[2], GameUtils.FindChildSprite(owner, "twin"), "the child's sprite");
+            Check.True(GameUtils.ObjectNamedExists("GameUtilsOwner"), "an active object by name");
+            Check.False(GameUtils.ObjectNamedExists("GameUtilsNobody"), "no such object");
+
+            Color red = new Color(1f, 0f, 0f, 1f), blue = new Color(0f, 0f, 1f, 1f);
+            GameUtils.SetChildSpriteColors(owner, red);
+            GameUtils.SetNamedChildSpriteColor(owner, "twin", blue);
+            GameUtils.SetChildSpriteColorAt(owner, 0, blue);
+            Check.Equal(blue, sprites[0].GetColor(), "by index");
+            Check.Equal(red, sprites[1].GetColor(), "all children");
+            Check.Equal(blue, sprites[2].GetColor(), "by name");
+            Check.Near(0.4f, GameUtils.MeasureSpriteWidth(sprites[0].gameObject), 1e-5f, "width of a built sprite");
+
+            GameUtils.SetChildRenderersEnabled(owner, false);
+            Check.False(sprites[1].GetComponent<Renderer>().enabled, "renderers off");
+            GameUtils.DestroyChildren(owner);
+            Check.Equal(3, owner.transform.childCount, "destruction waits for the end of the frame");
+            Native.RunDelayedCalls();
+            Check.Equal(0, owner.transform.childCount, "then every child is gone");
+            Object.DestroyImmediate(owner);
+            Check.False(GameUtils.ObjectNamedExists("GameUtilsOwner"), "gone");
+        }
+
+        [Test]
         public void ClocksDigestsAnglesAndParticleScaling()
         {
             long before = (long)(DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;

@@ -13,7 +13,12 @@
 #   x 80, 240, 400, 560) and 128 right-aligned at row 760 (x 240, 400, 560), each digit's cell in its
 #   own colour (read near the cell's bottom-left corner), the middle bar of the 8 white and of the 0
 #   absent, the space between the rows black;
-# - the child activated at frame 10 finds its place (row 3, column 0) within 10 frames.
+# - the child activated at frame 10 finds its place (row 3, column 0) within 10 frames;
+# - AutoDestroyShort (0.5 s) and AutoDestroy (1 s) end their objects 15 and 30 frames of 1/30 s
+#   apart, after the start-up frames; the FloatingNumber shown at frame 5 is gone 52 frames later,
+#   0.102 units higher: fifty subtractions of 0.02 from the alpha of 1 leave 2e-8 in float, so a
+#   51st step clamps it to 0;
+# - tap 5, on the collider named "Blocker", neither shrinks the button nor sends (no lines).
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 file(REMOVE_RECURSE ${BUILD_DIR}/home/Library/Preferences ${OUT})
 file(MAKE_DIRECTORY ${BUILD_DIR}/home/Library/Preferences)
@@ -34,9 +39,11 @@ expect_logged_lines(GameInput "${out}"
     "GameInput anchored at (-1, -1)"
     "GameInput captured corner 1 offset (-120, 280)"
     "GameInput late child at (0, -2) within 10 frames"
+    "GameInput AutoDestroyShort gone at frame 19"
     "GameInput button scale 0.5"
     "GameInput tapped by Button at frame 39"
     "GameInput button scale 1"
+    "GameInput AutoDestroy gone at frame 34"
     "GameInput button scale 0.5"
     "GameInput button scale 1"
     "GameInput button scale 0.5"
@@ -44,6 +51,7 @@ expect_logged_lines(GameInput "${out}"
     "GameInput button scale 1"
     "GameInput button scale 0.5"
     "GameInput button scale 1"
+    "GameInput FloatingNumber gone at frame 57 after rising 0.102"
     "GameInput button scale 0.5"
     "GameInput tapped by Button at frame 125"
     "GameInput button scale 1")

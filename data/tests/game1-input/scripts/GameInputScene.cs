@@ -11,7 +11,12 @@ using QuarnGame.Tests;
 //   is logged once it has one, with the frames since it was activated;
 // - a SpriteVariantSwitch on a sprite named "btn@2x": the stored tag and the sprite's name;
 // - ScreenCornerAnchor: one anchored 10 pixels right of and above the bottom-left corner (world
-//   (-0.775, -1.175), rounded to whole units), one capturing its corner from world (0.5, -0.5).
+//   (-0.775, -1.175), rounded to whole units), one capturing its corner from world (0.5, -0.5);
+// - a collider named "Blocker" at (0, 0.3) over the button: a press there neither shrinks the button
+//   nor sends;
+// - AutoDestroyShort and AutoDestroy objects made at start, and a FloatingNumber shown at frame 5:
+//   the frames at which they are gone (the player's frames are 1/30 s of game time), and how far the
+//   number rose.
 public class GameInputScene : MonoBehaviour
 {
     GameObject grid;
@@ -20,6 +25,8 @@ public class GameInputScene : MonoBehaviour
     SkPlainSprite variantSprite;
     ScreenCornerAnchor anchored;
     ScreenCornerAnchor captured;
+    GameObject shortLived, longLived, floating;
+    float floatingStartY, floatingLastY;
 
     void Awake()
     {
@@ -68,6 +75,15 @@ public class GameInputScene : MonoBehaviour
 
         gameObject.AddComponent<DigitPicture>();
 
+        GameObject blocker = new GameObject("Blocker");
+        blocker.transform.position = new Vector3(0f, 0.3f, 0f);
+        blocker.AddComponent<BoxCollider>().size = new Vector3(0.2f, 0.2f, 1f);
+
+        shortLived = new GameObject("ShortLived");
+        shortLived.AddComponent<AutoDestroyShort>();
+        longLived = new GameObject("LongLived");
+        longLived.AddComponent<AutoDestroy>();
+
         anchored = new GameObject("Anchored").AddComponent<ScreenCornerAnchor>();
         anchored.corner = 2;
         anchored.offset = new Vector2(10f, 10f);
@@ -91,6 +107,31 @@ public class GameInputScene : MonoBehaviour
             captured.transform.position = new Vector3(0.5f, -0.5f, 0f);
             captured.CaptureAnchor();
             Debug.Log("GameInput captured corner " + captured.corner + " offset (" + captured.offset.x + ", " + captured.offset.y + ")");
+        }
+        if (frame == 5)
+        {
+            floating = new GameObject("Floating");
+            floating.transform.position = new Vector3(0.5f, 0f, 0f);
+            floatingStartY = floating.transform.position.y;
+            floating.AddComponent<FloatingNumber>().Show(3);
+        }
+        if (shortLived == null && !ReferenceEquals(shortLived, null))
+        {
+            Debug.Log("GameInput AutoDestroyShort gone at frame " + frame);
+            shortLived = null;
+        }
+        if (longLived == null && !ReferenceEquals(longLived, null))
+        {
+            Debug.Log("GameInput AutoDestroy gone at frame " + frame);
+            longLived = null;
+        }
+        if (floating != null)
+            floatingLastY = floating.transform.position.y;
+        if (!ReferenceEquals(floating, null) && floating == null)
+        {
+            Debug.Log("GameInput FloatingNumber gone at frame " + frame + " after rising " +
+                      (floatingLastY - floatingStartY).ToString("F3", System.Globalization.CultureInfo.InvariantCulture));
+            floating = null;
         }
         if (frame == 10)
         {
@@ -122,7 +163,7 @@ public class GameInputScene : MonoBehaviour
     }
 }
 
-// Logs every message the button sends, with the game time in whole 60 Hz frames.
+// Logs every message the button sends, with the game time in sixtieths of a second.
 public class TapReceiver : MonoBehaviour
 {
     void Tapped(GameObject sender)
