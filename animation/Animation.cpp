@@ -42,6 +42,7 @@ void Animation::CleanupClass()
 {
     SetClipStatesHook(nullptr);
     AnimationManager::Cleanup();
+    FreeBindingTypeTrees();
 }
 
 Animation::Animation(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_AnimationManagerNode(this)

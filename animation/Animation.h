@@ -80,6 +80,8 @@ public:
     // ----- Clips
     AnimationClip* GetClip() const { return m_Animation.Dereference(); }
     void SetClip(AnimationClip* clip) { m_Animation = PPtr<AnimationClip>(clip); }
+    // The default clip by reference, resolved only when it is used.
+    void SetClipReference(PPtr<AnimationClip> clip) { m_Animation = clip; }
     std::vector<PPtr<AnimationClip>>& GetClips() { return m_Animations; }
     void SetClips(const std::vector<PPtr<AnimationClip>>& clips);
     int GetClipCount() const { return static_cast<int>(m_Animations.size()); }
@@ -190,3 +192,10 @@ private:
 // vector (s..x, s..y, o..x, o..y). The bind type's low 4 bits are the kind (11 float, 12 vector
 // component, 13 scale-and-offset component), bits 4-23 the property ID.
 bool ResolveMaterialAttribute(const std::string& attribute, int& materialIndex, uint32_t& bindType);
+
+// A float or bool field (or a material or sprite reference, bound but never written) of the
+// object, found by its dot-separated field path in the type tree of the object's class; false
+// for any other field or a path that names none.
+bool ResolveFieldAttribute(Object& object, const std::string& attribute, BoundCurve& bound);
+// Frees the per-class type trees the bindings built.
+void FreeBindingTypeTrees();

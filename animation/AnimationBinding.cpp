@@ -9,6 +9,7 @@
 #include "core/GameObject.h"
 #include "core/InstanceIDMap.h"
 #include "core/Transform.h"
+#include "core/serialize/TypeTreeTransfer.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/FastPropertyName.h"
 #include "render/renderers/Renderer.h"
@@ -25,6 +26,8 @@ enum BindKind : uint32_t
     kBindBool = 6,
     kBindBlendShape = 7,
     kBindGameObjectActive = 8,
+    kBindMaterialReference = 9,
+    kBindSpriteReference = 10,
     kBindMaterialFloat = 11,
     kBindMaterialVector = 12,
     kBindMaterialScaleOffset = 13,
@@ -149,6 +152,57 @@ bool ResolveMaterialAttribute(const std::string& attribute, int& materialIndex, 
     default: return false;
     }
     bindType = kind | property | (component << 28);
+    return true;
+}
+
+namespace
+{
+// One type tree per class, built from the first object bound through a field path; the offsets
+// hold for every object of the class. Freed with the class (FreeBindingTypeTrees).
+std::unordered_map<int, std::unique_ptr<TypeTree>>* g_TypeTrees = nullptr;
+
+const TypeTree& TypeTreeOfClass(Object& object)
+{
+    if (g_TypeTrees == nullptr)
+        g_TypeTrees = new std::unordered_map<int, std::unique_ptr<TypeTree>>();
+    std::unique_ptr<TypeTree>& tree = (*g_TypeTrees)[object.GetClassID()];
+    if (tree == nullptr)
+    {
+        tree.reset(new TypeTree());
+        BuildObjectTypeTree(object, *tree, 0);
+    }
+    return *tree;
+}
+}  // namespace
+
+void FreeBindingTypeTrees()
+{
+    delete g_TypeTrees;
+    g_TypeTrees = nullptr;
+}
+
+bool ResolveFieldAttribute(Object& object, const std::string& attribute, BoundCurve& bound)
+{
+    const TypeTree* node = TypeTreeOfClass(object).FindByPath(attribute.c_str());
+    const ClassRecord* record = FindObjectClass(object.GetClassID());
+    if (node == nullptr || !node->m_Children.empty() || node->m_ByteOffset < 0 || record == nullptr ||
+        static_cast<size_t>(node->m_ByteOffset) + static_cast<size_t>(std::max(node->m_ByteSize, 0)) > record->size)
+        return false;
+    uint32_t kind = kUnbound;
+    if (node->m_Type == "float" && node->m_ByteSize == 4)
+        kind = kBindFloat;
+    else if ((node->m_Type == "bool" || (node->m_Type == "UInt8" && (node->m_MetaFlag & 0x100) != 0)) && node->m_ByteSize == 1)
+        kind = kBindBool;
+    else if (node->m_Type == "PPtr<Material>")
+        kind = kBindMaterialReference;
+    else if (node->m_Type == "PPtr<Sprite>")
+        kind = kBindSpriteReference;
+    if (kind == kUnbound)
+        return false;
+    bound.bindType = kind;
+    bound.target = reinterpret_cast<char*>(&object) + node->m_ByteOffset;
+    bound.targetObject = &object;
+    bound.targetInstanceID = object.GetInstanceID();
     return true;
 }
 
@@ -412,7 +466,15 @@ void Animation::RebuildBindings()
                 bound.targetObject = renderer;
                 bound.targetInstanceID = renderer->GetInstanceID();
             }
-            // Field paths through type trees, blend shapes and object-reference curves stay unbound.
+            else if (id.classID != kMonoBehaviourClassID && id.classID != kSkinnedMeshRendererClassID)
+            {
+                // A float or bool field of a native component, found through its class's type
+                // tree. Script fields and blend shapes stay unbound.
+                Object* target = id.classID == kGameObjectClassID ? static_cast<Object*>(&owner)
+                                                                   : FindComponentOfClass(owner, id.classID);
+                if (target == nullptr || !ResolveFieldAttribute(*target, *id.attribute, bound))
+                    continue;
+            }
         }
         // Only the top-most animated transforms are notified.
         std::vector<Transform*> pending{root};

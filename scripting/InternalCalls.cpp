@@ -10,9 +10,13 @@
 #include "scripting/detail/Mono.h"
 
 // The registration functions of scripting/bindings/, one per managed class.
+void RegisterAnimationBindings();
 void RegisterAnimationClipBindings();
 void RegisterAnimationCurveBindings();
 void RegisterAnimationEventBindings();
+void RegisterAnimationInfoBindings();
+void RegisterAnimationStateBindings();
+void RegisterAnimatorBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterAudioBindings();
@@ -82,9 +86,13 @@ bool g_RegisteringEngineBindings = false;
 // in the order RegisterNativeBindings runs them. Groups are added here as the managed API grows.
 typedef void (*BindingRegistration)();
 const BindingRegistration kBindingRegistrations[] = {
+    &RegisterAnimationBindings,
     &RegisterAnimationClipBindings,
     &RegisterAnimationCurveBindings,
     &RegisterAnimationEventBindings,
+    &RegisterAnimationInfoBindings,
+    &RegisterAnimationStateBindings,
+    &RegisterAnimatorBindings,
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
     &RegisterAudioBindings,

@@ -7,6 +7,7 @@
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "player/GameObjectUtility.h"
+#include "render/lights/Light.h"
 
 namespace
 {
@@ -121,6 +122,34 @@ TEST_F(AnimationBlendingTest, AdditiveStatesAddTheirClampedDelta)
     animation.GetState("delta")->SetWeightImmediate(-1.0f, false);
     animation.Sample();
     EXPECT_FLOAT_EQ(5.0f, GetTransform().GetLocalPosition().x);
+}
+
+TEST_F(AnimationBlendingTest, FieldsFoundThroughTheTypeTreeTakeFloatsAndBools)
+{
+    AnimationClip* clip = NewClip("fields");
+    const AnimationCurve range = MakeCurve({{0.0f, 7.5f}, {1.0f, 7.5f}});
+    const AnimationCurve off = MakeCurve({{0.0f, 0.0005f}, {1.0f, 0.0005f}});
+    const AnimationCurve other = MakeCurve({{0.0f, 3.0f}, {1.0f, 3.0f}});
+    clip->SetCurve("", kLightClassID, ScriptReference(), "m_Range", &range);
+    clip->SetCurve("", kLightClassID, ScriptReference(), "m_Enabled", &off);
+    clip->SetCurve("", kLightClassID, ScriptReference(), "m_Type", &other);      // an int: unbound
+    clip->SetCurve("", kLightClassID, ScriptReference(), "m_Nothing", &other);   // no such field
+    clip->SetCurve("", kLightClassID, ScriptReference(), "m_Color.r", &other);   // a float inside a struct
+    m_GameObject = CreateGameObjectWithComponents("Lit", {"Transform", "Light", "Animation"});
+    Animation& animation = *static_cast<Animation*>(FindComponentOfClass(*m_GameObject, kAnimationClassID));
+    animation.SetClips({PPtr<AnimationClip>(clip)});
+    animation.BuildAnimationStates();
+    Light& light = *static_cast<Light*>(FindComponentOfClass(*m_GameObject, kLightClassID));
+    Set(animation, "fields", 0, 1.0f);
+    animation.SampleInternal();
+
+    EXPECT_EQ(7.5f, light.GetRange());
+    EXPECT_FALSE(light.GetEnabled());  // 0.0005 is not above 0.001
+    EXPECT_EQ(3.0f, light.GetColor().r);
+    int bound = 0;
+    for (const BoundCurve& curve : animation.GetBoundCurves())
+        bound += curve.bindType != 0 ? 1 : 0;
+    EXPECT_EQ(3, bound);
 }
 
 TEST(MaterialAttributeTest, IndexAndComponentGrammar)

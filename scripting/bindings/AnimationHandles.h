@@ -17,3 +17,12 @@ void SetAnimationHandleRecord(ScriptingObjectPtr handle, void* record);
 // A new managed AnimationEvent bound to the native event (not owned by the handle); null when the
 // class is missing.
 ScriptingObjectPtr CreateBoundAnimationEvent(AnimationEvent* event);
+
+class AnimationState;
+
+// The managed AnimationState of a native state: made once and kept through the state's script
+// handle (made again when its target is gone); null for a null state or a missing class.
+ScriptingObjectPtr AnimationStateToScripting(AnimationState* state);
+// The native state of a managed AnimationState; raises NullReferenceException (empty message) and
+// gives null for a null handle or a handle whose state is gone.
+AnimationState* ScriptingToAnimationState(ScriptingObjectPtr handle);

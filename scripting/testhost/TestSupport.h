@@ -19,3 +19,5 @@ void RegisterDrawTestSupportBindings();
 
 // The natives around the particle system API (ParticleTestSupport.cpp).
 void RegisterParticleTestBindings();
+// The natives around the legacy animation API (AnimationTestSupport.cpp).
+void RegisterAnimationTestBindings();

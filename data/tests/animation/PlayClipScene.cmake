@@ -8,14 +8,8 @@
 # - a clip made with SetCurve("A", typeof(Transform), "localPosition.x", Linear(0, 0, 2, 1)):
 #   length 2;
 # - Linear(0, 0, 1, 1) at 0.5 is 0.5; EaseInOut(0, 0, 1, 1) is 0.5 at 0.5 and under 0.25 at 0.25.
-include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 10
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
-message("${out}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/PlayBundle.cmake)
+play_bundle(10 out)
 
 expect_logged_lines(ClipLog "${out}"
     "ClipLog controller=Moves"

@@ -1,0 +1,52 @@
+namespace QuarnEngine
+{
+    // A snapshot of one animator state. Names are compared by their hashes (Animator.StringToHash).
+#pragma warning disable 0649
+    public struct AnimatorStateInfo
+    {
+        private int m_FullPath;
+        private int m_Name;
+        private float m_NormalizedTime;
+        private float m_Length;
+        private int m_Tag;
+        private int m_Loop;
+
+        // True when the name's hash is the path hash or the name hash.
+        public bool IsName(string name)
+        {
+            int hash = Animator.StringToHash(name);
+            return hash == m_FullPath || hash == m_Name;
+        }
+
+        public int nameHash
+        {
+            get { return m_Name; }
+        }
+
+        public float normalizedTime
+        {
+            get { return m_NormalizedTime; }
+        }
+
+        public float length
+        {
+            get { return m_Length; }
+        }
+
+        public int tagHash
+        {
+            get { return m_Tag; }
+        }
+
+        public bool IsTag(string tag)
+        {
+            return Animator.StringToHash(tag) == m_Tag;
+        }
+
+        public bool loop
+        {
+            get { return m_Loop != 0; }
+        }
+    }
+#pragma warning restore 0649
+}

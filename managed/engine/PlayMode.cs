@@ -1,0 +1,10 @@
+namespace QuarnEngine
+{
+    // How Play and CrossFade treat the other states: stop those of the same layer, or all of them.
+    // The engine reads 1 as a queued play.
+    public enum PlayMode
+    {
+        StopSameLayer = 0,
+        StopAll = 4,
+    }
+}
