@@ -30,6 +30,8 @@ void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
 void RegisterEventBindings();
+void RegisterGUIBindings();
+void RegisterGUIStyleBindings();
 void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
 void RegisterInputBindings();
@@ -102,6 +104,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterCoroutineBindings,
     &RegisterDebugBindings,
     &RegisterEventBindings,
+    &RegisterGUIBindings,
+    &RegisterGUIStyleBindings,
     &RegisterDisplayBindings,
     &RegisterGameObjectBindings,
     &RegisterInputBindings,
