@@ -34,6 +34,7 @@
 #include "tools/databuild/ScriptableObjectSource.h"
 #include "tools/databuild/ShaderSource.h"
 #include "tools/databuild/BuiltinFont.h"
+#include "tools/databuild/BuiltinGUIShaders.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 
@@ -751,7 +752,7 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
     if (!shaderFolder.empty())
     {
         std::vector<BuiltinTextObject> text;
-        if (!MakeBuiltinTextResources(shaderFolder, text, m_Error))
+        if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
             return false;
         for (const BuiltinTextObject& entry : text)
         {
