@@ -73,5 +73,46 @@ namespace QuarnGame.Tests
             Check.Equal(expected[1], request[1], "requested height");
             Check.Equal(1, request[2], "full screen");
         }
+
+        [Test]
+        public void AnchorVariantSitsOnAPanelsSideWithTheOffsetInViewHeights()
+        {
+            Camera main = MainCamera(2f);
+            GameObject panelObject = new GameObject("panel");
+            UIDrawPanel panel = panelObject.AddComponent<UIDrawPanel>();
+            panel.ClipMode = 1;
+            panel.ClipRegion = new Vector4(10f, 20f, 100f, 40f);
+            // side, relative offset, expected position: the clip area spans x -40 .. 60, y 0 .. 40.
+            object[,] cases =
+            {
+                { ScreenAnchorVariant.Center, Vector2.zero, new Vector3(10f, 20f, 5f) },
+                { ScreenAnchorVariant.TopRight, Vector2.zero, new Vector3(60f, 40f, 5f) },
+                { ScreenAnchorVariant.BottomLeft, Vector2.zero, new Vector3(-40f, 0f, 5f) },
+                { ScreenAnchorVariant.Left, new Vector2(0.1f, 0.5f), new Vector3(-30f, 30f, 5f) },
+            };
+            for (int i = 0; i < cases.GetLength(0); ++i)
+            {
+                GameObject owner = new GameObject("anchored");
+                owner.transform.position = new Vector3(0f, 0f, 5f);
+                ScreenAnchorVariant anchor = owner.AddComponent<ScreenAnchorVariant>();
+                anchor.panelContainer = panel;
+                anchor.side = (int)cases[i, 0];
+                anchor.relativeOffset = (Vector2)cases[i, 1];
+                anchor.SendMessage("Start", null, SendMessageOptions.RequireReceiver);
+                Check.Equal(cases[i, 2], owner.transform.position, "side " + cases[i, 0]);
+                Object.DestroyImmediate(owner);
+            }
+
+            GameObject animated = new GameObject("animated");
+            Animation animation = animated.AddComponent<Animation>();
+            ScreenAnchorVariant held = animated.AddComponent<ScreenAnchorVariant>();
+            held.panelContainer = panel;
+            held.SendMessage("Start", null, SendMessageOptions.RequireReceiver);
+            Check.Equal(new Vector3(10f, 20f, 0f), animated.transform.position, "a stopped animation does not hold it");
+            Check.False(animation.isPlaying, "not playing");
+            Object.DestroyImmediate(animated);
+            Object.DestroyImmediate(panelObject);
+            Object.DestroyImmediate(main.gameObject);
+        }
     }
 }

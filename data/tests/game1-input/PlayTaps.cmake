@@ -12,10 +12,10 @@
 # - the last frame (OUT/frame-000150.png): DigitPicture's 2048 centred at pixel row 200 (digits at
 #   x 80, 240, 400, 560) and 128 right-aligned at row 760 (x 240, 400, 560), each digit's cell in its
 #   own colour (read near the cell's bottom-left corner), the middle bar of the 8 white and of the 0
-#   absent, the space between the rows black;
+#   absent, the space between the rows the grey clear colour;
 # - the child activated at frame 10 finds its place (row 3, column 0) within 10 frames;
-# - AutoDestroyShort (0.5 s) and AutoDestroy (1 s) end their objects 15 and 30 frames of 1/30 s
-#   apart, after the start-up frames; the FloatingNumber shown at frame 5 is gone 52 frames later,
+# - AutoDestroyShort (0.5 s) and AutoDestroy (1 s) end their objects 30 frames apart (the
+#   scene asks for 60 frames a second); the FloatingNumber shown at frame 5 is gone 52 frames later,
 #   0.102 units higher: fifty subtractions of 0.02 from the alpha of 1 leave 2e-8 in float, so a
 #   51st step clamps it to 0;
 # - tap 5, on the collider named "Blocker", neither shrinks the button nor sends (no lines).
@@ -39,11 +39,12 @@ expect_logged_lines(GameInput "${out}"
     "GameInput anchored at (-1, -1)"
     "GameInput captured corner 1 offset (-120, 280)"
     "GameInput late child at (0, -2) within 10 frames"
-    "GameInput AutoDestroyShort gone at frame 19"
+    "GameInput AutoDestroyShort gone at frame 33"
     "GameInput button scale 0.5"
-    "GameInput tapped by Button at frame 39"
+    "GameInput tapped by Button at frame 38"
     "GameInput button scale 1"
-    "GameInput AutoDestroy gone at frame 34"
+    "GameInput FloatingNumber gone at frame 57 after rising 0.102"
+    "GameInput AutoDestroy gone at frame 63"
     "GameInput button scale 0.5"
     "GameInput button scale 1"
     "GameInput button scale 0.5"
@@ -51,7 +52,6 @@ expect_logged_lines(GameInput "${out}"
     "GameInput button scale 1"
     "GameInput button scale 0.5"
     "GameInput button scale 1"
-    "GameInput FloatingNumber gone at frame 57 after rising 0.102"
     "GameInput button scale 0.5"
     "GameInput tapped by Button at frame 125"
     "GameInput button scale 1")
@@ -75,7 +75,7 @@ foreach(digit_at IN ITEMS "2:80:200" "0:240:200" "4:400:200" "8:560:200" "1:240:
   list(APPEND expected_pixels "${cx},${cy} ${colour_${digit}}")
 endforeach()
 list(APPEND points "560,200" "240,200" "100,480")
-list(APPEND expected_pixels "560,200 255 255 255" "240,200 255 0 0" "100,480 0 0 0")
+list(APPEND expected_pixels "560,200 255 255 255" "240,200 255 0 0" "100,480 128 128 128")
 set(frame ${OUT}/frame-000150.png)
 execute_process(COMMAND ${PYTHON} ${PIXELS} ${frame} ${points}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE pixels ERROR_VARIABLE err)

@@ -15,7 +15,7 @@ using QuarnGame.Tests;
 // - a collider named "Blocker" at (0, 0.3) over the button: a press there neither shrinks the button
 //   nor sends;
 // - AutoDestroyShort and AutoDestroy objects made at start, and a FloatingNumber shown at frame 5:
-//   the frames at which they are gone (the player's frames are 1/30 s of game time), and how far the
+//   the frames at which they are gone (1/60 s each: the scene asks for the game's 60 frames a second), and how far the
 //   number rose.
 public class GameInputScene : MonoBehaviour
 {
@@ -34,6 +34,7 @@ public class GameInputScene : MonoBehaviour
         main.orthographic = true;
         main.orthographicSize = 1.2f;
         Layout.unitsPerPixel = 0.01f;
+        Application.targetFrameRate = Layout.frameRate;
 
         GameObject receiver = new GameObject("Receiver");
         receiver.AddComponent<TapReceiver>();
