@@ -173,6 +173,26 @@ namespace QuarnGame.Tests
         }
 
         [Test]
+        public void TextureSpriteSpawnerBuildsAChildSprite()
+        {
+            GameObject owner = new GameObject("spawner");
+            owner.transform.position = new Vector3(3f, 4f, 0f);
+            TextureSpriteSpawner spawner = owner.AddComponent<TextureSpriteSpawner>();
+            spawner.source = new Texture2D(64, 32);
+            spawner.SendMessage("Start", null, SendMessageOptions.RequireReceiver);
+            Check.Equal(1, owner.transform.childCount, "one child");
+            Transform child = owner.transform.GetChild(0);
+            Check.Equal(TextureSpriteSpawner.SpawnedName, child.name, "named");
+            Check.Equal(Vector3.zero, child.localPosition, "at the owner's origin");
+            Check.Equal(Vector3.one, child.localScale, "unscaled");
+            SkPlainSprite sprite = child.GetComponent<SkPlainSprite>();
+            Check.True(sprite != null, "a plain sprite");
+            // 1365 pixels span the orthographic height of 2 units: 64 pixels are 0.0938 units wide.
+            Check.Near(64f * 2f / 1365f, GameUtils.MeasureSpriteWidth(child.gameObject), 1e-4f, "the whole texture at 1365 pixels per 2 units");
+            Object.DestroyImmediate(owner);
+        }
+
+        [Test]
         public void ClocksDigestsAnglesAndParticleScaling()
         {
             long before = (long)(DateTime.UtcNow - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalSeconds;
