@@ -230,6 +230,9 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
     YAML::Node texEnv(YAML::NodeType::Map);
     texEnv["first"]["name"] = "_MainTex";
     texEnv["second"]["m_Texture"] = textureID;
+    // A list element starts from zeros: the tiling is given in full.
+    texEnv["second"]["m_Scale"] = Numbers({1, 1});
+    texEnv["second"]["m_Offset"] = Numbers({0, 0});
     YAML::Node texEnvs(YAML::NodeType::Sequence);
     texEnvs.push_back(texEnv);
     material["fields"]["m_Shader"] = shader;

@@ -134,6 +134,10 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
     ASSERT_NE(nullptr, material);
     EXPECT_EQ(m_Builder->FindBuiltObject("Resources/quarn_builtin_extra", "Quarn/Sprite"), (Object*)material->GetShader());
     EXPECT_EQ((Object*)texture, material->GetTexture(FastPropertyName("_MainTex")));
+    const auto& texEnvs = material->GetSavedProperties().m_TexEnvs;
+    ASSERT_EQ(1u, texEnvs.size());
+    EXPECT_EQ(Vector2f(1, 1), texEnvs.begin()->second.m_Scale) << "the whole atlas, not its corner texel";
+    EXPECT_EQ(Vector2f(0, 0), texEnvs.begin()->second.m_Offset);
 
     GameObject* owner = dynamic_cast<GameObject*>(Built("Kit"));
     MonoBehaviour* catalog = dynamic_cast<MonoBehaviour*>(Built("Kit/SkSpriteCatalog"));
