@@ -81,6 +81,30 @@ struct Entry
     std::vector<std::string> componentIDs;   // game objects
 };
 
+// The keys a source kind adds to the entries of its class (besides the fields), applied through
+// the class's own operations after the fields are read.
+struct SourceKind
+{
+    int classID;
+    bool (*isKey)(const std::string& key);
+    const char* owners;
+};
+const SourceKind kSourceKinds[] = {
+    {Mesh::kClassID, IsMeshSourceKey, "meshes"},
+    {AnimationClip::kClassID, IsClipSourceKey, "animation clips"},
+    {AnimatorController::kClassID, IsControllerSourceKey, "animator controllers"},
+    {Texture2D::kClassID, IsImageSourceKey, "textures"},
+    {AudioClip::kClassID, IsAudioSourceKey, "audio clips"},
+};
+
+bool IsSourceKindKey(const std::string& key)
+{
+    for (const SourceKind& kind : kSourceKinds)
+        if (kind.isKey(key))
+            return true;
+    return false;
+}
+
 bool IsTransformClass(int classID)
 {
     return IsDerivedFrom(classID, ClassNameToID("Transform"));
@@ -263,8 +287,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name) && !IsControllerSourceKey(name) &&
-                                            !IsImageSourceKey(name) && !IsAudioSourceKey(name)))) ||
+            if ((!kKeys.count(name) && (component || !IsSourceKindKey(name))) ||
                 (component && (name == "components" || name == "name" || name == "shader")))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
@@ -326,20 +349,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         if (node["components"].IsDefined() && !isGameObject)
             return Fail(sourcePath, node["components"], "only game objects have components");
         for (const auto& key : node)
-            if (IsMeshSourceKey(key.first.Scalar()) && classID != Mesh::kClassID)
-                return Fail(sourcePath, key.first, "only meshes have \"" + key.first.Scalar() + "\"");
-        for (const auto& key : node)
-            if (IsClipSourceKey(key.first.Scalar()) && classID != AnimationClip::kClassID)
-                return Fail(sourcePath, key.first, "only animation clips have \"" + key.first.Scalar() + "\"");
-        for (const auto& key : node)
-            if (IsControllerSourceKey(key.first.Scalar()) && classID != AnimatorController::kClassID)
-                return Fail(sourcePath, key.first, "only animator controllers have \"" + key.first.Scalar() + "\"");
-        for (const auto& key : node)
-            if (IsImageSourceKey(key.first.Scalar()) && classID != Texture2D::kClassID)
-                return Fail(sourcePath, key.first, "only textures have \"" + key.first.Scalar() + "\"");
-        for (const auto& key : node)
-            if (IsAudioSourceKey(key.first.Scalar()) && classID != AudioClip::kClassID)
-                return Fail(sourcePath, key.first, "only audio clips have \"" + key.first.Scalar() + "\"");
+            for (const SourceKind& kind : kSourceKinds)
+                if (kind.isKey(key.first.Scalar()) && classID != kind.classID)
+                    return Fail(sourcePath, key.first, std::string("only ") + kind.owners + " have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -663,54 +675,34 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         if (entry.object->GetClassID() == ScriptMapper::kClassID)
             for (const auto& shader : m_Shaders)
                 static_cast<ScriptMapper*>(entry.object)->AddShader(shader.second, shader.first);
-        if (entry.object->GetClassID() == Mesh::kClassID)
+        // The source kind's own keys, through the class's operations; an atlas's texture takes
+        // its packed picture.
         {
             int line = Line(entry.node);
             std::string error;
-            if (!ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error))
+            bool applied = true;
+            switch (entry.object->GetClassID())
+            {
+                case Mesh::kClassID:
+                    applied = ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error);
+                    break;
+                case AnimatorController::kClassID:
+                    applied = ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error);
+                    break;
+                case AnimationClip::kClassID:
+                    applied = ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error);
+                    break;
+                case Texture2D::kClassID:
+                    applied = atlasTextures.CopyInto(entry.id, *static_cast<Texture2D*>(entry.object)) ||
+                              ApplyImageSource(*static_cast<Texture2D*>(entry.object), entry.node, sourcePath, line, error);
+                    break;
+                case AudioClip::kClassID:
+                    applied = ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error);
+                    break;
+            }
+            if (!applied)
             {
                 m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-                return dropMade();
-            }
-        }
-        if (entry.object->GetClassID() == AnimatorController::kClassID)
-        {
-            int line = Line(entry.node);
-            std::string error;
-            if (!ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error))
-            {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-                return dropMade();
-            }
-        }
-        if (entry.object->GetClassID() == AnimationClip::kClassID)
-        {
-            int line = Line(entry.node);
-            std::string error;
-            if (!ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error))
-            {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-                return dropMade();
-            }
-        }
-        if (entry.object->GetClassID() == Texture2D::kClassID)
-        {
-            int line = Line(entry.node);
-            std::string error;
-            if (!atlasTextures.CopyInto(entry.id, *static_cast<Texture2D*>(entry.object)) &&
-                !ApplyImageSource(*static_cast<Texture2D*>(entry.object), entry.node, sourcePath, line, error))
-            {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + error;
-                return dropMade();
-            }
-        }
-        if (entry.object->GetClassID() == AudioClip::kClassID)
-        {
-            int line = Line(entry.node);
-            std::string error;
-            if (!ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error))
-            {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + error;
                 return dropMade();
             }
         }

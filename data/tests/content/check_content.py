@@ -6,7 +6,7 @@
 Frames 1 to 3 are written as PNGs (OUT); the last is read at named points: the clear colour, the
 two atlas tiles (fill, frame, their FreeType digits in the text colour), the drawn badge (its
 gradient, the transparent outside of its rounded corner). The scene's log names the atlas's
-sprites and the generated clip's shape.
+sprites and the generated clips' shapes (a click and the kinds of sound the game uses).
 """
 import argparse
 import os
@@ -69,7 +69,11 @@ def main():
     if done.returncode != 0:
         fail("the player ended with %d" % done.returncode, out)
     lines = [line.strip() for line in done.stdout.splitlines() if line.startswith("ContentScene")]
-    for wanted in ("ContentScene tiles 2 tile2 tile2048", "ContentScene clip click 1 ch 22050 Hz 2205 samples"):
+    clips = [("click", 1, 2205), ("music", 1, 44100), ("slide", 1, 2646), ("merge", 1, 7938), ("appear", 1, 1764),
+             ("newBest", 1, 13230), ("win", 2, 30870)]
+    expected = ["ContentScene tiles 2 tile2 tile2048"] + [
+        "ContentScene clip %s %d ch 22050 Hz %d samples" % clip for clip in clips]
+    for wanted in expected:
         if wanted not in lines:
             fail("the scene did not log \"%s\" (logged: %s)" % (wanted, lines), out)
 

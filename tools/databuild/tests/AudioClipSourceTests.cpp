@@ -150,10 +150,10 @@ TEST_F(AudioClipSourceTest, BadAudioSourcesStopTheBuildAtTheirLine)
     };
     const Case cases[] = {
         {"objects:\n  - class: AudioClip\n    audio:\n      notes:\n        - {wave: organ}\n",
-         "sounds.yaml:5: AudioClip: wave: expected one of sine, square, triangle, saw, noise"},
-        {"objects:\n  - class: AudioClip\n    audio:\n      channels: 3\n", "sounds.yaml:4: AudioClip: channels: 3 is outside"},
+         "sounds.yaml:5: wave: expected one of sine, square, triangle, saw, noise"},
+        {"objects:\n  - class: AudioClip\n    audio:\n      channels: 3\n", "sounds.yaml:4: channels: 3 is outside"},
         {"objects:\n  - class: AudioClip\n    audio: {sampleRate: 8000}\n",
-         "sounds.yaml:3: AudioClip: audio: the clip has no samples"},
+         "sounds.yaml:3: audio: the clip has no samples"},
         {"objects:\n  - class: Texture2D\n    audio: {}\n", "sounds.yaml:3: only audio clips have \"audio\""},
     };
     for (const Case& c : cases)

@@ -178,19 +178,19 @@ TEST_F(ImageSourceTest, BadImageSourcesStopTheBuildAtTheirLine)
         std::string message;
     };
     const Case cases[] = {
-        {"objects:\n  - class: Texture2D\n    image:\n      layers: []\n", "images.yaml:4: Texture2D: size: expected [width, height]"},
+        {"objects:\n  - class: Texture2D\n    image:\n      layers: []\n", "images.yaml:4: size: expected [width, height]"},
         {"objects:\n  - class: Texture2D\n    image:\n      size: [4, 4]\n      layers:\n        - {circle: 3}\n",
-         "images.yaml:6: Texture2D: layers: expected a mapping with fill, roundRect, gradient or text"},
+         "images.yaml:6: layers: expected a mapping with fill, roundRect, gradient or text"},
         {"objects:\n  - class: Texture2D\n    image:\n      size: [4, 4]\n      layers:\n        - {fill: '#12345'}\n",
-         "images.yaml:6: Texture2D: fill: expected \"#rrggbb\""},
+         "images.yaml:6: fill: expected \"#rrggbb\""},
         {"objects:\n  - class: Texture2D\n    image:\n      size: [4, 4]\n      format: DXT1\n",
-         "images.yaml:5: Texture2D: format: expected one of RGBA32, ARGB32, RGB24, Alpha8"},
+         "images.yaml:5: format: expected one of RGBA32, ARGB32, RGB24, Alpha8"},
         {"objects:\n  - class: Texture2D\n    image:\n      size: [4, 4]\n      layers:\n"
          "        - {text: A, font: no-such-font.ttf}\n",
-         "images.yaml:6: Texture2D: font: cannot read the font"},
+         "images.yaml:6: font: cannot read the font"},
         {"objects:\n  - class: Texture2D\n    image:\n      size: [4, 4]\n      layers:\n"
          "        - {roundRect: [0, 0, 4, 4], radious: 2}\n",
-         "images.yaml:6: Texture2D: unknown key \"radious\" in a roundRect layer"},
+         "images.yaml:6: unknown key \"radious\" in a roundRect layer"},
         {"objects:\n  - class: Mesh\n    image: {size: [4, 4]}\n", "images.yaml:3: only textures have \"image\""},
     };
     for (const Case& c : cases)

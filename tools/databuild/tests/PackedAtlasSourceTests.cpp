@@ -62,17 +62,6 @@ protected:
     std::string Path(const char* name) const { return (m_Data / name).c_str(); }
     Object* Built(const char* id) const { return m_Builder->FindBuiltObject("atlas", id); }
 
-    // The object's fields as the engine writes them outside a file (references as instance IDs).
-    static std::string Listing(Object& object)
-    {
-        TypeTree tree;
-        BuildObjectTypeTree(object, tree, 0);
-        dynamic_array<uint8_t> bytes(kMemSerialization);
-        WriteObjectToVector(object, bytes, 0);
-        EngineString listing;
-        EXPECT_TRUE(DumpTypeTreeData(tree, bytes.data(), bytes.size(), listing));
-        return std::string(listing.c_str(), listing.size());
-    }
 
     TempDirectory m_Data;
     PathNamePersistentManager* m_Manager = nullptr;
@@ -146,7 +135,7 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
     EXPECT_EQ(owner, catalog->GetGameObjectPtr());
     EXPECT_EQ("SkSpriteCatalog", std::string(catalog->GetScriptClassName().c_str()));
 
-    const std::string listing = Listing(*catalog);
+    const std::string listing = ObjectListing(*catalog);
     const std::string materialRef = "{" + std::to_string(material->GetInstanceID()) + ", 0}";
     const std::string textureRef = "{" + std::to_string(texture->GetInstanceID()) + ", 0}";
     EXPECT_EQ((std::vector<std::string>{"\"Kit\""}), Values(listing, "collectionName"));

@@ -3,12 +3,13 @@ using QuarnEngine;
 // Generated content on the player: under an orthographic camera of one unit per screen pixel
 // (128 x 128), the atlas's two tiles side by side in the upper half (centres at x = -32 and 32,
 // y = 24) and the drawn badge texture as a run-time sprite in the lower half (centre at y = -32).
-// Logs the generated clip's shape.
+// Logs the generated clips' shapes.
 public class ContentSceneBehaviour : MonoBehaviour
 {
     public SkSpriteCatalog tiles;
     public Texture2D badge;
     public AudioClip click;
+    public AudioClip[] sounds = new AudioClip[0];
 
     void Start()
     {
@@ -25,7 +26,14 @@ public class ContentSceneBehaviour : MonoBehaviour
 
         Debug.Log("ContentScene tiles " + tiles.Count + " " + tiles.GetDefinitionByName("tile2").name + " " +
                   tiles.GetDefinitionByName("tile2048").name);
-        Debug.Log("ContentScene clip " + click.name + " " + click.channels + " ch " + click.frequency + " Hz " + click.samples + " samples");
+        Describe(click);
+        foreach (AudioClip sound in sounds)
+            Describe(sound);
+    }
+
+    static void Describe(AudioClip clip)
+    {
+        Debug.Log("ContentScene clip " + clip.name + " " + clip.channels + " ch " + clip.frequency + " Hz " + clip.samples + " samples");
     }
 
     static void Place(SkPlainSprite sprite, float x, float y)
