@@ -30,15 +30,13 @@
 
 namespace
 {
-const std::vector<std::string> kAssemblies = {"QuarnEngine.dll", "QuarnEditor.dll", "BuilderFixtureScripts.dll"};
-
 class AtlasSourceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(TestScriptHost().Start(kAssemblies, error)) << error;
+        ASSERT_TRUE(TestScriptHost().Start(TestScriptAssemblies(), error)) << error;
         SetBaseDirectory(EngineString(m_Data.Path().c_str()));
         m_Manager = new PathNamePersistentManager();
         m_Builder = std::make_unique<DataBuilder>(&TestScriptHost());

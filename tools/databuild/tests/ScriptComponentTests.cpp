@@ -23,15 +23,13 @@
 
 namespace
 {
-const std::vector<std::string> kAssemblies = {"QuarnEngine.dll", "QuarnEditor.dll", "BuilderFixtureScripts.dll"};
-
 class ScriptComponentTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(TestScriptHost().Start(kAssemblies, error)) << error;
+        ASSERT_TRUE(TestScriptHost().Start(TestScriptAssemblies(), error)) << error;
         SetBaseDirectory(EngineString(m_Data.Path().c_str()));
         m_Manager = new PathNamePersistentManager();
     }

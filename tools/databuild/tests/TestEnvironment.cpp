@@ -41,6 +41,12 @@ ScriptHost& TestScriptHost()
     return *g_Scripts;
 }
 
+const std::vector<std::string>& TestScriptAssemblies()
+{
+    static const std::vector<std::string> assemblies = {"QuarnEngine.dll", "QuarnEditor.dll", "BuilderFixtureScripts.dll"};
+    return assemblies;
+}
+
 std::string ObjectListing(Object& object)
 {
     TypeTree tree;
