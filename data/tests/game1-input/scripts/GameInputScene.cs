@@ -16,9 +16,14 @@ using QuarnGame.Tests;
 //   nor sends;
 // - AutoDestroyShort and AutoDestroy objects made at start, and a FloatingNumber shown at frame 5:
 //   the frames at which they are gone (1/60 s each: the scene asks for the game's 60 frames a second), and how far the
-//   number rose.
+//   number rose;
+// - frame 2: the sound manager plays the music, the click twice, the music again and a request
+//   without a clip: the objects it made; then 512 centred at (0, -0.25) in the data-built digits.
 public class GameInputScene : MonoBehaviour
 {
+    // The data-built atlas of the digits "d0" ... "d9" drawn with a Debian font.
+    public SkSpriteCatalog digits;
+
     GameObject grid;
     GameObject lateChild;
     int activatedAt = -1;
@@ -100,6 +105,32 @@ public class GameInputScene : MonoBehaviour
             SkSpriteEntry entry = variantSprite.GetCurrentDefinition();
             Debug.Log("GameInput variant tag=" + PlayerPrefs.GetString(SpriteVariantSwitch.VariantKey, "(none)") + " sprite=" +
                       (entry != null ? entry.name : "(none)"));
+        }
+        if (frame == 2)
+        {
+            SoundManager sound = SoundManager.instance;
+            sound.PlayMusic(sound.music);
+            sound.PlaySound(sound.click);
+            sound.PlaySound(sound.click);
+            sound.PlayMusic(sound.music);
+            sound.PlaySound(null);
+            string names = "";
+            foreach (GameObject source in sound.sources)
+                names += (names.Length == 0 ? "" : " ") + source.name + (source.activeSelf ? ":on" : ":off") + "@" +
+                         (source.transform.parent == sound.transform ? "manager" : "elsewhere");
+            Debug.Log("GameInput sounds " + names);
+
+            GameObject prefab = new GameObject("font digit");
+            SkPlainSprite.AddComponent(prefab, digits, 0);
+            prefab.transform.position = NumberDisplay.HiddenPosition;
+            GameObject owner = new GameObject("font number");
+            owner.transform.position = new Vector3(0f, -0.25f, 0f);
+            NumberDisplay display = owner.AddComponent<NumberDisplay>();
+            display.digitPrefab = prefab;
+            display.spritePrefix = "d";
+            display.spacing = 40;
+            display.alignment = 1;
+            display.SetNumber(512);
         }
         if (frame == 3)
         {
