@@ -27,6 +27,7 @@
 #include "gfx/screen/ScreenManager.h"
 #include "gfx/shader/RuntimeShader.h"
 #include "player/BuiltinResourceRegistry.h"
+#include "player/GUIEventSeam.h"
 #include "player/GameObjectUtility.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
@@ -222,6 +223,8 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
         return false;
     }
+    // The GUI's fallback font: the built-in one.
+    CallHook(GetGUIPlayerHooks().setDefaultFont);
     // The one-time hardware statistics report starts here once it exists.
     EngineString error;
     PlayerLoadGlobalManagers(error, "mainData");

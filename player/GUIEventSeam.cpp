@@ -2,13 +2,8 @@
 
 namespace
 {
-GUIEventState g_State;
 QueueGUIEventFunction g_Queue = nullptr;
-}
-
-GUIEventState& GetGUIEventState()
-{
-    return g_State;
+GUIPlayerHooks g_Hooks;
 }
 
 void SetGUIEventQueue(QueueGUIEventFunction queue)
@@ -20,4 +15,9 @@ void QueueGUIEvent(const NativeEvent& event)
 {
     if (g_Queue != nullptr)
         g_Queue(event);
+}
+
+GUIPlayerHooks& GetGUIPlayerHooks()
+{
+    return g_Hooks;
 }

@@ -2,25 +2,9 @@
 
 #include "player/NativeEvent.h"
 
-// What the input code and the Event natives need of the immediate-mode GUI, until its manager
-// and pass state exist: the few fields of the current pass's state that filter an event's type,
-// the record of the pass's current event, and the manager's event queue. The GUI's owner replaces
-// this seam with its own state and queue. Main thread.
-
-struct GUIEventState
-{
-    // The GUI-enabled flag of the pass.
-    bool enabled = true;
-    // Lets every event type through the type filters.
-    bool passThrough = false;
-    // The control that holds the mouse (0 none) and the one with keyboard focus (0 none).
-    int hotControl = 0;
-    int keyboardControl = 0;
-    // The record the pass reads and edits (QuarnEngine.Event::Internal_SetNativeEvent sets it);
-    // not owned.
-    NativeEvent* currentEvent = nullptr;
-};
-GUIEventState& GetGUIEventState();
+// What the player needs of the immediate-mode GUI, which builds on the player: the GUI installs
+// its event queue and its frame steps here at start (StartImmediateGUI) and removes them at
+// shutdown. Without them the events are dropped and the steps are skipped. Main thread.
 
 // Where the emulated mouse's events go: the GUI manager's queue, which takes a copy. Null (the
 // default) drops them.
@@ -28,3 +12,16 @@ typedef void (*QueueGUIEventFunction)(const NativeEvent& event);
 void SetGUIEventQueue(QueueGUIEventFunction queue);
 // Hands the event to the installed queue, if any.
 void QueueGUIEvent(const NativeEvent& event);
+
+struct GUIPlayerHooks
+{
+    // The player loop's dispatch of the queued events (before the scripts' mouse events).
+    void (*dispatchEvents)() = nullptr;
+    // Whether the GUI used the mouse in the last event (given to the scripts' mouse events).
+    bool (*mouseUsed)() = nullptr;
+    // The one repaint after all cameras.
+    void (*repaint)() = nullptr;
+    // The fallback font after graphics start (the built-in one).
+    void (*setDefaultFont)() = nullptr;
+};
+GUIPlayerHooks& GetGUIPlayerHooks();

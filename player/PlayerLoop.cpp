@@ -15,6 +15,7 @@
 #include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
 #include "player/EngineStartup.h"
+#include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
 #include "player/ModuleInterfaces.h"
 #include "player/PlayerPrefs.h"
@@ -225,6 +226,8 @@ bool PlayerLoop()
     // 16. The input reset request as it stands before the scripts run.
     const bool resetRequestedBefore = input != nullptr && input->IsResetRequested();
 
+    // 17. The queued GUI input events go to the OnGUI behaviours.
+    CallHook(GetGUIPlayerHooks().dispatchEvents);
     // 18. Mouse events for scripts.
     if (BuildSettings* build = TryGetBuildSettings(); build != nullptr && build->usesOnMouseEvents)
         CallHook(GetPlayerScriptingHooks().sendMouseEvents);
@@ -318,10 +321,10 @@ void RenderFrame()
             return;
         }
     }
-    // The texture cameras, then the screen cameras; the immediate-mode GUI draws here once it
-    // exists.
+    // The texture cameras, then the screen cameras, then the immediate-mode GUI on top.
     CallHook(g_RenderHooks.renderOffscreenCameras);
     CallHook(g_RenderHooks.renderCameras);
+    CallHook(GetGUIPlayerHooks().repaint);
 }
 
 void PresentFrame()

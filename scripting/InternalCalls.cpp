@@ -34,6 +34,8 @@ void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
 void RegisterEventBindings();
+void RegisterGUIBindings();
+void RegisterGUIStyleBindings();
 void RegisterDisplayBindings();
 void RegisterGameObjectBindings();
 void RegisterInputBindings();
@@ -110,6 +112,8 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterCoroutineBindings,
     &RegisterDebugBindings,
     &RegisterEventBindings,
+    &RegisterGUIBindings,
+    &RegisterGUIStyleBindings,
     &RegisterDisplayBindings,
     &RegisterGameObjectBindings,
     &RegisterInputBindings,

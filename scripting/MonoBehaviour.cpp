@@ -169,7 +169,7 @@ void UninstallScriptComponentRules()
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Script(0), m_ScriptCache(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_RenderObjectLink(this), m_DidAwake(false), m_DidStart(false), m_IsDestroying(false)
+      m_LateUpdateNode(this), m_RenderObjectLink(this), m_GUIControlIDs(nullptr), m_DidAwake(false), m_DidStart(false), m_IsDestroying(false)
 {
 }
 
@@ -183,6 +183,8 @@ MonoBehaviour::~MonoBehaviour()
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
+    m_GUILink.Unlink();
+    delete m_GUIControlIDs;
     // Records still listed (waiting without a continuation) lose their owner.
     while (m_Coroutines.IsInList())
     {
@@ -661,6 +663,13 @@ void MonoBehaviour::AddToManager()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetMethod(kScriptOnRenderObject) != nullptr && GetCameraManagerPtr() != nullptr)
         GetCameraManager().AddRenderObjectScript(&m_RenderObjectLink);
+    if (GetMethod(kScriptOnGUI) != nullptr)
+    {
+        m_GUILink.object = this;
+        m_GUILink.call = [](void* o, int layout, int skin) { return static_cast<MonoBehaviour*>(o)->RunOnGUI(layout, skin); };
+        m_GUILink.controlIDs = [](void* o) { return static_cast<MonoBehaviour*>(o)->GetGUIControlIDs(); };
+        GetIMGUIManager().LinkBehaviour(m_GUILink);
+    }
     if (ScriptingMethod* renderImage = GetMethod(kScriptOnRenderImage))
         if (Camera* camera = CameraOf(*this))
             AddCameraImageFilter(*camera, MakeImageFilter(*this, renderImage));
@@ -682,6 +691,7 @@ void MonoBehaviour::RemoveFromManager()
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
     m_RenderObjectLink.renderObjectNode.Unlink();
+    m_GUILink.Unlink();
     if (GetInstance() == nullptr)
         return;
     if (ScriptingMethod* renderImage = GetMethod(kScriptOnRenderImage))

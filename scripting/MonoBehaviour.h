@@ -7,6 +7,7 @@
 #include "core/Behaviour.h"
 #include "render/camera/RenderObjectScript.h"
 #include "foundation/EngineString.h"
+#include "imgui/IMGUIManager.h"
 #include "scripting/Coroutine.h"
 #include "scripting/ScriptingTypes.h"
 
@@ -115,6 +116,15 @@ public:
     static void HandleNotifyMessage(void* receiver, int messageIndex, MessageData& data);
     static bool CanHandleNotifyMessage(void* receiver, int messageIndex, MessageData& data);
 
+    // ---- Immediate-mode GUI --------------------------------------------------------------------
+
+    // One OnGUI call for the GUI's current event (fresh clip stack, the behaviour's control IDs,
+    // GUIUtility.BeginGUI, OnGUI, GUIUtility.EndGUI; an exception ends only this call). True when
+    // the event was used.
+    bool RunOnGUI(int layoutMode, int skinMode);
+    // Made on first use; lives as long as the behaviour.
+    ControlIDTable* GetGUIControlIDs();
+
     // ---- Coroutines ----------------------------------------------------------------------------
 
     // Starts a coroutine and runs its first step at once; null when it could not start or has
@@ -168,6 +178,9 @@ private:
         MonoBehaviour* owner;
     };
     RenderObjectLink m_RenderObjectLink;
+    // Membership of the GUI manager's behaviour list, while registered and the class has OnGUI.
+    GUIBehaviourLink m_GUILink;
+    ControlIDTable* m_GUIControlIDs;
     bool m_DidAwake;
     bool m_DidStart;
     bool m_IsDestroying;

@@ -1,5 +1,6 @@
 #include "scripting/PlayerScriptingHooks.h"
 
+#include "imgui/IMGUIManager.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerScriptingHooks.h"
 #include "scripting/CommonScriptingClasses.h"
@@ -20,8 +21,9 @@ void SendMouseEvents()
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);
-    // No immediate-mode GUI control takes the mouse in this player yet.
-    invocation.AddInt(0);
+    // Whether the immediate-mode GUI used the mouse in its last event.
+    IMGUIManager* gui = GetIMGUIManagerPtr();
+    invocation.AddInt(gui != nullptr && gui->GetMouseUsed() ? 1 : 0);
     invocation.AddInt(1);
     invocation.Invoke();
 }

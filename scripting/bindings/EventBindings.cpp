@@ -4,7 +4,7 @@
 #include <new>
 
 #include "foundation/Memory.h"
-#include "player/GUIEventSeam.h"
+#include "imgui/IMGUIState.h"
 #include "player/NativeEvent.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/detail/Mono.h"
@@ -57,41 +57,6 @@ NativeEvent* NewRecord(const NativeEvent* source)
     return source != nullptr ? new (memory) NativeEvent(*source) : new (memory) NativeEvent();
 }
 
-// The type as the current GUI pass lets it through.
-int FilterType(int type)
-{
-    const GUIEventState& state = GetGUIEventState();
-    if (!state.enabled)
-        return type == NativeEvent::kRepaint || type == NativeEvent::kLayout || type == NativeEvent::kUsed
-                   ? type
-                   : NativeEvent::kIgnore;
-    if (state.passThrough)
-        return type;
-    return type == NativeEvent::kMouseDown || type == NativeEvent::kMouseUp || type == 9 || type == 10
-               ? NativeEvent::kIgnore
-               : type;
-}
-
-int FilterTypeForControl(int type, int controlID)
-{
-    const GUIEventState& state = GetGUIEventState();
-    if (state.hotControl == 0)
-        return FilterType(type);
-    if (type == NativeEvent::kKeyDown || type == NativeEvent::kKeyUp || type == NativeEvent::kScrollWheel)
-    {
-        if (!state.enabled)
-            return NativeEvent::kIgnore;
-        return state.passThrough || state.hotControl == controlID || state.keyboardControl == controlID
-                   ? type
-                   : NativeEvent::kIgnore;
-    }
-    if (type >= NativeEvent::kRepaint)
-        return type;
-    if (!state.enabled)
-        return NativeEvent::kIgnore;
-    return state.passThrough || state.hotControl == controlID ? type : NativeEvent::kIgnore;
-}
-
 void Event_CUSTOM_Init(ScriptingObjectPtr self)
 {
     StoreRecord(self, NewRecord(nullptr));
@@ -129,7 +94,7 @@ int Event_Get_Custom_PropRawType(ScriptingObjectPtr self)
 int Event_Get_Custom_PropType(ScriptingObjectPtr self)
 {
     NativeEvent* e = Record(self);
-    return e != nullptr ? FilterType(e->type) : 0;
+    return e != nullptr ? GetIMGUIState().GetFilteredEventType(*e) : 0;
 }
 
 void Event_Set_Custom_PropType(ScriptingObjectPtr self, int value)
@@ -141,7 +106,7 @@ void Event_Set_Custom_PropType(ScriptingObjectPtr self, int value)
 int Event_CUSTOM_GetTypeForControl(ScriptingObjectPtr self, int controlID)
 {
     NativeEvent* e = Record(self);
-    return e != nullptr ? FilterTypeForControl(e->type, controlID) : 0;
+    return e != nullptr ? GetIMGUIState().GetTypeForControl(*e, controlID) : 0;
 }
 
 void Event_CUSTOM_INTERNAL_CALL_Internal_SetMousePosition(ScriptingObjectPtr self, const Vector2Value* value)
@@ -264,7 +229,7 @@ void Event_Set_Custom_PropCommandName(ScriptingObjectPtr self, ScriptingStringPt
 
 void Event_CUSTOM_Internal_SetNativeEvent(void* record)
 {
-    GetGUIEventState().currentEvent = static_cast<NativeEvent*>(record);
+    GetIMGUIState().SetEventRecord(static_cast<NativeEvent*>(record));
 }
 
 void Event_CUSTOM_Use(ScriptingObjectPtr self)

@@ -22,7 +22,8 @@
 #include "platform/host/HostURLOpener.h"
 #include "player/ApplicationServices.h"
 #include "player/AsyncOperation.h"
-#include "player/GUIEventSeam.h"
+#include "imgui/IMGUIManager.h"
+#include "imgui/IMGUIState.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
 #include "player/PreloadManager.h"
@@ -455,14 +456,32 @@ void Native_SetKeyState(int code, bool down)
     GetInputManager().SetKeyState(code, down ? 1 : 0);
 }
 
-// The GUI pass state the event type filters read.
-void Native_SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl)
+// The GUI pass state the event type filters read (the mouse-inside flag of the top clip).
+void Native_SetGUIState(bool enabled, bool mouseInside, int hotControl, int keyboardControl)
 {
-    GUIEventState& state = GetGUIEventState();
+    IMGUIState& state = GetIMGUIState();
     state.enabled = enabled;
-    state.passThrough = passThrough;
-    state.hotControl = hotControl;
+    state.clipStack.SetMouseInside(mouseInside);
+    state.shared->hotControl = hotControl;
     state.keyboardControl = keyboardControl;
+}
+
+// One input event through the GUI manager's queue and dispatch.
+void Native_SendGUIEvent(int type, float x, float y, int character, int modifiers)
+{
+    NativeEvent event;
+    event.type = type;
+    event.mousePosition[0] = x;
+    event.mousePosition[1] = y;
+    event.character = (uint16_t)character;
+    event.modifiers = modifiers;
+    GetIMGUIManager().PushInputEvent(event);
+    GetIMGUIManager().DispatchQueuedEvents();
+}
+
+void Native_GUIRepaint()
+{
+    GetIMGUIManager().RunRepaint();
 }
 }
 
@@ -473,6 +492,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::EndInputFrame", &Native_EndInputFrame);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetKeyState", &Native_SetKeyState);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetGUIState", &Native_SetGUIState);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SendGUIEvent", &Native_SendGUIEvent);
+    RegisterInternalCall("QuarnEngine.Tests.Native::GUIRepaint", &Native_GUIRepaint);
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);

@@ -16,7 +16,7 @@
 #include "foundation/Thread.h"
 #include "foundation/math/AnimationCurve.h"
 #include "foundation/math/Gradient.h"
-#include "scripting/GUIStyleSerialization.h"
+#include "imgui/GUIStyle.h"
 #include "player/GameObjectUtility.h"
 #include "scripting/Coroutine.h"
 #include "scripting/InternalCalls.h"
@@ -137,8 +137,8 @@ void Object_DestroyImmediate(ScriptingObjectPtr object)
 
 void RegisterFixtureInternalCalls()
 {
-    RegisterInternalCall("QuarnEngine.RectOffset::Init", &InitNativeRecord<RectOffset>);
-    RegisterInternalCall("QuarnEngine.GUIStyle::Init", &InitNativeRecord<GUIStyle>);
+    RegisterFixtureInternalCall("QuarnEngine.RectOffset::Init", reinterpret_cast<const void*>(&InitNativeRecord<RectOffset>));
+    RegisterFixtureInternalCall("QuarnEngine.GUIStyle::Init", reinterpret_cast<const void*>(&InitNativeRecord<GUIStyle>));
     RegisterInternalCall("QuarnEngine.Gradient::Init", &InitNativeRecord<Gradient>);
     RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
                                 reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));

@@ -25,6 +25,10 @@
 #include "tools/databuild/LevelLighting.h"
 #include "graphics/textures/Texture2D.h"
 #include "tools/databuild/ClipSource.h"
+#include "tools/databuild/AtlasSource.h"
+#include "tools/databuild/AudioClipSource.h"
+#include "tools/databuild/ImageSource.h"
+#include "audio/AudioClip.h"
 #include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
 #include "animation/AnimationClip.h"
@@ -34,6 +38,7 @@
 #include "tools/databuild/ScriptableObjectSource.h"
 #include "tools/databuild/ShaderSource.h"
 #include "tools/databuild/BuiltinFont.h"
+#include "tools/databuild/BuiltinGUIShaders.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 
@@ -76,6 +81,30 @@ struct Entry
     YAML::Node parentNode;
     std::vector<std::string> componentIDs;   // game objects
 };
+
+// The keys a source kind adds to the entries of its class (besides the fields), applied through
+// the class's own operations after the fields are read.
+struct SourceKind
+{
+    int classID;
+    bool (*isKey)(const std::string& key);
+    const char* owners;
+};
+const SourceKind kSourceKinds[] = {
+    {Mesh::kClassID, IsMeshSourceKey, "meshes"},
+    {AnimationClip::kClassID, IsClipSourceKey, "animation clips"},
+    {AnimatorController::kClassID, IsControllerSourceKey, "animator controllers"},
+    {Texture2D::kClassID, IsImageSourceKey, "textures"},
+    {AudioClip::kClassID, IsAudioSourceKey, "audio clips"},
+};
+
+bool IsSourceKindKey(const std::string& key)
+{
+    for (const SourceKind& kind : kSourceKinds)
+        if (kind.isKey(key))
+            return true;
+    return false;
+}
 
 bool IsTransformClass(int classID)
 {
@@ -159,8 +188,21 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     const YAML::Node sourceObjects = root["objects"];
     if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
         return Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
+    // Atlas entries stand for the entries of their sprite collection (AtlasSource.h).
+    AtlasTextures atlasTextures;
+    YAML::Node expandedObjects;
+    {
+        int line = 0;
+        std::string error;
+        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), expandedObjects,
+                                atlasTextures, line, error))
+        {
+            m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+            return false;
+        }
+    }
     // A level always carries its lighting managers (LevelLighting.h).
-    const YAML::Node objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(sourceObjects) : sourceObjects;
+    const YAML::Node objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
 
     // First pass: make every object, so references can point anywhere in the file.
     std::vector<Entry> entries;
@@ -246,7 +288,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name) && !IsControllerSourceKey(name)))) ||
+            if ((!kKeys.count(name) && (component || !IsSourceKindKey(name))) ||
                 (component && (name == "components" || name == "name" || name == "shader")))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
@@ -308,14 +350,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         if (node["components"].IsDefined() && !isGameObject)
             return Fail(sourcePath, node["components"], "only game objects have components");
         for (const auto& key : node)
-            if (IsMeshSourceKey(key.first.Scalar()) && classID != Mesh::kClassID)
-                return Fail(sourcePath, key.first, "only meshes have \"" + key.first.Scalar() + "\"");
-        for (const auto& key : node)
-            if (IsClipSourceKey(key.first.Scalar()) && classID != AnimationClip::kClassID)
-                return Fail(sourcePath, key.first, "only animation clips have \"" + key.first.Scalar() + "\"");
-        for (const auto& key : node)
-            if (IsControllerSourceKey(key.first.Scalar()) && classID != AnimatorController::kClassID)
-                return Fail(sourcePath, key.first, "only animator controllers have \"" + key.first.Scalar() + "\"");
+            for (const SourceKind& kind : kSourceKinds)
+                if (kind.isKey(key.first.Scalar()) && classID != kind.classID)
+                    return Fail(sourcePath, key.first, std::string("only ") + kind.owners + " have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -639,31 +676,32 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         if (entry.object->GetClassID() == ScriptMapper::kClassID)
             for (const auto& shader : m_Shaders)
                 static_cast<ScriptMapper*>(entry.object)->AddShader(shader.second, shader.first);
-        if (entry.object->GetClassID() == Mesh::kClassID)
+        // The source kind's own keys, through the class's operations; an atlas's texture takes
+        // its packed picture.
         {
             int line = Line(entry.node);
             std::string error;
-            if (!ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error))
+            bool applied = true;
+            switch (entry.object->GetClassID())
             {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-                return dropMade();
+                case Mesh::kClassID:
+                    applied = ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error);
+                    break;
+                case AnimatorController::kClassID:
+                    applied = ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error);
+                    break;
+                case AnimationClip::kClassID:
+                    applied = ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error);
+                    break;
+                case Texture2D::kClassID:
+                    applied = atlasTextures.CopyInto(entry.id, *static_cast<Texture2D*>(entry.object)) ||
+                              ApplyImageSource(*static_cast<Texture2D*>(entry.object), entry.node, sourcePath, line, error);
+                    break;
+                case AudioClip::kClassID:
+                    applied = ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error);
+                    break;
             }
-        }
-        if (entry.object->GetClassID() == AnimatorController::kClassID)
-        {
-            int line = Line(entry.node);
-            std::string error;
-            if (!ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error))
-            {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-                return dropMade();
-            }
-        }
-        if (entry.object->GetClassID() == AnimationClip::kClassID)
-        {
-            int line = Line(entry.node);
-            std::string error;
-            if (!ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error))
+            if (!applied)
             {
                 m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
                 return dropMade();
@@ -751,7 +789,7 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
     if (!shaderFolder.empty())
     {
         std::vector<BuiltinTextObject> text;
-        if (!MakeBuiltinTextResources(shaderFolder, text, m_Error))
+        if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
             return false;
         for (const BuiltinTextObject& entry : text)
         {

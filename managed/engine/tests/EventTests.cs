@@ -136,7 +136,7 @@ namespace QuarnEngine.Tests
         public void TypeFiltersFollowTheGuiPassState()
         {
             const EventType I = EventType.Ignore;
-            // enabled, pass-through, hot control, keyboard control, stored type, type, type for control 7
+            // enabled, mouse inside the clip, hot control, keyboard control, stored type, type, type for control 7
             object[][] cases = {
                 // A disabled pass lets only repaint, layout and used through.
                 new object[] { false, false, 0, 0, EventType.Repaint, EventType.Repaint, EventType.Repaint },
@@ -145,7 +145,7 @@ namespace QuarnEngine.Tests
                 new object[] { false, false, 7, 0, EventType.MouseDrag, I, I },
                 new object[] { false, false, 7, 0, EventType.KeyUp, I, I },
                 new object[] { false, false, 7, 0, EventType.Layout, EventType.Layout, EventType.Layout },
-                // Pass-through lets everything through.
+                // With the mouse inside the clip, mouse events pass.
                 new object[] { true, true, 0, 0, EventType.MouseDown, EventType.MouseDown, EventType.MouseDown },
                 new object[] { true, true, 3, 0, EventType.MouseUp, EventType.MouseUp, EventType.MouseUp },
                 // With a hot control: mouse events only for it, keys for it or the keyboard control.

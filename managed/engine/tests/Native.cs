@@ -106,9 +106,18 @@ namespace QuarnEngine.Tests
         public static extern void SetKeyState(int code, bool down);
 
         // The GUI pass state that Event.type and GetTypeForControl filter by (the host starts with an
-        // enabled pass, no pass-through, no hot and no keyboard control).
+        // enabled pass, the mouse outside the clip, no hot and no keyboard control).
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetGUIState(bool enabled, bool passThrough, int hotControl, int keyboardControl);
+        public static extern void SetGUIState(bool enabled, bool mouseInside, int hotControl, int keyboardControl);
+
+        // One input event handed to the GUI manager's queue and dispatched at once (layout pass,
+        // then the event, through every behaviour with OnGUI).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SendGUIEvent(int type, float x, float y, int character, int modifiers);
+
+        // The GUI manager's repaint of the last event.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void GUIRepaint();
 
         // A new component of the class ID on the component's game object. Besides the engine's own
         // classes (the physics module's colliders among them) the host makes stand-ins of the 2D

@@ -23,15 +23,13 @@
 
 namespace
 {
-const std::vector<std::string> kAssemblies = {"QuarnEngine.dll", "QuarnEditor.dll", "BuilderFixtureScripts.dll"};
-
 class ScriptComponentTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(TestScriptHost().Start(kAssemblies, error)) << error;
+        ASSERT_TRUE(TestScriptHost().Start(TestScriptAssemblies(), error)) << error;
         SetBaseDirectory(EngineString(m_Data.Path().c_str()));
         m_Manager = new PathNamePersistentManager();
     }
@@ -60,17 +58,6 @@ protected:
         return m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID(file, pathID));
     }
 
-    // The object's fields as the engine writes them outside a file (references as instance IDs).
-    static std::string Listing(Object& object)
-    {
-        TypeTree tree;
-        BuildObjectTypeTree(object, tree, 0);
-        dynamic_array<uint8_t> bytes(kMemSerialization);
-        WriteObjectToVector(object, bytes, 0);
-        EngineString listing;
-        EXPECT_TRUE(DumpTypeTreeData(tree, bytes.data(), bytes.size(), listing));
-        return std::string(listing.c_str(), listing.size());
-    }
 
     TempDirectory m_Data;
     PathNamePersistentManager* m_Manager = nullptr;
@@ -123,7 +110,7 @@ TEST_F(ScriptComponentTest, ScriptFieldsTakeTheSourcesValuesAndTheScriptAssetsGo
 
     // Given values replace the script's own; the rest keep what its constructor set; private
     // fields are not part of the stored form.
-    const std::string listing = Listing(*fields);
+    const std::string listing = ObjectListing(*fields);
     for (const std::string& expected : std::vector<std::string>{
              "count (int) = 7\n", "speed (float) = 2.5\n", "title (string) = \"given\"\n",
           "step (Vector3f)\n    x (float) = 1\n    y (float) = 2\n    z (float) = 3\n",
@@ -132,7 +119,7 @@ TEST_F(ScriptComponentTest, ScriptFieldsTakeTheSourcesValuesAndTheScriptAssetsGo
           "other (PPtr<$OtherBehaviour>) = {" + std::to_string(other->GetInstanceID()) + ", 0}\n"})
         EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
     EXPECT_EQ(listing.find("hidden"), std::string::npos) << listing;
-    EXPECT_NE(Listing(*named).find("level (int) = 3\n"), std::string::npos);
+    EXPECT_NE(ObjectListing(*named).find("level (int) = 3\n"), std::string::npos);
 
     // The assets file: the PreloadData listing the three script assets, then those assets.
     PreloadData* preload = dynamic_cast<PreloadData*>(Load("sharedassets0.assets", 1));
@@ -151,7 +138,7 @@ TEST_F(ScriptComponentTest, ScriptFieldsTakeTheSourcesValuesAndTheScriptAssetsGo
     EXPECT_EQ(fields->GetScriptInstanceID(), preload->m_Assets[0].GetInstanceID());
 
     // The source's MonoManager names the host's assemblies and every script asset.
-    const std::string manager = Listing(*Load("mainData", 1));
+    const std::string manager = ObjectListing(*Load("mainData", 1));
     EXPECT_NE(manager.find("m_Scripts (set) [3]\n"), std::string::npos) << manager;
     EXPECT_NE(manager.find("m_AssemblyNames (vector) [3]\n    data (string) = \"QuarnEngine.dll\"\n    data (string) = "
                            "\"QuarnEditor.dll\"\n    data (string) = \"BuilderFixtureScripts.dll\"\n"),
@@ -181,12 +168,12 @@ TEST_F(ScriptComponentTest, ScriptableObjectAssetsKeepTheirFields)
     EXPECT_EQ(warm->GetGameObjectPtr(), nullptr);
     EXPECT_STREQ(warm->GetName(), "Warm");
     ASSERT_NE(warm->GetInstance(), nullptr);
-    const std::string listing = Listing(*warm);
+    const std::string listing = ObjectListing(*warm);
     for (const std::string& expected :
          std::vector<std::string>{"size (int) = 5\n", "label (string) = \"plain\"\n",
                                   "tint (Vector3f)\n    x (float) = 1\n    y (float) = 0.5\n    z (float) = 0\n"})
         EXPECT_NE(listing.find(expected), std::string::npos) << expected << "\n" << listing;
-    EXPECT_NE(Listing(*plain).find("size (int) = 3\n"), std::string::npos);
+    EXPECT_NE(ObjectListing(*plain).find("size (int) = 3\n"), std::string::npos);
     MonoScript* script = dynamic_cast<MonoScript*>(Load("sharedassets0.assets", 2));
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->GetScriptKind(), kScriptKindScriptableObject);

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "core/serialize/MemoryCacheObjectData.h"
+#include "core/serialize/TypeTreeDumper.h"
+#include "core/serialize/TypeTreeTransfer.h"
 #include "tools/ToolEngine.h"
 #include "tools/databuild/ScriptHost.h"
 
@@ -36,4 +39,21 @@ const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvi
 ScriptHost& TestScriptHost()
 {
     return *g_Scripts;
+}
+
+const std::vector<std::string>& TestScriptAssemblies()
+{
+    static const std::vector<std::string> assemblies = {"QuarnEngine.dll", "QuarnEditor.dll", "BuilderFixtureScripts.dll"};
+    return assemblies;
+}
+
+std::string ObjectListing(Object& object)
+{
+    TypeTree tree;
+    BuildObjectTypeTree(object, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemSerialization);
+    WriteObjectToVector(object, bytes, 0);
+    EngineString listing;
+    EXPECT_TRUE(DumpTypeTreeData(tree, bytes.data(), bytes.size(), listing));
+    return std::string(listing.c_str(), listing.size());
 }

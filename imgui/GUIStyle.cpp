@@ -1,4 +1,4 @@
-#include "scripting/GUIStyleSerialization.h"
+#include "imgui/GUIStyle.h"
 
 void GUIStyle::Assign(GUIStyle& target, const GUIStyle& source)
 {

@@ -1,0 +1,7 @@
+#include "imgui/GUIContent.h"
+
+GUIContent& GetScratchGUIContent()
+{
+    static GUIContent content;
+    return content;
+}

@@ -1,0 +1,236 @@
+// The immediate-mode GUI from scripts: styles, skins and offsets, and whole GUI passes through
+// the engine's real manager (events handed to its queue and dispatched, then a repaint).
+using System;
+using System.Collections.Generic;
+using System.Reflection;
+
+namespace QuarnEngine.Tests
+{
+    // A behaviour whose OnGUI runs the test's code.
+    public class GUIProbe : MonoBehaviour
+    {
+        public Action<GUIProbe> gui;
+        public readonly List<EventType> seen = new List<EventType>();
+
+        void OnGUI()
+        {
+            seen.Add(Event.current.rawType);
+            if (gui != null)
+                gui(this);
+        }
+    }
+
+    public class GUITests
+    {
+        static GUIProbe Probe(string name, Action<GUIProbe> gui)
+        {
+            GameObject go = new GameObject(name);
+            GUIProbe probe = go.AddComponent<GUIProbe>();
+            probe.gui = gui;
+            return probe;
+        }
+
+        static void Remove(params GUIProbe[] probes)
+        {
+            foreach (GUIProbe p in probes)
+                Object.DestroyImmediate(p.gameObject);
+        }
+
+        [Test]
+        public void RectOffsetsGrowAndShrinkRectangles()
+        {
+            RectOffset o = new RectOffset();
+            Check.Equal(0, o.horizontal, "a new offset is empty");
+            o.left = 2;
+            o.right = 3;
+            o.top = 4;
+            o.bottom = 5;
+            Check.Equal(new Rect(8, 6, 105, 59), o.Add(new Rect(10, 10, 100, 50)), "added");
+            Check.Equal(new Rect(12, 14, 95, 41), o.Remove(new Rect(10, 10, 100, 50)), "removed");
+            Check.Equal(9, o.vertical, "vertical");
+            // A style's margin handle is made once and writes through to the style.
+            GUIStyle style = new GUIStyle();
+            Check.True(object.ReferenceEquals(style.margin, style.margin), "one margin handle");
+            style.margin.left = 7;
+            Check.Equal(7, style.margin.left, "margin written");
+            Check.True(style.stretchWidth && !style.stretchHeight, "a new style stretches in width only");
+        }
+
+        [Test]
+        public void StylePartIndicesOutsideTheirRangesRaise()
+        {
+            GUIStyle style = new GUIStyle();
+            MethodInfo states = typeof(GUIStyle).GetMethod("GetStyleStatePtr", BindingFlags.NonPublic | BindingFlags.Instance);
+            MethodInfo offsets = typeof(GUIStyle).GetMethod("GetRectOffsetPtr", BindingFlags.NonPublic | BindingFlags.Instance);
+            TargetInvocationException e = Check.Throws<TargetInvocationException>(
+                () => states.Invoke(style, new object[] { 8 }), "state 8");
+            Check.True(e.InnerException is IndexOutOfRangeException, "state 8 is out of range");
+            e = Check.Throws<TargetInvocationException>(() => offsets.Invoke(style, new object[] { -1 }), "offset -1");
+            Check.True(e.InnerException is IndexOutOfRangeException, "offset -1 is out of range");
+            Check.True(states.Invoke(style, new object[] { 7 }) is IntPtr, "state 7 exists");
+        }
+
+        [Test]
+        public void SkinsFindStylesByNameAndWarnForMissingOnes()
+        {
+            GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            try
+            {
+                Check.True(object.ReferenceEquals(skin.button, skin.FindStyle("BUTTON")), "found ignoring case");
+                Check.True(skin.FindStyle("nope") == null, "no such style");
+                GUIStyle got = null;
+                CapturedLog log = CapturedLog.Of(() => got = skin.GetStyle("nope"));
+                Check.Equal(1, log.Texts.Length, "one message");
+                Check.Equal(2, log.Types[0], "a warning");
+                Check.True(got != null && got.stretchHeight, "the error style stretches in height");
+                Check.Equal(2.0f, skin.settings.cursorFlashSpeed, "the default flash speed");
+            }
+            finally
+            {
+                Object.DestroyImmediate(skin);
+            }
+        }
+
+        [Test]
+        public void ScaledTexturesFitTheirRectangles()
+        {
+            Rect screen, source;
+            Check.True(GUI.CalculateScaledTextureRects(new Rect(0, 0, 100, 100), ScaleMode.ScaleToFit, 2f, out screen, out source), "fit");
+            Check.Equal(new Rect(0, 25, 100, 50), screen, "fitted");
+            GUI.CalculateScaledTextureRects(new Rect(0, 0, 100, 100), ScaleMode.ScaleAndCrop, 2f, out screen, out source);
+            Check.Equal(new Rect(0.25f, 0, 0.5f, 1), source, "cropped");
+            Check.False(GUI.CalculateScaledTextureRects(new Rect(0, 0, 1, 1), (ScaleMode)7, 1f, out screen, out source), "unknown mode");
+        }
+
+        [Test]
+        public void ControlIDsFollowTheOrderOfRequests()
+        {
+            List<int> ids = new List<int>();
+            GUIProbe probe = Probe("ids", p => {
+                ids.Add(GUIUtility.GetControlID(55, FocusType.Passive));
+                ids.Add(GUIUtility.GetControlID(55, FocusType.Passive));
+                if (Event.current.type == EventType.KeyUp)
+                {
+                    Event.current.Use();
+                    ids.Add(GUIUtility.GetControlID(55, FocusType.Passive));
+                }
+            });
+            try
+            {
+                Native.SendGUIEvent((int)EventType.KeyDown, 0, 0, 'a', 0);
+                // Layout, then the key down: the same two IDs in both.
+                Check.Equal(4, ids.Count, "two passes");
+                Check.True(ids[0] != ids[1], "a hint twice gives two IDs");
+                Check.Equal(ids[0], ids[2], "the same first ID in the next pass");
+                Check.Equal(ids[1], ids[3], "the same second ID in the next pass");
+                ids.Clear();
+                Native.SendGUIEvent((int)EventType.KeyUp, 0, 0, 0, 0);
+                Check.Equal(-1, ids[ids.Count - 1], "a used event gives -1");
+            }
+            finally
+            {
+                Remove(probe);
+            }
+        }
+
+        [Test]
+        public void AnUnusedMouseDownClearsTheKeyboardFocus()
+        {
+            int focused = -1;
+            GUIProbe probe = Probe("focus", p => {
+                if (Event.current.type == EventType.KeyDown)
+                    GUIUtility.keyboardControl = 9;
+                focused = GUIUtility.keyboardControl;
+            });
+            try
+            {
+                Native.SendGUIEvent((int)EventType.KeyDown, 0, 0, 'a', 0);
+                Native.SendGUIEvent((int)EventType.KeyUp, 0, 0, 0, 0);
+                Check.Equal(9, focused, "focus kept between events");
+                Native.SendGUIEvent((int)EventType.MouseDown, 5, 5, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseUp, 5, 5, 0, 0);
+                Check.Equal(0, focused, "cleared by the unused mouse down");
+            }
+            finally
+            {
+                Remove(probe);
+            }
+        }
+
+        [Test]
+        public void ADisabledGUIWithNothingHotSeesOnlyLayoutRepaintAndUsed()
+        {
+            List<EventType> filtered = new List<EventType>();
+            GUIProbe probe = Probe("disabled", p => {
+                GUI.enabled = false;
+                filtered.Add(Event.current.type);
+            });
+            try
+            {
+                foreach (EventType t in new EventType[] { EventType.MouseDown, EventType.MouseUp, EventType.MouseDrag,
+                                                           EventType.KeyDown, EventType.KeyUp, EventType.ScrollWheel })
+                    Native.SendGUIEvent((int)t, 1, 1, 0, 0);
+                Native.GUIRepaint();
+                foreach (EventType t in filtered)
+                    Check.True(t == EventType.Layout || t == EventType.Repaint || t == EventType.Used || t == EventType.Ignore,
+                               "only layout, repaint and used pass: " + t);
+                Check.True(filtered.Contains(EventType.Repaint), "the repaint passes");
+            }
+            finally
+            {
+                Remove(probe);
+            }
+        }
+
+        [Test]
+        public void AThrowingOnGUIEndsOnlyItselfAndExitGUILogsNothing()
+        {
+            int secondRuns = 0;
+            GUIProbe first = Probe("thrower", p => { throw new InvalidOperationException("gui failed"); });
+            GUIProbe second = Probe("second", p => secondRuns++);
+            try
+            {
+                CapturedLog log = CapturedLog.Of(() => Native.GUIRepaint());
+                Check.Equal(2, secondRuns, "the second behaviour ran layout and repaint");
+                int exceptions = 0;
+                foreach (string text in log.Texts)
+                    if (text.Contains("gui failed"))
+                        exceptions++;
+                Check.Equal(2, exceptions, "the exception is logged once per pass");
+                first.gui = p => GUIUtility.ExitGUI();
+                log = CapturedLog.Of(() => Native.GUIRepaint());
+                Check.Equal(0, log.Texts.Length, "ExitGUI logs nothing");
+            }
+            finally
+            {
+                Remove(first, second);
+            }
+        }
+
+        [Test]
+        public void AButtonClicksOnReleaseInsideOnly()
+        {
+            int clicks = 0;
+            GUIStyle style = new GUIStyle();
+            GUIProbe probe = Probe("button", p => {
+                if (GUI.Button(new Rect(10, 50, 120, 40), "Tap me", style))
+                    clicks++;
+            });
+            try
+            {
+                Native.SendGUIEvent((int)EventType.MouseDown, 20, 60, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseUp, 20, 60, 0, 0);
+                Check.Equal(1, clicks, "one click");
+                Native.SendGUIEvent((int)EventType.MouseDown, 20, 60, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseDrag, 300, 200, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseUp, 300, 200, 0, 0);
+                Check.Equal(1, clicks, "no click when released outside");
+                Check.Equal(0, GUIUtility.hotControl, "nothing hot afterwards");
+            }
+            finally
+            {
+                Remove(probe);
+            }
+        }
+    }
+}
