@@ -119,8 +119,8 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
                  SourceValues& values)
 {
     if (!values.OnlyKeys(node,
-                         {"atlas", "maxSize", "padding", "filter", "pixelsPerMeter", "orthoSize", "targetHeight", "shader",
-                          "images"},
+                         {"atlas", "maxSize", "padding", "filter", "readable", "pixelsPerMeter", "orthoSize", "targetHeight",
+                          "shader", "images"},
                          "an atlas"))
         return false;
     const YAML::Node nameNode = node["atlas"];
@@ -128,10 +128,12 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
         return values.Fail(nameNode, "atlas: expected the collection's name");
     const std::string name = nameNode.Scalar();
     int maxSize = 2048, padding = 2, filter = 1;
+    bool readable = true;
     double pixelsPerMeter = 100, orthoSize = 0, targetHeight = 0;
     if (!values.Integer(node["maxSize"], "maxSize", 8, 4096, maxSize) ||
         !values.Integer(node["padding"], "padding", 0, 64, padding) ||
         !values.Choice(node["filter"], "filter", {"point", "bilinear", "trilinear"}, filter) ||
+        !values.Boolean(node["readable"], "readable", readable) ||
         !values.Number(node["pixelsPerMeter"], "pixelsPerMeter", 1e-6, 1e9, pixelsPerMeter) ||
         !values.Number(node["orthoSize"], "orthoSize", 1e-6, 1e9, orthoSize) ||
         !values.Number(node["targetHeight"], "targetHeight", 1, 1e6, targetHeight))
@@ -212,6 +214,7 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
     YAML::Node textureFields(YAML::NodeType::Map);
     textureFields["m_TextureSettings"]["m_FilterMode"] = filter;
     textureFields["m_TextureSettings"]["m_WrapMode"] = 1;
+    textureFields["m_IsReadable"] = readable;
     texture["fields"] = textureFields;
     out.push_back(texture);
 

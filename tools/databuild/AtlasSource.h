@@ -15,6 +15,7 @@ class Texture2D;
 //     maxSize: 1024                 # the atlas's largest side, default 2048
 //     padding: 2                    # pixels between images, default 2
 //     filter: bilinear              # point, bilinear (default) or trilinear
+//     readable: true                # the default: the pixels stay readable (false: the texture lets its copy go once uploaded)
 //     pixelsPerMeter: 100           # sprite size: texture pixels per world unit (default 100), or
 //     orthoSize: 5                  #   the camera size and screen height the collection is made
 //     targetHeight: 1136            #   for (one pixel on screen per texture pixel)

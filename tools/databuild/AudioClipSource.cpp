@@ -9,7 +9,7 @@
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxSeconds = 600.0;
+constexpr double kMaxSeconds = 120.0;
 
 enum Wave
 {

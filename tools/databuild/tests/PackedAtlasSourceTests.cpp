@@ -87,6 +87,7 @@ const char* const kAtlas = "objects:\n"
                            "  - atlas: Kit\n"
                            "    pixelsPerMeter: 10\n"
                            "    padding: 2\n"
+                           "    readable: false\n"
                            "    images:\n"
                            "      - {name: wide, size: [40, 10], layers: [{fill: '#ff0000'}]}\n"
                            "      - {name: small, size: [8, 8], anchor: [0, 8], layers: [{fill: '#00ff00'}]}\n"
@@ -104,6 +105,7 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
     EXPECT_EQ(kTexFormatARGB32, texture->GetTextureFormat());
     EXPECT_FALSE(texture->HasMipChain());
     EXPECT_EQ(1, texture->GetSettings().m_WrapMode);
+    EXPECT_FALSE(texture->IsReadable());
     const int W = texture->PixelDataWidth(), H = texture->PixelDataHeight();
 
     // The atlas as RGBA, top row first, to look at.
