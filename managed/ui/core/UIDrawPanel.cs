@@ -16,7 +16,8 @@ public partial class UIDrawPanel : MonoBehaviour
     public const int BatchVertexCapacity = UIMeshBatch.VertexLimit - 4;
 
     Dictionary<Transform, UITrackedTransform> trackedByTransform = new Dictionary<Transform, UITrackedTransform>();
-    List<Transform> trackedOrder = new List<Transform>();
+    // The records in tracking order: the per-frame walks read them without a look-up by key.
+    List<UITrackedTransform> trackedOrder = new List<UITrackedTransform>();
     UIList<UIWidget> members = new UIList<UIWidget>();
     UIList<Material> dirtyMaterials = new UIList<Material>();
     UIList<UIMeshBatch> batches = new UIList<UIMeshBatch>();
@@ -27,7 +28,7 @@ public partial class UIDrawPanel : MonoBehaviour
     UIList<Color32> scratchColors = new UIList<Color32>();
     Transform panelTransform;
     Camera viewCamera;
-    List<Transform> vanished = new List<Transform>();
+    List<UITrackedTransform> vanished = new List<UITrackedTransform>();
     public bool writeNormals;
     public bool depthPrepass;
     public bool staticContent;
@@ -95,7 +96,7 @@ public partial class UIDrawPanel : MonoBehaviour
             {
                 rec = new UITrackedTransform(t);
                 trackedByTransform.Add(t, rec);
-                trackedOrder.Add(t);
+                trackedOrder.Add(rec);
             }
             if (first == null)
                 first = rec;
@@ -126,8 +127,10 @@ public partial class UIDrawPanel : MonoBehaviour
 
     void RemoveRecord(Transform t)
     {
+        UITrackedTransform rec;
+        if (trackedByTransform.TryGetValue(t, out rec))
+            trackedOrder.Remove(rec);
         trackedByTransform.Remove(t);
-        trackedOrder.Remove(t);
     }
 
     public bool Tracks(Transform t)
@@ -230,11 +233,11 @@ public partial class UIDrawPanel : MonoBehaviour
         bool transformsChanged = false;
         if (!staticContent || membershipChanged || culling != cullingLastFrame)
         {
-            foreach (Transform key in trackedOrder)
+            for (int i = 0; i < trackedOrder.Count; ++i)
             {
-                UITrackedTransform rec = trackedByTransform[key];
+                UITrackedTransform rec = trackedOrder[i];
                 if (rec.target == null)
-                    vanished.Add(key);
+                    vanished.Add(rec);
                 else if (rec.DetectChange())
                 {
                     rec.changeState = 1;
@@ -245,17 +248,20 @@ public partial class UIDrawPanel : MonoBehaviour
                     rec.changeState = -1;
                 }
             }
-            foreach (Transform key in vanished)
-                RemoveRecord(key);
+            foreach (UITrackedTransform rec in vanished)
+            {
+                trackedByTransform.Remove(rec.target);
+                trackedOrder.Remove(rec);
+            }
             vanished.Clear();
         }
         if (culling && !cullingLastFrame)
             rebuildAll = true;
         if (rebuildAll || transformsChanged || rescanPending)
         {
-            foreach (Transform key in trackedOrder)
+            for (int i = 0; i < trackedOrder.Count; ++i)
             {
-                UITrackedTransform rec = trackedByTransform[key];
+                UITrackedTransform rec = trackedOrder[i];
                 if (rec.widget == null)
                     continue;
                 int visible = 1;
@@ -282,9 +288,9 @@ public partial class UIDrawPanel : MonoBehaviour
 
     void RebuildWidgets()
     {
-        foreach (Transform key in trackedOrder)
+        for (int i = 0; i < trackedOrder.Count; ++i)
         {
-            UITrackedTransform rec = trackedByTransform[key];
+            UITrackedTransform rec = trackedOrder[i];
             if (rec.InViewState == 1 && rec.widget != null)
             {
                 if (rec.widget.BuildGeometry(this, worldToPanel, rec.changeState == 1))

@@ -38,11 +38,12 @@ public class UITrackedTransform
 
     public bool DetectChange()
     {
-        bool active = UIKitHelpers.IsActive(targetObject) && (widget == null || (widget.enabled && widget.IsShown));
+        bool hasWidget = widget != null;
+        float a = hasWidget ? widget.EffectiveAlpha : 0f;
+        bool active = UIKitHelpers.IsActive(targetObject) && (!hasWidget || (widget.enabled && a > 0.001f));
         bool changed = active != wasActive;
-        if (widget != null)
+        if (hasWidget)
         {
-            float a = widget.EffectiveAlpha;
             if (a != seenAlpha)
             {
                 seenAlpha = a;
