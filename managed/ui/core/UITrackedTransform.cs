@@ -40,7 +40,8 @@ public class UITrackedTransform
     {
         bool hasWidget = widget != null;
         float a = hasWidget ? widget.EffectiveAlpha : 0f;
-        bool active = UIKitHelpers.IsActive(targetObject) && (!hasWidget || (widget.enabled && a > 0.001f));
+        // The panel calls this only for live targets, so their objects exist.
+        bool active = hasWidget ? widget.IsLive && a > 0.001f : targetObject.activeInHierarchy;
         bool changed = active != wasActive;
         if (hasWidget)
         {
