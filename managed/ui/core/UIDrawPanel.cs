@@ -148,7 +148,7 @@ public partial class UIDrawPanel : MonoBehaviour
 
     void QueueDirty(Material m)
     {
-        if (!dirtyMaterials.Contains(m))
+        if (!IsQueued(m))
             dirtyMaterials.Add(m);
         materialsPending = true;
     }
@@ -188,13 +188,23 @@ public partial class UIDrawPanel : MonoBehaviour
         members.Remove(w);
     }
 
+    // One managed object stands for one engine material, so the queue compares references and
+    // asks the engine nothing per widget.
+    bool IsQueued(Material m)
+    {
+        for (int i = 0; i < dirtyMaterials.count; ++i)
+            if (ReferenceEquals(dirtyMaterials.items[i], m))
+                return true;
+        return false;
+    }
+
     public void QueueMaterial(Material m, bool resort)
     {
         if (m == null)
             return;
         if (resort)
             resortPending = true;
-        if (!dirtyMaterials.Contains(m))
+        if (!IsQueued(m))
         {
             dirtyMaterials.Add(m);
             materialsPending = true;
@@ -310,7 +320,7 @@ public partial class UIDrawPanel : MonoBehaviour
         for (int i = 0; i < members.count; ++i)
         {
             UIWidget w = members[i];
-            if (w.InViewState != 1 || w.Material != m)
+            if (w.InViewState != 1 || !ReferenceEquals(w.Material, m))
                 continue;
             if (RecordFor(w.GetCachedTransform()) != null)
                 w.AppendTo(scratchPositions, scratchTexCoords, scratchColors, normals, tangents);

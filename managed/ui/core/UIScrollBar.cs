@@ -111,31 +111,25 @@ public class UIScrollBar : MonoBehaviour
     public float ScrollFraction
     {
         get { return scrollFraction; }
-        set
-        {
-            float v = Mathf.Clamp01(value);
-            if (scrollFraction == v)
-                return;
-            scrollFraction = v;
-            layoutPending = true;
-            if (changedHandler != null)
-                changedHandler(this);
-        }
+        set { SetFraction(ref scrollFraction, value); }
     }
 
     public float ThumbFraction
     {
         get { return thumbFraction; }
-        set
-        {
-            float v = Mathf.Clamp01(value);
-            if (thumbFraction == v)
-                return;
-            thumbFraction = v;
-            layoutPending = true;
-            if (changedHandler != null)
-                changedHandler(this);
-        }
+        set { SetFraction(ref thumbFraction, value); }
+    }
+
+    // Clamps to 0..1; a changed value marks the layout and is reported.
+    void SetFraction(ref float field, float value)
+    {
+        float v = Mathf.Clamp01(value);
+        if (field == v)
+            return;
+        field = v;
+        layoutPending = true;
+        if (changedHandler != null)
+            changedHandler(this);
     }
 
     public float Opacity

@@ -130,34 +130,31 @@ public class UIScrollPanel : UIRealTimeBehaviour
         min -= soft;
         max += soft;
         Vector4 clip = clipPanel.ClipRegion;
+        // Across, the hidden parts are measured on the raw bounds; down, on the softened ones.
         if (horizontalBar != null && max.x > min.x)
         {
             float ext = clip.z * 0.5f;
-            float before = (clip.x - ext) - b.min.x;
-            float after = b.max.x - ext - clip.x;
-            float size = max.x - min.x;
-            before = Mathf.Clamp01(before / size);
-            after = Mathf.Clamp01(after / size);
-            float sum = before + after;
-            ignoreBarEvents = true;
-            horizontalBar.ThumbFraction = 1f - sum;
-            horizontalBar.ScrollFraction = sum > 0.001f ? before / sum : 0f;
-            ignoreBarEvents = false;
+            ShowOnBar(horizontalBar, (clip.x - ext) - b.min.x, b.max.x - ext - clip.x, max.x - min.x, false);
         }
         if (verticalBar != null && max.y > min.y)
         {
             float ext = clip.w * 0.5f;
-            float before = clip.y - ext - min.y;
-            float after = max.y - ext - clip.y;
-            float size = max.y - min.y;
-            before = Mathf.Clamp01(before / size);
-            after = Mathf.Clamp01(after / size);
-            float sum = before + after;
-            ignoreBarEvents = true;
-            verticalBar.ThumbFraction = 1f - sum;
-            verticalBar.ScrollFraction = sum > 0.001f ? 1f - before / sum : 0f;
-            ignoreBarEvents = false;
+            ShowOnBar(verticalBar, clip.y - ext - min.y, max.y - ext - clip.y, max.y - min.y, true);
         }
+    }
+
+    // The bar's thumb shows the visible share of the content, its value the hidden part before
+    // the window (after it, for a bar whose value runs against the axis), without the bar's
+    // change report moving the content again.
+    void ShowOnBar(UIScrollBar bar, float before, float after, float size, bool fromTheEnd)
+    {
+        before = Mathf.Clamp01(before / size);
+        after = Mathf.Clamp01(after / size);
+        float sum = before + after;
+        ignoreBarEvents = true;
+        bar.ThumbFraction = 1f - sum;
+        bar.ScrollFraction = sum > 0.001f ? (fromTheEnd ? 1f - before / sum : before / sum) : 0f;
+        ignoreBarEvents = false;
     }
 
     public void SetScrollPosition(float x, float y, bool updateBars)
