@@ -114,6 +114,30 @@ namespace QuarnUI.Tests
         }
 
         [Test]
+        public void APendingResetBringsContentAndClipBackToTheTopLeft()
+        {
+            UIEventScene s = new UIEventScene("events", 0f, -1);
+            try
+            {
+                GameObject item;
+                UIScrollPanel scroll = Content(s, out item);
+                scroll.MoveBy(new Vector3(0f, 30f, 0f));
+                Check.Equal(-30f, scroll.ClipPanel.ClipRegion.y, "the clip moved the other way");
+                scroll.pendingReset = true;
+                scroll.Step(0f);
+                Check.False(scroll.pendingReset, "done once");
+                // The whole reset moves the content with the clip; the clip alone would leave the
+                // content 30 px up under a window that no longer shows its top.
+                Check.True(Mathf.Abs(scroll.transform.localPosition.y) < 1e-4f, "content back: " + scroll.transform.localPosition.y);
+                Check.True(Mathf.Abs(scroll.ClipPanel.ClipRegion.y) < 1e-4f, "clip back: " + scroll.ClipPanel.ClipRegion.y);
+            }
+            finally
+            {
+                s.Dispose();
+            }
+        }
+
+        [Test]
         public void ADragPastTheTopMovesHalfAsFarAndSpringsBack()
         {
             UIEventScene s = new UIEventScene("events", 0f, -1);
