@@ -248,7 +248,7 @@ public partial class UIDrawPanel : MonoBehaviour
                 UITrackedTransform rec = trackedOrder[i];
                 if (rec.target == null)
                     vanished.Add(rec);
-                else if (rec.DetectChange())
+                else if (rec.DetectChange(this))
                 {
                     rec.changeState = 1;
                     transformsChanged = true;

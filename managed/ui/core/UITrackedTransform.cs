@@ -36,10 +36,10 @@ public class UITrackedTransform
         }
     }
 
-    public bool DetectChange()
+    public bool DetectChange(UIDrawPanel panel)
     {
         bool hasWidget = widget != null;
-        float a = hasWidget ? widget.EffectiveAlpha : 0f;
+        float a = hasWidget ? widget.AlphaIn(panel) : 0f;
         // The panel calls this only for live targets, so their objects exist.
         bool active = hasWidget ? widget.IsLive && a > 0.001f : targetObject.activeInHierarchy;
         bool changed = active != wasActive;

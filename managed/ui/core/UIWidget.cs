@@ -180,6 +180,13 @@ public class UIWidget : MonoBehaviour
 
     public bool IsShown { get { return EffectiveAlpha > 0.001f; } }
 
+    // EffectiveAlpha as seen by a running panel: when it is this widget's own panel (which is
+    // alive, it is running), no engine look-up is needed to know the owner is there.
+    internal float AlphaIn(UIDrawPanel panel)
+    {
+        return ReferenceEquals(ownerPanel, panel) ? color.a * panel.Alpha : EffectiveAlpha;
+    }
+
     public int Pivot
     {
         get { return pivot; }
