@@ -54,6 +54,4 @@ public static class UIKitNames
     public const string ScrollAxis = "Mouse ScrollWheel";
     public const string VerticalAxis = "Vertical";
     public const string HorizontalAxis = "Horizontal";
-    public const string CenterNeedsPanelHead = " needs a ";
-    public const string CenterNeedsPanelTail = " on one of its parents";
 }

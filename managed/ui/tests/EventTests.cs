@@ -204,6 +204,19 @@ namespace QuarnUI.Tests
                 s.events.ProcessTouch(1, s.At(0f, 0f), 1, TouchPhase.Began);
                 s.events.ProcessTouch(1, s.At(0f, 0f), 1, TouchPhase.Ended);
                 Check.Equal("ok True,second,ok False,second", string.Join(",", seen.ToArray()), "in subscription order");
+
+                // Selection changes are sent once; a catch-all object gets a copy of each message,
+                // but only one when it is the target itself.
+                GameObject other = s.Button("other", 20f, 20f, 4f, 4f, 0);
+                UICamera.catchAllObject = other;
+                UIEventRecorder.log.Clear();
+                UICamera.SetSelectedTarget(ok);
+                UICamera.SetSelectedTarget(other);
+                UICamera.SetSelectedTarget(null);
+                UICamera.catchAllObject = null;
+                Check.Equal("select(False):ok select(False):other select(True):other select(False):other", Log(),
+                            "ok was selected by the tap; other selected, then none");
+
             }
             finally
             {
