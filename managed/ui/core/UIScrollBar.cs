@@ -157,7 +157,7 @@ public class UIScrollBar : MonoBehaviour
         UIKitHelpers.SetSelfActive(w.gameObject, w.Alpha > 0.001f);
     }
 
-    void Start()
+    internal void Start()
     {
         if (trackWidget != null && trackWidget.GetComponent<Collider>() != null)
         {

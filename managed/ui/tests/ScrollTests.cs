@@ -63,6 +63,44 @@ namespace QuarnUI.Tests
             }
         }
 
+        [Test]
+        public void PressingTheTrackMovesTheThumbToThePointer()
+        {
+            UIEventScene s = new UIEventScene("events", 0f, -1);
+            try
+            {
+                GameObject go = UIKitHelpers.CreateChild(s.root);
+                UIScrollBar bar = go.AddComponent<UIScrollBar>();
+                bar.TrackWidget = Quad(go, "track", 200f, 20f, UIPivot.Left);
+                bar.ThumbWidget = Quad(go, "thumb", 10f, 10f, UIPivot.Left);
+                bar.ThumbFraction = 0.25f;
+                bar.ScrollFraction = 0.5f;
+                UIKitHelpers.FitTriggerCollider(bar.TrackWidget.gameObject);
+                bar.Start();
+                int released = 0;
+                bar.releasedHandler += () => ++released;
+                // The track spans 0..200 px from the bar; the thumb's 50 px leave 150 of travel
+                // whose middle is the track's: its left end is value 0, 175 px is value 1.
+                s.events.ProcessTouch(1, s.At(1f, 0f), 1, TouchPhase.Began);
+                Check.Equal(0f, bar.ScrollFraction, "pressed at the left end");
+                Check.Equal(0, released, "not yet released");
+                s.events.ProcessTouch(1, s.At(1f, 0f), 1, TouchPhase.Ended);
+                Check.Equal(1, released, "the release is reported");
+                s.events.ProcessTouch(2, s.At(175f, 0f), 1, TouchPhase.Began);
+                Check.Equal(1f, bar.ScrollFraction, "pressed at the far end of the travel");
+                s.events.ProcessTouch(2, s.At(150f, 0f), 1, TouchPhase.Moved);
+                Check.Equal(1f, bar.ScrollFraction, "25 px: not a drag yet (40 px), the value stays");
+                s.events.ProcessTouch(2, s.At(50f, 0f), 1, TouchPhase.Moved);
+                Check.True(Mathf.Abs(bar.ScrollFraction - 1f / 6f) < 1e-5f, "dragged to 50 px: " + bar.ScrollFraction);
+                s.events.ProcessTouch(2, s.At(50f, 0f), 1, TouchPhase.Ended);
+                Check.Equal(2, released, "each press's release");
+            }
+            finally
+            {
+                s.Dispose();
+            }
+        }
+
         // A 40 x 40 clip over content 40 wide and 80 tall whose top edge lies on the clip's top.
         static UIScrollPanel Content(UIEventScene s, out GameObject item)
         {
