@@ -64,6 +64,18 @@ void Camera_set_transparencySortMode(ScriptingObjectPtr self, int value)
         camera->SetTransparencySortMode(value);
 }
 
+void Camera_set_depth(ScriptingObjectPtr self, float value)
+{
+    if (Camera* camera = Self(self))
+        camera->SetDepth(value);
+}
+
+void Camera_set_cullingMask(ScriptingObjectPtr self, int value)
+{
+    if (Camera* camera = Self(self))
+        camera->SetCullingMask((uint32_t)value);
+}
+
 void Camera_set_eventMask(ScriptingObjectPtr self, int value)
 {
     if (Camera* camera = Self(self))
@@ -178,8 +190,10 @@ void RegisterCameraBindings()
     REGISTER(set_orthographic);
     REGISTER(set_transparencySortMode);
     REGISTER(get_depth);
+    REGISTER(set_depth);
     REGISTER(get_aspect);
     REGISTER(get_cullingMask);
+    REGISTER(set_cullingMask);
     REGISTER(get_eventMask);
     REGISTER(set_eventMask);
     REGISTER(INTERNAL_get_rect);

@@ -16,7 +16,8 @@ public partial class UIDrawPanel : MonoBehaviour
     public const int BatchVertexCapacity = UIMeshBatch.VertexLimit - 4;
 
     Dictionary<Transform, UITrackedTransform> trackedByTransform = new Dictionary<Transform, UITrackedTransform>();
-    List<Transform> trackedOrder = new List<Transform>();
+    // The records in tracking order: the per-frame walks read them without a look-up by key.
+    List<UITrackedTransform> trackedOrder = new List<UITrackedTransform>();
     UIList<UIWidget> members = new UIList<UIWidget>();
     UIList<Material> dirtyMaterials = new UIList<Material>();
     UIList<UIMeshBatch> batches = new UIList<UIMeshBatch>();
@@ -27,7 +28,7 @@ public partial class UIDrawPanel : MonoBehaviour
     UIList<Color32> scratchColors = new UIList<Color32>();
     Transform panelTransform;
     Camera viewCamera;
-    List<Transform> vanished = new List<Transform>();
+    List<UITrackedTransform> vanished = new List<UITrackedTransform>();
     public bool writeNormals;
     public bool depthPrepass;
     public bool staticContent;
@@ -95,7 +96,7 @@ public partial class UIDrawPanel : MonoBehaviour
             {
                 rec = new UITrackedTransform(t);
                 trackedByTransform.Add(t, rec);
-                trackedOrder.Add(t);
+                trackedOrder.Add(rec);
             }
             if (first == null)
                 first = rec;
@@ -126,8 +127,10 @@ public partial class UIDrawPanel : MonoBehaviour
 
     void RemoveRecord(Transform t)
     {
+        UITrackedTransform rec;
+        if (trackedByTransform.TryGetValue(t, out rec))
+            trackedOrder.Remove(rec);
         trackedByTransform.Remove(t);
-        trackedOrder.Remove(t);
     }
 
     public bool Tracks(Transform t)
@@ -145,7 +148,7 @@ public partial class UIDrawPanel : MonoBehaviour
 
     void QueueDirty(Material m)
     {
-        if (!dirtyMaterials.Contains(m))
+        if (!IsQueued(m))
             dirtyMaterials.Add(m);
         materialsPending = true;
     }
@@ -185,13 +188,23 @@ public partial class UIDrawPanel : MonoBehaviour
         members.Remove(w);
     }
 
+    // One managed object stands for one engine material, so the queue compares references and
+    // asks the engine nothing per widget.
+    bool IsQueued(Material m)
+    {
+        for (int i = 0; i < dirtyMaterials.count; ++i)
+            if (ReferenceEquals(dirtyMaterials.items[i], m))
+                return true;
+        return false;
+    }
+
     public void QueueMaterial(Material m, bool resort)
     {
         if (m == null)
             return;
         if (resort)
             resortPending = true;
-        if (!dirtyMaterials.Contains(m))
+        if (!IsQueued(m))
         {
             dirtyMaterials.Add(m);
             materialsPending = true;
@@ -230,12 +243,12 @@ public partial class UIDrawPanel : MonoBehaviour
         bool transformsChanged = false;
         if (!staticContent || membershipChanged || culling != cullingLastFrame)
         {
-            foreach (Transform key in trackedOrder)
+            for (int i = 0; i < trackedOrder.Count; ++i)
             {
-                UITrackedTransform rec = trackedByTransform[key];
+                UITrackedTransform rec = trackedOrder[i];
                 if (rec.target == null)
-                    vanished.Add(key);
-                else if (rec.DetectChange())
+                    vanished.Add(rec);
+                else if (rec.DetectChange(this))
                 {
                     rec.changeState = 1;
                     transformsChanged = true;
@@ -245,17 +258,20 @@ public partial class UIDrawPanel : MonoBehaviour
                     rec.changeState = -1;
                 }
             }
-            foreach (Transform key in vanished)
-                RemoveRecord(key);
+            foreach (UITrackedTransform rec in vanished)
+            {
+                trackedByTransform.Remove(rec.target);
+                trackedOrder.Remove(rec);
+            }
             vanished.Clear();
         }
         if (culling && !cullingLastFrame)
             rebuildAll = true;
         if (rebuildAll || transformsChanged || rescanPending)
         {
-            foreach (Transform key in trackedOrder)
+            for (int i = 0; i < trackedOrder.Count; ++i)
             {
-                UITrackedTransform rec = trackedByTransform[key];
+                UITrackedTransform rec = trackedOrder[i];
                 if (rec.widget == null)
                     continue;
                 int visible = 1;
@@ -282,9 +298,9 @@ public partial class UIDrawPanel : MonoBehaviour
 
     void RebuildWidgets()
     {
-        foreach (Transform key in trackedOrder)
+        for (int i = 0; i < trackedOrder.Count; ++i)
         {
-            UITrackedTransform rec = trackedByTransform[key];
+            UITrackedTransform rec = trackedOrder[i];
             if (rec.InViewState == 1 && rec.widget != null)
             {
                 if (rec.widget.BuildGeometry(this, worldToPanel, rec.changeState == 1))
@@ -304,7 +320,7 @@ public partial class UIDrawPanel : MonoBehaviour
         for (int i = 0; i < members.count; ++i)
         {
             UIWidget w = members[i];
-            if (w.InViewState != 1 || w.Material != m)
+            if (w.InViewState != 1 || !ReferenceEquals(w.Material, m))
                 continue;
             if (RecordFor(w.GetCachedTransform()) != null)
                 w.AppendTo(scratchPositions, scratchTexCoords, scratchColors, normals, tangents);

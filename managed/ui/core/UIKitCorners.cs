@@ -72,4 +72,36 @@ public static partial class UIKitMath
     {
         return GetWidgetBoundsIn(t, t);
     }
+
+    // The inner rectangle of a nine-slice sprite (inside its borders) in the space of root; other
+    // sprites give their whole rectangle.
+    public static Bounds GetNineSliceInnerBoundsIn(Transform root, UIAtlasSprite sprite)
+    {
+        Transform t = sprite.GetCachedTransform();
+        if (sprite.Kind != UIAtlasSprite.SpriteKind.NineSlice)
+            return GetWidgetBoundsIn(root, t);
+        Matrix4x4 m = root.worldToLocalMatrix;
+        Vector2 size = sprite.LocalExtent();
+        Vector2 offset = sprite.GetPivotOffset();
+        float cx = (offset.x + 0.5f) * size.x, cy = (offset.y - 0.5f) * size.y;
+        float hx = size.x * 0.5f, hy = size.y * 0.5f;
+        Vector3 scale = t.localScale;
+        Vector4 b = sprite.EdgeInsets();
+        if (scale.x != 0f)
+        {
+            b.x /= scale.x;
+            b.z /= scale.x;
+        }
+        if (scale.y != 0f)
+        {
+            b.y /= scale.y;
+            b.w /= scale.y;
+        }
+        float left = cx - hx + b.x, right = cx + hx - b.z, bottom = cy - hy + b.y, top = cy + hy - b.w;
+        Bounds box = new Bounds(m.MultiplyPointAffine(t.TransformPoint(new Vector3(left, bottom, 0f))), Vector3.zero);
+        box.GrowToInclude(m.MultiplyPointAffine(t.TransformPoint(new Vector3(left, top, 0f))));
+        box.GrowToInclude(m.MultiplyPointAffine(t.TransformPoint(new Vector3(right, top, 0f))));
+        box.GrowToInclude(m.MultiplyPointAffine(t.TransformPoint(new Vector3(right, bottom, 0f))));
+        return box;
+    }
 }

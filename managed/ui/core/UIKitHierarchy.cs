@@ -37,6 +37,25 @@ public static partial class UIKitHelpers
     {
         return go != null && go.activeInHierarchy;
     }
+
+    public static void SetSelfActive(GameObject go, bool state)
+    {
+        go.SetActive(state);
+    }
+
+    // The component of type T on go, or on its nearest ancestor that has one.
+    public static T FindInSelfOrAncestors<T>(GameObject go) where T : Component
+    {
+        if (go == null)
+            return null;
+        for (Transform t = go.transform; t != null; t = t.parent)
+        {
+            T found = t.GetComponent<T>();
+            if (found != null)
+                return found;
+        }
+        return null;
+    }
 }
 
 public static partial class UIKitHelpers

@@ -37,4 +37,21 @@ public static class UIKitNames
 
     public const string BroadcastWithoutArgumentMessage = "UI root broadcast needs an argument";
     public const string PixelCameraUnderRootWarning = "A pixel orthographic camera under a UI screen root is switched off; the root scales the UI for a camera of size 1";
+
+    // The event messages the event camera sends by name; receivers implement methods of these names.
+    public const string PressMessage = "OnPressStateChanged";
+    public const string ClickMessage = "OnClicked";
+    public const string DoubleClickMessage = "OnDoubleClicked";
+    public const string HoverMessage = "OnHoverStateChanged";
+    public const string SelectionMessage = "OnSelectionChanged";
+    public const string DragMessage = "OnDragMoved";
+    public const string DropMessage = "OnDropReceived";
+    public const string TextMessage = "OnTextTyped";
+    public const string ScrollMessage = "OnScrollWheel";
+    public const string KeyMessage = "OnKeyPressed";
+    public const string TooltipMessage = "OnTooltipRequest";
+    public const string SubmitMessage = "OnSubmitted";
+    public const string ScrollAxis = "Mouse ScrollWheel";
+    public const string VerticalAxis = "Vertical";
+    public const string HorizontalAxis = "Horizontal";
 }

@@ -36,13 +36,15 @@ public class UITrackedTransform
         }
     }
 
-    public bool DetectChange()
+    public bool DetectChange(UIDrawPanel panel)
     {
-        bool active = UIKitHelpers.IsActive(targetObject) && (widget == null || (widget.enabled && widget.IsShown));
+        bool hasWidget = widget != null;
+        float a = hasWidget ? widget.AlphaIn(panel) : 0f;
+        // The panel calls this only for live targets, so their objects exist.
+        bool active = hasWidget ? widget.IsLive && a > 0.001f : targetObject.activeInHierarchy;
         bool changed = active != wasActive;
-        if (widget != null)
+        if (hasWidget)
         {
-            float a = widget.EffectiveAlpha;
             if (a != seenAlpha)
             {
                 seenAlpha = a;

@@ -24,6 +24,9 @@ public class UIWidget : MonoBehaviour
     bool dirty = true;
     bool playMode = true;
     int inViewState = -1;
+    // Between OnEnable and OnDisable: enabled, on an object active in the hierarchy. The panel's
+    // per-frame change check reads it instead of asking the engine twice per widget.
+    bool live;
 
     // Appends this widget's quads (four vertices each) in its own space.
     public virtual void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors) { }
@@ -52,6 +55,7 @@ public class UIWidget : MonoBehaviour
 
     protected virtual void OnEnable()
     {
+        live = true;
         dirty = true;
         if (!RetainsMaterial())
         {
@@ -176,6 +180,13 @@ public class UIWidget : MonoBehaviour
 
     public bool IsShown { get { return EffectiveAlpha > 0.001f; } }
 
+    // EffectiveAlpha as seen by a running panel: when it is this widget's own panel (which is
+    // alive, it is running), no engine look-up is needed to know the owner is there.
+    internal float AlphaIn(UIDrawPanel panel)
+    {
+        return ReferenceEquals(ownerPanel, panel) ? color.a * panel.Alpha : EffectiveAlpha;
+    }
+
     public int Pivot
     {
         get { return pivot; }
@@ -227,6 +238,7 @@ public class UIWidget : MonoBehaviour
 
     public int InViewState { get { return inViewState; } set { inViewState = value; } }
     internal bool IsDirty { get { return dirty; } }
+    internal bool IsLive { get { return live; } }
     // The alpha of the panel the widget is registered with; 1 while detached.
     protected float PanelAlpha { get { return ownerPanel != null ? ownerPanel.Alpha : 1f; } }
     internal UIWidgetBuffers Buffers { get { return buffers; } }
@@ -374,6 +386,7 @@ public class UIWidget : MonoBehaviour
 
     protected void OnDisable()
     {
+        live = false;
         if (!RetainsMaterial())
             Material = null;
         else if (ownerPanel != null)
