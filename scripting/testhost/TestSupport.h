@@ -19,3 +19,6 @@ void RegisterDrawTestSupportBindings();
 
 // The natives around the particle system API (ParticleTestSupport.cpp).
 void RegisterParticleTestBindings();
+
+// A dynamic font set up as the built-in one, for the Font API tests (FontTestSupport.cpp).
+void RegisterFontTestBindings();

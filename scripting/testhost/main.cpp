@@ -352,6 +352,7 @@ int main(int argc, char** argv)
     RegisterAudioTestBindings();
     RegisterDrawTestSupportBindings();
     RegisterParticleTestBindings();
+    RegisterFontTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));
