@@ -6,6 +6,7 @@
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/CallbackArray.h"
 #include "foundation/Log.h"
 #include "foundation/math/Matrix4x4.h"
 #include "gfx/device/GfxDevice.h"
@@ -45,7 +46,22 @@ void LookUpDefaultFont()
 }
 }
 
-QUARN_IMPLEMENT_ENGINE_CLASS(GUIText, nullptr, nullptr, &ForgetGUITextDefaultFont);
+namespace
+{
+// The cached layouts name the last level's fonts and texts: a new level starts without them.
+void InitializeGUITextClass()
+{
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoaded].Register(&FlushTextLayouts);
+}
+
+void CleanupGUITextClass()
+{
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoaded].Unregister(&FlushTextLayouts);
+    ForgetGUITextDefaultFont();
+}
+}
+
+QUARN_IMPLEMENT_ENGINE_CLASS(GUIText, &InitializeGUITextClass, nullptr, &CleanupGUITextClass);
 
 void ForgetGUITextDefaultFont()
 {

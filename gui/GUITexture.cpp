@@ -192,10 +192,14 @@ void GUITexture::UpdatePropertySheet()
     Texture* texture = m_Texture.Dereference();
     if (texture == nullptr || shared == nullptr)
         return;
-    if (Material* old = m_DrawMaterial.Dereference())
-        DeleteObject(old);
-    Material* material = Material::CreateMaterial(shared->GetShader(), Material::kEngineHideFlags);
-    m_DrawMaterial = PPtr<Material>(material);
+    // The element's material is made once and its texture property set again: a colour tween
+    // sets the colour every frame.
+    Material* material = m_DrawMaterial.Dereference();
+    if (material == nullptr)
+    {
+        material = Material::CreateMaterial(shared->GetShader(), Material::kEngineHideFlags);
+        m_DrawMaterial = PPtr<Material>(material);
+    }
     if (material != nullptr)
         SetGUITextureMainTex(*material, *texture);
 }

@@ -14,7 +14,8 @@ class Texture;
 // place the rectangle's centre in viewport units, its scale gives the size in viewport units and
 // m_PixelInset adds pixels to each edge. Non-zero borders make a nine-slice whose borders keep
 // their pixel size. Draws with its own hidden material of "Internal-GUITexture.shader" (texture ×
-// vertex colour × 2), rebuilt when the texture, the colour or the drawn texture's size changes.
+// vertex colour × 2), made once; its texture property is set again when the texture, the colour
+// or the drawn texture's size or mip level changes.
 class GUITexture : public GUIElement
 {
 public:
@@ -32,7 +33,7 @@ public:
     // Relative to the camera rectangle's corner.
     Rectf RectOnCamera(const Rectf& cameraRect) override;
 
-    // Stores the reference (null: none) and rebuilds the drawing material.
+    // Stores the reference (null: none) and sets the drawing material's texture.
     void SetTexture(Texture* texture);
     Texture* GetTexture() const;
     void SetColor(const ColorRGBAf& color);

@@ -8,6 +8,7 @@
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/CallbackArray.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/material/Material.h"
 #include "graphics/textures/Texture2D.h"
@@ -217,6 +218,10 @@ TEST_F(GUILayerTest, GUITextRectangleOfHelloAnchoredInTheMiddle)
     mesh->GetTriangles(triangles);
     EXPECT_EQ(triangles.size(), layout->indices[0].size());
     DeleteObject(mesh);
+    // A finished level load flushes the cached layouts.
+    ASSERT_GT(TextLayoutCache::CachedCount(), 0);
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoaded].Invoke();
+    EXPECT_EQ(TextLayoutCache::CachedCount(), 0);
     // An empty text has no rectangle.
     text->SetText(nullptr);
     EXPECT_EQ(text->RectOnCamera(Rectf(0, 0, 480, 320)).width, 0);
