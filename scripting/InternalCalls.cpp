@@ -52,6 +52,9 @@ void RegisterParticleSystemBindings();
 void RegisterMaterialBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
+void RegisterFontBindings();
+void RegisterGradientBindings();
+void RegisterGUIElementBindings();
 void RegisterPrimitiveObjects();
 void RegisterRenderTextureBindings();
 void RegisterRendererBindings();
@@ -129,6 +132,9 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMaterialBindings,
     &RegisterMeshBindings,
     &RegisterMeshFilterBindings,
+    &RegisterFontBindings,
+    &RegisterGradientBindings,
+    &RegisterGUIElementBindings,
     &RegisterPrimitiveObjects,
     &RegisterRenderTextureBindings,
     &RegisterRendererBindings,

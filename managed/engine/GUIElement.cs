@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The managed mirror of a GUI element (class ID 133). Its members come with its own API.
+    // The base of the screen-space GUI elements a camera's GUI layer draws (class ID 133).
     public class GUIElement : Behaviour
     {
     }

@@ -1,7 +1,22 @@
+using System.Runtime.CompilerServices;
+
 namespace QuarnEngine
 {
-    // The managed mirror of a GUI text element (class ID 132). Its members come with its own API.
-    public class GUIText : GUIElement
+    // A text shown flat over the camera's image (class ID 132).
+    public sealed class GUIText : GUIElement
     {
+        // Null gives an empty text.
+        public extern string text
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // The element's own instance of its material (or of the built-in font's).
+        public extern Material material
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

@@ -1,7 +1,32 @@
+using System.Runtime.CompilerServices;
+
 namespace QuarnEngine
 {
-    // The managed mirror of a GUI texture element (class ID 131). Its members come with its own API.
-    public class GUITexture : GUIElement
+    // A texture drawn into a screen rectangle over the camera's image (class ID 131).
+    public sealed class GUITexture : GUIElement
     {
+        public Color color
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_color(out value);
+                return value;
+            }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_get_color(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void INTERNAL_set_color(ref Color value);
+
+        // Null removes the texture.
+        public extern Texture texture
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
     }
 }

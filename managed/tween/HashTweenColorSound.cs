@@ -5,13 +5,26 @@ public partial class HashTween
 {
     const string AudioSourceError = "An audio tween needs an audio source.";
 
-    // The colour kind's target: a renderer (one row per material) or a light; with neither, one
-    // transparent black row that nothing shows.
+    // The colour kind's target, the first the object has: a GUI texture, a GUI text (its
+    // material's colour), a renderer (one row per material) or a light; with none, one transparent
+    // black row that nothing shows.
     void PrepareColor()
     {
+        GUITexture picture = guiTexture;
+        GUIText label = guiText;
         Renderer drawn = renderer;
         Light lamp = light;
-        if (drawn)
+        if (picture)
+        {
+            colorTable = new Color[1, 3];
+            colorTable[0, 0] = picture.color;
+        }
+        else if (label)
+        {
+            colorTable = new Color[1, 3];
+            colorTable[0, 0] = label.material.color;
+        }
+        else if (drawn)
         {
             Material[] materials = drawn.materials;
             colorTable = new Color[materials.Length, 3];
@@ -50,6 +63,18 @@ public partial class HashTween
 
     void WriteColors(int column)
     {
+        GUITexture picture = guiTexture;
+        if (picture)
+        {
+            picture.color = colorTable[0, column];
+            return;
+        }
+        GUIText label = guiText;
+        if (label)
+        {
+            label.material.color = colorTable[0, column];
+            return;
+        }
         Renderer drawn = renderer;
         if (drawn)
         {

@@ -21,6 +21,7 @@
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"
+#include "render/camera/CameraGUIHook.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/CullResults.h"
 #include "render/imagefilters/ImageFilters.h"
@@ -211,6 +212,8 @@ Rectf Camera::GetRenderRectangle()
     return GetScreenViewportRect(false);
 }
 
+void (*g_CameraGUILayerHook)(Camera& camera) = nullptr;
+
 void Camera::Render(CullResults& cullResults, int flags)
 {
     if (!IsValidToRender())
@@ -249,6 +252,8 @@ void Camera::Render(CullResults& cullResults, int flags)
         if (cullResults.replacementShader == nullptr && manager != nullptr)
             manager->InvokeOnRenderObjectCallbacks();
         RenderImageFilters(GetTargetTexture(), false);
+        if (messages && g_CameraGUILayerHook != nullptr)
+            g_CameraGUILayerHook(*this);
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

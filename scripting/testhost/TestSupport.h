@@ -22,3 +22,6 @@ void RegisterParticleTestBindings();
 // The natives around the legacy animation API (AnimationTestSupport.cpp).
 void RegisterAnimationTestBindings();
 void RegisterLivenessTestBindings();
+
+// A dynamic font set up as the built-in one, for the Font API tests (FontTestSupport.cpp).
+void RegisterFontTestBindings();

@@ -354,6 +354,7 @@ int main(int argc, char** argv)
     RegisterParticleTestBindings();
     RegisterAnimationTestBindings();
     RegisterLivenessTestBindings();
+    RegisterFontTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

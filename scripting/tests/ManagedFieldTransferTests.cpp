@@ -19,10 +19,10 @@ namespace
 {
 // The native record the managed object's first field points to.
 template <class Record>
-Record* NativeOf(ScriptingObjectPtr object)
+Record* NativeOf(ScriptingObjectPtr object, const char* field = "m_Ptr")
 {
     Record* record = nullptr;
-    std::memcpy(&record, reinterpret_cast<char*>(object) + mono_field_get_offset(Field(object, "m_Ptr")), sizeof(record));
+    std::memcpy(&record, reinterpret_cast<char*>(object) + mono_field_get_offset(Field(object, field)), sizeof(record));
     return record;
 }
 
@@ -52,7 +52,7 @@ ScriptingObjectPtr FilledAllFields(Object* target)
     curve->SetPostWrapMode(kScriptWrapPingPong);
     const GradientColorKey keys[3] = {{ColorRGBAf(1, 0, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.5f},
                                       {ColorRGBAf(0, 0, 1, 1), 1.0f}};
-    NativeOf<Gradient>(GetObject(instance, "gradient"))->SetColorKeys(keys, 3);
+    NativeOf<Gradient>(GetObject(instance, "gradient"), "nativeGradient")->SetColorKeys(keys, 3);
     return instance;
 }
 }
@@ -95,8 +95,8 @@ TEST(ManagedFieldTransfer, EveryFieldKindRoundTripsThroughWriteAndRead)
     EXPECT_EQ(curve->GetKey(0).outSlope, -0.5f);
     EXPECT_EQ(curve->GetKey(1).value, 3.0f);
     EXPECT_EQ(curve->GetPostWrapMode(), kScriptWrapPingPong);
-    EXPECT_EQ(std::memcmp(NativeOf<Gradient>(GetObject(copy, "gradient")),
-                          NativeOf<Gradient>(GetObject(source, "gradient")), sizeof(Gradient)),
+    EXPECT_EQ(std::memcmp(NativeOf<Gradient>(GetObject(copy, "gradient"), "nativeGradient"),
+                          NativeOf<Gradient>(GetObject(source, "gradient"), "nativeGradient"), sizeof(Gradient)),
               0);
     // References resolve to the one wrapper of their object.
     EXPECT_EQ(GetObject(copy, "asset"), GetOrCreateScriptingWrapper(target));

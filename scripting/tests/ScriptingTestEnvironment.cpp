@@ -139,7 +139,6 @@ void RegisterFixtureInternalCalls()
 {
     RegisterFixtureInternalCall("QuarnEngine.RectOffset::Init", reinterpret_cast<const void*>(&InitNativeRecord<RectOffset>));
     RegisterFixtureInternalCall("QuarnEngine.GUIStyle::Init", reinterpret_cast<const void*>(&InitNativeRecord<GUIStyle>));
-    RegisterInternalCall("QuarnEngine.Gradient::Init", &InitNativeRecord<Gradient>);
     RegisterFixtureInternalCall("QuarnEngine.Object::CompareBaseObjectsInternal",
                                 reinterpret_cast<const void*>(&Object_CompareBaseObjectsInternal));
     RegisterFixtureInternalCall("QuarnEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name));

@@ -55,6 +55,10 @@ bool MakeBuiltinTextResources(const std::string& shaderFolder, std::vector<Built
 
     Material* material = Material::CreateMaterial(fontShader, 0);
     material->SetName("Font Material");
+    // A saved entry, so that the stored material names the texture (the setter alone only
+    // updates an entry that exists, and this material's shader has no run-time form here).
+    material->GetWritableSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture =
+        MaterialTextureRef(texture->GetInstanceID());
     material->SetTexture(FastPropertyName("_MainTex"), texture);
 
     Font* font = static_cast<Font*>(CreateObjectOfClass(Font::kClassID, 0, kMemFont, kCreateObjectDefault));

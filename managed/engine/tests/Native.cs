@@ -216,6 +216,11 @@ namespace QuarnEngine.Tests
         // Closes any open user-authorization request unanswered; both capabilities granted again.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ResetUserAuthorization();
+
+        // A dynamic font set up as the built-in one: DejaVu Sans at 16 px, ascent 15, line
+        // spacing 19, with its own glyph texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Font NewBuiltinLikeFont();
     }
 
     // The log of one action: what it printed, and how often a message was logged.

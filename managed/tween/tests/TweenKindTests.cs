@@ -122,6 +122,39 @@ namespace QuarnTween.Tests
         }
 
         [Test]
+        public void GUIElementsComeBeforeRenderersAndTakeTheColour()
+        {
+            TweenFrames.Begin();
+            // A GUI texture beside a renderer: only the GUI texture is coloured.
+            GameObject picture = new GameObject("picture");
+            GUITexture texture = (GUITexture)picture.AddComponent(typeof(GUITexture));
+            MeshRenderer drawn = picture.AddComponent<MeshRenderer>();
+            Material material = new Material(Shader.Find("Diffuse"));
+            material.color = Color.red;
+            drawn.materials = new[] { material };
+            texture.color = new Color(0f, 0f, 0f, 1f);
+            HashTween.TweenColorTo(picture, HashTween.Hash("color", Color.white, "time", 0.5f));
+            TweenFrames.Frame(0.25f, picture);
+            Check.Equal(1, picture.GetComponent<HashTween>().colorTable.GetLength(0), "one row");
+            RunOut(picture, 0.25f, 3);
+            Check.Equal(Color.white, texture.color, "the GUI texture ends white");
+            Check.Equal(Color.red, drawn.materials[0].color, "the renderer is left alone");
+
+            // A GUI text: its own material's colour.
+            GameObject label = new GameObject("label");
+            GUIText text = (GUIText)label.AddComponent(typeof(GUIText));
+            text.material.color = new Color(0f, 1f, 0f, 1f);
+            HashTween.TweenColorTo(label, HashTween.Hash("alpha", 0.25f, "time", 0.5f));
+            TweenFrames.Frame(0.25f, label);
+            Check.Equal(new Color(0f, 1f, 0f, 1f), label.GetComponent<HashTween>().colorTable[0, 0], "starts at it");
+            RunOut(label, 0.25f, 3);
+            Check.Equal(new Color(0f, 1f, 0f, 0.25f), text.material.color, "the text's material ends at alpha 0.25");
+            Object.DestroyImmediate(picture);
+            Object.DestroyImmediate(label);
+            TweenFrames.End();
+        }
+
+        [Test]
         public void SoundsLastTheirClipAndVolumesEase()
         {
             TweenFrames.Begin();

@@ -113,6 +113,19 @@ HostDeviceFacts HostDevice::LoadFacts(const std::string& configPath)
         facts.reachabilityFlags = (uint32_t)it->second.IntValue();
     if (auto it = config.find("screen"); it != config.end())
         ParseScreen(it->second.String(), facts);
+    if (auto it = config.find("fontFolders"); it != config.end())
+    {
+        std::vector<std::string> folders;
+        if (it->second.IsArray())
+        {
+            for (const HostValue& v : it->second.Array())
+                if (!v.String().empty())
+                    folders.push_back(v.String());
+        }
+        else if (!it->second.String().empty())
+            folders.push_back(it->second.String());
+        facts.fontFolders = folders;
+    }
     if (auto it = config.find("macAddress"); it != config.end())
     {
         std::vector<uint8_t> mac;

@@ -38,6 +38,9 @@ struct HostDeviceFacts
     float screenHeight = 480.0f;
     float screenScale = 2.0f;
     std::optional<std::vector<uint8_t>> macAddress;
+    // "fontFolders = [a, b]" (or one folder): the folders searched for system fonts in place of
+    // the machine's font tree; an empty list searches none. Unset: the machine's.
+    std::optional<std::vector<std::string>> fontFolders;
 };
 
 // Reachability flag bits as the platform reports them.

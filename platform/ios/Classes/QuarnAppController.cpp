@@ -23,6 +23,7 @@
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "player/ApplicationServices.h"
 #include "player/InputManager.h"
+#include "text/fonts/SystemFonts.h"
 
 const char* const kQuarnDidReceiveLocalNotification = "kQuarnDidReceiveLocalNotification";
 const char* const kQuarnDidReceiveRemoteNotification = "kQuarnDidReceiveRemoteNotification";
@@ -205,6 +206,14 @@ bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* applicat
         AddRemoteNotification(*options.remoteNotification);
 
     HostDevice& device = HostDevice::Current();
+    // The home's Device.cfg may name the system font folders (tests point them at fixtures).
+    if (device.Facts().fontFolders)
+    {
+        std::vector<EngineString> folders;
+        for (const std::string& folder : *device.Facts().fontFolders)
+            folders.emplace_back(folder.c_str());
+        SetSystemFontFolders(folders);
+    }
     if (!device.IsGeneratingDeviceOrientationNotifications())
         device.BeginGeneratingDeviceOrientationNotifications();
 

@@ -1,0 +1,64 @@
+// Starts a headless GL context, the engine runtime with every class registered and initialised
+// (GUILayer's initialisation makes the element set and installs the camera hook) and the OpenGL
+// ES 2.0 device, for every test process. Registers the recording element of the layer tests.
+#include <gtest/gtest.h>
+
+#include "core/ClassRegistry.h"
+#include "core/EngineRuntime.h"
+#include "foundation/Memory.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/HeadlessGLContext.h"
+#include "gui/tests/GUITestSupport.h"
+#include "text/fonts/SystemFonts.h"
+
+namespace
+{
+void RegisterRecordingElement()
+{
+    RegisterObjectClass(RecordingElement::kClassID, GUIElement::kClassID, "RecordingElement",
+                        sizeof(RecordingElement), &ProduceObject<RecordingElement>, false);
+}
+
+void RegisterTestClasses()
+{
+    RegisterClassCallbacks(RecordingElement::kClassID, &RegisterRecordingElement, nullptr, nullptr, nullptr);
+}
+
+HeadlessGLContext g_Context;
+
+class GUITestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_Context.Create(64, 64)) << g_Context.GetError();
+        SetSystemFontFolders({});
+        EngineRuntimeOptions options;
+        options.registerHostClasses = &RegisterTestClasses;
+        options.initializeClasses = true;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        ConsoleCapture quiet;
+        InitGraphicsCapsGLES20(gGraphicsCaps);
+        void* memory = AllocateForNewWithLabel(sizeof(GfxDeviceGLES20), kMemGfxDevice, false, 16, "", __LINE__);
+        SetGfxDevice(new (memory) GfxDeviceGLES20());
+    }
+    void TearDown() override
+    {
+        StopEngineRuntime();
+        SetGfxDevice(nullptr);
+        g_Context.Destroy();
+    }
+};
+
+const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GUITestEnvironment());
+}
+
+std::vector<std::string>& RecordingElement::Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
