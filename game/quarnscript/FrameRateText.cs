@@ -14,10 +14,12 @@ public class FrameRateText : MonoBehaviour
     public float timeLeft;
     // The latest refresh; the GUIText shows it.
     public string text = "";
+    GUIText shown;
 
     void Start()
     {
-        if (GetComponent<GUIText>() == null)
+        shown = GetComponent<GUIText>();
+        if (shown == null)
         {
             Debug.Log(MissingText);
             enabled = false;
@@ -39,6 +41,8 @@ public class FrameRateText : MonoBehaviour
         if (timeLeft <= 0f)
         {
             text = (accumulated / frames).ToString(RateFormat, CultureInfo.InvariantCulture);
+            if (shown != null)
+                shown.text = text;
             timeLeft = interval;
             accumulated = 0f;
             frames = 0;

@@ -36,6 +36,16 @@ namespace QuarnGame.Tests
                 text.Measure(1f / 60f, 0.5f);
             Check.Equal("30.00", text.text, "the same measurement, scaled");
             Object.DestroyImmediate(bare);
+
+            GameObject shown = new GameObject("fps shown", typeof(GUIText));
+            FrameRateText onText = shown.AddComponent<FrameRateText>();
+            onText.SendMessage("Start", null, SendMessageOptions.RequireReceiver);
+            for (int i = 0; i < 31; ++i)
+                onText.Measure(1f / 60f, 1f);
+            // The GUIText's text can only be written: the refresh reaches it without an error.
+            Check.Equal("60.00", onText.text, "the refresh with a GUIText");
+            Check.True(onText.enabled, "stays enabled with a GUIText");
+            Object.DestroyImmediate(shown);
         }
     }
 }
