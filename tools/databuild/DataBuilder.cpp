@@ -25,6 +25,10 @@
 #include "tools/databuild/LevelLighting.h"
 #include "graphics/textures/Texture2D.h"
 #include "tools/databuild/ClipSource.h"
+#include "tools/databuild/AtlasSource.h"
+#include "tools/databuild/AudioClipSource.h"
+#include "tools/databuild/ImageSource.h"
+#include "audio/AudioClip.h"
 #include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
 #include "animation/AnimationClip.h"
@@ -159,8 +163,21 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     const YAML::Node sourceObjects = root["objects"];
     if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
         return Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
+    // Atlas entries stand for the entries of their sprite collection (AtlasSource.h).
+    AtlasTextures atlasTextures;
+    YAML::Node expandedObjects;
+    {
+        int line = 0;
+        std::string error;
+        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), expandedObjects,
+                                atlasTextures, line, error))
+        {
+            m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+            return false;
+        }
+    }
     // A level always carries its lighting managers (LevelLighting.h).
-    const YAML::Node objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(sourceObjects) : sourceObjects;
+    const YAML::Node objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
 
     // First pass: make every object, so references can point anywhere in the file.
     std::vector<Entry> entries;
@@ -246,7 +263,8 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
         {
             const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name) && !IsControllerSourceKey(name)))) ||
+            if ((!kKeys.count(name) && (component || (!IsMeshSourceKey(name) && !IsClipSourceKey(name) && !IsControllerSourceKey(name) &&
+                                            !IsImageSourceKey(name) && !IsAudioSourceKey(name)))) ||
                 (component && (name == "components" || name == "name" || name == "shader")))
                 return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
         }
@@ -316,6 +334,12 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         for (const auto& key : node)
             if (IsControllerSourceKey(key.first.Scalar()) && classID != AnimatorController::kClassID)
                 return Fail(sourcePath, key.first, "only animator controllers have \"" + key.first.Scalar() + "\"");
+        for (const auto& key : node)
+            if (IsImageSourceKey(key.first.Scalar()) && classID != Texture2D::kClassID)
+                return Fail(sourcePath, key.first, "only textures have \"" + key.first.Scalar() + "\"");
+        for (const auto& key : node)
+            if (IsAudioSourceKey(key.first.Scalar()) && classID != AudioClip::kClassID)
+                return Fail(sourcePath, key.first, "only audio clips have \"" + key.first.Scalar() + "\"");
         if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
             return Fail(sourcePath, node["parent"], "only transforms have a parent");
         if (node["name"].IsDefined() && !node["name"].IsScalar())
@@ -666,6 +690,27 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             if (!ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error))
             {
                 m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+                return dropMade();
+            }
+        }
+        if (entry.object->GetClassID() == Texture2D::kClassID)
+        {
+            int line = Line(entry.node);
+            std::string error;
+            if (!atlasTextures.CopyInto(entry.id, *static_cast<Texture2D*>(entry.object)) &&
+                !ApplyImageSource(*static_cast<Texture2D*>(entry.object), entry.node, sourcePath, line, error))
+            {
+                m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + error;
+                return dropMade();
+            }
+        }
+        if (entry.object->GetClassID() == AudioClip::kClassID)
+        {
+            int line = Line(entry.node);
+            std::string error;
+            if (!ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error))
+            {
+                m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + error;
                 return dropMade();
             }
         }

@@ -1,0 +1,320 @@
+#include "tools/databuild/AtlasSource.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/Object.h"
+#include "foundation/math/Rect.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/image/TextureFormat.h"
+#include "graphics/textures/Texture2D.h"
+#include "graphics/textures/TextureAtlas.h"
+#include "tools/databuild/ImageSource.h"
+#include "tools/databuild/SourceValues.h"
+
+namespace
+{
+// The kit's texture coordinates are inset (u) or widened (v) by this many pixels.
+constexpr double kTexelInset = 0.001;
+
+Texture2D* NewTexture()
+{
+    Texture2D* texture =
+        static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (texture != nullptr)
+        texture->ResetDefaults();
+    return texture;
+}
+
+// Numbers are written as text, so the builder's field merge reads them back exactly.
+YAML::Node Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return YAML::Node(std::string(text));
+}
+
+YAML::Node Numbers(std::initializer_list<double> values)
+{
+    YAML::Node list(YAML::NodeType::Sequence);
+    for (double value : values)
+        list.push_back(Number(value));
+    return list;
+}
+
+struct AtlasImage
+{
+    std::string name;
+    GeneratedImage picture;
+    float anchor[2];
+    YAML::Node node;
+};
+
+// The owner of the pictures' textures while they are packed.
+struct PackInputs
+{
+    std::vector<Texture2D*> textures;
+    ~PackInputs()
+    {
+        for (Texture2D* texture : textures)
+            DeleteObject(texture);
+    }
+};
+
+// Keeps the device limit the packer reads at the atlas's own maximum while it packs: the builder
+// makes data for the target device, not for the one it runs on (it has none).
+struct MaxTextureSizeScope
+{
+    int saved;
+    explicit MaxTextureSizeScope(int size) : saved(gGraphicsCaps.maxTextureSize) { gGraphicsCaps.maxTextureSize = size; }
+    ~MaxTextureSizeScope() { gGraphicsCaps.maxTextureSize = saved; }
+};
+
+// One sprite definition as the kit's run-time builder makes it for an untrimmed, unrotated region
+// (x, y from the texture's top-left corner) with the anchor in pixels from the region's top-left.
+YAML::Node Definition(const std::string& name, const std::string& materialID, double W, double H, double s, double x,
+                      double y, double w, double h, const float* anchor)
+{
+    const double e = kTexelInset;
+    const double uL = (x + e) / W, vB = 1.0 - (y + h + e) / H, uR = (x + w - e) / W, vT = 1.0 - (y - e) / H;
+    const double ox = -anchor[0] * s, oy = anchor[1] * s;
+    YAML::Node definition(YAML::NodeType::Map);
+    definition["name"] = name;
+    YAML::Node positions(YAML::NodeType::Sequence);
+    positions.push_back(Numbers({ox, oy - h * s, 0}));
+    positions.push_back(Numbers({ox + w * s, oy - h * s, 0}));
+    positions.push_back(Numbers({ox, oy, 0}));
+    positions.push_back(Numbers({ox + w * s, oy, 0}));
+    definition["positions"] = positions;
+    YAML::Node uvs(YAML::NodeType::Sequence);
+    uvs.push_back(Numbers({uL, vB}));
+    uvs.push_back(Numbers({uR, vB}));
+    uvs.push_back(Numbers({uL, vT}));
+    uvs.push_back(Numbers({uR, vT}));
+    definition["uvs"] = uvs;
+    YAML::Node indices(YAML::NodeType::Sequence);
+    for (int index : {0, 3, 1, 2, 3, 0})
+        indices.push_back(index);
+    definition["indices"] = indices;
+    const double minX = -anchor[0] * s, minY = (anchor[1] - h) * s, maxX = (w - anchor[0]) * s, maxY = anchor[1] * s;
+    YAML::Node bounds(YAML::NodeType::Sequence);
+    bounds.push_back(Numbers({(minX + maxX) / 2, (minY + maxY) / 2, 0}));
+    bounds.push_back(Numbers({maxX - minX, maxY - minY, 0}));
+    definition["bounds"] = bounds;
+    definition["fullBounds"] = YAML::Clone(bounds);
+    definition["material"] = materialID;
+    definition["texelExtent"] = Numbers({s, s});
+    definition["packedX"] = (int)x;
+    definition["packedY"] = (int)y;
+    definition["packedWidth"] = (int)w;
+    definition["packedHeight"] = (int)h;
+    return definition;
+}
+
+bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::Node& out, AtlasTextures& textures,
+                 SourceValues& values)
+{
+    if (!values.OnlyKeys(node,
+                         {"atlas", "maxSize", "padding", "filter", "pixelsPerMeter", "orthoSize", "targetHeight", "shader",
+                          "images"},
+                         "an atlas"))
+        return false;
+    const YAML::Node nameNode = node["atlas"];
+    if (!nameNode.IsScalar() || nameNode.Scalar().empty())
+        return values.Fail(nameNode, "atlas: expected the collection's name");
+    const std::string name = nameNode.Scalar();
+    int maxSize = 2048, padding = 2, filter = 1;
+    double pixelsPerMeter = 100, orthoSize = 0, targetHeight = 0;
+    if (!values.Integer(node["maxSize"], "maxSize", 8, 4096, maxSize) ||
+        !values.Integer(node["padding"], "padding", 0, 64, padding) ||
+        !values.Choice(node["filter"], "filter", {"point", "bilinear", "trilinear"}, filter) ||
+        !values.Number(node["pixelsPerMeter"], "pixelsPerMeter", 1e-6, 1e9, pixelsPerMeter) ||
+        !values.Number(node["orthoSize"], "orthoSize", 1e-6, 1e9, orthoSize) ||
+        !values.Number(node["targetHeight"], "targetHeight", 1, 1e6, targetHeight))
+        return false;
+    if (node["orthoSize"].IsDefined() != node["targetHeight"].IsDefined())
+        return values.Fail(node, "atlas: \"orthoSize\" and \"targetHeight\" go together");
+    if (node["orthoSize"].IsDefined() && node["pixelsPerMeter"].IsDefined())
+        return values.Fail(node["pixelsPerMeter"], "pixelsPerMeter: the sizing is by pixels per meter or by camera, not both");
+    if (!node["orthoSize"].IsDefined())
+    {
+        orthoSize = 0.5;
+        targetHeight = pixelsPerMeter;
+    }
+    const double pixelScale = 2.0 * orthoSize / targetHeight;
+
+    const YAML::Node list = node["images"];
+    if (!list.IsDefined() || !list.IsSequence() || list.size() == 0)
+        return values.Fail(list.IsDefined() ? list : node, "images: expected a list of images");
+    std::vector<AtlasImage> images;
+    std::set<std::string> names;
+    for (const YAML::Node& image : list)
+    {
+        if (!values.OnlyKeys(image, {"name", "size", "anchor", "layers"}, "an atlas image"))
+            return false;
+        if (!image["name"].IsDefined() || !image["name"].IsScalar() || image["name"].Scalar().empty())
+            return values.Fail(image, "an atlas image needs a \"name\"");
+        AtlasImage made;
+        made.name = image["name"].Scalar();
+        made.node = image;
+        if (!names.insert(made.name).second)
+            return values.Fail(image["name"], "the image name \"" + made.name + "\" is used twice");
+        if (!DrawImage(image, sourceFolder, values, made.picture))
+            return false;
+        // The kit's own default: the centre, in whole pixels.
+        made.anchor[0] = (float)(made.picture.width / 2);
+        made.anchor[1] = (float)(made.picture.height / 2);
+        if (!values.Numbers(image["anchor"], "anchor", 2, made.anchor))
+            return false;
+        images.push_back(std::move(made));
+    }
+
+    PackInputs inputs;
+    for (const AtlasImage& image : images)
+    {
+        Texture2D* texture = NewTexture();
+        inputs.textures.push_back(texture);
+        if (texture == nullptr || !StoreImage(image.picture, kTexFormatRGBA32, false, *texture))
+            return values.Fail(image.node, "the image \"" + image.name + "\" could not be made");
+    }
+    Texture2D* atlas = NewTexture();
+    if (atlas == nullptr)
+        return values.Fail(node, "atlas: the texture could not be made");
+    std::vector<Rectf> rects(images.size());
+    bool packed;
+    {
+        MaxTextureSizeScope scope(maxSize);
+        packed = PackTextureAtlas(*atlas, maxSize, (int)images.size(), inputs.textures.data(), rects.data(), padding, false, false);
+    }
+    const double W = atlas->PixelDataWidth(), H = atlas->PixelDataHeight();
+    // The packer shrinks images that do not fit: their sprites would no longer match their sizes.
+    for (size_t i = 0; packed && i < images.size(); ++i)
+        packed = std::lround(rects[i].width * W) == images[i].picture.width &&
+                 std::lround(rects[i].height * H) == images[i].picture.height;
+    if (!packed)
+    {
+        DeleteObject(atlas);
+        return values.Fail(node["images"], "images: they do not fit an atlas of " + std::to_string(maxSize) + " x " +
+                                               std::to_string(maxSize) + " pixels");
+    }
+    atlas->SetName(name.c_str());
+    const std::string textureID = name + "/Texture", materialID = name + "/Material";
+    textures.Add(textureID, atlas);
+
+    YAML::Node texture(YAML::NodeType::Map);
+    texture["class"] = "Texture2D";
+    texture["id"] = textureID;
+    texture["name"] = name;
+    YAML::Node textureFields(YAML::NodeType::Map);
+    textureFields["m_TextureSettings"]["m_FilterMode"] = filter;
+    textureFields["m_TextureSettings"]["m_WrapMode"] = 1;
+    texture["fields"] = textureFields;
+    out.push_back(texture);
+
+    YAML::Node material(YAML::NodeType::Map);
+    material["class"] = "Material";
+    material["id"] = materialID;
+    material["name"] = name;
+    YAML::Node shader(YAML::NodeType::Map);
+    if (node["shader"].IsDefined())
+        shader.reset(node["shader"]);
+    else
+    {
+        shader["file"] = "Resources/quarn_builtin_extra";
+        shader["id"] = "Quarn/Sprite";
+    }
+    YAML::Node texEnv(YAML::NodeType::Map);
+    texEnv["first"]["name"] = "_MainTex";
+    texEnv["second"]["m_Texture"] = textureID;
+    YAML::Node texEnvs(YAML::NodeType::Sequence);
+    texEnvs.push_back(texEnv);
+    material["fields"]["m_Shader"] = shader;
+    material["fields"]["m_SavedProperties"]["m_TexEnvs"] = texEnvs;
+    out.push_back(material);
+
+    YAML::Node definitions(YAML::NodeType::Sequence);
+    for (size_t i = 0; i < images.size(); ++i)
+    {
+        const double x = std::lround(rects[i].x * W), w = images[i].picture.width, h = images[i].picture.height;
+        const double y = H - std::lround(rects[i].y * H) - h;   // from the top
+        definitions.push_back(Definition(images[i].name, materialID, W, H, pixelScale, x, y, w, h, images[i].anchor));
+    }
+    YAML::Node catalog(YAML::NodeType::Map);
+    catalog["script"] = "SkSpriteCatalog";
+    YAML::Node fields(YAML::NodeType::Map);
+    fields["definitions"] = definitions;
+    fields["builtMaterial"] = materialID;
+    fields["materials"].push_back(materialID);
+    fields["textures"].push_back(textureID);
+    fields["collectionName"] = name;
+    fields["version"] = 3;
+    fields["textureFilter"] = filter;
+    fields["orthoSizeReciprocal"] = Number(1.0 / orthoSize);
+    fields["designHalfHeight"] = Number(targetHeight * 0.5);
+    catalog["fields"] = fields;
+    YAML::Node transform(YAML::NodeType::Map);
+    transform["class"] = "Transform";
+    YAML::Node owner(YAML::NodeType::Map);
+    owner["class"] = "GameObject";
+    owner["id"] = name;
+    owner["name"] = name;
+    owner["components"].push_back(transform);
+    owner["components"].push_back(catalog);
+    out.push_back(owner);
+    return true;
+}
+}  // namespace
+
+AtlasTextures::~AtlasTextures()
+{
+    for (auto& entry : m_Textures)
+        DeleteObject(entry.second);
+}
+
+void AtlasTextures::Add(const std::string& id, Texture2D* texture)
+{
+    auto found = m_Textures.find(id);
+    if (found != m_Textures.end())
+        DeleteObject(found->second);
+    m_Textures[id] = texture;
+}
+
+bool AtlasTextures::CopyInto(const std::string& id, Texture2D& texture) const
+{
+    auto found = m_Textures.find(id);
+    if (found == m_Textures.end())
+        return false;
+    const Texture2D& packed = *found->second;
+    if (!texture.InitTexture(packed.PixelDataWidth(), packed.PixelDataHeight(), packed.GetTextureFormat(), 0, 1))
+        return false;
+    std::memcpy(texture.GetRawImageData(), packed.GetRawImageData(), (size_t)packed.GetCompleteImageSize());
+    return true;
+}
+
+bool ExpandAtlasEntries(const YAML::Node& objects, const std::string& sourceFolder, YAML::Node& out,
+                        AtlasTextures& textures, int& errorLine, std::string& error)
+{
+    out = YAML::Node(YAML::NodeType::Sequence);
+    if (!objects.IsDefined() || !objects.IsSequence())
+        return true;
+    for (const YAML::Node& node : objects)
+    {
+        if (!node.IsMap() || !node["atlas"].IsDefined())
+        {
+            out.push_back(node);
+            continue;
+        }
+        SourceValues values;
+        if (!ExpandAtlas(node, sourceFolder, out, textures, values))
+        {
+            errorLine = values.GetLine();
+            error = values.GetError();
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,165 @@
+// AudioClip entries mixed at build time, read back by the engine's loader and the mixer's WAV
+// decoder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "audio/AudioClip.h"
+#include "core/serialize/tests/SerializeTestSupport.h"
+#include "platform/audio/AudioDecoders.h"
+#include "tools/databuild/DataBuilder.h"
+
+namespace
+{
+class AudioClipSourceTest : public SerializeTest
+{
+protected:
+    bool Build(const std::string& text, std::string& error)
+    {
+        const std::string path = DataPath("sounds.yaml").c_str();
+        std::ofstream(path) << text;
+        DataBuilder builder;
+        const bool built = builder.BuildFile(path, "sounds", DataPath("sounds").c_str());
+        error = builder.GetError();
+        return built;
+    }
+    AudioClip* Load(int32_t pathID)
+    {
+        return dynamic_cast<AudioClip*>(m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("sounds", pathID)));
+    }
+};
+
+uint32_t Little(const dynamic_array<uint8_t>& bytes, size_t at, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value |= (uint32_t)bytes[at + i] << (8 * i);
+    return value;
+}
+
+int16_t Sample(const dynamic_array<uint8_t>& bytes, size_t index)
+{
+    return (int16_t)Little(bytes, 44 + index * 2, 2);
+}
+}  // namespace
+
+TEST_F(AudioClipSourceTest, NotesBecomeA16BitPcmWavTheMixersDecoderReads)
+{
+    std::string error;
+    ASSERT_TRUE(Build("objects:\n"
+                      "  - class: AudioClip\n"
+                      "    name: beep\n"
+                      "    audio:\n"
+                      "      sampleRate: 8000\n"
+                      "      notes:\n"
+                      "        - {frequency: 1000, length: 0.01, wave: square, volume: 0.25, attack: 0, release: 0}\n",
+                      error))
+        << error;
+    AudioClip* clip = Load(1);
+    ASSERT_NE(nullptr, clip);
+    EXPECT_STREQ("beep", clip->GetName());
+    EXPECT_EQ(20, clip->GetType());
+    EXPECT_EQ(0, clip->GetLoadType());
+    const dynamic_array<uint8_t>& wav = clip->GetAudioData();
+    ASSERT_EQ(44u + 80u * 2u, wav.size());
+    EXPECT_EQ(0, std::memcmp(wav.data(), "RIFF", 4));
+    EXPECT_EQ(wav.size() - 8, Little(wav, 4, 4));
+    EXPECT_EQ(0, std::memcmp(wav.data() + 8, "WAVEfmt ", 8));
+    EXPECT_EQ(16u, Little(wav, 16, 4));
+    EXPECT_EQ(1u, Little(wav, 20, 2));      // PCM
+    EXPECT_EQ(1u, Little(wav, 22, 2));      // channels
+    EXPECT_EQ(8000u, Little(wav, 24, 4));   // sample rate
+    EXPECT_EQ(16000u, Little(wav, 28, 4));  // bytes per second
+    EXPECT_EQ(2u, Little(wav, 32, 2));      // bytes per frame
+    EXPECT_EQ(16u, Little(wav, 34, 2));     // bits
+    EXPECT_EQ(0, std::memcmp(wav.data() + 36, "data", 4));
+    EXPECT_EQ(160u, Little(wav, 40, 4));
+    // Eight samples a period: four high, four low, a quarter of full scale.
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(i % 8 < 4 ? 8192 : -8192, Sample(wav, i)) << i;
+
+    FMOD::DecodedAudio decoded;
+    ASSERT_EQ(FMOD::OK, FMOD::DecodeWav(wav.data(), wav.size(), decoded));
+    EXPECT_EQ(1, decoded.channels);
+    EXPECT_EQ(8000, decoded.rate);
+    EXPECT_EQ(160u, decoded.samples.size());
+}
+
+TEST_F(AudioClipSourceTest, StereoPanLengthEnvelopeAndClipping)
+{
+    std::string error;
+    ASSERT_TRUE(Build("objects:\n"
+                      "  - class: AudioClip\n"
+                      "    name: left\n"
+                      "    audio:\n"
+                      "      sampleRate: 8000\n"
+                      "      channels: 2\n"
+                      "      length: 0.5\n"
+                      "      notes:\n"
+                      "        - {frequency: 2000, length: 0.1, volume: 0.5, pan: -1, attack: 0, release: 0}\n"
+                      "  - class: AudioClip\n"
+                      "    name: loud\n"
+                      "    audio:\n"
+                      "      sampleRate: 8000\n"
+                      "      notes:\n"
+                      "        - {frequency: 100, length: 0.01, wave: square, volume: 1, attack: 0, release: 0}\n"
+                      "        - {frequency: 100, length: 0.01, wave: square, volume: 1, attack: 0, release: 0}\n"
+                      "  - class: AudioClip\n"
+                      "    name: ramp\n"
+                      "    audio:\n"
+                      "      sampleRate: 8000\n"
+                      "      notes:\n"
+                      "        - {frequency: 100, length: 0.1, wave: square, volume: 1, attack: 0.01, release: 0.01}\n",
+                      error))
+        << error;
+    AudioClip* left = Load(1);
+    ASSERT_NE(nullptr, left);
+    const dynamic_array<uint8_t>& wav = left->GetAudioData();
+    EXPECT_EQ(2u, Little(wav, 22, 2));
+    ASSERT_EQ(44u + 4000u * 2u * 2u, wav.size()) << "the length holds past the last note";
+    // Interleaved left, right: a quarter-rate sine on the left only.
+    const int16_t first[8] = {0, 0, 16384, 0, 0, 0, -16384, 0};
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(first[i], Sample(wav, i)) << i;
+    EXPECT_EQ(0, Sample(wav, 2 * 1000)) << "silence after the note";
+
+    AudioClip* loud = Load(2);
+    ASSERT_NE(nullptr, loud);
+    EXPECT_EQ(32767, Sample(loud->GetAudioData(), 0)) << "two full-scale notes clip";
+    EXPECT_EQ(-32767, Sample(loud->GetAudioData(), 45));
+
+    // Attack and release: linear from 0 over 80 samples, back to 0 at the note's end.
+    AudioClip* ramp = Load(3);
+    ASSERT_NE(nullptr, ramp);
+    const dynamic_array<uint8_t>& r = ramp->GetAudioData();
+    EXPECT_EQ(0, Sample(r, 0));
+    EXPECT_EQ(8192, Sample(r, 20));     // a quarter up the attack, a high half-period
+    EXPECT_EQ(-24575, Sample(r, 60));   // three quarters up, a low one
+    EXPECT_EQ(32767, Sample(r, 100));
+    EXPECT_EQ(-8192, Sample(r, 780));   // a quarter of the release left
+}
+
+TEST_F(AudioClipSourceTest, BadAudioSourcesStopTheBuildAtTheirLine)
+{
+    struct Case
+    {
+        std::string source;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"objects:\n  - class: AudioClip\n    audio:\n      notes:\n        - {wave: organ}\n",
+         "sounds.yaml:5: AudioClip: wave: expected one of sine, square, triangle, saw, noise"},
+        {"objects:\n  - class: AudioClip\n    audio:\n      channels: 3\n", "sounds.yaml:4: AudioClip: channels: 3 is outside"},
+        {"objects:\n  - class: AudioClip\n    audio: {sampleRate: 8000}\n",
+         "sounds.yaml:3: AudioClip: audio: the clip has no samples"},
+        {"objects:\n  - class: Texture2D\n    audio: {}\n", "sounds.yaml:3: only audio clips have \"audio\""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        EXPECT_FALSE(Build(c.source, error)) << c.source;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << "wanted: " << c.message << "\ngot: " << error;
+    }
+}
