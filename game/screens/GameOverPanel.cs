@@ -62,7 +62,8 @@ public class GameOverPanel : MonoBehaviour
     public void UpdateBest()
     {
         int best = SecurePrefs.GetInt(GameScenes.BestScoreKey);
-        if (GameGlobals.score > best)
+        bool newBest = GameGlobals.score > best;
+        if (newBest)
         {
             best = GameGlobals.score;
             SecurePrefs.SetInt(GameScenes.BestScoreKey, best);
@@ -74,6 +75,6 @@ public class GameOverPanel : MonoBehaviour
         scoreDisplay.GetComponent<NumberDisplay>().SetNumber(GameGlobals.score);
         XcodeCall.submitScore(best);
         XcodeCall.submitScore(GameGlobals.score);
-        Debug.Log("GameOverPanel best=" + best + " score=" + GameGlobals.score);
+        Debug.Log("GameOverPanel best=" + best + " score=" + GameGlobals.score + " newBest=" + (newBest ? 1 : 0));
     }
 }

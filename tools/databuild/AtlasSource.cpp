@@ -230,6 +230,11 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
     YAML::Node texEnv(YAML::NodeType::Map);
     texEnv["first"]["name"] = "_MainTex";
     texEnv["second"]["m_Texture"] = textureID;
+    // The whole texture: an entry left without them would scale the coordinates by 0.
+    texEnv["second"]["m_Scale"].push_back(1);
+    texEnv["second"]["m_Scale"].push_back(1);
+    texEnv["second"]["m_Offset"].push_back(0);
+    texEnv["second"]["m_Offset"].push_back(0);
     YAML::Node texEnvs(YAML::NodeType::Sequence);
     texEnvs.push_back(texEnv);
     material["fields"]["m_Shader"] = shader;

@@ -17,6 +17,8 @@ stuck:    a full board without a move ends the game 2.1 s after the last spawn, 
           every tile added before FINAL.
 win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
           after the flip-in, and the game-over sequence (and its bonus) runs once.
+screens:  pictures read at named points: the help on the first launch and after Next, the title on
+          the second launch, tiles of known values in their colours, the pause panel.
 """
 import argparse
 import os
@@ -29,6 +31,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import board_model  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "scriptdraw"))
+import png_pixels  # noqa: E402
+
 FRAME = 1.0 / 60.0   # headless at the 60 frames per second the screen set-up asks for
 
 
@@ -36,7 +41,9 @@ def fail(message, out=""):
     sys.exit(message + ("\n--- player output (last lines) ---\n" + "\n".join(out.splitlines()[-80:]) if out else ""))
 
 
-def fresh_home(bundle, run):
+def fresh_home(bundle, run, keep=False):
+    if keep and os.path.isdir(os.path.join(run, "home")):
+        return os.path.join(run, "home", "Quarn.app", "Quarn")
     shutil.rmtree(run, ignore_errors=True)
     for sub in ("Documents", "Library/Caches", "Library/Preferences"):
         os.makedirs(os.path.join(run, "home", sub))
@@ -203,8 +210,10 @@ def case_stuck(args):
              2, 4, 2, 8,
              4, 2, 8, 8]
     player = fresh_home(args.bundle, os.path.join(args.runs, "stuck"))
-    out = play(player, ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "stuck.txt"), "--frames", "520"]
-               + start_board(cells))
+    frames = os.path.join(args.frames_out, "stuck")
+    shutil.rmtree(frames, ignore_errors=True)
+    run_args = ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "stuck.txt"), "--frames", "540"] + start_board(cells)
+    out = play(player, run_args + ["--frames-out", frames, "--frame-every", "540"])
     logs, final, finals = check_moves(out)
     if [m.group(2) for m in logs[1:]] != ["L"]:
         fail("expected one move left", out)
@@ -225,6 +234,17 @@ def case_stuck(args):
     if not panel or out.index("TIME panel") < final_at:
         fail("the panel is not shown after FINAL", out)
     expect_near("the game-over panel", panel[0], over[0] + 1.7, out)
+    # The panel, slid in: the banner on top, the score and best boxes below it.
+    rows = read_rgb(os.path.join(frames, "frame-000540.png"))
+    expect_pixels("the game-over panel", rows, {"banner": ((320, 160), (250, 214, 26)), "score box": ((130, 300), PAPER),
+                                                "best box": ((130, 470), PAPER)}, out)
+    best = lines(out, "GameOverPanel ")
+    if best != ["GameOverPanel best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
+        fail("the first game's panel: %s" % best, out)
+    # The same game again in the same home: an equal score is no new best.
+    again = play(player, run_args)
+    if lines(again, "GameOverPanel ") != ["GameOverPanel best=%s score=%s newBest=0" % (final.group(2), final.group(2))]:
+        fail("the second game's panel: %s" % lines(again, "GameOverPanel "), again)
     print("stuck: game over %.3f s after the last spawn, bonus %d, panel after %.3f s" % (
         over[0] - spawn, 3 * sum(board), panel[0] - over[0]))
 
@@ -259,7 +279,70 @@ def case_win(args):
     print("win: flip-ins at %s, win sound %.3f s later, one game over, final score %d" % (flips, wins[0] - flips[0], want))
 
 
-CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win}
+PAPER = (246, 243, 234)
+
+
+def read_rgb(path):
+    width, height, channels, rows = png_pixels.read_png(path)
+    return [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+
+
+def expect_pixels(what, rows, points, out, slack=8):
+    for name, ((x, y), want) in points.items():
+        got = rows[y][x]
+        if any(abs(a - b) > slack for a, b in zip(got, want)):
+            fail("%s: %s at (%d, %d) is %s, expected %s" % (what, name, x, y, got, want), out)
+
+
+def hex_rgb(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+TILE_RGB = {2: "#cfe6fa", 4: "#9fd0f5", 8: "#72cbc6", 16: "#66c780", 32: "#9ccc4d", 64: "#e6cc40",
+            128: "#fba640", 256: "#f5784d", 512: "#e65973", 1024: "#b359bf", 2048: "#fad61a"}
+
+
+def cell_pixel(x, y):
+    """A point in the lower left of cell (x, y)'s tile, on a 640 x 960 screen: the board sits 120
+    layout units below the middle, two layout units a pixel."""
+    lx = -1.5 * 222.6 + x * 222.6
+    ly = 1.5 * 290.7 - y * 290.7 - 120
+    return int(320 + lx / 2) - 30, int(480 - ly / 2) + 40
+
+
+def case_screens(args):
+    run = os.path.join(args.runs, "screens")
+    # The first launch: the help, page 1 centred; the Next button slides both pages one width.
+    player = fresh_home(args.bundle, os.path.join(run, "title"))
+    frames = os.path.join(args.frames_out, "title-first")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["--frames", "150", "--frames-out", frames, "--frame-every", "50", "--input", os.path.join(args.inputs, "next.txt")])
+    first, later = read_rgb(os.path.join(frames, "frame-000050.png")), read_rgb(os.path.join(frames, "frame-000150.png"))
+    expect_pixels("the first launch", first, {"page 1": ((120, 700), hex_rgb("#cfe6fa")), "dimmed margin": ((15, 900), (117, 118, 120))}, out, 12)
+    expect_pixels("after Next", later, {"page 2": ((120, 700), hex_rgb("#fde9a6"))}, out)
+    # The second launch in the same home: no help, the title itself.
+    frames = os.path.join(args.frames_out, "title")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["--frames", "30", "--frames-out", frames, "--frame-every", "30"])
+    expect_pixels("the title", read_rgb(os.path.join(frames, "frame-000030.png")),
+                  {"logo": ((100, 200), (250, 214, 26)), "start button": ((200, 540), hex_rgb("#f5784d")),
+                   "background": ((20, 900), PAPER)}, out)
+    # Known tiles at known cells, each in its colour; then the pause button shows the pause panel.
+    cells = [2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, -1, -1, -1, -1, -1]
+    player = fresh_home(args.bundle, os.path.join(run, "tiles"))
+    frames = os.path.join(args.frames_out, "tiles")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["-start-game", "-game-seed", "1", "--frames", "180", "--frames-out", frames, "--frame-every", "90",
+                        "--input", os.path.join(args.inputs, "pause.txt")] + start_board(cells))
+    tiles = read_rgb(os.path.join(frames, "frame-000090.png"))
+    expect_pixels("the tiles", tiles, {"%d at (%d, %d)" % (v, i % 4, i // 4): (cell_pixel(i % 4, i // 4), hex_rgb(TILE_RGB[v]))
+                                       for i, v in enumerate(cells) if v > 0}, out)
+    paused = read_rgb(os.path.join(frames, "frame-000180.png"))
+    expect_pixels("the pause panel", paused, {"dimmed margin": ((15, 900), (117, 118, 120)), "box": ((150, 200), PAPER)}, out, 12)
+    print("screens: help pages, title, tiles and pause panel as drawn (%s)" % args.frames_out)
+
+
+CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens}
 
 
 def main():
