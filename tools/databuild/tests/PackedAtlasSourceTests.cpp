@@ -134,6 +134,13 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
     ASSERT_NE(nullptr, material);
     EXPECT_EQ(m_Builder->FindBuiltObject("Resources/quarn_builtin_extra", "Quarn/Sprite"), (Object*)material->GetShader());
     EXPECT_EQ((Object*)texture, material->GetTexture(FastPropertyName("_MainTex")));
+    // The whole texture: the sprites' coordinates are the atlas's own.
+    const auto env = material->GetSavedProperties().m_TexEnvs.find(FastPropertyName("_MainTex"));
+    ASSERT_NE(material->GetSavedProperties().m_TexEnvs.end(), env);
+    EXPECT_EQ(1.0f, env->second.m_Scale.x);
+    EXPECT_EQ(1.0f, env->second.m_Scale.y);
+    EXPECT_EQ(0.0f, env->second.m_Offset.x);
+    EXPECT_EQ(0.0f, env->second.m_Offset.y);
 
     GameObject* owner = dynamic_cast<GameObject*>(Built("Kit"));
     MonoBehaviour* catalog = dynamic_cast<MonoBehaviour*>(Built("Kit/SkSpriteCatalog"));
