@@ -53,8 +53,7 @@ public class GameOverPanel : MonoBehaviour
     public IEnumerator AdRoutine()
     {
         yield return new WaitForSeconds(0.5f);
-        if (SoundManager.instance != null)
-            SoundManager.instance.PlaySound(SoundManager.instance.click);
+        GameScenes.Click();
         yield return new WaitForSeconds(0.3f);
         XcodeCall.showFullAd();
     }

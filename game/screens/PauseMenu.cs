@@ -49,17 +49,11 @@ public class PauseMenu : MonoBehaviour
             }
     }
 
-    static void Click()
-    {
-        if (SoundManager.instance != null)
-            SoundManager.instance.PlaySound(SoundManager.instance.click);
-    }
-
     public void Pause()
     {
         if (GameGlobals.state != 2)
             return;
-        Click();
+        GameScenes.Click();
         Time.timeScale = 0f;
         GameGlobals.state = 4;
         pausePanel.SetActive(true);
@@ -67,7 +61,7 @@ public class PauseMenu : MonoBehaviour
 
     public void Resume()
     {
-        Click();
+        GameScenes.Click();
         Time.timeScale = 1f;
         GameGlobals.state = 2;
         pausePanel.SetActive(false);
@@ -75,33 +69,33 @@ public class PauseMenu : MonoBehaviour
 
     public void OnRank()
     {
-        Click();
+        GameScenes.Click();
         XcodeCall.openRank();
     }
 
     public void OnReview()
     {
-        Click();
+        GameScenes.Click();
         XcodeCall.openReview();
     }
 
     public void OnRestart()
     {
-        Click();
+        GameScenes.Click();
         Time.timeScale = 1f;
         Application.LoadLevel(GameScenes.Game);
     }
 
     public void OnHome()
     {
-        Click();
+        GameScenes.Click();
         Time.timeScale = 1f;
         Application.LoadLevel(GameScenes.Title);
     }
 
     public void OnShare()
     {
-        Click();
+        GameScenes.Click();
         StartCoroutine(ShareRoutine());
     }
 

@@ -27,22 +27,16 @@ public class TitleScreen : MonoBehaviour
         XcodeCall.showKelbo();
     }
 
-    static void Click()
-    {
-        if (SoundManager.instance != null)
-            SoundManager.instance.PlaySound(SoundManager.instance.click);
-    }
-
     public void OnStart()
     {
-        Click();
+        GameScenes.Click();
         Time.timeScale = 1f;
         Application.LoadLevel(GameScenes.Game);
     }
 
     public void OnRank()
     {
-        Click();
+        GameScenes.Click();
         try
         {
             XcodeCall.openRank();
@@ -54,7 +48,7 @@ public class TitleScreen : MonoBehaviour
 
     public void OnHelp()
     {
-        Click();
+        GameScenes.Click();
         ShowHelp();
     }
 

@@ -14,7 +14,9 @@ seeded:   the shipped demo (data/game/demo.txt) with one seed, twice: identical 
 lock:     a swipe recognised during the input lock is taken when the lock clears only while the
           finger stays down; one lifted before is dropped.
 stuck:    a full board without a move ends the game 2.1 s after the last spawn, with three times
-          every tile added before FINAL.
+          every tile added before FINAL; the game-over panel as drawn, its Share button (the screen
+          as PNG data in Documents/scoreShare.jpg, handed to the share sheet), and the best score:
+          new on the first game, not on a second with the same score.
 win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
           after the flip-in, and the game-over sequence (and its bonus) runs once.
 screens:  pictures read at named points: the help on the first launch and after Next, the title on
@@ -212,7 +214,7 @@ def case_stuck(args):
     player = fresh_home(args.bundle, os.path.join(args.runs, "stuck"))
     frames = os.path.join(args.frames_out, "stuck")
     shutil.rmtree(frames, ignore_errors=True)
-    run_args = ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "stuck.txt"), "--frames", "540"] + start_board(cells)
+    run_args = ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "stuck.txt"), "--frames", "600"] + start_board(cells)
     out = play(player, run_args + ["--frames-out", frames, "--frame-every", "540"])
     logs, final, finals = check_moves(out)
     if [m.group(2) for m in logs[1:]] != ["L"]:
@@ -238,6 +240,18 @@ def case_stuck(args):
     rows = read_rgb(os.path.join(frames, "frame-000540.png"))
     expect_pixels("the game-over panel", rows, {"banner": ((320, 160), (250, 214, 26)), "score box": ((130, 300), PAPER),
                                                 "best box": ((130, 470), PAPER)}, out)
+    # Share: the whole screen as PNG data in Documents/scoreShare.jpg, then (1 s later) the sheet
+    # hands over the text, that picture and the address.
+    home = os.path.dirname(os.path.dirname(player))
+    shot = os.path.join(home, "Documents", "scoreShare.jpg")
+    if not os.path.isfile(shot):
+        fail("no screenshot in Documents", out)
+    width, height, _, _ = png_pixels.read_png(shot)
+    if (width, height) != (640, 960):
+        fail("the screenshot is %d x %d, not the 640 x 960 screen" % (width, height), out)
+    shared = sorted(os.listdir(os.path.join(home, "Share", "1"))) if os.path.isdir(os.path.join(home, "Share", "1")) else []
+    if shared != ["1-text.txt", "2-image.png", "3-url.txt"]:
+        fail("the share sheet handed over %s" % shared, out)
     best = lines(out, "GameOverPanel ")
     if best != ["GameOverPanel best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
         fail("the first game's panel: %s" % best, out)
