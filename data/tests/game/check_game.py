@@ -20,7 +20,8 @@ stuck:    a full board without a move ends the game 2.1 s after the last spawn, 
 win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
           after the flip-in, and the game-over sequence (and its bonus) runs once.
 screens:  pictures read at named points: the help on the first launch and after Next, the title on
-          the second launch, tiles of known values in their colours, the pause panel.
+          the second launch, tiles of known values in their colours, the pause panel; a swipe while
+          paused moves nothing, one after Resume does.
 """
 import argparse
 import os
@@ -346,14 +347,21 @@ def case_screens(args):
     player = fresh_home(args.bundle, os.path.join(run, "tiles"))
     frames = os.path.join(args.frames_out, "tiles")
     shutil.rmtree(frames, ignore_errors=True)
-    out = play(player, ["-start-game", "-game-seed", "1", "--frames", "180", "--frames-out", frames, "--frame-every", "90",
+    out = play(player, ["-start-game", "-game-seed", "1", "--frames", "330", "--frames-out", frames, "--frame-every", "90",
                         "--input", os.path.join(args.inputs, "pause.txt")] + start_board(cells))
     tiles = read_rgb(os.path.join(frames, "frame-000090.png"))
     expect_pixels("the tiles", tiles, {"%d at (%d, %d)" % (v, i % 4, i // 4): (cell_pixel(i % 4, i // 4), hex_rgb(TILE_RGB[v]))
                                        for i, v in enumerate(cells) if v > 0}, out)
     paused = read_rgb(os.path.join(frames, "frame-000180.png"))
     expect_pixels("the pause panel", paused, {"dimmed margin": ((15, 900), (117, 118, 120)), "box": ((150, 200), PAPER)}, out, 12)
-    print("screens: help pages, title, tiles and pause panel as drawn (%s)" % args.frames_out)
+    # Paused, the swipe moves nothing; after Resume the next one does.
+    logs, _, _ = check_moves(out)
+    # Game time stands still while paused: the move is placed by its frame (60 a second, the
+    # resume tapped at 3.4 s of input time).
+    moved = [int(TIME.match(line).group(3)) for line in lines(out, "TIME move ")]
+    if [m.group(2) for m in logs[1:]] != ["R"] or len(moved) != 1 or moved[0] < 3.4 * 60:
+        fail("expected one move right, after the resume: %s at %s" % ([m.group(2) for m in logs[1:]], moved), out)
+    print("screens: help pages, title, tiles and pause panel as drawn, no move while paused (%s)" % args.frames_out)
 
 
 CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens}
