@@ -253,6 +253,11 @@ def case_stuck(args):
     shared = sorted(os.listdir(os.path.join(home, "Share", "1"))) if os.path.isdir(os.path.join(home, "Share", "1")) else []
     if shared != ["1-text.txt", "2-image.png", "3-url.txt"]:
         fail("the share sheet handed over %s" % shared, out)
+    # The leaderboard got two reports, the best first, then the game's score.
+    board_file = os.path.join(home, "Library", "Leaderboard.txt")
+    reports = [line.split()[-1] for line in open(board_file)] if os.path.isfile(board_file) else []
+    if reports != [final.group(2), final.group(2)]:
+        fail("the leaderboard reports: %s" % reports, out)
     best = lines(out, "GameOverPanel ")
     if best != ["GameOverPanel best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
         fail("the first game's panel: %s" % best, out)
