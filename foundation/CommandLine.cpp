@@ -30,6 +30,12 @@ void SetupCommandLine(int argc, const char* const* argv)
     g_Automated = HasCommandLineArgument("automated");
 }
 
+const char* const* GetCommandLineArguments(int& argc)
+{
+    argc = g_Argc;
+    return g_Argv;
+}
+
 bool HasCommandLineArgument(const EngineString& name)
 {
     return FindSwitch(name) >= 0;

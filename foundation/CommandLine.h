@@ -18,5 +18,8 @@ std::vector<EngineString> GetValuesForCommandLineArgument(const EngineString& na
 // The first of those values, or empty.
 EngineString GetFirstValueForCommandLineArgument(const EngineString& name);
 
+// The arguments as kept (count in argc); null and 0 before SetupCommandLine.
+const char* const* GetCommandLineArguments(int& argc);
+
 // False when the command line held "-batchmode" or "-automated".
 bool IsInteractiveSession();

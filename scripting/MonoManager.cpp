@@ -5,6 +5,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "foundation/CommandLine.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/ModuleTable.h"
@@ -86,6 +87,11 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
         return false;
     g_RootDomain = domain;
     mono_thread_set_main(mono_thread_current());
+    // Scripts read the process's own arguments (System.Environment.GetCommandLineArgs).
+    int argc = 0;
+    const char* const* argv = GetCommandLineArguments(argc);
+    if (argv != nullptr && argc > 0)
+        mono_runtime_set_main_args(argc, const_cast<char**>(argv));
 
     InstallScriptingObjectLink();
     RegisterNativeBindings();

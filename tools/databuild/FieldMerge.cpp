@@ -297,6 +297,21 @@ bool FieldMerge::WalkReference(const TypeTree& node, Source& source, const YAML:
 bool FieldMerge::WalkArray(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                            std::vector<uint8_t>* out, const std::string& path)
 {
+    // An array of one-byte elements (bool, byte, char) is followed by padding to four bytes, which
+    // its type tree marks on the array node: the default data hold it, so the output must too.
+    if (!WalkArrayElements(node, array, source, value, out, path))
+        return false;
+    if (array.m_MetaFlag & kMetaFlagAlignBytes)
+    {
+        AlignSource(source.position);
+        AlignOut(out);
+    }
+    return true;
+}
+
+bool FieldMerge::WalkArrayElements(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
+                                   std::vector<uint8_t>* out, const std::string& path)
+{
     if (array.m_Children.size() != 2)
         return Fail(value, path, "array without element description in the type tree");
     const TypeTree& element = array.m_Children.back();

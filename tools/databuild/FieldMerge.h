@@ -73,6 +73,8 @@ private:
     bool WalkReference(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out, const std::string& path);
     bool WalkArray(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                    std::vector<uint8_t>* out, const std::string& path);
+    bool WalkArrayElements(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
+                           std::vector<uint8_t>* out, const std::string& path);
     bool WalkStructure(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
                        const std::string& path);
 

@@ -1,5 +1,5 @@
 # cmake -DBUNDLE=<shipped bundle> -DRUN=<run folder> -P PlayLongRun.cmake
-# The boot scene (data/mainData.yaml) for 20,000 frames with a 64 KB nursery, so that the runtime
+# The boot scene (data/tests/boot/mainData.yaml) for 20,000 frames with a 64 KB nursery, so that the runtime
 # collects many times while the preload thread sits attached and idle. Expected within this
 # script's own time-out: status 0, the Start line, the coroutine's line, every 30th frame's Update
 # line with the position 30 frames of `step` (0.25, 0, -0.5) give, and the normal shutdown.

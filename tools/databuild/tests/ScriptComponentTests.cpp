@@ -301,3 +301,38 @@ TEST(ScriptHostStart, AssembliesThatDoNotLoadStopTheBuild)
     EXPECT_FALSE(TestScriptHost().IsStarted());
     EXPECT_FALSE(IsDirectoryCreated(EngineString((temp / "Data").c_str())));
 }
+
+TEST_F(ScriptComponentTest, FieldsAfterOneByteArraysReadFromTheirPaddedPlace)
+{
+    const char* scene =
+        "objects:\n"
+        "  - {class: MonoManager}\n"
+        "  - class: GameObject\n"
+        "    name: Defaults\n"
+        "    components:\n"
+        "      - class: Transform\n"
+        "      - script: PaddedBehaviour\n"
+        "  - class: GameObject\n"
+        "    name: Given\n"
+        "    components:\n"
+        "      - class: Transform\n"
+        "      - script: PaddedBehaviour\n"
+        "        fields: {flags: [true, false], after: 2.5}\n";
+    {
+        DataBuilder builder(&TestScriptHost());
+        ASSERT_TRUE(builder.BuildFile(Source("padded.yaml", scene), "mainData", Path("mainData"), "sharedassets0.assets",
+                                      Path("sharedassets0.assets")))
+            << builder.GetError();
+    }
+    // Path IDs: MonoManager 1, Defaults 2, 3, 4, Given 5, 6, 7.
+    MonoBehaviour* defaults = dynamic_cast<MonoBehaviour*>(Load("mainData", 4));
+    MonoBehaviour* given = dynamic_cast<MonoBehaviour*>(Load("mainData", 7));
+    ASSERT_TRUE(defaults && given);
+    const std::string a = ObjectListing(*defaults), b = ObjectListing(*given);
+    for (const char* expected : {"flags (vector) [3] = 000000\n", "bytes (vector) [5] = 0000000000\n", "after (float) = 1.5\n",
+                                 "tail (vector) [1]\n    data (int) = 7\n"})
+        EXPECT_NE(a.find(expected), std::string::npos) << expected << "\n" << a;
+    for (const char* expected : {"flags (vector) [2] = 0100\n", "bytes (vector) [5] = 0000000000\n", "after (float) = 2.5\n",
+                                 "tail (vector) [1]\n    data (int) = 7\n"})
+        EXPECT_NE(b.find(expected), std::string::npos) << expected << "\n" << b;
+}

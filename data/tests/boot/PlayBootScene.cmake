@@ -1,7 +1,7 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<build folder> -P PlayBootScene.cmake
 # Runs ./play without a display (headless, its default 300 frames, the player in full-AOT mode)
-# on the bundle built from data/, and checks the boot scene's behaviour (data/mainData.yaml,
-# data/scripts/BootBehaviour.cs) against its source:
+# on the boot data set's bundle (data/tests/boot), and checks the boot scene's behaviour (mainData.yaml,
+# scripts/BootBehaviour.cs) against its source:
 # - Start logs exactly the values the scene source gives its fields, at frame 1;
 # - Update moves the transform by `step` (0.25, 0, -0.5) each frame and logs every 30th frame;
 # - the coroutine in Start waits 1.5 s of game time. Headless, game time follows the virtual

@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""Plays the shipped game headless on the full-AOT player and checks one case.
+
+  check_game.py CASE --play ./play --bundle DIR --inputs SRC --runs RUNS --frames-out OUT
+
+Each run starts from a fresh home (a linked copy of the bundle) with -start-game, so the game
+scene opens at once. The board logs "LOG ..." after its start tiles and after each accepted move,
+"FINAL ..." once the game-over bonus is in, and "TIME <moment> t=<game time> frame=<n>" lines for
+the moments of the turn flow; the cases check those against an independent model of the moves
+(board_model.py) and the scripted input.
+
+seeded:   the shipped demo (data/game/demo.txt) with one seed, twice: identical LOG lines, at least
+          40 accepted moves to game over, every move as the model makes it, each dir the swipe given.
+lock:     a swipe recognised during the input lock is taken when the lock clears only while the
+          finger stays down; one lifted before is dropped.
+stuck:    a full board without a move ends the game 2.1 s after the last spawn, with three times
+          every tile added before FINAL; the game-over panel as drawn, its Share button (the screen
+          as PNG data in Documents/scoreShare.jpg, handed to the share sheet), and the best score:
+          new on the first game, not on a second with the same score.
+win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
+          after the flip-in, and the game-over sequence (and its bonus) runs once.
+screens:  pictures read at named points: the help on the first launch and after Next, the title on
+          the second launch, tiles of known values in their colours, the pause panel; a swipe while
+          paused moves nothing, one after Resume does.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import board_model  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, "..", "scriptdraw"))
+import png_pixels  # noqa: E402
+
+FRAME = 1.0 / 60.0   # headless at the 60 frames per second the screen set-up asks for
+
+
+def fail(message, out=""):
+    sys.exit(message + ("\n--- player output (last lines) ---\n" + "\n".join(out.splitlines()[-80:]) if out else ""))
+
+
+def fresh_home(bundle, run, keep=False):
+    if keep and os.path.isdir(os.path.join(run, "home")):
+        return os.path.join(run, "home", "Quarn.app", "Quarn")
+    shutil.rmtree(run, ignore_errors=True)
+    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
+        os.makedirs(os.path.join(run, "home", sub))
+    copy = os.path.join(run, "home", "Quarn.app")
+    if subprocess.run(["cp", "-al", bundle, copy], capture_output=True).returncode != 0:
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(bundle, copy, symlinks=True)
+    with open(os.path.join(run, "home", "Device.cfg"), "w") as f:
+        f.write("screen = 320x480@2\n")
+    return os.path.join(copy, "Quarn")
+
+
+def play(player, args, timeout=300):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    done = subprocess.run([player, "--headless"] + args, env=env, capture_output=True, text=True, timeout=timeout)
+    out = done.stdout + done.stderr
+    if done.returncode != 0:
+        fail("the player ended with %d" % done.returncode, out)
+    return out
+
+
+def parse_cells(text):
+    return [int(v) for v in text.split(",")]
+
+
+LOG = re.compile(r"^LOG n=(\d+) dir=([URDL-]) result=(start|moved)(?: spawn=(\d),(\d),(\d+))? score=(\d+) state=(\d+) board=([-0-9,]+)$")
+FINAL = re.compile(r"^FINAL state=(\d+) score=(\d+) board=([-0-9,]+)$")
+TIME = re.compile(r"^TIME (.+) t=([0-9.]+) frame=(\d+)$")
+
+
+def lines(out, prefix):
+    return [line.strip() for line in out.splitlines() if line.startswith(prefix)]
+
+
+def moments(out):
+    found = []
+    for line in lines(out, "TIME "):
+        m = TIME.match(line)
+        if m:
+            found.append((m.group(1), float(m.group(2))))
+    return found
+
+
+def check_moves(out):
+    """Checks every LOG line against the model; returns (logs, final) as parsed tuples."""
+    logs = []
+    for line in lines(out, "LOG "):
+        m = LOG.match(line)
+        if not m:
+            fail("malformed line: " + line, out)
+        logs.append(m)
+    if not logs or logs[0].group(3) != "start" or logs[0].group(4) is not None:
+        fail("the first LOG line is not the start line", out)
+    for k, m in enumerate(logs):
+        if int(m.group(1)) != k:
+            fail("LOG line %d is numbered %s" % (k, m.group(1)), out)
+    for before, after in zip(logs, logs[1:]):
+        cells, gained, changed = board_model.move(parse_cells(before.group(9)), board_model.LETTERS[after.group(2)])
+        if not changed:
+            fail("move %s: %s does not change the board" % (after.group(1), after.group(2)), out)
+        x, y, v = int(after.group(4)), int(after.group(5)), int(after.group(6))
+        if cells[y * 4 + x] != -1 or v not in (2, 4):
+            fail("move %s: spawn %d,%d,%d lands on a taken cell or is no 2 or 4" % (after.group(1), x, y, v), out)
+        cells[y * 4 + x] = v
+        if cells != parse_cells(after.group(9)):
+            fail("move %s (%s): the model gives %s, the game %s" % (after.group(1), after.group(2), cells, after.group(9)), out)
+        if int(after.group(7)) != int(before.group(7)) + gained:
+            fail("move %s: score %s, the model %d" % (after.group(1), after.group(7), int(before.group(7)) + gained), out)
+    finals = lines(out, "FINAL ")
+    final = FINAL.match(finals[0]) if len(finals) == 1 else None
+    return logs, final, finals
+
+
+def expect_near(what, got, want, out, slack=2 * FRAME):
+    if abs(got - want) > slack:
+        fail("%s at %.3f s, expected %.3f s (within %.3f)" % (what, got, want, slack), out)
+
+
+def case_seeded(args):
+    demo = os.path.join(args.data, "game", "demo.txt")
+    outs = []
+    for run in ("first", "second"):
+        player = fresh_home(args.bundle, os.path.join(args.runs, "seeded-" + run))
+        extra = ["-start-game", "-game-seed", "1234", "--input", demo, "--frames", "9000"]
+        if run == "first":
+            frames = os.path.join(args.frames_out, "demo")
+            shutil.rmtree(frames, ignore_errors=True)
+            extra += ["--frames-out", frames, "--frame-every", "300"]
+        outs.append(play(player, extra, timeout=600))
+    first, second = outs
+    if lines(first, "GameBoard seed ") != ["GameBoard seed 1234"]:
+        fail("the board did not log its seed once", first)
+    logs, final, finals = check_moves(first)
+    if lines(first, "LOG ") + finals != lines(second, "LOG ") + lines(second, "FINAL "):
+        fail("the two runs logged different LOG lines", first + "\n--- second ---\n" + second)
+    moves = len(logs) - 1
+    if moves < 40:
+        fail("only %d accepted moves" % moves, first)
+    if final is None:
+        fail("no single FINAL line: %s" % finals, first)
+    last = logs[-1]
+    board = parse_cells(last.group(9))
+    if not board_model.stuck(board) and 2048 not in board:
+        fail("the game ended on a board with moves left and no 2048", first)
+    bonus = 3 * sum(v for v in board if v > 0)
+    if int(final.group(2)) != int(last.group(7)) + bonus or final.group(3) != last.group(9) or final.group(1) != "5":
+        fail("FINAL %s: expected score %d (%s + 3 x the tiles), the last board, state 5" % (
+            finals[0], int(last.group(7)) + bonus, last.group(7)), first)
+    # Each accepted move's direction is the one of the swipe under way when it was taken.
+    swipes = []
+    with open(demo) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 7 and parts[1] == "swipe":
+                t, x0, y0, x1, y1, d = (float(p) for p in parts[:1] + parts[2:])
+                dx, dy = x1 - x0, -(y1 - y0)
+                letter = ("R" if dx > 0 else "L") if abs(dx) >= abs(dy) else ("U" if dy > 0 else "D")
+                swipes.append((t, t + d, letter))
+    taken = [t for what, t in moments(first) if what == "move"]
+    if len(taken) != moves:
+        fail("%d move moments for %d moves" % (len(taken), moves), first)
+    # The host's clock starts the scripted input with the first frame; game time runs behind it by
+    # the start-up frames, so a move is matched to the swipe whose span (with a frame either side)
+    # holds it.
+    for k, t in enumerate(taken):
+        under = [s for s in swipes if s[0] - 3 * FRAME <= t <= s[1] + 3 * FRAME]
+        if not under or under[-1][2] != logs[k + 1].group(2):
+            fail("move %d at %.3f s is %s, the swipe then was %s" % (k + 1, t, logs[k + 1].group(2), under), first)
+    print("seeded: %d moves, final score %s, identical over two runs" % (moves, final.group(2)))
+
+
+def start_board(cells):
+    return ["-game-board", ",".join(str(v) for v in cells)]
+
+
+def case_lock(args):
+    cells = [-1] * 16
+    cells[0] = 2          # (0, 0)
+    cells[2 * 4 + 1] = 4  # (1, 2)
+    player = fresh_home(args.bundle, os.path.join(args.runs, "lock"))
+    out = play(player, ["-start-game", "-game-seed", "5", "--input", os.path.join(args.inputs, "lock.txt"), "--frames", "300"]
+               + start_board(cells))
+    logs, _, _ = check_moves(out)
+    dirs = [m.group(2) for m in logs[1:]]
+    times = moments(out)
+    moved = [t for what, t in times if what == "move"]
+    unlocks = [t for what, t in times if what == "unlock"]
+    if dirs != ["R", "D", "U"] or len(moved) != 3:
+        fail("expected the moves R, D, U (the lifted L dropped), got %s" % dirs, out)
+    # The held swipe was recognised during the lock and is taken on the frame the lock clears.
+    unlock = min(u for u in unlocks if u > moved[1])
+    expect_near("the held swipe's move", moved[2], unlock, out, FRAME + 0.001)
+    spawns = [t for what, t in times if what == "spawn"]
+    for m, s in zip(moved, spawns):
+        expect_near("the spawn after the move at %.3f" % m, s, m + 0.3, out)
+    print("lock: moves %s at %s, the held one as the lock cleared at %.3f" % (dirs, moved, unlock))
+
+
+def case_stuck(args):
+    cells = [2, 4, 2, 4,
+             4, 2, 4, 2,
+             2, 4, 2, 8,
+             4, 2, 8, 8]
+    player = fresh_home(args.bundle, os.path.join(args.runs, "stuck"))
+    frames = os.path.join(args.frames_out, "stuck")
+    shutil.rmtree(frames, ignore_errors=True)
+    run_args = ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "stuck.txt"), "--frames", "600"] + start_board(cells)
+    out = play(player, run_args + ["--frames-out", frames, "--frame-every", "540"])
+    logs, final, finals = check_moves(out)
+    if [m.group(2) for m in logs[1:]] != ["L"]:
+        fail("expected one move left", out)
+    board = parse_cells(logs[-1].group(9))
+    if not board_model.stuck(board):
+        fail("the board after the move is not stuck: %s" % board, out)
+    times = moments(out)
+    spawn = [t for what, t in times if what == "spawn"][-1]
+    over = [t for what, t in times if what == "gameover"]
+    if len(over) != 1:
+        fail("the game-over sequence started %d times" % len(over), out)
+    # The tile-appear routine: one frame, 0.1 s, then 2.0 s before the game-over test.
+    expect_near("game over", over[0], spawn + FRAME + 2.1, out)
+    if final is None or int(final.group(2)) != int(logs[-1].group(7)) + 3 * sum(board):
+        fail("FINAL %s: expected the score plus 3 x %d" % (finals, sum(board)), out)
+    final_at = out.index(finals[0])
+    panel = [t for what, t in times if what == "panel"]
+    if not panel or out.index("TIME panel") < final_at:
+        fail("the panel is not shown after FINAL", out)
+    expect_near("the game-over panel", panel[0], over[0] + 1.7, out)
+    # The panel, slid in: the banner on top, the score and best boxes below it.
+    rows = read_rgb(os.path.join(frames, "frame-000540.png"))
+    expect_pixels("the game-over panel", rows, {"banner": ((320, 160), (250, 214, 26)), "score box": ((130, 300), PAPER),
+                                                "best box": ((130, 470), PAPER)}, out)
+    # Share: the whole screen as PNG data in Documents/scoreShare.jpg, then (1 s later) the sheet
+    # hands over the text, that picture and the address.
+    home = os.path.dirname(os.path.dirname(player))
+    shot = os.path.join(home, "Documents", "scoreShare.jpg")
+    if not os.path.isfile(shot):
+        fail("no screenshot in Documents", out)
+    width, height, _, _ = png_pixels.read_png(shot)
+    if (width, height) != (640, 960):
+        fail("the screenshot is %d x %d, not the 640 x 960 screen" % (width, height), out)
+    shared = sorted(os.listdir(os.path.join(home, "Share", "1"))) if os.path.isdir(os.path.join(home, "Share", "1")) else []
+    if shared != ["1-text.txt", "2-image.png", "3-url.txt"]:
+        fail("the share sheet handed over %s" % shared, out)
+    # The leaderboard got two reports, the best first, then the game's score.
+    board_file = os.path.join(home, "Library", "Leaderboard.txt")
+    reports = [line.split()[-1] for line in open(board_file)] if os.path.isfile(board_file) else []
+    if reports != [final.group(2), final.group(2)]:
+        fail("the leaderboard reports: %s" % reports, out)
+    best = lines(out, "GameOverPanel ")
+    if best != ["GameOverPanel best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
+        fail("the first game's panel: %s" % best, out)
+    # The same game again in the same home: an equal score is no new best.
+    again = play(player, run_args)
+    if lines(again, "GameOverPanel ") != ["GameOverPanel best=%s score=%s newBest=0" % (final.group(2), final.group(2))]:
+        fail("the second game's panel: %s" % lines(again, "GameOverPanel "), again)
+    print("stuck: game over %.3f s after the last spawn, bonus %d, panel after %.3f s" % (
+        over[0] - spawn, 3 * sum(board), panel[0] - over[0]))
+
+
+def case_win(args):
+    cells = [1024, 1024, -1, -1,
+             1024, 1024, -1, -1,
+             2, -1, -1, -1,
+             -1, -1, -1, 4]
+    player = fresh_home(args.bundle, os.path.join(args.runs, "win"))
+    out = play(player, ["-start-game", "-game-seed", "3", "--input", os.path.join(args.inputs, "stuck.txt"), "--frames", "520"]
+               + start_board(cells))
+    logs, final, finals = check_moves(out)
+    board = parse_cells(logs[-1].group(9))
+    if board.count(2048) != 2:
+        fail("expected two 2048 tiles after the move: %s" % board, out)
+    if board_model.stuck(board):
+        fail("the board has no move left; the case needs moves left", out)
+    times = moments(out)
+    over = [t for what, t in times if what == "gameover"]
+    wins = [t for what, t in times if what == "win"]
+    flips = [t for what, t in times if what.startswith("flipin") and what.endswith(",2048")]
+    if len(over) != 1 or len(finals) != 1:
+        fail("the game-over sequence ran %d times, FINAL %d times (once each)" % (len(over), len(finals)), out)
+    if len(flips) != 2 or not wins:
+        fail("expected two 2048 flip-ins and the win sound: %s" % times, out)
+    expect_near("the win sound", wins[0], flips[0] + 0.5, out)
+    expect_near("game over", over[0], wins[0], out, 0.001)
+    want = int(logs[-1].group(7)) + 3 * sum(v for v in board if v > 0)
+    if final is None or int(final.group(2)) != want:
+        fail("FINAL %s: expected score %d (one bonus)" % (finals, want), out)
+    print("win: flip-ins at %s, win sound %.3f s later, one game over, final score %d" % (flips, wins[0] - flips[0], want))
+
+
+PAPER = (246, 243, 234)
+
+
+def read_rgb(path):
+    width, height, channels, rows = png_pixels.read_png(path)
+    return [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+
+
+def expect_pixels(what, rows, points, out, slack=8):
+    for name, ((x, y), want) in points.items():
+        got = rows[y][x]
+        if any(abs(a - b) > slack for a, b in zip(got, want)):
+            fail("%s: %s at (%d, %d) is %s, expected %s" % (what, name, x, y, got, want), out)
+
+
+def hex_rgb(text):
+    return tuple(int(text[i:i + 2], 16) for i in (1, 3, 5))
+
+
+TILE_RGB = {2: "#cfe6fa", 4: "#9fd0f5", 8: "#72cbc6", 16: "#66c780", 32: "#9ccc4d", 64: "#e6cc40",
+            128: "#fba640", 256: "#f5784d", 512: "#e65973", 1024: "#b359bf", 2048: "#fad61a"}
+
+
+def cell_pixel(x, y):
+    """A point in the lower left of cell (x, y)'s tile, on a 640 x 960 screen: the board sits 120
+    layout units below the middle, two layout units a pixel."""
+    lx = -1.5 * 222.6 + x * 222.6
+    ly = 1.5 * 290.7 - y * 290.7 - 120
+    return int(320 + lx / 2) - 30, int(480 - ly / 2) + 40
+
+
+def case_screens(args):
+    run = os.path.join(args.runs, "screens")
+    # The first launch: the help, page 1 centred; the Next button slides both pages one width.
+    player = fresh_home(args.bundle, os.path.join(run, "title"))
+    frames = os.path.join(args.frames_out, "title-first")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["--frames", "150", "--frames-out", frames, "--frame-every", "50", "--input", os.path.join(args.inputs, "next.txt")])
+    first, later = read_rgb(os.path.join(frames, "frame-000050.png")), read_rgb(os.path.join(frames, "frame-000150.png"))
+    expect_pixels("the first launch", first, {"page 1": ((120, 700), hex_rgb("#cfe6fa")), "dimmed margin": ((15, 900), (117, 118, 120))}, out, 12)
+    expect_pixels("after Next", later, {"page 2": ((120, 700), hex_rgb("#fde9a6"))}, out)
+    # The second launch in the same home: no help, the title itself.
+    frames = os.path.join(args.frames_out, "title")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["--frames", "30", "--frames-out", frames, "--frame-every", "30"])
+    expect_pixels("the title", read_rgb(os.path.join(frames, "frame-000030.png")),
+                  {"logo": ((100, 200), (250, 214, 26)), "start button": ((200, 540), hex_rgb("#f5784d")),
+                   "background": ((20, 900), PAPER)}, out)
+    # Known tiles at known cells, each in its colour; then the pause button shows the pause panel.
+    cells = [2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, -1, -1, -1, -1, -1]
+    player = fresh_home(args.bundle, os.path.join(run, "tiles"))
+    frames = os.path.join(args.frames_out, "tiles")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["-start-game", "-game-seed", "1", "--frames", "330", "--frames-out", frames, "--frame-every", "90",
+                        "--input", os.path.join(args.inputs, "pause.txt")] + start_board(cells))
+    tiles = read_rgb(os.path.join(frames, "frame-000090.png"))
+    expect_pixels("the tiles", tiles, {"%d at (%d, %d)" % (v, i % 4, i // 4): (cell_pixel(i % 4, i // 4), hex_rgb(TILE_RGB[v]))
+                                       for i, v in enumerate(cells) if v > 0}, out)
+    paused = read_rgb(os.path.join(frames, "frame-000180.png"))
+    expect_pixels("the pause panel", paused, {"dimmed margin": ((15, 900), (117, 118, 120)), "box": ((150, 200), PAPER)}, out, 12)
+    # Paused, the swipe moves nothing; after Resume the next one does.
+    logs, _, _ = check_moves(out)
+    # Game time stands still while paused: the move is placed by its frame (60 a second, the
+    # resume tapped at 3.4 s of input time).
+    moved = [int(TIME.match(line).group(3)) for line in lines(out, "TIME move ")]
+    if [m.group(2) for m in logs[1:]] != ["R"] or len(moved) != 1 or moved[0] < 3.4 * 60:
+        fail("expected one move right, after the resume: %s at %s" % ([m.group(2) for m in logs[1:]], moved), out)
+    print("screens: help pages, title, tiles and pause panel as drawn, no move while paused (%s)" % args.frames_out)
+
+
+CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--data", required=True, help="the data/ folder (the shipped demo input)")
+    parser.add_argument("--inputs", default=HERE)
+    parser.add_argument("--runs", required=True)
+    parser.add_argument("--frames-out", required=True)
+    args = parser.parse_args()
+    CASES[args.case](args)
+
+
+if __name__ == "__main__":
+    main()

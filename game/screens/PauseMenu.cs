@@ -1,0 +1,142 @@
+using System.Collections;
+using System.IO;
+using QuarnEngine;
+
+// The game scene's screen: pause and resume, restart, home, leaderboard, review, share with a
+// screenshot, and the switch to the game-over panel.
+public class PauseMenu : MonoBehaviour
+{
+    public GameObject gameOverPanel;
+    public GameObject pausePanel;
+
+    public static PauseMenu instance;
+
+    const string ScreenshotName = "/scoreShare.jpg";
+    const string DocumentsSuffix = "/Documents";
+    const string FixedFolder = "/var/mobile/Documents";
+    const string OtherSubfolder = "/Documents";
+
+    void Awake()
+    {
+        instance = this;
+    }
+
+    void Start()
+    {
+        GameGlobals.state = 2;
+        XcodeCall.showKelbo();
+    }
+
+    void Update()
+    {
+        RefreshTiles();
+    }
+
+    // Every tenth frame each tile is put back face-on, so a flip cut short by a scene change or a
+    // pause never leaves a tile skewed.
+    public void RefreshTiles()
+    {
+        if (Time.frameCount % 10 != 1 || GameBoard.instance == null)
+            return;
+        GameBoard board = GameBoard.instance;
+        for (int x = 0; x < 4; x++)
+            for (int y = 0; y < 4; y++)
+            {
+                GameObject tile = board.tiles[x, y];
+                TileFlip flip = tile != null ? tile.GetComponent<TileFlip>() : null;
+                if (flip != null)
+                    flip.ResetFlip();
+            }
+    }
+
+    public void Pause()
+    {
+        if (GameGlobals.state != 2)
+            return;
+        GameScenes.Click();
+        Time.timeScale = 0f;
+        GameGlobals.state = 4;
+        pausePanel.SetActive(true);
+    }
+
+    public void Resume()
+    {
+        GameScenes.Click();
+        Time.timeScale = 1f;
+        GameGlobals.state = 2;
+        pausePanel.SetActive(false);
+    }
+
+    public void OnRank()
+    {
+        GameScenes.Click();
+        XcodeCall.openRank();
+    }
+
+    public void OnReview()
+    {
+        GameScenes.Click();
+        XcodeCall.openReview();
+    }
+
+    public void OnRestart()
+    {
+        GameScenes.Click();
+        Time.timeScale = 1f;
+        Application.LoadLevel(GameScenes.Game);
+    }
+
+    public void OnHome()
+    {
+        GameScenes.Click();
+        Time.timeScale = 1f;
+        Application.LoadLevel(GameScenes.Title);
+    }
+
+    public void OnShare()
+    {
+        GameScenes.Click();
+        StartCoroutine(ShareRoutine());
+    }
+
+    public void ShowGameOver()
+    {
+        gameOverPanel.SetActive(true);
+    }
+
+    public IEnumerator ShareRoutine()
+    {
+        yield return new WaitForEndOfFrame();
+        int w = Screen.width, h = Screen.height;
+        Texture2D shot = new Texture2D(w, h, (TextureFormat)3, false);
+        shot.ReadPixels(new Rect(0f, 0f, w, h), 0, 0);
+        shot.Apply();
+        byte[] png = shot.EncodeToPNG();
+        Object.Destroy(shot);
+        File.WriteAllBytes(ScreenshotPath(), png);
+        yield return new WaitForSeconds(1f);
+        XcodeCall.shareScore();
+    }
+
+    // The screenshot file that the native share call reads: on the device, Documents in the
+    // application's home directory (the bundle's parent folder).
+    public static string ScreenshotPath()
+    {
+        string folder;
+        int platform = (int)Application.platform;
+        if (platform == 8)
+        {
+            string data = Application.dataPath;
+            string bundle = data.Substring(0, data.Length - 5);
+            folder = bundle.Substring(0, bundle.LastIndexOf('/')) + DocumentsSuffix;
+        }
+        else if (platform == 11)
+            folder = FixedFolder;
+        else
+            folder = Application.dataPath + OtherSubfolder;
+        Debug.Log(folder);
+        if (!Directory.Exists(folder))
+            Directory.CreateDirectory(folder);
+        return folder + ScreenshotName;
+    }
+}
