@@ -151,6 +151,13 @@ ContentLayout LayoutContent(const GUIStyle& style, const Rectf& c, Vector2f imag
     return out;
 }
 
+// The layout cache takes the style's alignment as the anchor of the text block and derives the
+// lines' horizontal alignment from it (alignment 3); values outside 0..8 act as upper left.
+int LayoutAnchor(int alignment)
+{
+    return alignment >= 0 && alignment <= 8 ? alignment : 0;
+}
+
 PackedColorRGBA Pack(const ColorRGBAf& c)
 {
     return PackedColorRGBA(c);
@@ -282,8 +289,8 @@ TextLayout* GUIStyle::TextLayoutFor(const Rectf& r, const GUIContent& content, c
                 wrapWidth -= FitImage(2, c, size.x, size.y, 0, 0).x;
             }
     }
-    return GetTextLayout(content.text, ResolveFont(), 3, m_Alignment, wrapWidth, 16, 1, m_RichText, true, Pack(color),
-                         m_FontSize, m_FontStyle);
+    return GetTextLayout(content.text, ResolveFont(), LayoutAnchor(m_Alignment), 3, wrapWidth, 16, 1, m_RichText, true,
+                         Pack(color), m_FontSize, m_FontStyle);
 }
 
 void GUIStyle::Draw(const Rectf& r, const GUIContent& content, bool hover, bool active, bool on,
@@ -537,7 +544,7 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
     if (content.text.Length() > 0 && m_ImagePosition != 2)
     {
         const bool ownFont = FontFromID(m_Font) != nullptr;
-        TextLayout* layout = GetTextLayout(content.text, ResolveFont(), 3, m_Alignment, 0, 16, 1, m_RichText, true,
+        TextLayout* layout = GetTextLayout(content.text, ResolveFont(), LayoutAnchor(m_Alignment), 3, 0, 16, 1, m_RichText, true,
                                            PackedColorRGBA(255, 255, 255, 255), ownFont ? m_FontSize : 0,
                                            ownFont ? m_FontStyle : 0);
         if (layout != nullptr)

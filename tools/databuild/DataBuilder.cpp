@@ -35,6 +35,7 @@
 #include "tools/databuild/ShaderSource.h"
 #include "tools/databuild/BuiltinFont.h"
 #include "tools/databuild/BuiltinGUIShaders.h"
+#include "tools/databuild/BuiltinGUISkin.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 
@@ -753,6 +754,11 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
     {
         std::vector<BuiltinTextObject> text;
         if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
+            return false;
+        // The default GUI skin, from the source beside the shader folder, when scripts run.
+        const std::string skinSource = (std::filesystem::path(shaderFolder).parent_path() / "guiskin.yaml").string();
+        if (m_Scripts != nullptr && m_Scripts->IsStarted() && std::filesystem::exists(skinSource) &&
+            !MakeBuiltinGUISkin(skinSource, text, m_Error))
             return false;
         for (const BuiltinTextObject& entry : text)
         {
