@@ -217,6 +217,27 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void WhileARequestIsPendingOnlyTheDialogRuns()
+        {
+            int runs = 0;
+            GUIProbe probe = Probe("behind the dialog", p => runs++);
+            try
+            {
+                Application.RequestUserAuthorization((UserAuthorization)4);
+                Native.GUIRepaint();
+                Check.Equal(0, runs, "the behaviour is left out while the request is pending");
+                Application.ReplyToUserAuthorizationRequest(false);
+                Native.GUIRepaint();
+                Check.Equal(2, runs, "layout and repaint once the request is answered");
+            }
+            finally
+            {
+                Native.ResetUserAuthorization();
+                Remove(probe);
+            }
+        }
+
+        [Test]
         public void AButtonClicksOnReleaseInsideOnly()
         {
             int clicks = 0;
