@@ -203,7 +203,7 @@ void PaintText(const Rectf& r, TextLayout& layout)
 
 void DrawFilledRect(const Rectf& r, const ColorRGBAf& color)
 {
-    DrawGUITexture(r, GetGUIWhiteTexture(), Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, GetGUIBlendMaterial());
+    DrawClippedGUITexture(r, GetGUIWhiteTexture(), Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, GetGUIBlendMaterial());
 }
 
 Font* FontFromID(int id)
@@ -314,8 +314,8 @@ void GUIStyle::Draw(const Rectf& r, const GUIContent& content, bool hover, bool 
         const Rectf grown(drawn.x - m_Overflow.left, drawn.y - m_Overflow.top,
                           drawn.width + m_Overflow.left + m_Overflow.right,
                           drawn.height + m_Overflow.top + m_Overflow.bottom);
-        DrawGUITexture(grown, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
-                       m_Border.bottom, colour, GetGUIBlendMaterial());
+        DrawClippedGUITexture(grown, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
+                             m_Border.bottom, colour, GetGUIBlendMaterial());
     }
 
     // Content.
@@ -341,7 +341,7 @@ void GUIStyle::Draw(const Rectf& r, const GUIContent& content, bool hover, bool 
     if (layout != nullptr && placed.text.width != 0)
         PaintText(placed.text, *layout);
     if (image != nullptr && placed.image.width != 0)
-        DrawGUITexture(placed.image, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColour, GetGUIBlendMaterial());
+        DrawClippedGUITexture(placed.image, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColour, GetGUIBlendMaterial());
     if (clipped)
         LoadClipTextureRect(clip);
 }
@@ -415,9 +415,9 @@ void GUIStyle::DrawWithTextSelection(const Rectf& r, const GUIContent& content, 
     const Rectf& clip = state.clipStack.GetVisibleRect();
     LoadClipTextureRect(clip);
     if (Texture* background = GUITextureFromID(look.background))
-        DrawGUITexture(drawn, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
-                       m_Border.bottom, Disabled(Mul(state.color, state.backgroundColor), state),
-                       GetGUIBlendMaterial());
+        DrawClippedGUITexture(drawn, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
+                             m_Border.bottom, Disabled(Mul(state.color, state.backgroundColor), state),
+                             GetGUIBlendMaterial());
     if (keyboardFocus && state.enabled)
     {
         const float L = GetLineHeight();
