@@ -7,14 +7,13 @@
 
 #include "core/ClassRegistry.h"
 #include "core/Object.h"
-#include "core/serialize/BinaryReadTransfer.h"
-#include "core/serialize/CacheReader.h"
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "gfx/image/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
+#include "tools/databuild/DataBuilder.h"
 #include "tools/databuild/FieldMerge.h"
 
 namespace
@@ -36,20 +35,6 @@ bool ReadColour(const YAML::Node& node, unsigned char out[4])
     for (int i = 0; i < 4; ++i)
         out[i] = (unsigned char)(std::clamp(node[i].as<float>(), 0.0f, 1.0f) * 255.0f + 0.5f);
     return true;
-}
-
-bool ReadBack(Object& object, std::vector<uint8_t>& bytes)
-{
-    std::vector<uint8_t> block(((bytes.size() + 3) & ~(size_t)3) + 4, 0);
-    if (!bytes.empty())
-        std::memcpy(block.data(), bytes.data(), bytes.size());
-    uint8_t* blocks[1] = {block.data()};
-    MemoryCacherReadBlocks reader(blocks, bytes.size(), block.size());
-    BinaryReadTransfer transfer(0);
-    transfer.GetCursor().Init(reader, 0, bytes.size());
-    object.SerializeRead(transfer);
-    const bool failed = transfer.GetCursor().HasError();
-    return transfer.GetCursor().Finish() == bytes.size() && !failed;
 }
 }
 
@@ -152,7 +137,7 @@ bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextOb
         error = sourcePath + ":" + std::to_string(merge.GetErrorLine()) + ": skin: " + merge.GetErrorDetail();
         return false;
     }
-    if (!ReadBack(*behaviour, merged))
+    if (!ReadObjectData(*behaviour, merged))
     {
         error = At(sourcePath, skin, "the skin did not read its merged data back");
         return false;

@@ -41,8 +41,6 @@
 
 using Quarn::GameObject;
 
-namespace
-{
 // Reads the data into the object with its read walk; false when the walk did not consume exactly
 // the data or the cursor met an error. Stricter than ReadObjectFromVector, which lets a short
 // walk pass: a merge whose bytes the class reads differently must stop the build.
@@ -61,6 +59,8 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
     return transfer.GetCursor().Finish() == bytes.size() && !error;
 }
 
+namespace
+{
 int Line(const YAML::Node& node)
 {
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
