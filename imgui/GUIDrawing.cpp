@@ -165,8 +165,8 @@ Texture2D* GetGUIWhiteTexture()
     return GetWhiteTexture();
 }
 
-void DrawGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int left, int right, int top, int bottom,
-                    const ColorRGBAf& color, Material* material)
+void DrawClippedGUITexture(const Rectf& r, Texture* texture, const Rectf& source, int left, int right, int top,
+                           int bottom, const ColorRGBAf& color, Material* material)
 {
     if (texture == nullptr || material == nullptr || !IsGfxDeviceCreated())
         return;

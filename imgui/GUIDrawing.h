@@ -33,9 +33,10 @@ Material* GetGUIBlendMaterial();
 Material* GetGUITextMaterial();
 
 // Draws `texture`'s source rectangle (0..1 texture space, y up) into `screenRect` (clip-local,
-// y down), nine-sliced by the border widths in pixels, tinted by `color`, with `material`.
-void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& source, int left, int right, int top,
-                    int bottom, const ColorRGBAf& color, Material* material);
+// y down), nine-sliced by the border widths in pixels, tinted by `color`, with `material`; every
+// vertex carries its clip-texture coordinate as the second texture coordinate.
+void DrawClippedGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& source, int left, int right,
+                           int top, int bottom, const ColorRGBAf& color, Material* material);
 // A texture's pixel size through any texture class.
 Vector2f GetGUITextureSize(Texture* texture);
 // The texture behind an instance ID, or null.

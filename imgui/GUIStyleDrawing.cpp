@@ -151,6 +151,13 @@ ContentLayout LayoutContent(const GUIStyle& style, const Rectf& c, Vector2f imag
     return out;
 }
 
+// The layout cache takes the style's alignment as the anchor of the text block and derives the
+// lines' horizontal alignment from it (alignment 3); values outside 0..8 act as upper left.
+int LayoutAnchor(int alignment)
+{
+    return alignment >= 0 && alignment <= 8 ? alignment : 0;
+}
+
 PackedColorRGBA Pack(const ColorRGBAf& c)
 {
     return PackedColorRGBA(c);
@@ -196,7 +203,7 @@ void PaintText(const Rectf& r, TextLayout& layout)
 
 void DrawFilledRect(const Rectf& r, const ColorRGBAf& color)
 {
-    DrawGUITexture(r, GetGUIWhiteTexture(), Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, GetGUIBlendMaterial());
+    DrawClippedGUITexture(r, GetGUIWhiteTexture(), Rectf(0, 0, 1, 1), 0, 0, 0, 0, color, GetGUIBlendMaterial());
 }
 
 Font* FontFromID(int id)
@@ -282,8 +289,8 @@ TextLayout* GUIStyle::TextLayoutFor(const Rectf& r, const GUIContent& content, c
                 wrapWidth -= FitImage(2, c, size.x, size.y, 0, 0).x;
             }
     }
-    return GetTextLayout(content.text, ResolveFont(), 3, m_Alignment, wrapWidth, 16, 1, m_RichText, true, Pack(color),
-                         m_FontSize, m_FontStyle);
+    return GetTextLayout(content.text, ResolveFont(), LayoutAnchor(m_Alignment), 3, wrapWidth, 16, 1, m_RichText, true,
+                         Pack(color), m_FontSize, m_FontStyle);
 }
 
 void GUIStyle::Draw(const Rectf& r, const GUIContent& content, bool hover, bool active, bool on,
@@ -307,8 +314,8 @@ void GUIStyle::Draw(const Rectf& r, const GUIContent& content, bool hover, bool 
         const Rectf grown(drawn.x - m_Overflow.left, drawn.y - m_Overflow.top,
                           drawn.width + m_Overflow.left + m_Overflow.right,
                           drawn.height + m_Overflow.top + m_Overflow.bottom);
-        DrawGUITexture(grown, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
-                       m_Border.bottom, colour, GetGUIBlendMaterial());
+        DrawClippedGUITexture(grown, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
+                             m_Border.bottom, colour, GetGUIBlendMaterial());
     }
 
     // Content.
@@ -334,7 +341,7 @@ void GUIStyle::Draw(const Rectf& r, const GUIContent& content, bool hover, bool 
     if (layout != nullptr && placed.text.width != 0)
         PaintText(placed.text, *layout);
     if (image != nullptr && placed.image.width != 0)
-        DrawGUITexture(placed.image, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColour, GetGUIBlendMaterial());
+        DrawClippedGUITexture(placed.image, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, imageColour, GetGUIBlendMaterial());
     if (clipped)
         LoadClipTextureRect(clip);
 }
@@ -408,9 +415,9 @@ void GUIStyle::DrawWithTextSelection(const Rectf& r, const GUIContent& content, 
     const Rectf& clip = state.clipStack.GetVisibleRect();
     LoadClipTextureRect(clip);
     if (Texture* background = GUITextureFromID(look.background))
-        DrawGUITexture(drawn, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
-                       m_Border.bottom, Disabled(Mul(state.color, state.backgroundColor), state),
-                       GetGUIBlendMaterial());
+        DrawClippedGUITexture(drawn, background, Rectf(0, 0, 1, 1), m_Border.left, m_Border.right, m_Border.top,
+                             m_Border.bottom, Disabled(Mul(state.color, state.backgroundColor), state),
+                             GetGUIBlendMaterial());
     if (keyboardFocus && state.enabled)
     {
         const float L = GetLineHeight();
@@ -537,7 +544,7 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
     if (content.text.Length() > 0 && m_ImagePosition != 2)
     {
         const bool ownFont = FontFromID(m_Font) != nullptr;
-        TextLayout* layout = GetTextLayout(content.text, ResolveFont(), 3, m_Alignment, 0, 16, 1, m_RichText, true,
+        TextLayout* layout = GetTextLayout(content.text, ResolveFont(), LayoutAnchor(m_Alignment), 3, 0, 16, 1, m_RichText, true,
                                            PackedColorRGBA(255, 255, 255, 255), ownFont ? m_FontSize : 0,
                                            ownFont ? m_FontStyle : 0);
         if (layout != nullptr)

@@ -231,7 +231,11 @@ void DragWindow(const Rectf& dragRect)
     }
 }
 
-void BringWindowToFront(int id)
+namespace
+{
+// Puts a window in front of (toFront) or behind every other; nothing for the modal window or an
+// unknown ID.
+void MoveWindowDepth(int id, bool toFront)
 {
     GUIWindowList* list = GetIMGUIState().windows;
     if (list == nullptr || (list->modal != nullptr && list->modal->id == id))
@@ -239,26 +243,22 @@ void BringWindowToFront(int id)
     GUIWindowRecord* window = list->Find(id);
     if (window == nullptr)
         return;
-    int lowest = 0;
+    int edge = 0;
     for (GUIWindowRecord* w : list->windows)
-        lowest = std::min(lowest, w->depth);
-    window->depth = lowest - 1;
+        edge = toFront ? std::min(edge, w->depth) : std::max(edge, w->depth);
+    window->depth = toFront ? edge - 1 : edge + 1;
     list->changed = true;
+}
+}
+
+void BringWindowToFront(int id)
+{
+    MoveWindowDepth(id, true);
 }
 
 void BringWindowToBack(int id)
 {
-    GUIWindowList* list = GetIMGUIState().windows;
-    if (list == nullptr || (list->modal != nullptr && list->modal->id == id))
-        return;
-    GUIWindowRecord* window = list->Find(id);
-    if (window == nullptr)
-        return;
-    int highest = 0;
-    for (GUIWindowRecord* w : list->windows)
-        highest = std::max(highest, w->depth);
-    window->depth = highest + 1;
-    list->changed = true;
+    MoveWindowDepth(id, false);
 }
 
 void FocusWindow(int id)

@@ -124,6 +124,8 @@ public:
     bool RunOnGUI(int layoutMode, int skinMode);
     // Made on first use; lives as long as the behaviour.
     ControlIDTable* GetGUIControlIDs();
+    // The behaviour's entry of the GUI manager's list (linked while registered with OnGUI).
+    GUIBehaviourLink& GetGUILink() { return m_GUILink; }
 
     // ---- Coroutines ----------------------------------------------------------------------------
 

@@ -3,7 +3,12 @@
 #include "imgui/GUIWindows.h"
 #include "imgui/IMGUIManager.h"
 #include "imgui/IMGUIState.h"
+#include "core/GameObject.h"
+#include "core/PPtr.h"
 #include "foundation/RuntimeCallbacks.h"
+#include "player/GameObjectUtility.h"
+#include "player/UserAuthorizationManager.h"
+#include "scripting/bindings/GameObjectCreation.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptMessages.h"
@@ -76,8 +81,41 @@ void ReleaseReference(uintptr_t handle)
         ScriptingGCHandleFree((ScriptingGCHandle)handle);
 }
 
+// The one behaviour that runs alone while a user-authorization request is pending: made once on
+// a hidden game object (Transform and "UserAuthorizationDialog"), destroyed once no request is
+// pending.
+int g_DialogObject = 0;
+
+GUIBehaviourLink* AuthorizationDialog()
+{
+    Quarn::GameObject* dialog = g_DialogObject != 0 ? PPtr<Quarn::GameObject>(g_DialogObject).Dereference() : nullptr;
+    if (!GetUserAuthorizationManager().HasPendingRequest())
+    {
+        if (dialog != nullptr)
+            DestroyObjectImmediate(dialog);
+        g_DialogObject = 0;
+        return nullptr;
+    }
+    if (dialog == nullptr)
+    {
+        if (GetScriptingManagerIfExists() == nullptr)
+            return nullptr;
+        dialog = CreateGameObjectWithTransform("UserAuthorizationDialog");
+        if (dialog == nullptr)
+            return nullptr;
+        dialog->SetHideFlags(13);  // hidden, not saved, not editable
+        g_DialogObject = dialog->GetInstanceID();
+        if (ScriptingClassPtr klass = GetEngineClassByName("UserAuthorizationDialog", true))
+            AddComponentByType(*dialog, GetScriptingTypeObject(klass));
+    }
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(FindComponentWithExactClassID(*dialog, MonoBehaviour::kClassID));
+    return behaviour != nullptr && behaviour->GetGUILink().call != nullptr ? &behaviour->GetGUILink() : nullptr;
+}
+
 void InstallGUIScriptingHooks()
 {
+    IMGUIManager::s_DialogBehaviour = &AuthorizationDialog;
     IMGUIScriptingHooks& hooks = GetIMGUIScriptingHooks();
     hooks.makeMasterEventCurrent = &MakeMasterEventCurrent;
     hooks.callWindowFunction = &CallWindowFunction;
@@ -86,6 +124,7 @@ void InstallGUIScriptingHooks()
 
 void RemoveGUIScriptingHooks()
 {
+    IMGUIManager::s_DialogBehaviour = nullptr;
     GetIMGUIScriptingHooks() = IMGUIScriptingHooks();
 }
 

@@ -157,7 +157,8 @@ void GUI_CUSTOM_INTERNAL_CALL_DrawGUITexture(const Rectf* screen, ScriptingObjec
     if (!s.enabled)
         tint.a *= 0.5f;
     LoadClipTextureRect(s.clipStack.GetVisibleRect());
-    DrawGUITexture(*screen, texture, *source, 0, 0, 0, 0, tint, alphaBlend ? GetGUIBlendMaterial() : GetGUIBlitMaterial());
+    DrawClippedGUITexture(*screen, texture, *source, 0, 0, 0, 0, tint,
+                          alphaBlend ? GetGUIBlendMaterial() : GetGUIBlitMaterial());
 }
 
 // ----- Windows (the managed references live as GC handles until the end of the event)

@@ -39,13 +39,12 @@
 #include "tools/databuild/ShaderSource.h"
 #include "tools/databuild/BuiltinFont.h"
 #include "tools/databuild/BuiltinGUIShaders.h"
+#include "tools/databuild/BuiltinGUISkin.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 
 using Quarn::GameObject;
 
-namespace
-{
 // Reads the data into the object with its read walk; false when the walk did not consume exactly
 // the data or the cursor met an error. Stricter than ReadObjectFromVector, which lets a short
 // walk pass: a merge whose bytes the class reads differently must stop the build.
@@ -64,6 +63,8 @@ bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes)
     return transfer.GetCursor().Finish() == bytes.size() && !error;
 }
 
+namespace
+{
 int Line(const YAML::Node& node)
 {
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
@@ -790,6 +791,11 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
     {
         std::vector<BuiltinTextObject> text;
         if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
+            return false;
+        // The default GUI skin, from the source beside the shader folder, when scripts run.
+        const std::string skinSource = (std::filesystem::path(shaderFolder).parent_path() / "guiskin.yaml").string();
+        if (m_Scripts != nullptr && m_Scripts->IsStarted() && std::filesystem::exists(skinSource) &&
+            !MakeBuiltinGUISkin(skinSource, text, m_Error))
             return false;
         for (const BuiltinTextObject& entry : text)
         {

@@ -12,6 +12,10 @@ class Object;
 class ScriptHost;
 class Shader;
 
+// Reads the data into the object with its read walk; false when the walk did not consume exactly
+// the data or the cursor met an error (the check every merged object's data passes).
+bool ReadObjectData(Object& object, std::vector<uint8_t>& bytes);
+
 // Builds serialized files from text sources. A source file is a YAML mapping with one key,
 // `objects`, a sequence of entries; each entry makes one object of an engine class:
 //

@@ -68,6 +68,15 @@ namespace QuarnEngine.Tests
             e = Check.Throws<TargetInvocationException>(() => offsets.Invoke(style, new object[] { -1 }), "offset -1");
             Check.True(e.InnerException is IndexOutOfRangeException, "offset -1 is out of range");
             Check.True(states.Invoke(style, new object[] { 7 }) is IntPtr, "state 7 exists");
+            // Static style calls take the native pointer: a null one raises.
+            MethodInfo lineHeight = typeof(GUIStyle).GetMethod("Internal_GetLineHeight", BindingFlags.NonPublic | BindingFlags.Static);
+            e = Check.Throws<TargetInvocationException>(() => lineHeight.Invoke(null, new object[] { IntPtr.Zero }), "null style");
+            Check.True(e.InnerException is NullReferenceException, "a null style pointer raises NullReferenceException");
+            // Built-in skins outside 0..2 are none.
+            MethodInfo builtin = typeof(GUIUtility).GetMethod("Internal_GetBuiltinSkin", BindingFlags.NonPublic | BindingFlags.Static);
+            Check.True(builtin.Invoke(null, new object[] { 3 }) == null, "skin 3");
+            Check.True(builtin.Invoke(null, new object[] { -1 }) == null, "skin -1");
+            Check.True(builtin.Invoke(null, new object[] { 1 }) == null, "skin 1 stays empty");
         }
 
         [Test]
@@ -204,6 +213,27 @@ namespace QuarnEngine.Tests
             finally
             {
                 Remove(first, second);
+            }
+        }
+
+        [Test]
+        public void WhileARequestIsPendingOnlyTheDialogRuns()
+        {
+            int runs = 0;
+            GUIProbe probe = Probe("behind the dialog", p => runs++);
+            try
+            {
+                Application.RequestUserAuthorization((UserAuthorization)4);
+                Native.GUIRepaint();
+                Check.Equal(0, runs, "the behaviour is left out while the request is pending");
+                Application.ReplyToUserAuthorizationRequest(false);
+                Native.GUIRepaint();
+                Check.Equal(2, runs, "layout and repaint once the request is answered");
+            }
+            finally
+            {
+                Native.ResetUserAuthorization();
+                Remove(probe);
             }
         }
 

@@ -1,0 +1,27 @@
+# cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DINPUT=<tap.txt>
+#       -DOUT=<frames folder> -DPYTHON=<python3> -DCHECK=<check_frames.py> -P PlayIMGUI.cmake
+# Runs ./play without a display (headless, 150 frames, full-AOT, 320 x 240) on the GUI bundle with
+# the scripted tap and press of tap.txt, writing every tenth frame to OUT, and checks:
+# - "clicked" is logged once, for the tap (released inside), not for the press dragged out;
+# - the frames (check_frames.py): before the tap the label's text colour inside its rectangle,
+#   the clear colour outside label and button, the button's frame 1 px inside its left edge and its
+#   fill at (14, 70) (frame 10); while the finger is down (frame 20) the active fill.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 150 --input ${INPUT}
+                        --frames-out ${OUT} --frame-every 10
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+endif()
+string(REGEX MATCHALL "(^|\n)clicked\n" clicks "${out}")
+list(LENGTH clicks count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one \"clicked\", logged ${count}")
+endif()
+execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE err)
+message("${report}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "frame check failed:\n${report}${err}")
+endif()

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""check_frames.py FRAMES_DIR: the GUI scene's frames at named points (GUI coordinates, y down).
+
+Frame 10 (a third of a second at the 30 frames per second of the data set) is before the tap,
+frame 20 while the finger is down on the button. Colours are the
+default skin's (data/guiskin.yaml) and the camera's clear colour (0, 0, 64)."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
+import png_pixels  # noqa: E402
+
+CLEAR = (0, 0, 64)
+FRAME = (140, 140, 153)
+FILL = (64, 64, 77)
+ACTIVE = (115, 115, 140)
+TEXT = (230, 230, 230)
+
+
+def near(a, b, tolerance=3):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def main(folder):
+    failures = []
+
+    def pixel(rows, channels, x, y):
+        return tuple(rows[y][x * channels:x * channels + 3])
+
+    def expect(name, rows, channels, x, y, colour):
+        got = pixel(rows, channels, x, y)
+        print("%s (%d, %d): %s" % (name, x, y, got))
+        if not near(got, colour):
+            failures.append("%s at (%d, %d): expected %s, read %s" % (name, x, y, colour, got))
+
+    _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000010.png"))
+    expect("button frame", rows, channels, 11, 70, FRAME)
+    expect("button fill", rows, channels, 14, 70, FILL)
+    for x, y in ((5, 5), (300, 20), (5, 70), (200, 70), (300, 200), (60, 120)):
+        expect("clear", rows, channels, x, y, CLEAR)
+    text = [(x, y) for y in range(10, 34) for x in range(10, 210) if near(pixel(rows, channels, x, y), TEXT, 8)]
+    print("label text pixels: %d" % len(text))
+    if not text:
+        failures.append("no pixel of the label's text colour inside its rectangle")
+    outside = [(x, y) for y in range(0, 240) for x in range(0, 320)
+               if not (10 <= x < 210 and 10 <= y < 34) and not (10 <= x < 130 and 50 <= y < 90)
+               and not near(pixel(rows, channels, x, y), CLEAR)]
+    print("pixels outside label and button that are not the clear colour: %d" % len(outside))
+    if outside:
+        failures.append("not the clear colour outside label and button, e.g. %s" % (outside[:3],))
+
+    _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000020.png"))
+    expect("active fill", rows, channels, 14, 70, ACTIVE)
+    expect("active frame", rows, channels, 11, 70, FRAME)
+
+    for f in failures:
+        print("FAIL " + f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

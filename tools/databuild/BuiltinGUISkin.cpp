@@ -1,0 +1,146 @@
+#include "tools/databuild/BuiltinGUISkin.h"
+
+#include <algorithm>
+#include <map>
+
+#include <yaml-cpp/yaml.h>
+
+#include "core/ClassRegistry.h"
+#include "core/Object.h"
+#include "core/serialize/MemoryCacheObjectData.h"
+#include "core/serialize/TypeTreeTransfer.h"
+#include "gfx/image/TextureFormat.h"
+#include "graphics/textures/Texture2D.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoScript.h"
+#include "tools/databuild/DataBuilder.h"
+#include "tools/databuild/FieldMerge.h"
+
+namespace
+{
+constexpr int kSkinLocalID = 11000;
+constexpr int kFirstTextureLocalID = 11001;
+constexpr int kSkinScriptLocalID = 12001;
+
+std::string At(const std::string& path, const YAML::Node& node, const std::string& what)
+{
+    const int line = node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
+    return path + ":" + std::to_string(line) + ": " + what;
+}
+
+bool ReadColour(const YAML::Node& node, unsigned char out[4])
+{
+    if (!node.IsSequence() || node.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        out[i] = (unsigned char)(std::clamp(node[i].as<float>(), 0.0f, 1.0f) * 255.0f + 0.5f);
+    return true;
+}
+}
+
+bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextObject>& out, std::string& error)
+{
+    YAML::Node source;
+    try
+    {
+        source = YAML::LoadFile(sourcePath);
+    }
+    catch (const YAML::Exception& e)
+    {
+        error = sourcePath + ":" + std::to_string(e.mark.line + 1) + ": " + e.what();
+        return false;
+    }
+    const YAML::Node textures = source["textures"];
+    const YAML::Node skin = source["skin"];
+    if (!textures.IsSequence() || !skin.IsMap())
+    {
+        error = At(sourcePath, source, "expected \"textures\" (a sequence) and \"skin\" (a mapping)");
+        return false;
+    }
+
+    // The textures: a frame of the given width around the fill, point-sampled, clamped.
+    std::map<std::string, Texture2D*> byName;
+    int localID = kFirstTextureLocalID;
+    for (const YAML::Node& t : textures)
+    {
+        unsigned char frame[4], fill[4];
+        const YAML::Node size = t["size"];
+        if (!t["name"].IsScalar() || !size.IsSequence() || size.size() != 2 || !t["frame"].IsScalar() ||
+            !ReadColour(t["frameColor"], frame) || !ReadColour(t["fillColor"], fill))
+        {
+            error = At(sourcePath, t, "a texture needs name, size [w, h], frame, frameColor and fillColor");
+            return false;
+        }
+        const int w = size[0].as<int>(), h = size[1].as<int>(), f = t["frame"].as<int>();
+        if (w < 1 || h < 1 || w > 256 || h > 256 || f < 0)
+        {
+            error = At(sourcePath, t, "a texture's size is 1 to 256 on each side and its frame not negative");
+            return false;
+        }
+        Texture2D* texture = CreateTexture2D();
+        texture->SetName(t["name"].Scalar().c_str());
+        texture->InitTexture(w, h, kTexFormatRGBA32, 0, 1, 0);
+        unsigned char* texels = texture->GetRawImageData();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool edge = x < f || y < f || x >= w - f || y >= h - f;
+                std::memcpy(texels + ((size_t)y * w + x) * 4, edge ? frame : fill, 4);
+            }
+        // The stored settings only: the builder has no device to apply them to.
+        texture->GetSettings().m_FilterMode = 0;
+        texture->GetSettings().m_WrapMode = 1;
+        byName[t["name"].Scalar()] = texture;
+        out.push_back({texture, localID++, "GUISkin texture"});
+    }
+
+    // The skin: the engine's GUISkin class as a script object, its fields merged from the source.
+    MonoScript* script =
+        static_cast<MonoScript*>(CreateObjectOfClass(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    script->ResetDefaults();
+    script->SetName("GUISkin");
+    script->SetClassName("GUISkin");
+    script->SetNamespace("QuarnEngine");
+    script->SetAssemblyName("QuarnEngine.dll");
+    script->Rebuild();
+    out.push_back({script, kSkinScriptLocalID, "GUISkin"});
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+        CreateObjectOfClass(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->ResetDefaults();
+    behaviour->SetScriptReference(script->GetInstanceID());
+    if (behaviour->GetInstance() == nullptr)
+    {
+        error = At(sourcePath, skin, "cannot make an instance of QuarnEngine.GUISkin");
+        DeleteObject(behaviour);
+        return false;
+    }
+    behaviour->SetName("GameSkin");
+    out.push_back({behaviour, kSkinLocalID, "GameSkin/GameSkin.guiskin"});
+
+    FieldMerge merge([&](const YAML::Node& reference, const std::string&, int32_t& instanceID, std::string& why) {
+        auto found = reference.IsScalar() ? byName.find(reference.Scalar()) : byName.end();
+        if (found == byName.end())
+        {
+            why = "no texture of that name in \"textures\"";
+            return false;
+        }
+        instanceID = found->second->GetInstanceID();
+        return true;
+    });
+    TypeTree tree;
+    BuildObjectTypeTree(*behaviour, tree, 0);
+    dynamic_array<uint8_t> defaults(kMemSerialization);
+    WriteObjectToVector(*behaviour, defaults, 0);
+    std::vector<uint8_t> merged;
+    if (!merge.Merge(tree, defaults.data(), defaults.size(), skin, merged))
+    {
+        error = sourcePath + ":" + std::to_string(merge.GetErrorLine()) + ": skin: " + merge.GetErrorDetail();
+        return false;
+    }
+    if (!ReadObjectData(*behaviour, merged))
+    {
+        error = At(sourcePath, skin, "the skin did not read its merged data back");
+        return false;
+    }
+    return true;
+}
