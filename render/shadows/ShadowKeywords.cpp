@@ -107,10 +107,3 @@ void SetDeviceStateFlagScoped(uint8_t& saved, bool value)
     saved = g_DeviceStateFlag;
     g_DeviceStateFlag = value ? 1 : 0;
 }
-
-RenderTexture* RenderShadowMap(const CulledLight&, const MinMaxAABB&, Matrix4x4f outMatrices[4])
-{
-    for (int i = 0; i < 4; ++i)
-        outMatrices[i].SetIdentity();
-    return nullptr;
-}

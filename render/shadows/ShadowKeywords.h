@@ -2,10 +2,6 @@
 
 #include <cstdint>
 
-class RenderTexture;
-struct CulledLight;
-struct MinMaxAABB;
-class Matrix4x4f;
 
 // The shadow keywords of the global keyword set and the device checks every render-loop run makes.
 bool IsShadowRenderingSupported();
@@ -17,7 +13,3 @@ void SetNoShadowsKeywords();
 void SetShadowsKeywords(int lightType, int shadowType, bool screen, bool softShadowsEnabled);
 // Stores the device's state flag in `saved` and sets `value`; the caller restores `saved`.
 void SetDeviceStateFlagScoped(uint8_t& saved, bool value);
-
-// A light's shadow map. Shadow maps are not rendered yet: this answers no texture, and the light
-// is then drawn without shadows.
-RenderTexture* RenderShadowMap(const CulledLight& light, const MinMaxAABB& receiverBounds, Matrix4x4f outMatrices[4]);
