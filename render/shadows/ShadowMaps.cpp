@@ -82,7 +82,14 @@ struct ShadowValueSlots
 {
     int lightShadowBias = BuiltinVectorIndex("quarn_LightShadowBias");
     int lightPositionRange = BuiltinVectorIndex("_LightPositionRange");
+    int lightShadowData = BuiltinVectorIndex("_LightShadowData");
+    int fadeCenterAndType = BuiltinVectorIndex("quarn_ShadowFadeCenterAndType");
+    int lightmapFade = BuiltinVectorIndex("quarn_LightmapFade");
+    int world2Shadow = BuiltinMatrixIndex("_World2Shadow");
     FastPropertyName shadowProjectionParams{"_ShadowProjectionParams"};
+    FastPropertyName shadowMapTexture{"_ShadowMapTexture"};
+    FastPropertyName shadowOffsets[4] = {FastPropertyName("_ShadowOffsets0"), FastPropertyName("_ShadowOffsets1"),
+                                         FastPropertyName("_ShadowOffsets2"), FastPropertyName("_ShadowOffsets3")};
 };
 const ShadowValueSlots& Slots()
 {
@@ -131,6 +138,39 @@ const Vector3f kCubeFaceRows[6][3] = {
     {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
 };
 }  // namespace
+
+void SetupShadowReceiverConstants(Camera& camera, const Light& light, RenderTexture* shadowMap,
+                                  const Matrix4x4f& shadowMatrix, bool dualInForward)
+{
+    const ShadowValueSlots& s = Slots();
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    if (s.world2Shadow >= 0)
+        values.SetMatrixParam(s.world2Shadow, shadowMatrix);
+    Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet();
+    if (global != nullptr)
+        global->SetTexture(s.shadowMapTexture, shadowMap);
+    if (light.GetType() == kLightPoint)
+    {
+        const Vector3f p = light.GetWorldPosition();
+        SetBuiltinVector(s.lightPositionRange, Vector4f(p.x, p.y, p.z, 1.0f / light.GetRange()));
+    }
+    Vector4f fade, center;
+    CalculateLightShadowFade(camera, light.GetShadows().m_Strength, fade, center);
+    Vector4f lightmapFade = fade;
+    if (dualInForward)
+        lightmapFade.z = lightmapFade.w = 0.0f;
+    SetBuiltinVector(s.lightmapFade, lightmapFade);
+    SetBuiltinVector(s.lightShadowData, fade);
+    SetBuiltinVector(s.fadeCenterAndType, center);
+    if (global != nullptr && shadowMap != nullptr)
+    {
+        const float h = 0.5f / (float)shadowMap->GetWidth(), v = 0.5f / (float)shadowMap->GetHeight();
+        global->SetVector(s.shadowOffsets[0], Vector4f(-h, -v, 0, 0));
+        global->SetVector(s.shadowOffsets[1], Vector4f(h, -v, 0, 0));
+        global->SetVector(s.shadowOffsets[2], Vector4f(-h, v, 0, 0));
+        global->SetVector(s.shadowOffsets[3], Vector4f(h, v, 0, 0));
+    }
+}
 
 void SetShadowTextureMemoryOverride(const int64_t* bytes)
 {

@@ -9,6 +9,7 @@
 #include "render/shadows/ShadowCullData.h"
 
 class BaseRenderer;
+class Camera;
 class Light;
 class Material;
 class RenderTexture;
@@ -137,6 +138,12 @@ Matrix4x4f GetShadowCascadeAtlasMatrix(int cascade, int columns, int rows);
 // matrices to the receivers and releases it to the temporary pool.
 RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& light, const MinMaxAABB& receiverBounds,
                                Matrix4x4f outMatrices[4]);
+
+// The values receivers of one light's shadow read: _World2Shadow, "_ShadowMapTexture", the fade
+// (_LightShadowData, quarn_ShadowFadeCenterAndType, quarn_LightmapFade), _LightPositionRange for a
+// point light and the four half-texel _ShadowOffsets.
+void SetupShadowReceiverConstants(Camera& camera, const Light& light, RenderTexture* shadowMap,
+                                  const Matrix4x4f& shadowMatrix, bool dualInForward);
 
 // The texture memory the device counts (textures and render textures), in bytes; a test may
 // install its own figure. Null restores the device's.
