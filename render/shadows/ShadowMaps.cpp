@@ -122,11 +122,6 @@ void ClearShadowTarget(GfxDevice& device)
     device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
 }
 
-// Render-to-cubemap: the OpenGL ES 2.0 device renders into cube faces.
-bool HasRenderToCubemap()
-{
-    return gGraphicsCaps.hasRenderToTexture;
-}
 
 // The rows of the view basis of each cube face.
 const Vector3f kCubeFaceRows[6][3] = {
@@ -647,10 +642,10 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
     int width = size, height = data.splitCount == 2 ? size / 2 : size;
 
     const bool cube = type == kLightPoint;
-    if (cube && !HasRenderToCubemap())
+    if (cube && !gGraphicsCaps.hasRenderToCubemap)
         return nullptr;
     int format = cube ? kRTFormatARGB32 : (gGraphicsCaps.hasShadowSamplers ? kRTFormatShadowMap : kRTFormatDepth);
-    if (type == kLightSpot && format == kRTFormatShadowMap && gGraphicsCaps.reservedFlags10[1])
+    if (type == kLightSpot && format == kRTFormatShadowMap && gGraphicsCaps.nativeShadowsUnusableForSpotLights)
         format = kRTFormatDepth;
     if (!FitShadowMapToMemory(width, height, format, cube, gGraphicsCaps.videoMemoryMB, UsedTextureMemory()))
         return nullptr;
@@ -662,7 +657,10 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
         pool->GetTempBuffer(width, height, 1, format, cube ? kTempBufferCubeMap : 0, kTempBufferLinear, 1);
     if (texture == nullptr)
         return nullptr;
-    texture->SetFilterMode(0);
+    const bool filtered = format == kRTFormatShadowMap &&
+                          (gGraphicsCaps.hasShadowCollectorPass || light.GetShadows().m_Type == 2) &&
+                          !gGraphicsCaps.forbidsFilteredShadowMaps;
+    texture->SetFilterMode(filtered ? 1 : 0);
     texture->ApplySettings();
     if (!texture->HasSurfaces() && !texture->Create())
     {

@@ -4,6 +4,7 @@
 
 #include "foundation/math/Frustum.h"
 #include "render/lights/Light.h"
+#include "render/shadows/ShadowBlur.h"
 #include "render/shadows/ShadowCasterCulling.h"
 #include "render/shadows/ShadowMaps.h"
 
@@ -231,4 +232,20 @@ TEST(ShadowCascades, AtlasCellsAndOffsets)
     EXPECT_FLOAT_EQ(0.5f, m1.Get(0, 3));
     EXPECT_FLOAT_EQ(0.0f, m1.Get(1, 3));
     EXPECT_FLOAT_EQ(1.0f, m1.Get(1, 1));
+}
+
+TEST(ShadowBlur, RadiusFollowsTheWindowAndTheRotatedBlur)
+{
+    EXPECT_FLOAT_EQ(8.0f, CalculateShadowBlurRadius(4.0f, 1280, 960, false));  // area 4: k = 2
+    EXPECT_FLOAT_EQ(4.0f, CalculateShadowBlurRadius(4.0f, 320, 480, false));   // area 0.5: k = 1
+    EXPECT_FLOAT_EQ(6.0f, CalculateShadowBlurRadius(4.0f, 960, 480, false));   // area 1.5
+    EXPECT_FLOAT_EQ(4.0f * 2.0f * 0.8f, CalculateShadowBlurRadius(4.0f, 1280, 960, true));
+    Vector4f offsets[8];
+    const float r = 8.0f, width = 1280.0f, height = 960.0f;
+    CalculateShadowBlurOffsets(r, 1.0f / width, 1.0f / height, offsets);
+    EXPECT_FLOAT_EQ(-0.957152f * r / width, offsets[0].x);
+    EXPECT_FLOAT_EQ(-0.387798f * r / height, offsets[0].y);
+    EXPECT_EQ(0.0f, offsets[0].z);
+    EXPECT_EQ(0.0f, offsets[0].w);
+    EXPECT_FLOAT_EQ(-0.455428f * r / width, offsets[7].x);
 }
