@@ -1,0 +1,195 @@
+// Shadow maps rendered for a camera's cull: their size, format and return to the pool, and the
+// cases that give no map.
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/Shader.h"
+#include "graphics/textures/RenderTexture.h"
+#include "graphics/textures/TempRenderTexturePool.h"
+#include "player/QualitySettings.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CameraManager.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/RendererScene.h"
+#include "render/lights/LightCulling.h"
+#include "render/lights/tests/LightsTestSupport.h"
+#include "render/shadows/ShadowMaps.h"
+
+namespace
+{
+const char* const kCasterShader =
+    "Shader \"T/Caster\" { SubShader { Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Program \"vp\" { "
+    "SubProgram \"gles \" { Bind \"vertex\" Vertex \"!!GLES\n#ifdef VERTEX\nattribute highp vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\nvoid main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n\" } } } } }";
+const char* const kNoCasterShader = "Shader \"T/NoCaster\" { SubShader { Pass { } } }";
+
+// The shadows' test scene: a 10 × 10 ground and a unit cube at (0, 2, 0) under a directional light
+// travelling along (1, -1, 0), seen from (0, 10, 0) looking down on a 64 × 64 window; hard shadows
+// of resolution 3 within 50.
+class ShadowMapRenderTest : public LightsTest
+{
+protected:
+    void SetUp() override
+    {
+        GetCameraManager().SetWindowRect(Rectf(0, 0, 64, 64));
+        m_Quality = GetQualitySettingsPtr();
+        if (m_Quality == nullptr)
+        {
+            m_Quality = static_cast<QualitySettings*>(
+                CreateObjectOfClass(QualitySettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+            m_Quality->ResetDefaults();
+            SetManagerAt(kQualitySettingsManager, m_Quality);
+            m_MadeQuality = true;
+        }
+        QualitySetting& level = m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality];
+        m_SavedLevel = level;
+        level.shadows = 1;
+        level.shadowResolution = 3;
+        level.shadowProjection = 0;
+        level.shadowCascades = 1;
+        level.shadowDistance = 50;
+        if (GetTempRenderTexturePool() == nullptr)
+        {
+            TempRenderTexturePool::Create();
+            m_MadePool = true;
+        }
+        // The headless context reports no video memory of its own: the scene's device has 256 MB.
+        m_SavedVideoMemory = gGraphicsCaps.videoMemoryMB;
+        gGraphicsCaps.videoMemoryMB = 256.0f;
+    }
+    void TearDown() override
+    {
+        gGraphicsCaps.videoMemoryMB = m_SavedVideoMemory;
+        LightsTest::TearDown();
+        Renderer::UpdatePendingRenderers();
+        GetRendererScene().ApplyPendingRemovals();
+        GetRendererScene().ClearFrameList();
+        if (m_MadePool)
+            TempRenderTexturePool::Destroy();
+        m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality] = m_SavedLevel;
+        if (m_MadeQuality)
+        {
+            SetManagerAt(kQualitySettingsManager, nullptr);
+            DeleteObject(m_Quality);
+        }
+    }
+
+    Material* MakeMaterial(const char* text)
+    {
+        Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Objects.push_back(shader);
+        EXPECT_TRUE(shader->SetScriptText(text));
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        return material;
+    }
+
+    LitBoxRenderer* AddBox(const Vector3f& position, const Vector3f& extent, Material* material)
+    {
+        GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        m_GameObjects.push_back(go);
+        Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0);
+        go->QueryTransform()->SetPosition(position);
+        LitBoxRenderer* renderer =
+            static_cast<LitBoxRenderer*>(Quarn::AddComponentByClassID(*go, LitBoxRenderer::kClassID, nullptr, nullptr, 0));
+        renderer->box = AABB(Vector3f(0, 0, 0), extent);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Material>(material), 0);
+        go->Activate();
+        Renderer::UpdatePendingRenderers();
+        return renderer;
+    }
+
+    // Builds the scene (the cube casting or not), culls it and renders the light's map.
+    RenderTexture* Render(bool cubeCasts, const char* shaderText = kCasterShader, Matrix4x4f* outMatrices = nullptr)
+    {
+        GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        m_GameObjects.push_back(go);
+        Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0);
+        go->QueryTransform()->SetPosition(Vector3f(0, 10, 0));
+        go->QueryTransform()->SetRotation(Quaternionf(0.7071068f, 0, 0, 0.7071068f));
+        Camera* camera = static_cast<Camera*>(Quarn::AddComponentByClassID(*go, Camera::kClassID, nullptr, nullptr, 0));
+        go->Activate();
+        Material* material = MakeMaterial(shaderText);
+        AddBox(Vector3f(0, 0, 0), Vector3f(5, 0.001f, 5), material);
+        AddBox(Vector3f(0, 2, 0), Vector3f(0.5f, 0.5f, 0.5f), material)->SetCastShadows(cubeCasts);
+        Light* sun = MakeLight(kLightDirectionalType, Vector3f(0, 0, 0),
+                               Quaternionf(0.2705981f, 0.6532815f, -0.2705981f, 0.6532815f));
+        sun->GetWritableShadows().m_Type = 1;
+
+        CullResults results;
+        camera->Cull(results);
+        EXPECT_NE(nullptr, results.shadowCullData);
+        EXPECT_NE(nullptr, results.culledLights);
+        if (results.shadowCullData == nullptr || results.culledLights == nullptr || results.culledLights->Size() == 0)
+            return nullptr;
+        ShadowRenderData data(*results.shadowCullData);
+        Matrix4x4f matrices[4];
+        const MinMaxAABB receivers(Vector3f(-5, -0.01f, -5), Vector3f(5, 0.01f, 5));
+        RenderTexture* map = RenderShadowMap(data, (*results.culledLights)[0], receivers, matrices);
+        if (outMatrices != nullptr)
+            for (int i = 0; i < 4; ++i)
+                outMatrices[i] = matrices[i];
+        m_SplitCount = data.splitCount;
+        return map;
+    }
+
+    QualitySettings* m_Quality = nullptr;
+    QualitySetting m_SavedLevel;
+    bool m_MadeQuality = false;
+    bool m_MadePool = false;
+    float m_SavedVideoMemory = 0.0f;
+    int m_SplitCount = 0;
+};
+}  // namespace
+
+TEST_F(ShadowMapRenderTest, TheScenesMapIsA256DepthTextureTakenFromThePool)
+{
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    Matrix4x4f matrices[4];
+    RenderTexture* map = Render(true, kCasterShader, matrices);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(256, map->GetWidth());
+    EXPECT_EQ(256, map->GetHeight());
+    EXPECT_EQ(kRTFormatDepth, map->GetColorFormat());
+    EXPECT_EQ(1, m_SplitCount) << "this device takes one cascade";
+    EXPECT_FALSE(matrices[0].IsIdentity());
+    // Unused cascades get zero matrices.
+    EXPECT_EQ(0.0f, matrices[1].Get(0, 0));
+    EXPECT_EQ(taken + 1, pool.GetTakenCount());
+    pool.Release(map);
+    EXPECT_EQ(taken, pool.GetTakenCount());
+}
+
+TEST_F(ShadowMapRenderTest, LittleVideoMemoryHalvesTheMap)
+{
+    // 0.5 MB: a budget of 153 KB; 256 × 256 × 4 bytes does not fit, 128 × 128 does.
+    gGraphicsCaps.videoMemoryMB = 0.5f;
+    const int64_t none = 0;
+    SetShadowTextureMemoryOverride(&none);
+    RenderTexture* map = Render(true);
+    SetShadowTextureMemoryOverride(nullptr);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(128, map->GetWidth());
+    GetTempRenderTexturePool()->Release(map);
+}
+
+TEST_F(ShadowMapRenderTest, WithoutTheCubeTheGroundAloneStillCasts)
+{
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    // The ground still casts: without the cube's shadow there is a map of the ground alone.
+    RenderTexture* ground = Render(false);
+    ASSERT_NE(nullptr, ground);
+    pool.Release(ground);
+    EXPECT_EQ(taken, pool.GetTakenCount());
+}
+
+TEST_F(ShadowMapRenderTest, MaterialsWithoutACasterPassCastNothing)
+{
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+    const int taken = pool.GetTakenCount();
+    EXPECT_EQ(nullptr, Render(true, kNoCasterShader));
+    EXPECT_EQ(taken, pool.GetTakenCount()) << "the texture taken goes back";
+}
