@@ -12,6 +12,8 @@
 #include "render/camera/RendererScene.h"
 #include "render/lights/LightCulling.h"
 #include "render/lights/tests/LightsTestSupport.h"
+#include "render/shadows/ShadowCasterCulling.h"
+#include "render/shadows/ShadowCullData.h"
 #include "render/shadows/ShadowMaps.h"
 
 namespace
@@ -192,4 +194,74 @@ TEST_F(ShadowMapRenderTest, MaterialsWithoutACasterPassCastNothing)
     const int taken = pool.GetTakenCount();
     EXPECT_EQ(nullptr, Render(true, kNoCasterShader));
     EXPECT_EQ(taken, pool.GetTakenCount()) << "the texture taken goes back";
+}
+
+TEST_F(ShadowMapRenderTest, CasterCandidatesByFlagLayerAndDistance)
+{
+    Material* material = MakeMaterial(kCasterShader);
+    LitBoxRenderer* renderer = AddBox(Vector3f(0, 0, 100), Vector3f(0.5f, 0.5f, 0.5f), material);
+    ShadowCullData data;
+    data.eyePos = Vector3f(0, 0, 0);
+    data.cameraCullPlanes[5] = Plane(Vector3f(0, 0, -1), 0.0f);  // far plane facing the eye along +z
+    data.baseFarDistance = 0.0f;
+    SceneNode node;
+    node.renderer = renderer;
+    node.layer = 4;
+    const AABB box(Vector3f(0, 0, 100), Vector3f(0.5f, 0.5f, 0.5f));
+    ShadowCasterTestContext context;
+    context.data = &data;
+    context.layerMask = 1u << 4;
+    struct Case
+    {
+        float distance;
+        bool spherical;
+        uint32_t mask;
+        bool casts;
+        bool expected;
+    } cases[] = {
+        {0.0f, false, 1u << 4, true, true},    // distance 0: no limit
+        {0.0f, true, 1u << 4, true, true},
+        {50.0f, false, 1u << 4, true, false},  // wholly beyond the layer's far plane
+        {50.0f, true, 1u << 4, true, false},
+        {150.0f, false, 1u << 4, true, true},
+        {150.0f, true, 1u << 4, true, true},
+        {0.0f, false, 1u << 3, true, false},   // another layer
+        {0.0f, false, 1u << 4, false, false},  // casting off
+    };
+    for (const Case& c : cases)
+    {
+        data.layerCullDistances[4] = c.distance;
+        data.layerCullSpherical = c.spherical;
+        context.layerMask = c.mask;
+        renderer->SetCastShadows(c.casts);
+        EXPECT_EQ(c.expected, IsShadowCasterCandidate(context, node, box))
+            << c.distance << " " << c.spherical << " " << c.mask << " " << c.casts;
+    }
+    // Lightmapped renderers are left out only when asked.
+    renderer->SetCastShadows(true);
+    data.layerCullDistances[4] = 0.0f;
+    context.layerMask = 1u << 4;
+    renderer->SetLightmapIndexInt(3);
+    EXPECT_TRUE(IsShadowCasterCandidate(context, node, box));
+    context.excludeLightmapped = true;
+    EXPECT_FALSE(IsShadowCasterCandidate(context, node, box));
+}
+
+TEST_F(ShadowMapRenderTest, CloseFitWithOneCascadeKeepsEveryMask)
+{
+    ShadowCasterList casters(kMemTempAlloc);
+    const AABB box(Vector3f(100, 100, 100), Vector3f(1, 1, 1));
+    casters.push_back(ShadowCaster{nullptr, &box, 0, 0, 1u});
+    ShadowCascadeInfo cascade;
+    cascade.enabled = true;
+    ShadowRenderData data;
+    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    CullShadowCastersPerCascade(casters, &cascade, 1, data, axes);
+    EXPECT_EQ(1u, casters[0].cascadeMask);
+    // The stable fit narrows by the cascade's sphere: a caster far outside it loses the cascade.
+    m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality].shadowProjection = 1;
+    cascade.sphereCenter = Vector3f(0, 0, 0);
+    cascade.sphereRadius = 5.0f;
+    CullShadowCastersPerCascade(casters, &cascade, 1, data, axes);
+    EXPECT_EQ(0u, casters[0].cascadeMask);
 }
