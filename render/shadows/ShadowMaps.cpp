@@ -478,10 +478,17 @@ Matrix4x4f GetShadowCascadeAtlasMatrix(int cascade, int columns, int rows)
     return m;
 }
 
-namespace
+Vector4f GetCascadeSplitSphere(const ShadowCascadeInfo& info)
 {
-// Steps 16 to 22 of one directional cascade: its range, slice, light-space box and matrices.
-void SetupDirectionalCascade(int i, ShadowRenderData& data, const MinMaxAABB& receivers, const MinMaxAABB& casterBounds,
+    // A cascade without a sphere (close fit, or disabled) keeps (0, 0, 0, -inf), which captures no
+    // receiver.
+    if (!info.enabled || info.sphereRadius <= -1000000000.0f)
+        return Vector4f(0, 0, 0, -kInf);
+    const float r = info.sphereRadius;
+    return Vector4f(info.sphereCenter.x, info.sphereCenter.y, info.sphereCenter.z, r * r);
+}
+
+void CalculateDirectionalCascade(int i, ShadowRenderData& data, const MinMaxAABB& receivers, const MinMaxAABB& casterBounds,
                              const Vector3f axes[3], int cellW, int cellH, bool stableFit, ShadowCascadeInfo& info)
 {
     Camera& camera = *data.camera;
@@ -584,7 +591,6 @@ void SetupDirectionalCascade(int i, ShadowRenderData& data, const MinMaxAABB& re
     info.shadowMatrix = Multiply(TextureBiasMatrix(), info.viewProjMatrix);
     info.enabled = true;
 }
-}  // namespace
 
 RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled, const MinMaxAABB& receiverBounds,
                                Matrix4x4f outMatrices[4])
@@ -762,14 +768,9 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
         ShadowCascadeInfo cascades[4];
         for (int i = 0; i < data.splitCount; ++i)
         {
-            SetupDirectionalCascade(i, data, receiverBounds, casterBounds, axes, cellW, cellH, stableFit, cascades[i]);
-            // A cascade without a sphere keeps (0, 0, 0, -inf), which captures no receiver.
-            if (cascades[i].sphereRadius > -1000000000.0f)
-            {
-                const Vector3f& c = cascades[i].sphereCenter;
-                const float r = cascades[i].sphereRadius;
-                data.splitSpheres[i] = Vector4f(c.x, c.y, c.z, r * r);
-            }
+            CalculateDirectionalCascade(i, data, receiverBounds, casterBounds, axes, cellW, cellH, stableFit,
+                                        cascades[i]);
+            data.splitSpheres[i] = GetCascadeSplitSphere(cascades[i]);
         }
         CullShadowCastersPerCascade(casters, cascades, data.splitCount, data, axes);
         for (int i = 0; i < data.splitCount; ++i)

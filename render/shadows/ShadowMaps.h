@@ -134,6 +134,17 @@ void GetShadowCascadeGrid(int splitCount, int& columns, int& rows);
 // Scale (1/columns, 1/rows, 1) with offset (column/columns, row/rows, 0).
 Matrix4x4f GetShadowCascadeAtlasMatrix(int cascade, int columns, int rows);
 
+// One directional cascade i of the data's split fractions: its range along the view, frustum
+// slice, light-space box (the hull of the slice within the receivers for the close fit, the
+// slice's sphere for the stable fit), texel-snapped position and matrices. Left disabled when the
+// shadowed range ends at the projection's near plane, the close-fit hull is empty, or the box has
+// no width, height or depth.
+void CalculateDirectionalCascade(int i, ShadowRenderData& data, const MinMaxAABB& receivers,
+                                 const MinMaxAABB& casterBounds, const Vector3f axes[3], int cellW, int cellH,
+                                 bool stableFit, ShadowCascadeInfo& info);
+// (centre, squared radius) of an enabled cascade with a sphere, else (0, 0, 0, -inf).
+Vector4f GetCascadeSplitSphere(const ShadowCascadeInfo& info);
+
 // The map of one light, or null (the light then draws unshadowed). The caller binds it, passes the
 // matrices to the receivers and releases it to the temporary pool.
 RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& light, const MinMaxAABB& receiverBounds,

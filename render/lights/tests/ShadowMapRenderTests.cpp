@@ -1,5 +1,7 @@
 // Shadow maps rendered for a camera's cull: their size, format and return to the pool, and the
 // cases that give no map.
+#include <limits>
+
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
@@ -264,4 +266,49 @@ TEST_F(ShadowMapRenderTest, CloseFitWithOneCascadeKeepsEveryMask)
     cascade.sphereRadius = 5.0f;
     CullShadowCastersPerCascade(casters, &cascade, 1, data, axes);
     EXPECT_EQ(0u, casters[0].cascadeMask);
+}
+
+TEST_F(ShadowMapRenderTest, DegenerateCascadesStayDisabledWithoutASphere)
+{
+    GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+    m_GameObjects.push_back(go);
+    Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0);
+    Camera* camera = static_cast<Camera*>(Quarn::AddComponentByClassID(*go, Camera::kClassID, nullptr, nullptr, 0));
+    go->Activate();
+    ShadowRenderData data;
+    data.camera = camera;
+    data.projectionNear = camera->GetNear();
+    data.projectionFar = camera->GetFar();
+    data.shadowDistance = 50.0f;
+    InvertMatrix4x4Full(camera->GetWorldToClipMatrix(), data.cameraClipToWorld);
+    CalculateShadowSplitDistances(data.projectionNear, data.shadowDistance, 1, data.splitDistances, data.splitFractions);
+    const Vector3f axes[3] = {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)};
+    const MinMaxAABB receivers(Vector3f(-5, -1, 0), Vector3f(5, 1, 20));
+
+    // The stable fit with a real box: enabled, with its sphere.
+    ShadowCascadeInfo fit;
+    CalculateDirectionalCascade(0, data, receivers, receivers, axes, 256, 256, true, fit);
+    EXPECT_TRUE(fit.enabled);
+    EXPECT_GT(GetCascadeSplitSphere(fit).w, 0.0f);
+
+    // No depth (casters and receivers one point): no orthographic volume, no sphere.
+    const MinMaxAABB point(Vector3f(1, 1, 5), Vector3f(1, 1, 5));
+    ShadowCascadeInfo flat;
+    CalculateDirectionalCascade(0, data, point, point, axes, 256, 256, true, flat);
+    EXPECT_FALSE(flat.enabled);
+    EXPECT_EQ(-std::numeric_limits<float>::infinity(), GetCascadeSplitSphere(flat).w);
+
+    // The shadowed range ends at the near plane: nothing to draw.
+    data.shadowDistance = data.projectionNear;
+    ShadowCascadeInfo empty;
+    CalculateDirectionalCascade(0, data, receivers, receivers, axes, 256, 256, false, empty);
+    EXPECT_FALSE(empty.enabled);
+    EXPECT_EQ(-std::numeric_limits<float>::infinity(), GetCascadeSplitSphere(empty).w);
+
+    // The close fit never has a sphere.
+    data.shadowDistance = 50.0f;
+    ShadowCascadeInfo close;
+    CalculateDirectionalCascade(0, data, receivers, receivers, axes, 256, 256, false, close);
+    EXPECT_TRUE(close.enabled);
+    EXPECT_EQ(-std::numeric_limits<float>::infinity(), GetCascadeSplitSphere(close).w);
 }
