@@ -77,7 +77,10 @@ struct GraphicsCaps
     bool hasDeferredLighting;
     bool disableSoftShadows;  // soft shadows unavailable (set by this device)
     bool hasTangentBatchingRestriction;  // passes reading tangents are not dynamically batched (false)
-    bool reservedFlags10[8];  // false; read by shadows and render textures
+    bool hasRenderToCubemap;                // cube map faces as render targets (set by this device)
+    bool nativeShadowsUnusableForSpotLights;  // spot lights take depth maps even with native shadow maps
+    bool forbidsFilteredShadowMaps;         // native shadow maps stay point-sampled
+    bool reservedFlags10[5];                // false; read by render textures
     int maxVertexAttribs;
     int maxVaryingVectors;
     int maxSamples;

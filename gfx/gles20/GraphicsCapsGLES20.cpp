@@ -258,6 +258,7 @@ void InitGraphicsCapsGLES20(GraphicsCaps& caps)
     caps.npot = npot;
     caps.hasSRGBReadWrite = Has("GL_EXT_sRGB") && Has("GL_NV_sRGB_formats");
     caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = true;
     caps.reservedFlag3 = true;
     caps.hasShadowCollectorPass = false;
     caps.isTileGPU = isPowerVR || isMali || isAdreno;

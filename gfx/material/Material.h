@@ -114,6 +114,7 @@ public:
     void UpdateHashes();
     void UpdateHashesForProperty(FastPropertyName name);
     uint32_t GetStateHash() const { return m_StateHash; }
+    uint32_t GetShadowCasterHash() const { return m_ShadowCasterHash; }
 
     void ResetDefaults() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;

@@ -11,6 +11,7 @@
 #include "gfx/shader/Shader.h"
 #include "graphics/textures/LightmapSettings.h"
 #include "graphics/textures/RenderTexture.h"
+#include "graphics/textures/TempRenderTexturePool.h"
 #include "player/QualitySettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
@@ -22,7 +23,9 @@
 #include "render/lights/LightShaderSetup.h"
 #include "render/lights/RenderSettings.h"
 #include "render/renderers/Renderer.h"
+#include "render/shadows/ShadowCullData.h"
 #include "render/shadows/ShadowKeywords.h"
+#include "render/shadows/ShadowMaps.h"
 
 using namespace Glimmer;
 
@@ -67,6 +70,82 @@ LightSelectionObject SelectionObjectOf(const VisibleNode& node)
 }
 
 bool HasRGBMLightmaps();
+
+bool CastsShadows(const CulledLight* light)
+{
+    return light != nullptr && light->shadowsVisible && light->light->GetShadows().m_Type != 0;
+}
+
+void Grow(MinMaxAABB& bounds, const AABB& box)
+{
+    bounds.Encapsulate(box.GetMin());
+    bounds.Encapsulate(box.GetMax());
+}
+
+// A receiver of the run's shadows: its box grows the bounds of the lights whose shadows it takes.
+void AddShadowReceiver(ForwardPreparation& out, const ObjectLightBlock& block, const AABB& box, bool addUsesShadows,
+                       const ShadowCullData& data)
+{
+    if (CastsShadows(block.mainLight))
+    {
+        if (out.mainShadowLight == nullptr)
+            out.mainShadowLight = block.mainLight;
+        if (block.mainLight == out.mainShadowLight)
+            Grow(out.mainLightReceiverBounds, box);
+    }
+    if (!addUsesShadows)
+        return;
+    const CulledLight* const* lights = block.GetLights();
+    for (int k = 0; k < block.pixelLightCount; ++k)
+    {
+        const CulledLight* light = lights[k];
+        if (!CastsShadows(light))
+            continue;
+        ShadowLightRecord* record = nullptr;
+        for (ShadowLightRecord& r : out.shadowLights)
+            if (r.light == light)
+                record = &r;
+        if (record != nullptr)
+        {
+            Grow(record->bounds, box);
+            continue;
+        }
+        if (light->type != kLightDirectionalType)
+        {
+            const Light& l = *light->light;
+            const float along = Dot(l.GetWorldPosition() - data.eyePos, data.viewDir);
+            if (data.shadowDistance < along - l.GetRange())
+                continue;
+        }
+        ShadowLightRecord& added = out.shadowLights.emplace_back();
+        added.light = light;
+        added.map = nullptr;
+        added.matrix.SetIdentity();
+        added.bounds.Init();
+        Grow(added.bounds, box);
+    }
+}
+
+MinMaxAABB Widened(const MinMaxAABB& bounds)
+{
+    const Vector3f d(0.01f, 0.01f, 0.01f);
+    return MinMaxAABB(bounds.GetMin() - d, bounds.GetMax() + d);
+}
+
+// One light's map into the record; keywords off afterwards (this device collects no screen-space
+// shadows, so receivers sample the map itself).
+void RenderLightShadowMap(ShadowLightRecord& record, ShadowRenderData& rendering, bool softShadows,
+                          const Matrix4x4f& view)
+{
+    const Light& light = *record.light->light;
+    SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, false, softShadows);
+    GetGfxDevice().SetViewMatrix(view);
+    Matrix4x4f matrices[4];
+    const MinMaxAABB bounds = Widened(record.bounds);
+    record.map = RenderShadowMap(rendering, *record.light, bounds, matrices);
+    record.matrix = matrices[0];
+    SetNoShadowsKeywords();
+}
 }  // namespace
 
 bool ForwardOpaqueLess::operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
@@ -138,6 +217,12 @@ void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bo
     out.records.reserve(count);
     out.passes.reserve(count);
     out.lightData.reserve(count * sizeof(ObjectLightBlock));
+    out.mainShadowLight = nullptr;
+    out.mainLightReceiverBounds.Init();
+    out.shadowLights.clear();
+    const ShadowCullData* shadowData = context.shadowCullData;
+    const bool shadowsOn = isOpaque && shadowData != nullptr && quality != nullptr && IsShadowRenderingSupported() &&
+                           quality->GetCurrent().shadows != 0 && quality->GetCurrentShadowDistance() > 0.0f;
 
     RenderSettings* settings = GetRenderSettingsPtr();
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -188,6 +273,8 @@ void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bo
         SelectForwardLights(out.lightData, indices, indexCount, lights, SelectionObjectOf(node), options);
         const ObjectLightBlock& block = *reinterpret_cast<const ObjectLightBlock*>(out.lightData.data() + record.lightOffset);
         const bool additional = block.pixelLightCount != 0;
+        if (shadowsOn && node.renderer->GetReceiveShadows() && IsObjectWithinShadowRange(*shadowData, node.worldAABB))
+            AddShadowReceiver(out, block, node.worldAABB, sub.ForwardAddUsesShadows(), *shadowData);
 
         int used = 0;
         for (int j = 0; j < sub.GetPassCount() && used < 2; ++j)
@@ -297,7 +384,6 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
                        RenderTexture* screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
                        bool clearsCamera)
 {
-    (void)screenShadowMap;
     ForwardPreparation prep;
     PrepareForwardLoop(context, objects, isOpaque, activeLights, prep);
 
@@ -310,10 +396,40 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
     const std::multimap<int, Renderable*>& renderables = manager != nullptr ? manager->GetRenderables() : s_NoRenderables;
     auto cursor = renderables.begin();
     SetNoShadowsKeywords();
+    const bool softShadows = AreSoftShadowsEnabled();
+    const ShadowCullData* shadowData = context.shadowCullData;
+    ShadowLightRecord mainShadow;
+    bool shadowsRendered = false;
+    if (shadowData != nullptr && (prep.mainShadowLight != nullptr || !prep.shadowLights.empty()))
+    {
+        ShadowRenderData rendering(*shadowData);
+        shadowsRendered = true;
+        if (prep.mainShadowLight != nullptr)
+        {
+            if (screenShadowMap != nullptr)
+                mainShadow.map = screenShadowMap;
+            else
+            {
+                mainShadow.light = prep.mainShadowLight;
+                mainShadow.bounds = prep.mainLightReceiverBounds;
+                RenderLightShadowMap(mainShadow, rendering, softShadows, context.worldToCamera);
+            }
+            mainShadow.light = prep.mainShadowLight;
+            if (mainShadow.map == nullptr)
+                mainShadow.light = nullptr;
+        }
+        for (ShadowLightRecord& record : prep.shadowLights)
+            RenderLightShadowMap(record, rendering, softShadows, context.worldToCamera);
+    }
     const bool scissorWasOn = device.IsScissorEnabled();
     int savedScissor[4];
     device.GetScissorRect(savedScissor);
 
+    if (shadowsRendered)
+    {
+        camera.SetupRender(2);
+        SetNoShadowsKeywords();
+    }
     device.SetViewMatrix(context.worldToCamera);
     device.SetSRGBWrite(sRGBWrite);
     if (clearsCamera)
@@ -326,9 +442,7 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
     Matrix4x4f identity;
     identity.SetIdentity();
 
-    // Shadow maps are not rendered yet: nothing receives shadows and no light casts a main shadow.
-    const bool receivesShadows = false;
-    const bool mainShadowLight = false;
+    const bool mainShadowLight = mainShadow.light != nullptr;
     BatchRenderer batch;
     ForwardDrawState state;
     const ChannelAssigns* pass = nullptr;
@@ -361,6 +475,8 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
         next.lightMode = lightMode;
         next.passIndex = passIndex;
         next.lightBlock = &block;
+        const bool receivesShadows = shadowsRendered && renderer->GetReceiveShadows() &&
+                                     IsObjectWithinShadowRange(*shadowData, node.worldAABB);
         next.receivesShadows = receivesShadows;
         next.lightmapIndex = object.lightmapIndex;
         next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
@@ -394,8 +510,22 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
             {
                 const float fade = k == block.pixelLightCount - 1 ? block.pixelFade : 1.0f;
                 SetupForwardAddLight(*lights[k]->light, fade);
+                const ShadowLightRecord* shadow = nullptr;
+                if (receivesShadows && CastsShadows(lights[k]))
+                    for (const ShadowLightRecord& r : prep.shadowLights)
+                        if (r.light == lights[k] && r.map != nullptr)
+                            shadow = &r;
+                const Light& light = *lights[k]->light;
+                if (shadow != nullptr)
+                {
+                    SetupShadowReceiverConstants(camera, light, shadow->map, shadow->matrix, false);
+                    SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, light.GetType() == kLightDirectionalType,
+                                       softShadows);
+                }
                 if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
                     DrawObject(object, *channels);
+                if (shadow != nullptr)
+                    SetNoShadowsKeywords();
             }
             // The next entry sets its pass up again.
             state = ForwardDrawState();
@@ -409,6 +539,12 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
                 device.SetWorldMatrix(identity);
                 SetupForwardBaseLights(block);
                 SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
+                if (receivesShadows && mainShadowLight && block.mainLight == mainShadow.light)
+                {
+                    const Light& light = *mainShadow.light->light;
+                    SetupShadowReceiverConstants(camera, light, mainShadow.map, mainShadow.matrix, false);
+                    SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, true, softShadows);
+                }
                 break;
             case kLightModeVertex:
             case kLightModeVertexLM:
@@ -436,6 +572,14 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
 
     batch.Flush();
     SetNoShadowsKeywords();
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        if (mainShadow.map != nullptr && mainShadow.map != screenShadowMap)
+            pool->Release(mainShadow.map);
+        for (ShadowLightRecord& record : prep.shadowLights)
+            if (record.map != nullptr)
+                pool->Release(record.map);
+    }
     if (scissorWasOn)
         device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
     else

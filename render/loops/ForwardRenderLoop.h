@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "foundation/math/AABB.h"
+#include "foundation/math/Matrix4x4.h"
 #include "render/loops/RenderLoop.h"
 
+struct CulledLight;
 struct CulledLightList;
 class RenderTexture;
 
@@ -29,9 +32,19 @@ struct ForwardObjectRecord
     int subShader;
 };
 
+// A shadow-casting pixel light of a run other than the main directional light, with the bounds of
+// its receivers and, once rendered, its map and matrix.
+struct ShadowLightRecord
+{
+    const CulledLight* light = nullptr;
+    RenderTexture* map = nullptr;
+    Matrix4x4f matrix;
+    MinMaxAABB bounds;
+};
+
 // Draws one object list of a camera with per-object lights: the main directional light and
-// ambient in the base pass, further pixel lights additively. Shadow maps are not rendered yet, so
-// lights draw unshadowed.
+// ambient in the base pass, further pixel lights additively. An opaque run first renders the shadow
+// maps of its shadowed lights; receivers then draw with the shadow keywords of their light.
 void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque, bool afterDeferred,
                        RenderTexture* screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
                        bool clearsCamera);
@@ -57,6 +70,11 @@ struct ForwardPreparation
     dynamic_array<ForwardObjectRecord> records;
     dynamic_array<uint8_t> lightData;
     dynamic_array<ForwardPassEntry> passes;
+    // Shadows (opaque runs): the first shadowed main directional light met and the bounds of its
+    // receivers, and the other shadowed pixel lights with theirs.
+    const CulledLight* mainShadowLight = nullptr;
+    MinMaxAABB mainLightReceiverBounds;
+    dynamic_array<ShadowLightRecord> shadowLights;
 };
 void PrepareForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque,
                         const CulledLightList* activeLights, ForwardPreparation& out);

@@ -1,10 +1,12 @@
 #include "render/shadows/ShadowKeywords.h"
 
+#include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/shader/ShaderKeywords.h"
 #include "graphics/textures/RenderTexture.h"
 #include "player/QualitySettings.h"
+#include "render/lights/RenderSettings.h"
 
 namespace
 {
@@ -52,7 +54,7 @@ bool IsShadowRenderingSupported()
 {
     const GraphicsCaps& caps = gGraphicsCaps;
     return caps.hasRenderToTexture && caps.shaderCaps >= 20 && caps.supportsRenderTextureFormat[kRTFormatDepth] &&
-           caps.npotRT > 0;
+           caps.hasRenderToCubemap && caps.npotRT > 0;
 }
 
 bool AreSoftShadowsEnabled()
@@ -108,9 +110,35 @@ void SetDeviceStateFlagScoped(uint8_t& saved, bool value)
     g_DeviceStateFlag = value ? 1 : 0;
 }
 
-RenderTexture* RenderShadowMap(const CulledLight&, const MinMaxAABB&, Matrix4x4f outMatrices[4])
+namespace
 {
+struct CascadeValueSlots
+{
+    int world2Shadow[3] = {BuiltinMatrixIndex("_World2Shadow1"), BuiltinMatrixIndex("_World2Shadow2"),
+                           BuiltinMatrixIndex("_World2Shadow3")};
+    int splitsNear = BuiltinVectorIndex("_LightSplitsNear");
+    int splitsFar = BuiltinVectorIndex("_LightSplitsFar");
+    int spheres[4] = {BuiltinVectorIndex("quarn_ShadowSplitSpheres0"), BuiltinVectorIndex("quarn_ShadowSplitSpheres1"),
+                      BuiltinVectorIndex("quarn_ShadowSplitSpheres2"), BuiltinVectorIndex("quarn_ShadowSplitSpheres3")};
+    int sqRadii = BuiltinVectorIndex("quarn_ShadowSplitSqRadii");
+};
+}  // namespace
+
+void SetShadowCascadeShaderParams(const Matrix4x4f matrices[4], const float splitDistances[5],
+                                  const Vector4f splitSpheres[4])
+{
+    static const CascadeValueSlots s_Slots;
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    for (int i = 0; i < 3; ++i)
+        if (s_Slots.world2Shadow[i] >= 0)
+            values.SetMatrixParam(s_Slots.world2Shadow[i], matrices[i + 1]);
+    auto set = [&](int slot, const Vector4f& v) {
+        if (slot >= 0)
+            values.SetVectorParam(slot, v);
+    };
+    set(s_Slots.splitsNear, Vector4f(splitDistances[0], splitDistances[1], splitDistances[2], splitDistances[3]));
+    set(s_Slots.splitsFar, Vector4f(splitDistances[1], splitDistances[2], splitDistances[3], splitDistances[4]));
     for (int i = 0; i < 4; ++i)
-        outMatrices[i].SetIdentity();
-    return nullptr;
+        set(s_Slots.spheres[i], splitSpheres[i]);
+    set(s_Slots.sqRadii, Vector4f(splitSpheres[0].w, splitSpheres[1].w, splitSpheres[2].w, splitSpheres[3].w));
 }

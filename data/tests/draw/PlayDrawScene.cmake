@@ -1,5 +1,5 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<folder>
-#       -DPYTHON=<python3> -DCHECK=<CheckDrawScene.py> -P PlayDrawScene.cmake
+#       -DPYTHON=<python3> -DCHECK=<CheckDrawScene.py> [-DCHECK_ARGS=<more arguments>] -P PlayDrawScene.cmake
 # Runs the draw test scene headless for 4 frames writing every frame's back buffer into OUT, then
 # reads the last frame's pixels back (CheckDrawScene.py says what it expects where).
 file(REMOVE_RECURSE ${OUT})
@@ -9,7 +9,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "./play ended with ${rc}:\n${out}\n${err}")
 endif()
-execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT}/frame-000004.png RESULT_VARIABLE rc OUTPUT_VARIABLE checked
+execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT}/frame-000004.png ${CHECK_ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE checked
                 ERROR_VARIABLE checkErr)
 message("${checked}")
 if(NOT rc EQUAL 0)
