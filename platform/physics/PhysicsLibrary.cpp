@@ -17,6 +17,7 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include "platform/physics/detail/RayShapes.h"
+#include "platform/physics/detail/SceneAccess.h"
 
 namespace
 {
@@ -35,22 +36,8 @@ void BulletFree(void* memory)
     g_Allocator->free(memory);
 }
 
-// The layer's own objects: Bullet's aligned allocation, which is the SDK's allocator while it lives.
-template <class T, class... Args>
-T* New(Args&&... args)
-{
-    void* memory = btAlignedAlloc(sizeof(T), 16);
-    return new (memory) T(static_cast<Args&&>(args)...);
-}
-
-template <class T>
-void Delete(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    btAlignedFree(object);
-}
+using nxdetail::Delete;
+using nxdetail::New;
 
 void Report(NxUserOutputStream* output, const char* message)
 {
@@ -778,6 +765,7 @@ struct NxSceneImpl
     std::vector<NxActor*> actors;
     std::vector<NxBodyImpl*> bodies;
     std::vector<NxMaterial*> materials;
+    std::vector<NxJointImpl*> joints;
     NxVec3 gravity = {0, 0, 0};
     NxReal maxTimestep = 1.0f / 60.0f;
     NxU32 maxIter = 8, timeStepMethod = 0;
@@ -817,6 +805,7 @@ struct NxSceneImpl
     ~NxSceneImpl()
     {
         triggerReport = nullptr;  // a scene going away reports no leaves
+        nxdetail::JointsSceneReleased(scene);
         for (NxActor* actor : actors)
             ReleaseActor(actor);
         for (NxMaterial* material : materials)
@@ -884,6 +873,7 @@ struct NxSceneImpl
 
     void ReleaseActor(NxActor* actor)
     {
+        nxdetail::JointsActorReleased(scene, actor);
         for (size_t i = 0; i < actor->m_NbShapes; ++i)
         {
             NxShapeImpl* shape = actor->m_Shapes[i]->impl();
@@ -940,6 +930,7 @@ struct NxSceneImpl
         }
         if (iterations > 0)
             world.getSolverInfo().m_numIterations = iterations;
+        nxdetail::JointsBeforeStep(scene, dt);
     }
 
     void AfterStep()
@@ -1081,6 +1072,7 @@ void NxScene::simulate(NxReal elapsedTime)
         m_Impl->BeforeStep(elapsedTime);
         m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();
+        nxdetail::JointsAfterStep(*this, elapsedTime);
     }
     else
         m_Impl->world.performDiscreteCollisionDetection();
@@ -1385,6 +1377,31 @@ void NxScene::releaseActor(NxActor& actor)
         return;
     actors.erase(at);
     m_Impl->ReleaseActor(&actor);
+}
+
+NxU32 NxScene::getNbJoints() const
+{
+    return (NxU32)m_Impl->joints.size();
+}
+
+btRigidBody* nxdetail::RigidOf(NxActor* actor)
+{
+    return actor != nullptr && actor->body() != nullptr ? &actor->body()->rigid : nullptr;
+}
+
+NxMat34 nxdetail::MassPoseOf(NxActor* actor)
+{
+    return actor != nullptr && actor->body() != nullptr ? actor->body()->massLocalPose : NxMat34::Identity();
+}
+
+btDiscreteDynamicsWorld& nxdetail::WorldOf(NxScene& scene)
+{
+    return scene.impl()->world;
+}
+
+std::vector<NxJointImpl*>& nxdetail::JointsOf(NxScene& scene)
+{
+    return scene.impl()->joints;
 }
 
 NxU32 NxScene::getNbActors() const

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the joints (PhysicsJoints.cpp) need of the scene and the bodies (PhysicsLibrary.cpp), and
+// the scene's calls into the joints.
+#include <new>
+#include <vector>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include "platform/physics/PhysicsLibrary.h"
+
+class btRigidBody;
+class btDiscreteDynamicsWorld;
+
+namespace nxdetail
+{
+// The layer's own objects: Bullet's aligned allocation, which is the SDK's allocator while it lives.
+template <class T, class... Args>
+T* New(Args&&... args)
+{
+    void* memory = btAlignedAlloc(sizeof(T), 16);
+    return new (memory) T(static_cast<Args&&>(args)...);
+}
+
+template <class T>
+void Delete(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    btAlignedFree(object);
+}
+
+// A dynamic actor's Bullet body (null for a static actor) and its centre-of-mass frame.
+btRigidBody* RigidOf(NxActor* actor);
+NxMat34 MassPoseOf(NxActor* actor);
+btDiscreteDynamicsWorld& WorldOf(NxScene& scene);
+std::vector<NxJointImpl*>& JointsOf(NxScene& scene);
+
+// The scene's calls: before and after a step of dt, when an actor goes away, when the scene does.
+void JointsBeforeStep(NxScene& scene, NxReal dt);
+void JointsAfterStep(NxScene& scene, NxReal dt);
+void JointsActorReleased(NxScene& scene, NxActor* actor);
+void JointsSceneReleased(NxScene& scene);
+}  // namespace nxdetail
