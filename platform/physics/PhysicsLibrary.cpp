@@ -406,6 +406,7 @@ struct NxShapeImpl
     mutable NxMat34 worldPose = NxMat34::Identity();
     NxVec3 halfExtents = {0, 0, 0};
     NxReal radius = 0, height = 0;
+    NxU32 capsuleFlags = 0;  // NX_SWEPT_SHAPE: a ray, which adds nothing to its body's mass
     NxU32 meshFlags = 0;
     NxTriangleMesh* triangleMesh = nullptr;
     NxConvexMesh* convexMesh = nullptr;
@@ -1236,6 +1237,7 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
     case NX_SHAPE_CAPSULE:
         shape->radius = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).radius;
         shape->height = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).height;
+        shape->capsuleFlags = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).flags;
         break;
     case NX_SHAPE_CONVEX:
         shape->convexMesh = static_cast<const NxConvexShapeDesc&>(shapeDesc).meshData;
@@ -1855,7 +1857,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
     for (size_t i = 0; i < m_NbShapes; ++i)
     {
         const NxShapeImpl* shape = m_Shapes[i]->impl();
-        if (!shape->InCompound())
+        if (!shape->InCompound() || (shape->capsuleFlags & NX_SWEPT_SHAPE))
             continue;
         shapes.addChildShape(ToBt(shape->localPose), shape->BulletShape());
         volumes.push_back(ShapeVolume(*shape));

@@ -247,6 +247,12 @@ struct NxSphereShapeDesc : NxShapeDesc
 };
 
 // Along the local Y axis: height is the length of the cylindrical part.
+// Capsule flags: a swept shape (a ray of the capsule's length) adds nothing to its body's mass.
+enum NxCapsuleShapeFlag
+{
+    NX_SWEPT_SHAPE = 1 << 0,
+};
+
 struct NxCapsuleShapeDesc : NxShapeDesc
 {
     NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
@@ -483,8 +489,8 @@ public:
     NxMat34 getCMassLocalPose() const;
     void setMassSpaceInertiaTensor(const NxVec3& inertia);
     NxVec3 getMassSpaceInertiaTensor() const;
-    // Mass, centre and inertia from the non-trigger shapes: totalMass spread by shape volume (a
-    // positive totalMass wins over density). False without such shapes.
+    // Mass, centre and inertia from the non-trigger shapes other than swept capsules: totalMass
+    // spread by shape volume (a positive totalMass wins over density). False without such shapes.
     bool updateMassFromShapes(NxReal density, NxReal totalMass);
 
     void wakeUp(NxReal wakeCounter = 0.4f);
