@@ -305,17 +305,37 @@ void BM_EngineBodiesSettle(benchmark::State& state)
 }
 BENCHMARK(BM_EngineBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_BareBulletBodiesSettle(benchmark::State& state)
+// A bare Bullet dynamics world with the engine's gravity and the manager's 6 solver iterations.
+struct BareWorld
 {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    // The engine's bodies: the manager's 6 solver iterations and its default sleep velocities, the
-    // friction of our layer's static shapes and bodies.
-    world.getSolverInfo().m_numIterations = 6;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    BareWorld()
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_numIterations = 6;
+    }
+
+    void Step(benchmark::State& state)
+    {
+        for (auto _ : state)
+            for (int step = 0; step < kSettleSteps; ++step)
+                world.stepSimulation(kStep, 0);
+        state.counters["seconds_per_step"] =
+            benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+};
+
+void BM_BareBulletBodiesSettle(benchmark::State& state)
+{
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
+    // The engine's bodies: its default sleep velocities, the friction of our layer's static shapes
+    // and bodies.
     btBoxShape floorShape(btVector3(50, 0.5f, 50));
     floorShape.setMargin(0.04f);
     btRigidBody floor(0, nullptr, &floorShape);
@@ -336,10 +356,7 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
         bodies.back()->setFriction(0.6f);
         world.addRigidBody(bodies.back().get());
     }
-    for (auto _ : state)
-        for (int step = 0; step < kSettleSteps; ++step)
-            world.stepSimulation(kStep, 0);
-    state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bare.Step(state);
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&floor);
@@ -378,13 +395,8 @@ BENCHMARK(BM_EngineHingeChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BareBulletHingeChain(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    world.getSolverInfo().m_numIterations = 6;
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
     btBoxShape barShape(btVector3(0.5f, 0.1f, 0.1f));
     btVector3 inertia;
     barShape.calculateLocalInertia(1, inertia);
@@ -411,10 +423,7 @@ void BM_BareBulletHingeChain(benchmark::State& state)
         hinge.setAngularUpperLimit(btVector3(-1, 0, 0));
         world.addConstraint(&hinge, true);
     }
-    for (auto _ : state)
-        for (int step = 0; step < kSettleSteps; ++step)
-            world.stepSimulation(kStep, 0);
-    state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bare.Step(state);
     for (auto& hinge : hinges)
         world.removeConstraint(hinge.get());
     for (auto& body : bodies)
