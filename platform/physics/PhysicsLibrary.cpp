@@ -1386,6 +1386,59 @@ NxU32 NxScene::getNbJoints() const
     return (NxU32)m_Impl->joints.size();
 }
 
+namespace
+{
+// Closest-hit capsule sweep over the scene's colliding objects, filtered as SweepCapsule says.
+struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback
+{
+    const NxActor* ignore;
+    NxU32 groups;
+    int childIndex = 0;
+
+    CapsuleSweep(const btVector3& from, const btVector3& to, const NxActor* ignored, NxU32 groupBits)
+        : ClosestConvexResultCallback(from, to), ignore(ignored), groups(groupBits)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        NxCollisionGroup group;
+        const NxActor* actor;
+        bool trigger;
+        if (!GroupFilter::Describe(static_cast<btCollisionObject*>(proxy->m_clientObject), group, actor, trigger))
+            return false;
+        return actor != ignore && !trigger && ((groups >> group) & 1) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitFraction <= m_closestHitFraction)
+            childIndex = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+}  // namespace
+
+bool nxdetail::SweepCapsule(NxScene& scene, const NxActor* ignore, NxU32 groups, NxReal radius, NxReal height,
+                            const NxVec3& from, const NxVec3& to, SweepHit& hit)
+{
+    btCapsuleShape capsule(radius, height);
+    const btVector3 a = ToBt(from), b = ToBt(to);
+    if ((b - a).length2() < 1e-12f)
+        return false;
+    CapsuleSweep sweep(a, b, ignore, groups);
+    scene.impl()->world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), a),
+                                        btTransform(btQuaternion::getIdentity(), b), sweep, 0);
+    if (!sweep.hasHit())
+        return false;
+    hit.fraction = sweep.m_closestHitFraction;
+    hit.normal = FromBt(sweep.m_hitNormalWorld.normalized());
+    hit.point = FromBt(sweep.m_hitPointWorld);
+    NxShapeImpl* shape = NxSceneImpl::ShapeOf(sweep.m_hitCollisionObject, sweep.childIndex);
+    hit.shape = shape != nullptr ? &shape->shape : nullptr;
+    return true;
+}
+
 btRigidBody* nxdetail::RigidOf(NxActor* actor)
 {
     return actor != nullptr && actor->body() != nullptr ? &actor->body()->rigid : nullptr;

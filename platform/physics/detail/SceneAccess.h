@@ -37,6 +37,19 @@ NxMat34 MassPoseOf(NxActor* actor);
 btDiscreteDynamicsWorld& WorldOf(NxScene& scene);
 std::vector<NxJointImpl*>& JointsOf(NxScene& scene);
 
+// The closest shape an upright capsule (radius, cylinder height, along Y) touches swept from one
+// centre to another: among the shapes whose group bit is in groups, not triggers, not the ignored
+// actor's. False when it touches nothing on the way.
+struct SweepHit
+{
+    NxReal fraction;
+    NxVec3 normal;
+    NxVec3 point;
+    NxShape* shape;
+};
+bool SweepCapsule(NxScene& scene, const NxActor* ignore, NxU32 groups, NxReal radius, NxReal height, const NxVec3& from,
+                  const NxVec3& to, SweepHit& hit);
+
 // The scene's calls: before and after a step of dt, when an actor goes away, when the scene does.
 void JointsBeforeStep(NxScene& scene, NxReal dt);
 void JointsAfterStep(NxScene& scene, NxReal dt);
