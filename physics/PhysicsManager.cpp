@@ -24,6 +24,7 @@
 #include "core/GameObject.h"
 #include "core/EngineMessages.h"
 #include "physics/PhysicsModule.h"
+#include "physics/character/CharacterController.h"
 #include "physics/joints/Joint.h"
 #include "player/GameObjectUtility.h"
 #include "player/PlayerLoop.h"
@@ -760,6 +761,7 @@ void PhysicsManager::InitializeClass()
     {
         g_SDK->setParameter(NX_ASYNCHRONOUS_MESH_CREATION, 0);
         CreateScene();
+        CharacterController::CreateControllerManager();
     }
 
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
@@ -787,6 +789,7 @@ void PhysicsManager::CleanupClass()
     Object::FindAllDerivedObjectPointers(Collider::kClassID, &colliders, false);
     for (Object* collider : colliders)
         static_cast<Collider*>(collider)->Cleanup();
+    CharacterController::ReleaseControllerManager();
     ReleaseLibraryMaterials(nullptr);
     RemoveReportCallbacks();
     g_SDK->releaseScene(*g_Scene);

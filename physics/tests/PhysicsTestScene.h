@@ -21,7 +21,8 @@
 #include "player/TimeManager.h"
 
 // A component that follows its body's velocity (message-mask bit 0x20) and keeps every
-// "OnDidVelocityChange", "OnTriggerExit" and "OnJointBreak" it gets.
+// "OnDidVelocityChange", "OnTriggerExit", "OnJointBreak" and "OnControllerColliderHit"
+// it gets.
 class VelocityListener : public Quarn::Component
 {
 public:
@@ -33,6 +34,8 @@ public:
     std::vector<Vector3f> velocities;
     std::vector<Object*> triggerExits;  // the other collider of each "OnTriggerExit"
     std::vector<float> jointBreaks;     // the impulse of each "OnJointBreak"
+    int controllerHits = 0;             // "OnControllerColliderHit" messages
+    Object* destroyOnHit = nullptr;     // destroyed at once (if allowed) by the first hit
 };
 
 class PhysicsScene : public ::testing::Test

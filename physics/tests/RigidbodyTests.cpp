@@ -237,6 +237,14 @@ void OnJointBreakMessage(void* receiver, int, MessageData& data)
     static_cast<VelocityListener*>(receiver)->jointBreaks.push_back(data.GetFloat());
 }
 
+void OnControllerHitMessage(void* receiver, int, MessageData&)
+{
+    VelocityListener* listener = static_cast<VelocityListener*>(receiver);
+    ++listener->controllerHits;
+    if (listener->destroyOnHit != nullptr)
+        DestroyObjectImmediate(listener->destroyOnHit);
+}
+
 void OnTriggerExitMessage(void* receiver, int, MessageData& data)
 {
     static_cast<VelocityListener*>(receiver)->triggerExits.push_back(reinterpret_cast<Object*>(data.data));
@@ -256,6 +264,8 @@ void RegisterVelocityListenerClass()
             RegisterMessageHandler(VelocityListener::kClassID, kDidVelocityChange, &OnVelocityChange, kVelocityMessageParameter);
             RegisterMessageHandler(VelocityListener::kClassID, kTriggerExit, &OnTriggerExitMessage, kColliderClassID);
             RegisterMessageHandler(VelocityListener::kClassID, kJointBreak, &OnJointBreakMessage, kFloatMessageParameter);
+            RegisterMessageHandler(VelocityListener::kClassID, kControllerColliderHit, &OnControllerHitMessage,
+                                   kControllerColliderHitMessageParameter);
         },
         nullptr, nullptr);
 }

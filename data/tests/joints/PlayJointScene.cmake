@@ -17,4 +17,5 @@ expect_logged_lines(JointLog "${out}"
   "JointLog next FixedUpdate hinge=False"
   "JointLog falling freely=True"
   "JointLog bar after step 200 atLowerLimit=True hinge=True"
-  "JointLog bar after step 300 atLowerLimit=True hinge=True")
+  "JointLog bar after step 300 atLowerLimit=True hinge=True"
+  "JointLog ball on the controller=True")
