@@ -267,17 +267,41 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
     return flags;
 }
 
+bool CharacterController::ApplyBuiltinRootMotion(RootMotionData& motion)
+{
+    if (!GetEnabled())
+        return false;
+    const float dt = GetTimeManagerPtr() != nullptr ? GetTimeManager().GetDeltaTime() : 0.0f;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
+    m_VerticalSpeed += gravity.y * dt;
+    const float w = std::clamp(motion.gravityWeight, 0.0f, 1.0f);
+    Vector3f step = motion.deltaPosition;
+    step.y = w * (m_VerticalSpeed * dt) + motion.deltaPosition.y * (1 - w);
+    Move(step);
+    GetTransformPtr()->SetRotation(motion.targetRotation);
+    motion.didApply = true;
+    return true;
+}
+
 namespace
 {
 void OnTransformChanged(void* receiver, int, MessageData& data)
 {
     static_cast<CharacterController*>(receiver)->TransformChanged(data.GetInt());
 }
+
+void OnAnimatorMove(void* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = reinterpret_cast<RootMotionData*>(data.data))
+        static_cast<CharacterController*>(receiver)->ApplyBuiltinRootMotion(*motion);
+}
 }  // namespace
 
 void CharacterController::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChanged, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnAnimatorMove, kAnimatorMoveMessageParameter);
 }
 
 QUARN_IMPLEMENT_SERIALIZE(CharacterController)

@@ -2,6 +2,7 @@
 
 #include "core/serialize/ValueTypeTransfers.h"
 #include "physics/Collider.h"
+#include "physics/Rigidbody.h"
 #include "platform/physics/PhysicsController.h"
 
 // Moves a character as an upright capsule that slides along walls, climbs steps up to a height
@@ -39,6 +40,9 @@ public:
 
     // The move with its collision flags (4: touching below); 0 without a controller.
     uint32_t Move(const Vector3f& displacement);
+    // The animator's root motion with gravity gathered into the vertical speed; false when the
+    // controller is not enabled.
+    bool ApplyBuiltinRootMotion(RootMotionData& motion);
     void SetRadius(float radius);
     float GetRadius() const { return m_Radius; }
     void SetHeight(float height);

@@ -92,4 +92,20 @@ TEST_F(CharacterControllers, LandingZeroesAFallingSpeed)
     EXPECT_EQ(controller->GetVerticalSpeed(), 0);
     EXPECT_NEAR(controller->GetController()->getPosition().y, 6, 1e-5);
 }
+TEST_F(CharacterControllers, RootMotionWithGravityWeight)
+{
+    // High above the floor: weight 0 moves by the record's own vertical delta, weight 1 by gravity.
+    CharacterController* controller = Standing(0, false);
+    controller->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 20, 0));
+    const float dt = GetTimeManager().GetDeltaTime();
+    RootMotionData motion{Vector3f(0.1f, 0.5f, 0), Quaternionf::identity(), 0, false};
+    EXPECT_TRUE(controller->ApplyBuiltinRootMotion(motion));
+    EXPECT_TRUE(motion.didApply);
+    EXPECT_NEAR(controller->GetGameObject().QueryTransform()->GetPosition().y, 20.5f, 1e-4f);
+    EXPECT_NEAR(controller->GetVerticalSpeed(), -9.81f * dt, 1e-5f);
+    motion = RootMotionData{Vector3f(0, 0.5f, 0), Quaternionf::identity(), 1, false};
+    controller->ApplyBuiltinRootMotion(motion);
+    EXPECT_NEAR(controller->GetGameObject().QueryTransform()->GetPosition().y, 20.5f - 2 * 9.81f * dt * dt, 1e-4f)
+        << "gravity alone, the record's own 0.5 ignored";
+}
 }  // namespace
