@@ -15,6 +15,13 @@
 //                              write-back and the reports (PhysicsManager::FixedUpdate)
 //   BM_BareBulletBodiesSettle  the same bodies in a bare Bullet dynamics world (the baseline; goal:
 //                              the engine within 1.15x)
+//
+// Joints: a chain of 100 bars (1 x 0.2 x 0.2, 1 kg) along x, each hinged about z at its left end to
+// the one before it and the first to the world, swinging down under gravity for 600 steps of 0.02;
+// one run each, reported per step.
+//   BM_EngineHingeChain      HingeJoint components over the layer's joints (PhysicsManager::FixedUpdate)
+//   BM_BareBulletHingeChain  the same bodies and btGeneric6DofSpring2Constraint hinges in a bare
+//                            Bullet dynamics world (the baseline; goal: the engine within 1.2x)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,6 +37,7 @@
 #include "foundation/math/Ray.h"
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
+#include "physics/joints/HingeJoint.h"
 #include "player/TimeManager.h"
 #include "physics/colliders/MeshCollider.h"
 #include "physics/colliders/PrimitiveColliders.h"
@@ -261,7 +269,8 @@ Vector3f BodyPosition(int i)
     return Vector3f(1000 + (i % 10) * 1.5f, 1 + ((i / 10) % 10) * 1.5f, (i / 100) * 1.5f);
 }
 
-void BM_EngineBodiesSettle(benchmark::State& state)
+// The runtime with a time manager stepping kStep.
+void EnsureSteppedRuntime()
 {
     EnsureRuntime();
     if (GetTimeManagerPtr() == nullptr)
@@ -271,6 +280,11 @@ void BM_EngineBodiesSettle(benchmark::State& state)
         SetManagerAt(kTimeManager, time);
     }
     GetTimeManager().SetFixedDeltaTime(kStep);
+}
+
+void BM_EngineBodiesSettle(benchmark::State& state)
+{
+    EnsureSteppedRuntime();
     std::vector<Quarn::GameObject*> made;
     Quarn::GameObject* floor = CreateGameObjectWithComponents("floor", {"Transform", "BoxCollider"});
     floor->QueryTransform()->SetPosition(Vector3f(1007, -0.5f, 7));
@@ -291,17 +305,37 @@ void BM_EngineBodiesSettle(benchmark::State& state)
 }
 BENCHMARK(BM_EngineBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_BareBulletBodiesSettle(benchmark::State& state)
+// A bare Bullet dynamics world with the engine's gravity and the manager's 6 solver iterations.
+struct BareWorld
 {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
+    btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    // The engine's bodies: the manager's 6 solver iterations and its default sleep velocities, the
-    // friction of our layer's static shapes and bodies.
-    world.getSolverInfo().m_numIterations = 6;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    BareWorld()
+    {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_numIterations = 6;
+    }
+
+    void Step(benchmark::State& state)
+    {
+        for (auto _ : state)
+            for (int step = 0; step < kSettleSteps; ++step)
+                world.stepSimulation(kStep, 0);
+        state.counters["seconds_per_step"] =
+            benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+};
+
+void BM_BareBulletBodiesSettle(benchmark::State& state)
+{
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
+    // The engine's bodies: its default sleep velocities, the friction of our layer's static shapes
+    // and bodies.
     btBoxShape floorShape(btVector3(50, 0.5f, 50));
     floorShape.setMargin(0.04f);
     btRigidBody floor(0, nullptr, &floorShape);
@@ -322,15 +356,80 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
         bodies.back()->setFriction(0.6f);
         world.addRigidBody(bodies.back().get());
     }
-    for (auto _ : state)
-        for (int step = 0; step < kSettleSteps; ++step)
-            world.stepSimulation(kStep, 0);
-    state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bare.Step(state);
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&floor);
 }
 BENCHMARK(BM_BareBulletBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kChainLength = 100;
+
+void BM_EngineHingeChain(benchmark::State& state)
+{
+    EnsureSteppedRuntime();
+    std::vector<Quarn::GameObject*> made;
+    Rigidbody* previous = nullptr;
+    for (int i = 0; i < kChainLength; ++i)
+    {
+        Quarn::GameObject* bar = CreateGameObjectWithComponents("bar", {"Transform", "BoxCollider", "Rigidbody", "HingeJoint"});
+        bar->QueryTransform()->SetPosition(Vector3f(2000 + i + 0.5f, 0, 0));
+        static_cast<BoxCollider*>(Quarn::FindComponentOfClass(*bar, BoxCollider::kClassID))->SetSize(Vector3f(1, 0.2f, 0.2f));
+        auto* hinge = static_cast<Quarn::HingeJoint*>(Quarn::FindComponentOfClass(*bar, Quarn::HingeJoint::kClassID));
+        hinge->SetConnectedBody(previous);
+        hinge->SetAnchor(Vector3f(-0.5f, 0, 0));
+        hinge->SetAxis(Vector3f(0, 0, 1));
+        hinge->ReleaseJoint();
+        hinge->Create();
+        previous = static_cast<Rigidbody*>(Quarn::FindComponentOfClass(*bar, Rigidbody::kClassID));
+        made.push_back(bar);
+    }
+    for (auto _ : state)
+        for (int step = 0; step < kSettleSteps; ++step)
+            PhysicsManager::FixedUpdate();
+    state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectImmediate(*it);
+}
+BENCHMARK(BM_EngineHingeChain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BareBulletHingeChain(benchmark::State& state)
+{
+    BareWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
+    btBoxShape barShape(btVector3(0.5f, 0.1f, 0.1f));
+    btVector3 inertia;
+    barShape.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> hinges;
+    btRigidBody ground(0, nullptr, nullptr);
+    // The joint frame: x along the hinge axis (z), y along x.
+    const btMatrix3x3 basis(0, 1, 0, 0, 0, 1, 1, 0, 0);
+    for (int i = 0; i < kChainLength; ++i)
+    {
+        bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &barShape, inertia));
+        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2000 + i + 0.5f, 0, 0)));
+        bodies.back()->setDamping(0, 0.05f);
+        bodies.back()->setSleepingThresholds(0.15f, 0.14f);
+        world.addRigidBody(bodies.back().get());
+        btRigidBody& other = i == 0 ? ground : *bodies[i - 1];
+        const btVector3 otherAnchor = i == 0 ? btVector3(2000, 0, 0) : btVector3(0.5f, 0, 0);
+        hinges.push_back(std::make_unique<btGeneric6DofSpring2Constraint>(
+            *bodies.back(), other, btTransform(basis, btVector3(-0.5f, 0, 0)), btTransform(basis, otherAnchor), RO_XYZ));
+        btGeneric6DofSpring2Constraint& hinge = *hinges.back();
+        hinge.setLinearLowerLimit(btVector3(0, 0, 0));
+        hinge.setLinearUpperLimit(btVector3(0, 0, 0));
+        hinge.setAngularLowerLimit(btVector3(1, 0, 0));
+        hinge.setAngularUpperLimit(btVector3(-1, 0, 0));
+        world.addConstraint(&hinge, true);
+    }
+    bare.Step(state);
+    for (auto& hinge : hinges)
+        world.removeConstraint(hinge.get());
+    for (auto& body : bodies)
+        world.removeRigidBody(body.get());
+}
+BENCHMARK(BM_BareBulletHingeChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 BENCHMARK_MAIN();

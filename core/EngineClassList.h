@@ -90,15 +90,25 @@
     X(Joint2D, 230, Behaviour, true, true)
 
 // Classes the engine names by ID (components a script can ask a game object for, objects other
-// files may hold) that this player does not register: CreateObjectOfClass makes none of them and
-// no live object has their IDs, so a lookup by one of them finds nothing.
+// files may hold) that the fixed table above does not register. Those a module adds
+// (InstallModuleEngineClass) are registered when that module's code is linked in; for the others
+// CreateObjectOfClass makes nothing and no live object has their IDs, so a lookup by one of them
+// finds nothing.
 //   X(Name, classID)
 #define QUARN_UNREGISTERED_CLASS_LIST(X) \
+    X(Joint, 57) \
     X(HingeJoint, 59) \
     X(ConstantForce, 75) \
     X(ParticleEmitter, 88) \
     X(AnimatorController, 91) \
     X(RuntimeAnimatorController, 93) \
+    X(FixedJoint, 138) \
+    X(RaycastCollider, 140) \
     X(AssetBundle, 142) \
+    X(CharacterController, 143) \
+    X(CharacterJoint, 144) \
+    X(SpringJoint, 145) \
+    X(WheelCollider, 146) \
     X(NetworkView, 148) \
+    X(ConfigurableJoint, 153) \
     X(TerrainData, 156)

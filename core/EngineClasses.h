@@ -39,7 +39,7 @@ struct ModuleEngineClass
     bool isAbstract;
     EngineClassImplementation implementation;
 };
-constexpr int kMaxModuleEngineClasses = 16;
+constexpr int kMaxModuleEngineClasses = 32;
 int InstallModuleEngineClass(const ModuleEngineClass& moduleClass);
 
 // Calls RegisterClassCallbacks once for every listed class that has a wrapper: its register

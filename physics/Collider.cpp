@@ -162,7 +162,7 @@ bool Collider::FinalizeCreateOnBody(NxShapeDesc& desc, Rigidbody& body)
     m_Shape = actor->createShape(desc);
     if (m_Shape == nullptr)
         return false;
-    if (!m_IsTrigger)
+    if (!m_IsTrigger && GetClassID() != kRaycastColliderClassID)
         body.UpdateMassDistribution();
     return true;
 }

@@ -24,6 +24,9 @@
 #include "core/GameObject.h"
 #include "core/EngineMessages.h"
 #include "physics/PhysicsModule.h"
+#include "physics/character/CharacterController.h"
+#include "physics/joints/Joint.h"
+#include "player/GameObjectUtility.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 
@@ -265,6 +268,7 @@ namespace
 {
 std::vector<TriggerRecord> g_TriggerQueue;
 std::vector<CollisionRecord> g_ContactQueue;
+std::vector<JointBreakRecord> g_JointBreakQueue;
 
 Vector3f ToVector(const NxVec3& v)
 {
@@ -321,6 +325,20 @@ public:
     }
 };
 
+// The library releases a broken joint itself once told (true): the component forgets it first.
+class BrokenJointMessage : public NxUserNotify
+{
+public:
+    bool onJointBreak(NxReal breakingImpulse, NxJoint& brokenJoint) override
+    {
+        Quarn::Joint* joint = static_cast<Quarn::Joint*>(brokenJoint.userData);
+        if (joint != nullptr)
+            joint->ForgetLibraryJoint();
+        g_JointBreakQueue.push_back(JointBreakRecord{breakingImpulse, joint != nullptr ? joint->GetInstanceID() : 0});
+        return true;
+    }
+};
+
 void SendTrigger(Quarn::GameObject* to, const EngineMessage& message, Collider* other)
 {
     if (to == nullptr)
@@ -356,6 +374,7 @@ void PhysicsManager::InstallReportCallbacks()
         return;
     g_Scene->setUserTriggerReport(static_cast<NxUserTriggerReport*>(new TriggerMessage()));
     g_Scene->setUserContactReport(static_cast<NxUserContactReport*>(new ContactMessage()));
+    g_Scene->setUserNotify(static_cast<NxUserNotify*>(new BrokenJointMessage()));
 }
 
 void PhysicsManager::RemoveReportCallbacks()
@@ -364,6 +383,7 @@ void PhysicsManager::RemoveReportCallbacks()
         return;
     delete static_cast<NxUserTriggerReport*>(g_Scene->getUserTriggerReport());
     delete static_cast<NxUserContactReport*>(g_Scene->getUserContactReport());
+    delete static_cast<NxUserNotify*>(g_Scene->getUserNotify());
     g_Scene->setUserTriggerReport(nullptr);
     g_Scene->setUserContactReport(nullptr);
     g_Scene->setUserNotify(nullptr);
@@ -411,6 +431,29 @@ void PhysicsManager::ProcessReports()
         }
     }
     g_ContactQueue.clear();
+
+    for (size_t i = 0; i < g_JointBreakQueue.size(); ++i)
+    {
+        const JointBreakRecord record = g_JointBreakQueue[i];
+        Quarn::Joint* joint = record.jointID != 0 ? PPtr<Quarn::Joint>(record.jointID).Dereference() : nullptr;
+        if (joint == nullptr)
+            continue;
+        Quarn::GameObject* gameObject = joint->GetGameObjectPtr();
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        {
+            MessageData data;
+            data.SetFloat(record.impulse);
+            gameObject->SendMessage(kJointBreak, data);
+        }
+        joint = PPtr<Quarn::Joint>(record.jointID).Dereference();
+        if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+        {
+            SetImmediateDestroyForbidden(false);
+            DestroyObjectImmediate(joint, true);
+            SetImmediateDestroyForbidden(true);
+        }
+    }
+    g_JointBreakQueue.clear();
     SetImmediateDestroyForbidden(false);
 }
 
@@ -718,6 +761,7 @@ void PhysicsManager::InitializeClass()
     {
         g_SDK->setParameter(NX_ASYNCHRONOUS_MESH_CREATION, 0);
         CreateScene();
+        CharacterController::CreateControllerManager();
     }
 
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
@@ -745,6 +789,7 @@ void PhysicsManager::CleanupClass()
     Object::FindAllDerivedObjectPointers(Collider::kClassID, &colliders, false);
     for (Object* collider : colliders)
         static_cast<Collider*>(collider)->Cleanup();
+    CharacterController::ReleaseControllerManager();
     ReleaseLibraryMaterials(nullptr);
     RemoveReportCallbacks();
     g_SDK->releaseScene(*g_Scene);

@@ -48,3 +48,12 @@ struct CollisionRecord
     Vector3f relativeVelocity = Vector3f(0, 0, 0);
     std::vector<ContactPointRecord> points;
 };
+
+// A joint that broke in a step: the breaking impulse and the joint component's instance ID (0 when
+// the library joint carried none). After the step its game object gets "OnJointBreak" and the
+// component is destroyed.
+struct JointBreakRecord
+{
+    float impulse;
+    int32_t jointID;
+};

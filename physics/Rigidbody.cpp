@@ -172,9 +172,14 @@ void Rigidbody::UpdateMassDistribution()
     if (!m_AutomaticMassDistribution || m_Actor == nullptr)
         return;
     bool solid = false;
+    // Triggers and rays (class 140) add nothing to the mass.
     for (NxU32 i = 0; i < m_Actor->getNbShapes(); ++i)
-        if (!m_Actor->getShapes()[i]->getFlag(NX_TRIGGER_ENABLE))
+    {
+        NxShape* shape = m_Actor->getShapes()[i];
+        const Collider* collider = static_cast<const Collider*>(shape->userData);
+        if (!shape->getFlag(NX_TRIGGER_ENABLE) && (collider == nullptr || collider->GetClassID() != kRaycastColliderClassID))
             solid = true;
+    }
     if (solid && m_Actor->updateMassFromShapes(0, m_Mass))
         return;
     m_Actor->setMass(m_Mass);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ClassRegistry.h"
+#include "core/Component.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/math/Ray.h"
@@ -16,6 +17,26 @@
 #include "physics/colliders/MeshCollider.h"
 #include "physics/colliders/PrimitiveColliders.h"
 #include "render/mesh/Mesh.h"
+#include "physics/Rigidbody.h"
+#include "player/TimeManager.h"
+
+// A component that follows its body's velocity (message-mask bit 0x20) and keeps every
+// "OnDidVelocityChange", "OnTriggerExit", "OnJointBreak" and "OnControllerColliderHit"
+// it gets.
+class VelocityListener : public Quarn::Component
+{
+public:
+    static constexpr int kClassID = 230;  // registered by RigidbodyTests.cpp
+    VelocityListener(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    uint32_t GetSupportedMessageMask() override { return 0x20; }
+
+    std::vector<Vector3f> velocities;
+    std::vector<Object*> triggerExits;  // the other collider of each "OnTriggerExit"
+    std::vector<float> jointBreaks;     // the impulse of each "OnJointBreak"
+    int controllerHits = 0;             // "OnControllerColliderHit" messages
+    Object* destroyOnHit = nullptr;     // destroyed at once (if allowed) by the first hit
+};
 
 class PhysicsScene : public ::testing::Test
 {
@@ -62,4 +83,67 @@ protected:
 
     PhysicsManager* m_Manager = nullptr;
     std::vector<Object*> m_Objects;
+};
+
+// The scene with a time manager (fixed step 0.02) and game objects made with any components.
+class SteppedPhysicsScene : public PhysicsScene
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsScene::SetUp();
+        if (GetTimeManagerPtr() == nullptr)
+        {
+            m_Time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+            m_Time->ResetDefaults();
+            SetManagerAt(kTimeManager, m_Time);
+        }
+        GetTimeManager().SetFixedDeltaTime(0.02f);
+    }
+
+    void TearDown() override
+    {
+        PhysicsScene::TearDown();
+        if (m_Time != nullptr)
+        {
+            SetManagerAt(kTimeManager, nullptr);
+            DestroyObjectImmediate(m_Time);
+        }
+    }
+
+    // A game object at the position with the components (a Transform first).
+    Quarn::GameObject* Make(const Vector3f& position, const std::vector<const char*>& components)
+    {
+        std::vector<const char*> all = {"Transform"};
+        all.insert(all.end(), components.begin(), components.end());
+        Quarn::GameObject* gameObject = CreateGameObjectWithComponents("body", all);
+        m_Objects.push_back(gameObject);
+        gameObject->QueryTransform()->SetPosition(position);
+        return gameObject;
+    }
+
+    Rigidbody* BoxBody(const Vector3f& position)
+    {
+        return BodyOf(Make(position, {"BoxCollider", "Rigidbody"}));
+    }
+
+    static Rigidbody* BodyOf(Quarn::GameObject* gameObject)
+    {
+        return static_cast<Rigidbody*>(Quarn::FindComponentOfClass(*gameObject, Rigidbody::kClassID));
+    }
+
+    // A static floor whose top is at y 0.
+    void Floor()
+    {
+        BoxCollider* floor = Add<BoxCollider>(Vector3f(0, -0.5f, 0));
+        floor->SetSize(Vector3f(40, 1, 40));
+    }
+
+    static void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            PhysicsManager::FixedUpdate();
+    }
+
+    TimeManager* m_Time = nullptr;
 };

@@ -16,67 +16,7 @@
 
 namespace
 {
-class Rigidbodies : public PhysicsScene
-{
-protected:
-    void SetUp() override
-    {
-        PhysicsScene::SetUp();
-        if (GetTimeManagerPtr() == nullptr)
-        {
-            m_Time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
-            m_Time->ResetDefaults();
-            SetManagerAt(kTimeManager, m_Time);
-        }
-        GetTimeManager().SetFixedDeltaTime(0.02f);
-    }
-
-    void TearDown() override
-    {
-        PhysicsScene::TearDown();
-        if (m_Time != nullptr)
-        {
-            SetManagerAt(kTimeManager, nullptr);
-            DestroyObjectImmediate(m_Time);
-        }
-    }
-
-    // A game object at the position with the components (a Transform first).
-    Quarn::GameObject* Make(const Vector3f& position, const std::vector<const char*>& components)
-    {
-        std::vector<const char*> all = {"Transform"};
-        all.insert(all.end(), components.begin(), components.end());
-        Quarn::GameObject* gameObject = CreateGameObjectWithComponents("body", all);
-        m_Objects.push_back(gameObject);
-        gameObject->QueryTransform()->SetPosition(position);
-        return gameObject;
-    }
-
-    Rigidbody* BoxBody(const Vector3f& position)
-    {
-        return BodyOf(Make(position, {"BoxCollider", "Rigidbody"}));
-    }
-
-    static Rigidbody* BodyOf(Quarn::GameObject* gameObject)
-    {
-        return static_cast<Rigidbody*>(Quarn::FindComponentOfClass(*gameObject, Rigidbody::kClassID));
-    }
-
-    // A static floor whose top is at y 0.
-    void Floor()
-    {
-        BoxCollider* floor = Add<BoxCollider>(Vector3f(0, -0.5f, 0));
-        floor->SetSize(Vector3f(40, 1, 40));
-    }
-
-    static void Steps(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            PhysicsManager::FixedUpdate();
-    }
-
-    TimeManager* m_Time = nullptr;
-};
+typedef SteppedPhysicsScene Rigidbodies;
 
 TEST_F(Rigidbodies, BoxAndSphereFallExactlyAndComeToRest)
 {
@@ -286,23 +226,23 @@ TEST_F(Rigidbodies, ConstantForcePushesOnlyADynamicBody)
 
 namespace
 {
-// A component that follows its body's velocity (message-mask bit 0x20) and keeps every
-// "OnDidVelocityChange" it gets.
-class VelocityListener : public Quarn::Component
-{
-public:
-    static constexpr int kClassID = 230;
-    VelocityListener(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
-    int GetClassID() const override { return kClassID; }
-    uint32_t GetSupportedMessageMask() override { return 0x20; }
-
-    std::vector<Vector3f> velocities;
-    std::vector<Object*> triggerExits;  // the other collider of each "OnTriggerExit"
-};
 
 void OnVelocityChange(void* receiver, int, MessageData& data)
 {
     static_cast<VelocityListener*>(receiver)->velocities.push_back(*reinterpret_cast<const Vector3f*>(data.data));
+}
+
+void OnJointBreakMessage(void* receiver, int, MessageData& data)
+{
+    static_cast<VelocityListener*>(receiver)->jointBreaks.push_back(data.GetFloat());
+}
+
+void OnControllerHitMessage(void* receiver, int, MessageData&)
+{
+    VelocityListener* listener = static_cast<VelocityListener*>(receiver);
+    ++listener->controllerHits;
+    if (listener->destroyOnHit != nullptr)
+        DestroyObjectImmediate(listener->destroyOnHit);
 }
 
 void OnTriggerExitMessage(void* receiver, int, MessageData& data)
@@ -323,6 +263,9 @@ void RegisterVelocityListenerClass()
         [] {
             RegisterMessageHandler(VelocityListener::kClassID, kDidVelocityChange, &OnVelocityChange, kVelocityMessageParameter);
             RegisterMessageHandler(VelocityListener::kClassID, kTriggerExit, &OnTriggerExitMessage, kColliderClassID);
+            RegisterMessageHandler(VelocityListener::kClassID, kJointBreak, &OnJointBreakMessage, kFloatMessageParameter);
+            RegisterMessageHandler(VelocityListener::kClassID, kControllerColliderHit, &OnControllerHitMessage,
+                                   kControllerColliderHitMessageParameter);
         },
         nullptr, nullptr);
 }

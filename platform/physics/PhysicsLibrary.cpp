@@ -17,6 +17,7 @@
 #include <LinearMath/btConvexHullComputer.h>
 
 #include "platform/physics/detail/RayShapes.h"
+#include "platform/physics/detail/SceneAccess.h"
 
 namespace
 {
@@ -35,22 +36,8 @@ void BulletFree(void* memory)
     g_Allocator->free(memory);
 }
 
-// The layer's own objects: Bullet's aligned allocation, which is the SDK's allocator while it lives.
-template <class T, class... Args>
-T* New(Args&&... args)
-{
-    void* memory = btAlignedAlloc(sizeof(T), 16);
-    return new (memory) T(static_cast<Args&&>(args)...);
-}
-
-template <class T>
-void Delete(T* object)
-{
-    if (object == nullptr)
-        return;
-    object->~T();
-    btAlignedFree(object);
-}
+using nxdetail::Delete;
+using nxdetail::New;
 
 void Report(NxUserOutputStream* output, const char* message)
 {
@@ -419,6 +406,7 @@ struct NxShapeImpl
     mutable NxMat34 worldPose = NxMat34::Identity();
     NxVec3 halfExtents = {0, 0, 0};
     NxReal radius = 0, height = 0;
+    NxU32 capsuleFlags = 0;  // NX_SWEPT_SHAPE: a ray, which adds nothing to its body's mass
     NxU32 meshFlags = 0;
     NxTriangleMesh* triangleMesh = nullptr;
     NxConvexMesh* convexMesh = nullptr;
@@ -778,6 +766,7 @@ struct NxSceneImpl
     std::vector<NxActor*> actors;
     std::vector<NxBodyImpl*> bodies;
     std::vector<NxMaterial*> materials;
+    std::vector<NxJointImpl*> joints;
     NxVec3 gravity = {0, 0, 0};
     NxReal maxTimestep = 1.0f / 60.0f;
     NxU32 maxIter = 8, timeStepMethod = 0;
@@ -817,6 +806,7 @@ struct NxSceneImpl
     ~NxSceneImpl()
     {
         triggerReport = nullptr;  // a scene going away reports no leaves
+        nxdetail::JointsSceneReleased(scene);
         for (NxActor* actor : actors)
             ReleaseActor(actor);
         for (NxMaterial* material : materials)
@@ -884,6 +874,7 @@ struct NxSceneImpl
 
     void ReleaseActor(NxActor* actor)
     {
+        nxdetail::JointsActorReleased(scene, actor);
         for (size_t i = 0; i < actor->m_NbShapes; ++i)
         {
             NxShapeImpl* shape = actor->m_Shapes[i]->impl();
@@ -940,6 +931,7 @@ struct NxSceneImpl
         }
         if (iterations > 0)
             world.getSolverInfo().m_numIterations = iterations;
+        nxdetail::JointsBeforeStep(scene, dt);
     }
 
     void AfterStep()
@@ -1081,6 +1073,7 @@ void NxScene::simulate(NxReal elapsedTime)
         m_Impl->BeforeStep(elapsedTime);
         m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();
+        nxdetail::JointsAfterStep(*this, elapsedTime);
     }
     else
         m_Impl->world.performDiscreteCollisionDetection();
@@ -1244,6 +1237,7 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
     case NX_SHAPE_CAPSULE:
         shape->radius = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).radius;
         shape->height = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).height;
+        shape->capsuleFlags = static_cast<const NxCapsuleShapeDesc&>(shapeDesc).flags;
         break;
     case NX_SHAPE_CONVEX:
         shape->convexMesh = static_cast<const NxConvexShapeDesc&>(shapeDesc).meshData;
@@ -1385,6 +1379,84 @@ void NxScene::releaseActor(NxActor& actor)
         return;
     actors.erase(at);
     m_Impl->ReleaseActor(&actor);
+}
+
+NxU32 NxScene::getNbJoints() const
+{
+    return (NxU32)m_Impl->joints.size();
+}
+
+namespace
+{
+// Closest-hit capsule sweep over the scene's colliding objects, filtered as SweepCapsule says.
+struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback
+{
+    const NxActor* ignore;
+    NxU32 groups;
+    int childIndex = 0;
+
+    CapsuleSweep(const btVector3& from, const btVector3& to, const NxActor* ignored, NxU32 groupBits)
+        : ClosestConvexResultCallback(from, to), ignore(ignored), groups(groupBits)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        NxCollisionGroup group;
+        const NxActor* actor;
+        bool trigger;
+        if (!GroupFilter::Describe(static_cast<btCollisionObject*>(proxy->m_clientObject), group, actor, trigger))
+            return false;
+        return actor != ignore && !trigger && ((groups >> group) & 1) != 0;
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
+    {
+        if (result.m_hitFraction <= m_closestHitFraction)
+            childIndex = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+}  // namespace
+
+bool nxdetail::SweepCapsule(NxScene& scene, const NxActor* ignore, NxU32 groups, NxReal radius, NxReal height,
+                            const NxVec3& from, const NxVec3& to, SweepHit& hit)
+{
+    btCapsuleShape capsule(radius, height);
+    const btVector3 a = ToBt(from), b = ToBt(to);
+    if ((b - a).length2() < 1e-12f)
+        return false;
+    CapsuleSweep sweep(a, b, ignore, groups);
+    scene.impl()->world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), a),
+                                        btTransform(btQuaternion::getIdentity(), b), sweep, 0);
+    if (!sweep.hasHit())
+        return false;
+    hit.fraction = sweep.m_closestHitFraction;
+    hit.normal = FromBt(sweep.m_hitNormalWorld.normalized());
+    hit.point = FromBt(sweep.m_hitPointWorld);
+    NxShapeImpl* shape = NxSceneImpl::ShapeOf(sweep.m_hitCollisionObject, sweep.childIndex);
+    hit.shape = shape != nullptr ? &shape->shape : nullptr;
+    return true;
+}
+
+btRigidBody* nxdetail::RigidOf(NxActor* actor)
+{
+    return actor != nullptr && actor->body() != nullptr ? &actor->body()->rigid : nullptr;
+}
+
+NxMat34 nxdetail::MassPoseOf(NxActor* actor)
+{
+    return actor != nullptr && actor->body() != nullptr ? actor->body()->massLocalPose : NxMat34::Identity();
+}
+
+btDiscreteDynamicsWorld& nxdetail::WorldOf(NxScene& scene)
+{
+    return scene.impl()->world;
+}
+
+std::vector<NxJointImpl*>& nxdetail::JointsOf(NxScene& scene)
+{
+    return scene.impl()->joints;
 }
 
 NxU32 NxScene::getNbActors() const
@@ -1838,7 +1910,7 @@ bool NxActor::updateMassFromShapes(NxReal density, NxReal totalMass)
     for (size_t i = 0; i < m_NbShapes; ++i)
     {
         const NxShapeImpl* shape = m_Shapes[i]->impl();
-        if (!shape->InCompound())
+        if (!shape->InCompound() || (shape->capsuleFlags & NX_SWEPT_SHAPE))
             continue;
         shapes.addChildShape(ToBt(shape->localPose), shape->BulletShape());
         volumes.push_back(ShapeVolume(*shape));

@@ -15,7 +15,7 @@
 // capsules and convex hulls analytically and triangle meshes through Bullet's triangle callback
 // with an exact per-triangle test.
 //
-// Limits: no joints, cloth or character controllers. Dynamic actors are Bullet rigid bodies over
+// Joints: PhysicsJoints.h. Limits: no cloth or character controllers. Dynamic actors are Bullet rigid bodies over
 // a compound of their solid shapes. The checks Bullet lacks (finite poses
 // and dimensions, valid groups and materials, indices inside the vertex range, stream bounds) are
 // made here: a bad descriptor is refused (null), a bad mesh is refused with a message through the
@@ -247,6 +247,12 @@ struct NxSphereShapeDesc : NxShapeDesc
 };
 
 // Along the local Y axis: height is the length of the cylindrical part.
+// Capsule flags: a swept shape (a ray of the capsule's length) adds nothing to its body's mass.
+enum NxCapsuleShapeFlag
+{
+    NX_SWEPT_SHAPE = 1 << 0,
+};
+
 struct NxCapsuleShapeDesc : NxShapeDesc
 {
     NxCapsuleShapeDesc() : NxShapeDesc(NX_SHAPE_CAPSULE) {}
@@ -308,6 +314,8 @@ public:
 
 class NxActor;
 class NxScene;
+class NxJoint;
+struct NxJointDesc;
 struct NxShapeImpl;
 
 // One collision shape of an actor; its pose in the world is the actor's pose times the local pose.
@@ -481,8 +489,8 @@ public:
     NxMat34 getCMassLocalPose() const;
     void setMassSpaceInertiaTensor(const NxVec3& inertia);
     NxVec3 getMassSpaceInertiaTensor() const;
-    // Mass, centre and inertia from the non-trigger shapes: totalMass spread by shape volume (a
-    // positive totalMass wins over density). False without such shapes.
+    // Mass, centre and inertia from the non-trigger shapes other than swept capsules: totalMass
+    // spread by shape volume (a positive totalMass wins over density). False without such shapes.
     bool updateMassFromShapes(NxReal density, NxReal totalMass);
 
     void wakeUp(NxReal wakeCounter = 0.4f);
@@ -580,7 +588,10 @@ public:
     void releaseActor(NxActor& actor);
     NxU32 getNbActors() const;
     NxU32 getNbStaticShapes() const;
-    NxU32 getNbJoints() const { return 0; }
+    // Joints (PhysicsJoints.h): null for an invalid descriptor.
+    NxJoint* createJoint(const NxJointDesc& desc);
+    void releaseJoint(NxJoint& joint);
+    NxU32 getNbJoints() const;
 
     // The table's materials: index 0 is the scene's default, new ones take the next index.
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
@@ -594,8 +605,7 @@ public:
     void setActorGroupPairFlags(NxCollisionGroup group1, NxCollisionGroup group2, NxU32 flags);
     NxU32 getActorGroupPairFlags(NxCollisionGroup group1, NxCollisionGroup group2) const;
 
-    // Report callbacks (NxUserTriggerReport, NxUserContactReport; the notify callback is stored
-    // only: there are no joints). After each step, and after simulate(0), the touching shape pairs
+    // Report callbacks (NxUserTriggerReport, NxUserContactReport, NxUserNotify for broken joints). After each step, and after simulate(0), the touching shape pairs
     // (a contact point at a distance of 0 or less) are compared with the previous step's: a
     // trigger pair reports enter, stay and leave per the trigger shape's flags; an actor pair
     // reports start, touch and end of touch as the pair flags of the two actors' groups ask. A pair
@@ -780,3 +790,5 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 version, NxUserAllocator* allocator, NxUs
                                  const NxPhysicsSDKDesc& desc);
 // The SDK's allocator while one exists (the layer's own objects come from it); null otherwise.
 NxUserAllocator* NxGetAllocator();
+
+#include "platform/physics/PhysicsJoints.h"

@@ -67,3 +67,32 @@ ScriptingObjectPtr CreateManagedCollision(const ManagedCollisionData& data)
     StoreScriptingReference(base + contacts, AsScriptingObject(array));
     return collision;
 }
+
+ScriptingObjectPtr CreateManagedControllerColliderHit(const ManagedControllerColliderHitData& data)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    if (manager == nullptr)
+        return nullptr;
+    MonoClass* hitClass = reinterpret_cast<MonoClass*>(manager->GetCommonClasses().controllerColliderHit);
+    if (hitClass == nullptr)
+        return nullptr;
+    const int controller = FieldOffset(hitClass, "m_Controller", false);
+    const int collider = FieldOffset(hitClass, "m_Collider", false);
+    const int point = FieldOffset(hitClass, "m_Point", false);
+    const int normal = FieldOffset(hitClass, "m_Normal", false);
+    const int direction = FieldOffset(hitClass, "m_MoveDirection", false);
+    const int length = FieldOffset(hitClass, "m_MoveLength", false);
+    if (controller < 0 || collider < 0 || point < 0 || normal < 0 || direction < 0 || length < 0)
+        return nullptr;
+    ScriptingObjectPtr hit = CreateScriptingObject(manager->GetCommonClasses().controllerColliderHit);
+    if (hit == nullptr)
+        return nullptr;
+    char* base = reinterpret_cast<char*>(ToMono(hit));
+    StoreScriptingReference(base + controller, GetOrCreateScriptingWrapper(data.controller));
+    StoreScriptingReference(base + collider, GetOrCreateScriptingWrapper(data.collider));
+    std::memcpy(base + point, &data.point, sizeof(Vector3f));
+    std::memcpy(base + normal, &data.normal, sizeof(Vector3f));
+    std::memcpy(base + direction, &data.moveDirection, sizeof(Vector3f));
+    std::memcpy(base + length, &data.moveLength, sizeof(float));
+    return hit;
+}

@@ -30,3 +30,18 @@ struct ManagedCollisionData
 // A new managed QuarnEngine.Collision with its ContactPoint array; engine objects become their
 // managed objects. Null when the engine assembly has no such classes. Main thread only.
 ScriptingObjectPtr CreateManagedCollision(const ManagedCollisionData& data);
+
+// A move's touch of a shape, for the managed ControllerColliderHit: the controller, the collider
+// touched, the world point and normal, the move's direction and length.
+struct ManagedControllerColliderHitData
+{
+    Object* controller;
+    Object* collider;
+    Vector3f point;
+    Vector3f normal;
+    Vector3f moveDirection;
+    float moveLength;
+};
+
+// A new managed QuarnEngine.ControllerColliderHit (push 0); null without the class. Main thread only.
+ScriptingObjectPtr CreateManagedControllerColliderHit(const ManagedControllerColliderHitData& data);

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the joints (PhysicsJoints.cpp) need of the scene and the bodies (PhysicsLibrary.cpp), and
+// the scene's calls into the joints.
+#include <new>
+#include <vector>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include "platform/physics/PhysicsLibrary.h"
+
+class btRigidBody;
+class btDiscreteDynamicsWorld;
+
+namespace nxdetail
+{
+// The layer's own objects: Bullet's aligned allocation, which is the SDK's allocator while it lives.
+template <class T, class... Args>
+T* New(Args&&... args)
+{
+    void* memory = btAlignedAlloc(sizeof(T), 16);
+    return new (memory) T(static_cast<Args&&>(args)...);
+}
+
+template <class T>
+void Delete(T* object)
+{
+    if (object == nullptr)
+        return;
+    object->~T();
+    btAlignedFree(object);
+}
+
+// A dynamic actor's Bullet body (null for a static actor) and its centre-of-mass frame.
+btRigidBody* RigidOf(NxActor* actor);
+NxMat34 MassPoseOf(NxActor* actor);
+btDiscreteDynamicsWorld& WorldOf(NxScene& scene);
+std::vector<NxJointImpl*>& JointsOf(NxScene& scene);
+
+// The closest shape an upright capsule (radius, cylinder height, along Y) touches swept from one
+// centre to another: among the shapes whose group bit is in groups, not triggers, not the ignored
+// actor's. False when it touches nothing on the way.
+struct SweepHit
+{
+    NxReal fraction;
+    NxVec3 normal;
+    NxVec3 point;
+    NxShape* shape;
+};
+bool SweepCapsule(NxScene& scene, const NxActor* ignore, NxU32 groups, NxReal radius, NxReal height, const NxVec3& from,
+                  const NxVec3& to, SweepHit& hit);
+
+// The scene's calls: before and after a step of dt, when an actor goes away, when the scene does.
+void JointsBeforeStep(NxScene& scene, NxReal dt);
+void JointsAfterStep(NxScene& scene, NxReal dt);
+void JointsActorReleased(NxScene& scene, NxActor* actor);
+void JointsSceneReleased(NxScene& scene);
+}  // namespace nxdetail
