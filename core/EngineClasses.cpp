@@ -156,9 +156,6 @@ int InstallModuleEngineClass(const ModuleEngineClass& moduleClass)
 {
     if (IndexOfClass(moduleClass.classID) >= 0 || g_ModuleClassCount >= kMaxModuleEngineClasses)
         return -1;
-    for (int i = 0; i < g_ModuleClassCount; ++i)
-        if (g_ModuleClasses[i].classID == moduleClass.classID)
-            return -1;
     g_ModuleClasses[g_ModuleClassCount++] = moduleClass;
     return moduleClass.classID;
 }

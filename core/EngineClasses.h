@@ -30,7 +30,7 @@ int InstallEngineClassImplementation(int classID, const EngineClassImplementatio
 // A class a module adds beyond the fixed table (audio filters, for example): registered by
 // RegisterEngineClasses after the listed classes, its base first when that is listed. Meant for
 // static initialisers; at most kMaxModuleEngineClasses. Returns classID, or -1 when the class is
-// listed or installed already, or there is no room.
+// listed already or there is no room.
 struct ModuleEngineClass
 {
     int classID;
