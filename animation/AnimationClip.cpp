@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "animation/AnimationClipBytes.h"
 #include "animation/CurveUtilities.h"
 #include "animation/NameHash.h"
 #include "animation/mecanim/ClipSampling.h"
@@ -145,6 +146,21 @@ ClipMuscleConstant* AnimationClip::CreateMuscleClip(uint32_t size)
     m_MuscleClip = blob_detail::NewRecord<ClipMuscleConstant>(m_ClipAllocator, 16);
     m_MuscleClipSize = m_MuscleClip != nullptr ? size : 0;
     return m_MuscleClip;
+}
+
+bool AnimationClip::FitMuscleClip()
+{
+    const kinerva::memory::ChainedAllocator::Block* block = m_ClipAllocator.GetFirstBlock();
+    if (m_MuscleClip == nullptr || block == nullptr || block->next != nullptr)
+        return false;
+    const uint8_t* end = static_cast<const uint8_t*>(m_ClipAllocator.Allocate(1, 1));
+    if (end == nullptr || end < block->data || end > block->data + block->capacity)
+        return false;
+    m_MuscleClipSize = (uint32_t)(end - block->data) + 15;
+    const std::vector<uint8_t> bytes = WriteAnimationClipBytes(*this);
+    m_MuscleClip = nullptr;
+    m_ClipAllocator.Reset();
+    return ReadAnimationClipBytes(*this, bytes) && m_MuscleClip != nullptr;
 }
 
 namespace

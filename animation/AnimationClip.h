@@ -112,6 +112,11 @@ public:
     ClipMuscleConstant* GetMuscleClip() const { return m_MuscleClipSize != 0 ? m_MuscleClip : nullptr; }
     // A compiled muscle clip of `size` bytes taken from the clip's allocator (tests, the compiler).
     ClipMuscleConstant* CreateMuscleClip(uint32_t size);
+    // After a muscle clip was built in one block of CreateMuscleClip: stores the bytes it really
+    // takes plus 15 (the alignment slack of the allocator's fit test) as m_MuscleClipSize and lays
+    // the clip out again at that size, as a read of the clip will. False when the clip spilled out
+    // of its first block or has no muscle clip.
+    bool FitMuscleClip();
     uint32_t GetMuscleClipSize() const { return m_MuscleClipSize; }
     kinerva::memory::ChainedAllocator& GetClipAllocator() { return m_ClipAllocator; }
     ClipStateList& GetStates() { return m_States; }

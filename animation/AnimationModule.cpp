@@ -1,20 +1,33 @@
-// The animation module's entry in the module table, installed when the program starts. Its
-// classes come in through the engine class table (Animation 111, AnimationClip 74, Animator 95,
-// Motion 207) and through the module classes this library installs beside it
-// (RuntimeAnimatorController 93, AnimatorController 91), so every class whose code is linked in is
-// readable from files; Avatar (90) and AnimatorOverrideController (221) join the same way when
-// their code lands. The internal calls are scripting/bindings' animation files, so the binding
-// step does nothing either.
+// The animation module's entry in the module table, installed when the program starts. Its class
+// step enters the module's eight classes in this order: Animation (111), AnimationClip (74),
+// RuntimeAnimatorController (93), AnimatorController (91), Animator (95), Avatar (90), Motion
+// (207) and AnimatorOverrideController (221). 111, 74, 95 and 207 stand in the fixed class table;
+// the others are this module's own classes, claimed here so that they are registered only by this
+// step, each once its code is linked in (Avatar and AnimatorOverrideController have none yet). The
+// internal calls are scripting/bindings' animation files, so the binding step does nothing.
+#include "core/ClassIDs.h"
+#include "core/EngineClasses.h"
 #include "foundation/ModuleTable.h"
 
 namespace
 {
+constexpr int kAnimationModuleClasses[] = {
+    kAnimationClassID, kAnimationClipClassID, kRuntimeAnimatorControllerClassID, kAnimatorControllerClassID,
+    kAnimatorClassID,  90 /* Avatar */,       kMotionClassID,                    221 /* AnimatorOverrideController */};
+
+void RegisterAnimationClasses()
+{
+    for (int classID : kAnimationModuleClasses)
+        RegisterModuleEngineClass(classID);
+}
+
 void RegisterAnimationModule()
 {
-    RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});
+    RegisterModuleCallbacks(ModuleCallbacks{&RegisterAnimationClasses, nullptr});
 }
 
 const int s_AnimationModuleInstalled = [] {
+    ClaimModuleEngineClasses(kAnimationModuleClasses, (int)(sizeof(kAnimationModuleClasses) / sizeof(int)));
     InstallModuleRegistration(kModuleAnimation, &RegisterAnimationModule);
     return 1;
 }();

@@ -21,6 +21,9 @@ void OnControllerClipChanged(void* receiver, int, MessageData&)
 void InitializeAnimatorController()
 {
     RegisterMessageHandler(AnimatorController::kClassID, kDidModifyMotion, &OnControllerClipChanged, 0);
+    // The animator component registers these at its own start-up; until it exists the controller,
+    // the one reader of these records, does.
+    kinerva::RegisterControllerFieldNames();
 }
 }  // namespace
 

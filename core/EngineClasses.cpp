@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/ClassIDs.h"
+#include "foundation/ModuleTable.h"
 
 namespace
 {
@@ -104,6 +105,51 @@ constexpr std::array<ClassCallback, kMaxModuleEngineClasses> kModuleRegisterFunc
             return std::array<ClassCallback, kMaxModuleEngineClasses>{&RegisterModuleClassAt<I>...};
         }(std::make_integer_sequence<int, kMaxModuleEngineClasses>());
     }();
+
+// Zero before any static initialiser runs; claims may come before or after the classes install.
+int g_ClaimedClassIDs[kMaxModuleEngineClasses];
+int g_ClaimedCount = 0;
+// Which module classes the running RegisterEngineClasses pass has entered.
+bool g_ModuleClassEntered[kMaxModuleEngineClasses];
+
+bool IsClaimed(int classID)
+{
+    for (int i = 0; i < g_ClaimedCount; ++i)
+        if (g_ClaimedClassIDs[i] == classID)
+            return true;
+    return false;
+}
+
+void EnterModuleClass(int index)
+{
+    if (g_ModuleClassEntered[index])
+        return;
+    g_ModuleClassEntered[index] = true;
+    const EngineClassImplementation& implementation = g_ModuleClasses[index].implementation;
+    RegisterClassCallbacks(g_ModuleClasses[index].classID, kModuleRegisterFunctions[index], implementation.initialize,
+                           implementation.postInitialize, implementation.cleanup);
+}
+}
+
+void ClaimModuleEngineClasses(const int* classIDs, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (IndexOfClass(classIDs[i]) < 0 && !IsClaimed(classIDs[i]) && g_ClaimedCount < kMaxModuleEngineClasses)
+            g_ClaimedClassIDs[g_ClaimedCount++] = classIDs[i];
+}
+
+bool RegisterModuleEngineClass(int classID)
+{
+    const int listed = IndexOfClass(classID);
+    if (listed >= 0)
+        return kEngineClasses[listed].hasWrapper;
+    for (int i = 0; i < g_ModuleClassCount; ++i)
+        if (g_ModuleClasses[i].classID == classID)
+        {
+            EnterModuleClass(i);
+            return true;
+        }
+    return false;
 }
 
 int InstallModuleEngineClass(const ModuleEngineClass& moduleClass)
@@ -133,10 +179,10 @@ void RegisterEngineClasses()
         RegisterClassCallbacks(kEngineClasses[i].classID, kRegisterFunctions[i], implementation.initialize,
                                implementation.postInitialize, implementation.cleanup);
     }
+    for (bool& entered : g_ModuleClassEntered)
+        entered = false;
+    RunModuleClassCallbacks();
     for (int i = 0; i < g_ModuleClassCount; ++i)
-    {
-        const EngineClassImplementation& implementation = g_ModuleClasses[i].implementation;
-        RegisterClassCallbacks(g_ModuleClasses[i].classID, kModuleRegisterFunctions[i], implementation.initialize,
-                               implementation.postInitialize, implementation.cleanup);
-    }
+        if (!IsClaimed(g_ModuleClasses[i].classID))
+            EnterModuleClass(i);
 }

@@ -42,9 +42,22 @@ struct ModuleEngineClass
 constexpr int kMaxModuleEngineClasses = 32;
 int InstallModuleEngineClass(const ModuleEngineClass& moduleClass);
 
+// A module whose class step (foundation/ModuleTable.h) enters its own classes claims their IDs
+// from a static initialiser; RegisterEngineClasses then leaves installed module classes of those
+// IDs to that step, so they are registered only when the module's step runs. Listed classes are
+// never claimed away from the table. At most kMaxModuleEngineClasses IDs in all.
+void ClaimModuleEngineClasses(const int* classIDs, int count);
+
+// Called by a module's class step for each of its classes in its own order: enters the callbacks
+// of an installed module class of that ID (once per RegisterEngineClasses pass). True when the ID
+// is registered by this pass (a listed class, or a module class with code); false for a class
+// whose code is not linked in.
+bool RegisterModuleEngineClass(int classID);
+
 // Calls RegisterClassCallbacks once for every listed class that has a wrapper: its register
-// function (which registers missing bases first) and the installed callbacks. Registers nothing
-// itself; RegisterAllClasses does, in class-ID order.
+// function (which registers missing bases first) and the installed callbacks; then runs the
+// modules' class steps (RunModuleClassCallbacks); then enters every installed module class that
+// no module claimed. Registers nothing itself; RegisterAllClasses does, in class-ID order.
 void RegisterEngineClasses();
 
 // Links a class's code in. The class has a constructor (MemoryLabel, ObjectCreationMode) and a

@@ -37,14 +37,27 @@ void RegisterModuleCallbacks(const ModuleCallbacks& callbacks)
     ModuleTable().push_back(callbacks);
 }
 
-void RunModuleBindingCallbacks()
+namespace
+{
+void RunModuleStep(ModuleRegistrationCallback ModuleCallbacks::*step)
 {
     if (ModuleTable().empty())
         FillModuleTable();
 
     dynamic_array<ModuleCallbacks>& table = ModuleTable();
     for (size_t i = 0; i < table.size(); ++i)
-        if (table[i].registerBindings != nullptr)
-            table[i].registerBindings();
+        if (table[i].*step != nullptr)
+            (table[i].*step)();
+}
+}
+
+void RunModuleClassCallbacks()
+{
+    RunModuleStep(&ModuleCallbacks::registerClasses);
+}
+
+void RunModuleBindingCallbacks()
+{
+    RunModuleStep(&ModuleCallbacks::registerBindings);
 }
 

@@ -2,9 +2,9 @@
 
 // The table of optional engine modules (navigation, animation, physics, terrain, 2D physics,
 // audio). Each module contributes a class-registration function and a binding-registration
-// function; only the binding functions are ever called through the table, at scripting start
-// right after all internal calls are registered. Class registration is the class registry's
-// business and is never driven from here. Main thread only.
+// function. The class functions run when the engine enters its classes (core/EngineClasses.h
+// RegisterEngineClasses, before the registry runs them); the binding functions run at scripting
+// start right after all internal calls are registered. Either step may be null. Main thread only.
 
 typedef void (*ModuleRegistrationCallback)();
 
@@ -30,8 +30,10 @@ enum EngineModule
 // the others) while the table is being filled.
 void RegisterModuleCallbacks(const ModuleCallbacks& callbacks);
 
-// Calls the binding-registration function of every entry in table order; an empty table is
-// filled first by running the installed module registrations in EngineModule order.
+// Call the class-registration or the binding-registration function of every entry in table
+// order; an empty table is filled first by running the installed module registrations in
+// EngineModule order.
+void RunModuleClassCallbacks();
 void RunModuleBindingCallbacks();
 
 // Where each module hooks in: a module installs its registration function (which calls

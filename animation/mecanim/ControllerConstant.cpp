@@ -4,6 +4,7 @@
 
 #include "animation/BlobTransfer.h"
 #include "animation/NameHash.h"
+#include "core/serialize/ConversionRegistry.h"
 
 namespace kinerva
 {
@@ -388,5 +389,17 @@ const char* CheckControllerConstant(const ControllerConstant& controller, uint32
             return "a layer's motion set index is out of range";
     }
     return nullptr;
+}
+}  // namespace kinerva
+
+namespace kinerva
+{
+void RegisterControllerFieldNames()
+{
+    RegisterFieldNameConversion("AvatarConstant", "m_Skeleton", "m_AvatarSkeleton");
+    RegisterFieldNameConversion("AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose");
+    RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerCount", "m_LayerCount");
+    RegisterFieldNameConversion("ControllerConstant", "m_HumanLayerArray", "m_LayerArray");
+    RegisterFieldNameConversion("StateConstant", "m_ID", "m_PathID");
 }
 }  // namespace kinerva

@@ -192,4 +192,8 @@ int32_t FindStateIndex(const StateMachineConstant& stateMachine, uint32_t id);
 // Why the runtime cannot evaluate the constant (null when it can): an index of a layer, state,
 // destination, child or leaf clip out of range, or arrays that disagree in length.
 const char* CheckControllerConstant(const ControllerConstant& controller, uint32_t clipCount);
+
+// Registers the names older files give the controller and avatar fields (m_HumanLayerCount,
+// m_HumanLayerArray, m_Skeleton, m_SkeletonPose, a state's m_ID) as conversions to today's.
+void RegisterControllerFieldNames();
 }  // namespace kinerva

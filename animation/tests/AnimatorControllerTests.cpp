@@ -4,7 +4,11 @@
 #include "animation/AnimatorController.h"
 #include "animation/mecanim/tests/ControllerTestSupport.h"
 #include "animation/tests/AnimationTestSupport.h"
+#include "core/EngineClasses.h"
+#include "core/serialize/ConversionRegistry.h"
+#include "foundation/ModuleTable.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/FreshProcess.h"
 
 using namespace kinerva;
 using namespace kinerva_test;
@@ -132,5 +136,43 @@ TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked
     EXPECT_NE(nullptr, FindObjectClass(95));  // Animator: listed, its code comes with the animator component
     EXPECT_EQ(nullptr, FindObjectClass(90));
     EXPECT_EQ(nullptr, FindObjectClass(221));
+}
+
+// Files written under the records' older field names read into today's fields.
+TEST_F(ControllerAssetTest, OlderFieldNamesOfTheRecordsAreConverted)
+{
+    struct Case
+    {
+        const char* type;
+        const char* current;
+        const char* old;
+    } cases[] = {
+        {"ControllerConstant", "m_LayerCount", "m_HumanLayerCount"},
+        {"ControllerConstant", "m_LayerArray", "m_HumanLayerArray"},
+        {"AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"},
+        {"AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"},
+        {"StateConstant", "m_PathID", "m_ID"},
+    };
+    for (const Case& c : cases)
+    {
+        const char* names[2] = {};
+        ASSERT_EQ(1u, GetFieldNameConversions(c.type, c.current, names, 2)) << c.current;
+        EXPECT_STREQ(c.old, names[0]);
+    }
+}
+
+// The controller classes come in through the module's class step alone: a program whose module
+// table holds no animation entry registers the listed animation classes but not the module's own.
+TEST(AnimationModule, ControllerClassesAreRegisteredByTheModulesClassStep)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    InstallModuleRegistration(kModuleAnimation, nullptr);
+    RegisterEngineClasses();
+    RegisterAllClasses();
+    for (int listed : {111, 74, 95, 207})
+        EXPECT_NE(nullptr, FindObjectClass(listed)) << listed;
+    for (int own : {93, 91, 90, 221})
+        EXPECT_EQ(nullptr, FindObjectClass(own)) << own;
+    EXPECT_EQ(-1, ClassNameToID("AnimatorController"));
 }
 

@@ -61,3 +61,18 @@ TEST(ModuleTable, WithoutModulesNothingRuns)
     RunModuleBindingCallbacks();
     EXPECT_EQ(g_Order, "");
 }
+
+TEST(ModuleTable, ClassStepsRunInTableOrderApartFromTheBindingSteps)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    InstallModuleRegistration(kModulePhysics, [] { RegisterModuleCallbacks(ModuleCallbacks{&Bindings<'P'>, &Bindings<'p'>}); });
+    InstallModuleRegistration(kModuleAudio, [] { RegisterModuleCallbacks(ModuleCallbacks{nullptr, &Bindings<'u'>}); });
+    InstallModuleRegistration(kModuleAnimation, [] { RegisterModuleCallbacks(ModuleCallbacks{&Bindings<'A'>, nullptr}); });
+
+    // The class steps fill the table; the binding steps later use the same entries.
+    g_Order.clear();
+    RunModuleClassCallbacks();
+    EXPECT_EQ(g_Order, "AP");
+    RunModuleBindingCallbacks();
+    EXPECT_EQ(g_Order, "APpu");
+}

@@ -2,8 +2,15 @@
 
 #include <vector>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "animation/AnimationClip.h"
+#include "animation/BlobTransfer.h"
 #include "animation/CurveUtilities.h"
+#include "animation/NameHash.h"
+#include "animation/mecanim/ClipSampling.h"
 #include "core/ClassIDs.h"
 
 namespace
@@ -61,12 +68,268 @@ bool ApplyTransformCurves(AnimationClip& clip, const YAML::Node& list, const cha
     }
     return true;
 }
+uint32_t FloatWord(float value)
+{
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof(word));
+    return word;
+}
+
+struct StreamedKey
+{
+    float time;
+    uint32_t curve;
+    float a, b, c, d;
+};
+
+// The key stream of the streamed curves: at every key time a frame with the cubic segment of
+// each curve keyed there (the Hermite segment to its next key, or the key's value held after its
+// last key), frames in time order, and a closing frame at +infinity that the reader needs. Every
+// curve is keyed in the first frame, holding its first value until its own first key.
+std::vector<uint32_t> EncodeStreamedCurves(const std::vector<AnimationCurve>& curves)
+{
+    std::vector<StreamedKey> keys;
+    float first = std::numeric_limits<float>::infinity();
+    for (const AnimationCurve& curve : curves)
+        first = std::min(first, curve.GetKey(0).time);
+    for (uint32_t c = 0; c < (uint32_t)curves.size(); ++c)
+    {
+        const AnimationCurve& curve = curves[c];
+        if (curve.GetKey(0).time > first)
+            keys.push_back({first, c, 0, 0, 0, curve.GetKey(0).value});
+        for (int k = 0; k < curve.GetKeyCount(); ++k)
+        {
+            const AnimationCurve::Key& key = curve.GetKey(k);
+            if (k + 1 == curve.GetKeyCount())
+            {
+                keys.push_back({key.time, c, 0, 0, 0, key.value});
+                continue;
+            }
+            const AnimationCurve::Key& next = curve.GetKey(k + 1);
+            const float dt = next.time - key.time;
+            const float slope = (next.value - key.value) / dt;
+            const float a = (key.outSlope + next.inSlope - 2 * slope) / (dt * dt);
+            const float b = (3 * slope - 2 * key.outSlope - next.inSlope) / dt;
+            keys.push_back({key.time, c, a, b, key.outSlope, key.value});
+        }
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const StreamedKey& l, const StreamedKey& r) { return l.time < r.time; });
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < keys.size();)
+    {
+        size_t end = i;
+        while (end < keys.size() && keys[end].time == keys[i].time)
+            ++end;
+        words.push_back(FloatWord(keys[i].time));
+        words.push_back((uint32_t)(end - i));
+        for (; i < end; ++i)
+        {
+            const StreamedKey& key = keys[i];
+            for (uint32_t word : {key.curve, FloatWord(key.a), FloatWord(key.b), FloatWord(key.c), FloatWord(key.d)})
+                words.push_back(word);
+        }
+    }
+    // The closing frame holds the last curve's last value; nothing is sampled that late.
+    if (!curves.empty())
+    {
+        const AnimationCurve& last = curves.back();
+        const float value = last.GetKey(last.GetKeyCount() - 1).value;
+        for (uint32_t word : {FloatWord(std::numeric_limits<float>::infinity()), 1u, (uint32_t)curves.size() - 1,
+                              0u, 0u, 0u, FloatWord(value)})
+            words.push_back(word);
+    }
+    return words;
+}
+
+template <class T>
+bool StoreBlobArray(kinerva::memory::Allocator& allocator, OffsetArray<T>& array, const std::vector<T>& values)
+{
+    array.m_Count = 0;
+    if (values.empty())
+        return true;
+    T* data = blob_detail::NewArray<T>(allocator, (uint32_t)values.size(), 4);
+    if (data == nullptr || !array.m_Data.Set(data))
+        return false;
+    std::copy(values.begin(), values.end(), data);
+    array.m_Count = (uint32_t)values.size();
+    return true;
+}
+
+// The attribute ID of a binding: a transform's 1 position, 2 rotation, 3 scale; else the name's.
+uint32_t BindingAttribute(int classID, const std::string& attribute)
+{
+    if (classID == kTransformClassID)
+    {
+        if (attribute == "m_LocalPosition")
+            return 1;
+        if (attribute == "m_LocalRotation")
+            return 2;
+        if (attribute == "m_LocalScale")
+            return 3;
+    }
+    return HashName(attribute.c_str());
+}
+
+bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& errorLine, std::string& error)
+{
+    errorLine = Line(muscle);
+    if (!muscle.IsMap())
+        return error = "expected a mapping of streamed, dense and constant curves and their bindings", false;
+    std::vector<AnimationCurve> streamed;
+    if (const YAML::Node list = muscle["streamed"])
+    {
+        if (!list.IsSequence())
+            return error = "expected a list of streamed curves", false;
+        for (const YAML::Node& curve : list)
+        {
+            errorLine = Line(curve);
+            if (!curve.IsMap())
+                return error = "expected a streamed curve {keys: [[time, value], ...]}", false;
+            std::vector<AnimationCurve> one;
+            if (!ReadComponentCurves(curve["keys"], 1, one, error))
+                return false;
+            streamed.push_back(one[0]);
+        }
+    }
+    uint32_t denseCurves = 0;
+    std::vector<float> samples;
+    float denseRate = 0, denseBegin = 0;
+    if (const YAML::Node dense = muscle["dense"])
+    {
+        errorLine = Line(dense);
+        const YAML::Node frames = dense["frames"];
+        if (!dense.IsMap() || !dense["sampleRate"].IsScalar() || !frames.IsSequence() || frames.size() == 0)
+            return error = "expected {sampleRate: n, frames: [[v, ...], ...]} with at least one frame", false;
+        denseRate = dense["sampleRate"].as<float>();
+        denseBegin = dense["beginTime"].IsDefined() ? dense["beginTime"].as<float>() : 0.0f;
+        if (!(denseRate > 0))
+            return error = "the dense sample rate must be above 0", false;
+        for (const YAML::Node& frame : frames)
+        {
+            errorLine = Line(frame);
+            if (!frame.IsSequence() || frame.size() == 0 || (denseCurves != 0 && frame.size() != denseCurves))
+                return error = "every dense frame needs one value per dense curve", false;
+            denseCurves = (uint32_t)frame.size();
+            for (const YAML::Node& value : frame)
+                samples.push_back(value.as<float>());
+        }
+    }
+    std::vector<float> constants;
+    if (const YAML::Node list = muscle["constant"])
+    {
+        errorLine = Line(list);
+        if (!list.IsSequence())
+            return error = "expected a list of constant values", false;
+        for (const YAML::Node& value : list)
+            constants.push_back(value.as<float>());
+    }
+    const uint32_t total = (uint32_t)streamed.size() + denseCurves + (uint32_t)constants.size();
+
+    // One binding per curve, in the clip's curve order (streamed, dense, constant).
+    const YAML::Node bindings = muscle["bindings"];
+    errorLine = Line(bindings.IsDefined() ? bindings : muscle);
+    if (!bindings.IsSequence() || bindings.size() != total)
+        return error = "expected one binding ({path, attribute, classID}) per curve, " + std::to_string(total) + " in all",
+               false;
+    std::vector<GenericBinding> generic;
+    std::vector<ValueConstant> values;
+    for (const YAML::Node& b : bindings)
+    {
+        errorLine = Line(b);
+        if (!b.IsMap() || !b["attribute"].IsScalar() || !b["classID"].IsScalar())
+            return error = "expected a binding with \"attribute\" and \"classID\"", false;
+        const int classID = b["classID"].as<int>();
+        if (classID < 0 || classID > 0xFFFF)
+            return error = "the class ID must be a number from 0 to 65535", false;
+        GenericBinding binding;
+        binding.path = b["path"].IsDefined() ? HashName(b["path"].Scalar().c_str()) : 0;
+        binding.attribute = BindingAttribute(classID, b["attribute"].Scalar());
+        binding.classID = (uint16_t)classID;
+        generic.push_back(binding);
+        ValueConstant value;
+        value.m_ID = binding.attribute;
+        value.m_TypeID = (uint32_t)classID;
+        value.m_Type = 1;  // a float value
+        value.m_Index = (uint32_t)values.size();
+        values.push_back(value);
+    }
+
+    const std::vector<uint32_t> words = EncodeStreamedCurves(streamed);
+    const uint64_t plain = sizeof(ClipMuscleConstant) + sizeof(Clip) + sizeof(ValueArrayConstant) +
+                           4 * (words.size() + samples.size() + constants.size()) +
+                           (sizeof(ValueConstant) + sizeof(ValueDelta)) * (uint64_t)total;
+    if (plain > 0x10000000u)
+        return error = "the muscle clip is too large", false;
+    ClipMuscleConstant* constant = clip.CreateMuscleClip((uint32_t)plain * 2 + 4096);
+    kinerva::memory::ChainedAllocator& allocator = clip.GetClipAllocator();
+    Clip* curves = constant != nullptr ? blob_detail::NewRecord<Clip>(allocator, 4) : nullptr;
+    ValueArrayConstant* binding = curves != nullptr ? blob_detail::NewRecord<ValueArrayConstant>(allocator, 4) : nullptr;
+    if (binding == nullptr || !constant->m_Clip.Set(curves) || !curves->m_Binding.Set(binding) ||
+        !StoreBlobArray(allocator, curves->m_StreamedClip.data, words) ||
+        !StoreBlobArray(allocator, curves->m_DenseClip.m_SampleArray, samples) ||
+        !StoreBlobArray(allocator, curves->m_ConstantClip.data, constants) ||
+        !StoreBlobArray(allocator, binding->m_ValueArray, values))
+        return error = "out of memory", false;
+    curves->m_StreamedClip.curveCount = (uint32_t)streamed.size();
+    curves->m_DenseClip.m_CurveCount = denseCurves;
+    curves->m_DenseClip.m_FrameCount = denseCurves != 0 ? (int32_t)(samples.size() / denseCurves) : 0;
+    curves->m_DenseClip.m_SampleRate = denseRate;
+    curves->m_DenseClip.m_BeginTime = denseBegin;
+
+    // The span of the timed curves (the streamed keys and the dense frames), else the clip's range.
+    std::pair<float, float> range(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+    for (const AnimationCurve& curve : streamed)
+    {
+        range.first = std::min(range.first, curve.GetKey(0).time);
+        range.second = std::max(range.second, curve.GetKey(curve.GetKeyCount() - 1).time);
+    }
+    if (denseCurves != 0)
+    {
+        range.first = std::min(range.first, denseBegin);
+        range.second = std::max(range.second, denseBegin + (float)(samples.size() / denseCurves - 1) / denseRate);
+    }
+    if (!(range.first <= range.second))
+        range = clip.GetRange();
+    constant->m_StartTime = muscle["startTime"].IsDefined() ? muscle["startTime"].as<float>() : range.first;
+    constant->m_StopTime = muscle["stopTime"].IsDefined() ? muscle["stopTime"].as<float>() : range.second;
+    constant->m_LoopTime = muscle["loopTime"].IsDefined() && muscle["loopTime"].as<bool>();
+    if (const char* fault = kinerva::CheckClipData(*curves))
+        return error = std::string("the muscle clip cannot be sampled: ") + fault, false;
+
+    // Each value at the clip's start and stop, sampled from the curves just built.
+    std::vector<ValueDelta> deltas(total);
+    if (total != 0)
+    {
+        kinerva::memory::ChainedAllocator scratch;
+        kinerva::ClipCache* cache = kinerva::CreateClipCache(*curves, total, scratch);
+        std::vector<float> at(total);
+        if (cache == nullptr)
+            return error = "out of memory", false;
+        kinerva::SampleClip(*curves, constant->m_StartTime, *cache, at.data());
+        for (uint32_t i = 0; i < total; ++i)
+            deltas[i].m_Start = at[i];
+        kinerva::SampleClip(*curves, constant->m_StopTime, *cache, at.data());
+        for (uint32_t i = 0; i < total; ++i)
+            deltas[i].m_Stop = at[i];
+    }
+    if (!StoreBlobArray(allocator, constant->m_ValueArrayDelta, deltas))
+        return error = "out of memory", false;
+
+    AnimationClipBindingConstant& bindingConstant = clip.GetBindingConstant();
+    bindingConstant.genericBindings = generic;
+    bindingConstant.pptrCurveMapping.clear();
+    clip.SetAnimationType(AnimationClip::kGeneric);
+    if (!clip.FitMuscleClip())
+        return error = "the muscle clip could not be stored", false;
+    return true;
+}
 }  // namespace
 
 bool IsClipSourceKey(const std::string& key)
 {
     return key == "sampleRate" || key == "wrapMode" || key == "compressed" || key == "bounds" || key == "rotation" ||
-           key == "position" || key == "scale" || key == "float" || key == "events";
+           key == "position" || key == "scale" || key == "float" || key == "events" || key == "muscle";
 }
 
 bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLine, std::string& error)
@@ -152,6 +415,10 @@ bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLin
             clip.SetBounds(AABB(Vector3f(c[0].as<float>(), c[1].as<float>(), c[2].as<float>()),
                                 Vector3f(x[0].as<float>(), x[1].as<float>(), x[2].as<float>())));
         }
+        // Last: every curve or event edit above drops compiled data.
+        if (const YAML::Node muscle = entry["muscle"])
+            if (!ApplyMuscleSource(clip, muscle, errorLine, error))
+                return false;
     }
     catch (const YAML::Exception&)
     {

@@ -21,5 +21,15 @@ class AnimationClip;
 //     scale: [...]                                                          # as position
 //     float: [{path: "", attribute: m_Enabled, classID: 23, keys: [[0, 1], [1, 0]]}]
 //     events: [{time: 0.5, functionName: Step, data: left, floatParameter: 1, intParameter: 2}]
+//     muscle:                         # the animator's compiled clip (the clip becomes generic)
+//       streamed: [{keys: [[0, 0], [1, 2]]}]          # smooth keys, stored as cubic frames
+//       dense: {sampleRate: 30, beginTime: 0, frames: [[0], [3], [6]]}   # one value per curve
+//       constant: [7]
+//       bindings: [{path: Arm, attribute: m_LocalPosition, classID: 4}, ...]   # one per curve,
+//                                     #   streamed, dense, constant in that order
+//       startTime: 0                  # optional, like stopTime: else the timed curves' span
+//       loopTime: true
+// The muscle clip's values at its start and stop (m_ValueArrayDelta) are sampled from its curves,
+// and it is stored at its in-memory size + 15, so that a read lays it out in one block.
 bool IsClipSourceKey(const std::string& key);
 bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLine, std::string& error);

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "animation/AnimationClip.h"
+#include "animation/NameHash.h"
+#include "animation/mecanim/ClipSampling.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "tools/databuild/DataBuilder.h"
 
@@ -74,4 +76,99 @@ TEST_F(ClipSourceTest, BadKeysStopTheBuildAtTheirLine)
                        "    events: []\n",
                        error));
     EXPECT_NE(std::string::npos, error.find("only animation clips have \"events\"")) << error;
+}
+
+// Muscle data compiles into the clip's muscle clip: streamed keys as cubic frames, dense frames,
+// constants, one generic binding per curve and each value at the clip's start and stop.
+TEST_F(ClipSourceTest, MuscleDataCompilesIntoOneBlockOfTheStoredSize)
+{
+    std::string error;
+    ASSERT_TRUE(Build("objects:\n"
+                      "  - class: AnimationClip\n"
+                      "    fields: {m_Name: Generic}\n"
+                      "    muscle:\n"
+                      "      streamed: [{keys: [[0, 0], [1, 2]]}, {keys: [[0.5, 3], [1, 4]]}]\n"
+                      "      dense: {sampleRate: 30, frames: [[0], [3], [6]]}\n"
+                      "      constant: [7]\n"
+                      "      bindings:\n"
+                      "        - {path: Arm, attribute: m_LocalPosition, classID: 4}\n"
+                      "        - {path: Arm, attribute: m_Speed, classID: 114}\n"
+                      "        - {attribute: m_Enabled, classID: 23}\n"
+                      "        - {path: Arm/Hand, attribute: m_Weight, classID: 114}\n",
+                      error))
+        << error;
+    AnimationClip* clip = dynamic_cast<AnimationClip*>(
+        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("clip", 1)));
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(AnimationClip::kGeneric, clip->GetAnimationType());
+    const ClipMuscleConstant* muscle = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, muscle);
+    const kinerva::memory::ChainedAllocator::Block* block = clip->GetClipAllocator().GetFirstBlock();
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(nullptr, block->next);
+    EXPECT_EQ(clip->GetMuscleClipSize(), block->capacity);
+
+    const Clip& curves = *muscle->m_Clip.Get();
+    EXPECT_EQ(2u, curves.m_StreamedClip.curveCount);
+    EXPECT_EQ(1u, curves.m_DenseClip.m_CurveCount);
+    EXPECT_EQ(3, curves.m_DenseClip.m_FrameCount);
+    EXPECT_EQ(nullptr, kinerva::CheckClipData(curves));
+    kinerva::memory::ChainedAllocator scratch;
+    kinerva::ClipCache* cache = kinerva::CreateClipCache(curves, 4, scratch);
+    ASSERT_NE(nullptr, cache);
+    struct Case
+    {
+        float time;
+        float values[4];
+    } cases[] = {
+        {0, {0, 3, 0, 7}}, {1 / 60.0f, {1 / 30.0f, 3, 1.5f, 7}}, {0.75f, {1.5f, 3.5f, 6, 7}}, {1, {2, 4, 6, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        float out[4];
+        kinerva::SampleClip(curves, c.time, *cache, out);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(c.values[i], out[i], 1e-5f) << "curve " << i << " at " << c.time;
+    }
+
+    ASSERT_EQ(4u, muscle->m_ValueArrayDelta.m_Count);
+    const ValueDelta* deltas = muscle->m_ValueArrayDelta.m_Data.Get();
+    const float starts[4] = {0, 3, 0, 7}, stops[4] = {2, 4, 6, 7};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(starts[i], deltas[i].m_Start, 1e-5f) << i;
+        EXPECT_NEAR(stops[i], deltas[i].m_Stop, 1e-5f) << i;
+    }
+    const std::vector<GenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    ASSERT_EQ(4u, bindings.size());
+    EXPECT_EQ(HashName("Arm"), bindings[0].path);
+    EXPECT_EQ(1u, bindings[0].attribute);  // a transform's position
+    EXPECT_EQ(4, bindings[0].classID);
+    EXPECT_EQ(HashName("m_Speed"), bindings[1].attribute);
+    EXPECT_EQ(0u, bindings[2].path);
+    EXPECT_EQ(HashName("Arm/Hand"), bindings[3].path);
+    const ValueArrayConstant& values = *curves.m_Binding.Get();
+    ASSERT_EQ(4u, values.m_ValueArray.m_Count);
+    EXPECT_EQ(HashName("m_Weight"), values.m_ValueArray.m_Data.Get()[3].m_ID);
+    EXPECT_EQ(3u, values.m_ValueArray.m_Data.Get()[3].m_Index);
+}
+
+TEST_F(ClipSourceTest, MuscleDataWithoutABindingPerCurveStopsTheBuild)
+{
+    std::string error;
+    EXPECT_FALSE(Build("objects:\n"
+                       "  - class: AnimationClip\n"
+                       "    muscle:\n"
+                       "      constant: [1, 2]\n"
+                       "      bindings: [{attribute: a, classID: 114}]\n",
+                       error));
+    EXPECT_NE(std::string::npos, error.find("clip.yaml:5: expected one binding ({path, attribute, classID}) per curve, 2 in all"))
+        << error;
+    EXPECT_FALSE(Build("objects:\n"
+                       "  - class: AnimationClip\n"
+                       "    muscle:\n"
+                       "      dense: {sampleRate: 30, frames: [[1, 2], [3]]}\n"
+                       "      bindings: []\n",
+                       error));
+    EXPECT_NE(std::string::npos, error.find("every dense frame needs one value per dense curve")) << error;
 }
