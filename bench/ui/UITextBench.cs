@@ -6,7 +6,6 @@
 //   build/bin/quarn-scripttest --data build/scripting/testhost/Data --assembly UITests.dll --runner QuarnUI.Bench.UITextBench:Run
 using System;
 using System.Collections.Generic;
-using System.Diagnostics;
 using System.Text;
 using QuarnEngine;
 using QuarnUI.Tests;
@@ -15,7 +14,7 @@ namespace QuarnUI.Bench
 {
     public static class UITextBench
     {
-        const int Characters = 1000, WarmUpFrames = 30, Frames = 300;
+        const int Characters = 1000;
 
         struct Quad
         {
@@ -96,14 +95,14 @@ namespace QuarnUI.Bench
             Action wrap = () => font.WrapToWidth(content, 10f, 0, true, SequenceSpriteStyle.WhiteKeepAlpha);
             Action measure = () => font.MeasureText(shown, true, SequenceSpriteStyle.WhiteKeepAlpha);
             long rebuildBytes, printBytes, scriptBytes, wrapBytes, measureBytes;
-            double wrapMs = Measure(wrap, out wrapBytes);
-            double measureMs = Measure(measure, out measureBytes);
-            double rebuildMs = Measure(rebuild, out rebuildBytes);
-            double printMs = Measure(print, out printBytes);
-            double scriptMs = Measure(script, out scriptBytes);
+            double wrapMs = UIBenchTiming.Measure(wrap, out wrapBytes);
+            double measureMs = UIBenchTiming.Measure(measure, out measureBytes);
+            double rebuildMs = UIBenchTiming.Measure(rebuild, out rebuildBytes);
+            double printMs = UIBenchTiming.Measure(print, out printBytes);
+            double scriptMs = UIBenchTiming.Measure(script, out scriptBytes);
             int lines = shown.Split('\n').Length;
             Console.WriteLine("UIText {0} characters wrapped at 200 px into {1} lines, {2} vertices", Characters, lines, positions.count);
-            Console.WriteLine("UIText label rebuild: {0:F4} ms a frame, heap growth {1} bytes over {2} frames", rebuildMs, rebuildBytes, Frames);
+            Console.WriteLine("UIText label rebuild: {0:F4} ms a frame, heap growth {1} bytes over {2} frames", rebuildMs, rebuildBytes, UIBenchTiming.Frames);
             Console.WriteLine("UIText printing:      {0:F4} ms a frame, heap growth {1} bytes", printMs, printBytes);
             Console.WriteLine("UIText wrapping:      {0:F4} ms a frame, heap growth {1} bytes", wrapMs, wrapBytes);
             Console.WriteLine("UIText measuring:     {0:F4} ms a frame, heap growth {1} bytes", measureMs, measureBytes);
@@ -112,21 +111,6 @@ namespace QuarnUI.Bench
                               rebuildMs / scriptMs, printMs / scriptMs, printBytes);
             TextFixtures.Clean(label, font);
             return 0;
-        }
-
-        static double Measure(Action frame, out long heapGrowth)
-        {
-            for (int f = 0; f < WarmUpFrames; f++)
-                frame();
-            Stopwatch watch = new Stopwatch();
-            GC.Collect();
-            long before = GC.GetTotalMemory(false);
-            watch.Start();
-            for (int f = 0; f < Frames; f++)
-                frame();
-            watch.Stop();
-            heapGrowth = GC.GetTotalMemory(false) - before;
-            return watch.Elapsed.TotalMilliseconds / Frames;
         }
     }
 }

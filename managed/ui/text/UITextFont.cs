@@ -256,29 +256,13 @@ public partial class UITextFont : MonoBehaviour
     public int SpacingX
     {
         get { return Target.spacingX; }
-        set
-        {
-            UITextFont t = Target;
-            if (t.spacingX != value)
-            {
-                t.spacingX = value;
-                t.NotifyChanged();
-            }
-        }
+        set { UITextFont t = Target; t.Change(ref t.spacingX, value); }
     }
 
     public int SpacingY
     {
         get { return Target.spacingY; }
-        set
-        {
-            UITextFont t = Target;
-            if (t.spacingY != value)
-            {
-                t.spacingY = value;
-                t.NotifyChanged();
-            }
-        }
+        set { UITextFont t = Target; t.Change(ref t.spacingY, value); }
     }
 
     public int FontSize
@@ -357,30 +341,13 @@ public partial class UITextFont : MonoBehaviour
     public int EngineFontSize
     {
         get { return Target.engineFontSize; }
-        set
-        {
-            UITextFont t = Target;
-            int v = Mathf.Clamp(value, 4, 128);
-            if (v != t.engineFontSize)
-            {
-                t.engineFontSize = v;
-                t.NotifyChanged();
-            }
-        }
+        set { UITextFont t = Target; t.Change(ref t.engineFontSize, Mathf.Clamp(value, 4, 128)); }
     }
 
     public int EngineFontStyle
     {
         get { return Target.engineFontStyle; }
-        set
-        {
-            UITextFont t = Target;
-            if (t.engineFontStyle != value)
-            {
-                t.engineFontStyle = value;
-                t.NotifyChanged();
-            }
-        }
+        set { UITextFont t = Target; t.Change(ref t.engineFontStyle, value); }
     }
 
     public Texture EngineFontTexture
@@ -398,6 +365,15 @@ public partial class UITextFont : MonoBehaviour
     // Not forwarded: callers ask the font that answers.
     public bool IsUsable { get { return engineFont != null || (glyphTable != null && glyphTable.IsUsable); } }
     public bool UsesEngineFont { get { return engineFont != null; } }
+
+    // Stores a changed setting of this font and tells its users.
+    void Change(ref int field, int value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        NotifyChanged();
+    }
 
     public void NotifyChanged()
     {
