@@ -171,5 +171,73 @@ namespace QuarnUI.Tests
             Object.DestroyImmediate(go);
             TextFixtures.Clean(label, font);
         }
+        [Test]
+        public void WithACameraTheHintBoxStaysInTheViewport()
+        {
+            int w = Screen.width, h = Screen.height;
+            GameObject eye = new GameObject("hint camera");
+            Camera cam = eye.AddComponent<Camera>();
+            cam.orthographic = true;
+            cam.orthographicSize = 1f;
+            eye.transform.position = new Vector3(0f, 0f, -5f);
+            // A root of one unit per screen pixel: the camera's height of 2 over h pixels.
+            GameObject root = new GameObject("hint root");
+            root.transform.localScale = new Vector3(2f / h, 2f / h, 1f);
+            GameObject go = new GameObject("hint");
+            go.transform.parent = root.transform;
+            UIHintBox box = go.AddComponent<UIHintBox>();
+            UITextFont font = TextFixtures.Font();
+            UITextLabel label = TextFixtures.Label(font, "");
+            box.hintLabel = label;
+            box.viewCamera = cam;
+            box.contentSize = new Vector3(100f, 30f, 1f);
+
+            // The pointer past the top-right corner.
+            Native.EndInputFrame();
+            Native.Touch(0, TouchPhase.Began, w, 0f);
+            Native.InputTick();
+            box.SetHintText("A");
+            // Viewport x 1 - 100 / w and y 1: in root pixels from the centre, w / 2 - 100 and h / 2.
+            Check.Equal(new Vector2(w * 0.5f - 100f, h * 0.5f).ToString(), new Vector2(box.anchorPosition.x, box.anchorPosition.y).ToString(),
+                        "kept inside at the top-right (mouse " + Input.mousePosition + ")");
+            Check.True(go.transform.localPosition == box.anchorPosition, "and moved there");
+
+            Native.Touch(0, TouchPhase.Ended, w, 0f);
+            Native.EndInputFrame();
+            Native.InputTick();
+            Object.DestroyImmediate(root);
+            Object.DestroyImmediate(eye);
+            TextFixtures.Clean(label, font);
+        }
+        [Test]
+        public void APaddedGlyphSpriteGrowsTheAreaAndClipsTheGlyphs()
+        {
+            Material m = new Material(Shader.Find("Quarn/UI"));
+            m.mainTexture = new Texture2D(100, 100);
+            UISpriteAtlas atlas = new GameObject("uv atlas").AddComponent<UISpriteAtlas>();
+            atlas.AtlasMaterial = m;
+            atlas.RectUnits = AtlasRectUnits.UVUnits;
+            UISpriteRecord r = new UISpriteRecord();
+            r.recordName = "glyphs";
+            r.outerArea = new Rect(0.25f, 0.25f, 0.5f, 0.25f);
+            r.leftPad = r.rightPad = 0.1f;
+            r.topPad = r.bottomPad = 0.2f;
+            atlas.SpriteRecords.Add(r);
+            UITextFont font = TextFixtures.Font();
+            font.Atlas = atlas;
+            font.GlyphSpriteName = "glyphs";
+            Rect t = font.TextureRect;
+            Check.Near(0.2f, t.xMin, 1e-6f, "left grows by 0.05");
+            Check.Near(0.8f, t.xMax, 1e-6f, "right");
+            Check.Near(0.2f, t.yMin, 1e-6f, "bottom");
+            Check.Near(0.55f, t.yMax, 1e-6f, "top");
+            // In pixels the padded area starts 5 px left of and 5 px above the sprite.
+            BMGlyph a = font.glyphTable.FindGlyph('A');
+            Check.Equal("5,5,3,7", a.atlasX + "," + a.atlasY + "," + a.pixelWidth + "," + a.pixelHeight, "A clipped to the sprite");
+            font.GlyphSpriteName = "nothing";
+            Check.True(font.GlyphSprite == null && font.GlyphSpriteName == null, "an unknown name (and no sprite named after the font) is cleared");
+            Object.DestroyImmediate(font.gameObject);
+            Object.DestroyImmediate(atlas.gameObject);
+        }
     }
 }
