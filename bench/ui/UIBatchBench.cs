@@ -4,14 +4,13 @@
 // of the same 2,000 vertices each frame. Run by hand in the managed test host (bench/README.md):
 //   build/bin/quarn-scripttest --data build/scripting/testhost/Data --assembly UITests.dll --runner QuarnUI.Bench.UIBatchBench:Run
 using System;
-using System.Diagnostics;
 using QuarnEngine;
 
 namespace QuarnUI.Bench
 {
     public static class UIBatchBench
     {
-        const int Sprites = 500, WarmUpFrames = 30, Frames = 300;
+        const int Sprites = 500;
 
         public static int Run(string[] args)
         {
@@ -90,33 +89,18 @@ namespace QuarnUI.Bench
             };
 
             long idleBytes, colourBytes, moveBytes, scriptBytes;
-            double idleMs = Measure(idle, out idleBytes);
-            double colourMs = Measure(recolour, out colourBytes);
-            double moveMs = Measure(move, out moveBytes);
-            double scriptMs = Measure(script, out scriptBytes);
+            double idleMs = UIBenchTiming.Measure(idle, out idleBytes);
+            double colourMs = UIBenchTiming.Measure(recolour, out colourBytes);
+            double moveMs = UIBenchTiming.Measure(move, out moveBytes);
+            double scriptMs = UIBenchTiming.Measure(script, out scriptBytes);
             Console.WriteLine("UIBatch {0} sprites, {1} vertices in one batch", Sprites, vertices);
-            Console.WriteLine("UIBatch idle:          {0:F4} ms a frame, heap growth {1} bytes over {2} frames", idleMs, idleBytes, Frames);
+            Console.WriteLine("UIBatch idle:          {0:F4} ms a frame, heap growth {1} bytes over {2} frames", idleMs, idleBytes, UIBenchTiming.Frames);
             Console.WriteLine("UIBatch colour change: {0:F4} ms a frame, heap growth {1} bytes", colourMs, colourBytes);
             Console.WriteLine("UIBatch parent moved:  {0:F4} ms a frame, heap growth {1} bytes", moveMs, moveBytes);
             Console.WriteLine("UIBatch script mesh:   {0:F4} ms a frame, heap growth {1} bytes", scriptMs, scriptBytes);
             Console.WriteLine("UIBatch idle/rebuild {0:F3} (goal at most 0.05); colour/script {1:F2}, moved/script {2:F2} (goal at most 2)",
                               idleMs / colourMs, colourMs / scriptMs, moveMs / scriptMs);
             return 0;
-        }
-
-        static double Measure(Action frame, out long heapGrowth)
-        {
-            for (int f = 0; f < WarmUpFrames; f++)
-                frame();
-            Stopwatch watch = new Stopwatch();
-            GC.Collect();
-            long before = GC.GetTotalMemory(false);
-            watch.Start();
-            for (int f = 0; f < Frames; f++)
-                frame();
-            watch.Stop();
-            heapGrowth = GC.GetTotalMemory(false) - before;
-            return watch.Elapsed.TotalMilliseconds / Frames;
         }
     }
 }

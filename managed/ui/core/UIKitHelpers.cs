@@ -39,15 +39,30 @@ public static partial class UIKitHelpers
             return 0;
         if (colors == null)
             return 8;
-        Color c = ReadHexColor(text, index + 1);
-        // A character that is no hexadecimal digit reads as 15 and writes back as 'F'.
-        if (WriteHexColor(c) != text.Substring(index + 1, 6).ToUpperInvariant())
+        if (!IsHexColorText(text, index + 1))
             return 0;
+        Color c = ReadHexColor(text, index + 1);
         c.a = colors[colors.Count - 1].a;
         if (premultiply && c.a != 1f)
             c = Color.Lerp(transparentBlack, c, c.a);
         colors.Add(c);
         return 8;
+    }
+
+    // Whether the six characters at offset read as a colour and write back as the same digits in
+    // upper case: that is, all six are hexadecimal digits. Checked without building strings, so
+    // that printing tagged text allocates nothing.
+    public static bool IsHexColorText(string text, int offset)
+    {
+        if (offset < 0 || offset + 6 > text.Length)
+            return false;
+        for (int i = offset; i < offset + 6; ++i)
+        {
+            char c = text[i];
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+                return false;
+        }
+        return true;
     }
 
     public static string RemoveColorTags(string text)

@@ -54,4 +54,14 @@ public static class UIKitNames
     public const string ScrollAxis = "Mouse ScrollWheel";
     public const string VerticalAxis = "Vertical";
     public const string HorizontalAxis = "Horizontal";
+
+    // Text: the mask shown for each character of a masked text, the character whose metrics place
+    // engine-font glyphs on their line, the error of printing with a font that has no glyphs, and
+    // the break the text log puts between its lines.
+    public const string PasswordMask = "*";
+    public const string BaselineProbeText = "j";
+    public const char BaselineProbeChar = 'j';
+    public const string InvalidFontMessage = "UI text font has no glyphs and no engine font: nothing is printed";
+    public const string LogLineBreak = "\n";
+    public const string SubstituteLoopWarning = "UI text font substitute refused: its substitutes lead back to this font";
 }

@@ -244,8 +244,8 @@ public class UISpriteAtlas : MonoBehaviour
         return a == b || a.ReferencesAtlas(b) || b.ReferencesAtlas(a);
     }
 
-    // Makes every sprite of this atlas (directly or through a chain) rebind its record and material.
-    // Fonts and labels join when the kit's text stack does.
+    // Makes every sprite, font and label of this atlas (directly or through a chain) rebind its
+    // record and material.
     public void RefreshUsers()
     {
         RefreshUsers(new HashSet<UISpriteAtlas>());
@@ -265,6 +265,27 @@ public class UISpriteAtlas : MonoBehaviour
                 UISpriteAtlas atlas = s.SpriteAtlas;
                 s.SpriteAtlas = null;
                 s.SpriteAtlas = atlas;
+            }
+        }
+        // Fonts in memory, scene objects and assets alike, take the atlas again; then the labels.
+        foreach (Object o in Resources.FindObjectsOfTypeAll(typeof(UITextFont)))
+        {
+            UITextFont f = o as UITextFont;
+            if (f != null && AreRelated(f.Atlas, this))
+            {
+                UISpriteAtlas atlas = f.Atlas;
+                f.Atlas = null;
+                f.Atlas = atlas;
+            }
+        }
+        foreach (Object o in Object.FindObjectsOfType(typeof(UITextLabel)))
+        {
+            UITextLabel l = o as UITextLabel;
+            UITextFont f = l != null ? l.Font : null;
+            if (f != null && AreRelated(f.Atlas, this))
+            {
+                l.Font = null;
+                l.Font = f;
             }
         }
     }
