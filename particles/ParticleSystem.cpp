@@ -841,7 +841,8 @@ bool ParticleSystem::ComputeFastForwardWindow(float t, float& window)
     const float L = m_Initial.startLifetime.GetRange().second;
     if (!settings.looping && t > L + settings.lengthInSec)
         return false;
-    const float W = std::max(L, m_Sub->enabled ? ChainLifetime(L, 0) : 0.0f);
+    std::vector<const ParticleSystem*> path;
+    const float W = std::max(L, m_Sub->enabled ? ChainLifetime(L, path) : 0.0f);
     const float rem = std::fmod(t, F);
     float w = W + rem;
     float S = t - W - rem;
@@ -888,22 +889,22 @@ bool ParticleSystem::ComputeFastForwardWindow(float t, float& window)
     return true;
 }
 
-float ParticleSystem::ChainLifetime(float lifetime, int depth) const
+float ParticleSystem::ChainLifetime(float lifetime, std::vector<const ParticleSystem*>& path) const
 {
-    // Chains that loop back (A -> B -> A) are cut off by the depth.
-    constexpr int kMaxChainDepth = 8;
     float longest = 0.0f;
-    if (depth >= kMaxChainDepth || !m_Sub->enabled)
+    if (!m_Sub->enabled)
         return longest;
+    path.push_back(this);
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
         for (int index = 0; index < 2; ++index)
         {
             const ParticleSystem* subSystem = GetSubEmitter(kind, index);
-            if (subSystem == nullptr || subSystem == this)
+            if (subSystem == nullptr || std::find(path.begin(), path.end(), subSystem) != path.end())
                 continue;
             const float c = lifetime + subSystem->m_Initial.startLifetime.GetRange().second;
-            longest = std::max(longest, std::max(c, subSystem->ChainLifetime(c, depth + 1)));
+            longest = std::max(longest, std::max(c, subSystem->ChainLifetime(c, path)));
         }
+    path.pop_back();
     return longest;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "core/Component.h"
@@ -244,8 +246,10 @@ private:
     void ReleaseFrameData();
     // The sub-system the SubModule names for a kind and index, or null.
     ParticleSystem* GetSubEmitter(int kind, int index) const;
-    // The longest lifetime through sub-emitter chains below this system, depth-limited.
-    float ChainLifetime(float lifetime, int depth) const;
+    // The longest lifetime through sub-emitter chains below this system.
+    // `path` holds the systems above on the current chain; a system already on it is not entered
+    // again, so cycles (A -> B -> A) end.
+    float ChainLifetime(float lifetime, std::vector<const ParticleSystem*>& path) const;
     int EmitCount(int& rateCount, float tPrev, float tNow, float dt);
     // The window of a fast-forward; false when it cannot be simulated.
     bool ComputeFastForwardWindow(float t, float& window);

@@ -690,3 +690,25 @@ TEST(CollisionPlaneCache, KeysAndStores)
     EXPECT_EQ(key, CollisionPlaneCache::ComputeKey(Vector3f(1e37f, -1e37f, 0.0f), Vector3f(1, 0, 0), 1e-4f));
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ParticleModuleSystems, SubEmitterCyclesEndTheFastForwardWindow)
+{
+    // A and B name each other in all six slots: the chain walk visits each once.
+    ParticleSystem* a = Make();
+    ParticleSystem* b = Make();
+    for (auto [from, to] : {std::pair<ParticleSystem*, ParticleSystem*>{a, b}, {b, a}})
+    {
+        SubModule& sub = from->GetSubModule();
+        sub.enabled = true;
+        for (PPtr<ParticleSystem>* slot : {&sub.subEmitterBirth, &sub.subEmitterBirth1, &sub.subEmitterCollision,
+                                           &sub.subEmitterCollision1, &sub.subEmitterDeath, &sub.subEmitterDeath1})
+            *slot = PPtr<ParticleSystem>(to);
+    }
+    a->GetInitialModule().startLifetime.SetScalar(1.0f);
+    a->GetEmissionModule().rate.SetScalar(10.0f);
+    a->FastForward(0.5f, true);
+    EXPECT_GT(a->GetParticleCount(), 0u);
+}
+}  // namespace
