@@ -12,15 +12,7 @@
 
 namespace
 {
-// One particle's hit of an update; distance FLT_MAX while there is none.
-struct HitRecord
-{
-    Vector3f normal;
-    float distance;
-    bool direct;
-    int32_t colliderID;
-    int32_t bodyID;
-};
+typedef CollisionHitRecord HitRecord;
 
 // A hit plane is stored in the cache as (normal, distance).
 void ToPlane(const HitRecord& hit, float plane[4])
@@ -84,9 +76,8 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
         state.raycastCursor >= 0 && (size_t)state.raycastCursor < count ? std::max((size_t)state.raycastCursor, from)
                                                                          : from;
 
-    std::vector<HitRecord> hits(count);
-    for (HitRecord& hit : hits)
-        hit = HitRecord{Vector3f(0.0f, 0.0f, 0.0f), FLT_MAX, !useCache, -1, -1};
+    std::vector<HitRecord>& hits = m_Hits;
+    hits.assign(count, HitRecord{Vector3f(0.0f, 0.0f, 0.0f), FLT_MAX, !useCache, -1, -1});
     size_t rays = 0, lookups = 0, planeHits = 0;
 
     if (type == kPlanes)
@@ -117,8 +108,8 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
                 direction = state.localToWorld.MultiplyVector3(direction);
             }
         };
-        std::vector<RaycastSegment> segments;
-        segments.reserve(rayTo > rayFrom ? rayTo - rayFrom : 0);
+        std::vector<RaycastSegment>& segments = m_Segments;
+        segments.clear();
         for (size_t i = rayFrom; i < rayTo; ++i)
         {
             const Vector3f motion = (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
@@ -136,7 +127,9 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
             segments.push_back(segment);
         }
         rays = segments.size();
-        std::vector<RaycastSegmentHit> found;
+        m_Counts.rays += rays;
+        std::vector<RaycastSegmentHit>& found = m_Found;
+        found.clear();
         if (!segments.empty())
             raycast->RaycastBatch(segments.data(), (int)segments.size(), found, (int)collidesWith.m_Bits, useCache);
         for (const RaycastSegmentHit& hit : found)
@@ -167,6 +160,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
         if (useCache)
         {
             auto lookUp = [&](size_t a, size_t b) {
+                m_Counts.lookups += b > a ? b - a : 0;
                 for (size_t i = a; i < b; ++i)
                 {
                     Vector3f q, direction;
@@ -183,6 +177,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
             lookUp(from, std::min(rayFrom, count));
             lookUp(rayTo, count);
         }
+        m_Counts.cacheHits += lookups;
         // The window walks the array by the budget; the rays cast use up this system's share.
         state.raycastCursor = (int)(windowStart + (size_t)budget);
         state.raycastBudgetThisUpdate = std::max(0, budget - (int)rays);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/ClassIDs.h"
 #include "core/PPtr.h"
@@ -8,6 +9,7 @@
 #include "foundation/math/Vector2.h"
 #include "particles/CollisionPlaneCache.h"
 #include "particles/EmissionModules.h"
+#include "player/ModuleInterfaces.h"
 
 // The particle modules besides emission and start values: their settings, field walks and load
 // clamps. Each walk is "enabled", align, then the module's own fields; the clamps run after a read.
@@ -31,6 +33,16 @@ struct ParticleCollisionPlane
 {
     Vector3f normal;
     float distance;
+};
+
+// One particle's hit of a collision pass; distance FLT_MAX while there is none.
+struct CollisionHitRecord
+{
+    Vector3f normal;
+    float distance;
+    bool direct;
+    int32_t colliderID;
+    int32_t bodyID;
 };
 
 // One wind zone as the particle jobs see it, captured on the main thread when a frame is prepared.
@@ -403,6 +415,12 @@ public:
     // The collision pass over [from, count) of the system's step.
     void Update(ParticleSystem& system, ParticleBuffer& particles, size_t from, float dt);
     CollisionPlaneCache& GetPlaneCache() { return m_PlaneCache; }
+    // Running totals of the world passes: rays cast, cache look-ups and look-ups that found a plane.
+    struct Counts
+    {
+        uint64_t rays = 0, lookups = 0, cacheHits = 0;
+    };
+    const Counts& GetCounts() const { return m_Counts; }
     static const char* GetTypeString() { return "CollisionModule"; }
     static constexpr bool kMightContainPPtr = true;
     template <class TransferFunction>
@@ -433,6 +451,12 @@ public:
 
 private:
     CollisionPlaneCache m_PlaneCache;  // world mode above quality 0; never cleared
+    Counts m_Counts;
+    // The pass's scratch, kept between steps so the pass allocates only when its system grows
+    // (one system's job uses it at a time).
+    std::vector<CollisionHitRecord> m_Hits;
+    std::vector<RaycastSegment> m_Segments;
+    std::vector<RaycastSegmentHit> m_Found;
 };
 
 // Systems fed by this one's particles at birth, collision and death.
