@@ -10,26 +10,16 @@
 
 namespace
 {
-// The space matrix of a module: it maps the module's space into the simulation space, or is absent
-// when both agree. Only its rotation is used.
+// The space matrix of a module: it maps the module's space into the simulation space (or back,
+// with inverse), or is absent when both agree. Only its rotation is used; the emitter matrices
+// carry no scale, so each one inverts the other.
 const Matrix4x4f* ModuleSpace(const ParticleSystemSettings& settings, const ParticleRuntimeState& state,
-                              bool inWorldSpace)
+                              bool inWorldSpace, bool inverse = false)
 {
     if (!settings.moveWithTransform && !inWorldSpace)
-        return &state.localToWorld;
+        return inverse ? &state.worldToLocal : &state.localToWorld;
     if (settings.moveWithTransform && inWorldSpace)
-        return &state.worldToLocal;
-    return nullptr;
-}
-
-// The inverse of ModuleSpace (the emitter matrices carry no scale, so the other one inverts it).
-const Matrix4x4f* ModuleSpaceInverse(const ParticleSystemSettings& settings, const ParticleRuntimeState& state,
-                                     bool inWorldSpace)
-{
-    if (!settings.moveWithTransform && !inWorldSpace)
-        return &state.worldToLocal;
-    if (settings.moveWithTransform && inWorldSpace)
-        return &state.localToWorld;
+        return inverse ? &state.localToWorld : &state.worldToLocal;
     return nullptr;
 }
 
@@ -174,7 +164,7 @@ void ClampVelocityModule::Update(const ParticleSystemSettings& settings, const P
     if (separateAxis)
     {
         const Matrix4x4f* S = ModuleSpace(settings, state, inWorldSpace);
-        const Matrix4x4f* Sinv = ModuleSpaceInverse(settings, state, inWorldSpace);
+        const Matrix4x4f* Sinv = ModuleSpace(settings, state, inWorldSpace, true);
         for (size_t i = from; i < to; ++i)
         {
             Vector3f V = ps.velocity[i] + ps.animatedVelocity[i];

@@ -133,6 +133,25 @@ TEST(ParticleVelocityModules, VelocityForceAndLimitTable)
     clamp.Update(s.settings, s.state, ps, 0, 1);
     EXPECT_EQ(ps.velocity[0] + ps.animatedVelocity[0], Vector3f(0.0f, 0.0f, 0.0f));
 
+    // A world-space velocity in a local simulation turns with the emitter: the emitter is turned a
+    // quarter about z, so world +x is local -y. A local module in a world simulation turns the
+    // other way.
+    Spaces turned;
+    turned.state.localToWorld.SetTR(Vector3f(5, 0, 0), EulerToQuaternion(Vector3f(0, 0, 1.5707963f)));
+    InvertMatrix3DAffine(turned.state.localToWorld, turned.state.worldToLocal);
+    for (bool localSimulation : {true, false})
+    {
+        turned.settings.moveWithTransform = localSimulation;
+        VelocityModule velocity;
+        velocity.inWorldSpace = localSimulation;
+        velocity.x.SetScalar(1.0f);
+        velocity.y.SetScalar(0.0f);
+        velocity.z.SetScalar(0.0f);
+        ParticleBuffer turnedParticles = Particles(1);
+        velocity.Update(turned.settings, turned.state, turnedParticles, 0, 1);
+        ExpectNear(turnedParticles.animatedVelocity[0], Vector3f(0, localSimulation ? -1.0f : 1.0f, 0), 1e-6f);
+    }
+
     // Dampen loads clamped into [0, 1].
     for (float in : {-1.0f, 3.0f})
     {
