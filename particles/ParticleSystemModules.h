@@ -20,7 +20,7 @@ class ParticleBuffer;
 class Transform;
 struct ParticleSystemSettings;
 struct ParticleRuntimeState;
-struct Matrix4x4f;
+class Matrix4x4f;
 
 // The per-particle random fractions of the velocity-type modules: the first three values of a
 // generator seeded with the particle's seed plus the module's salt.
