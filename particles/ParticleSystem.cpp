@@ -402,6 +402,10 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
             m_PendingParticles.EnableAngularVelocity();
     }
     PrepareSubEmitters(dt, fixedStep);
+    if (m_ExternalForces->enabled)
+        m_ExternalForces->CaptureWindZones(state);
+    if (m_Collision->enabled)
+        m_Collision->PreparePlanes(*m_Settings, state);
 }
 
 ParticleSystem* ParticleSystem::GetSubEmitter(int kind, int index) const
@@ -602,6 +606,8 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
                                     int remainingSteps)
 {
     m_Initial.Start(ps, emitMatrix, from, t, m_Settings->lengthInSec);
+    if (m_Shape.enabled)
+        m_Shape.Start(*m_State, ps, emitMatrix, from);
     const float s = t / m_Settings->lengthInSec;
     size_t count = ps.GetParticleCount();
     for (size_t i = from; i < count; ++i)
@@ -627,6 +633,8 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
         ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * h;
         if (ps.hasAngularVelocity)
             ps.rotation[i] += ps.angularVelocity[i] * h;
+        if (m_Sub->enabled)
+            UpdateBirthSubEmitters(ps, i, i + 1, h);
         ++i;
     }
     ps.SetParticleCount(count);
@@ -650,6 +658,36 @@ void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, f
     if (ps.hasAngularVelocity)
         for (size_t i = from; i < to; ++i)
             ps.angularVelocity[i] = 0.0f;
+    const ParticleSystemSettings& settings = *m_Settings;
+    const ParticleRuntimeState& state = *m_State;
+    if (m_Velocity->enabled)
+        m_Velocity->Update(settings, state, ps, from, to);
+    if (m_Force->enabled)
+        m_Force->Update(settings, state, ps, from, to, dt);
+    if (m_ExternalForces->enabled)
+        m_ExternalForces->Update(settings, state, ps, from, to, dt);
+    if (m_ClampVelocity->enabled)
+        m_ClampVelocity->Update(settings, state, ps, from, to);
+}
+
+void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& ps, size_t from, size_t end, float dt)
+{
+    const dynamic_array<SubEmitterDescriptor>& births = m_State->subEmitters[kSubEmitterBirth];
+    const size_t n = std::min(births.size(), (size_t)ps.birthAccumulatorCount);
+    for (size_t k = 0; k < n; ++k)
+    {
+        const SubEmitterDescriptor& descriptor = births[k];
+        for (size_t i = from; i < end; ++i)
+        {
+            const float age = std::max(0.0f, ps.startLifetime[i] - ps.lifetime[i] - dt) - descriptor.subStartDelay;
+            if (!(age >= 0.0f && age < descriptor.subDuration))
+                continue;
+            EmissionAccumulator accumulator;
+            accumulator.carry = ps.birthAccumulators[k][i];
+            SubEmit(accumulator, descriptor, ps, kSubEmitterBirth, (int)k, i, age, dt, descriptor.subDuration);
+            ps.birthAccumulators[k][i] = accumulator.carry;
+        }
+    }
 }
 
 void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
@@ -670,6 +708,10 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
     if (ps.hasAngularVelocity)
         for (size_t i = from; i < count; ++i)
             ps.rotation[i] += ps.angularVelocity[i] * dt;
+    if (m_Sub->enabled)
+        UpdateBirthSubEmitters(ps, from, count, dt);
+    if (m_Collision->enabled)
+        m_Collision->Update(*this, ps, from, dt);
 }
 
 void ParticleSystem::KillParticle(ParticleBuffer& ps, size_t i, size_t& count)
@@ -756,6 +798,8 @@ void ParticleSystem::ReleaseFrameData()
         descriptors.clear();
     state.records.clear();
     state.recordCapacity = 0;
+    ExternalForcesModule::ReleaseWindZones(state);
+    CollisionModule::ReleasePlanes(state);
 }
 
 void ParticleSystem::MergePending()
@@ -797,7 +841,8 @@ bool ParticleSystem::ComputeFastForwardWindow(float t, float& window)
     const float L = m_Initial.startLifetime.GetRange().second;
     if (!settings.looping && t > L + settings.lengthInSec)
         return false;
-    const float W = std::max(L, m_Sub->enabled ? ChainLifetime(L, 0) : 0.0f);
+    std::vector<const ParticleSystem*> path;
+    const float W = std::max(L, m_Sub->enabled ? ChainLifetime(L, path) : 0.0f);
     const float rem = std::fmod(t, F);
     float w = W + rem;
     float S = t - W - rem;
@@ -844,22 +889,22 @@ bool ParticleSystem::ComputeFastForwardWindow(float t, float& window)
     return true;
 }
 
-float ParticleSystem::ChainLifetime(float lifetime, int depth) const
+float ParticleSystem::ChainLifetime(float lifetime, std::vector<const ParticleSystem*>& path) const
 {
-    // Chains that loop back (A -> B -> A) are cut off by the depth.
-    constexpr int kMaxChainDepth = 8;
     float longest = 0.0f;
-    if (depth >= kMaxChainDepth || !m_Sub->enabled)
+    if (!m_Sub->enabled)
         return longest;
+    path.push_back(this);
     for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
         for (int index = 0; index < 2; ++index)
         {
             const ParticleSystem* subSystem = GetSubEmitter(kind, index);
-            if (subSystem == nullptr || subSystem == this)
+            if (subSystem == nullptr || std::find(path.begin(), path.end(), subSystem) != path.end())
                 continue;
             const float c = lifetime + subSystem->m_Initial.startLifetime.GetRange().second;
-            longest = std::max(longest, std::max(c, subSystem->ChainLifetime(c, depth + 1)));
+            longest = std::max(longest, std::max(c, subSystem->ChainLifetime(c, path)));
         }
+    path.pop_back();
     return longest;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "core/Component.h"
@@ -106,6 +108,9 @@ struct ParticleRuntimeState
     dynamic_array<SubEmitterDescriptor> subEmitters[kSubEmitterKindCount];
     dynamic_array<SubEmissionRecord> records;
     size_t recordCapacity = 0;
+    // Captured when the frame is prepared, freed when it is finished.
+    dynamic_array<ParticleWindZoneRecord> windZones;
+    dynamic_array<ParticleCollisionPlane> collisionPlanes;
 
     ParticleRuntimeState();
 };
@@ -202,6 +207,10 @@ public:
     EmissionModule& GetEmissionModule() { return m_Emission; }
     ShapeModule& GetShapeModule() { return m_Shape; }
     CollisionModule& GetCollisionModule() { return *m_Collision; }
+    VelocityModule& GetVelocityModule() { return *m_Velocity; }
+    ForceModule& GetForceModule() { return *m_Force; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForces; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocity; }
     SubModule& GetSubModule() { return *m_Sub; }
     RotationModule& GetRotationModule() { return *m_Rotation; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeed; }
@@ -215,6 +224,7 @@ public:
     int raycastBudget = 0;
 
 private:
+    friend class CollisionModule;  // kills particles and fires the collision sub-emitters
     // The emission transform: identity in local simulation, localToWorld in world simulation.
     Matrix4x4f GetEmitMatrix() const;
     void StepLoop(float step, bool procedural);
@@ -226,6 +236,8 @@ private:
     // The step modules on [from, to) (gravity and the per-step resets).
     void UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt);
     void KillParticle(ParticleBuffer& ps, size_t i, size_t& count);
+    // Birth sub-emission of the particles [from, end) over a step of dt.
+    void UpdateBirthSubEmitters(ParticleBuffer& ps, size_t from, size_t end, float dt);
     // A parent particle's emission request to a sub-emitter.
     void SubEmit(EmissionAccumulator& accumulator, const SubEmitterDescriptor& descriptor, ParticleBuffer& ps,
                  int kind, int index, size_t i, float previousTime, float step, float duration);
@@ -234,8 +246,10 @@ private:
     void ReleaseFrameData();
     // The sub-system the SubModule names for a kind and index, or null.
     ParticleSystem* GetSubEmitter(int kind, int index) const;
-    // The longest lifetime through sub-emitter chains below this system, depth-limited.
-    float ChainLifetime(float lifetime, int depth) const;
+    // The longest lifetime through sub-emitter chains below this system.
+    // `path` holds the systems above on the current chain; a system already on it is not entered
+    // again, so cycles (A -> B -> A) end.
+    float ChainLifetime(float lifetime, std::vector<const ParticleSystem*>& path) const;
     int EmitCount(int& rateCount, float tPrev, float tNow, float dt);
     // The window of a fast-forward; false when it cannot be simulated.
     bool ComputeFastForwardWindow(float t, float& window);

@@ -1,19 +1,59 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/ClassIDs.h"
 #include "core/PPtr.h"
 #include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/math/Vector2.h"
+#include "particles/CollisionPlaneCache.h"
 #include "particles/EmissionModules.h"
+#include "player/ModuleInterfaces.h"
 
 // The particle modules besides emission and start values: their settings, field walks and load
 // clamps. Each walk is "enabled", align, then the module's own fields; the clamps run after a read.
 // What they do to particles joins them later; until then an enabled module changes nothing.
 
 class ParticleSystem;
+class ParticleBuffer;
 class Transform;
+struct ParticleSystemSettings;
+struct ParticleRuntimeState;
+class Matrix4x4f;
+
+// The per-particle random fractions of the velocity-type modules: the first three values of a
+// generator seeded with the particle's seed plus the module's salt.
+constexpr uint32_t kVelocityModuleSalt = 0xE0FBD834u;
+constexpr uint32_t kForceModuleSalt = 0x12460F3Bu;
+constexpr uint32_t kClampVelocityModuleSalt = 0x13371337u;
+
+// One collision plane of a frame: inside where normal . p + distance >= 0.
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float distance;
+};
+
+// One particle's hit of a collision pass; distance FLT_MAX while there is none.
+struct CollisionHitRecord
+{
+    Vector3f normal;
+    float distance;
+    bool direct;
+    int32_t colliderID;
+    int32_t bodyID;
+};
+
+// One wind zone as the particle jobs see it, captured on the main thread when a frame is prepared.
+struct ParticleWindZoneRecord
+{
+    Vector3f position;
+    Vector3f axis;  // the zone's z axis with its scale
+    int32_t mode;   // 0 directional, 1 spherical
+    float radius;
+    float strength;  // pulsed main strength
+};
 
 // Stands for the mesh class in the shape module's reference (the mesh lives in a higher layer;
 // the reference is only carried here).
@@ -53,6 +93,10 @@ public:
     ShapeModule();
     void Reseed(uint32_t systemSeed) { ReseedParticleRandom(random, systemSeed); }
     void CheckConsistency();
+    // Moves the new particles [fromIndex, count) off the emitter and gives them their start
+    // directions (keeping each velocity's length).
+    void Start(const ParticleRuntimeState& state, ParticleBuffer& particles, const Matrix4x4f& emitMatrix,
+               size_t fromIndex);
 
     static const char* GetTypeString() { return "ShapeModule"; }
     static constexpr bool kMightContainPPtr = true;
@@ -233,6 +277,8 @@ public:
     bool inWorldSpace;
     VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
     void CheckConsistency() {}
+    void Update(const ParticleSystemSettings& settings, const ParticleRuntimeState& state, ParticleBuffer& particles,
+                size_t from, size_t to);
     bool CurvesFitSegmentedForm() const
     {
         return x.FitsSegmentedForm() && y.FitsSegmentedForm() && z.FitsSegmentedForm();
@@ -262,6 +308,8 @@ public:
 
     ForceModule() : ParticleSystemModule(false), inWorldSpace(false), randomizePerFrame(false) {}
     void CheckConsistency() {}
+    void Update(const ParticleSystemSettings& settings, const ParticleRuntimeState& state, ParticleBuffer& particles,
+                size_t from, size_t to, float dt);
     bool CurvesFitSegmentedForm() const
     {
         return x.FitsSegmentedForm() && y.FitsSegmentedForm() && z.FitsSegmentedForm();
@@ -288,6 +336,11 @@ public:
     float multiplier;
     ExternalForcesModule() : ParticleSystemModule(false), multiplier(1.0f) {}
     void CheckConsistency() {}
+    // The frame's snapshot of the wind-zone list (main thread), and its release at frame end.
+    void CaptureWindZones(ParticleRuntimeState& state) const;
+    static void ReleaseWindZones(ParticleRuntimeState& state);
+    void Update(const ParticleSystemSettings& settings, const ParticleRuntimeState& state, ParticleBuffer& particles,
+                size_t from, size_t to, float dt) const;
     static const char* GetTypeString() { return "ExternalForcesModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -309,6 +362,8 @@ public:
 
     ClampVelocityModule() : ParticleSystemModule(false), separateAxis(false), inWorldSpace(false), dampen(1.0f) {}
     void CheckConsistency();
+    void Update(const ParticleSystemSettings& settings, const ParticleRuntimeState& state, ParticleBuffer& particles,
+                size_t from, size_t to);
     static const char* GetTypeString() { return "ClampVelocityModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -354,6 +409,18 @@ public:
     CollisionModule();
     bool IsWorldCollision() const { return enabled && type == kWorld; }
     void CheckConsistency();
+    // The frame's planes from the plane objects (main thread), and their release at frame end.
+    void PreparePlanes(const ParticleSystemSettings& settings, ParticleRuntimeState& state) const;
+    static void ReleasePlanes(ParticleRuntimeState& state);
+    // The collision pass over [from, count) of the system's step.
+    void Update(ParticleSystem& system, ParticleBuffer& particles, size_t from, float dt);
+    CollisionPlaneCache& GetPlaneCache() { return m_PlaneCache; }
+    // Running totals of the world passes: rays cast, cache look-ups and look-ups that found a plane.
+    struct Counts
+    {
+        uint64_t rays = 0, lookups = 0, cacheHits = 0;
+    };
+    const Counts& GetCounts() const { return m_Counts; }
     static const char* GetTypeString() { return "CollisionModule"; }
     static constexpr bool kMightContainPPtr = true;
     template <class TransferFunction>
@@ -381,6 +448,15 @@ public:
         if constexpr (TransferFunction::kIsReading)
             CheckConsistency();
     }
+
+private:
+    CollisionPlaneCache m_PlaneCache;  // world mode above quality 0; never cleared
+    Counts m_Counts;
+    // The pass's scratch, kept between steps so the pass allocates only when its system grows
+    // (one system's job uses it at a time).
+    std::vector<CollisionHitRecord> m_Hits;
+    std::vector<RaycastSegment> m_Segments;
+    std::vector<RaycastSegmentHit> m_Found;
 };
 
 // Systems fed by this one's particles at birth, collision and death.

@@ -1,6 +1,9 @@
 // libFuzzer target: a whole particle system (settings, all sixteen modules with their curve keys
-// and gradients) read from arbitrary bytes as from a file, then played and stepped ten frames. The
-// load clamps must hold and nothing may read outside the data or the particle arrays.
+// and gradients) read from arbitrary bytes as from a file, then played and stepped ten frames. Its
+// sub-emitter slots name a second system (which names the first back: a cycle) and its first
+// collision plane a transform, so the modules the data switches on all run. The load clamps must
+// hold and nothing may read outside the data or the particle arrays.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include "core/Object.h"
 #include "core/serialize/BinaryReadTransfer.h"
 #include "core/serialize/CacheReader.h"
+#include "core/Transform.h"
 #include "foundation/Log.h"
 #include "particles/ParticleSystem.h"
 
@@ -53,6 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     transfer.GetCursor().Finish();
     // No game object: the file's reference resolves to none, and the step runs without one.
     system->SetGameObjectInternal(nullptr);
+    ParticleSystem* other = static_cast<ParticleSystem*>(
+        CreateObjectOfClass(ParticleSystem::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    other->SetGameObjectInternal(nullptr);
+    Transform* plane =
+        static_cast<Transform*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SubModule& sub = system->GetSubModule();
+    sub.subEmitterBirth = sub.subEmitterCollision = sub.subEmitterDeath1 = PPtr<ParticleSystem>(other);
+    other->GetSubModule().enabled = true;
+    other->GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(system);
+    system->GetCollisionModule().planes[0] = PPtr<Transform>(plane);
 
     const ParticleSystemSettings& settings = system->GetSettings();
     Check(settings.lengthInSec >= 0.1f && settings.lengthInSec <= 100000.0f);
@@ -73,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         system->UpdateFrame(0.05f, false, false, 0);
         Check(system->GetParticleCount() <= (size_t)initial.maxNumParticles);
     }
+    Check(other->GetParticleCount() <= (size_t)std::max(0, other->GetInitialModule().maxNumParticles));
     DeleteObject(system);
+    DeleteObject(other);
+    DeleteObject(plane);
     return 0;
 }

@@ -39,6 +39,9 @@ protected:
         system->GetState().stopEmitting = true;
         system->Clear(false);
         system->GetSettings().randomSeed = 7;
+        // The generators took automatic seeds at awake; they restart from the fixed seed.
+        system->GetInitialModule().Reseed(7);
+        system->GetShapeModule().Reseed(7);
         system->GetEmissionModule().rate.SetScalar(10.0f);
         return system;
     }

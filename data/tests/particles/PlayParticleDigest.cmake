@@ -1,8 +1,10 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -P PlayParticleDigest.cmake
 # Runs ./play without a display (headless, 120 frames, the player in full-AOT mode) on the particle
 # test bundle with --particle-digest 30, with --job-workers 0, then 3, then 0 and 3 again. Every run
-# prints the same "particles" lines: three systems at frames 30, 60, 90 and 120, each with
-# particles.
+# prints the same "particles" lines: seven systems at frames 30, 60, 90 and 120, each with
+# particles. The particles falling onto the box never sink below its top (y 1), and the collision
+# messages reach the system's object first, then the box; the system without messages sends none.
+include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
 set(reference "")
 foreach(workers 0 3 0 3)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
@@ -14,14 +16,20 @@ foreach(workers 0 3 0 3)
   endif()
   string(REGEX MATCHALL "particles [^\n]*" lines "${out}")
   list(LENGTH lines n)
-  if(NOT n EQUAL 12)
-    message(FATAL_ERROR "--job-workers ${workers}: expected 12 particle lines, got ${n}:\n${out}")
+  if(NOT n EQUAL 28)
+    message(FATAL_ERROR "--job-workers ${workers}: expected 28 particle lines, got ${n}:\n${out}")
   endif()
   foreach(line IN LISTS lines)
     if(line MATCHES " count 0 ")
       message(FATAL_ERROR "--job-workers ${workers}: a system without particles: ${line}")
     endif()
+    if(line MATCHES "^particles Falling .* lowest (-?[0-9.]+)$")
+      if(CMAKE_MATCH_1 LESS 0.999)
+        message(FATAL_ERROR "--job-workers ${workers}: a particle below the box top: ${line}")
+      endif()
+    endif()
   endforeach()
+  expect_logged_lines(ParticleHit "${out}" "ParticleHit Falling Box" "ParticleHit Box Falling")
   if(reference STREQUAL "")
     set(reference "${lines}")
     string(REPLACE ";" "\n  " shown "${lines}")

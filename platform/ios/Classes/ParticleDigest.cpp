@@ -1,5 +1,6 @@
 #include "platform/ios/Classes/ParticleDigest.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
@@ -55,7 +56,12 @@ void ParticleDigestAfterFrame()
         ParticleBuffer& particles = system->GetParticles();
         const size_t count = particles.GetParticleCount();
         const uint64_t hash = Fnv1a64(particles.position.data(), count * sizeof(Vector3f));
-        std::printf("particles %s count %zu positions %016" PRIx64 "\n", system->GetName(), count, hash);
+        // The lowest particle (simulation space), for scenes that check particles stay on a surface.
+        float lowest = count > 0 ? particles.position[0].y : 0.0f;
+        for (size_t i = 1; i < count; ++i)
+            lowest = std::min(lowest, particles.position[i].y);
+        std::printf("particles %s count %zu positions %016" PRIx64 " lowest %.4f\n", system->GetName(), count, hash,
+                    (double)lowest);
     }
     std::fflush(stdout);
 }
