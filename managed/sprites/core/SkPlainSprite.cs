@@ -23,7 +23,7 @@ public class SkPlainSprite : SkBaseSprite
         return mesh;
     }
 
-    void Awake()
+    protected virtual void Awake()
     {
         InitCommon();
         CreateMesh();
