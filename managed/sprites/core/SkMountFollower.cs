@@ -2,7 +2,8 @@ using System.Collections.Generic;
 using QuarnEngine;
 
 // Keeps one child object at each named mount point of the sprite shown on its game object: on
-// Start, and while enabled whenever the sprite changes. Children are matched by name, made when
+// Start, and while enabled whenever the sprite changes (from Start on when the sprite is found
+// there). Children are matched by name, made when
 // missing and, when asked, hidden while the current sprite has no mount point of their name.
 public class SkMountFollower : MonoBehaviour
 {
@@ -37,8 +38,12 @@ public class SkMountFollower : MonoBehaviour
         if (watchedSprite != null)
             return;
         watchedSprite = GetComponent<SkBaseSprite>();
-        if (watchedSprite != null)
-            UpdateMounts(watchedSprite);
+        if (watchedSprite == null)
+            return;
+        UpdateMounts(watchedSprite);
+        // OnEnable ran before the sprite was known: follow its changes from now on.
+        if (enabled)
+            Subscribe();
     }
 
     public void Subscribe()
