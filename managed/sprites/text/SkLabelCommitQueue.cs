@@ -21,6 +21,9 @@ public class SkLabelCommitQueue : MonoBehaviour
 
     public static SkLabelCommitQueue GetInstance()
     {
+        // The queue clears the reference when it is destroyed, so a set one is alive.
+        if (!ReferenceEquals(instance, null))
+            return instance;
         if (instance == null)
         {
             instance = null;
@@ -41,7 +44,7 @@ public class SkLabelCommitQueue : MonoBehaviour
     // The queue when one exists, else null (a flush with no queue has nothing to do).
     public static SkLabelCommitQueue ExistingInstance
     {
-        get { return instance != null ? instance : null; }
+        get { return instance; }
     }
 
     public static void Enqueue(SkLabelMesh label)

@@ -422,15 +422,28 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         }
     }
 
+    // The box of the positions (what the mesh's own recalculation gives), moved for the sorting
+    // order, set in one call.
     void SendBounds()
     {
-        mesh.RecalculateBounds();
-        mesh.bounds = SkBaseSprite.LayerShiftedBounds(mesh.bounds, data.sortingOrder);
+        Vector3 low = positions.Length > 0 ? positions[0] : Vector3.zero, high = low;
+        for (int i = 1; i < positions.Length; i++)
+        {
+            Vector3 p = positions[i];
+            if (p.x < low.x) low.x = p.x;
+            if (p.y < low.y) low.y = p.y;
+            if (p.z < low.z) low.z = p.z;
+            if (p.x > high.x) high.x = p.x;
+            if (p.y > high.y) high.y = p.y;
+            if (p.z > high.z) high.z = p.z;
+        }
+        Bounds box = new Bounds((low + high) * 0.5f, high - low);
+        mesh.bounds = SkBaseSprite.LayerShiftedBounds(box, data.sortingOrder);
     }
 
     public void Build()
     {
-        if (fontVariant == null || ((updateFlags & BuffersChanged) == 0 && mesh != null))
+        if (fontVariant == null || ((updateFlags & BuffersChanged) == 0 && !ReferenceEquals(mesh, null)))
             return;
         fontVariant.PrepareGlyphs();
         FormatOwnText();
@@ -444,7 +457,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         else
             RecomputeColors();
         SkTextGeometry.BuildIndices(indices, 0, 0, r);
-        if (mesh == null)
+        if (ReferenceEquals(mesh, null))
         {
             mesh = new Mesh();
             mesh.hideFlags = (HideFlags)4;
@@ -470,7 +483,8 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         if (!RefreshVariant())
             return;
         fontVariant.PrepareGlyphs();
-        if ((updateFlags & BuffersChanged) != 0 || mesh == null || positions == null)
+        // The label's own mesh goes only with the label (ReleaseMesh forgets it).
+        if ((updateFlags & BuffersChanged) != 0 || ReferenceEquals(mesh, null) || positions == null)
         {
             updateFlags |= BuffersChanged;
             Build();
@@ -570,6 +584,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         if (filter.sharedMesh != null)
             Object.DestroyImmediate(filter.sharedMesh, true);
         filter.sharedMesh = null;
+        mesh = null;
     }
 
     public void FitToPixels()

@@ -114,6 +114,35 @@ public static class SkTextGeometry
         return new Vector2(Mathf.Max(widest, x), y - h);
     }
 
+    // The height MeasureString gives, without looking glyphs up: only lines count.
+    static float MeasureHeight(string text, Request r)
+    {
+        SkLabelData d = r.labelData;
+        float h = LineHeight(r);
+        float y = 0f;
+        int glyphs = 0;
+        for (int i = 0; i < text.Length && glyphs < d.glyphLimit; i++)
+        {
+            char c = text[i];
+            if (c == '\n')
+            {
+                y -= h;
+                continue;
+            }
+            if (d.inlineStyling && c == '^' && i + 1 < text.Length)
+            {
+                if (text[i + 1] != '^')
+                {
+                    i += CommandLength(text[i + 1]);
+                    continue;
+                }
+                i++;
+            }
+            glyphs++;
+        }
+        return y - h;
+    }
+
     static float SnapDown(float value, float step)
     {
         if (step == 0f || float.IsNaN(step) || float.IsInfinity(step))
@@ -179,8 +208,7 @@ public static class SkTextGeometry
         gradientU = d.gradientIndex / (float)Mathf.Max(1, font.gradientCount);
         bool gradients = font.gradientTexture && gradientUvs != null;
 
-        Vector2 size = MeasureString(text, r);
-        float y0 = VerticalOffset(size.y, r);
+        float y0 = VerticalOffset(MeasureHeight(text, r), r);
         float h = LineHeight(r);
         float sx = d.scale.x, sy = d.scale.y;
         float penX = 0f, penY = 0f;
