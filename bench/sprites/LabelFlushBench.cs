@@ -12,7 +12,7 @@ namespace QuarnSprites.Bench
 {
     public static class LabelFlushBench
     {
-        const int Labels = 100, Glyphs = 16, WarmUpFrames = 60, Frames = 600;
+        const int Labels = 100, Glyphs = 16, Frames = SpriteSwapBench.Frames;
 
         public static int Run(string[] args)
         {
@@ -118,30 +118,13 @@ namespace QuarnSprites.Bench
 
             long kitBytes, scriptBytes;
             int kitCollections, scriptCollections;
-            double kitMs = Measure(kitFrame, out kitBytes, out kitCollections);
-            double scriptMs = Measure(scriptFrame, out scriptBytes, out scriptCollections);
+            double kitMs = SpriteSwapBench.Measure(kitFrame, out kitBytes, out kitCollections);
+            double scriptMs = SpriteSwapBench.Measure(scriptFrame, out scriptBytes, out scriptCollections);
             Console.WriteLine("LabelFlush kit:    {0:F4} ms a frame, heap growth {1} bytes, {2} collections over {3} frames",
                               kitMs, kitBytes, kitCollections, Frames);
             Console.WriteLine("LabelFlush script: {0:F4} ms a frame, heap growth {1} bytes, {2} collections", scriptMs, scriptBytes, scriptCollections);
             Console.WriteLine("LabelFlush ratio kit/script: {0:F2} (goal at most 1.5; heap growth goal 0)", kitMs / scriptMs);
             return 0;
-        }
-
-        static double Measure(Action frame, out long heapGrowth, out int collections)
-        {
-            for (int f = 0; f < WarmUpFrames; f++)
-                frame();
-            Stopwatch watch = new Stopwatch();
-            GC.Collect();
-            long before = GC.GetTotalMemory(false);
-            int gcBefore = GC.CollectionCount(0);
-            watch.Start();
-            for (int f = 0; f < Frames; f++)
-                frame();
-            watch.Stop();
-            heapGrowth = GC.GetTotalMemory(false) - before;
-            collections = GC.CollectionCount(0) - gcBefore;
-            return watch.Elapsed.TotalMilliseconds / Frames;
         }
     }
 }

@@ -231,16 +231,6 @@ public class SkCroppedSprite : SkBaseSprite
 
     public override void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
-        Vector3 c = definition.fullBounds[0], z = definition.fullBounds[1], k = scale;
-        Vector3 oldMin = Vector3.MultiplyComponents(c - z * 0.5f, k);
-        Vector3 newSize = Vector3.MultiplyComponents(z, k) + maxDelta - minDelta;
-        Vector3 n = new Vector3(newSize.x / z.x, newSize.y / z.y, k.z);
-        Vector3 q = new Vector3(Mathf.NearlyEqual(k.x, 0f) ? 0f : oldMin.x * n.x / k.x,
-                                Mathf.NearlyEqual(k.y, 0f) ? 0f : oldMin.y * n.y / k.y, 0f);
-        Vector3 offset = oldMin + minDelta - q;
-        offset.z = 0f;
-        transform.position = transform.TransformPoint(offset);
-        SetScale(new Vector3(n.x, n.y, k.z));
+        ResizeUntrimmedBox(minDelta, maxDelta, true);
     }
 }

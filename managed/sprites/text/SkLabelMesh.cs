@@ -611,7 +611,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
             else
             {
                 float d = transform.position.z - main.transform.position.z;
-                s = Mathf.Abs(Mathf.Tan(main.fieldOfView * 0.017453292f * 0.5f) * d);
+                s = Mathf.Abs(SkPixelScaleCamera.ViewHalfHeightAt(main.fieldOfView, d));
             }
             s *= a;
         }

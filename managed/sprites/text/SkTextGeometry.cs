@@ -85,6 +85,13 @@ public static class SkTextGeometry
     {
         if (text == null || r.font == null || !r.font.PrepareGlyphs())
             return Vector2.zero;
+        return Measure(text, r, true);
+    }
+
+    // The walk of MeasureString; without widths only the lines count (no glyph look-ups), which is
+    // all the vertical offset needs.
+    static Vector2 Measure(string text, Request r, bool widths)
+    {
         SkLabelData d = r.labelData;
         float h = LineHeight(r);
         float x = 0f, widest = 0f, y = 0f;
@@ -108,39 +115,11 @@ public static class SkTextGeometry
                 }
                 i++;
             }
-            x += PenAdvance(r.font.GlyphOf(c), r) + Kerning(text, i, r);
+            if (widths)
+                x += PenAdvance(r.font.GlyphOf(c), r) + Kerning(text, i, r);
             glyphs++;
         }
         return new Vector2(Mathf.Max(widest, x), y - h);
-    }
-
-    // The height MeasureString gives, without looking glyphs up: only lines count.
-    static float MeasureHeight(string text, Request r)
-    {
-        SkLabelData d = r.labelData;
-        float h = LineHeight(r);
-        float y = 0f;
-        int glyphs = 0;
-        for (int i = 0; i < text.Length && glyphs < d.glyphLimit; i++)
-        {
-            char c = text[i];
-            if (c == '\n')
-            {
-                y -= h;
-                continue;
-            }
-            if (d.inlineStyling && c == '^' && i + 1 < text.Length)
-            {
-                if (text[i + 1] != '^')
-                {
-                    i += CommandLength(text[i + 1]);
-                    continue;
-                }
-                i++;
-            }
-            glyphs++;
-        }
-        return y - h;
     }
 
     static float SnapDown(float value, float step)
@@ -208,7 +187,7 @@ public static class SkTextGeometry
         gradientU = d.gradientIndex / (float)Mathf.Max(1, font.gradientCount);
         bool gradients = font.gradientTexture && gradientUvs != null;
 
-        float y0 = VerticalOffset(MeasureHeight(text, r), r);
+        float y0 = VerticalOffset(Measure(text, r, false).y, r);
         float h = LineHeight(r);
         float sx = d.scale.x, sy = d.scale.y;
         float penX = 0f, penY = 0f;
