@@ -62,6 +62,14 @@ public class SkBitmapFont : MonoBehaviour
 
     public SkBitmapFont GetVariant()
     {
+        // A font without variants that draws with its shared material is its own variant: what
+        // the general path below gives, without its engine-object tests (labels ask every commit).
+        if (!hasPlatformVariants && !needsMaterialInstance)
+        {
+            platformVariant = this;
+            materialInstance = material;
+            return this;
+        }
         if (platformVariant == null || platformVariant.materialInstance == null)
         {
             if (hasPlatformVariants)

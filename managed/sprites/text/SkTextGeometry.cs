@@ -177,7 +177,8 @@ public static class SkTextGeometry
         string text = r.text ?? "";
         topColor = bottomColor = White;
         int limit = Mathf.Max(0, d.glyphLimit);
-        if (font == null || !font.PrepareGlyphs())
+        // The caller resolved the font (a plain reference test: this runs for every commit).
+        if (ReferenceEquals(font, null) || !font.PrepareGlyphs())
         {
             // A font that cannot be drawn: every slot collapses.
             CollapseSlots(positions, uvs, gradientUvs, colors, first, 0, limit, false, false);
