@@ -12,7 +12,8 @@ namespace QuarnSprites.Bench
 {
     public static class SpriteSwapBench
     {
-        const int Sprites = 50, WarmUpFrames = 60, Frames = 600;
+        const int Sprites = 50, WarmUpFrames = 60;
+        internal const int Frames = 600;
 
         public static int Run(string[] args)
         {
@@ -86,7 +87,9 @@ namespace QuarnSprites.Bench
             return 0;
         }
 
-        static double Measure(Action frame, out long heapGrowth, out int collections)
+        // Runs a frame action through a warm-up, then times it over Frames frames with the heap
+        // growth and collections across them.
+        internal static double Measure(Action frame, out long heapGrowth, out int collections)
         {
             for (int f = 0; f < WarmUpFrames; f++)
                 frame();

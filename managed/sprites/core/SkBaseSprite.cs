@@ -41,6 +41,25 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
     {
     }
 
+    // Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units):
+    // the scale takes the new size and the object moves so that the lower-left edge lands where
+    // asked. With flattenZ the move keeps the object's depth.
+    protected void ResizeUntrimmedBox(Vector3 minDelta, Vector3 maxDelta, bool flattenZ)
+    {
+        SkSpriteEntry definition = GetCurrentDefinition();
+        Vector3 c = definition.fullBounds[0], z = definition.fullBounds[1], s = scale;
+        Vector3 oldMin = Vector3.MultiplyComponents(c - z * 0.5f, s);
+        Vector3 newSize = Vector3.MultiplyComponents(z, s) + maxDelta - minDelta;
+        Vector3 newScale = new Vector3(newSize.x / z.x, newSize.y / z.y, s.z);
+        Vector3 scaledMin = new Vector3(Mathf.NearlyEqual(s.x, 0f) ? 0f : oldMin.x * newScale.x / s.x,
+                                        Mathf.NearlyEqual(s.y, 0f) ? 0f : oldMin.y * newScale.y / s.y, 0f);
+        Vector3 offset = oldMin + minDelta - scaledMin;
+        if (flattenZ)
+            offset.z = 0f;
+        transform.position = transform.TransformPoint(offset);
+        SetScale(new Vector3(newScale.x, newScale.y, s.z));
+    }
+
     public virtual bool WantsBoxCollider()
     {
         return false;

@@ -26,4 +26,9 @@ public static class SkKitNames
 
     // The name of the default resolution rule of a 2D camera.
     public const string DefaultRuleName = "any screen";
+
+    // A texture sprite's built object and collection are named by these prefixes and the
+    // texture's name; its one sprite carries the default sprite name.
+    public const string TextureSpriteObjectPrefix = "TextureSprite ";
+    public const string TextureSpriteCollectionPrefix = "TextureSprite collection ";
 }

@@ -340,7 +340,7 @@ public class SkOrthoCamera : MonoBehaviour
     // camera draws everything in its final form.
     public void PrepareForDraw()
     {
-        SkLabelCommitQueue.Flush();
+        SkLabelCommitQueue.FlushAll();
         UpdateProjection();
     }
 

@@ -23,7 +23,7 @@ public class SkPlainSprite : SkBaseSprite
         return mesh;
     }
 
-    void Awake()
+    protected virtual void Awake()
     {
         InitCommon();
         CreateMesh();
@@ -161,16 +161,7 @@ public class SkPlainSprite : SkBaseSprite
 
     public override void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
     {
-        SkSpriteEntry definition = GetCurrentDefinition();
-        Vector3 c = definition.fullBounds[0], z = definition.fullBounds[1], s = scale;
-        Vector3 oldMin = Vector3.MultiplyComponents(c - z * 0.5f, s);
-        Vector3 oldSize = Vector3.MultiplyComponents(z, s);
-        Vector3 newSize = oldSize + maxDelta - minDelta;
-        Vector3 newScale = new Vector3(newSize.x / z.x, newSize.y / z.y, s.z);
-        Vector3 scaledMin = new Vector3(Mathf.NearlyEqual(s.x, 0f) ? 0f : oldMin.x * newScale.x / s.x,
-                                        Mathf.NearlyEqual(s.y, 0f) ? 0f : oldMin.y * newScale.y / s.y, 0f);
-        transform.position = transform.TransformPoint(oldMin + minDelta - scaledMin);
-        SetScale(new Vector3(newScale.x, newScale.y, s.z));
+        ResizeUntrimmedBox(minDelta, maxDelta, false);
     }
 
     public static SkPlainSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)

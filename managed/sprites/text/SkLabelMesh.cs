@@ -1,0 +1,626 @@
+using System.Text;
+using QuarnEngine;
+
+// The stored settings of a label.
+[System.Serializable]
+public class SkLabelData
+{
+    public SkBitmapFont font;
+    public string text = "";
+    public int legacyMarker;
+    public Color color = Color.white;
+    public Color color2 = Color.white;
+    public bool useGradient;
+    public int gradientIndex;
+    public int anchor = 6;
+    public int sortingOrder;
+    public Vector3 scale = Vector3.one;
+    public bool kerning;
+    public int glyphLimit = 16;
+    public bool inlineStyling;
+    public bool formatting;
+    public int wrapWidth;
+    public float spacing;
+    public float lineSpacing;
+}
+
+// A text drawn from a bitmap font into a mesh of a fixed number of glyph slots. Setting a property
+// marks what changed and queues the label once in the commit queue, which rebuilds it later in the
+// frame (or when a caller flushes): geometry for text changes, colours alone for colour changes,
+// new arrays when the glyph limit changes. Awake builds, OnDestroy frees the mesh.
+[RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
+public class SkLabelMesh : MonoBehaviour, SkCollectionClient
+{
+    public const int TextChanged = 1, ColorsChanged = 2, BuffersChanged = 4;
+
+    [System.NonSerialized] SkBitmapFont fontVariant;
+    [System.NonSerialized] string formattedText = "";
+
+    // Settings of older stored data, copied into the data record once.
+    public SkBitmapFont legacyFont;
+    public string legacyText = "";
+    public Color legacyColor = Color.white;
+    public Color legacyColor2 = Color.white;
+    public bool legacyUseGradient;
+    public int legacyGradientIndex;
+    public int legacyAnchor = 6;
+    public Vector3 legacyScale = Vector3.one;
+    public bool legacyKerning;
+    public int legacyGlyphLimit = 16;
+    public bool legacyInlineStyling;
+    public bool legacyFormatting;
+    public int legacyWrapWidth;
+    public float legacySpacing;
+    public float legacyLineSpacing;
+
+    public SkLabelData data = new SkLabelData();
+
+    [System.NonSerialized] Vector3[] positions;
+    [System.NonSerialized] Vector2[] uvs;
+    [System.NonSerialized] Vector2[] gradientUvs;
+    [System.NonSerialized] Color32[] colors;
+    [System.NonSerialized] Color32[] geometryColors;
+    [System.NonSerialized] int[] indices;
+    [System.NonSerialized] Mesh mesh;
+    [System.NonSerialized] MeshFilter meshFilter;
+    [System.NonSerialized] Renderer cachedRenderer;
+    [System.NonSerialized] int updateFlags = BuffersChanged;
+    [System.NonSerialized] StringBuilder wrapBuilder;
+
+    public int UpdateFlags
+    {
+        get { return updateFlags; }
+    }
+
+    public Mesh GetMesh()
+    {
+        return mesh;
+    }
+
+    Renderer CachedRenderer
+    {
+        get
+        {
+            if (cachedRenderer == null)
+                cachedRenderer = GetComponent<Renderer>();
+            return cachedRenderer;
+        }
+    }
+
+    MeshFilter CachedFilter
+    {
+        get
+        {
+            if (meshFilter == null)
+                meshFilter = GetComponent<MeshFilter>();
+            return meshFilter;
+        }
+    }
+
+    public void MigrateLegacy()
+    {
+        if (data.legacyMarker == 1)
+            return;
+        data.font = legacyFont;
+        data.text = legacyText;
+        data.color = legacyColor;
+        data.color2 = legacyColor2;
+        data.useGradient = legacyUseGradient;
+        data.gradientIndex = legacyGradientIndex;
+        data.anchor = legacyAnchor;
+        data.scale = legacyScale;
+        data.kerning = legacyKerning;
+        data.glyphLimit = legacyGlyphLimit;
+        data.inlineStyling = legacyInlineStyling;
+        data.formatting = legacyFormatting;
+        data.wrapWidth = legacyWrapWidth;
+        data.spacing = legacySpacing;
+        data.lineSpacing = legacyLineSpacing;
+        data.legacyMarker = 1;
+    }
+
+    public void MarkDirty(int bits)
+    {
+        int old = updateFlags;
+        updateFlags = old | bits;
+        if (old == 0)
+            SkLabelCommitQueue.Enqueue(this);
+    }
+
+    public SkBitmapFont GetFont() { MigrateLegacy(); return data.font; }
+    public string GetText() { MigrateLegacy(); return data.text; }
+    public Color GetColor() { MigrateLegacy(); return data.color; }
+    public Color GetColor2() { MigrateLegacy(); return data.color2; }
+    public bool GetUseGradient() { MigrateLegacy(); return data.useGradient; }
+    public int GetGradientIndex() { MigrateLegacy(); return data.gradientIndex; }
+    public int GetAnchor() { MigrateLegacy(); return data.anchor; }
+    public Vector3 GetScale() { MigrateLegacy(); return data.scale; }
+    public bool GetKerning() { MigrateLegacy(); return data.kerning; }
+    public int GetGlyphLimit() { MigrateLegacy(); return data.glyphLimit; }
+    public bool GetInlineStyling() { MigrateLegacy(); return data.inlineStyling; }
+    public bool GetFormatting() { MigrateLegacy(); return data.formatting; }
+    public int GetWrapWidth() { MigrateLegacy(); return data.wrapWidth; }
+    public float GetSpacing() { MigrateLegacy(); return data.spacing; }
+    public float GetLineSpacing() { MigrateLegacy(); return data.lineSpacing; }
+
+    public void SetFont(SkBitmapFont value)
+    {
+        MigrateLegacy();
+        data.font = value;
+        MarkDirty(TextChanged);
+        fontVariant = value != null ? value.GetVariant() : null;
+        ApplyMaterial();
+    }
+
+    public void SetText(string value) { MigrateLegacy(); data.text = value ?? ""; MarkDirty(TextChanged); }
+    public void SetColor(Color value) { MigrateLegacy(); data.color = value; MarkDirty(ColorsChanged); }
+    public void SetColor2(Color value) { MigrateLegacy(); data.color2 = value; MarkDirty(ColorsChanged); }
+    public void SetUseGradient(bool value) { MigrateLegacy(); data.useGradient = value; MarkDirty(ColorsChanged); }
+
+    public void SetGradientIndex(int value)
+    {
+        MigrateLegacy();
+        int count = data.font != null ? Mathf.Max(1, data.font.gradientCount) : 1;
+        data.gradientIndex = value % count;
+        MarkDirty(TextChanged);
+    }
+
+    public void SetAnchor(int value) { MigrateLegacy(); data.anchor = value; MarkDirty(TextChanged); }
+    public void SetScale(Vector3 value) { MigrateLegacy(); data.scale = value; MarkDirty(TextChanged); }
+    public void SetKerning(bool value) { MigrateLegacy(); data.kerning = value; MarkDirty(TextChanged); }
+    public void SetGlyphLimit(int value) { MigrateLegacy(); data.glyphLimit = value; MarkDirty(BuffersChanged); }
+    public void SetInlineStyling(bool value) { MigrateLegacy(); data.inlineStyling = value; MarkDirty(TextChanged); }
+
+    public void SetFormatting(bool value)
+    {
+        MigrateLegacy();
+        if (data.formatting == value)
+            return;
+        data.formatting = value;
+        MarkDirty(TextChanged);
+    }
+
+    public void SetWrapWidth(int value)
+    {
+        MigrateLegacy();
+        if (data.wrapWidth == value)
+            return;
+        data.wrapWidth = value;
+        MarkDirty(TextChanged);
+    }
+
+    public void SetSpacing(float value)
+    {
+        MigrateLegacy();
+        if (data.spacing == value)
+            return;
+        data.spacing = value;
+        MarkDirty(TextChanged);
+    }
+
+    public void SetLineSpacing(float value)
+    {
+        MigrateLegacy();
+        if (data.lineSpacing == value)
+            return;
+        data.lineSpacing = value;
+        MarkDirty(TextChanged);
+    }
+
+    public int GetSortingOrder()
+    {
+        return CachedRenderer.sortingOrder;
+    }
+
+    public void SetSortingOrder(int value)
+    {
+        Renderer target = CachedRenderer;
+        if (target.sortingOrder == value)
+            return;
+        data.sortingOrder = value;
+        target.sortingOrder = value;
+    }
+
+    public string GetFormattedText()
+    {
+        return formattedText;
+    }
+
+    SkTextGeometry.Request MakeRequest(string text)
+    {
+        return SkTextGeometry.MakeRequest(data, fontVariant, text);
+    }
+
+    bool RefreshVariant()
+    {
+        fontVariant = data.font != null ? data.font.GetVariant() : null;
+        return fontVariant != null;
+    }
+
+    public Vector2 MeasureString(string text)
+    {
+        MigrateLegacy();
+        if (!RefreshVariant())
+            return Vector2.zero;
+        return SkTextGeometry.MeasureString(text, MakeRequest(text));
+    }
+
+    public Bounds EstimateBounds(string text)
+    {
+        MigrateLegacy();
+        if (!RefreshVariant() || !fontVariant.PrepareGlyphs())
+            return new Bounds(Vector3.zero, Vector3.zero);
+        string formatted = FormatText(text);
+        SkTextGeometry.Request r = MakeRequest(formatted);
+        Vector2 size = SkTextGeometry.MeasureString(formatted, r);
+        float x0 = SkTextGeometry.HorizontalOffset(size.x, r), y0 = SkTextGeometry.VerticalOffset(size.y, r);
+        float lh = SkTextGeometry.LineHeight(r);
+        return new Bounds(new Vector3(x0 + size.x / 2f, y0 + size.y / 2f + lh, 0f), new Vector3(size.x, -size.y, 0f));
+    }
+
+    public int CountGlyphs()
+    {
+        MigrateLegacy();
+        RefreshVariant();
+        if ((updateFlags & (TextChanged | BuffersChanged)) != 0)
+            FormatOwnText();
+        string text = formattedText;
+        int count = 0;
+        for (int i = 0; i < text.Length; i++)
+        {
+            char c = text[i];
+            if (c == '\n')
+                continue;
+            if (data.inlineStyling && c == '^' && i + 1 < text.Length)
+            {
+                if (text[i + 1] != '^')
+                {
+                    i += SkTextGeometry.CommandLength(text[i + 1]);
+                    continue;
+                }
+                i++;
+            }
+            count++;
+        }
+        return count;
+    }
+
+    public int VisibleGlyphCount()
+    {
+        return Mathf.Min(data.glyphLimit, CountGlyphs());
+    }
+
+    public bool InlineStylingActive()
+    {
+        return data.inlineStyling && fontVariant != null && fontVariant.gradientTexture;
+    }
+
+    public string FormatString(string text)
+    {
+        MigrateLegacy();
+        if (!RefreshVariant() || !fontVariant.PrepareGlyphs())
+            return text ?? "";
+        return FormatText(text);
+    }
+
+    public void FormatOwnText()
+    {
+        if (fontVariant == null || !fontVariant.PrepareGlyphs())
+        {
+            formattedText = data.text ?? "";
+            return;
+        }
+        formattedText = FormatText(data.text);
+    }
+
+    // Word wrap at the wrap width (in font texels): a line breaks after its last space that fits,
+    // or before the overflowing character of a word without one. Commands are copied unmeasured.
+    string FormatText(string source)
+    {
+        source = source ?? "";
+        if (!data.formatting || data.wrapWidth == 0 || fontVariant.texelSize == Vector2.zero)
+            return source;
+        float limit = fontVariant.texelSize.x * data.wrapWidth;
+        float sx = data.scale.x;
+        if (wrapBuilder == null)
+            wrapBuilder = new StringBuilder(source.Length);
+        StringBuilder target = wrapBuilder;
+        target.Length = 0;
+        float penX = 0f, widthAtBreak = 0f;
+        int breakAt = 0, breakSource = 0;
+        bool skipNext = false;
+        for (int i = 0; i < source.Length; i++)
+        {
+            char c = source[i];
+            if (skipNext)
+            {
+                skipNext = false;
+                continue;
+            }
+            SkFontChar glyph = fontVariant.GlyphOf(c);
+            if (data.inlineStyling && c == '^' && i + 1 < source.Length)
+            {
+                if (source[i + 1] != '^')
+                {
+                    int take = Mathf.Min(SkTextGeometry.CommandLength(source[i + 1]) + 1, source.Length - i);
+                    target.Append(source, i, take);
+                    i += take - 1;
+                    continue;
+                }
+                target.Append('^');
+                skipNext = true;
+            }
+            if (c == '\n')
+            {
+                penX = 0f;
+                breakAt = target.Length;
+                widthAtBreak = 0f;
+                breakSource = i;
+                target.Append(c);
+                continue;
+            }
+            if (c == ' ')
+            {
+                penX += (glyph.advance + data.spacing) * sx;
+                breakAt = target.Length;
+                widthAtBreak = penX;
+                breakSource = i;
+                target.Append(c);
+                continue;
+            }
+            if (limit >= penX + glyph.p1.x * sx)
+            {
+                penX += (glyph.advance + data.spacing) * sx;
+                target.Append(c);
+                continue;
+            }
+            if (widthAtBreak <= 0f)
+            {
+                target.Append('\n');
+                target.Append(c);
+                penX = (glyph.advance + data.spacing) * sx;
+                continue;
+            }
+            // Back to the last space: the line ends there and the next one starts after it.
+            target.Length = breakAt + 1;
+            target.Append('\n');
+            penX = 0f;
+            widthAtBreak = 0f;
+            i = breakSource;
+        }
+        return target.ToString();
+    }
+
+    void EnsureArrays(int vertexCount, int indexCount, bool withGradients)
+    {
+        positions = new Vector3[vertexCount];
+        uvs = new Vector2[vertexCount];
+        colors = new Color32[vertexCount];
+        geometryColors = new Color32[vertexCount];
+        gradientUvs = withGradients ? new Vector2[vertexCount] : null;
+        indices = new int[indexCount];
+    }
+
+    void RecomputeColors()
+    {
+        Color32 c1 = data.color;
+        Color32 c2 = data.useGradient ? (Color32)data.color2 : c1;
+        bool premultiplied = fontVariant.premultiplied;
+        for (int i = 0; i < colors.Length; i++)
+        {
+            Color32 b = (i & 3) < 2 ? c1 : c2;
+            Color32 g = geometryColors[i];
+            int a = b.a * g.a / 255;
+            int r = b.r * g.r / 255, gr = b.g * g.g / 255, bl = b.b * g.b / 255;
+            if (premultiplied)
+            {
+                r = r * a / 255;
+                gr = gr * a / 255;
+                bl = bl * a / 255;
+            }
+            colors[i] = new Color32((byte)r, (byte)gr, (byte)bl, (byte)a);
+        }
+    }
+
+    // The box of the positions (what the mesh's own recalculation gives), moved for the sorting
+    // order, set in one call.
+    void SendBounds()
+    {
+        Vector3 low = positions.Length > 0 ? positions[0] : Vector3.zero, high = low;
+        for (int i = 1; i < positions.Length; i++)
+        {
+            Vector3 p = positions[i];
+            if (p.x < low.x) low.x = p.x;
+            if (p.y < low.y) low.y = p.y;
+            if (p.z < low.z) low.z = p.z;
+            if (p.x > high.x) high.x = p.x;
+            if (p.y > high.y) high.y = p.y;
+            if (p.z > high.z) high.z = p.z;
+        }
+        Bounds box = new Bounds((low + high) * 0.5f, high - low);
+        mesh.bounds = SkBaseSprite.LayerShiftedBounds(box, data.sortingOrder);
+    }
+
+    public void Build()
+    {
+        if (fontVariant == null || ((updateFlags & BuffersChanged) == 0 && !ReferenceEquals(mesh, null)))
+            return;
+        fontVariant.PrepareGlyphs();
+        FormatOwnText();
+        SkTextGeometry.Request r = MakeRequest(formattedText);
+        int vertexCount, indexCount;
+        SkTextGeometry.CountBuffers(r, out vertexCount, out indexCount);
+        EnsureArrays(vertexCount, indexCount, fontVariant.gradientTexture);
+        SkTextGeometry.BuildGeometry(positions, uvs, gradientUvs, geometryColors, 0, r);
+        if (fontVariant.packed)
+            colors = geometryColors;
+        else
+            RecomputeColors();
+        SkTextGeometry.BuildIndices(indices, 0, 0, r);
+        if (ReferenceEquals(mesh, null))
+        {
+            mesh = new Mesh();
+            mesh.hideFlags = (HideFlags)4;
+            CachedFilter.sharedMesh = mesh;
+        }
+        else
+        {
+            mesh.Clear();
+        }
+        mesh.vertices = positions;
+        mesh.uv = uvs;
+        if (gradientUvs != null)
+            mesh.uv1 = gradientUvs;
+        mesh.triangles = indices;
+        mesh.colors32 = colors;
+        SendBounds();
+        updateFlags = 0;
+    }
+
+    public void ApplyPending()
+    {
+        MigrateLegacy();
+        if (!RefreshVariant())
+            return;
+        fontVariant.PrepareGlyphs();
+        // The label's own mesh goes only with the label (ReleaseMesh forgets it).
+        if ((updateFlags & BuffersChanged) != 0 || ReferenceEquals(mesh, null) || positions == null)
+        {
+            updateFlags |= BuffersChanged;
+            Build();
+            return;
+        }
+        if ((updateFlags & TextChanged) != 0)
+        {
+            FormatOwnText();
+            SkTextGeometry.Request r = MakeRequest(formattedText);
+            SkTextGeometry.BuildGeometry(positions, uvs, gradientUvs, geometryColors, 0, r);
+            mesh.vertices = positions;
+            mesh.uv = uvs;
+            if (gradientUvs != null)
+                mesh.uv1 = gradientUvs;
+            if (fontVariant.packed)
+            {
+                colors = geometryColors;
+                mesh.colors32 = colors;
+            }
+            if (data.inlineStyling)
+                updateFlags |= ColorsChanged;
+            SendBounds();
+        }
+        if (!fontVariant.packed && (updateFlags & ColorsChanged) != 0)
+        {
+            RecomputeColors();
+            mesh.colors32 = colors;
+        }
+        updateFlags = 0;
+    }
+
+    public void Rebuild(bool reallocate)
+    {
+        if (reallocate)
+            updateFlags |= BuffersChanged;
+        Build();
+    }
+
+    public void FlushPendingCommits()
+    {
+        SkLabelCommitQueue.FlushAll();
+    }
+
+    public void ApplyMaterial()
+    {
+        if (fontVariant == null)
+            return;
+        Renderer target = CachedRenderer;
+        if (target != null && !ReferenceEquals(target.sharedMaterial, fontVariant.materialInstance))
+            target.material = fontVariant.materialInstance;
+    }
+
+    public bool DrawsFromCatalog(SkSpriteCatalog catalog)
+    {
+        return data.font == null || data.font.packingCollection == null || data.font.packingCollection == catalog;
+    }
+
+    public void RebuildNow()
+    {
+        if (data.font != null)
+        {
+            fontVariant = data.font.GetVariant();
+            ApplyMaterial();
+        }
+        Rebuild(true);
+    }
+
+    void Awake()
+    {
+        Wake();
+    }
+
+    public void Wake()
+    {
+        MigrateLegacy();
+        if (data.font != null)
+            fontVariant = data.font.GetVariant();
+        updateFlags = BuffersChanged;
+        if (data.font != null)
+        {
+            Build();
+            ApplyMaterial();
+        }
+        updateFlags = 0;
+    }
+
+    void OnDestroy()
+    {
+        ReleaseMesh();
+    }
+
+    public void ReleaseMesh()
+    {
+        MeshFilter filter = CachedFilter;
+        if (filter == null)
+            return;
+        if (filter.sharedMesh != null)
+            Object.DestroyImmediate(filter.sharedMesh, true);
+        filter.sharedMesh = null;
+        mesh = null;
+    }
+
+    public void FitToPixels()
+    {
+        MigrateLegacy();
+        RefreshVariant();
+        float a = fontVariant != null ? fontVariant.pixelScaleA : 1f, b = fontVariant != null ? fontVariant.pixelScaleB : 1f;
+        float s = 1f;
+        SkOrthoCamera kit = SkOrthoCamera.FindForLayer(gameObject.layer);
+        if (kit != null)
+        {
+            if (fontVariant != null && fontVariant.dataVersion < 1)
+                Debug.LogError("Label \"" + name + "\": its font is too old for pixel fitting: rebuild the font", this);
+            float d = transform.position.z - kit.transform.position.z;
+            s = kit.UnitsPerPixelAt(d) * a * b;
+        }
+        else if (Camera.main != null)
+        {
+            Camera main = Camera.main;
+            if (main.orthographic)
+            {
+                s = main.orthographicSize;
+            }
+            else
+            {
+                float d = transform.position.z - main.transform.position.z;
+                s = Mathf.Abs(SkPixelScaleCamera.ViewHalfHeightAt(main.fieldOfView, d));
+            }
+            s *= a;
+        }
+        Vector3 k = data.scale;
+        SetScale(new Vector3(SignOf(k.x) * s, SignOf(k.y) * s, SignOf(k.z) * s));
+    }
+
+    static float SignOf(float value)
+    {
+        return value < 0f ? -1f : 1f;
+    }
+}

@@ -1,0 +1,384 @@
+using QuarnEngine;
+
+// Turns a string into one quad per drawn character, written into caller-owned arrays of a fixed
+// number of glyph slots (four vertices each), with anchoring, line breaks, spacing, kerning and the
+// inline colour and gradient commands (a caret followed by c, C, g, G or a digit). Measuring,
+// building and the label's word wrap read a text alike: the same characters are commands, the same
+// ones break lines. The builder keeps its colours in statics: main thread only.
+public static class SkTextGeometry
+{
+    public sealed class Request
+    {
+        public SkLabelData labelData;
+        public SkBitmapFont font;
+        public string text = "";
+    }
+
+    static readonly Request request = new Request();
+
+    public static readonly Color32[] ChannelColors =
+    {
+        new Color32(0, 0, 255, 0), new Color32(0, 255, 0, 0), new Color32(255, 0, 0, 0), new Color32(0, 0, 0, 255),
+    };
+    public static readonly Color32 ErrorColor = new Color32(255, 0, 255, 255);
+    static readonly Color32 White = new Color32(255, 255, 255, 255);
+
+    static Color32 topColor = White;
+    static Color32 bottomColor = White;
+    static float gradientU;
+    static int gradientCount = 1;
+
+    public static Request MakeRequest(SkLabelData data, SkBitmapFont font, string text)
+    {
+        request.labelData = data;
+        request.font = font;
+        request.text = text ?? "";
+        return request;
+    }
+
+    public static void CountBuffers(Request r, out int vertices, out int indices)
+    {
+        int limit = Mathf.Max(0, r.labelData.glyphLimit);
+        vertices = 4 * limit;
+        indices = 6 * limit;
+    }
+
+    // Characters a caret command takes after the caret: c 5, C and g 9, G 17, a gradient digit 1.
+    public static int CommandLength(char command)
+    {
+        switch (command)
+        {
+            case 'c': return 5;
+            case 'C': return 9;
+            case 'g': return 9;
+            case 'G': return 17;
+        }
+        return command >= '0' && command <= '9' ? 1 : 0;
+    }
+
+    public static float LineHeight(Request r)
+    {
+        return (r.font.lineHeight + r.labelData.lineSpacing) * r.labelData.scale.y;
+    }
+
+    static float PenAdvance(SkFontChar glyph, Request r)
+    {
+        return (glyph.advance + r.labelData.spacing) * r.labelData.scale.x;
+    }
+
+    static float Kerning(string text, int i, Request r)
+    {
+        SkKernPair[] pairs = r.font.kerning;
+        if (!r.labelData.kerning || pairs == null || i + 1 >= text.Length)
+            return 0f;
+        int first = text[i], second = text[i + 1];
+        for (int k = 0; k < pairs.Length; k++)
+        {
+            SkKernPair pair = pairs[k];
+            if (pair != null && pair.first == first && pair.second == second)
+                return pair.amount * r.labelData.scale.x;
+        }
+        return 0f;
+    }
+
+    public static Vector2 MeasureString(string text, Request r)
+    {
+        if (text == null || r.font == null || !r.font.PrepareGlyphs())
+            return Vector2.zero;
+        return Measure(text, r, true);
+    }
+
+    // The walk of MeasureString; without widths only the lines count (no glyph look-ups), which is
+    // all the vertical offset needs.
+    static Vector2 Measure(string text, Request r, bool widths)
+    {
+        SkLabelData d = r.labelData;
+        float h = LineHeight(r);
+        float x = 0f, widest = 0f, y = 0f;
+        int glyphs = 0;
+        for (int i = 0; i < text.Length && glyphs < d.glyphLimit; i++)
+        {
+            char c = text[i];
+            if (c == '\n')
+            {
+                widest = Mathf.Max(widest, x);
+                x = 0f;
+                y -= h;
+                continue;
+            }
+            if (d.inlineStyling && c == '^' && i + 1 < text.Length)
+            {
+                if (text[i + 1] != '^')
+                {
+                    i += CommandLength(text[i + 1]);
+                    continue;
+                }
+                i++;
+            }
+            if (widths)
+                x += PenAdvance(r.font.GlyphOf(c), r) + Kerning(text, i, r);
+            glyphs++;
+        }
+        return new Vector2(Mathf.Max(widest, x), y - h);
+    }
+
+    static float SnapDown(float value, float step)
+    {
+        if (step == 0f || float.IsNaN(step) || float.IsInfinity(step))
+            return value;
+        return Mathf.Floor(value / step) * step;
+    }
+
+    public static float VerticalOffset(float height, Request r)
+    {
+        float h = LineHeight(r);
+        switch (r.labelData.anchor / 3)
+        {
+            case 1:
+            {
+                float v = -height / 2f - h;
+                if (r.font.dataVersion >= 2)
+                    v = SnapDown(v, r.font.texelSize.y * r.labelData.scale.y);
+                return v;
+            }
+            case 2:
+                return -height - h;
+        }
+        return -h;
+    }
+
+    public static float HorizontalOffset(float width, Request r)
+    {
+        switch (r.labelData.anchor % 3)
+        {
+            case 1:
+            {
+                float v = -width / 2f;
+                if (r.font.dataVersion >= 2)
+                    v = SnapDown(v, r.font.texelSize.x * r.labelData.scale.x);
+                return v;
+            }
+            case 2:
+                return -width;
+        }
+        return 0f;
+    }
+
+    public static void ShiftLine(Vector3[] positions, int first, int from, int to, float dx)
+    {
+        for (int v = first + 4 * from; v < first + 4 * to; v++)
+            positions[v].x += dx;
+    }
+
+    public static int BuildGeometry(Vector3[] positions, Vector2[] uvs, Vector2[] gradientUvs, Color32[] colors, int first, Request r)
+    {
+        SkLabelData d = r.labelData;
+        SkBitmapFont font = r.font;
+        string text = r.text ?? "";
+        topColor = bottomColor = White;
+        int limit = Mathf.Max(0, d.glyphLimit);
+        // The caller resolved the font (a plain reference test: this runs for every commit).
+        if (ReferenceEquals(font, null) || !font.PrepareGlyphs())
+        {
+            // A font that cannot be drawn: every slot collapses.
+            CollapseSlots(positions, uvs, gradientUvs, colors, first, 0, limit, false, false);
+            return 0;
+        }
+        gradientCount = font.gradientCount;
+        gradientU = d.gradientIndex / (float)Mathf.Max(1, font.gradientCount);
+        bool gradients = font.gradientTexture && gradientUvs != null;
+
+        float y0 = VerticalOffset(Measure(text, r, false).y, r);
+        float h = LineHeight(r);
+        float sx = d.scale.x, sy = d.scale.y;
+        float penX = 0f, penY = 0f;
+        int n = 0, lineStart = 0;
+        for (int i = 0; i < text.Length && n < limit; i++)
+        {
+            char c = text[i];
+            SkFontChar glyph = font.GlyphOf(c);
+            if (c == '\n')
+            {
+                if (lineStart != n)
+                    ShiftLine(positions, first, lineStart, n, HorizontalOffset(penX, r));
+                lineStart = n;
+                penX = 0f;
+                penY -= h;
+                continue;
+            }
+            if (d.inlineStyling && c == '^')
+            {
+                if (i + 1 < text.Length && text[i + 1] == '^')
+                {
+                    i++;
+                }
+                else
+                {
+                    i += ApplyStyleCommand(text, i + 1);
+                    continue;
+                }
+            }
+
+            int b = first + 4 * n;
+            float left = penX + glyph.p0.x * sx, right = penX + glyph.p1.x * sx;
+            float top = y0 + penY + glyph.p0.y * sy, bottom = y0 + penY + glyph.p1.y * sy;
+            positions[b + 0] = new Vector3(left, top, 0f);
+            positions[b + 1] = new Vector3(right, top, 0f);
+            positions[b + 2] = new Vector3(left, bottom, 0f);
+            positions[b + 3] = new Vector3(right, bottom, 0f);
+            Vector3 t0 = glyph.uv0, t1 = glyph.uv1;
+            if (glyph.transposed)
+            {
+                uvs[b + 0] = new Vector2(t1.x, t1.y);
+                uvs[b + 1] = new Vector2(t1.x, t0.y);
+                uvs[b + 2] = new Vector2(t0.x, t1.y);
+                uvs[b + 3] = new Vector2(t0.x, t0.y);
+            }
+            else
+            {
+                uvs[b + 0] = new Vector2(t0.x, t0.y);
+                uvs[b + 1] = new Vector2(t1.x, t0.y);
+                uvs[b + 2] = new Vector2(t0.x, t1.y);
+                uvs[b + 3] = new Vector2(t1.x, t1.y);
+            }
+            if (gradients)
+            {
+                Vector2[] g = glyph.gradientUvs;
+                for (int k = 0; k < 4; k++)
+                {
+                    Vector2 corner = g != null && k < g.Length ? g[k] : Vector2.zero;
+                    gradientUvs[b + k] = new Vector2(corner.x + gradientU, corner.y);
+                }
+            }
+            if (font.packed)
+            {
+                Color32 channel = ChannelColors[Mathf.Clamp(glyph.channel, 0, 3)];
+                colors[b + 0] = colors[b + 1] = colors[b + 2] = colors[b + 3] = channel;
+            }
+            else
+            {
+                colors[b + 0] = colors[b + 1] = topColor;
+                colors[b + 2] = colors[b + 3] = bottomColor;
+            }
+            penX += PenAdvance(glyph, r) + Kerning(text, i, r);
+            n++;
+        }
+        if (lineStart != n)
+            ShiftLine(positions, first, lineStart, n, HorizontalOffset(penX, r));
+        CollapseSlots(positions, uvs, gradientUvs, colors, first, n, limit, gradients, font.packed);
+        return n;
+    }
+
+    static void CollapseSlots(Vector3[] positions, Vector2[] uvs, Vector2[] gradientUvs, Color32[] colors, int first, int from, int limit,
+                              bool gradients, bool packed)
+    {
+        Color32 clear = new Color32(0, 0, 0, 0);
+        for (int slot = from; slot < limit; slot++)
+        {
+            int b = first + 4 * slot;
+            for (int k = 0; k < 4; k++)
+            {
+                positions[b + k] = Vector3.zero;
+                uvs[b + k] = Vector2.zero;
+                if (gradients)
+                    gradientUvs[b + k] = Vector2.zero;
+                colors[b + k] = packed ? clear : k < 2 ? topColor : bottomColor;
+            }
+        }
+    }
+
+    // Runs the command after a caret (text from start on) and answers how many characters it took.
+    public static int ApplyStyleCommand(string text, int start)
+    {
+        if (start >= text.Length)
+            return 0;
+        char command = text[start];
+        switch (command)
+        {
+            case 'c': return 1 + ApplyColorCommand(text, start + 1, false, false);
+            case 'C': return 1 + ApplyColorCommand(text, start + 1, false, true);
+            case 'g': return 1 + ApplyColorCommand(text, start + 1, true, false);
+            case 'G': return 1 + ApplyColorCommand(text, start + 1, true, true);
+        }
+        if (command >= '0' && command <= '9')
+        {
+            gradientU = (command - '0') / (float)(gradientCount <= 0 ? 1 : gradientCount);
+            return 1;
+        }
+        return 0;
+    }
+
+    public static int ApplyColorCommand(string text, int start, bool twoColors, bool longForm)
+    {
+        int n = longForm ? 8 : 4;
+        int total = twoColors ? 2 * n : n;
+        bool ok = text.Length - start >= total;
+        if (ok)
+        {
+            ok = ParseColor(text, start, longForm, out topColor);
+            if (ok && twoColors)
+                ok = ParseColor(text, start + n, longForm, out bottomColor);
+            else if (ok)
+                bottomColor = topColor;
+        }
+        if (!ok)
+            topColor = bottomColor = ErrorColor;
+        return total;
+    }
+
+    public static bool ParseColor(string text, int start, bool longForm, out Color32 color)
+    {
+        color = new Color32(0, 0, 0, 0);
+        int need = longForm ? 8 : 4;
+        if (start < 0 || text.Length - start < need)
+            return false;
+        int packedValue = 0;
+        for (int k = 0; k < 4; k++)
+        {
+            int v;
+            if (longForm)
+            {
+                int hi = HexValue(text[start + 2 * k]), lo = HexValue(text[start + 2 * k + 1]);
+                if (hi < 0 || lo < 0)
+                    return false;
+                v = hi * 16 + lo;
+            }
+            else
+            {
+                v = HexValue(text[start + k]);
+                if (v < 0)
+                    return false;
+                v *= 17;
+            }
+            packedValue = (packedValue << 8) | v;
+        }
+        color = new Color32((byte)(packedValue >> 24), (byte)(packedValue >> 16), (byte)(packedValue >> 8), (byte)packedValue);
+        return true;
+    }
+
+    static int HexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    public static void BuildIndices(int[] indices, int first, int firstVertex, Request r)
+    {
+        int limit = Mathf.Max(0, r.labelData.glyphLimit);
+        for (int i = 0; i < limit; i++)
+        {
+            int o = first + 6 * i, v = firstVertex + 4 * i;
+            indices[o + 0] = v + 0;
+            indices[o + 1] = v + 1;
+            indices[o + 2] = v + 3;
+            indices[o + 3] = v + 2;
+            indices[o + 4] = v + 0;
+            indices[o + 5] = v + 3;
+        }
+    }
+}
