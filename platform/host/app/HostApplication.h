@@ -169,6 +169,8 @@ private:
     void TouchMovedAt(int64_t id, HostPoint p);
     void TouchEndedAt(int64_t id, HostPoint p, bool cancelled);
     void DeliverScriptedInput();
+    // One key or text event: to the on-screen keyboard while it is shown, else to the handler.
+    void KeyEvent(const HostKeyEvent& event);
     void DeliverTouch(HostTouch* touch);
     bool ToKeyWindowPoint(float windowX, float windowY, HostPoint& out) const;
 
