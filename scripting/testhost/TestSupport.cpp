@@ -161,6 +161,16 @@ void Native_KeyboardType(ScriptingStringPtr text)
     HostKeyboard::Instance().TypeText(ScriptingStringToEngineString(text).c_str());
 }
 
+// The bytes as typed text, not necessarily UTF-8.
+void Native_KeyboardTypeBytes(ScriptingArrayPtr bytes)
+{
+    const size_t count = GetScriptingArraySize(bytes);
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text.push_back((char)*GetScriptingArrayElementPtr<uint8_t>(bytes, i));
+    HostKeyboard::Instance().TypeText(text);
+}
+
 void Native_KeyboardKey(ScriptingStringPtr name)
 {
     HostKeyboard::Instance().TypeKey(ScriptingStringToEngineString(name).c_str());
@@ -572,6 +582,7 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::TouchKeyboardRecord", &Native_TouchKeyboardRecord);
     RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardType", &Native_KeyboardType);
     RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardKey", &Native_KeyboardKey);
+    RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardTypeBytes", &Native_KeyboardTypeBytes);
     RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardIsMultiline", &Native_KeyboardIsMultiline);
     RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardIsInputHidden", &Native_KeyboardIsInputHidden);
     RegisterInternalCall("QuarnEngine.Tests.Native::ResetKeyboard", &Native_ResetKeyboard);

@@ -202,6 +202,8 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void KeyboardKey(string name);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeyboardTypeBytes(byte[] bytes);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool KeyboardIsMultiline();
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool KeyboardIsInputHidden();

@@ -43,6 +43,9 @@ namespace QuarnEngine.Tests
             Check.Equal("", k.text, "shown again with an empty text");
             k.text = "set";
             Check.Equal("set", k.text, "set text");
+            Native.KeyboardTypeBytes(new byte[] { 0x61, 0xff, 0xc3 });
+            Check.Equal("seta\ufffd\ufffd", k.text, "bad UTF-8 reaches the script as replacement characters");
+            k.text = "set";
             Native.KeyboardType("x");
             Native.KeyboardKey("Escape");
             Check.Equal("", k.text, "Escape: the text it was shown with");
