@@ -43,6 +43,7 @@ void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterPlayerPrefsBindings();
 void RegisterQuarnLogWriterBindings();
+void RegisterTouchScreenKeyboardBindings();
 void RegisterUnhandledExceptionHandlerBindings();
 void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
@@ -125,6 +126,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterObjectBindings,
     &RegisterPlayerPrefsBindings,
     &RegisterQuarnLogWriterBindings,
+    &RegisterTouchScreenKeyboardBindings,
     &RegisterQuaternionBindings,
     &RegisterCameraBindings,
     &RegisterLightBindings,

@@ -13,7 +13,7 @@ namespace QuarnEngine
 
     // The immediate-mode GUI that scripts call from OnGUI: its shared state and the simple
     // controls. Every control draws itself and reacts to the current event in one call.
-    public class GUI
+    public partial class GUI
     {
         static float s_ScrollStepSize = 10f;
         static int s_RepeatOwner;

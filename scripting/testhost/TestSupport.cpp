@@ -39,6 +39,8 @@
 #include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/bindings/DisplayBindings.h"
 #include "scripting/bindings/iPhoneKeyboardRecord.h"
+#include "scripting/bindings/TouchScreenKeyboardRecord.h"
+#include "platform/host/HostKeyboard.h"
 
 namespace
 {
@@ -138,6 +140,56 @@ bool Native_HasKeyboardRecord(ScriptingObjectPtr keyboard)
 {
     iPhoneKeyboardRecord** field = iPhoneKeyboardRecordField(keyboard);
     return field != nullptr && *field != nullptr;
+}
+
+// The on-screen keyboard record of a handle as "<type><flags>|placeholder" (the four flags
+// autocorrection, multiline, secure, alert as 0 or 1); "" without a record.
+ScriptingStringPtr Native_TouchKeyboardRecord(ScriptingObjectPtr keyboard)
+{
+    TouchScreenKeyboardRecord** field = TouchScreenKeyboardRecordField(keyboard);
+    if (field == nullptr || *field == nullptr)
+        return CreateScriptingString("");
+    const TouchScreenKeyboardRecord& r = **field;
+    std::string text = std::to_string(r.keyboardType) + (r.autocorrection ? "1" : "0") + (r.multiline ? "1" : "0") +
+                       (r.secure ? "1" : "0") + (r.alert ? "1" : "0") + "|" + r.placeholder.c_str();
+    return CreateScriptingString(text.c_str());
+}
+
+// The player types into the on-screen keyboard: text, or a key name (Return, Escape, Backspace).
+void Native_KeyboardType(ScriptingStringPtr text)
+{
+    HostKeyboard::Instance().TypeText(ScriptingStringToEngineString(text).c_str());
+}
+
+// The bytes as typed text, not necessarily UTF-8.
+void Native_KeyboardTypeBytes(ScriptingArrayPtr bytes)
+{
+    const size_t count = GetScriptingArraySize(bytes);
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text.push_back((char)*GetScriptingArrayElementPtr<uint8_t>(bytes, i));
+    HostKeyboard::Instance().TypeText(text);
+}
+
+void Native_KeyboardKey(ScriptingStringPtr name)
+{
+    HostKeyboard::Instance().TypeKey(ScriptingStringToEngineString(name).c_str());
+}
+
+// Whether the on-screen keyboard is multi-line, and the input-hidden state.
+bool Native_KeyboardIsMultiline()
+{
+    return HostKeyboard::Instance().IsMultiline();
+}
+
+bool Native_KeyboardIsInputHidden()
+{
+    return HostKeyboard::Instance().IsInputHidden();
+}
+
+void Native_ResetKeyboard()
+{
+    HostKeyboard::Instance().ResetForTests();
 }
 
 // A new asset-bundle creation request as the engine would hand it to a script.
@@ -527,6 +579,13 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::NewAssetBundleCreateRequest", &Native_NewAssetBundleCreateRequest);
     RegisterInternalCall("QuarnEngine.Tests.Native::AttachKeyboardRecord", &Native_AttachKeyboardRecord);
     RegisterInternalCall("QuarnEngine.Tests.Native::HasKeyboardRecord", &Native_HasKeyboardRecord);
+    RegisterInternalCall("QuarnEngine.Tests.Native::TouchKeyboardRecord", &Native_TouchKeyboardRecord);
+    RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardType", &Native_KeyboardType);
+    RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardKey", &Native_KeyboardKey);
+    RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardTypeBytes", &Native_KeyboardTypeBytes);
+    RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardIsMultiline", &Native_KeyboardIsMultiline);
+    RegisterInternalCall("QuarnEngine.Tests.Native::KeyboardIsInputHidden", &Native_KeyboardIsInputHidden);
+    RegisterInternalCall("QuarnEngine.Tests.Native::ResetKeyboard", &Native_ResetKeyboard);
     RegisterInternalCall("QuarnEngine.Tests.Native::AssetBundleCompatibilityChecks",
                          &Native_AssetBundleCompatibilityChecks);
     GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;

@@ -36,7 +36,7 @@ def main(folder):
     _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000010.png"))
     expect("button frame", rows, channels, 11, 70, FRAME)
     expect("button fill", rows, channels, 14, 70, FILL)
-    for x, y in ((5, 5), (300, 20), (5, 70), (200, 70), (300, 200), (60, 120)):
+    for x, y in ((5, 5), (300, 20), (5, 70), (200, 70), (300, 200), (60, 140)):
         expect("clear", rows, channels, x, y, CLEAR)
     text = [(x, y) for y in range(10, 34) for x in range(10, 210) if near(pixel(rows, channels, x, y), TEXT, 8)]
     print("label text pixels: %d" % len(text))
@@ -44,10 +44,11 @@ def main(folder):
         failures.append("no pixel of the label's text colour inside its rectangle")
     outside = [(x, y) for y in range(0, 240) for x in range(0, 320)
                if not (10 <= x < 210 and 10 <= y < 34) and not (10 <= x < 130 and 50 <= y < 90)
+               and not (10 <= x < 210 and 100 <= y < 124)
                and not near(pixel(rows, channels, x, y), CLEAR)]
-    print("pixels outside label and button that are not the clear colour: %d" % len(outside))
+    print("pixels outside label, button and text field that are not the clear colour: %d" % len(outside))
     if outside:
-        failures.append("not the clear colour outside label and button, e.g. %s" % (outside[:3],))
+        failures.append("not the clear colour outside label, button and text field, e.g. %s" % (outside[:3],))
 
     _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000020.png"))
     expect("active fill", rows, channels, 14, 70, ACTIVE)

@@ -192,6 +192,24 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HasKeyboardRecord(iPhoneKeyboard keyboard);
 
+        // The on-screen keyboard record of a handle: "<type><flags>|placeholder" (four flags as 0 or 1), "" for none.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TouchKeyboardRecord(TouchScreenKeyboard keyboard);
+
+        // The player types text into the on-screen keyboard, or presses Return, Escape, Backspace.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeyboardType(string text);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeyboardKey(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void KeyboardTypeBytes(byte[] bytes);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardIsMultiline();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardIsInputHidden();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetKeyboard();
+
         // A new asset-bundle creation request as the engine hands it to scripts.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AssetBundleCreateRequest NewAssetBundleCreateRequest();

@@ -1,4 +1,6 @@
 #include "platform/host/app/HostApplication.h"
+
+#include "platform/host/HostKeyboard.h"
 #include "platform/host/app/HostAudioOutput.h"
 
 #include <SDL.h>
@@ -124,9 +126,21 @@ int HostApplication::Run(HostApplicationDelegate* delegate, const HostProcessOpt
     }
     g_Shared = &app;
     if (!options.headless)
+    {
         InstallHostAudioOutput();
+        // Text input runs while the on-screen keyboard is shown.
+        SDL_StopTextInput();
+        HostKeyboard::Instance().SetShownListener([](bool shown) {
+            if (shown)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
+        });
+    }
     const int status = app.RunLoop();
     RemoveHostAudioOutput();
+    if (!options.headless)
+        HostKeyboard::Instance().SetShownListener(nullptr);
     g_Shared = nullptr;
     return status;
 }
@@ -409,25 +423,23 @@ void HostApplication::PumpEvents()
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (m_KeyHandler != nullptr)
-            {
-                HostKeyEvent k;
-                k.down = e.type == SDL_KEYDOWN;
-                k.repeat = e.key.repeat != 0;
-                k.keycode = e.key.keysym.sym;
-                k.name = SDL_GetKeyName(e.key.keysym.sym);
-                m_KeyHandler->OnKeyEvent(k);
-            }
+        {
+            HostKeyEvent k;
+            k.down = e.type == SDL_KEYDOWN;
+            k.repeat = e.key.repeat != 0;
+            k.keycode = e.key.keysym.sym;
+            k.name = SDL_GetKeyName(e.key.keysym.sym);
+            KeyEvent(k);
             break;
+        }
         case SDL_TEXTINPUT:
-            if (m_KeyHandler != nullptr)
-            {
-                HostKeyEvent k;
-                k.down = true;
-                k.text = e.text.text;
-                m_KeyHandler->OnKeyEvent(k);
-            }
+        {
+            HostKeyEvent k;
+            k.down = true;
+            k.text = e.text.text;
+            KeyEvent(k);
             break;
+        }
         case SDL_APP_LOWMEMORY:
             if (m_Delegate != nullptr)
                 m_Delegate->DidReceiveMemoryWarning(this);
@@ -436,6 +448,25 @@ void HostApplication::PumpEvents()
             break;
         }
     }
+}
+
+void HostApplication::KeyEvent(const HostKeyEvent& event)
+{
+    // While the on-screen keyboard is shown it takes the typing; other keys and key releases still
+    // reach the handler.
+    if (KeyboardIsActive() && event.down)
+    {
+        HostKeyboard& keyboard = HostKeyboard::Instance();
+        if (!event.text.empty())
+        {
+            keyboard.TypeText(event.text);
+            return;
+        }
+        if (keyboard.TypeKey(event.name))
+            return;
+    }
+    if (m_KeyHandler != nullptr)
+        m_KeyHandler->OnKeyEvent(event);
 }
 
 bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& out) const
@@ -474,6 +505,24 @@ void HostApplication::DeliverScriptedInput()
         case HostScriptedTouchEvent::kUp:
             TouchEndedAt(id, e.location, false);
             break;
+        case HostScriptedTouchEvent::kText:
+        {
+            HostKeyEvent k;
+            k.down = true;
+            k.text = e.text;
+            KeyEvent(k);
+            break;
+        }
+        case HostScriptedTouchEvent::kKey:
+        {
+            HostKeyEvent k;
+            k.name = e.text;
+            k.down = true;
+            KeyEvent(k);
+            k.down = false;
+            KeyEvent(k);
+            break;
+        }
         }
     }
 }

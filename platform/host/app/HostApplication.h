@@ -25,7 +25,9 @@
 //
 // Events: the left mouse button, touch-screen fingers and the scripted input of --input
 // (HostScriptedInput.h, each event on the first turn at or after its time) become touches of the
-// key window's view under them; keys go to the key-event handler; window focus lost/gained → resign/become active;
+// key window's view under them; keys and typed text (also the scripted ones) go to the on-screen
+// keyboard while it is shown (platform/host/HostKeyboard.h), else to the key-event handler; window
+// focus lost/gained → resign/become active;
 // minimise/restore → background/foreground; closing the window, SIGINT or SIGTERM → terminate, on
 // the next turn, through the normal shutdown (status 0); a second signal ends the process at once.
 // Limitations: one screen and one window; no device rotation; no remote or local notification
@@ -169,6 +171,8 @@ private:
     void TouchMovedAt(int64_t id, HostPoint p);
     void TouchEndedAt(int64_t id, HostPoint p, bool cancelled);
     void DeliverScriptedInput();
+    // One key or text event: to the on-screen keyboard while it is shown, else to the handler.
+    void KeyEvent(const HostKeyEvent& event);
     void DeliverTouch(HostTouch* touch);
     bool ToKeyWindowPoint(float windowX, float windowY, HostPoint& out) const;
 

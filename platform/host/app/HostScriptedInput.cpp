@@ -60,9 +60,51 @@ std::string Trimmed(const std::string& line)
 }
 
 // One line's events, or the reason it is bad.
-bool ParseLine(const std::vector<std::string>& tokens, int line, std::vector<HostScriptedTouchEvent>& out,
-               std::string& reason)
+bool ParseLine(const std::string& content, const std::vector<std::string>& tokens, int line,
+               std::vector<HostScriptedTouchEvent>& out, std::string& reason)
 {
+    if (tokens.size() >= 2 && (tokens[1] == "text" || tokens[1] == "key"))
+    {
+        double time;
+        if (!ToNumber(tokens[0], time))
+        {
+            reason = "'" + tokens[0] + "' is not a number";
+            return false;
+        }
+        if (time < 0.0)
+        {
+            reason = "the time is negative";
+            return false;
+        }
+        HostScriptedTouchEvent e;
+        e.time = time;
+        e.line = line;
+        if (tokens[1] == "text")
+        {
+            // The rest of the line after the command word and the blanks that follow it.
+            const size_t command = content.find("text", tokens[0].size());
+            const size_t start = content.find_first_not_of(" \t", command + 4);
+            if (start == std::string::npos)
+            {
+                reason = "'text' takes a text";
+                return false;
+            }
+            e.kind = HostScriptedTouchEvent::kText;
+            e.text = content.substr(start);
+        }
+        else
+        {
+            if (tokens.size() != 3 || (tokens[2] != "Return" && tokens[2] != "Escape" && tokens[2] != "Backspace"))
+            {
+                reason = "'key' takes one of Return, Escape, Backspace";
+                return false;
+            }
+            e.kind = HostScriptedTouchEvent::kKey;
+            e.text = tokens[2];
+        }
+        out.push_back(e);
+        return true;
+    }
     std::vector<double> n;
     for (size_t i = 0; i < tokens.size(); ++i)
     {
@@ -173,6 +215,13 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
         std::string shown = lines[(size_t)line - 1];
         if (!shown.empty() && shown.back() == '\r')
             shown.pop_back();
+        // Typed text may be a password: a text line is shown without it.
+        {
+            std::istringstream words(Trimmed(shown));
+            std::string time, command;
+            if (words >> time >> command && command == "text")
+                shown = time + " text ...";
+        }
         error = Printable(name + " line " + std::to_string(line) + ": " + reason + ": " + shown);
         return false;
     };
@@ -186,7 +235,7 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
         for (std::string word; words >> word;)
             tokens.push_back(word);
         std::string reason;
-        if (!ParseLine(tokens, (int)i + 1, parsed, reason))
+        if (!ParseLine(content, tokens, (int)i + 1, parsed, reason))
             return fail((int)i + 1, reason);
     }
 
@@ -196,6 +245,8 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
     bool down[kFingerCount] = {};
     for (const HostScriptedTouchEvent& e : parsed)
     {
+        if (e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey)
+            continue;
         if (e.kind == HostScriptedTouchEvent::kDown && down[e.finger])
             return fail(e.line, "finger " + std::to_string(e.finger) + " is already down");
         if (e.kind != HostScriptedTouchEvent::kDown && !down[e.finger])

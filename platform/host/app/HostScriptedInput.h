@@ -18,10 +18,13 @@
 //   T tap X Y                     finger 0 down and up at (X, Y) at once
 //   T swipe X0 Y0 X1 Y1 D         finger 0 down at (X0, Y0), moved along the line once per 1/60 s,
 //                                 up at (X1, Y1) D seconds later (0 < D <= 60)
+//   T text STRING                 STRING typed (the rest of the line, inner spaces kept; not empty)
+//   T key NAME                    the key NAME pressed: Return, Escape or Backspace
 // Commands may come in any time order; events of one time keep the file's order. A bad line (an
 // unknown command, a missing, extra or non-finite number, a negative time, a finger outside
-// 0..15, a down of a finger already down, a move or up of a finger not down) rejects the file.
-// Limitations: every event is a touch: no keys, no mouse buttons other than the left.
+// 0..15, a down of a finger already down, a move or up of a finger not down, an empty text, an
+// unknown key) rejects the file. Texts and keys go the host's key-event path; typed text is never
+// written into a message. Limitations: no mouse buttons other than the left; a text cannot hold "#".
 
 struct HostScriptedTouchEvent
 {
@@ -30,11 +33,15 @@ struct HostScriptedTouchEvent
         kDown,
         kMove,
         kUp,
+        kText,
+        kKey,
     };
     double time = 0.0;
     Kind kind = kDown;
     int finger = 0;
     HostPoint location;
+    // kText: the typed UTF-8 text; kKey: the key's name.
+    std::string text;
     // The file's line the event came from (1-based).
     int line = 0;
 };

@@ -28,18 +28,6 @@ void HideActivityIndicator()
 {
 }
 
-void KeyboardDelegateInitialize()
-{
-}
-
-void KeyboardDelegateStartReorientation()
-{
-}
-
-void KeyboardDelegateFinishReorientation()
-{
-}
-
 void StopMotionSensors()
 {
 }

@@ -82,6 +82,14 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         // Time order decides: the move comes before the down it follows in the file.
         {"1 down 0 1 2\n0.5 move 0 3 4\n", "f line 2: finger 0 is not down: 0.5 move 0 3 4"},
         {"0 tap 1 2\r\n0 up 0 1 2\r\n", "f line 2: finger 0 is not down: 0 up 0 1 2"},
+        {"0 text\n", "f line 1: 'text' takes a text: 0 text ..."},
+        {"0 text   \n", "f line 1: 'text' takes a text: 0 text ..."},
+        // Typed text may be a password: the message never holds it.
+        {"-1 text secret\n", "f line 1: the time is negative: -1 text ..."},
+        {"x text secret\n", "f line 1: 'x' is not a number: x text ..."},
+        {"0 key Tab\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Tab"},
+        {"0 key\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key"},
+        {"0 key Return Escape\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Return Escape"},
     };
     for (const Case& c : cases)
     {
@@ -95,6 +103,22 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
     std::string error;
     EXPECT_FALSE(HostScriptedInput::Load("/nonexistent/input.txt", events, error));
     EXPECT_EQ(error, "/nonexistent/input.txt: cannot read the input file");
+}
+
+TEST(HostScriptedInput, TextsAndKeysKeepTheirPlaceInTime)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(HostScriptedInput::Parse("1.4 key Return\n1.0 tap 20 112\n1.2 text  Quarn  two # note\n", "f", events,
+                                         error))
+        << error;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[2].kind, HostScriptedTouchEvent::kText);
+    EXPECT_EQ(events[2].text, "Quarn  two");
+    EXPECT_DOUBLE_EQ(events[2].time, 1.2);
+    EXPECT_EQ(events[3].kind, HostScriptedTouchEvent::kKey);
+    EXPECT_EQ(events[3].text, "Return");
+    EXPECT_EQ(events[3].line, 1);
 }
 
 TEST(HostScriptedInput, ALongestSwipeIsAcceptedAndControlBytesShowInTheMessage)

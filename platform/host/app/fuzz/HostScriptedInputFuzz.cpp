@@ -1,0 +1,36 @@
+// Feeds arbitrary bytes to the scripted-input parser (touches, swipes, typed text and keys): it
+// must accept the file or refuse it with one "<name> line N: ..." message holding no control byte,
+// never crash. Accepted events are in time order with fingers 0 to 15.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/app/HostScriptedInput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    if (!HostScriptedInput::Parse(text, "f", events, error))
+    {
+        if (!events.empty() || error.compare(0, 7, "f line ") != 0 || std::strlen(error.c_str()) != error.size())
+            std::abort();
+        for (unsigned char c : error)
+            if (c < 0x20 && c != '\t')
+                std::abort();
+        return 0;
+    }
+    double last = 0.0;
+    for (const HostScriptedTouchEvent& e : events)
+    {
+        if (e.time < last || e.finger < 0 || e.finger >= HostScriptedInput::kFingerCount || e.line < 1)
+            std::abort();
+        if ((e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey) && e.text.empty())
+            std::abort();
+        last = e.time;
+    }
+    return 0;
+}
