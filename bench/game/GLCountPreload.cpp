@@ -6,7 +6,7 @@
 // A present is the host's headless hand-over: a glGetIntegerv(GL_RENDERBUFFER_BINDING) followed by
 // glFlush. At each one the monotonic time and the calls since the last one are kept; they are
 // written at exit to $QUARN_GLCOUNT_OUT/frames.txt ("<present> <ns> <calls>"), together with
-// "first_present_ns <ns>". With QUARN_GLCOUNT_FINISH set each present also waits for the frame
+// "first_present_ns <ns>"; the captured frame (below) also gets calls.txt, its calls per entry. With QUARN_GLCOUNT_FINISH set each present also waits for the frame
 // (an uncounted glFinish), as the raw replay's frames do.
 //
 // With QUARN_GLCOUNT_CAPTURE=N the draws of the Nth presented frame (counted from 1) are written to
@@ -33,6 +33,7 @@ constexpr int kCoreCount = sizeof(kCoreNames) / sizeof(kCoreNames[0]);
 extern "C" {
 __attribute__((visibility("hidden"))) long g_GLCountCalls = 0;
 __attribute__((visibility("hidden"))) void* g_GLCountReal[kGLCountCoreMax] = {};
+__attribute__((visibility("hidden"))) long g_GLCountPerEntry[kGLCountCoreMax] = {};
 }
 
 // One weak trampoline per core entry: count, then jump to the driver's entry with the arguments
@@ -43,6 +44,8 @@ __attribute__((visibility("hidden"))) void* g_GLCountReal[kGLCountCoreMax] = {};
         ".weak gl" #name "\ngl" #name ":\n"                                                             \
         "  incq g_GLCountCalls(%rip)\n"                                                                 \
         "  movq g_GLCountIndex_" #name "(%rip), %r11\n"                                                 \
+        "  leaq g_GLCountPerEntry(%rip), %rax\n"                                                        \
+        "  incq (%rax,%r11,8)\n"                                                                        \
         "  leaq g_GLCountReal(%rip), %rax\n"                                                            \
         "  jmp *(%rax,%r11,8)\n");                                                                     \
     extern "C" {                                                                                        \
@@ -71,10 +74,26 @@ __attribute__((constructor)) void ResolveDriverEntries()
 }
 }
 
-void* GLCountRealEntry(const char* glName)
+int GLCountEntryIndex(const char* glName)
 {
     for (int i = 0; i < kCoreCount; ++i)
         if (__builtin_strcmp(kCoreNames[i], glName) == 0)
-            return g_GLCountReal[i];
-    return nullptr;
+            return i;
+    return -1;
+}
+
+void* GLCountRealEntry(const char* glName)
+{
+    const int i = GLCountEntryIndex(glName);
+    return i >= 0 ? g_GLCountReal[i] : nullptr;
+}
+
+int GLCountEntryCount()
+{
+    return kCoreCount;
+}
+
+const char* GLCountEntryName(int index)
+{
+    return kCoreNames[index];
 }

@@ -24,7 +24,12 @@ F Real(const char* name)
     std::memcpy(&f, &p, sizeof f);
     return f;
 }
-#define QUARN_REAL(name) static const auto real = Real<decltype(&::name)>(#name)
+// The driver's entry as `real`, and the call counted (in total and for its entry).
+#define QUARN_REAL(name)                                                 \
+    static const auto real = Real<decltype(&::name)>(#name);              \
+    static const int entry = GLCountEntryIndex(#name);                    \
+    ++g_GLCountCalls;                                                     \
+    ++g_GLCountPerEntry[entry]
 
 long long NowNs()
 {
@@ -54,6 +59,7 @@ struct State
     std::vector<std::pair<long long, long>> presents;
     bool renderbufferAsked = false;
     bool finishPresents = false;
+    std::vector<long> entryCountsAtFrameStart;
     long lastCalls = 0;
     int captureFrame = 0;
     std::string outDir;
@@ -211,7 +217,6 @@ extern "C" {
 
 void glFlush()
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glFlush);
     real();
     State& s = S();
@@ -227,12 +232,24 @@ void glFlush()
         }
         s.presents.emplace_back(NowNs(), g_GLCountCalls - s.lastCalls);
         s.lastCalls = g_GLCountCalls;
+        // The captured frame's calls per entry, and the counts at its start for the next one.
+        const int n = GLCountEntryCount();
+        s.entryCountsAtFrameStart.resize((size_t)n, 0);
+        if ((int)s.presents.size() == s.captureFrame)
+            if (std::FILE* f = std::fopen((s.outDir + "/calls.txt").c_str(), "w"))
+            {
+                for (int i = 0; i < n; ++i)
+                    if (g_GLCountPerEntry[i] != s.entryCountsAtFrameStart[i])
+                        std::fprintf(f, "%ld %s\n", g_GLCountPerEntry[i] - s.entryCountsAtFrameStart[i], GLCountEntryName(i));
+                std::fclose(f);
+            }
+        if ((int)s.presents.size() + 1 == s.captureFrame)
+            s.entryCountsAtFrameStart.assign(g_GLCountPerEntry, g_GLCountPerEntry + n);
     }
 }
 
 void glGetIntegerv(GLenum pname, GLint* data)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glGetIntegerv);
     real(pname, data);
     S().renderbufferAsked = pname == GL_RENDERBUFFER_BINDING;
@@ -240,7 +257,6 @@ void glGetIntegerv(GLenum pname, GLint* data)
 
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glViewport);
     real(x, y, width, height);
     GLint* v = S().viewport;
@@ -249,7 +265,6 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 
 void glBindBuffer(GLenum target, GLuint buffer)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glBindBuffer);
     real(target, buffer);
     (target == GL_ARRAY_BUFFER ? S().arrayBuffer : S().elementBuffer) = buffer;
@@ -257,7 +272,6 @@ void glBindBuffer(GLenum target, GLuint buffer)
 
 void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glBufferData);
     real(target, size, data, usage);
     std::vector<unsigned char>& b = S().buffers[target == GL_ARRAY_BUFFER ? S().arrayBuffer : S().elementBuffer];
@@ -268,7 +282,6 @@ void glBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage
 
 void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glBufferSubData);
     real(target, offset, size, data);
     std::vector<unsigned char>& b = S().buffers[target == GL_ARRAY_BUFFER ? S().arrayBuffer : S().elementBuffer];
@@ -279,7 +292,6 @@ void glBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void
 
 void glUseProgram(GLuint program)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glUseProgram);
     real(program);
     S().program = program;
@@ -287,7 +299,6 @@ void glUseProgram(GLuint program)
 
 GLint glGetUniformLocation(GLuint program, const GLchar* name)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glGetUniformLocation);
     const GLint location = real(program, name);
     if (std::strcmp(name, "glstate_matrix_mvp") == 0)
@@ -297,7 +308,6 @@ GLint glGetUniformLocation(GLuint program, const GLchar* name)
 
 void glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glUniformMatrix4fv);
     real(location, count, transpose, value);
     State& s = S();
@@ -307,7 +317,6 @@ void glUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, cons
 
 void glActiveTexture(GLenum texture)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glActiveTexture);
     real(texture);
     S().activeUnit = (int)(texture - GL_TEXTURE0);
@@ -315,7 +324,6 @@ void glActiveTexture(GLenum texture)
 
 void glBindTexture(GLenum target, GLuint texture)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glBindTexture);
     real(target, texture);
     if (target == GL_TEXTURE_2D)
@@ -325,7 +333,6 @@ void glBindTexture(GLenum target, GLuint texture)
 void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                   GLenum format, GLenum type, const void* pixels)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glTexImage2D);
     real(target, level, internalFormat, width, height, border, format, type, pixels);
     State& s = S();
@@ -344,7 +351,6 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei widt
 void glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
                            const void* pointer)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glVertexAttribPointer);
     real(index, size, type, normalized, stride, pointer);
     if (index < 4)
@@ -353,7 +359,6 @@ void glVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean norm
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glDrawElements);
     if (S().Capturing() && mode == GL_TRIANGLES)
         CaptureDraw(count, type, indices, 0);
@@ -362,7 +367,6 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glDrawArrays);
     if (S().Capturing() && mode == GL_TRIANGLES)
         CaptureDraw(count, 0, nullptr, first);
@@ -371,7 +375,6 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count)
 
 void glEnable(GLenum cap)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glEnable);
     real(cap);
     if (cap == GL_BLEND)
@@ -380,7 +383,6 @@ void glEnable(GLenum cap)
 
 void glDisable(GLenum cap)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glDisable);
     real(cap);
     if (cap == GL_BLEND)
@@ -389,7 +391,6 @@ void glDisable(GLenum cap)
 
 void glBlendFunc(GLenum src, GLenum dst)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glBlendFunc);
     real(src, dst);
     S().blendSrc = src, S().blendDst = dst;
@@ -397,7 +398,6 @@ void glBlendFunc(GLenum src, GLenum dst)
 
 void glBlendFuncSeparate(GLenum src, GLenum dst, GLenum srcAlpha, GLenum dstAlpha)
 {
-    ++g_GLCountCalls;
     QUARN_REAL(glBlendFuncSeparate);
     real(src, dst, srcAlpha, dstAlpha);
     S().blendSrc = src, S().blendDst = dst;

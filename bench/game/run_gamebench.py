@@ -32,25 +32,15 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+# Fresh homes (a linked copy of the bundle, 320 x 480 points at scale 2) as the game's tests make them.
+sys.path.insert(0, os.path.join(ROOT, "data", "tests", "game"))
+from check_game import fresh_home  # noqa: E402
 
 # Every row holds a pair at its left end: a swipe left merges and slides all sixteen tiles' rows.
 FULL_BOARD = [2, 2, 4, 8, 4, 4, 8, 16, 8, 8, 16, 32, 16, 16, 32, 64]
 SWIPE_AT = 1.0       # seconds of game time
 FRAMES = 120
 CAPTURE_OFFSET = 3   # presents after the accepted move: the tiles are sliding
-
-
-def fresh_home(bundle, run):
-    shutil.rmtree(run, ignore_errors=True)
-    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
-        os.makedirs(os.path.join(run, "home", sub))
-    copy = os.path.join(run, "home", "Quarn.app")
-    if subprocess.run(["cp", "-al", bundle, copy], capture_output=True).returncode != 0:
-        shutil.rmtree(copy, ignore_errors=True)
-        shutil.copytree(bundle, copy, symlinks=True)
-    with open(os.path.join(run, "home", "Device.cfg"), "w") as f:
-        f.write("screen = 320x480@2\n")
-    return os.path.join(copy, "Quarn")
 
 
 def run_child(argv, env, cwd=None):
@@ -168,6 +158,9 @@ def main():
           "(%s draws in %s runs, %s triangles); ratio %.2fx (goal 1.3x)"
           % (g_ms, len(game_ms), args.runs, median(game_calls), raw_ms, rawv["raw_gl_calls"], rawv["draws"],
              rawv["runs"], rawv["triangles"], g_ms / raw_ms))
+    with open(os.path.join(capture, "calls.txt")) as f:
+        calls = sorted((line.split() for line in f), key=lambda w: -int(w[0]))
+    print("frame: the captured game frame's GL calls: " + ", ".join("%s %s" % (w[1], w[0]) for w in calls))
 
     # 2. Start-up to the first presented title frame.
     starts = []
