@@ -282,7 +282,7 @@ title = ["# Written by game/make_scenes.py. The global settings managers (each w
          tap_button("RankButton", buttons["rank"], "Title", "OnRank", (-200, -330), 0.5, None, (180, 70)),
          tap_button("HelpButton", buttons["help"], "Title", "OnHelp", (200, -330), 0.5, None, (180, 70)),
          plain_object("Help", (0, 0), -2.0, active=False),
-         sprite_object("HelpDim", dim, (0, 0), 0.0, "Help", scale=(40, 75)),
+         sprite_object("HelpDim", dim, (0, 0), 0.0, "Help", scale=(44, 75)),
          sprite_object("HelpPage1", page1, (0, 0), -0.1, "Help"),
          tap_button("NextButton", buttons["next"], "Title", "OnNextPage", (0, -480), -0.1, "HelpPage1", (180, 70)),
          sprite_object("HelpPage2", page2, (1280, 0), -0.1, "Help"),
@@ -322,12 +322,14 @@ game = ["# Written by game/make_scenes.py. The game scene (level 1): the camera 
 for y in range(4):
     for x in range(4):
         game.append(sprite_object("Cell%d%d" % (x, y), cell, (-1.5 * 222.6 + x * 222.6, 1.5 * 290.7 - y * 290.7), 0.8, "Board"))
-# The dim sprite is 16 pixels (32 layout units) square: the cover is a 1280 x 1136 sheet whose top
-# starts at the bottom edge of a 640 x 960 screen and rises to the middle.
-game += [sprite_object("Cover", dim, (0, -960 - 568), -1.0, scale=(40, 35.5)),
+# The dim sprite is 16 pixels (32 layout units) square: the cover is a 1408 x 1136 sheet whose top
+# starts at the bottom edge of a 640 x 960 screen and rises to the middle. The dim sheets are wider
+# than the 1280-unit screen: the filtered half texel at a sheet's edge, 40 times enlarged, would
+# otherwise leave a lighter band down each side of the screen.
+game += [sprite_object("Cover", dim, (0, -960 - 568), -1.0, scale=(44, 35.5)),
          plain_object("Screens", extra=["      - script: PauseMenu", "        fields: {gameOverPanel: GameOver, pausePanel: PausePanel}"]),
          plain_object("PausePanel", (0, 0), -3.0, active=False),
-         sprite_object("PauseDim", dim, (0, 0), 0.0, "PausePanel", scale=(40, 75)),
+         sprite_object("PauseDim", dim, (0, 0), 0.0, "PausePanel", scale=(44, 75)),
          sprite_object("PauseBox", pause_box, (0, 40), -0.1, "PausePanel")]
 for i, (name, method) in enumerate([("resume", "Resume"), ("restart", "OnRestart"), ("home", "OnHome"), ("share", "OnShare")]):
     game.append(tap_button(name.capitalize() + "Button", buttons[name], "Screens", method, (0, 420 - i * 170), -0.1, "PauseBox", (180, 70)))

@@ -338,7 +338,7 @@ def case_screens(args):
     shutil.rmtree(frames, ignore_errors=True)
     out = play(player, ["--frames", "150", "--frames-out", frames, "--frame-every", "50", "--input", os.path.join(args.inputs, "next.txt")])
     first, later = read_rgb(os.path.join(frames, "frame-000050.png")), read_rgb(os.path.join(frames, "frame-000150.png"))
-    expect_pixels("the first launch", first, {"page 1": ((120, 700), hex_rgb("#cfe6fa")), "dimmed margin": ((15, 900), (117, 118, 120))}, out, 12)
+    expect_pixels("the first launch", first, {"page 1": ((120, 700), hex_rgb("#cfe6fa")), "dimmed margin": ((15, 900), (102, 103, 108))}, out, 12)
     expect_pixels("after Next", later, {"page 2": ((120, 700), hex_rgb("#fde9a6"))}, out)
     # The second launch in the same home: no help, the title itself.
     frames = os.path.join(args.frames_out, "title")
@@ -358,7 +358,7 @@ def case_screens(args):
     expect_pixels("the tiles", tiles, {"%d at (%d, %d)" % (v, i % 4, i // 4): (cell_pixel(i % 4, i // 4), hex_rgb(TILE_RGB[v]))
                                        for i, v in enumerate(cells) if v > 0}, out)
     paused = read_rgb(os.path.join(frames, "frame-000180.png"))
-    expect_pixels("the pause panel", paused, {"dimmed margin": ((15, 900), (117, 118, 120)), "box": ((150, 200), PAPER)}, out, 12)
+    expect_pixels("the pause panel", paused, {"dimmed margin": ((15, 900), (102, 103, 108)), "box": ((150, 200), PAPER)}, out, 12)
     # Paused, the swipe moves nothing; after Resume the next one does.
     logs, _, _ = check_moves(out)
     # Game time stands still while paused: the move is placed by its frame (60 a second, the
