@@ -38,7 +38,7 @@ namespace QuarnEngine
     [Serializable]
     public sealed class GUISkin : ScriptableObject, IEnumerable
     {
-        [SerializeField] Object m_Font;
+        [SerializeField] Font m_Font;
         [SerializeField] GUIStyle m_box;
         [SerializeField] GUIStyle m_button;
         [SerializeField] GUIStyle m_toggle;

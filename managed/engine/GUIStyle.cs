@@ -180,7 +180,7 @@ namespace QuarnEngine
 #pragma warning disable 0169, 0414
         // Border and overflow have no getters; their slots keep the field order of the handle.
         RectOffset m_Border, m_Padding, m_Margin, m_Overflow;
-        Object m_FontInternal;
+        Font m_FontInternal;
 #pragma warning restore 0169, 0414
 
         public static bool showKeyboardFocus = true;
@@ -439,7 +439,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern IntPtr GetRectOffsetPtr(int index);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern Object GetFontInternal();
+        extern Font GetFontInternal();
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_contentOffset(out Vector2 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -469,6 +469,6 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetDefaultFont(Object font);
+        public static extern void SetDefaultFont(Font font);
     }
 }

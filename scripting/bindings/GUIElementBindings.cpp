@@ -1,7 +1,8 @@
-// Natives of QuarnEngine.GUIText, QuarnEngine.GUITexture and QuarnEngine.Graphics (the textured
-// screen rectangle of the GUI texture drawing).
+// Natives of QuarnEngine.GUIText, QuarnEngine.GUITexture, QuarnEngine.GUILayer (the hit test) and
+// QuarnEngine.Graphics (the textured screen rectangle of the GUI texture drawing).
 #include "gfx/material/Material.h"
 #include "graphics/textures/Texture.h"
+#include "gui/GUILayer.h"
 #include "gui/GUIText.h"
 #include "gui/GUITexture.h"
 #include "player/BuiltinResourceRegistry.h"
@@ -61,6 +62,16 @@ void GUITexture_set_texture(ScriptingObjectPtr self, ScriptingObjectPtr value)
         texture->SetTexture(ScriptingObjectToObjectLenient<Texture>(value));
 }
 
+// The element the layer's camera shows at the screen position's x and y (z is not used), or null.
+ScriptingObjectPtr GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectPtr self, const Vector3f* screenPosition)
+{
+    GUILayer* layer = ScriptingObjectToObject<GUILayer>(self);
+    if (layer == nullptr)
+        return nullptr;
+    GUIElement* element = layer->HitTest(Vector2f(screenPosition->x, screenPosition->y));
+    return element != nullptr ? GetOrCreateScriptingWrapper(element) : nullptr;
+}
+
 void Graphics_DrawTexture(const DrawTextureArguments* args)
 {
     DrawGUITexture(args->screenRect, ScriptingObjectToObjectLenient<Texture>(args->texture), args->sourceRect,
@@ -76,5 +87,6 @@ void RegisterGUIElementBindings()
     RegisterInternalCall("QuarnEngine.GUITexture::INTERNAL_get_color", &GUITexture_INTERNAL_get_color);
     RegisterInternalCall("QuarnEngine.GUITexture::INTERNAL_set_color", &GUITexture_INTERNAL_set_color);
     RegisterInternalCall("QuarnEngine.GUITexture::set_texture", &GUITexture_set_texture);
+    RegisterInternalCall("QuarnEngine.GUILayer::INTERNAL_CALL_HitTest", &GUILayer_INTERNAL_CALL_HitTest);
     RegisterInternalCall("QuarnEngine.Graphics::DrawTexture", &Graphics_DrawTexture);
 }

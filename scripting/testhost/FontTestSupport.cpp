@@ -1,11 +1,13 @@
-// The test host's font native: a dynamic font set up as the built-in one (DejaVu Sans at 16 px,
-// ascent 15, line spacing 19, its own glyph texture), for the Font API tests.
+// The test host's font and GUI natives: a dynamic font set up as the built-in one (DejaVu Sans at
+// 16 px, ascent 15, line spacing 19, its own glyph texture), for the Font API tests; the GUI
+// elements' pending joins and leaves applied, as a GUI layer's draw applies them.
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "core/ClassRegistry.h"
 #include "graphics/textures/Texture2D.h"
+#include "gui/GUIElement.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/testhost/TestSupport.h"
@@ -32,9 +34,16 @@ ScriptingObjectPtr Native_NewBuiltinLikeFont()
     font->OnAfterLoad(kDefaultAwakeFromLoad);
     return GetOrCreateScriptingWrapper(font);
 }
+
+void Native_ApplyGUIElementChanges()
+{
+    if (GUIElementSet* set = GetGUIElementSet())
+        set->ApplyPendingChanges();
+}
 }
 
 void RegisterFontTestBindings()
 {
     RegisterInternalCall("QuarnEngine.Tests.Native::NewBuiltinLikeFont", &Native_NewBuiltinLikeFont);
+    RegisterInternalCall("QuarnEngine.Tests.Native::ApplyGUIElementChanges", &Native_ApplyGUIElementChanges);
 }

@@ -140,5 +140,33 @@ namespace QuarnEngine.Tests
         {
             Object.DestroyImmediate(go);
         }
+
+        [Test]
+        public void TheGUILayerHitsTheElementItsCameraShowsThere()
+        {
+            GameObject eye = new GameObject("hit camera", typeof(Camera), typeof(GUILayer));
+            GUILayer layer = eye.GetComponent<GUILayer>();
+            GameObject box = new GameObject("hit box", typeof(GUITexture));
+            box.transform.position = new Vector3(0.5f, 0.5f, 0f);
+            box.transform.localScale = new Vector3(0.5f, 0.5f, 1f);
+            box.GetComponent<GUITexture>().texture = new Texture2D(4, 4);
+            Native.ApplyGUIElementChanges();
+            try
+            {
+                float w = Screen.width, h = Screen.height;
+                GUITexture hit = box.GetComponent<GUITexture>();
+                Check.True(layer.HitTest(new Vector3(w / 2, h / 2, 7f)) == hit, "the box at the centre");
+                // Other tests' elements may cover the corner: only the box must not be there.
+                Check.True(layer.HitTest(new Vector3(w * 0.1f, h * 0.1f, 0f)) != hit, "the box not in the corner");
+                Check.True(layer.HitTest(new Vector3(-1f, h / 2, 0f)) == null, "nothing left of the screen");
+                Object.DestroyImmediate(layer);
+                Check.Throws<System.NullReferenceException>(() => layer.HitTest(Vector3.zero), "a destroyed layer");
+            }
+            finally
+            {
+                Object.DestroyImmediate(box);
+                Object.DestroyImmediate(eye);
+            }
+        }
     }
 }

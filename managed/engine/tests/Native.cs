@@ -239,6 +239,11 @@ namespace QuarnEngine.Tests
         // spacing 19, with its own glyph texture.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Font NewBuiltinLikeFont();
+
+        // GUI elements join and leave the layers' set at the next draw: this applies the pending
+        // changes without drawing.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ApplyGUIElementChanges();
     }
 
     // The log of one action: what it printed, and how often a message was logged.
