@@ -262,5 +262,57 @@ namespace QuarnEngine.Tests
                 Remove(probe);
             }
         }
+
+        // Five items in two columns: three rows of 100 x 20 in a 200 x 60 grid.
+        [Test]
+        public void ASelectionGridTakesTheElementUnderOrNearestTheRelease()
+        {
+            int result = -2;
+            string[] items = { "a", "b", "c", "d", "e" };
+            GUIStyle style = new GUIStyle();
+            GUIProbe probe = Probe("grid", p => {
+                // The layout pass comes first: the last answer is the event's own.
+                result = GUI.SelectionGrid(new Rect(0, 0, 200, 60), 0, items, 2, style);
+            });
+            try
+            {
+                Native.SendGUIEvent((int)EventType.MouseDown, 150, 45, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseUp, 150, 45, 0, 0);
+                Check.Equal(3, result, "below item 3 and right of item 4: item 3 is nearer");
+                Native.SendGUIEvent((int)EventType.MouseDown, 150, 5, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseUp, 500, 5, 0, 0);
+                Check.Equal(1, result, "released outside every element: the nearest");
+                Native.SendGUIEvent((int)EventType.MouseDown, 100, 10, 0, 0);
+                Native.SendGUIEvent((int)EventType.MouseUp, 100, 10, 0, 0);
+                Check.Equal(1, result, "x 100 is the second column's first pixel");
+                Check.Equal(0, GUIUtility.hotControl, "nothing hot afterwards");
+            }
+            finally
+            {
+                Remove(probe);
+            }
+        }
+
+        [Test]
+        public void ToolbarsAndGridsRefuseEmptyOrColumnlessInput()
+        {
+            int plain = -2, columnless = -2;
+            GUIStyle style = new GUIStyle();
+            GUIProbe probe = Probe("refusals", p => {
+                plain = GUI.Toolbar(new Rect(0, 0, 90, 20), 3, new string[0], style);
+                columnless = GUI.SelectionGrid(new Rect(0, 0, 90, 20), 2, new[] { "x" }, 0, style);
+            });
+            try
+            {
+                CapturedLog log = CapturedLog.Of(() => Native.GUIRepaint());
+                Check.Equal(3, plain, "no contents: the selection as it was");
+                Check.Equal(2, columnless, "no columns: the selection as it was");
+                Check.True(Array.Exists(log.Texts, t => t.Contains("zero or less elements")), "with a warning");
+            }
+            finally
+            {
+                Remove(probe);
+            }
+        }
     }
 }
