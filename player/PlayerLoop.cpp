@@ -305,6 +305,14 @@ bool PlayerLoop()
     return true;
 }
 
+void ReleaseMemoryUnderPressure()
+{
+    if (GetPlayerRenderHooks().releaseUnusedRenderTextures != nullptr)
+        GetPlayerRenderHooks().releaseUnusedRenderTextures(0);
+    if (GetPlayerLoopHooks().TextLayoutFlush != nullptr)
+        GetPlayerLoopHooks().TextLayoutFlush();
+}
+
 void RenderFrame()
 {
     GfxDevice& device = GetGfxDevice();

@@ -31,6 +31,7 @@ struct PlayerLoopHooks
     void (*UpdateTimedParticleList)() = nullptr;
     void (*ParticlesEndUpdateAll)() = nullptr;   // the particle jobs are waited for and finished
     void (*TextLayoutPurge)() = nullptr;         // the text layout cache's purge, once a frame
+    void (*TextLayoutFlush)() = nullptr;         // every cached text layout dropped
 };
 PlayerLoopHooks& GetPlayerLoopHooks();
 
@@ -103,6 +104,10 @@ void InputTick();
 // frame because GfxDevice is in invalid state (device lost)" and renders nothing), renders.
 void RenderFrame();
 void PresentFrame();
+// Gives back what the engine can rebuild when memory runs short: every unused temporary render
+// texture and every cached text layout. Nothing on this platform calls it: the shell's memory
+// warning only prints.
+void ReleaseMemoryUnderPressure();
 // Scripts receive "OnApplicationQuit"; the quit always goes on, whatever they do. Nothing before
 // the player settings exist.
 void ApplicationQuitStep();

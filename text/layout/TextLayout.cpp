@@ -660,10 +660,12 @@ void ShutdownTextLayouts()
     g_BuiltinFont = nullptr;
     g_BuiltinLookedUp = false;
     GetPlayerLoopHooks().TextLayoutPurge = nullptr;
+    GetPlayerLoopHooks().TextLayoutFlush = nullptr;
 }
 
 void InstallTextLayoutHooks()
 {
     Font::s_FlushLayoutsHook = &FlushTextLayouts;
     GetPlayerLoopHooks().TextLayoutPurge = &TextLayoutCache::PurgeUnused;
+    GetPlayerLoopHooks().TextLayoutFlush = &FlushTextLayouts;
 }

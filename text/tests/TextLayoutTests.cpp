@@ -10,6 +10,8 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "graphics/textures/Texture2D.h"
 #include "core/GameManager.h"
+#include "player/PlayerLoop.h"
+#include "player/PlayerRenderHooks.h"
 #include "player/TimeManager.h"
 #include "text/fonts/Font.h"
 #include "text/layout/RichText.h"
@@ -131,6 +133,23 @@ TEST(TextLayout, CacheReusesPurgesAndFlushesSafely)
     TextLayout* b = Layout(f.font.get(), u"abc", 0, 0);
     EXPECT_EQ(TextLayoutCache::CachedCount(), 1);
     (void)b;
+}
+
+// Memory pressure drops every cached layout and gives back every unused pooled render texture
+// (age 0), through the hooks the subsystems install.
+TEST(TextLayout, MemoryPressureFlushesTheCacheAndEmptiesThePool)
+{
+    BuiltinLikeFont f;
+    Layout(f.font.get(), u"abc", 0, 0);
+    ASSERT_EQ(TextLayoutCache::CachedCount(), 1);
+    static int s_MaxAge = -1;
+    void (*kept)(int) = GetPlayerRenderHooks().releaseUnusedRenderTextures;
+    GetPlayerRenderHooks().releaseUnusedRenderTextures = [](int maxAge) { s_MaxAge = maxAge; };
+    ReleaseMemoryUnderPressure();
+    GetPlayerRenderHooks().releaseUnusedRenderTextures = kept;
+    EXPECT_EQ(TextLayoutCache::CachedCount(), 0);
+    EXPECT_EQ(s_MaxAge, 0);
+    TextLayoutCache::PurgeUnused();
 }
 
 TEST(TextLayout, GlyphTextureRebuildFlushesTheCache)
