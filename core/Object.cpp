@@ -287,6 +287,11 @@ static int CollectDerived(int classID, Out* out, Append append)
     return count;
 }
 
+int Object::GetLoadedObjectCount()
+{
+    return g_IDMap != nullptr ? (int)g_IDMap->size() : 0;
+}
+
 int Object::FindAllDerivedObjects(int classID, dynamic_array<int32_t>* instanceIDs, bool sort)
 {
     const size_t first = instanceIDs != nullptr ? instanceIDs->size() : 0;

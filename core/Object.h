@@ -177,6 +177,8 @@ public:
     // derives from classID (a class counting as derived from itself; 0 counts every object). With an
     // output array their IDs (or pointers) are appended; with sort, ascending by instance ID.
     static int FindAllDerivedObjects(int classID, dynamic_array<int32_t>* instanceIDs, bool sort);
+    // The number of objects in the instance-ID map (0 before it exists), without walking it.
+    static int GetLoadedObjectCount();
     static int FindAllDerivedObjectPointers(int classID, dynamic_array<Object*>* objects, bool sort);
 
 private:

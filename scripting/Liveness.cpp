@@ -311,6 +311,8 @@ void Mark(LivenessState& state, MonoObject* object)
         state.stack.push_back(object);
 }
 
+void ProcessStack(LivenessState& state);
+
 void FollowReferences(LivenessState& state, MonoObject* object)
 {
     size_t node = 0;
@@ -324,12 +326,7 @@ void FollowReferences(LivenessState& state, MonoObject* object)
         // Long arrays: follow what their elements reached every 64 elements, so the stack stays
         // small.
         if (array && (i & 63) == 63)
-            while (!state.stack.empty())
-            {
-                MonoObject* top = state.stack.back();
-                state.stack.pop_back();
-                FollowReferences(state, top);
-            }
+            ProcessStack(state);
     }
 }
 

@@ -66,7 +66,7 @@ GenericSlowGarbageCollector::GenericSlowGarbageCollector(bool includeManaged)
 void GenericSlowGarbageCollector::Run()
 {
     const Clock::time_point start = Clock::now();
-    m_StartCount = Object::FindAllDerivedObjectPointers(0, nullptr, false);
+    m_StartCount = Object::GetLoadedObjectCount();
 
     const Clock::time_point t0 = Clock::now();
     FindLiveObjects();
@@ -75,7 +75,7 @@ void GenericSlowGarbageCollector::Run()
     const Clock::time_point t2 = Clock::now();
     MarkObjects();
     const Clock::time_point t3 = Clock::now();
-    if (Object::FindAllDerivedObjectPointers(0, nullptr, false) != m_StartCount)
+    if (Object::GetLoadedObjectCount() != m_StartCount)
         ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
     DeleteObjects();
     const Clock::time_point t4 = Clock::now();
@@ -83,8 +83,8 @@ void GenericSlowGarbageCollector::Run()
         manager->UnloadUnusedFiles();
     const Clock::time_point end = Clock::now();
 
-    const int now = Object::FindAllDerivedObjectPointers(0, nullptr, false);
-    PrintConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", m_Unloaded, now);
+    PrintConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", m_Unloaded,
+                 Object::GetLoadedObjectCount());
     PrintConsole("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
                  Milliseconds(end - start), Milliseconds(t1 - t0), Milliseconds(t2 - t1), Milliseconds(t3 - t2),
                  Milliseconds(t4 - t3));
@@ -311,7 +311,7 @@ void GenericSlowGarbageCollector::DeleteObjects()
         if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(FindObjectInIDMap(id)))
             behaviour->CallDisableBeforeUnload();
     UnloadObjectsByInstanceID(unused.data(), (int)unused.size());
-    m_Unloaded = m_StartCount - Object::FindAllDerivedObjectPointers(0, nullptr, false);
+    m_Unloaded = m_StartCount - Object::GetLoadedObjectCount();
 }
 
 void UnloadUnusedAssets()
