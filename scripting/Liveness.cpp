@@ -7,9 +7,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include <sparsehash/dense_hash_map>
+#include <sparsehash/dense_hash_set>
 
 #include "foundation/Log.h"
 #include "scripting/ScriptingBridge.h"
@@ -48,6 +49,7 @@ public:
         return true;
     }
     void clear() { m_Size = 0; }
+    const T* data() const { return m_Data; }
     size_t size() const { return m_Size; }
     T& operator[](size_t i) { return m_Data[i]; }
     const T& operator[](size_t i) const { return m_Data[i]; }
@@ -92,6 +94,7 @@ struct HeapCopy
     MappedArray<MonoObject*> references;
     bool complete = false;
     bool overflowed = false;
+    int generation = 0;  // counts the copies taken into this buffer
 };
 
 struct StaticArea
@@ -193,34 +196,61 @@ int CollectionCount()
 }
 }  // namespace
 
+// Object addresses are aligned, so their low bits say little; the tables mask the hash by their
+// size, so the hash mixes the high bits down.
+struct AddressHash
+{
+    size_t operator()(const void* address) const
+    {
+        const uint64_t h = (uint64_t)(uintptr_t)address * 0x9E3779B97F4A7C15ull;
+        return (size_t)(h ^ (h >> 29));
+    }
+};
+
 struct LivenessState
 {
     size_t firstNewIndex = 0;
     std::vector<MonoObject*> reached;
+    std::vector<uint32_t> reachedNode;  // the copy's node of each reached object
     MonoClass* filter = nullptr;
-    std::vector<MonoObject*> stack;
+    std::vector<uint32_t> stack;  // nodes whose references are still to follow
     void* userData = nullptr;
     LivenessCallback callback = nullptr;
 
-    // The walk's view of the heap, from the latest copy.
-    std::unordered_map<MonoObject*, size_t> nodeOf;
-    std::vector<MonoObject*> graphReferences;
-    std::vector<std::pair<size_t, size_t>> nodeReferences;  // first, count per node
-    std::vector<MonoClass*> nodeClass;
-    std::vector<uint8_t> nodeFilter;
-    std::vector<int32_t> nodeInstanceID;
+    // The walk's view of the heap: the latest copy (kept from one walk to the next, so a walk
+    // does not fault in fresh pages for it) and its index. The tables use open addressing: the
+    // walk meets every reference of the heap once, and an allocation per entry would cost more
+    // than the collection the copy came from.
+    const HeapCopy* copy = nullptr;
+    int copyGeneration = -1;
+    google::dense_hash_map<MonoObject*, uint32_t, AddressHash> nodeOf;
+    // Whether each node of the copy was reached. The reached list is the mark set: a new copy
+    // marks its nodes from it.
+    std::vector<uint8_t> nodeMarked;
     std::vector<MonoObject*> staticRoots;
-    std::unordered_set<MonoObject*> marked;
     int collectionsAtCopy = -1;
     int captures = 0;
+
+    LivenessState()
+    {
+        nodeOf.set_empty_key(nullptr);
+    }
 };
 
 namespace
 {
+// The one copy of the heap, reused by every walk (main thread only).
+HeapCopy& SharedCopy()
+{
+    static HeapCopy* copy = new HeapCopy();
+    return *copy;
+}
+
 // Forces a full collection and keeps what it saw; then indexes the copy for the walks.
 void TakeCopy(LivenessState& state)
 {
-    HeapCopy copy;
+    HeapCopy& copy = SharedCopy();
+    copy.complete = false;
     for (int attempt = 0; attempt < 3 && !copy.complete; ++attempt)
     {
         g_Copying = &copy;
@@ -233,29 +263,28 @@ void TakeCopy(LivenessState& state)
     if (!copy.complete || copy.overflowed)
         PrintConsole("* Assertion at %s:%d, condition `%s' not met\n", __FILE__, __LINE__, "heap copy complete");
 
+    ++copy.generation;
+    state.copy = &copy;
+    state.copyGeneration = copy.generation;
     state.nodeOf.clear();
-    state.nodeOf.reserve(copy.nodes.size());
-    state.nodeReferences.resize(copy.nodes.size());
-    state.nodeClass.resize(copy.nodes.size());
-    state.nodeFilter.resize(copy.nodes.size());
-    state.nodeInstanceID.resize(copy.nodes.size());
+    state.nodeOf.resize(copy.nodes.size());
     for (size_t i = 0; i < copy.nodes.size(); ++i)
+        state.nodeOf.insert(std::make_pair(copy.nodes[i].object, (uint32_t)i));
+    state.nodeMarked.assign(copy.nodes.size(), 0);
+    for (MonoObject* object : state.reached)
     {
-        const HeapNode& node = copy.nodes[i];
-        state.nodeOf.emplace(node.object, i);
-        state.nodeReferences[i] = {node.firstReference, node.referenceCount};
-        state.nodeClass[i] = node.klass;
-        state.nodeFilter[i] = node.filter;
-        state.nodeInstanceID[i] = node.instanceID;
+        auto found = state.nodeOf.find(object);
+        if (found != state.nodeOf.end())
+            state.nodeMarked[found->second] = 1;
     }
-    state.graphReferences.assign(&copy.references[0], &copy.references[0] + copy.references.size());
 
     // Static slots of classes outside the core library, in the order the collector reported them.
     // Only slots inside a registered static area are read (other root kinds report addresses
     // that need not be readable), under the area lock, so the area cannot go away meanwhile.
     state.staticRoots.clear();
     MonoImage* corlib = mono_get_corlib();
-    std::unordered_set<const mono_byte*> seen;
+    google::dense_hash_set<const mono_byte*, AddressHash> seen;
+    seen.set_empty_key(nullptr);
     std::lock_guard<std::mutex> lock(g_AreaMutex);
     for (size_t i = 0; i < copy.rootSlots.size(); ++i)
     {
@@ -278,12 +307,13 @@ void TakeCopy(LivenessState& state)
 
 void TakeCopyIfCollected(LivenessState& state)
 {
-    if (CollectionCount() != state.collectionsAtCopy)
+    // A collection since the copy, or another walk's copy in the shared buffer, means a new one.
+    if (CollectionCount() != state.collectionsAtCopy || state.copy->generation != state.copyGeneration)
         TakeCopy(state);
 }
 
-// The node's class and references; false for an object the copy does not hold (made after it).
-bool FindNode(LivenessState& state, MonoObject* object, size_t& node)
+// The object's node in the copy; false for an object the copy does not hold (made after it).
+bool FindNode(LivenessState& state, MonoObject* object, uint32_t& node)
 {
     auto found = state.nodeOf.find(object);
     if (found == state.nodeOf.end())
@@ -294,35 +324,38 @@ bool FindNode(LivenessState& state, MonoObject* object, size_t& node)
 
 void Mark(LivenessState& state, MonoObject* object)
 {
-    if (object == nullptr || state.marked.count(object) != 0)
+    if (object == nullptr)
         return;
-    size_t node = 0;
+    uint32_t node = 0;
     // An object made after the copy (written to a static since) is not followed: reading it
     // could meet an object a collection has moved.
     if (!FindNode(state, object, node))
         return;
-    const bool holdsReferences = state.nodeReferences[node].second != 0;
+    const HeapNode& entry = state.copy->nodes[node];
+    const bool holdsReferences = entry.referenceCount != 0;
     // An object that can neither matter nor lead anywhere is left alone.
-    if (!holdsReferences && !state.nodeFilter[node])
+    if (!holdsReferences && !entry.filter)
         return;
+    if (state.nodeMarked[node])
+        return;
+    state.nodeMarked[node] = 1;
     state.reached.push_back(object);
-    state.marked.insert(object);
+    state.reachedNode.push_back(node);
     if (holdsReferences)
-        state.stack.push_back(object);
+        state.stack.push_back(node);
 }
 
 void ProcessStack(LivenessState& state);
 
-void FollowReferences(LivenessState& state, MonoObject* object)
+void FollowReferences(LivenessState& state, uint32_t node)
 {
-    size_t node = 0;
-    if (!FindNode(state, object, node))
-        return;
-    const std::pair<size_t, size_t> range = state.nodeReferences[node];
-    const bool array = mono_class_get_rank(state.nodeClass[node]) > 0;
-    for (size_t i = 0; i < range.second; ++i)
+    const HeapNode& entry = state.copy->nodes[node];
+    const size_t first = entry.firstReference, count = entry.referenceCount;
+    const bool array = mono_class_get_rank(entry.klass) > 0;
+    MonoObject* const* references = state.copy->references.data();
+    for (size_t i = 0; i < count; ++i)
     {
-        Mark(state, state.graphReferences[range.first + i]);
+        Mark(state, references[first + i]);
         // Long arrays: follow what their elements reached every 64 elements, so the stack stays
         // small.
         if (array && (i & 63) == 63)
@@ -334,9 +367,9 @@ void ProcessStack(LivenessState& state)
 {
     while (!state.stack.empty())
     {
-        MonoObject* object = state.stack.back();
+        const uint32_t node = state.stack.back();
         state.stack.pop_back();
-        FollowReferences(state, object);
+        FollowReferences(state, node);
     }
 }
 
@@ -347,12 +380,11 @@ void Flush(LivenessState& state)
     int count = 0;
     for (size_t i = state.firstNewIndex; i < state.reached.size(); ++i)
     {
-        MonoObject* object = state.reached[i];
-        size_t node = 0;
-        if (!FindNode(state, object, node) || !state.nodeFilter[node])
+        const HeapNode& entry = state.copy->nodes[state.reachedNode[i]];
+        if (!entry.filter)
             continue;
-        batch[count] = reinterpret_cast<ScriptingObjectPtr>(object);
-        ids[count++] = state.nodeInstanceID[node];
+        batch[count] = reinterpret_cast<ScriptingObjectPtr>(state.reached[i]);
+        ids[count++] = entry.instanceID;
         if (count == 64)
         {
             state.callback(batch, ids, count, state.userData);
@@ -383,6 +415,7 @@ LivenessState* LivenessCalculationBegin(ScriptingClassPtr filter, int expectedCo
     LivenessState* state = new LivenessState();
     const size_t count = (size_t)std::max(expectedCount, 1000);
     state->reached.reserve(4 * count);
+    state->reachedNode.reserve(4 * count);
     state->stack.reserve(count);
     state->filter = filter;
     state->callback = callback;
@@ -406,16 +439,16 @@ void LivenessCalculationFromRoot(ScriptingObjectPtr root, LivenessState* state)
 {
     MonoObject* object = reinterpret_cast<MonoObject*>(root);
     TakeCopyIfCollected(*state);
-    size_t node = 0;
+    uint32_t node = 0;
     // An object made after the copy is not in it: copy again once.
     if (object != nullptr && !FindNode(*state, object, node))
         TakeCopy(*state);
     state->firstNewIndex = state->reached.size();
     state->stack.clear();
-    if (object != nullptr)
+    if (object != nullptr && FindNode(*state, object, node))
     {
         // The root itself is pushed without being marked: only what it reaches is reported.
-        state->stack.push_back(object);
+        state->stack.push_back(node);
         ProcessStack(*state);
     }
     Flush(*state);

@@ -83,11 +83,13 @@ void GenericSlowGarbageCollector::Run()
         manager->UnloadUnusedFiles();
     const Clock::time_point end = Clock::now();
 
+    m_Times = PhaseTimes{Milliseconds(end - start), Milliseconds(t1 - t0), Milliseconds(t2 - t1), Milliseconds(t3 - t2),
+                         Milliseconds(t4 - t3)};
     PrintConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n", m_Unloaded,
                  Object::GetLoadedObjectCount());
     PrintConsole("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
-                 Milliseconds(end - start), Milliseconds(t1 - t0), Milliseconds(t2 - t1), Milliseconds(t3 - t2),
-                 Milliseconds(t4 - t3));
+                 (double)m_Times.total, (double)m_Times.findLiveObjects, (double)m_Times.createObjectMapping,
+                 (double)m_Times.markObjects, (double)m_Times.deleteObjects);
 }
 
 void GenericSlowGarbageCollector::FindLiveObjects()

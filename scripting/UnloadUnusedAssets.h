@@ -40,6 +40,13 @@ public:
     bool UsedDirectIndex() const { return m_UseDirectIndex; }
     int UnloadedCount() const { return m_Unloaded; }
 
+    // Milliseconds each phase of the last run took, as the timing line prints them.
+    struct PhaseTimes
+    {
+        float total, findLiveObjects, createObjectMapping, markObjects, deleteObjects;
+    };
+    const PhaseTimes& LastPhaseTimes() const { return m_Times; }
+
 private:
     struct Entry
     {
@@ -70,6 +77,7 @@ private:
     bool m_UseDirectIndex = false;
     int m_StartCount = 0;
     int m_Unloaded = 0;
+    PhaseTimes m_Times = {};
     LivenessState* m_Liveness = nullptr;
     PPtrRemapTransfer m_Remap;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the unload test bundle headless on the full-AOT player (./play --no-build) and checks the
-replacing load: the collection's two console lines, the textures the second level still finds (all
+replacing load: the collection's two console lines, the unheld scriptable object's OnDisable
+(once, before the summary), the textures the second level still finds (all
 but "dropped"), and the frames before and after the load (the same clear colour: the display's blit
 material is still the live one).
 
@@ -32,6 +33,12 @@ def main():
     if not re.search(r"Total: [\d.]+ ms \(FindLiveObjects: [\d.]+ ms CreateObjectMapping: [\d.]+ ms MarkObjects: [\d.]+ ms  "
                      r"DeleteObjects: [\d.]+ ms\)\n", out):
         failures.append("no timing line of the collection")
+    disabled = out.find("UnheldRecord disabled before unload")
+    summary = out.find("Unloading ")
+    if disabled < 0 or out.count("UnheldRecord disabled before unload") != 1:
+        failures.append("the unheld scriptable object was not disabled once")
+    elif summary >= 0 and disabled > summary:
+        failures.append("the unheld scriptable object was disabled after the summary line")
     listed = re.findall(r"^TextureLister loaded: (.*)$", out, re.M)
     if listed != ["field,flagged,local,nested,static"]:
         failures.append("the second level found %s" % listed)

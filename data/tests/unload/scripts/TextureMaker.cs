@@ -4,7 +4,8 @@ using QuarnEngine;
 // Makes six textures held in six ways, then replaces the scene with level 1 in frame 3:
 // "dropped" (held by nothing), "static" (a static field), "nested" (a structure inside a static
 // array of structures), "flagged" (hide flags 4), "field" (a field of this behaviour, which
-// survives the load) and "local" (a local of this behaviour's running coroutine).
+// survives the load) and "local" (a local of this behaviour's running coroutine). It also makes an
+// UnheldRecord nothing holds, which the collection disables and unloads.
 public class TextureMaker : MonoBehaviour
 {
     public struct Slot
@@ -35,6 +36,7 @@ public class TextureMaker : MonoBehaviour
         Make("flagged").hideFlags = (HideFlags)4;
         kept = Make("field");
         StartCoroutine(Hold());
+        ScriptableObject.CreateInstance<UnheldRecord>();
     }
 
     IEnumerator Hold()
