@@ -196,17 +196,6 @@ int CollectionCount()
 }
 }  // namespace
 
-// Object addresses are aligned, so their low bits say little; the tables mask the hash by their
-// size, so the hash mixes the high bits down.
-struct AddressHash
-{
-    size_t operator()(const void* address) const
-    {
-        const uint64_t h = (uint64_t)(uintptr_t)address * 0x9E3779B97F4A7C15ull;
-        return (size_t)(h ^ (h >> 29));
-    }
-};
-
 struct LivenessState
 {
     size_t firstNewIndex = 0;
@@ -220,10 +209,12 @@ struct LivenessState
     // The walk's view of the heap: the latest copy (kept from one walk to the next, so a walk
     // does not fault in fresh pages for it) and its index. The tables use open addressing: the
     // walk meets every reference of the heap once, and an allocation per entry would cost more
-    // than the collection the copy came from.
+    // than the collection the copy came from. The hash of a pointer is its address: the walk meets
+    // objects mostly in address order, and their buckets then lie in order too (a mixing hash
+    // measured slower for that reason).
     const HeapCopy* copy = nullptr;
     int copyGeneration = -1;
-    google::dense_hash_map<MonoObject*, uint32_t, AddressHash> nodeOf;
+    google::dense_hash_map<MonoObject*, uint32_t> nodeOf;
     // Whether each node of the copy was reached. The reached list is the mark set: a new copy
     // marks its nodes from it.
     std::vector<uint8_t> nodeMarked;
@@ -283,7 +274,7 @@ void TakeCopy(LivenessState& state)
     // that need not be readable), under the area lock, so the area cannot go away meanwhile.
     state.staticRoots.clear();
     MonoImage* corlib = mono_get_corlib();
-    google::dense_hash_set<const mono_byte*, AddressHash> seen;
+    google::dense_hash_set<const mono_byte*> seen;
     seen.set_empty_key(nullptr);
     std::lock_guard<std::mutex> lock(g_AreaMutex);
     for (size_t i = 0; i < copy.rootSlots.size(); ++i)
