@@ -162,3 +162,35 @@ TEST_F(UnloadUnusedAssetsTest, TheHashMapAboveTheIDLimitGivesTheArraysResult)
         DeleteObject(list);
     }
 }
+
+TEST_F(UnloadUnusedAssetsTest, AReferenceThatReadsAnAssetWhileMarkingIsReportedOnce)
+{
+    const std::string path = m_Folder + "/unread.assets";
+    {
+        Mesh* source = Make<Mesh>();
+        SerializedFileWriter writer;
+        writer.AddObject(*source, 1);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        DeleteObject(source);
+    }
+    PathNamePersistentManager persistentManager;
+    const int32_t unreadID = persistentManager.GetInstanceIDFromPathAndFileID(path.c_str(), 1);
+    ASSERT_EQ(FindObjectInIDMap(unreadID), nullptr);
+
+    // A kept stored game object whose component entry still names an object not read yet:
+    // following the entry during marking reads the file.
+    GameObject* stored = CreateGameObjectWithComponents("Stored", {});
+    stored->SetIsPersistent(true);
+    stored->SetHideFlags(kHideFlagDontUnload);
+    stored->GetComponentContainerInternal().push_back(
+        Quarn::ComponentPair{MeshFilter::kClassID, CachedObjectRef<Component>::FromInstanceID(unreadID)});
+
+    ConsoleCapture console;
+    GenericSlowGarbageCollector collector(true);
+    collector.Run();
+    EXPECT_EQ(console.CountContaining("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause "
+                                      "deadlocks or crashes."),
+              1);
+    EXPECT_NE(FindObjectInIDMap(unreadID), nullptr) << "read while marking";
+    stored->GetComponentContainerInternal().pop_back();
+}
