@@ -5,18 +5,22 @@
 #include "gfx/shader/Shader.h"
 #include "tools/databuild/ShaderSource.h"
 
-bool MakeBuiltinGUIShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out, std::string& error)
+namespace
 {
-    struct Entry
+struct Entry
+{
+    const char* file;
+    int localID;
+};
+
+// Each file becomes a baked shader named after its file, at its fixed local ID; `parsedNames`
+// (when given) gets the name each shader's text declares.
+bool MakeShaders(const std::string& shaderFolder, const Entry* entries, size_t count, std::vector<BuiltinTextObject>& out,
+                 std::vector<std::string>* parsedNames, std::string& error)
+{
+    for (size_t i = 0; i < count; ++i)
     {
-        const char* file;
-        int localID;
-    };
-    static const Entry kShaders[] = {{"Internal-GUITextureClip.shader", 9000},
-                                     {"Internal-GUITextureClipText.shader", 9001},
-                                     {"Internal-GUITextureBlit.shader", 9003}};
-    for (const Entry& entry : kShaders)
-    {
+        const Entry& entry = entries[i];
         ShaderSourceInfo info;
         if (!ReadShaderSource(shaderFolder + "/" + entry.file, info, error))
             return false;
@@ -27,6 +31,24 @@ bool MakeBuiltinGUIShaders(const std::string& shaderFolder, std::vector<BuiltinT
         shader->SetShaderIsBaked(true);
         shader->SetName(entry.file);
         out.push_back({shader, entry.localID, entry.file});
+        if (parsedNames != nullptr)
+            parsedNames->push_back(info.name);
     }
     return true;
+}
+}  // namespace
+
+bool MakeBuiltinGUIShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out, std::string& error)
+{
+    static const Entry kShaders[] = {{"Internal-GUITextureClip.shader", 9000},
+                                     {"Internal-GUITextureClipText.shader", 9001},
+                                     {"Internal-GUITextureBlit.shader", 9003}};
+    return MakeShaders(shaderFolder, kShaders, sizeof(kShaders) / sizeof(kShaders[0]), out, nullptr, error);
+}
+
+bool MakeBuiltinShadowBlurShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out,
+                                  std::vector<std::string>& parsedNames, std::string& error)
+{
+    static const Entry kShaders[] = {{"Shadow-ScreenBlur.shader", 60}, {"Shadow-ScreenBlurRotated.shader", 67}};
+    return MakeShaders(shaderFolder, kShaders, sizeof(kShaders) / sizeof(kShaders[0]), out, &parsedNames, error);
 }

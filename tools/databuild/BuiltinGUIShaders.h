@@ -5,7 +5,15 @@
 
 #include "tools/databuild/BuiltinFont.h"
 
-// The immediate-mode GUI's shaders of the built-in resources, read from shaderFolder:
-// "Internal-GUITextureClip.shader" (9000), "Internal-GUITextureClipText.shader" (9001) and
-// "Internal-GUITextureBlit.shader" (9003). False with error set when one cannot be read.
+// The built-in resources' shaders read from shaderFolder, each named after its file, at fixed
+// local IDs. False with error set when one cannot be read.
+
+// The immediate-mode GUI's: "Internal-GUITextureClip.shader" (9000),
+// "Internal-GUITextureClipText.shader" (9001) and "Internal-GUITextureBlit.shader" (9003).
 bool MakeBuiltinGUIShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out, std::string& error);
+
+// The soft shadows' screen blur: "Shadow-ScreenBlur.shader" (60) and
+// "Shadow-ScreenBlurRotated.shader" (67). parsedNames gets the names their texts declare
+// ("Hidden/Shadow-ScreenBlur", ...), under which the script mapper lists them.
+bool MakeBuiltinShadowBlurShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out,
+                                  std::vector<std::string>& parsedNames, std::string& error);

@@ -792,6 +792,13 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
         std::vector<BuiltinTextObject> text;
         if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
             return false;
+        // The blur shaders are looked up by name, so the script mapper lists them too.
+        std::vector<std::string> blurNames;
+        const size_t firstBlur = text.size();
+        if (!MakeBuiltinShadowBlurShaders(shaderFolder, text, blurNames, m_Error))
+            return false;
+        for (size_t i = 0; i < blurNames.size(); ++i)
+            m_Shaders[blurNames[i]] = static_cast<Shader*>(text[firstBlur + i].object);
         // The default GUI skin, from the source beside the shader folder, when scripts run.
         const std::string skinSource = (std::filesystem::path(shaderFolder).parent_path() / "guiskin.yaml").string();
         if (m_Scripts != nullptr && m_Scripts->IsStarted() && std::filesystem::exists(skinSource) &&

@@ -77,7 +77,7 @@ TEST_F(CameraTest, NoReceiversTakeNoShadowMap)
 
 TEST_F(CameraTest, TheBlurShadersBuildOnThisDevice)
 {
-    for (const char* file : {"ShadowScreenBlur.shader", "ShadowScreenBlurRotated.shader"})
+    for (const char* file : {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"})
     {
         std::ifstream in(std::string(QUARN_DATA_DIR "/shaders/") + file, std::ios::binary);
         std::ostringstream text;

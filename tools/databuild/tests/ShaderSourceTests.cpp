@@ -95,3 +95,26 @@ TEST_F(ShaderSourceTest, ABrokenShaderStopsTheBuildAndLeavesTheDataAsItWas)
     EXPECT_FALSE(missing.BuildAll(manifest, data));
     EXPECT_NE(std::string::npos, missing.GetError().find("names \"Missing\"")) << missing.GetError();
 }
+
+// The soft shadows' blur shaders are written into the built-in resources at their fixed local
+// IDs, and a later file's ScriptMapper finds them by the names their texts declare.
+TEST_F(ShaderSourceTest, TheShadowBlursSitAtTheirBuiltInIDsAndTheMapperFindsThemByName)
+{
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildDefaultResources(DataPath("defaults").c_str(), QUARN_PROJECT_SOURCE_DIR "/data/shaders"))
+        << builder.GetError();
+    Shader* blur =
+        static_cast<Shader*>(builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, "Shadow-ScreenBlur.shader:60"));
+    Shader* rotated = static_cast<Shader*>(
+        builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, "Shadow-ScreenBlurRotated.shader:67"));
+    ASSERT_NE(nullptr, blur);
+    ASSERT_NE(nullptr, rotated);
+    EXPECT_TRUE(blur->GetShaderIsBaked());
+
+    const std::string main = Source("main.yaml", "objects:\n  - {class: ScriptMapper}\n");
+    ASSERT_TRUE(builder.BuildFile(main, "mainData", DataPath("mainData").c_str(), "", "")) << builder.GetError();
+    const ScriptMapper* mapper = static_cast<ScriptMapper*>(builder.FindBuiltObject("mainData", "ScriptMapper"));
+    ASSERT_NE(nullptr, mapper);
+    EXPECT_EQ(blur, mapper->FindShader("Hidden/Shadow-ScreenBlur"));
+    EXPECT_EQ(rotated, mapper->FindShader("Hidden/Shadow-ScreenBlurRotated"));
+}
