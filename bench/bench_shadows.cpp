@@ -1,14 +1,33 @@
 // Shadow caster culling and the caster sort, against a plain plane test and std::sort of the same
-// records: 2,000 casters under one directional light.
+// records: 2,000 casters under one directional light. BM_ShadowCasterFrame runs a frame's caster
+// work on a GLES 2 device (the light's caster lists, the parts of their materials' caster passes,
+// and the sorted, batched caster draw of renderers that draw nothing); BM_PlainCullAndSort is its
+// baseline in the same run: the plain plane loop over the same boxes and std::sort of as many
+// 16-byte records by their 64-bit key. The goal is at most 2x, with no allocation after the first
+// frame but the temporary allocator's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <random>
 #include <vector>
 
+#include "core/ClassRegistry.h"
+#include "core/EngineRuntime.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/Log.h"
 #include "foundation/math/Frustum.h"
 #include "foundation/math/Intersection.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/Shader.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/SceneNode.h"
 #include "render/lights/Light.h"
+#include "render/renderers/BaseRenderer.h"
 #include "render/shadows/ShadowCasterCulling.h"
 #include "render/shadows/ShadowMaps.h"
 
@@ -94,6 +113,159 @@ void BM_CasterRecordSort(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CasterRecordSort);
+
+// A caster that draws nothing: the frame measures the shadow code's own work.
+class StubCaster : public BaseRenderer
+{
+public:
+    StubCaster() : BaseRenderer(kRendererMesh) {}
+    void Render(int, const ChannelAssigns&) override {}
+    void UpdateTransformInfo() override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(material); }
+    Material* material = nullptr;
+};
+
+const char kCasterShader[] =
+    "Shader \"Bench/Caster\" { SubShader { Pass { Color (1,1,1,1) } "
+    "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (1,1,1,1) } } }";
+
+// The frame's world: the scene of boxes above as scene nodes of stub casters with four materials
+// of one caster shader, a directional light, and the camera's cull record (no camera object: the
+// record is filled from the projection directly).
+struct CasterWorld
+{
+    HeadlessGLContext context;
+    std::vector<StubCaster> renderers;
+    std::vector<SceneNode> nodes;
+    SceneCullParameters parameters;
+    ShadowCullData data;
+    Light* light = nullptr;
+    std::vector<int> listMemory[5];
+    IndexList lists[5];
+    bool ok = false;
+
+    CasterWorld() : renderers(kCasters), nodes(kCasters)
+    {
+        if (!context.Create(16, 16))
+            return;
+        SetConsolePrintHook([](int, const char*, va_list) { return 0; });
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        InitGraphicsCapsGLES20(gGraphicsCaps);
+        SetGfxDevice(CreateGfxDeviceGLES20());
+        Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        if (!shader->SetScriptText(kCasterShader))
+            return;
+        Material* materials[4];
+        for (Material*& material : materials)
+            material = Material::CreateMaterial(shader, 0);
+
+        const Scene& scene = GetScene();
+        for (int i = 0; i < kCasters; ++i)
+        {
+            renderers[i].material = materials[i % 4];
+            renderers[i].SetCastShadows(true);
+            nodes[i].renderer = &renderers[i];
+        }
+        parameters.nodes[0] = CullNodes{scene.boxes.data(), nodes.data(), kCasters};
+        parameters.cullingMask = ~0u;
+        for (int a = 0; a < 5; ++a)
+        {
+            listMemory[a].resize(a == 0 ? kCasters : 1);
+            lists[a] = IndexList{listMemory[a].data(), 0, (int)listMemory[a].size()};
+        }
+
+        Matrix4x4f projection;
+        projection.SetPerspective(60.0f, 1.5f, 0.3f, 50.0f);
+        data.cameraWorldToClip = projection;
+        data.shadowCullWorldToClip = projection;
+        data.cameraClipToWorld = scene.clipToWorld;
+        for (int i = 0; i < 6; ++i)
+            data.cameraCullPlanes[i] = data.shadowCullPlanes[i] = scene.frustum[i];
+        data.eyePos = Vector3f(0, 0, 0);
+        data.viewDir = Vector3f(0, 0, -1);
+        data.shadowDistance = 50.0f;
+        data.projectionNear = 0.3f;
+        data.projectionFar = 50.0f;
+        data.farPlaneScale = 1.0f;
+        data.baseFarDistance = 50.0f;
+        data.sceneCullParameters = &parameters;
+
+        GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        Transform* transform =
+            static_cast<Transform*>(Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0));
+        transform->SetRotation(Quaternionf::identity());
+        light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
+        light->SetType(kLightDirectionalType);
+        go->Activate();
+        light->OnAfterLoad(kDidLoadFromDisk);
+        ok = true;
+    }
+};
+
+CasterWorld& GetCasterWorld()
+{
+    static CasterWorld* world = new CasterWorld();
+    return *world;
+}
+
+void BM_ShadowCasterFrame(benchmark::State& state)
+{
+    CasterWorld& world = GetCasterWorld();
+    if (!world.ok)
+    {
+        state.SkipWithError("no GLES 2 context or caster shader");
+        return;
+    }
+    ShadowCasterList casters(kMemTempAlloc);
+    ShadowCasterPartList parts(kMemTempAlloc);
+    casters.reserve(kCasters);
+    parts.reserve(kCasters);
+    int drawn = 0;
+    for (auto _ : state)
+    {
+        CullShadowCastersForLight(*world.light, world.data, false, world.lists);
+        casters.clear();
+        parts.clear();
+        MinMaxAABB inView;
+        GenerateShadowCasterParts(*world.light, world.data, world.lists, inView, casters, parts);
+        RenderShadowCasters(0, casters, parts);
+        drawn = (int)parts.size();
+    }
+    state.counters["parts"] = drawn;
+    state.counters["listed"] = world.lists[0].size;
+}
+BENCHMARK(BM_ShadowCasterFrame);
+
+void BM_PlainCullAndSort(benchmark::State& state)
+{
+    // The planes the frame's caster cull uses for the same light.
+    CasterWorld& world = GetCasterWorld();
+    const Scene& scene = GetScene();
+    ShadowCasterPlanes planes;
+    CalculateLightCasterCullingPlanes(world.data.shadowCullPlanes, world.data.cameraClipToWorld, world.data.eyePos, 1.0f,
+                                      world.data.farPlaneScale, *world.light, planes);
+    std::vector<int> kept(kCasters);
+    std::vector<ShadowCasterSortData> work(scene.records.size());
+    int n = 0;
+    for (auto _ : state)
+    {
+        n = 0;
+        for (int i = 0; i < kCasters; ++i)
+            if (IntersectAABBPlanes(scene.boxes[i], planes.planes, planes.count))
+                kept[n++] = i;
+        work.assign(scene.records.begin(), scene.records.begin() + n);
+        std::sort(work.begin(), work.end(),
+                  [](const ShadowCasterSortData& a, const ShadowCasterSortData& b) { return a.Key() < b.Key(); });
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.counters["listed"] = n;
+}
+BENCHMARK(BM_PlainCullAndSort);
 }  // namespace
 
 BENCHMARK_MAIN();
