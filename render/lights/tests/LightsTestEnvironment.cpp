@@ -29,7 +29,7 @@ void RegisterTestClasses()
 }
 
 HeadlessGLContext g_Context;
-GfxDeviceGLES20* g_Device = nullptr;
+LightsTestDevice* g_Device = nullptr;
 Glimmer::PropertySheet* g_GlobalSheet = nullptr;
 
 class LightsTestEnvironment : public ::testing::Environment
@@ -47,7 +47,9 @@ public:
         options.buildMessageTable = true;
         StartEngineRuntime(options);
         ConsoleCapture quiet;
-        g_Device = CreateGfxDeviceGLES20();
+        InitGraphicsCapsGLES20(gGraphicsCaps);
+        void* memory = AllocateForNewWithLabel(sizeof(LightsTestDevice), kMemGfxDevice, false, 16, "", __LINE__);
+        g_Device = new (memory) LightsTestDevice();
         SetGfxDevice(g_Device);
         g_GlobalSheet = new Glimmer::PropertySheet();
         Glimmer::SetGlobalPropertySheet(g_GlobalSheet);
@@ -65,6 +67,11 @@ public:
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new LightsTestEnvironment());
 }  // namespace
+
+LightsTestDevice& TestDevice()
+{
+    return *g_Device;
+}
 
 void LightsTest::TearDown()
 {

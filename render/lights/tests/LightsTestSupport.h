@@ -10,6 +10,7 @@
 #include "core/Transform.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "gfx/gles20/GfxDeviceGLES20.h"
 #include "render/lights/Light.h"
 #include "render/renderers/Renderer.h"
 
@@ -51,6 +52,27 @@ protected:
     std::vector<GameObject*> m_GameObjects;
     std::vector<Object*> m_Objects;
 };
+
+// The lights tests' device: the OpenGL ES 2.0 device, which can report another device kind (the
+// shadow code takes cascades only off the mobile kinds) and records the viewports set on it.
+class LightsTestDevice : public GfxDeviceGLES20
+{
+public:
+    struct Viewport
+    {
+        int x, y, width, height;
+    };
+    void FakeRendererKind(int kind) { m_Renderer = kind; }
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        viewports.push_back(Viewport{x, y, width, height});
+        GfxDeviceGLES20::SetViewport(x, y, width, height);
+    }
+    std::vector<Viewport> viewports;
+};
+
+// The device of the test process (made by the test environment).
+LightsTestDevice& TestDevice();
 
 // The linear colour space for the lifetime of the object (player settings made when missing).
 class ScopedLinearColorSpace

@@ -312,3 +312,60 @@ TEST_F(ShadowMapRenderTest, DegenerateCascadesStayDisabledWithoutASphere)
     EXPECT_TRUE(close.enabled);
     EXPECT_EQ(-std::numeric_limits<float>::infinity(), GetCascadeSplitSphere(close).w);
 }
+
+TEST_F(ShadowMapRenderTest, CascadesSplitTheMapIntoCellsAndOneCascadeKeepsABorder)
+{
+    LightsTestDevice& device = TestDevice();
+    const int ownKind = device.GetRenderer();
+    QualitySetting& level = m_Quality->m_QualitySettings[m_Quality->m_CurrentQuality];
+    TempRenderTexturePool& pool = *GetTempRenderTexturePool();
+
+    // This device's own kind takes one cascade, drawn inside a one-pixel border of the map.
+    device.viewports.clear();
+    RenderTexture* single = Render(true);
+    ASSERT_NE(nullptr, single);
+    EXPECT_EQ(1, m_SplitCount);
+    ASSERT_FALSE(device.viewports.empty());
+    const LightsTestDevice::Viewport inner = device.viewports.back();
+    EXPECT_EQ(1, inner.x);
+    EXPECT_EQ(1, inner.y);
+    EXPECT_EQ(254, inner.width);
+    EXPECT_EQ(254, inner.height);
+    pool.Release(single);
+
+    // A kind that takes cascades: four cells of half the map's size each, no border; two cascades
+    // halve the map's height and sit side by side.
+    device.FakeRendererKind(0);
+    struct Case
+    {
+        int cascades, width, height, cellWidth, cellHeight;
+    } cases[] = {{4, 256, 256, 128, 128}, {2, 256, 128, 128, 128}};
+    for (const Case& c : cases)
+    {
+        level.shadowCascades = c.cascades;
+        device.viewports.clear();
+        Matrix4x4f matrices[4];
+        RenderTexture* map = Render(true, kCasterShader, matrices);
+        ASSERT_NE(nullptr, map) << c.cascades;
+        EXPECT_EQ(c.cascades, m_SplitCount);
+        EXPECT_EQ(c.width, map->GetWidth()) << c.cascades;
+        EXPECT_EQ(c.height, map->GetHeight()) << c.cascades;
+        int cells = 0;
+        for (const LightsTestDevice::Viewport& v : device.viewports)
+        {
+            if (v.width != c.cellWidth || v.height != c.cellHeight)
+                continue;
+            ++cells;
+            EXPECT_EQ(0, v.x % c.cellWidth) << c.cascades;
+            EXPECT_EQ(0, v.y % c.cellHeight) << c.cascades;
+        }
+        // The ground lies in the later slices: those cascades draw, the near ones stay identity.
+        EXPECT_GE(cells, 1) << c.cascades;
+        int drawn = 0;
+        for (int i = 0; i < c.cascades; ++i)
+            drawn += matrices[i].IsIdentity() ? 0 : 1;
+        EXPECT_EQ(cells, drawn) << c.cascades;
+        pool.Release(map);
+    }
+    device.FakeRendererKind(ownKind);
+}
