@@ -18,6 +18,8 @@ public static class UIKitNames
     public const string MaskShaderSuffix = " (Mask)";
     public const string FeatherShaderSuffix = " (Feather)";
     public const string DepthShaderName = "Quarn/UI Depth";
+    // The shader a textured quad draws with when it makes its own material.
+    public const string TextureShaderName = "Quarn/UI";
     public const string ClipSharpnessProperty = "_ClipSharpness";
 
     public const string LayerMismatchWarning = "UI widget moved to its panel's layer";
