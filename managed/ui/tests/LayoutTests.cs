@@ -174,6 +174,31 @@ namespace QuarnUI.Tests
         }
 
         [Test]
+        public void ATableKeptInsideItsPanelMovesBackIntoTheClip()
+        {
+            GameObject root = new GameObject("clipped table root");
+            try
+            {
+                UIDrawPanel panel = root.AddComponent<UIDrawPanel>();
+                panel.ClipMode = UIClipMode.Masked;
+                panel.ClipRegion = new Vector4(0f, 0f, 100f, 100f);
+                GameObject go = Child(root, "table");
+                go.transform.localPosition = new Vector3(30f, 0f, 0f);
+                Cell(go, "a", 20f);
+                Cell(go, "b", 20f);
+                UITableLayout table = go.AddComponent<UITableLayout>();
+                table.keepInsidePanel = true;
+                table.Start();
+                // The 40-wide table from x 30 would end at 70, past the clip's 50: moved back 20.
+                Check.Equal(10f, go.transform.localPosition.x, "kept inside at once");
+            }
+            finally
+            {
+                Object.DestroyImmediate(root);
+            }
+        }
+
+        [Test]
         public void ATableRequestedBeforeStartLaysOutAtStartAndOnceMore()
         {
             GameObject go = new GameObject("table");
