@@ -18,8 +18,6 @@ public class UIGridLayout : MonoBehaviour
     public bool skipInactive = true;
     bool started;
 
-    public bool Started { get { return started; } }
-
     public static int CompareNames(Transform a, Transform b)
     {
         return UIKitHelpers.CompareNames(a.name, b.name);

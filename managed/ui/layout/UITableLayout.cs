@@ -25,8 +25,6 @@ public class UITableLayout : MonoBehaviour
     public bool keepInsidePanel;
     bool started;
 
-    public bool Started { get { return started; } }
-
     public static int CompareByName(Transform a, Transform b)
     {
         return UIKitHelpers.CompareNames(a.name, b.name);
