@@ -18,6 +18,8 @@ public static class UIKitNames
     public const string MaskShaderSuffix = " (Mask)";
     public const string FeatherShaderSuffix = " (Feather)";
     public const string DepthShaderName = "Quarn/UI Depth";
+    // The shader a textured quad draws with when it makes its own material.
+    public const string TextureShaderName = "Quarn/UI";
     public const string ClipSharpnessProperty = "_ClipSharpness";
 
     public const string LayerMismatchWarning = "UI widget moved to its panel's layer";
@@ -35,6 +37,7 @@ public static class UIKitNames
     public const string RepeatTileWarningHead = "UI repeat sprite ";
     public const string RepeatTileWarningTail = " has a tile under one hundredth of its size; drawn as one stretched quad";
 
+    public const string ViewDraggerNeedsBoundsMessage = " has a view dragger without a bounds root: set the transform whose widgets the view must show";
     public const string BroadcastWithoutArgumentMessage = "UI root broadcast needs an argument";
     public const string PixelCameraUnderRootWarning = "A pixel orthographic camera under a UI screen root is switched off; the root scales the UI for a camera of size 1";
 

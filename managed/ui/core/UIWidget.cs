@@ -239,6 +239,11 @@ public class UIWidget : MonoBehaviour
     public int InViewState { get { return inViewState; } set { inViewState = value; } }
     internal bool IsDirty { get { return dirty; } }
     internal bool IsLive { get { return live; } }
+    // The raw material, texture and panel references, for widgets that manage their own material
+    // (read and written without the setters' side effects).
+    protected Material AssignedMaterial { get { return assignedMaterial; } set { assignedMaterial = value; } }
+    protected Texture AssignedTexture { get { return assignedTexture; } set { assignedTexture = value; } }
+    protected UIDrawPanel OwnerPanel { get { return ownerPanel; } set { ownerPanel = value; } }
     // The alpha of the panel the widget is registered with; 1 while detached.
     protected float PanelAlpha { get { return ownerPanel != null ? ownerPanel.Alpha : 1f; } }
     internal UIWidgetBuffers Buffers { get { return buffers; } }
@@ -394,7 +399,7 @@ public class UIWidget : MonoBehaviour
         ownerPanel = null;
     }
 
-    protected void OnDestroy()
+    protected virtual void OnDestroy()
     {
         if (ownerPanel != null)
             ownerPanel.Unregister(this);
