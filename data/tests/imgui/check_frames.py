@@ -44,11 +44,12 @@ def main(folder):
         failures.append("no pixel of the label's text colour inside its rectangle")
     outside = [(x, y) for y in range(0, 240) for x in range(0, 320)
                if not (10 <= x < 210 and 10 <= y < 34) and not (10 <= x < 130 and 50 <= y < 90)
-               and not (10 <= x < 210 and 100 <= y < 124)
+               and not (10 <= x < 210 and 100 <= y < 124) and not (10 <= x < 90 and 200 <= y < 230)
+               and not (200 <= x < 280 and 130 <= y < 200)
                and not near(pixel(rows, channels, x, y), CLEAR)]
-    print("pixels outside label, button and text field that are not the clear colour: %d" % len(outside))
+    print("pixels outside label, buttons, text field and window that are not the clear colour: %d" % len(outside))
     if outside:
-        failures.append("not the clear colour outside label, button and text field, e.g. %s" % (outside[:3],))
+        failures.append("not the clear colour outside label, buttons, text field and window, e.g. %s" % (outside[:3],))
 
     _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000020.png"))
     expect("active fill", rows, channels, 14, 70, ACTIVE)

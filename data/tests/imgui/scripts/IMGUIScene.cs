@@ -1,10 +1,14 @@
 using QuarnEngine;
 
 // A label and a button of the default skin; a click logs "clicked". A text field below them
-// edits `userName` through the on-screen keyboard and logs it when the keyboard is done.
+// edits `userName` through the on-screen keyboard and logs it when the keyboard is done. A window
+// holds a button that logs "inner" and is dragged anywhere off that button; its rectangle is
+// logged whenever it changes. The "Modal" button turns the window into a modal window.
 public class IMGUIScene : MonoBehaviour
 {
     string userName = "Hi";
+    Rect window = new Rect(200, 130, 80, 70);
+    bool modal;
 
     void OnGUI()
     {
@@ -15,5 +19,18 @@ public class IMGUIScene : MonoBehaviour
         userName = GUI.TextField(new Rect(10, 100, 200, 24), userName);
         if (GUI.changed)
             Debug.Log("text: " + userName);
+        if (GUI.Button(new Rect(10, 200, 80, 30), "Modal"))
+            modal = true;
+        Rect before = window;
+        window = modal ? GUI.ModalWindow(1, window, WindowContents, "W") : GUI.Window(1, window, WindowContents, "W");
+        if (window != before)
+            Debug.Log("window at " + window.x + " " + window.y + " " + window.width + " " + window.height);
+    }
+
+    void WindowContents(int id)
+    {
+        if (GUI.Button(new Rect(8, 22, 64, 20), "in"))
+            Debug.Log("inner");
+        GUI.DragWindow();
     }
 }
