@@ -36,6 +36,50 @@ namespace QuarnEngine
             get { return m_Margin; }
         }
 
+        // A child's margin as the passes read it. During a layout run (no script code runs then)
+        // the margin of the last plain entry's style is kept, so that a run of children with one
+        // style reads it from the engine once; groups, and entries of other classes (which may
+        // answer their margin otherwise), are read each time.
+        internal struct LayoutMargin
+        {
+            public int left, right, top, bottom;
+            public int horizontal { get { return left + right; } }
+            public int vertical { get { return top + bottom; } }
+
+            public LayoutMargin(RectOffset m)
+            {
+                left = m.left;
+                right = m.right;
+                top = m.top;
+                bottom = m.bottom;
+            }
+        }
+
+        static bool s_InLayoutRun;
+        static GUIStyle s_MarginStyle;
+        static LayoutMargin s_StyleMargin;
+
+        // Starts or ends a layout run (the layout utility's passes over a whole tree).
+        internal static void SetLayoutRun(bool running)
+        {
+            s_InLayoutRun = running;
+            s_MarginStyle = null;
+        }
+
+        internal static LayoutMargin MarginOf(GUIAutoLayoutEntry e)
+        {
+            Type type = e.GetType();
+            if (!s_InLayoutRun || (type != typeof(GUIAutoLayoutEntry) && type != typeof(GUIAutoLayoutWordWrapEntry)))
+                return new LayoutMargin(e.margin);
+            GUIStyle style = e.style;
+            if (!object.ReferenceEquals(style, s_MarginStyle))
+            {
+                s_StyleMargin = new LayoutMargin(style.margin);
+                s_MarginStyle = style;
+            }
+            return s_StyleMargin;
+        }
+
         public void AddEntry(GUIAutoLayoutEntry e)
         {
             entries.Add(e);
@@ -114,7 +158,7 @@ namespace QuarnEngine
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
                     e.MeasureWidth();
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     if (!e.isSpace)
                     {
                         if (first)
@@ -142,7 +186,7 @@ namespace QuarnEngine
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
                     e.MeasureWidth();
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     if (!e.isSpace)
                     {
                         int gap;
@@ -166,7 +210,7 @@ namespace QuarnEngine
                 }
                 childMinWidth -= spacing;
                 childMaxWidth -= spacing;
-                leftMargin = entries[0].margin.left;
+                leftMargin = MarginOf(entries[0]).left;
                 rightMargin = lastMargin;
             }
 
@@ -216,7 +260,7 @@ namespace QuarnEngine
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
                     e.MeasureHeight();
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     if (!e.isSpace)
                     {
                         int gap;
@@ -240,7 +284,7 @@ namespace QuarnEngine
                 }
                 childMinHeight -= spacing;
                 childMaxHeight -= spacing;
-                topMargin = entries[0].margin.top;
+                topMargin = MarginOf(entries[0]).top;
                 bottomMargin = lastMargin;
             }
             else
@@ -248,7 +292,7 @@ namespace QuarnEngine
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
                     e.MeasureHeight();
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     if (!e.isSpace)
                     {
                         if (first)
@@ -333,7 +377,7 @@ namespace QuarnEngine
                 int padEnd = horizontal ? padding.right : padding.bottom;
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     int lead = Mathf.Max(horizontal ? m.left : m.top, padStart);
                     float childStart = start + lead;
                     float childExtent = extent - Mathf.Max(horizontal ? m.right : m.bottom, padEnd) - lead;
@@ -346,7 +390,7 @@ namespace QuarnEngine
                 float baseExtent = extent + (horizontal ? m_Margin.horizontal : m_Margin.vertical);
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     float childStart = baseStart + (horizontal ? m.left : m.top);
                     float childExtent = baseExtent - (horizontal ? m.horizontal : m.vertical);
                     PlaceChild(e, childStart, childExtent, horizontal);
@@ -374,8 +418,8 @@ namespace QuarnEngine
                 int padEnd = horizontal ? padding.right : padding.bottom;
                 if (count > 0)
                 {
-                    RectOffset firstMargin = entries[0].margin;
-                    RectOffset lastMarginOffset = entries[count - 1].margin;
+                    LayoutMargin firstMargin = MarginOf(entries[0]);
+                    LayoutMargin lastMarginOffset = MarginOf(entries[count - 1]);
                     padStart = Mathf.Max(padStart, horizontal ? firstMargin.left : firstMargin.top);
                     padEnd = Mathf.Max(padEnd, horizontal ? lastMarginOffset.right : lastMarginOffset.bottom);
                 }
@@ -400,7 +444,7 @@ namespace QuarnEngine
                                         : Mathf.Lerp(e.minHeight, e.maxHeight, t) + extra * e.stretchHeight;
                 if (!e.isSpace)
                 {
-                    RectOffset m = e.margin;
+                    LayoutMargin m = MarginOf(e);
                     int lead = horizontal ? m.left : m.top;
                     if (first)
                     {

@@ -79,6 +79,19 @@ namespace QuarnEngine
 
         internal static void Layout()
         {
+            GUIAutoLayoutGroup.SetLayoutRun(true);
+            try
+            {
+                LayoutTree();
+            }
+            finally
+            {
+                GUIAutoLayoutGroup.SetLayoutRun(false);
+            }
+        }
+
+        static void LayoutTree()
+        {
             GUIAutoLayoutGroup root = current.topLevel;
             if (root.windowID == -1)
             {
@@ -94,12 +107,20 @@ namespace QuarnEngine
 
         internal static void LayoutToScreen()
         {
-            GUIAutoLayoutGroup root = current.topLevel;
-            root.MeasureWidth();
-            root.PlaceHorizontally(0, Screen.width);
-            root.MeasureHeight();
-            root.PlaceVertically(0, Screen.height);
-            LayoutFloatingGroups(current.windows);
+            GUIAutoLayoutGroup.SetLayoutRun(true);
+            try
+            {
+                GUIAutoLayoutGroup root = current.topLevel;
+                root.MeasureWidth();
+                root.PlaceHorizontally(0, Screen.width);
+                root.MeasureHeight();
+                root.PlaceVertically(0, Screen.height);
+                LayoutFloatingGroups(current.windows);
+            }
+            finally
+            {
+                GUIAutoLayoutGroup.SetLayoutRun(false);
+            }
         }
 
         internal static void LayoutFloatingGroups(GUIAutoLayoutGroup list)
