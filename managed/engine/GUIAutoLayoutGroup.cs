@@ -142,201 +142,160 @@ namespace QuarnEngine
 
         public override void MeasureWidth()
         {
-            GUIStyle s = style;
-            if (entries.Count == 0)
-            {
-                maxWidth = minWidth = s.padding.horizontal;
-                return;
-            }
-            childMinWidth = 0;
-            childMaxWidth = 0;
-            int leftMargin = 0, rightMargin = 0;
-            stretchCountX = 0;
-            bool first = true;
-            if (vertical)
-            {
-                foreach (GUIAutoLayoutEntry e in entries)
-                {
-                    e.MeasureWidth();
-                    LayoutMargin m = MarginOf(e);
-                    if (!e.isSpace)
-                    {
-                        if (first)
-                        {
-                            leftMargin = m.left;
-                            rightMargin = m.right;
-                            first = false;
-                        }
-                        else
-                        {
-                            leftMargin = Mathf.Min(m.left, leftMargin);
-                            rightMargin = Mathf.Min(m.right, rightMargin);
-                        }
-                        childMinWidth = Mathf.Max(e.minWidth + m.horizontal, childMinWidth);
-                        childMaxWidth = Mathf.Max(e.maxWidth + m.horizontal, childMaxWidth);
-                    }
-                    stretchCountX += e.stretchWidth;
-                }
-                childMinWidth -= leftMargin + rightMargin;
-                childMaxWidth -= leftMargin + rightMargin;
-            }
-            else
-            {
-                int lastMargin = 0;
-                foreach (GUIAutoLayoutEntry e in entries)
-                {
-                    e.MeasureWidth();
-                    LayoutMargin m = MarginOf(e);
-                    if (!e.isSpace)
-                    {
-                        int gap;
-                        if (first)
-                        {
-                            gap = 0;
-                            first = false;
-                        }
-                        else
-                            gap = Mathf.Max(lastMargin, m.left);
-                        childMinWidth += e.minWidth + spacing + gap;
-                        childMaxWidth += e.maxWidth + spacing + gap;
-                        lastMargin = m.right;
-                    }
-                    else
-                    {
-                        childMinWidth += e.minWidth;
-                        childMaxWidth += e.maxWidth;
-                    }
-                    stretchCountX += e.stretchWidth;
-                }
-                childMinWidth -= spacing;
-                childMaxWidth -= spacing;
-                leftMargin = MarginOf(entries[0]).left;
-                rightMargin = lastMargin;
-            }
-
-            float leftPad = 0, rightPad = 0;
-            if (HasStyle || heightOptionFlag)
-            {
-                leftPad = Mathf.Max(s.padding.left, leftMargin);
-                rightPad = Mathf.Max(s.padding.right, rightMargin);
-            }
-            else
-            {
-                m_Margin.left = leftMargin;
-                m_Margin.right = rightMargin;
-            }
-            minWidth = Mathf.Max(minWidth, childMinWidth + leftPad + rightPad);
-            if (maxWidth == 0)
-            {
-                stretchWidth += stretchCountX + (s.stretchWidth ? 1 : 0);
-                maxWidth = childMaxWidth + leftPad + rightPad;
-            }
-            else
-                stretchWidth = 0;
-            maxWidth = Mathf.Max(maxWidth, minWidth);
-            if (s.fixedWidth != 0)
-            {
-                maxWidth = minWidth = s.fixedWidth;
-                stretchWidth = 0;
-            }
+            Measure(true);
         }
 
         public override void MeasureHeight()
         {
+            Measure(false);
+        }
+
+        static float MinAlong(GUIAutoLayoutEntry e, bool horizontal) { return horizontal ? e.minWidth : e.minHeight; }
+        static float MaxAlong(GUIAutoLayoutEntry e, bool horizontal) { return horizontal ? e.maxWidth : e.maxHeight; }
+        static int StretchAlong(GUIAutoLayoutEntry e, bool horizontal) { return horizontal ? e.stretchWidth : e.stretchHeight; }
+
+        // One measuring pass, the width (horizontal) or the height, children first. Along the
+        // group's direction the children add up, with the larger of two neighbours' margins between
+        // them; across it the largest child counts. The children's outer margins become the group's
+        // padding (a styled group, or one with an option of the other axis) or its own margin.
+        void Measure(bool horizontal)
+        {
             GUIStyle s = style;
+            RectOffset padding = s.padding;
             if (entries.Count == 0)
             {
-                maxHeight = minHeight = s.padding.vertical;
+                if (horizontal)
+                    maxWidth = minWidth = padding.horizontal;
+                else
+                    maxHeight = minHeight = padding.vertical;
                 return;
             }
-            childMinHeight = 0;
-            childMaxHeight = 0;
-            int topMargin = 0, bottomMargin = 0;
-            stretchCountY = 0;
+            float childMin = 0, childMax = 0;
+            int leadMargin = 0, trailMargin = 0, stretchCount = 0;
             bool first = true;
-            if (vertical)
+            if (vertical != horizontal)
             {
                 int lastMargin = 0;
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
-                    e.MeasureHeight();
+                    if (horizontal)
+                        e.MeasureWidth();
+                    else
+                        e.MeasureHeight();
                     LayoutMargin m = MarginOf(e);
                     if (!e.isSpace)
                     {
-                        int gap;
+                        int gap = 0;
                         if (first)
-                        {
-                            gap = 0;
                             first = false;
-                        }
                         else
-                            gap = Mathf.Max(lastMargin, m.top);
-                        childMinHeight += e.minHeight + spacing + gap;
-                        childMaxHeight += e.maxHeight + spacing + gap;
-                        lastMargin = m.bottom;
+                            gap = Mathf.Max(lastMargin, horizontal ? m.left : m.top);
+                        childMin += MinAlong(e, horizontal) + spacing + gap;
+                        childMax += MaxAlong(e, horizontal) + spacing + gap;
+                        lastMargin = horizontal ? m.right : m.bottom;
                     }
                     else
                     {
-                        childMinHeight += e.minHeight;
-                        childMaxHeight += e.maxHeight;
+                        childMin += MinAlong(e, horizontal);
+                        childMax += MaxAlong(e, horizontal);
                     }
-                    stretchCountY += e.stretchHeight;
+                    stretchCount += StretchAlong(e, horizontal);
                 }
-                childMinHeight -= spacing;
-                childMaxHeight -= spacing;
-                topMargin = MarginOf(entries[0]).top;
-                bottomMargin = lastMargin;
+                childMin -= spacing;
+                childMax -= spacing;
+                LayoutMargin firstMargin = MarginOf(entries[0]);
+                leadMargin = horizontal ? firstMargin.left : firstMargin.top;
+                trailMargin = lastMargin;
             }
             else
             {
                 foreach (GUIAutoLayoutEntry e in entries)
                 {
-                    e.MeasureHeight();
+                    if (horizontal)
+                        e.MeasureWidth();
+                    else
+                        e.MeasureHeight();
                     LayoutMargin m = MarginOf(e);
                     if (!e.isSpace)
                     {
+                        int lead = horizontal ? m.left : m.top;
+                        int trail = horizontal ? m.right : m.bottom;
                         if (first)
                         {
-                            topMargin = m.top;
-                            bottomMargin = m.bottom;
+                            leadMargin = lead;
+                            trailMargin = trail;
                             first = false;
                         }
                         else
                         {
-                            topMargin = Mathf.Min(m.top, topMargin);
-                            bottomMargin = Mathf.Min(m.bottom, bottomMargin);
+                            leadMargin = Mathf.Min(lead, leadMargin);
+                            trailMargin = Mathf.Min(trail, trailMargin);
                         }
-                        childMinHeight = Mathf.Max(e.minHeight, childMinHeight);
-                        childMaxHeight = Mathf.Max(e.maxHeight, childMaxHeight);
+                        // Widths count with the child's margins (the common part is taken off
+                        // after the walk), heights without.
+                        int withMargins = horizontal ? m.horizontal : 0;
+                        childMin = Mathf.Max(MinAlong(e, horizontal) + withMargins, childMin);
+                        childMax = Mathf.Max(MaxAlong(e, horizontal) + withMargins, childMax);
                     }
-                    stretchCountY += e.stretchHeight;
+                    stretchCount += StretchAlong(e, horizontal);
+                }
+                if (horizontal)
+                {
+                    childMin -= leadMargin + trailMargin;
+                    childMax -= leadMargin + trailMargin;
                 }
             }
 
-            float topPad = 0, bottomPad = 0;
-            if (HasStyle || widthOptionFlag)
+            float leadPad = 0, trailPad = 0;
+            if (HasStyle || (horizontal ? heightOptionFlag : widthOptionFlag))
             {
-                topPad = Mathf.Max(s.padding.top, topMargin);
-                bottomPad = Mathf.Max(s.padding.bottom, bottomMargin);
+                leadPad = Mathf.Max(horizontal ? padding.left : padding.top, leadMargin);
+                trailPad = Mathf.Max(horizontal ? padding.right : padding.bottom, trailMargin);
+            }
+            else if (horizontal)
+            {
+                m_Margin.left = leadMargin;
+                m_Margin.right = trailMargin;
             }
             else
             {
-                m_Margin.top = topMargin;
-                m_Margin.bottom = bottomMargin;
+                m_Margin.top = leadMargin;
+                m_Margin.bottom = trailMargin;
             }
-            minHeight = Mathf.Max(minHeight, childMinHeight + topPad + bottomPad);
-            if (maxHeight == 0)
+            float min = Mathf.Max(MinAlong(this, horizontal), childMin + leadPad + trailPad);
+            float max = MaxAlong(this, horizontal);
+            int stretch = StretchAlong(this, horizontal);
+            if (max == 0)
             {
-                stretchHeight += stretchCountY + (s.stretchHeight ? 1 : 0);
-                maxHeight = childMaxHeight + topPad + bottomPad;
+                stretch += stretchCount + ((horizontal ? s.stretchWidth : s.stretchHeight) ? 1 : 0);
+                max = childMax + leadPad + trailPad;
             }
             else
-                stretchHeight = 0;
-            maxHeight = Mathf.Max(maxHeight, minHeight);
-            if (s.fixedHeight != 0)
+                stretch = 0;
+            max = Mathf.Max(max, min);
+            float fixedSize = horizontal ? s.fixedWidth : s.fixedHeight;
+            if (fixedSize != 0)
             {
-                maxHeight = minHeight = s.fixedHeight;
-                stretchHeight = 0;
+                max = min = fixedSize;
+                stretch = 0;
+            }
+            if (horizontal)
+            {
+                childMinWidth = childMin;
+                childMaxWidth = childMax;
+                stretchCountX = stretchCount;
+                minWidth = min;
+                maxWidth = max;
+                stretchWidth = stretch;
+            }
+            else
+            {
+                childMinHeight = childMin;
+                childMaxHeight = childMax;
+                stretchCountY = stretchCount;
+                minHeight = min;
+                maxHeight = max;
+                stretchHeight = stretch;
             }
         }
 

@@ -8,20 +8,6 @@ namespace QuarnEngine.Tests
 {
     public class GUILayoutTests
     {
-        static GUIProbe Probe(string name, Action<GUIProbe> gui)
-        {
-            GameObject go = new GameObject(name);
-            GUIProbe probe = go.AddComponent<GUIProbe>();
-            probe.gui = gui;
-            return probe;
-        }
-
-        static void Remove(params GUIProbe[] probes)
-        {
-            foreach (GUIProbe p in probes)
-                Object.DestroyImmediate(p.gameObject);
-        }
-
         // The innermost open group of the running pass.
         internal static GUIAutoLayoutGroup CurrentGroup()
         {
@@ -175,7 +161,7 @@ namespace QuarnEngine.Tests
             GUIStyle style = new GUIStyle();
             Exception caught = null;
             List<Rect> layoutRects = new List<Rect>();
-            GUIProbe probe = Probe("three then four", p => {
+            GUIProbe probe = GUITests.Probe("three then four", p => {
                 int count = Event.current.type == EventType.Layout ? 3 : 4;
                 try
                 {
@@ -199,7 +185,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
             }
         }
 
@@ -209,12 +195,12 @@ namespace QuarnEngine.Tests
             GUIStyle style = new GUIStyle();
             style.stretchWidth = false;
             Rect first = new Rect(), second = new Rect();
-            GUIProbe a = Probe("one control", p => {
+            GUIProbe a = GUITests.Probe("one control", p => {
                 Rect r = GUILayoutUtility.GetRect(40, 10, style);
                 if (Event.current.type == EventType.Repaint)
                     first = r;
             });
-            GUIProbe b = Probe("two controls", p => {
+            GUIProbe b = GUITests.Probe("two controls", p => {
                 GUILayoutUtility.GetRect(70, 30, style);
                 Rect r = GUILayoutUtility.GetRect(50, 20, style);
                 if (Event.current.type == EventType.Repaint)
@@ -234,7 +220,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(a, b);
+                GUITests.Remove(a, b);
             }
         }
 
@@ -248,7 +234,7 @@ namespace QuarnEngine.Tests
             bool vertical = true;
             float rootMax = 0;
             int width = 0;
-            GUIProbe probe = Probe("space and area", p => {
+            GUIProbe probe = GUITests.Probe("space and area", p => {
                 bool repaint = Event.current.type == EventType.Repaint;
                 GUIAutoLayout.BeginVertical();
                 GUIAutoLayout.Space(10);
@@ -288,7 +274,40 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
+            }
+        }
+
+        // A box takes a control ID: a horizontal group draws one for a content alone, a vertical
+        // group only for a style.
+        [Test]
+        public void HorizontalGroupsBoxAContentVerticalGroupsOnlyAStyle()
+        {
+            GUIContent title = new GUIContent("x");
+            int horizontalIDs = -1, verticalIDs = -1;
+            GUIProbe probe = GUITests.Probe("boxes", p => {
+                int a = GUIUtility.GetControlID(77, FocusType.Passive);
+                GUIAutoLayout.BeginHorizontal(title, GUIStyle.none);
+                GUIAutoLayout.EndHorizontal();
+                int b = GUIUtility.GetControlID(77, FocusType.Passive);
+                GUIAutoLayout.BeginVertical(title, GUIStyle.none);
+                GUIAutoLayout.EndVertical();
+                int c = GUIUtility.GetControlID(77, FocusType.Passive);
+                if (Event.current.type == EventType.Layout)
+                {
+                    horizontalIDs = b - a - 1;
+                    verticalIDs = c - b - 1;
+                }
+            });
+            try
+            {
+                Native.GUIRepaint();
+                Check.Equal(1, horizontalIDs, "the horizontal group's box");
+                Check.Equal(0, verticalIDs, "no box for the vertical group with the empty style");
+            }
+            finally
+            {
+                GUITests.Remove(probe);
             }
         }
 
@@ -307,7 +326,7 @@ namespace QuarnEngine.Tests
                     g.minWidth = g.maxWidth = 60;
                 }
             };
-            GUIProbe probe = Probe("window mode", p => { returned = GUI.Window(5, new Rect(10, 20, 120, 80), fn, "W", GUIStyle.none); });
+            GUIProbe probe = GUITests.Probe("window mode", p => { returned = GUI.Window(5, new Rect(10, 20, 120, 80), fn, "W", GUIStyle.none); });
             try
             {
                 Native.GUIRepaint();
@@ -316,7 +335,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
             }
         }
     }

@@ -8,19 +8,6 @@ namespace QuarnEngine.Tests
 {
     public class GUIScrollTests
     {
-        static GUIProbe Probe(string name, Action<GUIProbe> gui)
-        {
-            GameObject go = new GameObject(name);
-            GUIProbe probe = go.AddComponent<GUIProbe>();
-            probe.gui = gui;
-            return probe;
-        }
-
-        static void Remove(GUIProbe probe)
-        {
-            Object.DestroyImmediate(probe.gameObject);
-        }
-
         // A skin whose scrollbars have fixed sizes: bars 15 thick with a margin of 1 towards the
         // content, thumbs and troughs without padding, arrow buttons of `button` pixels.
         static GUISkin ScrollSkin(float button)
@@ -69,7 +56,7 @@ namespace QuarnEngine.Tests
             int[] after = new int[2];
             int before = 0;
             Rect visible = new Rect();
-            GUIProbe probe = Probe("scroll view", p => {
+            GUIProbe probe = GUITests.Probe("scroll view", p => {
                 GUI.skin = skin;
                 int first = GUIUtility.GetControlID(77, FocusType.Passive);
                 Vector2 got = GUI.BeginScrollView(new Rect(0, 0, 100, 100), given, view);
@@ -108,7 +95,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
                 Object.DestroyImmediate(skin);
             }
         }
@@ -122,7 +109,7 @@ namespace QuarnEngine.Tests
             Vector2 scroll = Vector2.zero;
             EventType afterEnd = EventType.Ignore;
             bool handleWheel = true;
-            GUIProbe probe = Probe("wheel", p => {
+            GUIProbe probe = GUITests.Probe("wheel", p => {
                 GUI.skin = skin;
                 scroll = GUI.BeginScrollView(new Rect(0, 0, 100, 100), scroll, new Rect(0, 0, 300, 300));
                 GUI.EndScrollView(handleWheel);
@@ -147,7 +134,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
                 Object.DestroyImmediate(skin);
             }
         }
@@ -159,7 +146,7 @@ namespace QuarnEngine.Tests
             Vector2 scroll = Vector2.zero;
             bool shown = true, zeroDelta = false, step = false;
             float maxDelta = 0;
-            GUIProbe probe = Probe("towards", p => {
+            GUIProbe probe = GUITests.Probe("towards", p => {
                 GUI.skin = skin;
                 scroll = GUI.BeginScrollView(new Rect(0, 0, 100, 100), scroll, new Rect(0, 0, 100, 400));
                 if (Event.current.type == EventType.Repaint)
@@ -187,7 +174,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
                 Object.DestroyImmediate(skin);
             }
         }
@@ -204,7 +191,7 @@ namespace QuarnEngine.Tests
             thin.padding.right = 2;
             GUIStyle current = thumb;
             float value = 0;
-            GUIProbe probe = Probe("slider", p => { value = GUI.HorizontalSlider(new Rect(0, 0, 100, 20), value, 0, 10, trough, current); });
+            GUIProbe probe = GUITests.Probe("slider", p => { value = GUI.HorizontalSlider(new Rect(0, 0, 100, 20), value, 0, 10, trough, current); });
             try
             {
                 Press(55, 10);
@@ -226,7 +213,7 @@ namespace QuarnEngine.Tests
             }
             finally
             {
-                Remove(probe);
+                GUITests.Remove(probe);
             }
         }
 
@@ -238,7 +225,7 @@ namespace QuarnEngine.Tests
             GUISkin skin = ScrollSkin(0);
             float value = 0;
             DateTime t0 = new DateTime(2026, 1, 1, 12, 0, 0);
-            GUIProbe probe = Probe("paging", p => {
+            GUIProbe probe = GUITests.Probe("paging", p => {
                 GUI.skin = skin;
                 value = GUI.HorizontalScrollbar(new Rect(0, 0, 100, 15), value, 20, 0, 100);
             });
@@ -261,7 +248,7 @@ namespace QuarnEngine.Tests
             finally
             {
                 WallClock.UseSystemClock();
-                Remove(probe);
+                GUITests.Remove(probe);
                 Object.DestroyImmediate(skin);
             }
         }
@@ -272,7 +259,7 @@ namespace QuarnEngine.Tests
             GUISkin skin = ScrollSkin(10);
             float value = 50, left = 0, right = 100;
             DateTime t0 = new DateTime(2026, 1, 1, 12, 0, 0);
-            GUIProbe probe = Probe("arrows", p => {
+            GUIProbe probe = GUITests.Probe("arrows", p => {
                 GUI.skin = skin;
                 value = GUI.HorizontalScrollbar(new Rect(0, 0, 120, 15), value, 0, left, right);
             });
@@ -306,7 +293,7 @@ namespace QuarnEngine.Tests
             finally
             {
                 WallClock.UseSystemClock();
-                Remove(probe);
+                GUITests.Remove(probe);
                 Object.DestroyImmediate(skin);
             }
         }
