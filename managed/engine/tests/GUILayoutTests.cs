@@ -161,16 +161,28 @@ namespace QuarnEngine.Tests
             GUIStyle style = new GUIStyle();
             Exception caught = null;
             List<Rect> layoutRects = new List<Rect>();
+            int mode = 0;
             GUIProbe probe = GUITests.Probe("three then four", p => {
-                int count = Event.current.type == EventType.Layout ? 3 : 4;
+                bool layout = Event.current.type == EventType.Layout;
                 try
                 {
-                    for (int i = 0; i < count; i++)
+                    if (mode == 0)
+                        for (int i = 0; i < (layout ? 3 : 4); i++)
+                        {
+                            Rect r = GUILayoutUtility.GetRect(20, 10, style);
+                            if (layout)
+                                layoutRects.Add(r);
+                        }
+                    else if (mode == 1)
                     {
-                        Rect r = GUILayoutUtility.GetRect(20, 10, style);
-                        if (Event.current.type == EventType.Layout)
-                            layoutRects.Add(r);
+                        // A control in the layout event, a group in its place afterwards.
+                        if (layout)
+                            GUILayoutUtility.GetRect(20, 10, style);
+                        else
+                            GUIAutoLayout.BeginHorizontal();
                     }
+                    else if (!layout)
+                        GUIAutoLayout.EndHorizontal();
                 }
                 catch (Exception e)
                 {
@@ -182,6 +194,14 @@ namespace QuarnEngine.Tests
                 Native.GUIRepaint();
                 Check.True(caught is ArgumentException, "the fourth request raises: " + caught);
                 Check.Equal(new Rect(0, 0, 1, 1), layoutRects[0], "the layout event's answer");
+                caught = null;
+                mode = 1;
+                Native.GUIRepaint();
+                Check.True(caught is ArgumentException, "a group where a control was declared raises: " + caught);
+                caught = null;
+                mode = 2;
+                Native.GUIRepaint();
+                Check.True(caught is InvalidOperationException, "ending a group never begun empties the stack: " + caught);
             }
             finally
             {
