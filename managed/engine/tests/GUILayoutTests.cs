@@ -331,6 +331,42 @@ namespace QuarnEngine.Tests
             }
         }
 
+        // A window's function lays out in the window's own tree: the window's style pads it and
+        // the window's size bounds it.
+        [Test]
+        public void AWindowLaysItsControlsOutInsideItsPadding()
+        {
+            GUIStyle windowStyle = new GUIStyle();
+            windowStyle.padding.left = 5;
+            windowStyle.padding.right = 5;
+            windowStyle.padding.top = 15;
+            windowStyle.padding.bottom = 5;
+            GUIStyle style = new GUIStyle();
+            GUIStyle fixedWidth = new GUIStyle();
+            fixedWidth.stretchWidth = false;
+            Rect inner = new Rect(), wide = new Rect();
+            GUI.WindowFunction fn = id => {
+                Rect a = GUILayoutUtility.GetRect(30, 10, fixedWidth);
+                Rect b = GUILayoutUtility.GetRect(30, 10, style);
+                if (Event.current.type == EventType.Repaint)
+                {
+                    inner = a;
+                    wide = b;
+                }
+            };
+            GUIProbe probe = GUITests.Probe("window layout", p => GUI.Window(6, new Rect(40, 50, 100, 80), fn, "W", windowStyle));
+            try
+            {
+                Native.GUIRepaint();
+                Check.Equal(new Rect(5, 15, 30, 10), inner, "inside the padding, in window coordinates");
+                Check.Equal(new Rect(5, 25, 90, 10), wide, "a stretching control takes the window's width less the padding");
+            }
+            finally
+            {
+                GUITests.Remove(probe);
+            }
+        }
+
         // The window mode of a window's tree: nothing in the API sets the flag, so the test does.
         [Test]
         public void AWindowTreeInWindowModeMovesItsWindowToWhatItPlaced()
