@@ -307,34 +307,23 @@ namespace QuarnEngine
 
         public delegate void WindowFunction(int id);
 
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text)
-        {
-            return DoWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, true);
-        }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), s_Skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, s_Skin.window, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin, true); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
 
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content)
-        {
-            return DoWindow(id, clientRect, func, content, s_Skin.window, true);
-        }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), s_Skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, s_Skin.window, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin); }
+        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }
 
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style)
+        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)
         {
-            return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, true);
-        }
-
-        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text)
-        {
-            return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, s_Skin);
-        }
-
-        public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style)
-        {
-            return DoModalWindow(id, clientRect, func, content, style, s_Skin);
-        }
-
-        static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, bool forceRectOnLayout)
-        {
-            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, s_Skin, forceRectOnLayout);
+            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
         }
 
         static Rect DoModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, GUISkin skin)
@@ -352,25 +341,60 @@ namespace QuarnEngine
             DragWindow(new Rect(0, 0, 10000, 10000));
         }
 
-        // The engine runs a window's function through here, with the skin it was declared with.
+        // The engine runs a window's function through here, in the window's own layout cache and
+        // with the skin it was declared with. On the layout event the window's tree begins with
+        // its style (and its size as options when the rectangle is forced) and is laid out after
+        // the function.
         internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin _skin, int forceRect, float width, float height, GUIStyle style)
         {
-            GUISkin previous = s_Skin;
-            if (_skin != null)
+            GUILayoutUtility.SelectLayoutCache(id, true);
+            GUISkin saved = skin;
+            if (Event.current.type == EventType.Layout)
             {
-                s_Skin = _skin;
-                _skin.MakeCurrent();
+                if (forceRect != 0)
+                    GUILayoutUtility.BeginWindow(id, style, new GUIAutoLayoutOption[] { GUIAutoLayout.Width(width), GUIAutoLayout.Height(height) });
+                else
+                    GUILayoutUtility.BeginWindow(id, style, null);
             }
+            skin = _skin;
             try
             {
                 func(id);
+                if (Event.current.type == EventType.Layout)
+                    GUILayoutUtility.Layout();
             }
             finally
             {
-                s_Skin = previous;
-                if (previous != null)
-                    previous.MakeCurrent();
+                skin = saved;
             }
+        }
+
+        // Windows declared between these two calls are laid out and drawn there; the layout state of
+        // the GUI around them is kept.
+        public static void BeginWindows(int skinMode, int editorWindowInstanceID)
+        {
+            GUILayoutUtility.LayoutCache cache = GUILayoutUtility.current;
+            GUIAutoLayoutGroup topLevel = cache.topLevel;
+            GUIObjectStack groups = cache.layoutGroups;
+            GUIAutoLayoutGroup windows = cache.windows;
+            Matrix4x4 m = matrix;
+            Internal_BeginWindows();
+            matrix = m;
+            cache.topLevel = topLevel;
+            cache.layoutGroups = groups;
+            cache.windows = windows;
+        }
+
+        public static void EndWindows()
+        {
+            GUILayoutUtility.LayoutCache cache = GUILayoutUtility.current;
+            GUIAutoLayoutGroup topLevel = cache.topLevel;
+            GUIObjectStack groups = cache.layoutGroups;
+            GUIAutoLayoutGroup windows = cache.windows;
+            Internal_EndWindows();
+            cache.topLevel = topLevel;
+            cache.layoutGroups = groups;
+            cache.windows = windows;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -135,6 +135,11 @@ namespace QuarnEngine
             s_SkinMode = skinMode;
             s_OriginalID = instanceID;
             GUI.skin = null;
+            if (useGUILayout != 0)
+            {
+                GUILayoutUtility.SelectLayoutCache(instanceID, false);
+                GUILayoutUtility.Begin(instanceID);
+            }
             GUI.changed = false;
         }
 
@@ -143,6 +148,14 @@ namespace QuarnEngine
         {
             try
             {
+                if (Event.current.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.Layout();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.LayoutToScreen();
+                }
+                GUILayoutUtility.SelectLayoutCache(s_OriginalID, false);
                 GUIContent.ClearStaticCache();
             }
             finally

@@ -199,6 +199,11 @@ void GUI_CUSTOM_UnfocusWindow() { FocusWindow(-1); }
 void GUI_CUSTOM_Internal_BeginWindows() { BeginWindows(false, true); }
 void GUI_CUSTOM_Internal_EndWindows() { EndWindows(true); }
 
+// ----- GUILayoutUtility: the window calls of a window's layout tree
+
+Rectf GUILayoutUtility_CUSTOM_Internal_GetWindowRect(int id) { return GetWindowRect(id); }
+void GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow(int id, const Rectf* rect) { MoveWindow(id, *rect); }
+
 // ----- GUIUtility
 
 int GUIUtility_CUSTOM_GetControlID(int hint, int focus) { return State().GetControlID(hint, focus); }
@@ -351,6 +356,10 @@ void RegisterGUIBindings()
     RegisterInternalCall("QuarnEngine.GUIClip::GetMatrix", &GUIClip_CUSTOM_GetMatrix);
     RegisterInternalCall("QuarnEngine.GUIClip::INTERNAL_CALL_SetMatrix", &GUIClip_CUSTOM_INTERNAL_CALL_SetMatrix);
 
+    RegisterInternalCall("QuarnEngine.GUILayoutUtility::Internal_GetWindowRect",
+                         &GUILayoutUtility_CUSTOM_Internal_GetWindowRect);
+    RegisterInternalCall("QuarnEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow",
+                         &GUILayoutUtility_CUSTOM_INTERNAL_CALL_Internal_MoveWindow);
     RegisterInternalCall("QuarnEngine.GUISettings::Internal_GetCursorFlashSpeed",
                          &GUISettings_CUSTOM_Internal_GetCursorFlashSpeed);
 }

@@ -22,6 +22,7 @@
 #include "platform/host/HostURLOpener.h"
 #include "player/ApplicationServices.h"
 #include "player/AsyncOperation.h"
+#include "imgui/GUIStyle.h"
 #include "imgui/IMGUIManager.h"
 #include "imgui/IMGUIState.h"
 #include "player/InputManager.h"
@@ -38,6 +39,7 @@
 #include "core/TextAsset.h"
 #include "scripting/bindings/AsyncOperationHandle.h"
 #include "scripting/bindings/DisplayBindings.h"
+#include "scripting/bindings/GUIBindingSupport.h"
 #include "scripting/bindings/iPhoneKeyboardRecord.h"
 #include "scripting/bindings/TouchScreenKeyboardRecord.h"
 #include "platform/host/HostKeyboard.h"
@@ -535,6 +537,29 @@ void Native_GUIRepaint()
 {
     GetIMGUIManager().RunRepaint();
 }
+
+// A scroll-wheel event at (x, y) with the wheel's delta, through the queue and dispatch.
+void Native_SendGUIScrollWheel(float x, float y, float dx, float dy)
+{
+    NativeEvent event;
+    event.type = NativeEvent::kScrollWheel;
+    event.mousePosition[0] = x;
+    event.mousePosition[1] = y;
+    event.delta[0] = dx;
+    event.delta[1] = dy;
+    GetIMGUIManager().PushInputEvent(event);
+    GetIMGUIManager().DispatchQueuedEvents();
+}
+
+// Scripts only read a style's fixed size (skins set it from data); tests set it here.
+void Native_SetStyleFixedSize(ScriptingObjectPtr style, float width, float height)
+{
+    if (GUIStyle* s = GUIStyleOfScript(style))
+    {
+        s->m_FixedWidth = width;
+        s->m_FixedHeight = height;
+    }
+}
 }
 
 void RegisterTestSupportBindings()
@@ -546,6 +571,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::SetGUIState", &Native_SetGUIState);
     RegisterInternalCall("QuarnEngine.Tests.Native::SendGUIEvent", &Native_SendGUIEvent);
     RegisterInternalCall("QuarnEngine.Tests.Native::GUIRepaint", &Native_GUIRepaint);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SendGUIScrollWheel", &Native_SendGUIScrollWheel);
+    RegisterInternalCall("QuarnEngine.Tests.Native::SetStyleFixedSize", &Native_SetStyleFixedSize);
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::EndLogCapture", &Native_EndLogCapture);
     RegisterInternalCall("QuarnEngine.Tests.Native::UpdateTime", &Native_UpdateTime);

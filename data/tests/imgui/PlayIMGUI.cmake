@@ -5,7 +5,8 @@
 # - "clicked" is logged once, for the tap (released inside), not for the press dragged out;
 # - the frames (check_frames.py): before the tap the label's text colour inside its rectangle,
 #   the clear colour outside label and button, the button's frame 1 px inside its left edge and its
-#   fill at (14, 70) (frame 10); while the finger is down (frame 20) the active fill.
+#   fill at (14, 70), the scroll view's clipped content, bar and thumb and the slider's thumb
+#   (frame 10); while the finger is down (frame 20) the active fill.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 150 --input ${INPUT}

@@ -22,7 +22,7 @@ namespace QuarnEngine.Tests
 
     public class GUITests
     {
-        static GUIProbe Probe(string name, Action<GUIProbe> gui)
+        internal static GUIProbe Probe(string name, Action<GUIProbe> gui)
         {
             GameObject go = new GameObject(name);
             GUIProbe probe = go.AddComponent<GUIProbe>();
@@ -30,7 +30,7 @@ namespace QuarnEngine.Tests
             return probe;
         }
 
-        static void Remove(params GUIProbe[] probes)
+        internal static void Remove(params GUIProbe[] probes)
         {
             foreach (GUIProbe p in probes)
                 Object.DestroyImmediate(p.gameObject);

@@ -119,6 +119,14 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void GUIRepaint();
 
+        // A scroll-wheel event at (x, y) with the wheel's delta, queued and dispatched at once.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SendGUIScrollWheel(float x, float y, float dx, float dy);
+
+        // Sets a style's fixed width and height (scripts only read them).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetStyleFixedSize(GUIStyle style, float width, float height);
+
         // A new component of the class ID on the component's game object. Besides the engine's own
         // classes (the physics module's colliders among them) the host makes stand-ins of the 2D
         // box collider (61) and the 2D rigid body (50).
