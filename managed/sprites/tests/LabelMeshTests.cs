@@ -59,6 +59,26 @@ namespace QuarnSprites.Tests
             Clean(label, font);
         }
 
+        // Stored limits whose vertex count overflows (4 x 0x40000001 wraps to 4) or that no engine
+        // mesh can hold get as many slots as a mesh holds; a negative limit gets none.
+        [Test]
+        public void GlyphLimitsBeyondAMeshAreClampedToItsSlots()
+        {
+            SkBitmapFont font = TextFixtures.Font("huge limit");
+            SkLabelMesh label = Built(font, "AB");
+            int[][] cases = { new[] { 0x40000001, 4 * SkTextGeometry.MaxGlyphSlots }, new[] { int.MaxValue, 4 * SkTextGeometry.MaxGlyphSlots },
+                              new[] { 16251, 65000 }, new[] { -5, 0 }, new[] { 16250, 65000 } };
+            foreach (int[] c in cases)
+            {
+                label.SetGlyphLimit(c[0]);
+                SkLabelCommitQueue.FlushAll();
+                Check.Equal(0, label.UpdateFlags, "committed at " + c[0]);
+                Check.Equal(c[1], label.GetMesh().vertexCount, "vertices at " + c[0]);
+                Check.Equal(c[1] == 0 ? 0 : 2, label.VisibleGlyphCount(), "visible glyphs at " + c[0]);
+            }
+            Clean(label, font);
+        }
+
         [Test]
         public void WordWrapBreaksAtTheLastFittingSpaceOrInsideALongWord()
         {

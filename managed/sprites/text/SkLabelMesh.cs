@@ -287,7 +287,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
 
     public int VisibleGlyphCount()
     {
-        return Mathf.Min(data.glyphLimit, CountGlyphs());
+        return Mathf.Min(SkTextGeometry.GlyphSlots(data.glyphLimit), CountGlyphs());
     }
 
     public bool InlineStylingActive()

@@ -16,6 +16,16 @@ public static class SkTextGeometry
 
     static readonly Request request = new Request();
 
+    // The most glyph slots a label holds: four vertices each, within the 65000 vertices an engine
+    // mesh takes. A stored glyph limit beyond it (or below 0) gets this many (or none), so that
+    // the buffer sizes cannot overflow.
+    public const int MaxGlyphSlots = 16250;
+
+    public static int GlyphSlots(int glyphLimit)
+    {
+        return glyphLimit < 0 ? 0 : glyphLimit > MaxGlyphSlots ? MaxGlyphSlots : glyphLimit;
+    }
+
     public static readonly Color32[] ChannelColors =
     {
         new Color32(0, 0, 255, 0), new Color32(0, 255, 0, 0), new Color32(255, 0, 0, 0), new Color32(0, 0, 0, 255),
@@ -38,7 +48,7 @@ public static class SkTextGeometry
 
     public static void CountBuffers(Request r, out int vertices, out int indices)
     {
-        int limit = Mathf.Max(0, r.labelData.glyphLimit);
+        int limit = GlyphSlots(r.labelData.glyphLimit);
         vertices = 4 * limit;
         indices = 6 * limit;
     }
@@ -95,8 +105,8 @@ public static class SkTextGeometry
         SkLabelData d = r.labelData;
         float h = LineHeight(r);
         float x = 0f, widest = 0f, y = 0f;
-        int glyphs = 0;
-        for (int i = 0; i < text.Length && glyphs < d.glyphLimit; i++)
+        int glyphs = 0, limit = GlyphSlots(d.glyphLimit);
+        for (int i = 0; i < text.Length && glyphs < limit; i++)
         {
             char c = text[i];
             if (c == '\n')
@@ -176,7 +186,7 @@ public static class SkTextGeometry
         SkBitmapFont font = r.font;
         string text = r.text ?? "";
         topColor = bottomColor = White;
-        int limit = Mathf.Max(0, d.glyphLimit);
+        int limit = GlyphSlots(d.glyphLimit);
         // The caller resolved the font (a plain reference test: this runs for every commit).
         if (ReferenceEquals(font, null) || !font.PrepareGlyphs())
         {
@@ -369,7 +379,7 @@ public static class SkTextGeometry
 
     public static void BuildIndices(int[] indices, int first, int firstVertex, Request r)
     {
-        int limit = Mathf.Max(0, r.labelData.glyphLimit);
+        int limit = GlyphSlots(r.labelData.glyphLimit);
         for (int i = 0; i < limit; i++)
         {
             int o = first + 6 * i, v = firstVertex + 4 * i;
