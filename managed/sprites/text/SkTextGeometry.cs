@@ -33,6 +33,14 @@ public static class SkTextGeometry
     public static readonly Color32 ErrorColor = new Color32(255, 0, 255, 255);
     static readonly Color32 White = new Color32(255, 255, 255, 255);
 
+    // The box of the vertices the last BuildGeometry wrote (glyphs after their line shifts, and
+    // the origin for collapsed slots), so that a label sets its bounds without walking them again.
+    // Valid only for that array from slot 0, and only when no coordinate was NaN.
+    static Vector3[] boxPositions;
+    static int boxVertices;
+    static float boxLowX, boxLowY, boxHighX, boxHighY;
+    static bool boxAny;
+
     static Color32 topColor = White;
     static Color32 bottomColor = White;
     static float gradientU;
@@ -176,6 +184,9 @@ public static class SkTextGeometry
 
     public static void ShiftLine(Vector3[] positions, int first, int from, int to, float dx)
     {
+        // A left-aligned line moves by nothing.
+        if (dx == 0f)
+            return;
         for (int v = first + 4 * from; v < first + 4 * to; v++)
             positions[v].x += dx;
     }
@@ -192,6 +203,7 @@ public static class SkTextGeometry
         {
             // A font that cannot be drawn: every slot collapses.
             CollapseSlots(positions, uvs, gradientUvs, colors, first, 0, limit, false, false);
+            boxPositions = null;
             return 0;
         }
         gradientCount = font.gradientCount;
@@ -200,17 +212,31 @@ public static class SkTextGeometry
 
         float y0 = VerticalOffset(Measure(text, r, false).y, r);
         float h = LineHeight(r);
-        float sx = d.scale.x, sy = d.scale.y;
+        float sx = d.scale.x, sy = d.scale.y, spacing = d.spacing;
+        bool packed = font.packed;
+        // Kerning and the glyph look-up in line (PenAdvance, Kerning, GlyphOf give the same).
+        bool kerning = d.kerning && font.kerning != null;
+        SkFontChar[] table = font.usesGlyphMap ? null : font.glyphs;
         float penX = 0f, penY = 0f;
         int n = 0, lineStart = 0;
+        // The box so far, and the current line's horizontal extent before its shift. The probe
+        // sums every coordinate: NaN when any is (or when infinities cancel), and then the box is
+        // not offered.
+        float lowX = float.PositiveInfinity, highX = float.NegativeInfinity;
+        float lowY = float.PositiveInfinity, highY = float.NegativeInfinity;
+        float lineLow = float.PositiveInfinity, lineHigh = float.NegativeInfinity;
+        float probe = 0f;
+        // The vertices are written field by field: the struct constructors are calls in JIT code,
+        // and this loop runs for every glyph of every commit.
         for (int i = 0; i < text.Length && n < limit; i++)
         {
             char c = text[i];
-            SkFontChar glyph = font.GlyphOf(c);
+            SkFontChar glyph = table != null ? table[c < table.Length ? c : 0] : font.GlyphOf(c);
             if (c == '\n')
             {
                 if (lineStart != n)
-                    ShiftLine(positions, first, lineStart, n, HorizontalOffset(penX, r));
+                    EndLine(positions, first, lineStart, n, HorizontalOffset(penX, r), ref lineLow, ref lineHigh, ref lowX,
+                            ref highX, ref probe);
                 lineStart = n;
                 penX = 0f;
                 penY -= h;
@@ -232,24 +258,49 @@ public static class SkTextGeometry
             int b = first + 4 * n;
             float left = penX + glyph.p0.x * sx, right = penX + glyph.p1.x * sx;
             float top = y0 + penY + glyph.p0.y * sy, bottom = y0 + penY + glyph.p1.y * sy;
-            positions[b + 0] = new Vector3(left, top, 0f);
-            positions[b + 1] = new Vector3(right, top, 0f);
-            positions[b + 2] = new Vector3(left, bottom, 0f);
-            positions[b + 3] = new Vector3(right, bottom, 0f);
-            Vector3 t0 = glyph.uv0, t1 = glyph.uv1;
+            positions[b].x = left;
+            positions[b].y = top;
+            positions[b].z = 0f;
+            positions[b + 1].x = right;
+            positions[b + 1].y = top;
+            positions[b + 1].z = 0f;
+            positions[b + 2].x = left;
+            positions[b + 2].y = bottom;
+            positions[b + 2].z = 0f;
+            positions[b + 3].x = right;
+            positions[b + 3].y = bottom;
+            positions[b + 3].z = 0f;
+            probe += left + right + top + bottom;
+            if (left < lineLow) lineLow = left;
+            if (left > lineHigh) lineHigh = left;
+            if (right < lineLow) lineLow = right;
+            if (right > lineHigh) lineHigh = right;
+            if (top < lowY) lowY = top;
+            if (top > highY) highY = top;
+            if (bottom < lowY) lowY = bottom;
+            if (bottom > highY) highY = bottom;
+            float u0 = glyph.uv0.x, v0 = glyph.uv0.y, u1 = glyph.uv1.x, v1 = glyph.uv1.y;
             if (glyph.transposed)
             {
-                uvs[b + 0] = new Vector2(t1.x, t1.y);
-                uvs[b + 1] = new Vector2(t1.x, t0.y);
-                uvs[b + 2] = new Vector2(t0.x, t1.y);
-                uvs[b + 3] = new Vector2(t0.x, t0.y);
+                uvs[b].x = u1;
+                uvs[b].y = v1;
+                uvs[b + 1].x = u1;
+                uvs[b + 1].y = v0;
+                uvs[b + 2].x = u0;
+                uvs[b + 2].y = v1;
+                uvs[b + 3].x = u0;
+                uvs[b + 3].y = v0;
             }
             else
             {
-                uvs[b + 0] = new Vector2(t0.x, t0.y);
-                uvs[b + 1] = new Vector2(t1.x, t0.y);
-                uvs[b + 2] = new Vector2(t0.x, t1.y);
-                uvs[b + 3] = new Vector2(t1.x, t1.y);
+                uvs[b].x = u0;
+                uvs[b].y = v0;
+                uvs[b + 1].x = u1;
+                uvs[b + 1].y = v0;
+                uvs[b + 2].x = u0;
+                uvs[b + 2].y = v1;
+                uvs[b + 3].x = u1;
+                uvs[b + 3].y = v1;
             }
             if (gradients)
             {
@@ -260,7 +311,7 @@ public static class SkTextGeometry
                     gradientUvs[b + k] = new Vector2(corner.x + gradientU, corner.y);
                 }
             }
-            if (font.packed)
+            if (packed)
             {
                 Color32 channel = ChannelColors[Mathf.Clamp(glyph.channel, 0, 3)];
                 colors[b + 0] = colors[b + 1] = colors[b + 2] = colors[b + 3] = channel;
@@ -270,13 +321,64 @@ public static class SkTextGeometry
                 colors[b + 0] = colors[b + 1] = topColor;
                 colors[b + 2] = colors[b + 3] = bottomColor;
             }
-            penX += PenAdvance(glyph, r) + Kerning(text, i, r);
+            // The advance rounds to a float as PenAdvance's result does.
+            penX += (float)((glyph.advance + spacing) * sx) + (kerning ? Kerning(text, i, r) : 0f);
             n++;
         }
         if (lineStart != n)
-            ShiftLine(positions, first, lineStart, n, HorizontalOffset(penX, r));
+            EndLine(positions, first, lineStart, n, HorizontalOffset(penX, r), ref lineLow, ref lineHigh, ref lowX, ref highX,
+                    ref probe);
         CollapseSlots(positions, uvs, gradientUvs, colors, first, n, limit, gradients, font.packed);
+        if (n < limit)
+        {
+            // Collapsed slots sit at the origin.
+            if (0f < lowX) lowX = 0f;
+            if (0f > highX) highX = 0f;
+            if (0f < lowY) lowY = 0f;
+            if (0f > highY) highY = 0f;
+        }
+        boxPositions = float.IsNaN(probe) ? null : positions;
+        boxVertices = first == 0 ? 4 * limit : -1;
+        boxAny = limit > 0;
+        boxLowX = lowX;
+        boxLowY = lowY;
+        boxHighX = highX;
+        boxHighY = highY;
         return n;
+    }
+
+    // Shifts a finished line and adds its extent, shifted alike, to the box.
+    static void EndLine(Vector3[] positions, int first, int from, int to, float dx, ref float lineLow, ref float lineHigh,
+                        ref float lowX, ref float highX, ref float probe)
+    {
+        ShiftLine(positions, first, from, to, dx);
+        if (dx != 0f)
+        {
+            probe += dx;
+            lineLow += dx;
+            lineHigh += dx;
+        }
+        if (lineLow < lowX) lowX = lineLow;
+        if (lineHigh > highX) highX = lineHigh;
+        lineLow = float.PositiveInfinity;
+        lineHigh = float.NegativeInfinity;
+    }
+
+    // The box of the vertices of the last BuildGeometry, when it wrote exactly this array from
+    // slot 0 with no NaN coordinate: what a walk over all of them gives (z is 0 throughout).
+    public static bool TakeBuiltBox(Vector3[] positions, out Vector3 low, out Vector3 high)
+    {
+        bool ok = !ReferenceEquals(boxPositions, null) && ReferenceEquals(boxPositions, positions) &&
+                  boxVertices == positions.Length;
+        boxPositions = null;
+        if (!ok)
+        {
+            low = high = Vector3.zero;
+            return false;
+        }
+        low = boxAny ? new Vector3(boxLowX, boxLowY, 0f) : Vector3.zero;
+        high = boxAny ? new Vector3(boxHighX, boxHighY, 0f) : Vector3.zero;
+        return true;
     }
 
     static void CollapseSlots(Vector3[] positions, Vector2[] uvs, Vector2[] gradientUvs, Color32[] colors, int first, int from, int limit,
