@@ -429,7 +429,13 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         Vector3 low, high;
         if (SkTextGeometry.TakeBuiltBox(positions, out low, out high))
         {
-            mesh.bounds = SkBaseSprite.LayerShiftedBounds(new Bounds((low + high) * 0.5f, high - low), data.sortingOrder);
+            // The same box, centre and shift as below, component by component: each step rounds
+            // to a float as the vector operations and the bounds' own size and extents do.
+            float cx = (float)((float)(low.x + high.x) * 0.5f), cy = (float)((float)(low.y + high.y) * 0.5f);
+            float sx = (float)((float)((float)(high.x - low.x) * 0.5f) * 2f);
+            float sy = (float)((float)((float)(high.y - low.y) * 0.5f) * 2f);
+            float sz = (float)((float)((float)(high.z - low.z) * 0.5f) * 2f);
+            mesh.bounds = new Bounds(new Vector3(cx, cy, -(data.sortingOrder * 0.01f)), new Vector3(sx, sy, sz));
             return;
         }
         // Component by component, without copying the vertices.

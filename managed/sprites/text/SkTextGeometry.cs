@@ -213,7 +213,9 @@ public static class SkTextGeometry
         float y0 = VerticalOffset(Measure(text, r, false).y, r);
         float h = LineHeight(r);
         float sx = d.scale.x, sy = d.scale.y, spacing = d.spacing;
-        bool packed = font.packed;
+        bool packed = font.packed, styling = d.inlineStyling;
+        // The current colours, read again after each style command (which sets the statics).
+        Color32 upper = topColor, lower = bottomColor;
         // Kerning and the glyph look-up in line (PenAdvance, Kerning, GlyphOf give the same).
         bool kerning = d.kerning && font.kerning != null;
         SkFontChar[] table = font.usesGlyphMap ? null : font.glyphs;
@@ -226,8 +228,8 @@ public static class SkTextGeometry
         float lowY = float.PositiveInfinity, highY = float.NegativeInfinity;
         float lineLow = float.PositiveInfinity, lineHigh = float.NegativeInfinity;
         float probe = 0f;
-        // The vertices are written field by field: the struct constructors are calls in JIT code,
-        // and this loop runs for every glyph of every commit.
+        // The vertices are written without the struct constructors (calls in JIT code): this
+        // loop runs for every glyph of every commit.
         for (int i = 0; i < text.Length && n < limit; i++)
         {
             char c = text[i];
@@ -242,7 +244,7 @@ public static class SkTextGeometry
                 penY -= h;
                 continue;
             }
-            if (d.inlineStyling && c == '^')
+            if (styling && c == '^')
             {
                 if (i + 1 < text.Length && text[i + 1] == '^')
                 {
@@ -251,6 +253,8 @@ public static class SkTextGeometry
                 else
                 {
                     i += ApplyStyleCommand(text, i + 1);
+                    upper = topColor;
+                    lower = bottomColor;
                     continue;
                 }
             }
@@ -258,18 +262,20 @@ public static class SkTextGeometry
             int b = first + 4 * n;
             float left = penX + glyph.p0.x * sx, right = penX + glyph.p1.x * sx;
             float top = y0 + penY + glyph.p0.y * sy, bottom = y0 + penY + glyph.p1.y * sy;
-            positions[b].x = left;
-            positions[b].y = top;
-            positions[b].z = 0f;
-            positions[b + 1].x = right;
-            positions[b + 1].y = top;
-            positions[b + 1].z = 0f;
-            positions[b + 2].x = left;
-            positions[b + 2].y = bottom;
-            positions[b + 2].z = 0f;
-            positions[b + 3].x = right;
-            positions[b + 3].y = bottom;
-            positions[b + 3].z = 0f;
+            // One local vertex, changed between the corners: four element stores and no
+            // constructor calls.
+            Vector3 vertex;
+            vertex.x = left;
+            vertex.y = top;
+            vertex.z = 0f;
+            positions[b] = vertex;
+            vertex.x = right;
+            positions[b + 1] = vertex;
+            vertex.x = left;
+            vertex.y = bottom;
+            positions[b + 2] = vertex;
+            vertex.x = right;
+            positions[b + 3] = vertex;
             probe += left + right + top + bottom;
             if (left < lineLow) lineLow = left;
             if (left > lineHigh) lineHigh = left;
@@ -280,27 +286,32 @@ public static class SkTextGeometry
             if (bottom < lowY) lowY = bottom;
             if (bottom > highY) highY = bottom;
             float u0 = glyph.uv0.x, v0 = glyph.uv0.y, u1 = glyph.uv1.x, v1 = glyph.uv1.y;
+            Vector2 uv;
             if (glyph.transposed)
             {
-                uvs[b].x = u1;
-                uvs[b].y = v1;
-                uvs[b + 1].x = u1;
-                uvs[b + 1].y = v0;
-                uvs[b + 2].x = u0;
-                uvs[b + 2].y = v1;
-                uvs[b + 3].x = u0;
-                uvs[b + 3].y = v0;
+                uv.x = u1;
+                uv.y = v1;
+                uvs[b] = uv;
+                uv.y = v0;
+                uvs[b + 1] = uv;
+                uv.x = u0;
+                uv.y = v1;
+                uvs[b + 2] = uv;
+                uv.y = v0;
+                uvs[b + 3] = uv;
             }
             else
             {
-                uvs[b].x = u0;
-                uvs[b].y = v0;
-                uvs[b + 1].x = u1;
-                uvs[b + 1].y = v0;
-                uvs[b + 2].x = u0;
-                uvs[b + 2].y = v1;
-                uvs[b + 3].x = u1;
-                uvs[b + 3].y = v1;
+                uv.x = u0;
+                uv.y = v0;
+                uvs[b] = uv;
+                uv.x = u1;
+                uvs[b + 1] = uv;
+                uv.x = u0;
+                uv.y = v1;
+                uvs[b + 2] = uv;
+                uv.x = u1;
+                uvs[b + 3] = uv;
             }
             if (gradients)
             {
@@ -318,8 +329,8 @@ public static class SkTextGeometry
             }
             else
             {
-                colors[b + 0] = colors[b + 1] = topColor;
-                colors[b + 2] = colors[b + 3] = bottomColor;
+                colors[b + 0] = colors[b + 1] = upper;
+                colors[b + 2] = colors[b + 3] = lower;
             }
             // The advance rounds to a float as PenAdvance's result does.
             penX += (float)((glyph.advance + spacing) * sx) + (kerning ? Kerning(text, i, r) : 0f);
