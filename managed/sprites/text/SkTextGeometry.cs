@@ -286,33 +286,28 @@ public static class SkTextGeometry
             if (bottom < lowY) lowY = bottom;
             if (bottom > highY) highY = bottom;
             float u0 = glyph.uv0.x, v0 = glyph.uv0.y, u1 = glyph.uv1.x, v1 = glyph.uv1.y;
-            Vector2 uv;
+            // A transposed glyph swaps the first and last corners' coordinates.
+            float firstU = u0, firstV = v0, lastU = u1, lastV = v1;
             if (glyph.transposed)
             {
-                uv.x = u1;
-                uv.y = v1;
-                uvs[b] = uv;
-                uv.y = v0;
-                uvs[b + 1] = uv;
-                uv.x = u0;
-                uv.y = v1;
-                uvs[b + 2] = uv;
-                uv.y = v0;
-                uvs[b + 3] = uv;
+                firstU = u1;
+                firstV = v1;
+                lastU = u0;
+                lastV = v0;
             }
-            else
-            {
-                uv.x = u0;
-                uv.y = v0;
-                uvs[b] = uv;
-                uv.x = u1;
-                uvs[b + 1] = uv;
-                uv.x = u0;
-                uv.y = v1;
-                uvs[b + 2] = uv;
-                uv.x = u1;
-                uvs[b + 3] = uv;
-            }
+            Vector2 uv;
+            uv.x = firstU;
+            uv.y = firstV;
+            uvs[b] = uv;
+            uv.x = u1;
+            uv.y = v0;
+            uvs[b + 1] = uv;
+            uv.x = u0;
+            uv.y = v1;
+            uvs[b + 2] = uv;
+            uv.x = lastU;
+            uv.y = lastV;
+            uvs[b + 3] = uv;
             if (gradients)
             {
                 Vector2[] g = glyph.gradientUvs;
