@@ -1,12 +1,12 @@
 # The fuzz build (QUARN_FUZZ=ON, clang; ./test makes it in build-fuzz/).
 #
-# quarn_add_fuzz_target(<name> SOURCES <files>... CORPUS <dir> [DEPS <libraries>...])
+# quarn_add_fuzz_target(<name> SOURCES <files>... CORPUS <dir> [DEPS <libraries>...] [SECONDS <n>])
 #   A libFuzzer target for a reader of outside data, kept beside the reader
 #   (<folder>/fuzz/<Reader>Fuzz.cpp, its seed corpus in <folder>/fuzz/corpus/<Reader>Fuzz/):
 #     - executable <name> linked with -fsanitize=fuzzer and the libraries as whole archives
 #       (quarn_link_whole_archive);
 #     - the CTest test "fuzz.<name>" (label "fuzz"): every input of the seed corpus, then
-#       QUARN_FUZZ_SECONDS seconds of new inputs. What it finds goes to a scratch corpus in the
+#       QUARN_FUZZ_SECONDS seconds of new inputs (SECONDS gives a target its own time). What it finds goes to a scratch corpus in the
 #       build folder, never into the source tree; a crash leaves its input beside it
 #       (crash-<hash>) and fails the test. A crash found this way becomes a corpus file and a test.
 #   Outside the fuzz build the call does nothing, so subsystem CMake files call it unconditionally.
@@ -22,7 +22,10 @@ function(quarn_add_fuzz_target name)
   if(NOT QUARN_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(QF "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(QF "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT QF_SECONDS)
+    set(QF_SECONDS ${QUARN_FUZZ_SECONDS})
+  endif()
   if(NOT QF_SOURCES OR NOT QF_CORPUS)
     message(FATAL_ERROR "quarn_add_fuzz_target(${name}): SOURCES and CORPUS are required")
   endif()
@@ -38,6 +41,6 @@ function(quarn_add_fuzz_target name)
   set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}.fuzz)
   add_test(NAME fuzz.${name}
            COMMAND sh -c "mkdir -p \"$1/scratch\" && exec \"$0\" -seed=$4 -max_total_time=$2 -timeout=10 -print_final_stats=1 -artifact_prefix=\"$1/\" \"$1/scratch\" \"$3\""
-                   $<TARGET_FILE:${name}> ${_work} ${QUARN_FUZZ_SECONDS} ${_corpus} ${QUARN_FUZZ_SEED})
+                   $<TARGET_FILE:${name}> ${_work} ${QF_SECONDS} ${_corpus} ${QUARN_FUZZ_SEED})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()

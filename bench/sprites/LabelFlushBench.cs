@@ -1,7 +1,8 @@
 // Label commits: 100 labels of 16 glyph slots whose texts change every frame, flushed once a frame
 // through the commit queue, for 600 frames after a warm-up, timed and with the managed heap's
 // growth across the timed frames (the texts are made before), against a script that writes the
-// same quads (positions, uvs, colours, bounds) into 100 drawn meshes itself. Run by hand in the
+// same quads (positions, uvs, colours, bounds) into 100 drawn meshes itself; three rounds of both,
+// the fastest of each. Run by hand in the
 // managed test host (bench/README.md):
 //   build/bin/quarn-scripttest --data build/scripting/testhost/Data --assembly SpritesTests.dll --runner QuarnSprites.Bench.LabelFlushBench:Run
 using System;
@@ -12,7 +13,7 @@ namespace QuarnSprites.Bench
 {
     public static class LabelFlushBench
     {
-        const int Labels = 100, Glyphs = 16, Frames = SpriteSwapBench.Frames;
+        const int Labels = 100, Glyphs = 16, Frames = SpriteSwapBench.Frames, Rounds = 3;
 
         public static int Run(string[] args)
         {
@@ -116,12 +117,25 @@ namespace QuarnSprites.Bench
                 baseFrame++;
             };
 
-            long kitBytes, scriptBytes;
-            int kitCollections, scriptCollections;
-            double kitMs = SpriteSwapBench.Measure(kitFrame, out kitBytes, out kitCollections);
-            double scriptMs = SpriteSwapBench.Measure(scriptFrame, out scriptBytes, out scriptCollections);
-            Console.WriteLine("LabelFlush kit:    {0:F4} ms a frame, heap growth {1} bytes, {2} collections over {3} frames",
-                              kitMs, kitBytes, kitCollections, Frames);
+            // Three rounds, the two sides in turn, the fastest of each: the process's own start-up
+            // work (it goes on for a while after the engine starts) would otherwise fall on
+            // whichever side is timed first. Heap growth is the largest of a round, collections the sum.
+            long kitBytes = long.MinValue, scriptBytes = long.MinValue;
+            int kitCollections = 0, scriptCollections = 0;
+            double kitMs = double.MaxValue, scriptMs = double.MaxValue;
+            for (int round = 0; round < Rounds; round++)
+            {
+                long bytes;
+                int collections;
+                kitMs = Math.Min(kitMs, SpriteSwapBench.Measure(kitFrame, out bytes, out collections));
+                kitBytes = Math.Max(kitBytes, bytes);
+                kitCollections += collections;
+                scriptMs = Math.Min(scriptMs, SpriteSwapBench.Measure(scriptFrame, out bytes, out collections));
+                scriptBytes = Math.Max(scriptBytes, bytes);
+                scriptCollections += collections;
+            }
+            Console.WriteLine("LabelFlush kit:    {0:F4} ms a frame (fastest of {4} rounds), heap growth at most {1} bytes a round, {2} collections over {3} frames",
+                              kitMs, kitBytes, kitCollections, Rounds * Frames, Rounds);
             Console.WriteLine("LabelFlush script: {0:F4} ms a frame, heap growth {1} bytes, {2} collections", scriptMs, scriptBytes, scriptCollections);
             Console.WriteLine("LabelFlush ratio kit/script: {0:F2} (goal at most 1.5; heap growth goal 0)", kitMs / scriptMs);
             return 0;

@@ -59,6 +59,73 @@ namespace QuarnSprites.Tests
             Clean(label, font);
         }
 
+        // The box a label gives its mesh is the box of all its vertices (line shifts, collapsed
+        // slots, kerning and mirrored scales included), for texts, anchors and limits of many kinds.
+        [Test]
+        public void LabelBoundsAreTheBoxOfTheirVertices()
+        {
+            SkBitmapFont font = TextFixtures.Font("boxed", 5f, 7f, 6f, 9f);
+            font.glyphs['B'] = TextFixtures.Glyph(9f, 3f, 4f);
+            font.glyphs['B'].p0 = new Vector3(-2f, 3f, 0f);
+            font.kerning = new SkKernPair[] { new SkKernPair() };
+            font.kerning[0].first = 'A';
+            font.kerning[0].second = 'B';
+            font.kerning[0].amount = -1.25f;
+            font.texelSize = new Vector2(0.5f, 0.5f);
+            font.dataVersion = 2;
+            SkLabelMesh label = Built(font, "A");
+            const string alphabet = "AAB  \n^c0F0F";
+            System.Random random = new System.Random(134);
+            char[] text = new char[24];
+            for (int round = 0; round < 400; round++)
+            {
+                int length = random.Next(0, text.Length);
+                for (int i = 0; i < length; i++)
+                    text[i] = alphabet[random.Next(alphabet.Length)];
+                label.SetText(new string(text, 0, length));
+                label.SetAnchor(random.Next(9));
+                label.SetKerning(random.Next(2) == 0);
+                label.SetInlineStyling(random.Next(2) == 0);
+                label.SetScale(new Vector3(random.Next(2) == 0 ? 1f : -1.5f, random.Next(2) == 0 ? 1f : 0.75f, 1f));
+                if (round % 7 == 0)
+                    label.SetGlyphLimit(random.Next(0, 20));
+                SkLabelCommitQueue.FlushAll();
+                Vector3[] v = label.GetMesh().vertices;
+                Vector3 low = v.Length > 0 ? v[0] : Vector3.zero, high = low;
+                foreach (Vector3 p in v)
+                {
+                    low = Vector3.Min(low, p);
+                    high = Vector3.Max(high, p);
+                }
+                Bounds b = label.GetMesh().bounds;
+                Vector3 c = (low + high) * 0.5f, e = (high - low) * 0.5f;
+                string what = " of \"" + label.GetText() + "\" at anchor " + label.GetAnchor() + ", limit " + label.GetGlyphLimit();
+                Check.True(b.center.x == c.x && b.center.y == c.y && b.center.z == c.z, "centre" + what);
+                Check.True(b.extents.x == e.x && b.extents.y == e.y && b.extents.z == e.z, "extents" + what);
+            }
+            Clean(label, font);
+        }
+
+        // Stored limits whose vertex count overflows (4 x 0x40000001 wraps to 4) or that no engine
+        // mesh can hold get as many slots as a mesh holds; a negative limit gets none.
+        [Test]
+        public void GlyphLimitsBeyondAMeshAreClampedToItsSlots()
+        {
+            SkBitmapFont font = TextFixtures.Font("huge limit");
+            SkLabelMesh label = Built(font, "AB");
+            int[][] cases = { new[] { 0x40000001, 4 * SkTextGeometry.MaxGlyphSlots }, new[] { int.MaxValue, 4 * SkTextGeometry.MaxGlyphSlots },
+                              new[] { 16251, 65000 }, new[] { -5, 0 }, new[] { 16250, 65000 } };
+            foreach (int[] c in cases)
+            {
+                label.SetGlyphLimit(c[0]);
+                SkLabelCommitQueue.FlushAll();
+                Check.Equal(0, label.UpdateFlags, "committed at " + c[0]);
+                Check.Equal(c[1], label.GetMesh().vertexCount, "vertices at " + c[0]);
+                Check.Equal(c[1] == 0 ? 0 : 2, label.VisibleGlyphCount(), "visible glyphs at " + c[0]);
+            }
+            Clean(label, font);
+        }
+
         [Test]
         public void WordWrapBreaksAtTheLastFittingSpaceOrInsideALongWord()
         {

@@ -287,7 +287,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
 
     public int VisibleGlyphCount()
     {
-        return Mathf.Min(data.glyphLimit, CountGlyphs());
+        return Mathf.Min(SkTextGeometry.GlyphSlots(data.glyphLimit), CountGlyphs());
     }
 
     public bool InlineStylingActive()
@@ -426,17 +426,40 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     // order, set in one call.
     void SendBounds()
     {
-        Vector3 low = positions.Length > 0 ? positions[0] : Vector3.zero, high = low;
-        for (int i = 1; i < positions.Length; i++)
+        Vector3 low, high;
+        if (SkTextGeometry.TakeBuiltBox(positions, out low, out high))
         {
-            Vector3 p = positions[i];
-            if (p.x < low.x) low.x = p.x;
-            if (p.y < low.y) low.y = p.y;
-            if (p.z < low.z) low.z = p.z;
-            if (p.x > high.x) high.x = p.x;
-            if (p.y > high.y) high.y = p.y;
-            if (p.z > high.z) high.z = p.z;
+            // The same box, centre and shift as below, component by component: each step rounds
+            // to a float as the vector operations and the bounds' own size and extents do.
+            float cx = (float)((float)(low.x + high.x) * 0.5f), cy = (float)((float)(low.y + high.y) * 0.5f);
+            float sx = (float)((float)((float)(high.x - low.x) * 0.5f) * 2f);
+            float sy = (float)((float)((float)(high.y - low.y) * 0.5f) * 2f);
+            float sz = (float)((float)((float)(high.z - low.z) * 0.5f) * 2f);
+            mesh.bounds = new Bounds(new Vector3(cx, cy, -(data.sortingOrder * 0.01f)), new Vector3(sx, sy, sz));
+            return;
         }
+        // Component by component, without copying the vertices.
+        Vector3[] p = positions;
+        float lowX = 0f, lowY = 0f, lowZ = 0f;
+        if (p.Length > 0)
+        {
+            lowX = p[0].x;
+            lowY = p[0].y;
+            lowZ = p[0].z;
+        }
+        float highX = lowX, highY = lowY, highZ = lowZ;
+        for (int i = 1; i < p.Length; i++)
+        {
+            float x = p[i].x, y = p[i].y, z = p[i].z;
+            if (x < lowX) lowX = x;
+            if (y < lowY) lowY = y;
+            if (z < lowZ) lowZ = z;
+            if (x > highX) highX = x;
+            if (y > highY) highY = y;
+            if (z > highZ) highZ = z;
+        }
+        low = new Vector3(lowX, lowY, lowZ);
+        high = new Vector3(highX, highY, highZ);
         Bounds box = new Bounds((low + high) * 0.5f, high - low);
         mesh.bounds = SkBaseSprite.LayerShiftedBounds(box, data.sortingOrder);
     }

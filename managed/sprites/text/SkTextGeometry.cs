@@ -16,12 +16,30 @@ public static class SkTextGeometry
 
     static readonly Request request = new Request();
 
+    // The most glyph slots a label holds: four vertices each, within the 65000 vertices an engine
+    // mesh takes. A stored glyph limit beyond it (or below 0) gets this many (or none), so that
+    // the buffer sizes cannot overflow.
+    public const int MaxGlyphSlots = 16250;
+
+    public static int GlyphSlots(int glyphLimit)
+    {
+        return glyphLimit < 0 ? 0 : glyphLimit > MaxGlyphSlots ? MaxGlyphSlots : glyphLimit;
+    }
+
     public static readonly Color32[] ChannelColors =
     {
         new Color32(0, 0, 255, 0), new Color32(0, 255, 0, 0), new Color32(255, 0, 0, 0), new Color32(0, 0, 0, 255),
     };
     public static readonly Color32 ErrorColor = new Color32(255, 0, 255, 255);
     static readonly Color32 White = new Color32(255, 255, 255, 255);
+
+    // The box of the vertices the last BuildGeometry wrote (glyphs after their line shifts, and
+    // the origin for collapsed slots), so that a label sets its bounds without walking them again.
+    // Valid only for that array from slot 0, and only when no coordinate was NaN.
+    static Vector3[] boxPositions;
+    static int boxVertices;
+    static float boxLowX, boxLowY, boxHighX, boxHighY;
+    static bool boxAny;
 
     static Color32 topColor = White;
     static Color32 bottomColor = White;
@@ -38,7 +56,7 @@ public static class SkTextGeometry
 
     public static void CountBuffers(Request r, out int vertices, out int indices)
     {
-        int limit = Mathf.Max(0, r.labelData.glyphLimit);
+        int limit = GlyphSlots(r.labelData.glyphLimit);
         vertices = 4 * limit;
         indices = 6 * limit;
     }
@@ -95,8 +113,8 @@ public static class SkTextGeometry
         SkLabelData d = r.labelData;
         float h = LineHeight(r);
         float x = 0f, widest = 0f, y = 0f;
-        int glyphs = 0;
-        for (int i = 0; i < text.Length && glyphs < d.glyphLimit; i++)
+        int glyphs = 0, limit = GlyphSlots(d.glyphLimit);
+        for (int i = 0; i < text.Length && glyphs < limit; i++)
         {
             char c = text[i];
             if (c == '\n')
@@ -166,6 +184,9 @@ public static class SkTextGeometry
 
     public static void ShiftLine(Vector3[] positions, int first, int from, int to, float dx)
     {
+        // A left-aligned line moves by nothing.
+        if (dx == 0f)
+            return;
         for (int v = first + 4 * from; v < first + 4 * to; v++)
             positions[v].x += dx;
     }
@@ -176,12 +197,13 @@ public static class SkTextGeometry
         SkBitmapFont font = r.font;
         string text = r.text ?? "";
         topColor = bottomColor = White;
-        int limit = Mathf.Max(0, d.glyphLimit);
+        int limit = GlyphSlots(d.glyphLimit);
         // The caller resolved the font (a plain reference test: this runs for every commit).
         if (ReferenceEquals(font, null) || !font.PrepareGlyphs())
         {
             // A font that cannot be drawn: every slot collapses.
             CollapseSlots(positions, uvs, gradientUvs, colors, first, 0, limit, false, false);
+            boxPositions = null;
             return 0;
         }
         gradientCount = font.gradientCount;
@@ -190,23 +212,39 @@ public static class SkTextGeometry
 
         float y0 = VerticalOffset(Measure(text, r, false).y, r);
         float h = LineHeight(r);
-        float sx = d.scale.x, sy = d.scale.y;
+        float sx = d.scale.x, sy = d.scale.y, spacing = d.spacing;
+        bool packed = font.packed, styling = d.inlineStyling;
+        // The current colours, read again after each style command (which sets the statics).
+        Color32 upper = topColor, lower = bottomColor;
+        // Kerning and the glyph look-up in line (PenAdvance, Kerning, GlyphOf give the same).
+        bool kerning = d.kerning && font.kerning != null;
+        SkFontChar[] table = font.usesGlyphMap ? null : font.glyphs;
         float penX = 0f, penY = 0f;
         int n = 0, lineStart = 0;
+        // The box so far, and the current line's horizontal extent before its shift. The probe
+        // sums every coordinate: NaN when any is (or when infinities cancel), and then the box is
+        // not offered.
+        float lowX = float.PositiveInfinity, highX = float.NegativeInfinity;
+        float lowY = float.PositiveInfinity, highY = float.NegativeInfinity;
+        float lineLow = float.PositiveInfinity, lineHigh = float.NegativeInfinity;
+        float probe = 0f;
+        // The vertices are written without the struct constructors (calls in JIT code): this
+        // loop runs for every glyph of every commit.
         for (int i = 0; i < text.Length && n < limit; i++)
         {
             char c = text[i];
-            SkFontChar glyph = font.GlyphOf(c);
+            SkFontChar glyph = table != null ? table[c < table.Length ? c : 0] : font.GlyphOf(c);
             if (c == '\n')
             {
                 if (lineStart != n)
-                    ShiftLine(positions, first, lineStart, n, HorizontalOffset(penX, r));
+                    EndLine(positions, first, lineStart, n, HorizontalOffset(penX, r), ref lineLow, ref lineHigh, ref lowX,
+                            ref highX, ref probe);
                 lineStart = n;
                 penX = 0f;
                 penY -= h;
                 continue;
             }
-            if (d.inlineStyling && c == '^')
+            if (styling && c == '^')
             {
                 if (i + 1 < text.Length && text[i + 1] == '^')
                 {
@@ -215,6 +253,8 @@ public static class SkTextGeometry
                 else
                 {
                     i += ApplyStyleCommand(text, i + 1);
+                    upper = topColor;
+                    lower = bottomColor;
                     continue;
                 }
             }
@@ -222,25 +262,52 @@ public static class SkTextGeometry
             int b = first + 4 * n;
             float left = penX + glyph.p0.x * sx, right = penX + glyph.p1.x * sx;
             float top = y0 + penY + glyph.p0.y * sy, bottom = y0 + penY + glyph.p1.y * sy;
-            positions[b + 0] = new Vector3(left, top, 0f);
-            positions[b + 1] = new Vector3(right, top, 0f);
-            positions[b + 2] = new Vector3(left, bottom, 0f);
-            positions[b + 3] = new Vector3(right, bottom, 0f);
-            Vector3 t0 = glyph.uv0, t1 = glyph.uv1;
+            // One local vertex, changed between the corners: four element stores and no
+            // constructor calls.
+            Vector3 vertex;
+            vertex.x = left;
+            vertex.y = top;
+            vertex.z = 0f;
+            positions[b] = vertex;
+            vertex.x = right;
+            positions[b + 1] = vertex;
+            vertex.x = left;
+            vertex.y = bottom;
+            positions[b + 2] = vertex;
+            vertex.x = right;
+            positions[b + 3] = vertex;
+            probe += left + right + top + bottom;
+            if (left < lineLow) lineLow = left;
+            if (left > lineHigh) lineHigh = left;
+            if (right < lineLow) lineLow = right;
+            if (right > lineHigh) lineHigh = right;
+            if (top < lowY) lowY = top;
+            if (top > highY) highY = top;
+            if (bottom < lowY) lowY = bottom;
+            if (bottom > highY) highY = bottom;
+            float u0 = glyph.uv0.x, v0 = glyph.uv0.y, u1 = glyph.uv1.x, v1 = glyph.uv1.y;
+            // A transposed glyph swaps the first and last corners' coordinates.
+            float firstU = u0, firstV = v0, lastU = u1, lastV = v1;
             if (glyph.transposed)
             {
-                uvs[b + 0] = new Vector2(t1.x, t1.y);
-                uvs[b + 1] = new Vector2(t1.x, t0.y);
-                uvs[b + 2] = new Vector2(t0.x, t1.y);
-                uvs[b + 3] = new Vector2(t0.x, t0.y);
+                firstU = u1;
+                firstV = v1;
+                lastU = u0;
+                lastV = v0;
             }
-            else
-            {
-                uvs[b + 0] = new Vector2(t0.x, t0.y);
-                uvs[b + 1] = new Vector2(t1.x, t0.y);
-                uvs[b + 2] = new Vector2(t0.x, t1.y);
-                uvs[b + 3] = new Vector2(t1.x, t1.y);
-            }
+            Vector2 uv;
+            uv.x = firstU;
+            uv.y = firstV;
+            uvs[b] = uv;
+            uv.x = u1;
+            uv.y = v0;
+            uvs[b + 1] = uv;
+            uv.x = u0;
+            uv.y = v1;
+            uvs[b + 2] = uv;
+            uv.x = lastU;
+            uv.y = lastV;
+            uvs[b + 3] = uv;
             if (gradients)
             {
                 Vector2[] g = glyph.gradientUvs;
@@ -250,23 +317,74 @@ public static class SkTextGeometry
                     gradientUvs[b + k] = new Vector2(corner.x + gradientU, corner.y);
                 }
             }
-            if (font.packed)
+            if (packed)
             {
                 Color32 channel = ChannelColors[Mathf.Clamp(glyph.channel, 0, 3)];
                 colors[b + 0] = colors[b + 1] = colors[b + 2] = colors[b + 3] = channel;
             }
             else
             {
-                colors[b + 0] = colors[b + 1] = topColor;
-                colors[b + 2] = colors[b + 3] = bottomColor;
+                colors[b + 0] = colors[b + 1] = upper;
+                colors[b + 2] = colors[b + 3] = lower;
             }
-            penX += PenAdvance(glyph, r) + Kerning(text, i, r);
+            // The advance rounds to a float as PenAdvance's result does.
+            penX += (float)((glyph.advance + spacing) * sx) + (kerning ? Kerning(text, i, r) : 0f);
             n++;
         }
         if (lineStart != n)
-            ShiftLine(positions, first, lineStart, n, HorizontalOffset(penX, r));
+            EndLine(positions, first, lineStart, n, HorizontalOffset(penX, r), ref lineLow, ref lineHigh, ref lowX, ref highX,
+                    ref probe);
         CollapseSlots(positions, uvs, gradientUvs, colors, first, n, limit, gradients, font.packed);
+        if (n < limit)
+        {
+            // Collapsed slots sit at the origin.
+            if (0f < lowX) lowX = 0f;
+            if (0f > highX) highX = 0f;
+            if (0f < lowY) lowY = 0f;
+            if (0f > highY) highY = 0f;
+        }
+        boxPositions = float.IsNaN(probe) ? null : positions;
+        boxVertices = first == 0 ? 4 * limit : -1;
+        boxAny = limit > 0;
+        boxLowX = lowX;
+        boxLowY = lowY;
+        boxHighX = highX;
+        boxHighY = highY;
         return n;
+    }
+
+    // Shifts a finished line and adds its extent, shifted alike, to the box.
+    static void EndLine(Vector3[] positions, int first, int from, int to, float dx, ref float lineLow, ref float lineHigh,
+                        ref float lowX, ref float highX, ref float probe)
+    {
+        ShiftLine(positions, first, from, to, dx);
+        if (dx != 0f)
+        {
+            probe += dx;
+            lineLow += dx;
+            lineHigh += dx;
+        }
+        if (lineLow < lowX) lowX = lineLow;
+        if (lineHigh > highX) highX = lineHigh;
+        lineLow = float.PositiveInfinity;
+        lineHigh = float.NegativeInfinity;
+    }
+
+    // The box of the vertices of the last BuildGeometry, when it wrote exactly this array from
+    // slot 0 with no NaN coordinate: what a walk over all of them gives (z is 0 throughout).
+    public static bool TakeBuiltBox(Vector3[] positions, out Vector3 low, out Vector3 high)
+    {
+        bool ok = !ReferenceEquals(boxPositions, null) && ReferenceEquals(boxPositions, positions) &&
+                  boxVertices == positions.Length;
+        boxPositions = null;
+        if (!ok)
+        {
+            low = high = Vector3.zero;
+            return false;
+        }
+        low = boxAny ? new Vector3(boxLowX, boxLowY, 0f) : Vector3.zero;
+        high = boxAny ? new Vector3(boxHighX, boxHighY, 0f) : Vector3.zero;
+        return true;
     }
 
     static void CollapseSlots(Vector3[] positions, Vector2[] uvs, Vector2[] gradientUvs, Color32[] colors, int first, int from, int limit,
@@ -369,7 +487,7 @@ public static class SkTextGeometry
 
     public static void BuildIndices(int[] indices, int first, int firstVertex, Request r)
     {
-        int limit = Mathf.Max(0, r.labelData.glyphLimit);
+        int limit = GlyphSlots(r.labelData.glyphLimit);
         for (int i = 0; i < limit; i++)
         {
             int o = first + 6 * i, v = firstVertex + 4 * i;
