@@ -165,7 +165,7 @@ void Avatar::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_TOS, "m_TOS");
         if constexpr (TransferFunction::kIsReading)
         {
-            if (transfer.GetCursor().HasError())
+            if (fault == nullptr && transfer.GetCursor().HasError())
                 fault = "its data ends before its counts say";
             if (fault == nullptr && m_Avatar != nullptr)
                 fault = kinerva::CheckAvatarConstant(*m_Avatar);

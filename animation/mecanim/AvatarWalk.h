@@ -19,7 +19,6 @@ class AvatarWalk : public ClipMuscleWalk<TransferFunction>
     using Base::End;
     using Base::m_Allocator;
     using Base::m_Transfer;
-    using Base::PointerTo;
     using Base::RecordArray;
     using Base::StaticArray;
     using Base::Xform;
@@ -52,6 +51,24 @@ public:
     }
 
 private:
+    // Readers create a null pointer's target in the walk's allocator; the other walks visit a
+    // default record in its place and leave the source untouched (a constant being copied out
+    // must not gain records in the copy's arena).
+    template <class T, class Walk>
+    void PointerTo(OffsetPtr<T>& pointer, const char* name, Walk&& walk)
+    {
+        if (TransferFunction::kIsReading || !pointer.IsNull())
+        {
+            Base::PointerTo(pointer, name, walk);
+            return;
+        }
+        Begin(name, "OffsetPtr", &pointer);
+        memory::ChainedAllocator scratch;
+        if (T* target = blob_detail::NewRecord<T>(scratch, 4))
+            walk(*target);
+        End();
+    }
+
     void SkeletonPtr(OffsetPtr<Skeleton>& pointer, const char* name)
     {
         PointerTo(pointer, name, [this](Skeleton& s) { SkeletonRecord(s); });
