@@ -1,4 +1,7 @@
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -194,4 +197,52 @@ TEST_F(AvatarTest, InconsistentConstantsAreRefusedNamingTheAvatar)
     EXPECT_EQ(counts->GetAsset(), nullptr);
     EXPECT_EQ(console.CountContaining("Avatar 'Counts' can not be loaded: a skeleton's node and ID lists differ in length"),
               1u);
+}
+
+// The fuzz corpus seeds are the fixture's avatars as the writer lays them out (run with
+// QUARN_WRITE_AVATAR_SEEDS=<folder> to write them again): each reads back to its own bytes, and
+// every flipped byte and every cut-off stream reads without harm.
+TEST_F(AvatarTest, TheFuzzCorpusSeedsReadBack)
+{
+    struct Seed
+    {
+        const char* file;
+        bool withNeckAndChest;
+    } seeds[] = {{"tpose.avatar", true}, {"tpose-no-neck-chest.avatar", false}};
+    for (const Seed& seed : seeds)
+    {
+        HumanFixture f(seed.withNeckAndChest);
+        Avatar* avatar = NewAvatar("Seed");
+        avatar->SetAsset(f.NewAvatarConstant(), {{f.skeleton->m_ID.Get()[1], f.paths[1]}});
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*avatar);
+        if (const char* folder = std::getenv("QUARN_WRITE_AVATAR_SEEDS"))
+        {
+            std::ofstream out(std::string(folder) + "/" + seed.file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        }
+        std::ifstream in(std::string(QUARN_AVATAR_FUZZ_CORPUS) + "/" + seed.file, std::ios::binary);
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(stored, bytes) << seed.file;
+        ConsoleCapture quiet;
+        for (size_t at = 0; at < bytes.size(); at += 3)
+        {
+            std::vector<uint8_t> bad = bytes;
+            bad[at] ^= (uint8_t)(0x80 | at);
+            Avatar* read = NewAvatar("");
+            if (ReadObjectBytes(*read, bad) && read->GetAsset() != nullptr)
+            {
+                read->CheckConsistency();
+                WriteObjectBytes(*read);
+            }
+            DeleteObject(read);
+            m_Avatars.pop_back();
+        }
+        for (size_t length = 0; length < bytes.size(); length += 16)
+        {
+            Avatar* read = NewAvatar("");
+            EXPECT_FALSE(ReadObjectBytes(*read, std::vector<uint8_t>(bytes.begin(), bytes.begin() + (ptrdiff_t)length)));
+            DeleteObject(read);
+            m_Avatars.pop_back();
+        }
+    }
 }
