@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "animation/BlobTransfer.h"
 
 namespace kinerva
@@ -97,11 +101,13 @@ namespace
 
 inline __m128 QuatMulSimd(__m128 a, __m128 b)
 {
-    const __m128 flipW = _mm_set_ps(-1.0f, 1.0f, 1.0f, 1.0f);
-    __m128 r = _mm_mul_ps(QK_SHUFFLE(a, 3, 3, 3, 3), b);
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(QK_SHUFFLE(a, 0, 1, 2, 0), QK_SHUFFLE(b, 3, 3, 3, 0)), flipW));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_mul_ps(QK_SHUFFLE(a, 1, 2, 0, 1), QK_SHUFFLE(b, 2, 0, 1, 1)), flipW));
-    return _mm_sub_ps(r, _mm_mul_ps(QK_SHUFFLE(a, 2, 0, 1, 2), QK_SHUFFLE(b, 1, 2, 0, 2)));
+    // The w lane's second and third terms change sign: one xor for both.
+    const __m128 flipW = _mm_castsi128_ps(_mm_set_epi32((int)0x80000000u, 0, 0, 0));
+    const __m128 t1 = _mm_mul_ps(QK_SHUFFLE(a, 3, 3, 3, 3), b);
+    const __m128 t2 = _mm_mul_ps(QK_SHUFFLE(a, 0, 1, 2, 0), QK_SHUFFLE(b, 3, 3, 3, 0));
+    const __m128 t3 = _mm_mul_ps(QK_SHUFFLE(a, 1, 2, 0, 1), QK_SHUFFLE(b, 2, 0, 1, 1));
+    const __m128 t4 = _mm_mul_ps(QK_SHUFFLE(a, 2, 0, 1, 2), QK_SHUFFLE(b, 1, 2, 0, 2));
+    return _mm_sub_ps(_mm_add_ps(t1, _mm_xor_ps(_mm_add_ps(t2, t3), flipW)), t4);
 }
 
 inline __m128 NormalizeSimd(__m128 q)
@@ -109,36 +115,29 @@ inline __m128 NormalizeSimd(__m128 q)
     __m128 d = _mm_mul_ps(q, q);
     d = _mm_add_ps(d, QK_SHUFFLE(d, 1, 0, 3, 2));
     d = _mm_add_ps(d, QK_SHUFFLE(d, 2, 3, 0, 1));
-    const __m128 half = _mm_set1_ps(0.5f), three = _mm_set1_ps(3.0f);
+    // Two Newton steps r (3 - d r^2) / 2, written r (1.5 - (d / 2) r^2).
+    const __m128 halfD = _mm_mul_ps(d, _mm_set1_ps(0.5f)), threeHalves = _mm_set1_ps(1.5f);
     __m128 r = _mm_rsqrt_ps(d);
-    r = _mm_mul_ps(_mm_mul_ps(r, _mm_sub_ps(three, _mm_mul_ps(d, _mm_mul_ps(r, r)))), half);
-    r = _mm_mul_ps(_mm_mul_ps(r, _mm_sub_ps(three, _mm_mul_ps(d, _mm_mul_ps(r, r)))), half);
+    r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(halfD, _mm_mul_ps(r, r))));
+    r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(halfD, _mm_mul_ps(r, r))));
     return _mm_mul_ps(q, r);
 }
 
-// The rotation matrix of a unit quaternion applied to v, column by column; lane w passes v.w.
+// The rotation matrix of q applied to v, its sum regrouped by lanes: M v = 2 ((u.v) u +
+// w (w v + u x v)) - v with u = (x, y, z), the same products the matrix's entries hold. Lane w
+// (no meaning) keeps 0 when v.w is 0.
 inline __m128 QuatRotateSimd(__m128 q, __m128 v)
 {
-    const __m128 two = _mm_set_ps(0.0f, 2.0f, 2.0f, 2.0f);
-    const __m128 s0 = _mm_set_ps(0.0f, -1.0f, 1.0f, 1.0f);
-    const __m128 s1 = _mm_set_ps(0.0f, 1.0f, 1.0f, -1.0f);
-    const __m128 s2 = _mm_set_ps(0.0f, 1.0f, -1.0f, 1.0f);
-    // col0 = 2 (w w + x x, x y + w z, x z - w y) - (1, 0, 0)
-    __m128 c0 = _mm_add_ps(_mm_mul_ps(QK_SHUFFLE(q, 3, 0, 0, 3), QK_SHUFFLE(q, 3, 1, 2, 3)),
-                           _mm_mul_ps(_mm_mul_ps(QK_SHUFFLE(q, 0, 3, 3, 3), QK_SHUFFLE(q, 0, 2, 1, 3)), s0));
-    // col1 = 2 (x y - w z, w w + y y, y z + w x) - (0, 1, 0)
-    __m128 c1 = _mm_add_ps(_mm_mul_ps(QK_SHUFFLE(q, 0, 3, 1, 3), QK_SHUFFLE(q, 1, 3, 2, 3)),
-                           _mm_mul_ps(_mm_mul_ps(QK_SHUFFLE(q, 3, 1, 3, 3), QK_SHUFFLE(q, 2, 1, 0, 3)), s1));
-    // col2 = 2 (x z + w y, y z - w x, w w + z z) - (0, 0, 1)
-    __m128 c2 = _mm_add_ps(_mm_mul_ps(QK_SHUFFLE(q, 0, 1, 3, 3), QK_SHUFFLE(q, 2, 2, 3, 3)),
-                           _mm_mul_ps(_mm_mul_ps(QK_SHUFFLE(q, 3, 3, 2, 3), QK_SHUFFLE(q, 1, 0, 2, 3)), s2));
-    c0 = _mm_sub_ps(_mm_mul_ps(c0, two), _mm_set_ps(0, 0, 0, 1.0f));
-    c1 = _mm_sub_ps(_mm_mul_ps(c1, two), _mm_set_ps(0, 0, 1.0f, 0));
-    c2 = _mm_sub_ps(_mm_mul_ps(c2, two), _mm_set_ps(0, 1.0f, 0, 0));
-    __m128 r = _mm_mul_ps(c0, QK_SHUFFLE(v, 0, 0, 0, 0));
-    r = _mm_add_ps(r, _mm_mul_ps(c1, QK_SHUFFLE(v, 1, 1, 1, 1)));
-    r = _mm_add_ps(r, _mm_mul_ps(c2, QK_SHUFFLE(v, 2, 2, 2, 2)));
-    return _mm_add_ps(r, _mm_mul_ps(v, _mm_set_ps(1.0f, 0, 0, 0)));
+    const __m128 u = _mm_and_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+    __m128 d = _mm_mul_ps(u, v);
+    d = _mm_add_ps(d, QK_SHUFFLE(d, 1, 0, 3, 2));
+    d = _mm_add_ps(d, QK_SHUFFLE(d, 2, 3, 0, 1));
+    const __m128 cross = _mm_sub_ps(_mm_mul_ps(QK_SHUFFLE(q, 1, 2, 0, 1), QK_SHUFFLE(v, 2, 0, 1, 3)),
+                                    _mm_mul_ps(QK_SHUFFLE(q, 2, 0, 1, 2), QK_SHUFFLE(v, 1, 2, 0, 3)));
+    const __m128 w = QK_SHUFFLE(q, 3, 3, 3, 3);
+    const __m128 inner = _mm_add_ps(_mm_mul_ps(w, v), cross);
+    const __m128 r = _mm_add_ps(_mm_mul_ps(d, u), _mm_mul_ps(w, inner));
+    return _mm_sub_ps(_mm_add_ps(r, r), v);
 }
 #undef QK_SHUFFLE
 
