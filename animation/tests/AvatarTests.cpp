@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -197,6 +198,34 @@ TEST_F(AvatarTest, InconsistentConstantsAreRefusedNamingTheAvatar)
     EXPECT_EQ(counts->GetAsset(), nullptr);
     EXPECT_EQ(console.CountContaining("Avatar 'Counts' can not be loaded: a skeleton's node and ID lists differ in length"),
               1u);
+}
+
+// A fixed array written with more elements than it holds: the extra ones are read and dropped,
+// and the fields after it stay in step.
+TEST_F(AvatarTest, ElementsPastAFixedArraysCapacityAreDropped)
+{
+    HumanFixture f;
+    Avatar* avatar = NewAvatar("Long");
+    avatar->SetAsset(f.NewAvatarConstant(), {});
+    const std::vector<uint8_t> bytes = WriteObjectBytes(*avatar);
+    // The bone index array: the count 24, then the 24 indices.
+    std::vector<uint8_t> pattern(4 * 25);
+    const int32_t capacity = kHumanBoneCount;
+    std::memcpy(pattern.data(), &capacity, 4);
+    std::memcpy(pattern.data() + 4, f.human->m_HumanBoneIndex, 4 * kHumanBoneCount);
+    const auto found = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    ASSERT_NE(found, bytes.end());
+    const size_t at = (size_t)(found - bytes.begin());
+    std::vector<uint8_t> longer = Patched(bytes, at, kHumanBoneCount + 1);
+    const int32_t extra = 3;
+    longer.insert(longer.begin() + (ptrdiff_t)(at + pattern.size()), reinterpret_cast<const uint8_t*>(&extra),
+                  reinterpret_cast<const uint8_t*>(&extra) + 4);
+    Avatar* read = NewAvatar("");
+    ASSERT_TRUE(ReadObjectBytes(*read, longer));
+    ASSERT_NE(read->GetAsset(), nullptr);
+    EXPECT_EQ(read->GetAsset()->m_Human->m_HumanBoneIndex[kJaw], f.Node(kJaw));
+    EXPECT_EQ(read->GetAsset()->m_Human->m_HumanBoneMass[kHead], f.human->m_HumanBoneMass[kHead]);
+    EXPECT_EQ(WriteObjectBytes(*read), bytes);
 }
 
 // The fuzz corpus seeds are the fixture's avatars as the writer lays them out (run with

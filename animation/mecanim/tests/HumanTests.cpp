@@ -349,14 +349,19 @@ TEST(LookAt, WeightsConeAndMissingEyes)
     EXPECT_TRUE(SameRotation(headAfter(0.05f, target), free, 1e-4f));
     EXPECT_FALSE(SameRotation(headAfter(0.95f, target), free, 1e-4f));
 
-    // Without eyes the eye steps do nothing.
+    // Without eyes the eye steps do nothing and the head position is the eye point.
     Posed blind(22);
     const int32_t leftEye = blind.f.Node(kLeftEye);
     blind.f.human->m_HumanBoneIndex[kLeftEye] = blind.f.human->m_HumanBoneIndex[kRightEye] = -1;
     const xform eyeBefore = (*blind.local)[leftEye];
-    pose.m_LookAtWeight = float4(0, 0, 0, 1);
+    const xform& bh = (*blind.global)[head];
+    const float4 blindFull = LookAtRotation((*blind.global)[neck].t, bh.t,
+                                            NodeRotationFromAxesSpace(*blind.f.human, head, bh.q), up, target, 1);
+    const float4 blindNeck = (*blind.global)[neck].q;
+    pose.m_LookAtWeight = float4(0, 0, 0.8f, 1);
     ApplyHumanGoalsAndLookAt(*blind.f.human, pose, *blind.local, *blind.global, *blind.work);
     EXPECT_EQ((*blind.local)[leftEye], eyeBefore);
+    EXPECT_TRUE(SameRotation(blind.Fresh()[neck].q, QuatNormalize(QuatMul(QuatWeight(blindFull, 0.4f), blindNeck))));
 
     // A zero aiming arc (the target on the pivot) leaves the node.
     EXPECT_EQ(LookAtRotation(target, target + up, QuatIdentity(), up, target, 1), QuatIdentity());
