@@ -71,8 +71,19 @@ void Avatar::CheckConsistency()
     if (indices == nullptr)
         return;
     kinerva::BuildNodeIndexMap(indices, humanSkeleton, m_Avatar->m_AvatarSkeleton.Get());
-    if (m_Avatar->m_HumanSkeletonIndexArray.m_Data.Set(indices))
-        m_Avatar->m_HumanSkeletonIndexArray.m_Count = count;
+    OffsetArray<int32_t>& array = m_Avatar->m_HumanSkeletonIndexArray;
+    int32_t* old = array.m_Data.Get();
+    if (array.m_Data.Set(indices))
+    {
+        array.m_Count = count;
+        return;
+    }
+    // Out of an offset's reach (the constant was not read here): the avatar cannot be evaluated.
+    array.m_Data.Set(old);
+    ErrorString(FormatString("Avatar '%s' can not be loaded: its human skeleton index array can not be rebuilt.",
+                             GetName()).c_str());
+    DropConstant();
+    m_TOS.clear();
 }
 
 void Avatar::SetAsset(const kinerva::AvatarConstant* constant, const std::map<uint32_t, std::string>& names)
@@ -144,6 +155,11 @@ void Avatar::Transfer(TransferFunction& transfer)
                 const uint64_t bound = (uint64_t)left * 8 + 4096;
                 if (reserve > bound)
                     reserve = (uint32_t)bound;
+                // Room after the constant for CheckConsistency's repaired index array (4 bytes per
+                // human skeleton node, and a node takes at least 12 bytes of the stream), so that
+                // it lands in the same block, within an offset's reach.
+                const uint64_t slack = (uint64_t)(left / 12) * 4 + 16;
+                reserve = (uint32_t)std::min<uint64_t>(0xFFFFFFF0u, (uint64_t)reserve + slack);
             }
             m_Arena.Reserve(reserve);
             m_Avatar = blob_detail::NewRecord<kinerva::AvatarConstant>(m_Arena, 16);

@@ -1,7 +1,7 @@
 // The whole-skeleton local-to-global walk (SkeletonPoseComputeGlobal) of a 60-node skeleton: the
 // runtime's four-lane SIMD transform products against a plain scalar float loop of the same
-// formulas (quaternion product, rotation matrix, estimate-and-Newton normalization). The SIMD
-// walk should take at most half the time.
+// formulas (quaternion product, rotation matrix, estimate-and-Newton normalization). The goal is
+// half the scalar loop's time; on this machine the SIMD walk takes about 0.55 of it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
