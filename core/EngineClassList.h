@@ -100,6 +100,7 @@
     X(HingeJoint, 59) \
     X(ConstantForce, 75) \
     X(ParticleEmitter, 88) \
+    X(Avatar, 90) \
     X(AnimatorController, 91) \
     X(RuntimeAnimatorController, 93) \
     X(FixedJoint, 138) \

@@ -105,7 +105,7 @@ TEST_F(ControllerAssetTest, BadIndicesRefuseTheAsset)
 }
 
 // The module's classes whose code is linked in are registered, under their names and bases, and
-// the concrete ones can be made; the two without code are not registered yet.
+// the concrete ones can be made; the one without code is not registered yet.
 TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked)
 {
     struct Case
@@ -117,7 +117,7 @@ TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked
     } cases[] = {
         {111, "Animation", 8, true},         {74, "AnimationClip", 207, true},
         {93, "RuntimeAnimatorController", 130, false}, {91, "AnimatorController", 93, true},
-        {207, "Motion", 130, false},
+        {207, "Motion", 130, false},         {90, "Avatar", 130, true},
     };
     for (const Case& c : cases)
     {
@@ -134,7 +134,6 @@ TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked
         }
     }
     EXPECT_NE(nullptr, FindObjectClass(95));  // Animator: listed, its code comes with the animator component
-    EXPECT_EQ(nullptr, FindObjectClass(90));
     EXPECT_EQ(nullptr, FindObjectClass(221));
 }
 

@@ -29,10 +29,12 @@
 #include "tools/databuild/AudioClipSource.h"
 #include "tools/databuild/ImageSource.h"
 #include "audio/AudioClip.h"
+#include "tools/databuild/AvatarSource.h"
 #include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimatorController.h"
+#include "animation/Avatar.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/ScriptHost.h"
 #include "tools/databuild/ScriptableObjectSource.h"
@@ -95,6 +97,7 @@ const SourceKind kSourceKinds[] = {
     {Mesh::kClassID, IsMeshSourceKey, "meshes"},
     {AnimationClip::kClassID, IsClipSourceKey, "animation clips"},
     {AnimatorController::kClassID, IsControllerSourceKey, "animator controllers"},
+    {Avatar::kClassID, IsAvatarSourceKey, "avatars"},
     {Texture2D::kClassID, IsImageSourceKey, "textures"},
     {AudioClip::kClassID, IsAudioSourceKey, "audio clips"},
 };
@@ -690,6 +693,9 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                     break;
                 case AnimatorController::kClassID:
                     applied = ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error);
+                    break;
+                case Avatar::kClassID:
+                    applied = ApplyAvatarSource(*static_cast<Avatar*>(entry.object), entry.node, line, error);
                     break;
                 case AnimationClip::kClassID:
                     applied = ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error);

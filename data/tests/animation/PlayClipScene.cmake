@@ -2,7 +2,8 @@
 # Runs ./play without a display (headless, 10 frames, the player in full-AOT mode) on the
 # animation test bundle and checks the lines ClipLogBehaviour logs at start, in this order and
 # nothing else:
-# - the name of the built animator controller its Object field refers to;
+# - the names of the built animator controller and the built humanoid avatar its Object fields
+#   refer to;
 # - the built clip: its range ends at its last key (the position curve's 1.5), 30 frames a
 #   second, wrap mode Loop, local bounds centre (0, 1, 0) and extents (1, 2, 3);
 # - a clip made with SetCurve("A", typeof(Transform), "localPosition.x", Linear(0, 0, 2, 1)):
@@ -13,6 +14,7 @@ play_bundle(10 out)
 
 expect_logged_lines(ClipLog "${out}"
     "ClipLog controller=Moves"
+    "ClipLog avatar=Body"
     "ClipLog built length=1.5 frameRate=30 wrapMode=Loop localBounds=(0, 1, 0) (1, 2, 3)"
     "ClipLog made length=2"
     "ClipLog linear at 0.5=0.5"

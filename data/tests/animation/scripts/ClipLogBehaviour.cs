@@ -1,17 +1,19 @@
 using System.Globalization;
 using QuarnEngine;
 
-// Logs, once at start, the name of the controller it holds, what the built clip it holds shows
+// Logs, once at start, the names of the controller and the avatar it holds, what the built clip it holds shows
 // (range, frame rate, wrap mode and local bounds), the length of a clip it makes with one linear
 // curve, and two curve evaluations.
 public class ClipLogBehaviour : MonoBehaviour
 {
     public AnimationClip clip;
     public Object controller;
+    public Object avatar;
 
     void Start()
     {
         Debug.Log("ClipLog controller=" + (controller == null ? "null" : controller.name));
+        Debug.Log("ClipLog avatar=" + (avatar == null ? "null" : avatar.name));
         if (clip == null)
         {
             Debug.Log("ClipLog no clip");
