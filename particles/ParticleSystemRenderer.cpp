@@ -189,6 +189,9 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
 }
 
 QUARN_IMPLEMENT_SERIALIZE(ParticleSystemRenderer)
+// The value walks of tests and tools read and write a renderer directly.
+template void ParticleSystemRenderer::Transfer(BinaryReadTransfer&);
+template void ParticleSystemRenderer::Transfer(BinaryWriteTransfer&);
 
 // ---- Mesh cache ----
 
