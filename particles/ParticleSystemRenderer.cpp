@@ -1,7 +1,6 @@
 #include "particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
@@ -160,15 +159,7 @@ void ParticleSystemRenderer::OnAfterLoad(AwakeFromLoadMode mode)
 template <class TransferFunction>
 void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
 {
-    // The renderer's own fields through its four transfers.
-    if constexpr (std::is_same<TransferFunction, BinaryWriteTransfer>::value)
-        Super::SerializeWrite(transfer);
-    else if constexpr (std::is_same<TransferFunction, BinaryReadTransfer>::value)
-        Super::SerializeRead(transfer);
-    else if constexpr (std::is_same<TransferFunction, PPtrRemapTransfer>::value)
-        Super::SerializeRemap(transfer);
-    else
-        Super::SerializeTypeTree(transfer);
+    Super::Transfer(transfer);
     transfer.Transfer(m_RenderMode, "m_RenderMode");
     transfer.Transfer(m_MaxParticleSize, "m_MaxParticleSize");
     transfer.Transfer(m_CameraVelocityScale, "m_CameraVelocityScale");
