@@ -499,3 +499,44 @@ TEST_F(ParticleRenderer, ASystemOutOfViewIsCulledAndFastForwardedWhenSeenAgain)
     renderer->BecameInvisible();
     EXPECT_FALSE(system->IsCulled());
 }
+
+TEST_F(ParticleRenderer, CameraCullingTakesASystemOutOfViewOffTheListAndBackWhenSeen)
+{
+    MakeCamera();
+    GetCameraManager().SetCurrentCamera(nullptr);
+    ParticleSystem* system = MakeSystem("ps");
+    Transform* transform = system->GetGameObject().QueryTransform();
+    transform->SetPosition(Vector3f(0, 0, 10));
+    system->GetEmissionModule().rate.SetScalar(20.0f);
+    system->Play();
+    // The player's frame: the particle pass over the listed systems, then the render steps.
+    auto frame = [&] {
+        ParticleSystem::BeginUpdateAll(0.1f);
+        ParticleSystem::EndUpdateAll();
+        GetRendererScene().NotifyBecameInvisible();
+        RenderManager::UpdateAllRenderers();
+        GetCameraManager().RenderCameras();
+        GetRendererScene().ClearFrameList();
+    };
+    for (int i = 0; i < 3; ++i)
+        frame();
+    ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*system);
+    ASSERT_TRUE(renderer->IsInScene());
+    EXPECT_TRUE(renderer->IsVisibleInScene());
+    EXPECT_GE(system->GetActiveIndex(), 0);
+
+    transform->SetPosition(Vector3f(1000, 0, 10));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_TRUE(system->IsCulled());
+    EXPECT_EQ(system->GetActiveIndex(), -1);
+    EXPECT_TRUE(system->IsAlive());
+
+    transform->SetPosition(Vector3f(0, 0, 10));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    EXPECT_FALSE(system->IsCulled());
+    EXPECT_TRUE(system->IsPlaying());
+    EXPECT_GE(system->GetActiveIndex(), 0);
+    EXPECT_GT(system->GetParticleCount(), 0u);
+}
