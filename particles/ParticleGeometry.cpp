@@ -74,88 +74,139 @@ struct QuadParams
     Vector3f normalBase;
 };
 
-void WriteCorner(ParticleQuadVertex& out, const Vector3f& position, const Vector3f& direction, const QuadParams& q,
-                 const Matrix4x4f& inverse3, PackedColorRGBA color, float u, float v, float nu, float nv, float blend)
+void WriteCorner(ParticleQuadVertex& out, const Vector3f& position, const Vector3f& normal, PackedColorRGBA color,
+                 float u, float v, float nu, float nv, float blend)
 {
     out.position = position;
-    out.normal = q.normalBase + Multiply3(inverse3, direction) * q.normalSpread;
+    out.normal = normal;
     out.color = color;
     out.uv = Vector2f(u, v);
     out.tangent = Vector4f(nu, nv, blend, 0.0f);
 }
 
-// Quads of particles [first, end) into out (four vertices each).
-void GenerateQuads(ParticleQuadVertex* out, const QuadParams& q, const ParticleSystemRenderer& renderer,
-                   const ParticleBuffer& ps, const ParticleRenderValues& values, size_t first, size_t end,
-                   const Matrix4x4f& M, const Matrix4x4f& I)
+// Quads of particles [first, end) into out (four vertices each), one loop per mode and sheet use.
+template <int Mode, bool UseFrames>
+void GenerateQuadsOf(ParticleQuadVertex* out, const QuadParams& q, const ParticleSystemRenderer& renderer,
+                     const ParticleBuffer& ps, const ParticleRenderValues& values, size_t first, size_t end,
+                     const Matrix4x4f& M, const Matrix4x4f& I)
 {
-    const int mode = renderer.GetRenderMode();
+    // The corner directions come in opposite pairs (d2 = -d0, d3 = -d1), so two of their normals
+    // are taken per particle; the spread is often 0 (normals facing the camera).
+    const bool spread = q.normalSpread != 0.0f;
+    const float cameraVelocityScale = renderer.GetCameraVelocityScale();
+    const float velocityScale = renderer.GetVelocityScale();
+    const float lengthScale = renderer.GetLengthScale();
+    ParticleSheetTile tile = {0.0f, 1.0f, 0.0f, 1.0f};
+    ParticleSheetTile next = tile;
+    float blend = 0.0f;
     for (size_t i = first; i < end; ++i, out += 4)
     {
         const Vector3f c = M.MultiplyPoint3(ps.position[i]);
         const float s = std::min(values.sizes[i], q.maxSizeSlope * c.z + q.maxSizeConstant);
         const float h = s * 0.5f;
-        const float r = ps.rotation[i];
         const PackedColorRGBA color = values.colors[i];
-        ParticleSheetTile tile = {0.0f, 1.0f, 0.0f, 1.0f};
-        ParticleSheetTile next = tile;
-        float blend = 0.0f;
-        if (q.useFrames)
+        if (UseFrames)
         {
             const ParticleSheetFrame frame = GetParticleSheetFrame(values.frames[i], q.tileCount);
             tile = GetParticleSheetTile(frame.frame, q.tilesX, q.invTilesX, q.invTilesY);
             next = GetParticleSheetTile(frame.next, q.tilesX, q.invTilesX, q.invTilesY);
             blend = frame.blend;
         }
-        Vector3f p[4], d[4];
-        if (mode == ParticleSystemRenderer::kStretched)
+        Vector3f p[4], d0, d1;
+        if (Mode == ParticleSystemRenderer::kStretched)
         {
-            const Vector3f w = Multiply3(M, ps.velocity[i] + ps.animatedVelocity[i]) -
-                               q.cameraVelocityView * renderer.GetCameraVelocityScale();
+            const Vector3f w = Multiply3(M, ps.velocity[i] + ps.animatedVelocity[i]) - q.cameraVelocityView * cameraVelocityScale;
             const float w2 = SqrMagnitude(w);
-            Vector3f head = c, tail = c, S(1.0f, 0.0f, 0.0f);
+            Vector3f tail = c, S(1.0f, 0.0f, 0.0f);
             if (w2 > 1e-5f)
             {
-                const float f = renderer.GetVelocityScale() + renderer.GetLengthScale() * values.sizes[i] / std::sqrt(w2);
+                const float f = velocityScale + lengthScale * values.sizes[i] / std::sqrt(w2);
                 tail = c - w * f;
                 const Vector3f across(c.z * tail.y - c.y * tail.z, c.x * tail.z - c.z * tail.x, 0.0f);
                 const float length = Magnitude(across);
                 S = length > 0.0f ? across * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
             }
-            p[0] = head + S * h;
+            p[0] = c + S * h;
             p[1] = tail + S * h;
             p[2] = tail - S * h;
-            p[3] = head - S * h;
-            d[0] = d[1] = S;
-            d[2] = d[3] = -S;
+            p[3] = c - S * h;
+            d0 = d1 = S;
         }
-        else if (mode == ParticleSystemRenderer::kHorizontal || mode == ParticleSystemRenderer::kVertical)
+        else if (Mode == ParticleSystemRenderer::kHorizontal)
         {
-            const float b = r + 0.78539818f;
-            const float cb = std::cos(b), sb = std::sin(b);
-            const Vector3f A = q.rightView * cb + q.upView * sb;
-            const Vector3f B = q.upView * cb - q.rightView * sb;
-            d[0] = A;
-            d[1] = B;
-            d[2] = -A;
-            d[3] = -B;
-            for (int k = 0; k < 4; ++k)
-                p[k] = c + d[k] * h;
+            float sb, cb;
+            sincosf(ps.rotation[i] + 0.78539818f, &sb, &cb);
+            d0 = q.rightView * cb + q.upView * sb;
+            d1 = q.upView * cb - q.rightView * sb;
+            p[0] = c + d0 * h;
+            p[1] = c + d1 * h;
+            p[2] = c - d0 * h;
+            p[3] = c - d1 * h;
         }
         else
         {
-            const float sr = std::sin(r), cr = std::cos(r);
-            d[0] = Vector3f(sr - cr, sr + cr, 0.0f);
-            d[1] = Vector3f(sr + cr, cr - sr, 0.0f);
-            d[2] = Vector3f(cr - sr, -(sr + cr), 0.0f);
-            d[3] = Vector3f(-(sr + cr), sr - cr, 0.0f);
-            for (int k = 0; k < 4; ++k)
-                p[k] = c + d[k] * h;
+            float sr, cr;
+            sincosf(ps.rotation[i], &sr, &cr);
+            d0 = Vector3f(sr - cr, sr + cr, 0.0f);
+            d1 = Vector3f(sr + cr, cr - sr, 0.0f);
+            p[0] = c + d0 * h;
+            p[1] = c + d1 * h;
+            p[2] = c - d0 * h;
+            p[3] = c - d1 * h;
         }
-        WriteCorner(out[0], p[0], d[0], q, I, color, tile.uMin, tile.vMax, next.uMin, next.vMax, blend);
-        WriteCorner(out[1], p[1], d[1], q, I, color, tile.uMax, tile.vMax, next.uMax, next.vMax, blend);
-        WriteCorner(out[2], p[2], d[2], q, I, color, tile.uMax, tile.vMin, next.uMax, next.vMin, blend);
-        WriteCorner(out[3], p[3], d[3], q, I, color, tile.uMin, tile.vMin, next.uMin, next.vMin, blend);
+        Vector3f n[4] = {q.normalBase, q.normalBase, q.normalBase, q.normalBase};
+        if (spread)
+        {
+            const Vector3f a = Multiply3(I, d0) * q.normalSpread;
+            const Vector3f b = Multiply3(I, d1) * q.normalSpread;
+            n[0] = q.normalBase + a;
+            n[2] = q.normalBase - a;
+            if (Mode == ParticleSystemRenderer::kStretched)
+            {
+                n[1] = n[0];
+                n[3] = n[2];
+            }
+            else
+            {
+                n[1] = q.normalBase + b;
+                n[3] = q.normalBase - b;
+            }
+        }
+        WriteCorner(out[0], p[0], n[0], color, tile.uMin, tile.vMax, next.uMin, next.vMax, blend);
+        WriteCorner(out[1], p[1], n[1], color, tile.uMax, tile.vMax, next.uMax, next.vMax, blend);
+        WriteCorner(out[2], p[2], n[2], color, tile.uMax, tile.vMin, next.uMax, next.vMin, blend);
+        WriteCorner(out[3], p[3], n[3], color, tile.uMin, tile.vMin, next.uMin, next.vMin, blend);
+    }
+}
+
+template <int Mode>
+void GenerateQuadsOfMode(ParticleQuadVertex* out, const QuadParams& q, const ParticleSystemRenderer& renderer,
+                         const ParticleBuffer& ps, const ParticleRenderValues& values, size_t first, size_t end,
+                         const Matrix4x4f& M, const Matrix4x4f& I)
+{
+    if (q.useFrames)
+        GenerateQuadsOf<Mode, true>(out, q, renderer, ps, values, first, end, M, I);
+    else
+        GenerateQuadsOf<Mode, false>(out, q, renderer, ps, values, first, end, M, I);
+}
+
+// Quads of particles [first, end) into out by the renderer's mode (2 and 3 share the plane form).
+void GenerateQuads(ParticleQuadVertex* out, const QuadParams& q, const ParticleSystemRenderer& renderer,
+                   const ParticleBuffer& ps, const ParticleRenderValues& values, size_t first, size_t end,
+                   const Matrix4x4f& M, const Matrix4x4f& I)
+{
+    switch (renderer.GetRenderMode())
+    {
+    case ParticleSystemRenderer::kStretched:
+        GenerateQuadsOfMode<ParticleSystemRenderer::kStretched>(out, q, renderer, ps, values, first, end, M, I);
+        break;
+    case ParticleSystemRenderer::kHorizontal:
+    case ParticleSystemRenderer::kVertical:
+        GenerateQuadsOfMode<ParticleSystemRenderer::kHorizontal>(out, q, renderer, ps, values, first, end, M, I);
+        break;
+    default:
+        GenerateQuadsOfMode<ParticleSystemRenderer::kBillboard>(out, q, renderer, ps, values, first, end, M, I);
+        break;
     }
 }
 
