@@ -369,6 +369,13 @@ bool ParticleSystem::CanSimulateProcedurally() const
     return m_State->supportsProcedural && !m_State->proceduralInvalid;
 }
 
+bool ParticleSystem::ProceduralBounds() const
+{
+    // The job does not walk the game object's components: the frame's answer was taken when the
+    // frame was prepared.
+    return m_State->inFrameUpdate ? m_State->proceduralThisFrame : CanSimulateProcedurally();
+}
+
 // ---- Render values ----
 
 void ParticleSystem::ComputeRenderValues(const ParticleBuffer& ps, ParticleRenderValues& values, size_t first,
@@ -481,6 +488,7 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
             state.emitterVelocity = (state.localToWorld.GetPosition() - previous) * (1.0f / dt);
     }
     MergePending();
+    state.proceduralThisFrame = CanSimulateProcedurally();
     if (m_Rotation->enabled || m_RotationBySpeed->enabled)
     {
         if (!m_Particles.hasAngularVelocity)
@@ -1059,7 +1067,7 @@ void ParticleSystem::ComputeBounds()
     }
     Vector3f lo(kInfinity, kInfinity, kInfinity);
     Vector3f hi(-kInfinity, -kInfinity, -kInfinity);
-    if (CanSimulateProcedurally())
+    if (ProceduralBounds())
     {
         const float l = m_Initial.startLifetime.GetRange().second;
         const std::pair<float, float> speeds = m_Initial.startSpeed.GetRange();

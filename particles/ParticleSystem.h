@@ -104,6 +104,7 @@ struct ParticleRuntimeState
     bool proceduralInvalid = false;
     bool culled = false;
     double culledAtTime = 0.0;
+    bool proceduralThisFrame = false;  // CanSimulateProcedurally when the frame was prepared
     int loopCount = 0;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
@@ -282,6 +283,8 @@ private:
     // The window of a fast-forward; false when it cannot be simulated.
     bool ComputeFastForwardWindow(float t, float& window);
     bool NeedsRaycasts() const;
+    // CanSimulateProcedurally as the bounds ask for it (from the job: the frame's prepared answer).
+    bool ProceduralBounds() const;
 
     ParticleBuffer m_Particles;
     ParticleBuffer m_PendingParticles;
