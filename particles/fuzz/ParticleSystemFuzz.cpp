@@ -89,11 +89,10 @@ private:
 Mesh* g_Mesh = nullptr;
 ChannelAssigns g_Channels;
 
-// The renderer's settings from the bytes at `data`, then the geometry of the system's particles.
-void BuildRendererGeometry(ParticleSystem& system, const uint8_t* data, size_t size)
+// Reads the component's fields from the bytes as from a file; answers the bytes the read took. No
+// game object: the file's reference resolves to none, and the component works without one.
+size_t ReadObject(Quarn::Component& component, const uint8_t* data, size_t size)
 {
-    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(
-        CreateObjectOfClass(ParticleSystemRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     const size_t blockSize = (size + 3) & ~size_t(3);
     std::vector<uint8_t> bytes(blockSize + 4, 0);
     std::copy(data, data + size, bytes.begin());
@@ -101,9 +100,18 @@ void BuildRendererGeometry(ParticleSystem& system, const uint8_t* data, size_t s
     MemoryCacherReadBlocks reader(&block, size, blockSize + 4);
     BinaryReadTransfer transfer(kReadWriteFromSerializedFile);
     transfer.GetCursor().Init(reader, 0, size);
-    renderer->SerializeRead(transfer);
-    transfer.GetCursor().Finish();
-    renderer->SetGameObjectInternal(nullptr);
+    component.SerializeRead(transfer);
+    const size_t read = std::min(transfer.GetCursor().Finish(), size);
+    component.SetGameObjectInternal(nullptr);
+    return read;
+}
+
+// The renderer's settings from the bytes at `data`, then the geometry of the system's particles.
+void BuildRendererGeometry(ParticleSystem& system, const uint8_t* data, size_t size)
+{
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(
+        CreateObjectOfClass(ParticleSystemRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObject(*renderer, data, size);
     Check(renderer->GetMaxParticleSize() >= 0.0f);
     Check(renderer->GetNormalDirection() >= 0.0f && renderer->GetNormalDirection() <= 1.0f);
     renderer->SetMesh(0, PPtr<Mesh>(g_Mesh));
@@ -163,17 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ParticleSystem* system = static_cast<ParticleSystem*>(
         CreateObjectOfClass(ParticleSystem::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    const size_t blockSize = (size + 3) & ~size_t(3);
-    std::vector<uint8_t> bytes(blockSize + 4, 0);
-    std::copy(data, data + size, bytes.begin());
-    uint8_t* block = bytes.data();
-    MemoryCacherReadBlocks reader(&block, size, blockSize + 4);
-    BinaryReadTransfer transfer(kReadWriteFromSerializedFile);
-    transfer.GetCursor().Init(reader, 0, size);
-    system->SerializeRead(transfer);
-    const size_t systemBytes = std::min(transfer.GetCursor().Finish(), size);
-    // No game object: the file's reference resolves to none, and the step runs without one.
-    system->SetGameObjectInternal(nullptr);
+    const size_t systemBytes = ReadObject(*system, data, size);
     ParticleSystem* other = static_cast<ParticleSystem*>(
         CreateObjectOfClass(ParticleSystem::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     other->SetGameObjectInternal(nullptr);
