@@ -22,6 +22,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/RendererScene.h"
+#include "render/batching/BatchRenderer.h"
 #include "render/mesh/Mesh.h"
 
 namespace
@@ -274,6 +275,29 @@ TEST_F(ParticleRenderer, BatchGroupsHoldAtMost5333Particles)
     EXPECT_EQ(QuadCentre(Quads(Chunks()[0]) + 8).z, 9.0f);
     // Quads are drawn with an identity view.
     EXPECT_TRUE(Chunks()[0].viewAtDraw.IsIdentity());
+}
+
+TEST_F(ParticleRenderer, TheBatchRendererCollectsBillboardsAndDrawsMeshesAtOnce)
+{
+    ParticleSystem* a = MakeSystem("a");
+    ParticleSystem* b = MakeSystem("b");
+    ParticleSystem* meshes = MakeSystem("meshes");
+    Fill(*a, 2);
+    Fill(*b, 3);
+    GetParticleSystemRenderer(*meshes)->SetRenderMode(ParticleSystemRenderer::kMesh);
+    MakeCamera();
+    BatchRenderer batcher;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    batcher.Add(GetParticleSystemRenderer(*meshes), 0, &m_Channels, identity, 0);
+    EXPECT_EQ(batcher.GetInstanceCount(), 0);
+    batcher.Add(GetParticleSystemRenderer(*a), 0, &m_Channels, identity, 0);
+    batcher.Add(GetParticleSystemRenderer(*b), 0, &m_Channels, identity, 0);
+    EXPECT_EQ(batcher.GetInstanceCount(), 2);
+    batcher.Flush();
+    // The run of two went through the particle batch entry: one chunk for both.
+    ASSERT_EQ(Chunks().size(), 1u);
+    EXPECT_EQ(Chunks()[0].vertices, 20u);
 }
 
 TEST_F(ParticleRenderer, AMeshRendererInABatchIsDrawnAlone)
