@@ -413,6 +413,42 @@ TEST_F(ParticleRenderer, ScreenSizeLimitAndStretchedQuads)
     EXPECT_NEAR(Magnitude(moving[0].position - moving[1].position), 8.0f, 1e-3f);
 }
 
+TEST_F(ParticleRenderer, PlaneQuadsLieInTheirWorldPlanes)
+{
+    ParticleSystem* system = MakeSystem("ps");
+    ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*system);
+    Fill(*system, 1, Vector3f(3, 4, 10));
+    system->GetParticles().size[0] = 2.0f;
+    system->GetParticles().rotation[0] = 0.3f;
+    MakeCamera();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    m_Device->SetViewMatrix(identity);  // view space is world space
+    // Horizontal: the corners lie in the ground plane through the particle, at half the size from it.
+    renderer->SetRenderMode(ParticleSystemRenderer::kHorizontal);
+    renderer->Render(0, m_Channels);
+    ASSERT_EQ(Chunks().size(), 1u);
+    for (int k = 0; k < 4; ++k)
+    {
+        const Vector3f corner = Quads(Chunks()[0])[k].position;
+        EXPECT_NEAR(corner.y, 4.0f, 1e-5f);
+        EXPECT_NEAR(Magnitude(corner - Vector3f(3, 4, 10)), 1.0f, 1e-5f);
+    }
+    // Vertical: upright, facing the camera: the corners keep the particle's view depth.
+    Chunks().clear();
+    Camera* camera = MakeCamera();
+    renderer->SetRenderMode(ParticleSystemRenderer::kVertical);
+    renderer->Render(0, m_Channels);
+    ASSERT_EQ(Chunks().size(), 1u);
+    const Vector3f centre = camera->GetWorldToCameraMatrix().MultiplyPoint3(Vector3f(3, 4, 10));
+    for (int k = 0; k < 4; ++k)
+    {
+        const Vector3f corner = Quads(Chunks()[0])[k].position;
+        EXPECT_NEAR(corner.z, centre.z, 1e-5f);
+        EXPECT_NEAR(Magnitude(corner - centre), 1.0f, 1e-5f);
+    }
+}
+
 TEST_F(ParticleRenderer, MeshMode)
 {
     EXPECT_EQ(PickParticleMesh(0.5f, 3), 1);
