@@ -1,5 +1,7 @@
 #include "particles/ParticleSystem.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,7 +14,10 @@
 #include "foundation/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
+#include "foundation/Memory.h"
+#include "foundation/math/AABB.h"
 #include "foundation/math/Quaternion.h"
+#include "particles/ParticleSystemRenderer.h"
 #include "player/ComponentRequirements.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
@@ -193,8 +198,17 @@ void ParticleSystem::Reset()
     if (gameObject == nullptr || Quarn::FindComponentOfClass(*gameObject, kParticleSystemRendererClassID) != nullptr)
         return;
     std::string error;
-    if (AddComponentToGameObject(*gameObject, kParticleSystemRendererClassID, nullptr, &error) == nullptr)
+    Component* added = AddComponentToGameObject(*gameObject, kParticleSystemRendererClassID, nullptr, &error);
+    if (added == nullptr)
+    {
         LogMessage(error.c_str(), 0, "", __LINE__, kLogModeLog, GetInstanceID(), 0);
+        return;
+    }
+    // The renderer starts without a material.
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(added);
+    if (renderer->GetMaterialCount() == 0)
+        renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(), 0);
 }
 
 void ParticleSystem::Deactivate(int deactivateOperation)
@@ -348,8 +362,88 @@ void ParticleSystem::ComputeProceduralSupport()
 
 bool ParticleSystem::CanSimulateProcedurally() const
 {
-    // A stretched-billboard renderer (whose bounds follow velocity) joins with the renderer.
+    // Stretched billboards' bounds follow the particles' velocity, which the replay does not keep.
+    if (ParticleSystemRenderer* renderer = GetParticleSystemRenderer(const_cast<ParticleSystem&>(*this)))
+        if (renderer->GetRenderMode() == ParticleSystemRenderer::kStretched)
+            return false;
     return m_State->supportsProcedural && !m_State->proceduralInvalid;
+}
+
+bool ParticleSystem::ProceduralBounds() const
+{
+    // The job does not walk the game object's components: the frame's answer was taken when the
+    // frame was prepared.
+    return m_State->inFrameUpdate ? m_State->proceduralThisFrame : CanSimulateProcedurally();
+}
+
+// ---- Render values ----
+
+void ParticleSystem::ComputeRenderValues(const ParticleBuffer& ps, ParticleRenderValues& values, size_t first,
+                                         size_t end)
+{
+    // `ps` is indexed like the draw's arrays (the system's own buffer, or the combined one).
+    for (size_t i = first; i < end; ++i)
+    {
+        values.colors[i] = ps.color[i];
+        values.sizes[i] = ps.size[i];
+    }
+    if (m_Color->enabled)
+        m_Color->Update(ps, values.colors, first, end);
+    if (m_ColorBySpeed->enabled)
+        m_ColorBySpeed->Update(ps, values.colors, first, end);
+    if (m_Size->enabled)
+        m_Size->Update(ps, values.sizes, first, end);
+    if (m_SizeBySpeed->enabled)
+        m_SizeBySpeed->Update(ps, values.sizes, first, end);
+    if (m_UV->enabled)
+    {
+        if (values.frames == nullptr)
+        {
+            values.frames = (float*)QUARN_MALLOC(kMemTempAlloc, std::max<size_t>(1, values.count) * sizeof(float));
+            std::memset(values.frames, 0, values.count * sizeof(float));
+        }
+        m_UV->Update(ps, values.frames, first, end);
+    }
+    else if (values.frames != nullptr)
+        for (size_t i = first; i < end; ++i)
+            values.frames[i] = 0.0f;
+}
+
+// ---- Visibility ----
+
+void ParticleSystem::OnBecameInvisible()
+{
+    ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*this);
+    if (renderer == nullptr || !renderer->IsInScene() || m_State->culled || !CanSimulateProcedurally())
+        return;
+    Cull();
+}
+
+void ParticleSystem::Cull()
+{
+    if (!IsApplicationPlaying())
+        return;
+    ParticleRuntimeState& state = *m_State;
+    state.culled = true;
+    Clear(false);
+    TimeManager* time = GetTimeManagerPtr();
+    state.culledAtTime = time != nullptr ? time->GetCurTime() : 0.0;
+    RemoveFromActiveList();
+}
+
+void ParticleSystem::OnBecameVisible()
+{
+    ParticleRuntimeState& state = *m_State;
+    if (!state.culled)
+        return;
+    state.culled = false;
+    if (state.stopEmitting || !state.playing || !IsApplicationPlaying() || !CanSimulateProcedurally())
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    const double now = time != nullptr ? time->GetCurTime() : state.culledAtTime;
+    const float t = state.cycleTime + (float)state.loopCount * m_Settings->lengthInSec + (float)(now - state.culledAtTime);
+    FastForward(t, true);
+    Play(true);
 }
 
 // ---- The step ----
@@ -394,6 +488,7 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
             state.emitterVelocity = (state.localToWorld.GetPosition() - previous) * (1.0f / dt);
     }
     MergePending();
+    state.proceduralThisFrame = CanSimulateProcedurally();
     if (m_Rotation->enabled || m_RotationBySpeed->enabled)
     {
         if (!m_Particles.hasAngularVelocity)
@@ -660,6 +755,8 @@ void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, f
             ps.angularVelocity[i] = 0.0f;
     const ParticleSystemSettings& settings = *m_Settings;
     const ParticleRuntimeState& state = *m_State;
+    if (m_Rotation->enabled)
+        m_Rotation->Update(ps, from, to);
     if (m_Velocity->enabled)
         m_Velocity->Update(settings, state, ps, from, to);
     if (m_Force->enabled)
@@ -668,6 +765,8 @@ void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, f
         m_ExternalForces->Update(settings, state, ps, from, to, dt);
     if (m_ClampVelocity->enabled)
         m_ClampVelocity->Update(settings, state, ps, from, to);
+    if (m_RotationBySpeed->enabled)
+        m_RotationBySpeed->Update(ps, from, to);
 }
 
 void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& ps, size_t from, size_t end, float dt)
@@ -821,6 +920,12 @@ void ParticleSystem::FinishFrame()
             subSystem->EmitFromRecord(record, false);
     ReleaseFrameData();
     MergePending();
+    if (ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*this))
+    {
+        MinMaxAABB box;
+        renderer->CombineBounds(*this, box, true);
+        renderer->SetLocalBounds(AABB(box.GetCenter(), box.GetExtent()));
+    }
 }
 
 void ParticleSystem::UpdateFrame(float dt, bool fixedStep, bool procedural, int raycastBudgetForUpdate)
@@ -962,7 +1067,7 @@ void ParticleSystem::ComputeBounds()
     }
     Vector3f lo(kInfinity, kInfinity, kInfinity);
     Vector3f hi(-kInfinity, -kInfinity, -kInfinity);
-    if (CanSimulateProcedurally())
+    if (ProceduralBounds())
     {
         const float l = m_Initial.startLifetime.GetRange().second;
         const std::pair<float, float> speeds = m_Initial.startSpeed.GetRange();

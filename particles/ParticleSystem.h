@@ -44,6 +44,16 @@ struct EmitReplayRecord
 
 class ParticleSystem;
 
+// The per-draw colours, sizes and sheet frame values of the particles of one draw (count
+// entries each; frames only while a drawn system's texture-sheet module is on, else null).
+struct ParticleRenderValues
+{
+    PackedColorRGBA* colors = nullptr;
+    float* sizes = nullptr;
+    float* frames = nullptr;
+    size_t count = 0;
+};
+
 // One sub-emitter system of a frame, with the copy of its emission settings the parent's
 // particles emit by.
 struct SubEmitterDescriptor
@@ -94,6 +104,7 @@ struct ParticleRuntimeState
     bool proceduralInvalid = false;
     bool culled = false;
     double culledAtTime = 0.0;
+    bool proceduralThisFrame = false;  // CanSimulateProcedurally when the frame was prepared
     int loopCount = 0;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
@@ -153,8 +164,22 @@ public:
     void SetGravityModifier(float value);
 
     ParticleBuffer& GetParticles() { return m_Particles; }
+    ParticleBuffer& GetPendingParticles() { return m_PendingParticles; }
     size_t GetParticleCount() const { return m_Particles.GetParticleCount(); }
     void GetRenderTextureSheetSize(int& tilesX, int& tilesY) const;
+    // The render colours and sizes of particles [first, end) of `particles` (this system's, or its
+    // range of a draw's combined buffer): the stored values changed by the colour and size
+    // modules; the sheet frames by the texture-sheet module (the frame array made on first use,
+    // with room for the whole draw and zero before `first`), or zero when it is off.
+    void ComputeRenderValues(const ParticleBuffer& particles, ParticleRenderValues& values, size_t first, size_t end);
+
+    // ----- Visibility, from the renderer
+    // Out of every camera's view: a system that can be replayed in closed form stops simulating.
+    void OnBecameInvisible();
+    // Back in view: a culled system is fast-forwarded over the time it spent culled and plays on.
+    void OnBecameVisible();
+    void Cull();
+    bool IsCulled() const { return m_State->culled; }
 
     // ----- The step
     // Emitter matrices and velocity, pending merge, optional arrays; main thread.
@@ -215,6 +240,10 @@ public:
     RotationModule& GetRotationModule() { return *m_Rotation; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeed; }
     UVModule& GetUVModule() { return *m_UV; }
+    ColorModule& GetColorModule() { return *m_Color; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeed; }
+    SizeModule& GetSizeModule() { return *m_Size; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeed; }
 
     // The per-frame raycast bookkeeping.
     float jobDeltaTime = 1.0f;
@@ -254,6 +283,8 @@ private:
     // The window of a fast-forward; false when it cannot be simulated.
     bool ComputeFastForwardWindow(float t, float& window);
     bool NeedsRaycasts() const;
+    // CanSimulateProcedurally as the bounds ask for it (from the job: the frame's prepared answer).
+    bool ProceduralBounds() const;
 
     ParticleBuffer m_Particles;
     ParticleBuffer m_PendingParticles;

@@ -27,6 +27,21 @@ class Matrix4x4f;
 constexpr uint32_t kVelocityModuleSalt = 0xE0FBD834u;
 constexpr uint32_t kForceModuleSalt = 0x12460F3Bu;
 constexpr uint32_t kClampVelocityModuleSalt = 0x13371337u;
+// The appearance modules' salts.
+constexpr uint32_t kColorModuleSalt = 0x591BC05Cu;
+constexpr uint32_t kColorBySpeedModuleSalt = 0x40EB95E4u;
+constexpr uint32_t kSizeModuleSalt = 0x8D2C8431u;
+constexpr uint32_t kSizeBySpeedModuleSalt = 0xF3857F6Fu;
+constexpr uint32_t kRotationModuleSalt = 0x6AED452Eu;
+constexpr uint32_t kRotationBySpeedModuleSalt = 0xDEC4AEA1u;
+constexpr uint32_t kUVModuleCurveSalt = 0x13740583u;
+constexpr uint32_t kUVModuleRowSalt = 0xAF502044u;
+
+// A particle's speed |velocity + animatedVelocity| as a fraction of a speed range, clamped to
+// [0, 1] (not a number gives 0).
+float SpeedFraction(const ParticleBuffer& particles, size_t i, const Vector2f& range);
+// Per-channel product ((a + 1) * b) >> 8 of two packed colours.
+PackedColorRGBA MultiplyPackedColor(PackedColorRGBA a, PackedColorRGBA b);
 
 // One collision plane of a frame: inside where normal . p + distance >= 0.
 struct ParticleCollisionPlane
@@ -121,12 +136,14 @@ public:
     }
 };
 
+// Colour over lifetime: the render colours times the gradient at the particle's age.
 class ColorModule : public ParticleSystemModule
 {
 public:
     MinMaxGradient gradient;
     ColorModule() : ParticleSystemModule(false) {}
     void CheckConsistency() {}
+    void Update(const ParticleBuffer& particles, PackedColorRGBA* colors, size_t first, size_t end) const;
     static const char* GetTypeString() { return "ColorModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -144,6 +161,7 @@ public:
     Vector2f range;
     ColorBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
     void CheckConsistency();
+    void Update(const ParticleBuffer& particles, PackedColorRGBA* colors, size_t first, size_t end) const;
     static const char* GetTypeString() { return "ColorBySpeedModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -164,6 +182,8 @@ public:
     MinMaxCurve curve;
     SizeModule() : ParticleSystemModule(false) {}
     void CheckConsistency() {}
+    // Render sizes times the curve at the particle's age, never below 0.
+    void Update(const ParticleBuffer& particles, float* sizes, size_t first, size_t end);
     static const char* GetTypeString() { return "SizeModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -180,6 +200,11 @@ public:
     MinMaxCurve curve;
     RotationModule() : ParticleSystemModule(false) {}
     void CheckConsistency() {}
+    // Adds the curve at each particle's age to its angular velocity (a step).
+    void Update(ParticleBuffer& particles, size_t first, size_t end);
+    // The closed form: each particle's rotation grows by its start lifetime times the curve's
+    // integral from 0 to its age.
+    void UpdateProcedural(ParticleBuffer& particles) const;
     static const char* GetTypeString() { return "RotationModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -198,6 +223,7 @@ public:
     Vector2f range;
     SizeBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
     void CheckConsistency();
+    void Update(const ParticleBuffer& particles, float* sizes, size_t first, size_t end);
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -218,6 +244,7 @@ public:
     Vector2f range;
     RotationBySpeedModule() : ParticleSystemModule(false), range(0.0f, 1.0f) {}
     void CheckConsistency();
+    void Update(ParticleBuffer& particles, size_t first, size_t end);
     static const char* GetTypeString() { return "RotationBySpeedModule"; }
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
@@ -244,6 +271,8 @@ public:
     bool randomRow;
 
     UVModule();
+    // Each particle's sheet frame value in [0, 1) (frame floor(value * tilesX * tilesY)).
+    void Update(const ParticleBuffer& particles, float* frames, size_t first, size_t end);
     void GetNumTiles(int& x, int& y) const
     {
         x = tilesX;

@@ -137,6 +137,8 @@ public:
     bool GetOrthographic() const { return m_Orthographic; }
     float GetNear() const { return m_NearClip; }
     float GetFar() const { return m_FarClip; }
+    // The world velocity measured over the last rendered frame.
+    const Vector3f& GetVelocity() const { return m_Velocity; }
     float GetDepth() const { return m_Depth; }
     int GetClearFlags() const { return (int)m_ClearFlags; }
     const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
