@@ -658,6 +658,8 @@ NxU32 NxShape::getMeshFlags() const
 
 bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
 {
+    if (m_Impl->IsWheel())
+        return false;  // a wheel touches the world through its own ray alone
     RayHit result;
     const float origin[3] = {ray.orig.x, ray.orig.y, ray.orig.z};
     const float direction[3] = {ray.dir.x, ray.dir.y, ray.dir.z};

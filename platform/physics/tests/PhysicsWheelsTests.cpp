@@ -133,6 +133,9 @@ TEST_F(Wheels, DescriptorsBreakingARuleAreRefused)
     ASSERT_NE(accepted, nullptr);
     EXPECT_EQ(accepted->getType(), NX_SHAPE_WHEEL);
     EXPECT_EQ(car->getShapes()[0]->isWheel(), nullptr) << "the box is no wheel";
+    NxRaycastHit hit;
+    EXPECT_FALSE(accepted->raycast(NxRay{{0, 5, 0}, {0, -1, 0}}, 10, 0xFFFFFFFF, hit, false)) << "rays pass wheels";
+    EXPECT_EQ(scene->raycastClosestShape(NxRay{{0, 5, 0}, {0, -1, 0}}, NX_ALL_SHAPES, hit), car->getShapes()[0]);
 }
 
 TEST_F(Wheels, BodySettlesWithEachSuspensionCarryingAQuarterOfItsWeight)
