@@ -19,6 +19,7 @@ protected:
 
 TEST_F(WheelColliders, RefusedWithoutABodyAndMadeOnTheParentsBody)
 {
+    Rigidbody* body = BoxBody(Vector3f(0, 3, 0));  // made first: the fixture destroys it (and its children) last
     ConsoleCapture log;
     Quarn::GameObject* loose = Make(Vector3f(0, 1, 0), {"WheelCollider"});
     WheelCollider* wheel = WheelOf(loose);
@@ -28,7 +29,6 @@ TEST_F(WheelColliders, RefusedWithoutABodyAndMadeOnTheParentsBody)
     wheel->Create(nullptr);
     EXPECT_EQ(log.CountContaining("WheelCollider requires an attached Rigidbody to function."), 1) << "every attempt";
 
-    Rigidbody* body = BoxBody(Vector3f(0, 3, 0));
     loose->QueryTransform()->SetParent(body->GetTransformPtr());
     ASSERT_NE(wheel->CreateIfNeeded(), nullptr);
     EXPECT_EQ(wheel->GetRigidbody(), body);
