@@ -833,6 +833,7 @@ struct NxSceneImpl
     // the report only records them (the receivers are told after the next step).
     void ForgetShape(NxShapeImpl* shape)
     {
+        nxdetail::WheelsShapeReleased(scene, &shape->shape);
         NxUserTriggerReport* callback = static_cast<NxUserTriggerReport*>(triggerReport);
         for (auto it = triggers.begin(); it != triggers.end();)
         {

@@ -301,6 +301,17 @@ void nxdetail::WheelsBeforeStep(NxScene& scene, NxReal dt)
     }
 }
 
+void nxdetail::WheelsShapeReleased(NxScene& scene, NxShape* shape)
+{
+    for (NxWheelImpl* wheel : WheelsOf(scene))
+        if (wheel->contactShape == shape)
+        {
+            wheel->contactShape = nullptr;
+            wheel->contact = NxWheelContactData();
+            wheel->contact.contactPosition = wheel->travel;
+        }
+}
+
 // ---- The wheel shape's settings ------------------------------------------------------------------
 
 namespace

@@ -62,6 +62,8 @@ NxWheelImpl* WheelOf(const NxShape& shape);
 NxShape* RaycastSolid(NxScene& scene, const NxActor* ignore, NxU32 groups, const NxRay& ray, NxReal maxDist,
                       NxRaycastHit& hit);
 void WheelsBeforeStep(NxScene& scene, NxReal dt);
+// A shape going away: no wheel names it as its contact any more.
+void WheelsShapeReleased(NxScene& scene, NxShape* shape);
 
 // The scene's calls: before and after a step of dt, when an actor goes away, when the scene does.
 void JointsBeforeStep(NxScene& scene, NxReal dt);

@@ -19,12 +19,12 @@ protected:
         sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, nullptr, NxPhysicsSDKDesc());
         scene = sdk->createScene(NxSceneDesc());
         scene->setGravity(NxVec3{0, -kGravity, 0});
-        NxBoxShapeDesc floor;
-        floor.dimensions = NxVec3{100, 0.5f, 100};
+        NxBoxShapeDesc ground;
+        ground.dimensions = NxVec3{100, 0.5f, 100};
         NxActorDesc desc;
-        desc.shape = &floor;
+        desc.shape = &ground;
         desc.globalPose.t = NxVec3{0, -0.5f, 0};
-        scene->createActor(desc);
+        floor = scene->createActor(desc);
     }
     void TearDown() override
     {
@@ -81,6 +81,7 @@ protected:
     CountingAllocator allocator;
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
+    NxActor* floor = nullptr;
     NxWheelShape* wheels[4] = {};
 };
 
@@ -157,6 +158,12 @@ TEST_F(Wheels, BodySettlesWithEachSuspensionCarryingAQuarterOfItsWeight)
         EXPECT_NEAR(contact.contactNormal.y, 1, 1e-5f);
     }
     EXPECT_NEAR(car->getGlobalPosition().y, 0.25f + kRadius + kTravel - expected, 1e-3f);
+
+    // The floor goes away while the car sleeps on it: no wheel names it any more.
+    EXPECT_TRUE(car->isSleeping());
+    scene->releaseActor(*floor);
+    for (NxWheelShape* wheel : wheels)
+        EXPECT_EQ(wheel->getContact(contact), nullptr);
 }
 
 TEST_F(Wheels, TiresHoldSidewaysRollForwardBrakeAndDrive)
