@@ -495,7 +495,7 @@ public:
     NxMat34 getCMassLocalPose() const;
     void setMassSpaceInertiaTensor(const NxVec3& inertia);
     NxVec3 getMassSpaceInertiaTensor() const;
-    // Mass, centre and inertia from the non-trigger shapes other than swept capsules: totalMass
+    // Mass, centre and inertia from the non-trigger shapes other than swept capsules and wheels: totalMass
     // spread by shape volume (a positive totalMass wins over density). False without such shapes.
     bool updateMassFromShapes(NxReal density, NxReal totalMass);
 

@@ -15,6 +15,8 @@
 //   the longitudinal slip is the contact's speed over the ground minus the rim's speed, the lateral
 //   slip the contact's sideways speed, both in m/s with the slip-velocity flags and as a ratio
 //   (slip / ground speed) and an angle (radians) without them;
+// - each of a body's touching wheels counts on an equal share of the body's mass for those
+//   limits, so that together they do not overshoot;
 // - the reaction goes to the other actor when it is dynamic.
 // The axle turns with the motor torque, the brake torque (down to standing still) and the
 // longitudinal tire force, with the wheel's inertia that of a solid disc of the wheel's mass. A
