@@ -22,6 +22,12 @@
 //   BM_EngineHingeChain      HingeJoint components over the layer's joints (PhysicsManager::FixedUpdate)
 //   BM_BareBulletHingeChain  the same bodies and btGeneric6DofSpring2Constraint hinges in a bare
 //                            Bullet dynamics world (the baseline; goal: the engine within 1.2x)
+//
+// Character controller: a capsule (radius 0.5, height 2) walking on a floor among 64 boxes on an
+// 8 x 8 grid (3 apart, 0.2 high steps and 2 high blocks in turn), each move 0.1 sideways and 0.05
+// down, turning every 100 moves; reported per move.
+//   BM_ControllerMove  CharacterController::Move (the layer's collide-and-slide, the hit dispatch
+//                      and the Transform's move)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -37,6 +43,7 @@
 #include "foundation/math/Ray.h"
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
+#include "physics/character/CharacterController.h"
 #include "physics/joints/HingeJoint.h"
 #include "player/TimeManager.h"
 #include "physics/colliders/MeshCollider.h"
@@ -430,6 +437,43 @@ void BM_BareBulletHingeChain(benchmark::State& state)
         world.removeRigidBody(body.get());
 }
 BENCHMARK(BM_BareBulletHingeChain)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ControllerMove(benchmark::State& state)
+{
+    EnsureSteppedRuntime();
+    std::vector<Quarn::GameObject*> made;
+    auto box = [&](const Vector3f& at, const Vector3f& size) {
+        Quarn::GameObject* gameObject = CreateGameObjectWithComponents("box", {"Transform", "BoxCollider"});
+        gameObject->QueryTransform()->SetPosition(at);
+        static_cast<BoxCollider*>(Quarn::FindComponentOfClass(*gameObject, BoxCollider::kClassID))->SetSize(size);
+        made.push_back(gameObject);
+    };
+    const Vector3f origin(-3000, 0, 0);
+    box(origin + Vector3f(0, -0.5f, 0), Vector3f(60, 1, 60));
+    for (int i = 0; i < 64; ++i)
+    {
+        const float height = i % 2 == 0 ? 0.2f : 2.0f;
+        box(origin + Vector3f((i % 8 - 3.5f) * 3, height * 0.5f, (i / 8 - 3.5f) * 3), Vector3f(1, height, 1));
+    }
+    Quarn::GameObject* walker = CreateGameObjectWithComponents("walker", {"Transform", "CharacterController"});
+    made.push_back(walker);
+    walker->QueryTransform()->SetPosition(origin + Vector3f(-1.5f, 1.1f, -1.5f));
+    auto* controller = static_cast<CharacterController*>(Quarn::FindComponentOfClass(*walker, CharacterController::kClassID));
+    controller->SetRadius(0.5f);
+    controller->SetHeight(2);
+    const Vector3f directions[] = {Vector3f(0.1f, -0.05f, 0.03f), Vector3f(-0.03f, -0.05f, 0.1f),
+                                   Vector3f(-0.1f, -0.05f, -0.03f), Vector3f(0.03f, -0.05f, -0.1f)};
+    int moves = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(controller->Move(directions[(moves / 100) % 4]));
+        ++moves;
+    }
+    state.SetItemsProcessed(moves);
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyObjectImmediate(*it);
+}
+BENCHMARK(BM_ControllerMove)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "physics/Collider.h"
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
+#include "physics/character/CharacterController.h"
 #include "physics/colliders/MeshCollider.h"
 #include "physics/colliders/PrimitiveColliders.h"
 #include "render/mesh/Mesh.h"
@@ -71,6 +72,7 @@ const PhysicsComponentAccess kAccess = {
     [](Object& body, const Vector3f& center) { AsBody(body).SetCenterOfMass(center); },
     [](Object& body, const Vector3f& position) { AsBody(body).MovePosition(position); },
     [](Object& body, const Quaternionf& rotation) { AsBody(body).MoveRotation(rotation); },
+    [](Object& controller, const Vector3f& motion) { return static_cast<CharacterController&>(controller).Move(motion); },
 };
 }  // namespace
 

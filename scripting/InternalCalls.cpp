@@ -23,6 +23,7 @@ void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
 void RegisterBoxColliderBindings();
+void RegisterCharacterControllerBindings();
 void RegisterMeshColliderBindings();
 void RegisterPhysicsBindings();
 void RegisterPhysics2DBindings();
@@ -105,6 +106,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
     &RegisterBoxColliderBindings,
+    &RegisterCharacterControllerBindings,
     &RegisterMeshColliderBindings,
     &RegisterPhysicsBindings,
     &RegisterPhysics2DBindings,

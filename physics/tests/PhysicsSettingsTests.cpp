@@ -1,4 +1,4 @@
-// The physics manager's settings read from and written to their binary form.
+// The physics manager's settings and some colliders read from and written to their binary form.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "core/serialize/CacheWriter.h"
 #include "physics/PhysicsManager.h"
 #include "physics/colliders/PrimitiveColliders.h"
+#include "physics/colliders/WheelCollider.h"
 #include "player/GameObjectUtility.h"
 
 namespace
@@ -157,5 +158,44 @@ TEST(PhysicsSettings, SphereAndCapsuleCollidersReadBackWhatTheyWrote)
     EXPECT_TRUE(readSphere->GetEnabled());
     for (Object* object : {(Object*)capsule, (Object*)readCapsule, (Object*)sphere, (Object*)readSphere})
         DestroyObjectImmediate(object);
+}
+TEST(PhysicsSettings, AWheelColliderStoresItsNineteenNumbersThenItsEnabledFlag)
+{
+    auto make = [] {
+        auto* wheel = static_cast<WheelCollider*>(CreateObjectOfClass(WheelCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        wheel->ResetDefaults();
+        return wheel;
+    };
+    WheelCollider* wheel = make();
+    wheel->SetCenter(Vector3f(1, 2, 3));
+    wheel->SetRadius(4);
+    wheel->SetSuspensionDistance(5);
+    JointSpring spring;
+    spring.spring = 6;
+    spring.damper = 7;
+    spring.targetPosition = 8;
+    wheel->SetSuspensionSpring(spring);
+    wheel->SetMass(9);
+    wheel->SetForwardFriction(WheelFrictionCurve{10, 11, 12, 13, 14});
+    wheel->SetSidewaysFriction(WheelFrictionCurve{15, 16, 17, 18, 19});
+    wheel->SetEnabled(false);
+    wheel->SetIsTrigger(true);
+    const Bytes written = Write(*wheel);
+    ASSERT_GE(written.size(), 80u);
+    const size_t numbers = written.size() - 80;  // after the Component's fields
+    for (int i = 0; i < 19; ++i)
+        EXPECT_EQ(At<float>(written, numbers + 4 * i), (float)(i + 1)) << "number " << i;
+    EXPECT_EQ(written[numbers + 76], 0) << "enabled";
+    EXPECT_EQ(written.size() % 4, 0u) << "aligned to 4";
+
+    WheelCollider* read = make();
+    Read(*read, written);
+    EXPECT_EQ(read->GetCenter(), Vector3f(1, 2, 3));
+    EXPECT_EQ(read->GetMass(), 9.0f);
+    EXPECT_EQ(read->GetSidewaysFriction(), (WheelFrictionCurve{15, 16, 17, 18, 19}));
+    EXPECT_FALSE(read->GetEnabled());
+    EXPECT_FALSE(read->GetIsTrigger()) << "no trigger flag is stored";
+    DestroyObjectImmediate(wheel);
+    DestroyObjectImmediate(read);
 }
 }  // namespace

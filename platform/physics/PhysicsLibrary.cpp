@@ -391,7 +391,7 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
 
 struct NxShapeImpl
 {
-    NxShape shape;
+    NxWheelShape shape;
     NxActor* actor = nullptr;
     NxScene* scene = nullptr;
     NxShapeType type;
@@ -417,13 +417,16 @@ struct NxShapeImpl
     btCollisionObject object;
     NxBodyImpl* body = nullptr;
     uint64_t serial = 0;  // creation order in the scene
+    nxdetail::NxWheelImpl* wheel = nullptr;  // a wheel's suspension, tires and axle (radius above)
 
     bool IsTrigger() const { return (flags & NX_TRIGGER_ENABLE) != 0; }
-    // A body's solid shape: part of the body's compound, its own object pairs with nothing.
-    bool InCompound() const { return body != nullptr && !IsTrigger(); }
+    bool IsWheel() const { return type == NX_SHAPE_WHEEL; }
+    // A body's solid shape: part of the body's compound, its own object pairs with nothing. A
+    // wheel is neither: it touches the world through its own ray alone.
+    bool InCompound() const { return body != nullptr && !IsTrigger() && !IsWheel(); }
 
     explicit NxShapeImpl(NxShapeType t) : shape(this), type(t) {}
-    ~NxShapeImpl() { Delete(ownShape); }
+    ~NxShapeImpl();
 
     // Brings a body's solid shape to the body's current pose.
     void Refresh() const;
@@ -432,8 +435,9 @@ struct NxShapeImpl
     {
         Refresh();
         RayShape g;
-        g.kind = type == NX_SHAPE_BOX       ? RayShape::kBox
-                 : type == NX_SHAPE_SPHERE  ? RayShape::kSphere
+        // A wheel's box is that of its sphere.
+        g.kind = type == NX_SHAPE_BOX                             ? RayShape::kBox
+                 : type == NX_SHAPE_SPHERE || type == NX_SHAPE_WHEEL ? RayShape::kSphere
                  : type == NX_SHAPE_CAPSULE ? RayShape::kCapsule
                  : type == NX_SHAPE_CONVEX  ? RayShape::kConvex
                                             : RayShape::kMesh;
@@ -515,6 +519,14 @@ NxShapeType NxShape::getType() const
 NxActor& NxShape::getActor() const
 {
     return *m_Impl->actor;
+}
+NxWheelShape* NxShape::isWheel()
+{
+    return m_Impl->IsWheel() ? &m_Impl->shape : nullptr;
+}
+const NxWheelShape* NxShape::isWheel() const
+{
+    return m_Impl->IsWheel() ? &m_Impl->shape : nullptr;
 }
 void NxShape::setGroup(NxCollisionGroup group)
 {
@@ -608,7 +620,8 @@ NxVec3 NxShape::getDimensions() const
 }
 void NxShape::setRadius(NxReal radius)
 {
-    if ((m_Impl->type != NX_SHAPE_SPHERE && m_Impl->type != NX_SHAPE_CAPSULE) || !std::isfinite(radius) || radius <= 0)
+    if ((m_Impl->type != NX_SHAPE_SPHERE && m_Impl->type != NX_SHAPE_CAPSULE && m_Impl->type != NX_SHAPE_WHEEL) ||
+        !std::isfinite(radius) || radius <= 0)
         return;
     m_Impl->radius = radius;
     m_Impl->RebuildPrimitive();
@@ -645,6 +658,8 @@ NxU32 NxShape::getMeshFlags() const
 
 bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
 {
+    if (m_Impl->IsWheel())
+        return false;  // a wheel touches the world through its own ray alone
     RayHit result;
     const float origin[3] = {ray.orig.x, ray.orig.y, ray.orig.z};
     const float direction[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
@@ -767,6 +782,7 @@ struct NxSceneImpl
     std::vector<NxBodyImpl*> bodies;
     std::vector<NxMaterial*> materials;
     std::vector<NxJointImpl*> joints;
+    std::vector<nxdetail::NxWheelImpl*> wheels;
     NxVec3 gravity = {0, 0, 0};
     NxReal maxTimestep = 1.0f / 60.0f;
     NxU32 maxIter = 8, timeStepMethod = 0;
@@ -817,6 +833,7 @@ struct NxSceneImpl
     // the report only records them (the receivers are told after the next step).
     void ForgetShape(NxShapeImpl* shape)
     {
+        nxdetail::WheelsShapeReleased(scene, &shape->shape);
         NxUserTriggerReport* callback = static_cast<NxUserTriggerReport*>(triggerReport);
         for (auto it = triggers.begin(); it != triggers.end();)
         {
@@ -931,6 +948,7 @@ struct NxSceneImpl
         }
         if (iterations > 0)
             world.getSolverInfo().m_numIterations = iterations;
+        nxdetail::WheelsBeforeStep(scene, dt);
         nxdetail::JointsBeforeStep(scene, dt);
     }
 
@@ -1049,8 +1067,21 @@ void NxShapeImpl::Changed()
         body->Rebuild();
 }
 
+NxShapeImpl::~NxShapeImpl()
+{
+    if (wheel != nullptr)
+    {
+        std::vector<nxdetail::NxWheelImpl*>& wheels = scene->impl()->wheels;
+        wheels.erase(std::find(wheels.begin(), wheels.end(), wheel));
+        nxdetail::DeleteWheel(wheel);
+    }
+    Delete(ownShape);
+}
+
 void NxShapeImpl::ApplyObjectFlags()
 {
+    if (IsWheel())
+        return;  // no object in the world
     int collisionFlags = body != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (IsTrigger() || InCompound())
         collisionFlags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -1247,6 +1278,11 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
         shape->triangleMesh = static_cast<const NxTriangleMeshShapeDesc&>(shapeDesc).meshData;
         shape->meshFlags = static_cast<const NxTriangleMeshShapeDesc&>(shapeDesc).meshFlags;
         break;
+    case NX_SHAPE_WHEEL:
+        shape->radius = static_cast<const NxWheelShapeDesc&>(shapeDesc).radius;
+        shape->wheel = nxdetail::MakeWheel(static_cast<const NxWheelShapeDesc&>(shapeDesc), &shape->shape);
+        scene->impl()->wheels.push_back(shape->wheel);
+        break;
     }
     shape->RebuildPrimitive();
     if (shape->ownShape == nullptr)
@@ -1437,6 +1473,35 @@ bool nxdetail::SweepCapsule(NxScene& scene, const NxActor* ignore, NxU32 groups,
     NxShapeImpl* shape = NxSceneImpl::ShapeOf(sweep.m_hitCollisionObject, sweep.childIndex);
     hit.shape = shape != nullptr ? &shape->shape : nullptr;
     return true;
+}
+
+std::vector<nxdetail::NxWheelImpl*>& nxdetail::WheelsOf(NxScene& scene)
+{
+    return scene.impl()->wheels;
+}
+
+nxdetail::NxWheelImpl* nxdetail::WheelOf(const NxShape& shape)
+{
+    return shape.impl()->wheel;
+}
+
+NxShape* nxdetail::RaycastSolid(NxScene& scene, const NxActor* ignore, NxU32 groups, const NxRay& ray, NxReal maxDist,
+                                NxRaycastHit& hit)
+{
+    bool found = false;
+    NxReal limit = maxDist;
+    scene.impl()->VisitRayCandidates(ray, maxDist, NX_ALL_SHAPES, groups, [&](const NxShapeImpl& shape) {
+        NxRaycastHit candidate;
+        if (shape.actor != ignore && !shape.IsTrigger() && !shape.IsWheel() &&
+            shape.shape.raycast(ray, limit, 0xFFFFFFFF, candidate, false) && (!found || candidate.distance < hit.distance))
+        {
+            hit = candidate;
+            limit = candidate.distance;
+            found = true;
+        }
+        return true;
+    });
+    return found ? hit.shape : nullptr;
 }
 
 btRigidBody* nxdetail::RigidOf(NxActor* actor)
@@ -2141,7 +2206,7 @@ NxU32 NxScene::overlapAABBShapes(const NxBounds3& worldBounds, NxShapesType type
             if (b.min.x > box.max.x || b.max.x < box.min.x || b.min.y > box.max.y || b.max.y < box.min.y ||
                 b.min.z > box.max.z || b.max.z < box.min.z)
                 return;
-            out[count++] = const_cast<NxShape*>(&shape->shape);
+            out[count++] = const_cast<NxWheelShape*>(&shape->shape);
         }
     } callback;
     callback.type = type;

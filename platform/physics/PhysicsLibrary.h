@@ -15,7 +15,8 @@
 // capsules and convex hulls analytically and triangle meshes through Bullet's triangle callback
 // with an exact per-triangle test.
 //
-// Joints: PhysicsJoints.h. Limits: no cloth or character controllers. Dynamic actors are Bullet rigid bodies over
+// Joints: PhysicsJoints.h; wheels: PhysicsWheels.h; character controllers: PhysicsController.h.
+// Limits: no cloth. Dynamic actors are Bullet rigid bodies over
 // a compound of their solid shapes. The checks Bullet lacks (finite poses
 // and dimensions, valid groups and materials, indices inside the vertex range, stream bounds) are
 // made here: a bad descriptor is refused (null), a bad mesh is refused with a message through the
@@ -148,6 +149,7 @@ enum NxShapeType
     NX_SHAPE_SPHERE = 1,
     NX_SHAPE_BOX = 2,
     NX_SHAPE_CAPSULE = 3,
+    NX_SHAPE_WHEEL = 4,
     NX_SHAPE_CONVEX = 5,
     NX_SHAPE_MESH = 6,
 };
@@ -315,6 +317,7 @@ public:
 class NxActor;
 class NxScene;
 class NxJoint;
+class NxWheelShape;
 struct NxJointDesc;
 struct NxShapeImpl;
 
@@ -324,6 +327,9 @@ class NxShape
 public:
     NxShapeType getType() const;
     NxActor& getActor() const;
+    // This shape as a wheel (PhysicsWheels.h); null for other kinds.
+    NxWheelShape* isWheel();
+    const NxWheelShape* isWheel() const;
     void* userData = nullptr;
 
     void setGroup(NxCollisionGroup group);
@@ -489,7 +495,7 @@ public:
     NxMat34 getCMassLocalPose() const;
     void setMassSpaceInertiaTensor(const NxVec3& inertia);
     NxVec3 getMassSpaceInertiaTensor() const;
-    // Mass, centre and inertia from the non-trigger shapes other than swept capsules: totalMass
+    // Mass, centre and inertia from the non-trigger shapes other than swept capsules and wheels: totalMass
     // spread by shape volume (a positive totalMass wins over density). False without such shapes.
     bool updateMassFromShapes(NxReal density, NxReal totalMass);
 
@@ -792,3 +798,4 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 version, NxUserAllocator* allocator, NxUs
 NxUserAllocator* NxGetAllocator();
 
 #include "platform/physics/PhysicsJoints.h"
+#include "platform/physics/PhysicsWheels.h"

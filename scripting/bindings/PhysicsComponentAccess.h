@@ -77,6 +77,10 @@ struct PhysicsComponentAccess
     void (*setRigidbodyCenterOfMass)(Object& body, const Vector3f& center);
     void (*rigidbodyMovePosition)(Object& body, const Vector3f& position);
     void (*rigidbodyMoveRotation)(Object& body, const Quaternionf& rotation);
+
+    // Character controllers (class 143, checked by the bindings): the move's collision flags
+    // (1 sides, 2 above, 4 below).
+    uint32_t (*characterControllerMove)(Object& controller, const Vector3f& motion);
 };
 
 // Installs the answers (null removes them). The record stays the caller's and must outlive its

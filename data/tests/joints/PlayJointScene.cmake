@@ -18,4 +18,5 @@ expect_logged_lines(JointLog "${out}"
   "JointLog falling freely=True"
   "JointLog bar after step 200 atLowerLimit=True hinge=True"
   "JointLog bar after step 300 atLowerLimit=True hinge=True"
-  "JointLog ball on the controller=True")
+  "JointLog ball on the controller=True"
+  "JointLog wheels each carry a quarter=True")

@@ -11,6 +11,7 @@ namespace QuarnEngine.Tests
         const int kBoxCollider = 65;
         const int kSphereCollider = 135;
         const int kMeshCollider = 64;
+        const int kCharacterController = 143;
 
         static Vector3 NormalOf(RaycastHit hit)
         {
@@ -178,6 +179,28 @@ namespace QuarnEngine.Tests
 
                 Object.DestroyImmediate(body);
                 Check.Throws<NullReferenceException>(() => { Vector3 v = body.velocity; }, "a destroyed body's velocity");
+            }
+        }
+
+        [Test]
+        public void ACharacterControllerMovesOntoTheFloorAndStopsAtAWall()
+        {
+            using (Scene scene = new Scene())
+            {
+                scene.Box(new Vector3(0, -0.5f, 0), new Vector3(20, 1, 20));
+                scene.Box(new Vector3(3, 1, 0), new Vector3(1, 4, 4));
+                // Radius 0.5 and height 2 (no bounds to size it from), its bottom 0.1 above the floor.
+                CharacterController controller = scene.Add<CharacterController>(kCharacterController, new Vector3(0, 1.1f, 0));
+                Check.True(controller.Move(new Vector3(0, -0.5f, 0)) == CollisionFlags.Below, "down onto the floor");
+                float y = controller.transform.position.y;
+                Check.True(Mathf.Abs(y - 1) < 0.1f, "standing on the floor: " + y);
+                CollisionFlags flags = controller.Move(new Vector3(5, 0, 0));
+                Check.True((flags & CollisionFlags.Sides) != 0, "into the wall: " + flags);
+                float x = controller.transform.position.x;
+                Check.True(Mathf.Abs(x - 1.92f) < 0.01f, "stopped by the wall's face at 2.5 less radius and skin: " + x);
+
+                Object.DestroyImmediate(controller);
+                Check.Throws<NullReferenceException>(() => controller.Move(Vector3.up), "a destroyed controller");
             }
         }
 

@@ -50,6 +50,21 @@ struct SweepHit
 bool SweepCapsule(NxScene& scene, const NxActor* ignore, NxU32 groups, NxReal radius, NxReal height, const NxVec3& from,
                   const NxVec3& to, SweepHit& hit);
 
+// Wheels (PhysicsWheels.cpp): a wheel's state, made with its shape and deleted with it; the
+// scene's wheels in creation order; a wheel shape's state.
+struct NxWheelImpl;
+NxWheelImpl* MakeWheel(const NxWheelShapeDesc& desc, NxWheelShape* shape);
+void DeleteWheel(NxWheelImpl* wheel);
+std::vector<NxWheelImpl*>& WheelsOf(NxScene& scene);
+NxWheelImpl* WheelOf(const NxShape& shape);
+// The closest shape on the ray within maxDist among those whose group bit is in groups that are
+// neither triggers, wheels nor the ignored actor's; null for none.
+NxShape* RaycastSolid(NxScene& scene, const NxActor* ignore, NxU32 groups, const NxRay& ray, NxReal maxDist,
+                      NxRaycastHit& hit);
+void WheelsBeforeStep(NxScene& scene, NxReal dt);
+// A shape going away: no wheel names it as its contact any more.
+void WheelsShapeReleased(NxScene& scene, NxShape* shape);
+
 // The scene's calls: before and after a step of dt, when an actor goes away, when the scene does.
 void JointsBeforeStep(NxScene& scene, NxReal dt);
 void JointsAfterStep(NxScene& scene, NxReal dt);
