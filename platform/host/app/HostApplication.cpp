@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "platform/host/app/HostDevice.h"
+#include "platform/host/app/HostGameController.h"
 #include "platform/host/app/HostGLContext.h"
+#include "platform/host/app/HostMotion.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
 
@@ -523,6 +525,23 @@ void HostApplication::DeliverScriptedInput()
             KeyEvent(k);
             break;
         }
+        case HostScriptedTouchEvent::kAccel:
+            HostMotionManager::DeliverAccelerometerSample(e.values[0], e.values[1], e.values[2], m_Time);
+            break;
+        case HostScriptedTouchEvent::kPadButton:
+        case HostScriptedTouchEvent::kPadAxis:
+        case HostScriptedTouchEvent::kPadPause:
+            // Scripted controllers exist once the shell has loaded the framework.
+            if (HostGameController* pad = HostGameControllerFramework::ScriptedController(e.pad))
+            {
+                if (e.kind == HostScriptedTouchEvent::kPadButton)
+                    pad->SetButton(e.text, e.pressed);
+                else if (e.kind == HostScriptedTouchEvent::kPadAxis)
+                    pad->SetAxis(e.text, e.values[0]);
+                else
+                    pad->PressPause();
+            }
+            break;
         }
     }
 }

@@ -28,14 +28,6 @@ void HideActivityIndicator()
 {
 }
 
-void StopMotionSensors()
-{
-}
-
-void LoadGameControllerFramework()
-{
-}
-
 void StopCurrentMovie()
 {
 }

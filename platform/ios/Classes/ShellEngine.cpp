@@ -1,4 +1,6 @@
 #include "platform/ios/Classes/ShellEngine.h"
+
+#include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/ParticleDigest.h"
 
 #include <GLES2/gl2.h>
@@ -17,6 +19,7 @@
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
+#include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
 #include "player/ApplicationServices.h"
@@ -85,7 +88,13 @@ void InstallPlayerPlatformHooks()
     hooks.runtimeStaticCleanup = &RuntimeStaticCleanup;
     // The touch table follows the host's touches; its step runs once per display-link tick.
     InstallTouchInputPlatform();
-    hooks.inputFrameStep = &InputFrameStep;
+    // The controllers are polled inside the touch step, after the mouse emulation.
+    hooks.inputFrameStep = [] {
+        InputFrameStep();
+        PollGameControllers();
+    };
+    hooks.sampleMotionSensors = &SampleMotionSensors;
+    hooks.startMotionSensors = &StartMotionSensors;
     hooks.resetInputState = &ResetInputState;
     hooks.shutdownInputState = &ShutdownInputState;
 }
