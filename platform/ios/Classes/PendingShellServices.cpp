@@ -32,15 +32,6 @@ void StopCurrentMovie()
 {
 }
 
-bool ScreenshotPending()
-{
-    return false;
-}
-
-void TakePendingScreenshot()
-{
-}
-
 void* MakeTextureCache()
 {
     return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/ios/Classes/ShellEngine.h"
 
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
+#include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/ParticleDigest.h"
 
 #include <GLES2/gl2.h>
@@ -20,6 +21,7 @@
 #include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
+#include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
 #include "player/ApplicationServices.h"
@@ -85,7 +87,11 @@ void InstallPlayerPlatformHooks()
     hooks.processSendMessageQueue = &ProcessQueuedMessages;
     hooks.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
     hooks.onMainDisplayReady = &OnMainDisplayReady;
-    hooks.runtimeStaticCleanup = &RuntimeStaticCleanup;
+    // A script's quit ends the process after this: the last screenshot is written first.
+    hooks.runtimeStaticCleanup = [] {
+        WaitForScreenshotWriter();
+        RuntimeStaticCleanup();
+    };
     // The touch table follows the host's touches; its step runs once per display-link tick.
     InstallTouchInputPlatform();
     // The controllers are polled inside the touch step, after the mouse emulation.
@@ -239,6 +245,7 @@ void PlayerShellEngine::SetPlayerPaused(bool paused)
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
     StopParticleTestTooling();
+    WaitForScreenshotWriter();
     ::QuitPlayerAndCleanup();
 }
 
