@@ -18,6 +18,7 @@
 #include "platform/host/app/HostGameController.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostMotion.h"
+#include "platform/host/app/HostNotificationCenter.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
 
@@ -155,6 +156,7 @@ int HostApplication::RunLoop()
 
     if (m_Delegate != nullptr)
         m_Delegate->DidFinishLaunchingWithOptions(this, HostLaunchOptions());
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidFinishLaunchingNotification, this);
     BecomeActive();
 
     while (!m_Terminating)
@@ -173,6 +175,7 @@ int HostApplication::RunLoop()
 
     if (m_Delegate != nullptr)
         m_Delegate->WillTerminate(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillTerminateNotification, this);
     return 0;
 }
 
@@ -315,6 +318,7 @@ void HostApplication::BecomeActive()
     m_State = kHostApplicationActive;
     if (m_Delegate != nullptr)
         m_Delegate->DidBecomeActive(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidBecomeActiveNotification, this);
 }
 
 void HostApplication::ResignActive()
@@ -324,6 +328,7 @@ void HostApplication::ResignActive()
     m_State = kHostApplicationInactive;
     if (m_Delegate != nullptr)
         m_Delegate->WillResignActive(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillResignActiveNotification, this);
 }
 
 void HostApplication::EnterBackground()
@@ -335,6 +340,7 @@ void HostApplication::EnterBackground()
     m_State = kHostApplicationBackground;
     if (m_Delegate != nullptr)
         m_Delegate->DidEnterBackground(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidEnterBackgroundNotification, this);
 }
 
 void HostApplication::EnterForeground()
@@ -345,6 +351,7 @@ void HostApplication::EnterForeground()
         m_State = kHostApplicationInactive;
         if (m_Delegate != nullptr)
             m_Delegate->WillEnterForeground(this);
+        HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillEnterForegroundNotification, this);
     }
     BecomeActive();
 }
@@ -750,3 +757,10 @@ bool HostInitializePlatform(bool headless)
 {
     return HostPlatform::Initialize(headless);
 }
+
+const char* const kHostApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+const char* const kHostApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const kHostApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const kHostApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+const char* const kHostApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char* const kHostApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
