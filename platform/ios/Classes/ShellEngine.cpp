@@ -20,6 +20,7 @@
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
+#include "platform/ios/Classes/iPhone/HardwareStats.h"
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
@@ -101,6 +102,7 @@ void InstallPlayerPlatformHooks()
     };
     hooks.sampleMotionSensors = &SampleMotionSensors;
     hooks.startMotionSensors = &StartMotionSensors;
+    hooks.hardwareStatsReport = &HardwareStatsReport;
     hooks.resetInputState = &ResetInputState;
     hooks.shutdownInputState = &ShutdownInputState;
 }
