@@ -36,10 +36,13 @@
 #include "player/PlayerSettings.h"
 #include "player/PreloadManager.h"
 #include "player/TimeManager.h"
+#include "player/WWW.h"
 
 namespace
 {
 bool g_EngineGraphicsInitialised = false;
+// The hardware statistics report's request, released at shutdown.
+WWW* g_HardwareStatsRequest = nullptr;
 
 inline void CallHook(void (*hook)())
 {
@@ -225,7 +228,9 @@ bool PlayerInitEngineGraphics()
     }
     // The GUI's fallback font: the built-in one.
     CallHook(GetGUIPlayerHooks().setDefaultFont);
-    // The one-time hardware statistics report starts here once it exists.
+    // The one-time hardware statistics report (the shell's); its request lives until shutdown.
+    if (void (*report)(WWW**) = GetPlayerPlatformHooks().hardwareStatsReport)
+        report(&g_HardwareStatsRequest);
     EngineString error;
     PlayerLoadGlobalManagers(error, "mainData");
     if (!error.empty())
@@ -278,6 +283,11 @@ void LoadFirstLevelAndBeginStats()
 
 void PlayerCleanup()
 {
+    if (g_HardwareStatsRequest != nullptr)
+    {
+        g_HardwareStatsRequest->Release();
+        g_HardwareStatsRequest = nullptr;
+    }
     ForcePlayerPauseForShutdown();
     ApplicationQuitStep();
     ReleasePreloadManager();

@@ -38,6 +38,8 @@ PlayerLoopHooks& GetPlayerLoopHooks();
 // Services of code above the player library (the app shell) or not yet in the tree, installed by
 // their owners before the engine starts. A null entry is skipped: the frame and the start-up go
 // on without it.
+class WWW;
+
 struct PlayerPlatformHooks
 {
     // ----- The frame
@@ -62,6 +64,9 @@ struct PlayerPlatformHooks
     // The main display's GL surface is built and bound (after the graphics device exists).
     void (*onMainDisplayReady)() = nullptr;
     void (*startMotionSensors)() = nullptr;
+    // The one-time hardware statistics report: a request it sends goes into the slot, which the
+    // player releases at shutdown.
+    void (*hardwareStatsReport)(WWW** slot) = nullptr;
     void (*resetInputState)() = nullptr;
     void (*shutdownInputState)() = nullptr;
     // The process's static clean-up, after PlayerCleanup and before a quit's exit.

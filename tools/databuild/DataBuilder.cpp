@@ -19,6 +19,7 @@
 #include "core/serialize/SerializedFileWriter.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "scripting/MonoBehaviour.h"
+#include "player/BuildSettings.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
 #include "tools/databuild/FieldMerge.h"
@@ -599,6 +600,27 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 add(script);
             entry.fields["m_Scripts"] = list;
         }
+
+    // The build settings' usesOnMouseEvents, unless the source sets it: whether a script made so
+    // far implements one of the mouse messages (the player calls them only then).
+    for (Entry& entry : entries)
+    {
+        if (entry.object->GetClassID() != BuildSettings::kClassID || entry.fields["usesOnMouseEvents"].IsDefined())
+            continue;
+        static const char* const kMouseMessages[] = {"OnMousePress", "OnMouseClick", "OnMouseRelease", "OnMouseDrag",
+                                                     "OnMouseEnter", "OnMouseOver",  "OnMouseExit"};
+        bool uses = false;
+        const auto check = [&](const ScriptAsset& asset) {
+            const MonoScriptCache* cache = asset.script != nullptr ? asset.script->GetScriptCache() : nullptr;
+            for (const char* message : kMouseMessages)
+                uses = uses || (cache != nullptr && cache->FindMethod(message) != nullptr);
+        };
+        for (const auto& known : m_ScriptAssets)
+            check(known.second);
+        for (const ScriptAsset& script : newScripts)
+            check(script);
+        entry.fields["usesOnMouseEvents"] = uses;
+    }
 
     // Second pass: merge the fields and read them into the objects.
     FieldMerge merge([&](const YAML::Node& reference, const std::string& typeName, int32_t& instanceID,

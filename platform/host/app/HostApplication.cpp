@@ -15,7 +15,10 @@
 #include <thread>
 
 #include "platform/host/app/HostDevice.h"
+#include "platform/host/app/HostGameController.h"
 #include "platform/host/app/HostGLContext.h"
+#include "platform/host/app/HostMotion.h"
+#include "platform/host/app/HostNotificationCenter.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
 
@@ -153,6 +156,7 @@ int HostApplication::RunLoop()
 
     if (m_Delegate != nullptr)
         m_Delegate->DidFinishLaunchingWithOptions(this, HostLaunchOptions());
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidFinishLaunchingNotification, this);
     BecomeActive();
 
     while (!m_Terminating)
@@ -171,6 +175,7 @@ int HostApplication::RunLoop()
 
     if (m_Delegate != nullptr)
         m_Delegate->WillTerminate(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillTerminateNotification, this);
     return 0;
 }
 
@@ -313,6 +318,7 @@ void HostApplication::BecomeActive()
     m_State = kHostApplicationActive;
     if (m_Delegate != nullptr)
         m_Delegate->DidBecomeActive(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidBecomeActiveNotification, this);
 }
 
 void HostApplication::ResignActive()
@@ -322,6 +328,7 @@ void HostApplication::ResignActive()
     m_State = kHostApplicationInactive;
     if (m_Delegate != nullptr)
         m_Delegate->WillResignActive(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillResignActiveNotification, this);
 }
 
 void HostApplication::EnterBackground()
@@ -333,6 +340,7 @@ void HostApplication::EnterBackground()
     m_State = kHostApplicationBackground;
     if (m_Delegate != nullptr)
         m_Delegate->DidEnterBackground(this);
+    HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidEnterBackgroundNotification, this);
 }
 
 void HostApplication::EnterForeground()
@@ -343,6 +351,7 @@ void HostApplication::EnterForeground()
         m_State = kHostApplicationInactive;
         if (m_Delegate != nullptr)
             m_Delegate->WillEnterForeground(this);
+        HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillEnterForegroundNotification, this);
     }
     BecomeActive();
 }
@@ -523,6 +532,23 @@ void HostApplication::DeliverScriptedInput()
             KeyEvent(k);
             break;
         }
+        case HostScriptedTouchEvent::kAccel:
+            HostMotionManager::DeliverAccelerometerSample(e.values[0], e.values[1], e.values[2], m_Time);
+            break;
+        case HostScriptedTouchEvent::kPadButton:
+        case HostScriptedTouchEvent::kPadAxis:
+        case HostScriptedTouchEvent::kPadPause:
+            // Scripted controllers exist once the shell has loaded the framework.
+            if (HostGameController* pad = HostGameControllerFramework::ScriptedController(e.pad))
+            {
+                if (e.kind == HostScriptedTouchEvent::kPadButton)
+                    pad->SetButton(e.text, e.pressed);
+                else if (e.kind == HostScriptedTouchEvent::kPadAxis)
+                    pad->SetAxis(e.text, e.values[0]);
+                else
+                    pad->PressPause();
+            }
+            break;
         }
     }
 }
@@ -731,3 +757,10 @@ bool HostInitializePlatform(bool headless)
 {
     return HostPlatform::Initialize(headless);
 }
+
+const char* const kHostApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+const char* const kHostApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+const char* const kHostApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+const char* const kHostApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+const char* const kHostApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+const char* const kHostApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";

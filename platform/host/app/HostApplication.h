@@ -36,6 +36,15 @@
 
 class HostApplication;
 class HostDisplayLink;
+
+// The life-cycle notifications the application posts to the default notification centre (the
+// application as object) right after the delegate's matching message.
+extern const char* const kHostApplicationDidFinishLaunchingNotification;
+extern const char* const kHostApplicationDidBecomeActiveNotification;
+extern const char* const kHostApplicationWillResignActiveNotification;
+extern const char* const kHostApplicationDidEnterBackgroundNotification;
+extern const char* const kHostApplicationWillEnterForegroundNotification;
+extern const char* const kHostApplicationWillTerminateNotification;
 class HostWindow;
 
 // A local notification object (the platform's copy semantics: a value).

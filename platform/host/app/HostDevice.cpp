@@ -91,6 +91,8 @@ HostDeviceFacts HostDevice::LoadFacts(const std::string& configPath)
     text("machine", facts.machine);
     if (auto it = config.find("identifierForVendor"); it != config.end())
         facts.identifierForVendor = it->second.String();
+    if (auto it = config.find("userInterfaceIdiom"); it != config.end())
+        facts.userInterfaceIdiom = it->second.IntValue();
     if (auto it = config.find("respondsToIdentifierForVendor"); it != config.end())
         facts.respondsToIdentifierForVendor = it->second.BoolValue();
     if (auto it = config.find("advertisingIdentifier"); it != config.end())

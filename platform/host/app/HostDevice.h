@@ -19,6 +19,7 @@
 //   reachabilityFlags                                  a number (default: from the interfaces)
 //   screen                                             WxH@S in points and scale (default 320x480@2)
 //   macAddress                                         the "en0" link-layer address, 6 hex bytes
+//   userInterfaceIdiom                                 0 phone (default), 1 tablet
 // Facts of the real machine: physical memory and processor count come from the OS; the
 // link-layer address defaults to the first non-loopback interface's.
 struct HostDeviceFacts
@@ -38,6 +39,7 @@ struct HostDeviceFacts
     float screenHeight = 480.0f;
     float screenScale = 2.0f;
     std::optional<std::vector<uint8_t>> macAddress;
+    int userInterfaceIdiom = 0;
     // "fontFolders = [a, b]" (or one folder): the folders searched for system fonts in place of
     // the machine's font tree; an empty list searches none. Unset: the machine's.
     std::optional<std::vector<std::string>> fontFolders;
@@ -67,6 +69,8 @@ public:
     const std::string& Model() const { return m_Facts.model; }
     // The "hw.machine" system value.
     const std::string& Machine() const { return m_Facts.machine; }
+    // 0 phone, 1 tablet.
+    int UserInterfaceIdiom() const { return m_Facts.userInterfaceIdiom; }
     bool RespondsToIdentifierForVendor() const { return m_Facts.respondsToIdentifierForVendor; }
     // None when the device has no vendor identifier.
     const std::optional<std::string>& IdentifierForVendor() const { return m_Facts.identifierForVendor; }

@@ -59,6 +59,65 @@ std::string Trimmed(const std::string& line)
     return text.substr(first, last - first + 1);
 }
 
+const char* const kPadButtons[] = {"A",  "B",           "X",            "Y",           "up",          "down",
+                                   "left", "right",   "leftShoulder", "rightShoulder", "leftTrigger", "rightTrigger"};
+const char* const kPadAxes[] = {"leftX", "leftY", "rightX", "rightY"};
+
+template <size_t N>
+bool InList(const char* const (&list)[N], const std::string& name)
+{
+    for (const char* entry : list)
+        if (name == entry)
+            return true;
+    return false;
+}
+
+// "T pad N button NAME down|up", "T pad N axis NAME V", "T pad N pause".
+bool ParsePadLine(const std::vector<std::string>& tokens, double time, int line, std::vector<HostScriptedTouchEvent>& out,
+                  std::string& reason)
+{
+    double pad;
+    if (tokens.size() < 4 || !ToNumber(tokens[2], pad) || pad != std::floor(pad) || pad < 1 ||
+        pad > HostScriptedInput::kPadCount)
+    {
+        reason = "controllers are 1 to 4";
+        return false;
+    }
+    HostScriptedTouchEvent e;
+    e.time = time;
+    e.line = line;
+    e.pad = (int)pad;
+    const std::string& what = tokens[3];
+    if (what == "pause" && tokens.size() == 4)
+        e.kind = HostScriptedTouchEvent::kPadPause;
+    else if (what == "button" && tokens.size() == 6 && HostScriptedInput::IsPadButtonName(tokens[4]) &&
+             (tokens[5] == "down" || tokens[5] == "up"))
+    {
+        e.kind = HostScriptedTouchEvent::kPadButton;
+        e.text = tokens[4];
+        e.pressed = tokens[5] == "down";
+    }
+    else if (what == "axis" && tokens.size() == 6 && HostScriptedInput::IsPadAxisName(tokens[4]))
+    {
+        double value;
+        if (!ToNumber(tokens[5], value) || value < -1.0 || value > 1.0)
+        {
+            reason = "an axis value is -1 to 1";
+            return false;
+        }
+        e.kind = HostScriptedTouchEvent::kPadAxis;
+        e.text = tokens[4];
+        e.values[0] = (float)value;
+    }
+    else
+    {
+        reason = "'pad' takes 'button NAME down|up', 'axis NAME V' or 'pause'";
+        return false;
+    }
+    out.push_back(e);
+    return true;
+}
+
 // One line's events, or the reason it is bad.
 bool ParseLine(const std::string& content, const std::vector<std::string>& tokens, int line,
                std::vector<HostScriptedTouchEvent>& out, std::string& reason)
@@ -104,6 +163,21 @@ bool ParseLine(const std::string& content, const std::vector<std::string>& token
         }
         out.push_back(e);
         return true;
+    }
+    if (tokens.size() >= 2 && tokens[1] == "pad")
+    {
+        double time;
+        if (!ToNumber(tokens[0], time))
+        {
+            reason = "'" + tokens[0] + "' is not a number";
+            return false;
+        }
+        if (time < 0.0)
+        {
+            reason = "the time is negative";
+            return false;
+        }
+        return ParsePadLine(tokens, time, line, out, reason);
     }
     std::vector<double> n;
     for (size_t i = 0; i < tokens.size(); ++i)
@@ -160,6 +234,20 @@ bool ParseLine(const std::string& content, const std::vector<std::string>& token
                           : command == "move" ? HostScriptedTouchEvent::kMove
                                               : HostScriptedTouchEvent::kUp;
         event(kind, (int)finger, time, n[2], n[3]);
+        return true;
+    }
+    if (command == "accel")
+    {
+        if (!expect(3))
+            return false;
+        HostScriptedTouchEvent e;
+        e.time = time;
+        e.kind = HostScriptedTouchEvent::kAccel;
+        e.values[0] = (float)n[1];
+        e.values[1] = (float)n[2];
+        e.values[2] = (float)n[3];
+        e.line = line;
+        out.push_back(e);
         return true;
     }
     if (command == "tap")
@@ -245,7 +333,8 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
     bool down[kFingerCount] = {};
     for (const HostScriptedTouchEvent& e : parsed)
     {
-        if (e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey)
+        if (e.kind != HostScriptedTouchEvent::kDown && e.kind != HostScriptedTouchEvent::kMove &&
+            e.kind != HostScriptedTouchEvent::kUp)
             continue;
         if (e.kind == HostScriptedTouchEvent::kDown && down[e.finger])
             return fail(e.line, "finger " + std::to_string(e.finger) + " is already down");
@@ -255,6 +344,24 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
     }
     events = std::move(parsed);
     return true;
+}
+
+bool HostScriptedInput::IsPadButtonName(const std::string& name)
+{
+    return InList(kPadButtons, name);
+}
+
+bool HostScriptedInput::IsPadAxisName(const std::string& name)
+{
+    return InList(kPadAxes, name);
+}
+
+int HostScriptedInput::HighestPad(const std::vector<HostScriptedTouchEvent>& events)
+{
+    int highest = 0;
+    for (const HostScriptedTouchEvent& e : events)
+        highest = std::max(highest, e.pad);
+    return highest;
 }
 
 bool HostScriptedInput::Load(const std::string& path, std::vector<HostScriptedTouchEvent>& events, std::string& error)

@@ -20,10 +20,18 @@
 //                                 up at (X1, Y1) D seconds later (0 < D <= 60)
 //   T text STRING                 STRING typed (the rest of the line, inner spaces kept; not empty)
 //   T key NAME                    the key NAME pressed: Return, Escape or Backspace
+//   T accel X Y Z                 an accelerometer sample of (X, Y, Z) g (the device's axes)
+//   T pad N button NAME down|up   button NAME of game controller N (1 to 4) pressed or released:
+//                                 A, B, X, Y, up, down, left, right (the direction pad),
+//                                 leftShoulder, rightShoulder, leftTrigger, rightTrigger
+//   T pad N axis NAME V           thumbstick axis NAME of controller N at V (-1 to 1; y up is
+//                                 positive): leftX, leftY, rightX, rightY
+//   T pad N pause                 the pause button of controller N pressed
 // Commands may come in any time order; events of one time keep the file's order. A bad line (an
 // unknown command, a missing, extra or non-finite number, a negative time, a finger outside
 // 0..15, a down of a finger already down, a move or up of a finger not down, an empty text, an
-// unknown key) rejects the file. Texts and keys go the host's key-event path; typed text is never
+// unknown key, a controller outside 1..4, an unknown button or axis, an axis value outside -1..1)
+// rejects the file. A file naming controller N connects controllers 1 to N for the whole run. Texts and keys go the host's key-event path; typed text is never
 // written into a message. Limitations: no mouse buttons other than the left; a text cannot hold "#".
 
 struct HostScriptedTouchEvent
@@ -35,13 +43,22 @@ struct HostScriptedTouchEvent
         kUp,
         kText,
         kKey,
+        kAccel,
+        kPadButton,
+        kPadAxis,
+        kPadPause,
     };
     double time = 0.0;
     Kind kind = kDown;
     int finger = 0;
     HostPoint location;
-    // kText: the typed UTF-8 text; kKey: the key's name.
+    // kText: the typed UTF-8 text; kKey: the key's name; kPadButton, kPadAxis: the control's name.
     std::string text;
+    // kPad*: the controller, 1 to 4; kPadButton: pressed (down) or released (up).
+    int pad = 0;
+    bool pressed = false;
+    // kAccel: x, y, z in g; kPadAxis: the axis value in [0].
+    float values[3] = {0.0f, 0.0f, 0.0f};
     // The file's line the event came from (1-based).
     int line = 0;
 };
@@ -50,6 +67,13 @@ class HostScriptedInput
 {
 public:
     static constexpr int kFingerCount = 16;
+    static constexpr int kPadCount = 4;
+
+    // Whether `name` is a controller button or thumbstick axis of the scripted commands.
+    static bool IsPadButtonName(const std::string& name);
+    static bool IsPadAxisName(const std::string& name);
+    // The highest controller number the events name (0 when none).
+    static int HighestPad(const std::vector<HostScriptedTouchEvent>& events);
 
     // Parses the text; on success the events are in time order. On failure gives false, leaves
     // `events` empty and sets `error` to "<name> line N: <reason>: <line text>", with control bytes

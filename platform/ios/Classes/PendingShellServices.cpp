@@ -2,50 +2,7 @@
 // nothing or answers "none" until its owner replaces it.
 #include "platform/ios/Classes/ShellServices.h"
 
-void ShowSplashScreen(HostWindow*)
-{
-}
-
-void HideSplashScreen()
-{
-}
-
-HostViewController* GetSplashScreenController()
-{
-    return nullptr;
-}
-
-HostView* GetSplashScreenView()
-{
-    return nullptr;
-}
-
-void ShowActivityIndicator(HostView*, int)
-{
-}
-
-void HideActivityIndicator()
-{
-}
-
-void StopMotionSensors()
-{
-}
-
-void LoadGameControllerFramework()
-{
-}
-
 void StopCurrentMovie()
-{
-}
-
-bool ScreenshotPending()
-{
-    return false;
-}
-
-void TakePendingScreenshot()
 {
 }
 

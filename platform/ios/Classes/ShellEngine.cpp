@@ -1,4 +1,7 @@
 #include "platform/ios/Classes/ShellEngine.h"
+
+#include "platform/ios/Classes/iPhone/MotionSensors.h"
+#include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/ParticleDigest.h"
 
 #include <GLES2/gl2.h>
@@ -17,6 +20,9 @@
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
+#include "platform/ios/Classes/iPhone/HardwareStats.h"
+#include "platform/ios/Classes/iPhone/MotionSensors.h"
+#include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
 #include "player/ApplicationServices.h"
@@ -82,10 +88,21 @@ void InstallPlayerPlatformHooks()
     hooks.processSendMessageQueue = &ProcessQueuedMessages;
     hooks.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
     hooks.onMainDisplayReady = &OnMainDisplayReady;
-    hooks.runtimeStaticCleanup = &RuntimeStaticCleanup;
+    // A script's quit ends the process after this: the last screenshot is written first.
+    hooks.runtimeStaticCleanup = [] {
+        WaitForScreenshotWriter();
+        RuntimeStaticCleanup();
+    };
     // The touch table follows the host's touches; its step runs once per display-link tick.
     InstallTouchInputPlatform();
-    hooks.inputFrameStep = &InputFrameStep;
+    // The controllers are polled inside the touch step, after the mouse emulation.
+    hooks.inputFrameStep = [] {
+        InputFrameStep();
+        PollGameControllers();
+    };
+    hooks.sampleMotionSensors = &SampleMotionSensors;
+    hooks.startMotionSensors = &StartMotionSensors;
+    hooks.hardwareStatsReport = &HardwareStatsReport;
     hooks.resetInputState = &ResetInputState;
     hooks.shutdownInputState = &ShutdownInputState;
 }
@@ -230,6 +247,7 @@ void PlayerShellEngine::SetPlayerPaused(bool paused)
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
     StopParticleTestTooling();
+    WaitForScreenshotWriter();
     ::QuitPlayerAndCleanup();
 }
 

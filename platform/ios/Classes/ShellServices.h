@@ -10,8 +10,9 @@ struct HostEvent;
 
 // Services of other parts of the app shell that the application controller, the views and the
 // display code call: the splash screen and activity indicator, the keyboard delegate, the script
-// display list, touch input, motion sensors and game controllers, the full-screen movie, the
-// screenshot request, the texture cache and the analytics package. Until each is built, the
+// display list, touch input, motion sensors and game controllers (iPhone/MotionSensors.h), the
+// full-screen movie, the texture cache and the analytics package (screenshots:
+// iPhone/Screenshot.h). Until each is built, the
 // bodies in PendingShellServices.cpp stand in: they do nothing and answer "none" (no splash
 // controller, no screenshot pending, no texture cache). Whoever builds one deletes its interim
 // body there.
@@ -47,10 +48,6 @@ void LoadGameControllerFramework();
 
 // The full-screen movie: stops a playing one.
 void StopCurrentMovie();
-
-// Screenshots requested by scripts: whether one waits, and its capture from the bound framebuffer.
-bool ScreenshotPending();
-void TakePendingScreenshot();
 
 // The texture cache of video sampling: a cache for the current context (null when the platform
 // has none), a readable texture of the size from it with its pixel buffer, and its GL name.

@@ -40,17 +40,19 @@ public:
     bool UseDepthBuffer24Bit() override { return true; }
     bool UseOSAutorotation() override { return false; }
     int GetTargetResolution() override { return 0; }
-    float GetAccelerometerFrequency() override { return 60.0f; }
+    float GetAccelerometerFrequency() override { return m_AccelerometerFrequency; }
     int GetQualityAntiAliasingSamples(int fallback) override { return fallback; }
 
     unsigned DefaultFramebuffer() const { return m_DefaultFramebuffer; }
     bool IsPaused() const { return m_Paused; }
     int FrameCount() const { return m_Frames; }
     void SetTargetFrameRate(int rate) { m_TargetFrameRate = rate; }
+    void SetAccelerometerFrequency(float frequency) { m_AccelerometerFrequency = frequency; }
 
 private:
     unsigned m_DefaultFramebuffer = ~0u;
     bool m_Paused = false;
     int m_Frames = 0;
     int m_TargetFrameRate = -1;
+    float m_AccelerometerFrequency = 60.0f;
 };

@@ -1,6 +1,9 @@
-// Feeds arbitrary bytes to the scripted-input parser (touches, swipes, typed text and keys): it
-// must accept the file or refuse it with one "<name> line N: ..." message holding no control byte,
-// never crash. Accepted events are in time order with fingers 0 to 15.
+// Feeds arbitrary bytes to the scripted-input parser (touches, swipes, typed text and keys,
+// accelerometer samples and game-controller buttons, axes and pauses): it must accept the file or
+// refuse it with one "<name> line N: ..." message holding no control byte, never crash. Accepted
+// events are in time order with fingers 0 to 15, controllers 1 to 4 with known control names and
+// axis values within -1..1, and finite accelerometer samples.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         if ((e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey) && e.text.empty())
             std::abort();
+        const bool padEvent = e.kind == HostScriptedTouchEvent::kPadButton ||
+                              e.kind == HostScriptedTouchEvent::kPadAxis || e.kind == HostScriptedTouchEvent::kPadPause;
+        if (padEvent != (e.pad != 0) || (padEvent && (e.pad < 1 || e.pad > HostScriptedInput::kPadCount)))
+            std::abort();
+        if (e.kind == HostScriptedTouchEvent::kPadButton && !HostScriptedInput::IsPadButtonName(e.text))
+            std::abort();
+        if (e.kind == HostScriptedTouchEvent::kPadAxis &&
+            (!HostScriptedInput::IsPadAxisName(e.text) || !(e.values[0] >= -1.0f && e.values[0] <= 1.0f)))
+            std::abort();
+        for (float v : e.values)
+            if (!std::isfinite(v))
+                std::abort();
         last = e.time;
     }
     return 0;

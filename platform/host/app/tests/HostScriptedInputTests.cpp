@@ -90,6 +90,23 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         {"0 key Tab\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Tab"},
         {"0 key\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key"},
         {"0 key Return Escape\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Return Escape"},
+        {"0 accel 1 2\n", "f line 1: 'accel' takes 3 numbers: 0 accel 1 2"},
+        {"0 accel 1 inf 0\n", "f line 1: 'inf' is not a number: 0 accel 1 inf 0"},
+        {"0 pad 0 pause\n", "f line 1: controllers are 1 to 4: 0 pad 0 pause"},
+        {"0 pad 5 pause\n", "f line 1: controllers are 1 to 4: 0 pad 5 pause"},
+        {"0 pad 1.5 pause\n", "f line 1: controllers are 1 to 4: 0 pad 1.5 pause"},
+        {"0 pad\n", "f line 1: controllers are 1 to 4: 0 pad"},
+        {"-1 pad 1 pause\n", "f line 1: the time is negative: -1 pad 1 pause"},
+        {"0 pad 1 button Z down\n",
+         "f line 1: 'pad' takes 'button NAME down|up', 'axis NAME V' or 'pause': 0 pad 1 button Z down"},
+        {"0 pad 1 button A held\n",
+         "f line 1: 'pad' takes 'button NAME down|up', 'axis NAME V' or 'pause': 0 pad 1 button A held"},
+        {"0 pad 1 axis leftZ 0\n",
+         "f line 1: 'pad' takes 'button NAME down|up', 'axis NAME V' or 'pause': 0 pad 1 axis leftZ 0"},
+        {"0 pad 1 pause now\n",
+         "f line 1: 'pad' takes 'button NAME down|up', 'axis NAME V' or 'pause': 0 pad 1 pause now"},
+        {"0 pad 1 axis leftX 1.01\n", "f line 1: an axis value is -1 to 1: 0 pad 1 axis leftX 1.01"},
+        {"0 pad 1 axis leftX nan\n", "f line 1: an axis value is -1 to 1: 0 pad 1 axis leftX nan"},
     };
     for (const Case& c : cases)
     {
@@ -119,6 +136,33 @@ TEST(HostScriptedInput, TextsAndKeysKeepTheirPlaceInTime)
     EXPECT_EQ(events[3].kind, HostScriptedTouchEvent::kKey);
     EXPECT_EQ(events[3].text, "Return");
     EXPECT_EQ(events[3].line, 1);
+}
+
+TEST(HostScriptedInput, AccelerometerAndControllerCommandsKeepTheirValues)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(HostScriptedInput::Parse("0.5 pad 3 pause\n0.2 pad 1 axis leftY -1\n0.1 accel 0.5 -1 0.25\n"
+                                         "0.3 pad 2 button leftShoulder up\n0.3 down 0 1 1\n",
+                                         "f", events, error))
+        << error;
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[0].kind, HostScriptedTouchEvent::kAccel);
+    EXPECT_EQ(events[0].values[0], 0.5f);
+    EXPECT_EQ(events[0].values[1], -1.0f);
+    EXPECT_EQ(events[0].values[2], 0.25f);
+    EXPECT_EQ(events[0].pad, 0);
+    EXPECT_EQ(events[1].kind, HostScriptedTouchEvent::kPadAxis);
+    EXPECT_EQ(events[1].pad, 1);
+    EXPECT_EQ(events[1].text, "leftY");
+    EXPECT_EQ(events[1].values[0], -1.0f);
+    EXPECT_EQ(events[2].kind, HostScriptedTouchEvent::kPadButton);
+    EXPECT_EQ(events[2].text, "leftShoulder");
+    EXPECT_FALSE(events[2].pressed);
+    EXPECT_EQ(events[3].kind, HostScriptedTouchEvent::kDown);
+    EXPECT_EQ(events[4].kind, HostScriptedTouchEvent::kPadPause);
+    EXPECT_EQ(events[4].pad, 3);
+    EXPECT_EQ(HostScriptedInput::HighestPad(events), 3);
 }
 
 TEST(HostScriptedInput, ALongestSwipeIsAcceptedAndControlBytesShowInTheMessage)

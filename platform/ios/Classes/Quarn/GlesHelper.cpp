@@ -12,6 +12,7 @@
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/Classes/ShellEngine.h"
 #include "platform/ios/Classes/ShellServices.h"
+#include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 
 #define GLES_CHK(expr)                          \
@@ -308,10 +309,10 @@ void PreparePresent(QuarnRenderingSurface* s, HostGLContext* mainContext)
             GLES_CHK(glBindFramebuffer(GL_DRAW_FRAMEBUFFER_APPLE, s->targetFB != 0 ? s->targetFB : s->systemFB));
             GLES_CHK(g_ResolveMultisampleFramebuffer());
         }
-        if (s->allowScreenshot && ScreenshotPending())
+        if (s->allowScreenshot && IsScreenshotRequested())
         {
             GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, s->targetFB != 0 ? s->targetFB : s->systemFB));
-            TakePendingScreenshot();
+            CaptureScreenshotNow();
         }
     }
 
