@@ -307,6 +307,24 @@ namespace QuarnUI.Tests
         }
 
         [Test]
+        public void AFieldWithoutALabelSwitchesItselfOff()
+        {
+            using (FieldScene s = new FieldScene())
+            {
+                GameObject go = new GameObject("bare");
+                go.transform.parent = s.events.root.transform;
+                UIInputField f = go.AddComponent<UIInputField>();
+                Check.Equal("", f.Value, "nothing to show");
+                Check.False(f.enabled, "switched off at initialisation");
+                f.IsSelected = true;
+                Check.True(f.touchKeyboard == null, "selecting it opens no keyboard");
+                f.Value = "x";
+                f.RefreshLabel();
+                Check.Equal("x", f.Value, "the value is kept all the same");
+            }
+        }
+
+        [Test]
         public void TypedTextEditsOnThePlatformsWithoutAnOnScreenKeyboard()
         {
             using (FieldScene s = new FieldScene())
