@@ -346,8 +346,17 @@ public partial class UICamera : MonoBehaviour
         if (target == null)
             return;
         target.SendMessage(message, argument, SendMessageOptions.DontRequireReceiver);
-        if (catchAllObject != null && catchAllObject != target)
+        if (catchAllObject != null && catchAllObject != target && !(message == UIKitNames.TextMessage && SelectionMasksText()))
             catchAllObject.SendMessage(message, argument, SendMessageOptions.DontRequireReceiver);
+    }
+
+    // Whether the selected object is a password field: its typed characters go to it alone.
+    static bool SelectionMasksText()
+    {
+        if (selectedTarget == null)
+            return false;
+        UIInputField field = selectedTarget.GetComponent<UIInputField>();
+        return field != null && field.hideCharacters;
     }
 
     public static MouseOrTouch TouchPointer(int id)

@@ -234,10 +234,9 @@ public partial class UICamera
         currentPointer = null;
     }
 
-    // The kit's text input field is not built yet: no selected object carries one.
     static bool HasTextField(GameObject go)
     {
-        return false;
+        return go.GetComponent<UIInputField>() != null;
     }
 
     void AdvancePointer(bool down, bool up, bool cancelled)

@@ -54,6 +54,8 @@ public static class UIKitNames
     public const string KeyMessage = "OnKeyPressed";
     public const string TooltipMessage = "OnTooltipRequest";
     public const string SubmitMessage = "OnSubmitted";
+    // Sent by the text input field to its own object after each change made from typed text.
+    public const string InputTextChangedMessage = "OnInputTextChanged";
     public const string ScrollAxis = "Mouse ScrollWheel";
     public const string VerticalAxis = "Vertical";
     public const string HorizontalAxis = "Horizontal";
@@ -67,4 +69,12 @@ public static class UIKitNames
     public const string InvalidFontMessage = "UI text font has no glyphs and no engine font: nothing is printed";
     public const string LogLineBreak = "\n";
     public const string SubstituteLoopWarning = "UI text font substitute refused: its substitutes lead back to this font";
+
+    // The text input field: the caret shown after the text while editing and the line break Enter
+    // adds to a multi-line field; the character filter's decimal point and apostrophe.
+    public const string InputCaret = "|";
+    public const string InputLineBreak = "\n";
+    public const string DecimalPoint = ".";
+    public const string Apostrophe = "'";
+    public const string FilterWithoutFieldWarning = "UI character filter has no text input field on its object to filter for";
 }

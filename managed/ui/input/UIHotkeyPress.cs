@@ -1,0 +1,23 @@
+using QuarnEngine;
+
+// A key that presses and clicks its control: the control's object gets the press and click
+// messages the event camera would send, so its reactions and actions work from the key. Idle while
+// a text field has the focus, so typing the key's letter into a field does not click.
+public class UIHotkeyPress : MonoBehaviour
+{
+    public int hotkey;
+
+    public void Update()
+    {
+        if (UICamera.textFieldFocused || hotkey == 0)
+            return;
+        KeyCode key = (KeyCode)hotkey;
+        if (Input.GetKeyDown(key))
+            gameObject.SendMessage(UIKitNames.PressMessage, true, SendMessageOptions.DontRequireReceiver);
+        if (Input.GetKeyUp(key))
+        {
+            gameObject.SendMessage(UIKitNames.PressMessage, false, SendMessageOptions.DontRequireReceiver);
+            gameObject.SendMessage(UIKitNames.ClickMessage, SendMessageOptions.DontRequireReceiver);
+        }
+    }
+}
