@@ -67,9 +67,14 @@ void Thread::Run(EntryFunction entry, void* userData, unsigned stackSize, int pr
     int policy;
     sched_param param;
     if (pthread_getschedparam(m_Thread, &policy, &param) != 0)
-        ReportError("pthread_getschedparam(m_Thread, &policy, &param)", 137);
-    else
-        m_DefaultPriority = param.sched_priority;
+    {
+        // A thread that has already finished its body has no scheduling parameters left to read
+        // or set: that is no failure of the start.
+        if (m_Running)
+            ReportError("pthread_getschedparam(m_Thread, &policy, &param)", 137);
+        return;
+    }
+    m_DefaultPriority = param.sched_priority;
 
     if (m_Priority != kNormalPriority)
         ApplyPriority();

@@ -180,6 +180,20 @@ TEST(Thread, PriorityChangesOnNormalThreadsLogNothing)
     EXPECT_TRUE(console.Texts().empty());
 }
 
+// A thread may finish before its start returns; reading its scheduling parameters then fails,
+// and that is no error of the start.
+TEST(Thread, AThreadThatEndsAtOnceStartsWithoutAnError)
+{
+    ConsoleCapture console;
+    for (int i = 0; i < 2000 && console.Texts().empty(); ++i)
+    {
+        Thread thread;
+        thread.Run([](void*) { return 0; }, nullptr);
+        thread.WaitForExit(false);
+    }
+    EXPECT_TRUE(console.Texts().empty()) << console.Texts()[0];
+}
+
 TEST(Thread, PriorityLevelsMapOntoThePolicyRange)
 {
     struct Case

@@ -131,7 +131,7 @@ TEST_F(ScreenshotCapture, SuperSizedPassesInterleaveAndLowerTheMipBiasMeanwhile)
     ConsoleCapture console;
     CaptureScreenshotNow();
     WaitForScreenshotWriter();
-    EXPECT_EQ(console.Texts().size(), 0u);
+    EXPECT_EQ(console.Texts().size(), 0u) << (console.Texts().empty() ? "" : console.Texts()[0]);
     EXPECT_FALSE(IsScreenshotRequested());
 
     // 16 passes; during each the mip-mapped texture's bias is lowered by 1 + log2(4) = 3, the
