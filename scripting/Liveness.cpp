@@ -94,6 +94,7 @@ struct HeapCopy
     MappedArray<MonoObject*> references;
     bool complete = false;
     bool overflowed = false;
+    int collectionCount = 0;  // the runtime's collection count when the copy was taken
     int generation = 0;  // counts the copies taken into this buffer
 };
 
@@ -165,6 +166,14 @@ int OnHeapObject(MonoObject* object, MonoClass* klass, uintptr_t, uintptr_t coun
     return 0;
 }
 
+int CollectionCount()
+{
+    int total = 0;
+    for (int generation = 0; generation <= mono_gc_max_generation(); ++generation)
+        total += mono_gc_collection_count(generation);
+    return total;
+}
+
 void OnGCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mono_bool)
 {
     HeapCopy* copy = g_Copying;
@@ -172,7 +181,11 @@ void OnGCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mo
         return;
     if (event == MONO_GC_EVENT_START)
     {
-        // Another thread's collection may come first: the last full collection's copy counts.
+        // Another thread's collection may come first: the last full collection's copy counts. One
+        // that comes after the copy is complete (before the forced collection has returned)
+        // leaves it: the collection count taken with the copy tells the walks it is stale.
+        if (copy->complete)
+            return;
         copy->rootSlots.clear();
         copy->nodes.clear();
         copy->references.clear();
@@ -183,17 +196,11 @@ void OnGCEvent(MonoProfiler*, MonoProfilerGCEvent event, uint32_t generation, mo
     {
         // The world is still stopped and every object is where it stays.
         mono_gc_walk_heap(0, OnHeapObject, copy);
+        copy->collectionCount = CollectionCount();
         copy->complete = true;
     }
 }
 
-int CollectionCount()
-{
-    int total = 0;
-    for (int generation = 0; generation <= mono_gc_max_generation(); ++generation)
-        total += mono_gc_collection_count(generation);
-    return total;
-}
 }  // namespace
 
 struct LivenessState
@@ -249,7 +256,7 @@ void TakeCopy(LivenessState& state)
         mono_gc_collect(mono_gc_max_generation());
         g_Copying = nullptr;
     }
-    state.collectionsAtCopy = CollectionCount();
+    state.collectionsAtCopy = copy.complete ? copy.collectionCount : CollectionCount();
     ++state.captures;
     if (!copy.complete || copy.overflowed)
         PrintConsole("* Assertion at %s:%d, condition `%s' not met\n", __FILE__, __LINE__, "heap copy complete");
