@@ -1,0 +1,3 @@
+#include "terrain/TerrainBindings.h"
+
+void RegisterTerrainBindings() {}
