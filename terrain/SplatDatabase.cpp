@@ -70,15 +70,18 @@ void SplatDatabase::CompleteAlphaTextures()
     if (m_Splats.size() > (size_t)kMaxSplats)
         TerrainLog(kLogModeError, m_Owner, "Terrain has %d splats; only the first %d are used.", (int)m_Splats.size(),
                    kMaxSplats);
+    // A list shorter than one entry per group of four layers grows by the missing entries.
     const int groups = (GetSplatCount() + 3) / 4;
-    if ((int)m_AlphaTextures.size() < groups)
-        m_AlphaTextures.resize((size_t)groups);
     for (int g = 0; g < groups; ++g)
     {
-        if (m_AlphaTextures[(size_t)g].Dereference() != nullptr)
+        if ((size_t)g < m_AlphaTextures.size() && m_AlphaTextures[(size_t)g].Dereference() != nullptr)
             continue;
         Texture2D* texture = CreateAlphaTexture(g == 0 ? ColorRGBAf(1, 0, 0, 0) : ColorRGBAf(0, 0, 0, 0));
-        m_AlphaTextures[(size_t)g] = PPtr<Texture2D>(texture != nullptr ? texture->GetInstanceID() : 0);
+        const PPtr<Texture2D> entry(texture != nullptr ? texture->GetInstanceID() : 0);
+        if ((size_t)g < m_AlphaTextures.size())
+            m_AlphaTextures[(size_t)g] = entry;
+        else
+            m_AlphaTextures.push_back(entry);
     }
     m_BaseMapDirty = true;
 }

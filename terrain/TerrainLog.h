@@ -14,5 +14,5 @@ inline void TerrainLog(int mode, const Object* context, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    LogMessage(text, 0, "", __LINE__, mode, context != nullptr ? context->GetInstanceID() : 0, 0);
+    LogMessage(text, 0, "", 0, mode, context != nullptr ? context->GetInstanceID() : 0, 0);
 }
