@@ -57,12 +57,25 @@ float Heightmap::GetHeight(int x, int y) const
     return (float)GetRawSample(x, y) * m_Scale.y / kHeightmapSampleRange;
 }
 
+namespace
+{
+// The cell index of a position in samples, kept inside what an int holds (NaN gives 0).
+int CellIndex(float f)
+{
+    if (!(f == f))
+        return 0;
+    return (int)std::min(std::max(f, -1.0e9f), 1.0e9f);
+}
+}  // namespace
+
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
+    if (!HasAllSamples())
+        return 0.0f;
     const float fx = u * (float)(m_Width - 1);
     const float fz = v * (float)(m_Height - 1);
-    const int ix = (int)fx;
-    const int iz = (int)fz;
+    const int ix = CellIndex(fx);
+    const int iz = CellIndex(fz);
     const float dx = fx - (float)ix;
     const float dz = fz - (float)iz;
     const float h00 = GetHeight(ix, iz);
@@ -100,10 +113,12 @@ Vector3f Heightmap::ComputeNormal(int x, int y) const
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
+    if (!HasAllSamples())
+        return Vector3f(0.0f, 1.0f, 0.0f);
     const float fx = u * (float)(m_Width - 1);
     const float fz = v * (float)(m_Height - 1);
-    const int ix = (int)fx;
-    const int iz = (int)fz;
+    const int ix = CellIndex(fx);
+    const int iz = CellIndex(fz);
     const float dx = fx - (float)ix;
     const float dz = fz - (float)iz;
     const Vector3f bottom = ComputeNormal(ix, iz) * (1.0f - dx) + ComputeNormal(ix + 1, iz) * dx;
@@ -202,7 +217,7 @@ AABB Heightmap::GetPatchBounds(int x, int y, int level) const
 
 Vector3f Heightmap::GetSize() const
 {
-    return Vector3f((float)(m_Width - 1) * m_Scale.x, m_Scale.y, (float)(m_Height - 1) * m_Scale.z);
+    return Vector3f(((float)m_Width - 1.0f) * m_Scale.x, m_Scale.y, ((float)m_Height - 1.0f) * m_Scale.z);
 }
 
 int Heightmap::GetMaterialIndex() const

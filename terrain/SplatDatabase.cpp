@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -10,6 +11,29 @@
 #include "graphics/textures/Texture2D.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainLog.h"
+
+namespace
+{
+// Clamped sampling; the device's copy follows only when there is a device (tools have none).
+void SetClampWrap(Texture2D& texture)
+{
+    texture.GetSettings().m_WrapMode = 1;
+    if (IsGfxDeviceCreated())
+        texture.ApplySettings();
+}
+// A float truncated to int; bad data (NaN, infinities, values past the int range) gives 0 or the
+// nearest representable value instead of undefined conversions.
+int ToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return (int)value;
+}
+}  // namespace
 
 SplatDatabase::SplatDatabase(TerrainData* owner) : m_Owner(owner) {}
 
@@ -39,7 +63,7 @@ Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBAf& color)
     Texture2D* texture = CreateTexture2D();
     const int r = std::max(m_AlphamapResolution, 1);
     texture->Resize(r, r, kTexFormatARGB32, true);
-    texture->SetWrapMode(1);
+    SetClampWrap(*texture);
     UInt8* pixels = texture->GetRawImageData();
     if (pixels == nullptr)
     {
@@ -153,20 +177,8 @@ struct SplatSampler
 void SplatDatabase::GenerateBaseMap(bool upload)
 {
     const int b = std::max(1, std::min(m_BaseMapResolution, 4096));
-    if (m_BaseMap == nullptr)
-    {
-        // Not registered yet: this may run on the loading thread; UploadBaseMap registers it.
-        m_BaseMap = static_cast<Texture2D*>(
-            CreateObjectOfClass(Texture2D::kClassID, 0, kMemTexture, kCreateObjectFromNonMainThread));
-        if (m_BaseMap == nullptr)
-            return;
-        m_BaseMap->ResetDefaults();
-        m_BaseMap->InitTexture(b, b, kTexFormatRGBA32, 1 /* mipmaps */, 1);
-    }
-    else if (m_BaseMap->PixelDataWidth() != b || m_BaseMap->PixelDataHeight() != b ||
-             m_BaseMap->GetTextureFormat() != kTexFormatRGBA32 || !m_BaseMap->HasMipChain())
-        m_BaseMap->Resize(b, b, kTexFormatRGBA32, true);
-
+    m_PendingBaseMap.assign((size_t)b * (size_t)b, 0);
+    m_PendingBaseMapSize = b;
     const int n = GetSplatCount();
     const Vector3f size = m_Owner != nullptr ? m_Owner->GetHeightmap().GetSize() : Vector3f(1, 1, 1);
     std::vector<SplatSampler> samplers((size_t)n);
@@ -190,8 +202,8 @@ void SplatDatabase::GenerateBaseMap(bool upload)
         const float tileZ = splat.tileSize.y > 0.0f ? splat.tileSize.y : size.z;
         const float tilesX = tileX > 0.0f ? size.x / tileX : 1.0f;
         const float tilesZ = tileZ > 0.0f ? size.z / tileZ : 1.0f;
-        const int px = std::max(1, (int)((float)b / tilesX));
-        const int pz = std::max(1, (int)((float)b / tilesZ));
+        const int px = std::max(1, ToInt((double)b / tilesX));
+        const int pz = std::max(1, ToInt((double)b / tilesZ));
         const long long ratio = ((long long)w * h) / ((long long)px * pz);
         int mip = ratio > 0 ? (int)(0.5 * std::log2((double)ratio)) : 0;
         mip = std::max(0, std::min(mip, texture->MipLevelCount() - 1));
@@ -206,19 +218,18 @@ void SplatDatabase::GenerateBaseMap(bool upload)
         }
         sampler.uMask = (uint32_t)mw * 65536u - 1u;
         sampler.vMask = (uint32_t)mh * 65536u - 1u;
-        sampler.uStep = (uint32_t)(int)(tilesX * (float)mw / (float)b * 65536.0f);
-        sampler.vStep = (uint32_t)(int)(tilesZ * (float)mh / (float)b * 65536.0f);
+        sampler.uStep = (uint32_t)ToInt((double)tilesX * mw / b * 65536.0);
+        sampler.vStep = (uint32_t)ToInt((double)tilesZ * mh / b * 65536.0);
         const float sizeX = size.x != 0.0f ? size.x : 1.0f;
         const float sizeZ = size.z != 0.0f ? size.z : 1.0f;
-        sampler.uStart = (uint32_t)(int)(splat.tileOffset.x / sizeX * tilesX * (float)mw * 65536.0f);
-        sampler.v = ((uint32_t)(int)(splat.tileOffset.y / sizeZ * tilesZ * (float)mh * 65536.0f) +
+        sampler.uStart = (uint32_t)ToInt((double)splat.tileOffset.x / sizeX * tilesX * mw * 65536.0);
+        sampler.v = ((uint32_t)ToInt((double)splat.tileOffset.y / sizeZ * tilesZ * mh * 65536.0) +
                      (uint32_t)((int)sampler.vStep / 2)) &
                     sampler.vMask;
     }
-    m_BaseMap->SetSourceColorSpaceQuiet(linear ? 1 : 0);
+    m_PendingColorSpace = linear ? 1 : 0;
 
-    uint32_t* out = reinterpret_cast<uint32_t*>(m_BaseMap->GetRawImageData());
-    if (out != nullptr)
+    uint32_t* out = m_PendingBaseMap.data();
     {
         if (n == 0)
             std::fill(out, out + (size_t)b * (size_t)b, 0xFFFFFFFFu);
@@ -260,7 +271,8 @@ void SplatDatabase::GenerateBaseMap(bool upload)
             }
         }
     }
-    m_BaseMap->RebuildMipMap();
+    // The texture itself is made and filled on the main thread: textures made on the loading
+    // thread took device texture names the loaded textures were using.
     if (upload)
         UploadBaseMap();
     m_BaseMapDirty = false;
@@ -268,14 +280,26 @@ void SplatDatabase::GenerateBaseMap(bool upload)
 
 void SplatDatabase::UploadBaseMap()
 {
-    if (m_BaseMap == nullptr)
+    if (m_PendingBaseMap.empty())
         return;
-    if (m_BaseMap->GetInstanceID() == 0)
+    const int b = m_PendingBaseMapSize;
+    if (m_BaseMap == nullptr)
     {
-        Object::AllocateInstanceIDAndRegister(m_BaseMap);
+        m_BaseMap = CreateTexture2D(kMemTexture);
+        if (m_BaseMap == nullptr)
+            return;
         m_BaseMap->SetHideFlags(13);
-        m_BaseMap->SetWrapMode(1);
+        SetClampWrap(*m_BaseMap);
     }
+    if (m_BaseMap->PixelDataWidth() != b || m_BaseMap->PixelDataHeight() != b ||
+        m_BaseMap->GetTextureFormat() != kTexFormatRGBA32 || !m_BaseMap->HasMipChain())
+        m_BaseMap->Resize(b, b, kTexFormatRGBA32, true);
+    m_BaseMap->SetSourceColorSpaceQuiet(m_PendingColorSpace);
+    if (UInt8* pixels = m_BaseMap->GetRawImageData())
+        std::memcpy(pixels, m_PendingBaseMap.data(), m_PendingBaseMap.size() * 4);
+    m_BaseMap->RebuildMipMap();
     if (IsGfxDeviceCreated())
         m_BaseMap->OnAfterLoad(kDefaultAwakeFromLoad);
+    m_PendingBaseMap.clear();
+    m_PendingBaseMap.shrink_to_fit();
 }

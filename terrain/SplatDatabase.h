@@ -59,7 +59,10 @@ public:
     // giving layer 0 full weight), then the base map is dirty.
     void CompleteAlphaTextures();
     bool RegenerateBaseMapIfDirty();
+    // Blends the base map's texels; with upload, puts them into the texture (made on first use)
+    // right away, else keeps them for UploadBaseMap (the loading thread makes no texture).
     void GenerateBaseMap(bool upload);
+    // Main thread: the kept texels into the base-map texture, uploaded.
     void UploadBaseMap();
     Texture2D* GetAlphaTexture(int index) const;
     Texture2D* GetBaseMap() const { return m_BaseMap; }
@@ -70,6 +73,7 @@ public:
     void ReadAlphamaps(std::vector<uint8_t>& out);
     Texture2D* CreateAlphaTexture(const ColorRGBAf& color);
     bool IsBaseMapDirty() const { return m_BaseMapDirty; }
+    void MarkBaseMapDirty() { m_BaseMapDirty = true; }
 
     std::vector<SplatPrototype> m_Splats;
     std::vector<PPtr<Texture2D>> m_AlphaTextures;
@@ -78,6 +82,10 @@ public:
 
 private:
     Texture2D* m_BaseMap = nullptr;
+    // The last blend, waiting for the main thread to put it into the base-map texture.
+    std::vector<uint32_t> m_PendingBaseMap;
+    int m_PendingBaseMapSize = 0;
+    int m_PendingColorSpace = 0;
     TerrainData* m_Owner;
     bool m_BaseMapDirty = true;
 };

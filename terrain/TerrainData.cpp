@@ -55,7 +55,10 @@ void TerrainData::NotifyUsers(int flags)
 void TerrainData::OnAfterLoadThreaded()
 {
     Super::OnAfterLoadThreaded();
-    m_SplatDatabase.GenerateBaseMap(false);
+    // The base map is blended on the main thread (OnAfterLoad): the layer textures it reads are
+    // still being loaded and activated here, and reading them from this thread left the device
+    // copies of loaded textures blank.
+    m_SplatDatabase.MarkBaseMapDirty();
     m_DetailDatabase.m_Dirty = true;
 }
 
@@ -80,8 +83,7 @@ void TerrainData::OnAfterLoad(AwakeFromLoadMode mode)
     m_Heightmap.UpdatePhysics();
     if (threaded)
         m_SplatDatabase.UploadBaseMap();
-    else
-        m_SplatDatabase.RegenerateBaseMapIfDirty();
+    m_SplatDatabase.RegenerateBaseMapIfDirty();
 }
 
 void TerrainData::InitializeClass()

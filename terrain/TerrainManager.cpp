@@ -57,10 +57,10 @@ bool TerrainManager::SampleHeight(Object* object, const Vector3f& position, cons
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), TerrainData::kClassID))
         return false;
     const Heightmap& heightmap = static_cast<TerrainData*>(object)->GetHeightmap();
-    const float u = (point.x - position.x) / ((float)(heightmap.GetWidth() - 1) * heightmap.GetScale().x);
+    const float u = (point.x - position.x) / (((float)heightmap.GetWidth() - 1.0f) * heightmap.GetScale().x);
     if (!(u <= 1.0f && u >= 0.0f))
         return false;
-    const float v = (point.z - position.z) / ((float)(heightmap.GetHeight() - 1) * heightmap.GetScale().z);
+    const float v = (point.z - position.z) / (((float)heightmap.GetHeight() - 1.0f) * heightmap.GetScale().z);
     if (!(v <= 1.0f && v >= 0.0f))
         return false;
     out = position.y + heightmap.GetInterpolatedHeight(u, v);

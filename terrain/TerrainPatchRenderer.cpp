@@ -475,6 +475,8 @@ void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
     Matrix4x4f matrix;
     matrix.SetTranslate(m_Position);
     auto add = [&](Material* material) {
+        if (material == nullptr)
+            return;
         QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(matrix, node.localBounds, PPtr<Material>(material),
                                                                       m_Layer, m_CastShadows, true, m_Camera);
         if (renderer == nullptr)

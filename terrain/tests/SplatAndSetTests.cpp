@@ -99,7 +99,7 @@ const char* kSplatShader = R"(Shader "Tests/Splat4" {
 TEST_F(SplatTest, NoSplatsGiveAWhiteBaseMap)
 {
     TerrainData* data = Flat();
-    data->GetSplatDatabase().GenerateBaseMap(false);
+    data->GetSplatDatabase().GenerateBaseMap(true);
     const std::vector<uint32_t> texels = BaseMapTexels(*data);
     ASSERT_EQ(64u, texels.size());
     for (uint32_t t : texels)
@@ -124,7 +124,7 @@ TEST_F(SplatTest, ALayerWithoutAlphamapGetsARedOneAndFullWeight)
     EXPECT_EQ(0, argb[0]);
     EXPECT_EQ(255, argb[1]);
     EXPECT_EQ(0, argb[2]);
-    data->GetSplatDatabase().GenerateBaseMap(false);
+    data->GetSplatDatabase().GenerateBaseMap(true);
     // 255 × channel >> 8, alpha untouched.
     for (uint32_t t : BaseMapTexels(*data))
         EXPECT_EQ((uint32_t)((200 * 255 >> 8) << 8 | (100 * 255 >> 8) << 16), t);
@@ -146,7 +146,7 @@ TEST_F(SplatTest, OverfullWeightsSaturateAndAMissingLayerIsWhite)
     Texture2D* weights = Solid(4, 255, 255, 0);
     splats.m_AlphaTextures.push_back(PPtr<Texture2D>(weights));
     ConsoleCapture console;
-    splats.GenerateBaseMap(false);
+    splats.GenerateBaseMap(true);
     EXPECT_EQ(1, console.CountContaining("Terrain splat 1 is null."));
     for (uint32_t t : BaseMapTexels(*data))
         EXPECT_EQ(0x00FFFFFFu, t);
@@ -326,4 +326,25 @@ TEST_F(SceneTerrainTest, ACameraThatIsGoneOrBlindToTheLayerHasNoSet)
     ASSERT_EQ(1u, terrain.GetCameraRenderers().size());
     EXPECT_EQ(m_Camera->GetInstanceID(), terrain.GetCameraRenderers()[0].cameraID);
     manager.RemoveTerrain(&terrain);
+}
+
+// The loading thread leaves the base map to the main-thread step after it (reading the layer
+// textures there, before their own activation, left loaded textures blank on the device).
+TEST_F(SplatTest, TheThreadedStepLeavesTheBaseMapToTheMainThread)
+{
+    TerrainData* data = Flat();
+    SplatPrototype splat;
+    splat.texture = PPtr<Texture2D>(Solid(4, 0, 0, 255));
+    data->GetSplatDatabase().m_Splats.push_back(splat);
+    data->GetSplatDatabase().m_AlphaTextures.push_back(PPtr<Texture2D>(Solid(4, 255, 0, 0)));
+    data->OnAfterLoadThreaded();
+    EXPECT_EQ(nullptr, data->GetSplatDatabase().GetBaseMap());
+    data->OnAfterLoad(kDidLoadThreaded);
+    Texture2D* map = data->GetSplatDatabase().GetBaseMap();
+    ASSERT_NE(nullptr, map);
+    EXPECT_NE(0, map->GetInstanceID());
+    EXPECT_EQ(13, map->GetHideFlags());
+    EXPECT_TRUE(map->IsUploaded());
+    for (uint32_t t : BaseMapTexels(*data))
+        EXPECT_EQ((uint32_t)(255 * 255 >> 8) << 16, t);
 }

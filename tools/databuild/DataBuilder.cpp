@@ -31,6 +31,8 @@
 #include "audio/AudioClip.h"
 #include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
+#include "terrain/TerrainData.h"
+#include "tools/databuild/TerrainSource.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimatorController.h"
 #include "render/mesh/Mesh.h"
@@ -97,6 +99,7 @@ const SourceKind kSourceKinds[] = {
     {AnimatorController::kClassID, IsControllerSourceKey, "animator controllers"},
     {Texture2D::kClassID, IsImageSourceKey, "textures"},
     {AudioClip::kClassID, IsAudioSourceKey, "audio clips"},
+    {TerrainData::kClassID, IsTerrainSourceKey, "terrain data"},
 };
 
 bool IsSourceKindKey(const std::string& key)
@@ -700,6 +703,10 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                     break;
                 case AudioClip::kClassID:
                     applied = ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error);
+                    break;
+                case TerrainData::kClassID:
+                    applied = ApplyTerrainSource(*static_cast<TerrainData*>(entry.object), entry.node, sourcePath, line,
+                                                 error);
                     break;
             }
             if (!applied)
