@@ -58,18 +58,21 @@ void SplatMaterials::Cleanup()
     m_BaseMapMaterial = nullptr;
     m_BaseMapShader = m_FirstPassShader = m_AddPassShader = nullptr;
     m_TemplateID = 0;
+    m_ShadersLoaded = false;
 }
 
 void SplatMaterials::LoadSplatShaders(Material* materialTemplate)
 {
     const int templateID = materialTemplate != nullptr ? materialTemplate->GetInstanceID() : 0;
-    if (m_BaseMapShader != nullptr && templateID == m_TemplateID)
+    // Looked up once per template: a missing shader is not searched for again every frame.
+    if (m_ShadersLoaded && templateID == m_TemplateID)
         return;
     if (templateID != m_TemplateID)
     {
         Cleanup();
         m_TemplateID = templateID;
     }
+    m_ShadersLoaded = true;
     if (materialTemplate != nullptr)
     {
         m_FirstPassShader = materialTemplate->GetShader();
@@ -109,7 +112,9 @@ Material* SplatMaterials::GetSplatBaseMaterial(Material* materialTemplate)
     const SplatPropertyNames& names = Names();
     if (m_BaseMapMaterial != nullptr)
     {
-        if (m_BaseMapMaterial->GetTexture(names.mainTex) != nullptr)
+        // A shader without "_MainTex" has nothing to lose: the material stays (remaking it every
+        // frame would change nothing).
+        if (m_BaseMapMaterial->GetTexture(names.mainTex) != nullptr || !m_BaseMapMaterial->HasProperty(names.mainTex))
         {
             if (materialTemplate != nullptr)
             {

@@ -36,4 +36,5 @@ private:
     Material* m_PassMaterials[kMaxPasses] = {};
     Material* m_BaseMapMaterial = nullptr;
     int m_TemplateID = 0;  // the last template's instance ID, 0 for none
+    bool m_ShadersLoaded = false;
 };

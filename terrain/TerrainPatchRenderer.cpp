@@ -146,12 +146,16 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 void TerrainPatchRenderer::BuildPatchTree()
 {
     m_Nodes.clear();
+    m_LevelOffsets.clear();
     const Heightmap* heightmap = GetHeightmap();
     // A map whose arrays do not hold what its sizes claim gets no patches (the asset reported it).
     if (heightmap == nullptr || !heightmap->IsPatchLayoutValid())
         return;
     m_Levels = heightmap->GetLevels();
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
+    m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
+    for (int level = 1; level <= m_Levels; ++level)
+        m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int side = 1 << (m_Levels - level);
@@ -208,15 +212,19 @@ float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
 
 PatchNode* TerrainPatchRenderer::GetChild(const PatchNode& node, int child)
 {
-    if (node.level == 0)
+    if (node.level == 0 || node.level > m_Levels)
         return nullptr;
-    return FindNode(2 * node.x + (child & 1), 2 * node.y + (child >> 1), node.level - 1);
+    const int level = node.level - 1;
+    const int side = 1 << (m_Levels - level);
+    return &m_Nodes[(size_t)(m_LevelOffsets[(size_t)level] + (2 * node.x + (child & 1)) + (2 * node.y + (child >> 1)) * side)];
 }
 
 void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
 {
+    // A node whose state is already `state` has only such descendants (an inactive node's
+    // subtree is inactive), so the walk stops there: it only visits what changes.
     for (int c = 0; c < 4; ++c)
-        if (PatchNode* child = GetChild(node, c))
+        if (PatchNode* child = GetChild(node, c); child != nullptr && child->state != state)
         {
             child->state = state;
             SetSubtreeState(*child, state);
@@ -261,10 +269,7 @@ PatchNode* TerrainPatchRenderer::FindNodeAndOwner(int x, int y, int level, Terra
         if (x >= 0 && x < d && y >= 0 && y < d)
         {
             owner = at;
-            int offset = 0;
-            for (int k = 0; k < level; ++k)
-                offset += 1 << (2 * (at->m_Levels - k));
-            return &at->m_Nodes[(size_t)(x + y * d + offset)];
+            return &at->m_Nodes[(size_t)(x + y * d + at->m_LevelOffsets[(size_t)level])];
         }
         TerrainPatchRenderer* next = nullptr;
         if (x == -1)

@@ -142,6 +142,7 @@ private:
     SplatMaterials* m_SplatMaterials = nullptr;
     Vector3f m_Position;
     std::vector<PatchNode> m_Nodes;
+    std::vector<int> m_LevelOffsets;  // index of each level's first node
 
     Vector3f m_CameraPosition;
     int m_MaxLevel = 0;
