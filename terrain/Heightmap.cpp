@@ -132,50 +132,25 @@ float Heightmap::GetHeightAcrossNeighbors(int x, int y, const TerrainPatchRender
 {
     const Heightmap* map = this;
     const TerrainPatchRenderer* at = renderer;
-    auto step = [&](const TerrainPatchRenderer* next) -> const Heightmap* {
-        if (next == nullptr)
-            return nullptr;
-        const Heightmap* other = next->GetHeightmap();
-        if (other != nullptr)
-            at = next;
-        return other;
+    // Moves an index before the first sample (below) or past the last (above) into the
+    // neighbour on that side, when it has terrain data; the map reached so far changes with it.
+    auto redirect = [&](int& index, int size, const TerrainPatchRenderer* below, const TerrainPatchRenderer* above,
+                        int Heightmap::*side) {
+        const bool before = index < 0;
+        if (!before && index < size)
+            return;
+        const TerrainPatchRenderer* next = before ? below : above;
+        const Heightmap* other = next != nullptr ? next->GetHeightmap() : nullptr;
+        if (other == nullptr)
+            return;
+        index += before ? other->*side - 1 : 1 - size;
+        map = other;
+        at = next;
     };
     if (at != nullptr)
     {
-        if (x < 0)
-        {
-            if (const Heightmap* other = step(at->GetLeftNeighbor()))
-            {
-                x += other->m_Width - 1;
-                map = other;
-            }
-        }
-        else if (x >= map->m_Width)
-        {
-            const int width = map->m_Width;
-            if (const Heightmap* other = step(at->GetRightNeighbor()))
-            {
-                x += 1 - width;
-                map = other;
-            }
-        }
-        if (y < 0)
-        {
-            if (const Heightmap* other = step(at->GetBottomNeighbor()))
-            {
-                y += other->m_Height - 1;
-                map = other;
-            }
-        }
-        else if (y >= map->m_Height)
-        {
-            const int height = map->m_Height;
-            if (const Heightmap* other = step(at->GetTopNeighbor()))
-            {
-                y += 1 - height;
-                map = other;
-            }
-        }
+        redirect(x, map->m_Width, at->GetLeftNeighbor(), at->GetRightNeighbor(), &Heightmap::m_Width);
+        redirect(y, map->m_Height, at->GetBottomNeighbor(), at->GetTopNeighbor(), &Heightmap::m_Height);
     }
     return map->GetHeight(x, y);
 }

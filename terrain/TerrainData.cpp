@@ -7,7 +7,7 @@
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
 #include "core/serialize/CacheReader.h"
-#include "core/serialize/CacheWriter.h"
+#include "core/serialize/MemoryCacheObjectData.h"
 #include "graphics/textures/Texture2D.h"
 #include "physics/PhysicMaterial.h"
 #include "foundation/Log.h"
@@ -98,15 +98,9 @@ void TerrainData::CleanupClass()
 
 std::vector<uint8_t> WriteTerrainDataBytes(TerrainData& data)
 {
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
-    BinaryWriteTransfer transfer(writer, 0);
-    data.SerializeWrite(transfer);
-    transfer.Complete();
-    std::vector<uint8_t> bytes(writer.GetFileLength());
-    const size_t block = BlockMemoryCacheWriter::kBlockSize;
-    for (size_t offset = 0; offset < bytes.size(); offset += block)
-        std::memcpy(bytes.data() + offset, writer.GetCacheBlocks()[offset / block], std::min(block, bytes.size() - offset));
-    return bytes;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(data, bytes, 0);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 bool ReadTerrainDataBytes(TerrainData& data, const std::vector<uint8_t>& bytes)
