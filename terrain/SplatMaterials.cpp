@@ -112,9 +112,9 @@ Material* SplatMaterials::GetSplatBaseMaterial(Material* materialTemplate)
     const SplatPropertyNames& names = Names();
     if (m_BaseMapMaterial != nullptr)
     {
-        // A shader without "_MainTex" has nothing to lose: the material stays (remaking it every
-        // frame would change nothing).
-        if (m_BaseMapMaterial->GetTexture(names.mainTex) != nullptr || !m_BaseMapMaterial->HasProperty(names.mainTex))
+        // A material whose shader keeps no "_MainTex" (a fallback shader) stays while the base map
+        // it was given is still the current one: remaking it every frame would change nothing.
+        if (m_BaseMapMaterial->GetTexture(names.mainTex) != nullptr || m_BaseMapMaterialMap == baseMap)
         {
             if (materialTemplate != nullptr)
             {
@@ -129,6 +129,7 @@ Material* SplatMaterials::GetSplatBaseMaterial(Material* materialTemplate)
     m_BaseMapMaterial = Material::CreateMaterial(m_BaseMapShader, kTerrainHideFlags);
     if (m_BaseMapMaterial == nullptr)
         return nullptr;
+    m_BaseMapMaterialMap = baseMap;
     m_BaseMapMaterial->SetTexture(names.mainTex, baseMap);
     if (materialTemplate != nullptr)
     {

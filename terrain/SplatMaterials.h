@@ -5,6 +5,7 @@
 class Material;
 class Shader;
 class TerrainData;
+class Texture2D;
 
 // The materials a terrain's patches draw with: one per group of four layers (each blending its
 // layers by one alphamap) and one showing the base map. The shaders come from the template
@@ -35,6 +36,7 @@ private:
     Shader* m_AddPassShader = nullptr;
     Material* m_PassMaterials[kMaxPasses] = {};
     Material* m_BaseMapMaterial = nullptr;
+    Texture2D* m_BaseMapMaterialMap = nullptr;  // the base map the material was made with
     int m_TemplateID = 0;  // the last template's instance ID, 0 for none
     bool m_ShadersLoaded = false;
 };

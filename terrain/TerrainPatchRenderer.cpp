@@ -422,6 +422,7 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
 {
     m_Layer = layer;
     m_Camera = camera;
+    m_Matrix.SetTranslate(m_Position);
     m_CastShadows = castShadows;
     m_PassMaterials = m_SplatMaterials->GetSplatMaterials(materialTemplate, m_PassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(materialTemplate);
@@ -477,8 +478,7 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 
 void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
-    Matrix4x4f matrix;
-    matrix.SetTranslate(m_Position);
+    const Matrix4x4f& matrix = m_Matrix;
     auto add = [&](Material* material) {
         if (material == nullptr)
             return;

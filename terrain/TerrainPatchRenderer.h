@@ -145,6 +145,7 @@ private:
     std::vector<int> m_LevelOffsets;  // index of each level's first node
 
     Vector3f m_CameraPosition;
+    Matrix4x4f m_Matrix;  // translation by the terrain position, set per submission
     int m_MaxLevel = 0;
     double m_ErrorFactor = 0.0;
     float m_SqrBaseMapDistance = 0.0f;

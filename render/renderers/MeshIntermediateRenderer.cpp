@@ -45,11 +45,25 @@ void IntermediateRenderer::Initialize(const Matrix4x4f& matrix, const AABB& loca
     m_ReceiveShadows = receiveShadows;
     TransformInfo& info = m_TransformInfo;
     info.worldMatrix = matrix;
-    float scale = 1.0f;
-    info.transformType = ClassifyMatrixScale(matrix, scale, 1e-5f);
-    info.invScale = scale != 0.0f ? 1.0f / scale : 0.0f;
     info.localAABB = localBounds;
-    TransformAABB(localBounds, matrix, info.worldAABB);
+    // A pure translation (terrain patches, most one-frame meshes) moves the box's centre only.
+    const float* m = matrix.m_Data;
+    const bool translationOnly = m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[3] == 0.0f && m[4] == 0.0f &&
+                                 m[5] == 1.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+                                 m[10] == 1.0f && m[11] == 0.0f && m[15] == 1.0f;
+    if (translationOnly)
+    {
+        info.transformType = 0;
+        info.invScale = 1.0f;
+        info.worldAABB = AABB(localBounds.m_Center + matrix.GetPosition(), localBounds.m_Extent);
+    }
+    else
+    {
+        float scale = 1.0f;
+        info.transformType = ClassifyMatrixScale(matrix, scale, 1e-5f);
+        info.invScale = scale != 0.0f ? 1.0f / scale : 0.0f;
+        TransformAABB(localBounds, matrix, info.worldAABB);
+    }
     BecameVisible();
     ClearTransformDirty();
 }
