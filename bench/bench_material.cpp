@@ -29,34 +29,7 @@
 #include "gfx/material/Material.h"
 #include "gfx/shader/Shader.h"
 
-namespace
-{
-std::atomic<bool> g_Counting{false};
-std::atomic<long> g_Mallocs{0};
-}
-
-// Counts heap allocations while a measured frame runs; the C library does the work.
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* ptr, size_t size);
-extern "C" void* malloc(size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed))
-        g_Mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed))
-        g_Mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* ptr, size_t size)
-{
-    if (g_Counting.load(std::memory_order_relaxed))
-        g_Mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(ptr, size);
-}
+#include "bench/BenchMallocCount.h"
 
 namespace
 {

@@ -10,6 +10,23 @@ class Mesh;
 class Object;
 class PhysicsCollisionMesh;  // the physics library's triangle or convex mesh, opaque here
 class PhysicsCookedMesh;     // cooked collision data of a mesh, opaque here
+class PhysicsHeightField;    // the physics library's height field, opaque here
+
+// A height field as handed to the library: rows × columns samples of sampleStride bytes each
+// (format 1: a signed 16-bit height, then two material bytes whose bit 7 is the tessellation
+// flag). The samples stay the caller's; the library copies them.
+struct PhysicsHeightFieldDesc
+{
+    int rows = 0;
+    int columns = 0;
+    int sampleFormat = 1;
+    int sampleStride = 4;
+    float verticalExtent = 0.0f;
+    float thickness = 0.0f;
+    float convexEdgeThreshold = 4.0f;
+    unsigned flags = 0;
+    const void* samples = nullptr;
+};
 
 enum CollisionMeshKind
 {
@@ -41,6 +58,12 @@ public:
     virtual void SetCapsuleColliderHeight(Object& collider, float height) {}
     // The scene's gravity (world space); (0, -9.81, 0) until the module's manager says otherwise.
     virtual Vector3f GetGravity() { return Vector3f(0.0f, -9.81f, 0.0f); }
+    // A height field from the descriptor; null when the module makes none.
+    virtual PhysicsHeightField* CreateHeightField(const PhysicsHeightFieldDesc& desc) { return nullptr; }
+    // Refills an existing height field in place; false when it could not.
+    virtual bool ReloadHeightField(PhysicsHeightField* field, const PhysicsHeightFieldDesc& desc) { return false; }
+    // Null is ignored.
+    virtual void ReleaseHeightField(PhysicsHeightField* field) {}
 };
 
 // Null when the physics module is not installed. The installed object stays the module's.

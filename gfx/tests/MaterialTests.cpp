@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "core/serialize/BinaryWriteTransfer.h"
 #include "core/serialize/CacheReader.h"
 #include "core/serialize/CacheWriter.h"
+#include "core/GameManager.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/material/ColorSpace.h"
 #include "gfx/material/Material.h"
@@ -305,12 +307,29 @@ TEST_F(MaterialTest, NameMapPrefersOthersOverEngineObjectsAndKnowsFormerNames)
     EXPECT_EQ(specular, copy->FindShader(" Glossy"));
 }
 
-// Every shader the game ships builds on this device without a refused program, and draws.
+// Every shader the game ships builds on this device without a refused program, and draws. They
+// build in name order into a name map, so a shader naming another (the terrain's first pass names
+// its add pass) finds it, as the data builder's name map does.
 TEST_F(MaterialTest, EveryShippedShaderBuilds)
 {
-    int count = 0;
-    for (const auto& file : std::filesystem::directory_iterator(QUARN_DATA_SHADER_DIR))
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(mapper);
+    GameManager* savedMapper = GetManagerPtrAt(kScriptMapperManager);
+    SetManagerAt(kScriptMapperManager, mapper);
+    struct RestoreMapper
     {
+        GameManager* saved;
+        ~RestoreMapper() { SetManagerAt(kScriptMapperManager, saved); }
+    } restore{savedMapper};
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(QUARN_DATA_SHADER_DIR))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int count = 0;
+    for (const std::filesystem::path& path : files)
+    {
+        const std::filesystem::directory_entry file(path);
         if (file.path().extension() != ".shader")
             continue;
         std::ifstream in(file.path(), std::ios::binary);
@@ -326,6 +345,7 @@ TEST_F(MaterialTest, EveryShippedShaderBuilds)
         Material* material = NewMaterial(shader);
         DrawMaterial(*material, nullptr, "shipped_shader_" + file.path().stem().string());
         EXPECT_TRUE(console.Texts().empty()) << file.path() << ": " << console.Texts().front();
+        mapper->AddShader(shader, shader->GetName());
         ++count;
     }
     EXPECT_GE(count, 2);

@@ -16,6 +16,7 @@
 #include "graphics/textures/RenderTexture.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "player/ModuleInterfaces.h"
 #include "player/PlayerSettings.h"
 #include "player/QualitySettings.h"
 #include "render/camera/CameraManager.h"
@@ -23,6 +24,7 @@
 #include "render/lights/RenderSettings.h"
 #include "render/loops/RenderLoop.h"
 #include "render/misc/LODGroupManager.h"
+#include "render/renderers/TerrainManagerInterface.h"
 
 QUARN_IMPLEMENT_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, nullptr);
 
@@ -728,6 +730,14 @@ void Camera::CustomCull(const CameraCullRequest& request, CullResults& results)
     const bool active = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
     if (!active && (request.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
         return;
+    // The terrains submit this camera's patches into its own intermediate list before the scene
+    // is culled; they read the camera as the manager's current one.
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && m_CullingMask != 0)
+    {
+        if (CameraManager* manager = GetCameraManagerPtr())
+            manager->SetCurrentCamera(this);
+        terrains->CullAllTerrains(m_CullingMask);
+    }
     if (RendererScene* scene = GetRendererScenePtr())
         scene->UpdateDirtyBounds();
     PrepareCullResults(*this, request, results);

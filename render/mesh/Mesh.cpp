@@ -58,9 +58,21 @@ static void UnlinkAll(Node& head)
     head.prev = head.next = &head;
 }
 
+static void CallIntermediateUsers(MeshIntermediateUserNode& head, void (MeshIntermediateUser::*operation)())
+{
+    for (MeshIntermediateUserNode* node = head.next; node != &head;)
+    {
+        MeshIntermediateUserNode* next = node->next;
+        (node->owner->*operation)();
+        node = next;
+    }
+}
+
 Mesh::~Mesh()
 {
     MainThreadCleanup();
+    // One-frame renderers still drawing this mesh forget it, so later cameras draw nothing.
+    CallIntermediateUsers(m_IntermediateUsers, &MeshIntermediateUser::OnAssetDeleted);
     UnlinkAll(m_IntermediateUsers);
     UnlinkAll(m_ObjectUsers);
     // The heads are no list members: leave them unlinked so their own destructors do nothing.
@@ -106,16 +118,6 @@ void Mesh::NotifyObjectUsers(const EngineMessage& message)
 }
 
 // Calls the operation on every intermediate user; a user may leave the list from inside the call.
-static void CallIntermediateUsers(MeshIntermediateUserNode& head, void (MeshIntermediateUser::*operation)())
-{
-    for (MeshIntermediateUserNode* node = head.next; node != &head;)
-    {
-        MeshIntermediateUserNode* next = node->next;
-        (node->owner->*operation)();
-        node = next;
-    }
-}
-
 void Mesh::NotifyBoundsChanged()
 {
     NotifyObjectUsers(kDidModifyBounds);

@@ -33,6 +33,8 @@
 #include "tools/databuild/AvatarSource.h"
 #include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
+#include "terrain/TerrainData.h"
+#include "tools/databuild/TerrainSource.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimatorController.h"
 #include "animation/Avatar.h"
@@ -101,6 +103,7 @@ const SourceKind kSourceKinds[] = {
     {Avatar::kClassID, IsAvatarSourceKey, "avatars"},
     {Texture2D::kClassID, IsImageSourceKey, "textures"},
     {AudioClip::kClassID, IsAudioSourceKey, "audio clips"},
+    {TerrainData::kClassID, IsTerrainSourceKey, "terrain data"},
 };
 
 bool IsSourceKindKey(const std::string& key)
@@ -728,6 +731,10 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                     break;
                 case AudioClip::kClassID:
                     applied = ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error);
+                    break;
+                case TerrainData::kClassID:
+                    applied = ApplyTerrainSource(*static_cast<TerrainData*>(entry.object), entry.node, sourcePath, line,
+                                                 error);
                     break;
             }
             if (!applied)

@@ -128,5 +128,10 @@ std::string ScriptHost::FindScriptAssembly(const std::string& name, std::string&
         if (m_Manager->GetAssemblyImage((int)i) != nullptr &&
             m_Manager->GetClassInAssembly(m_AssemblyNames[i].c_str(), nameSpace.c_str(), className.c_str()) != nullptr)
             return m_AssemblyNames[i];
+    // The engine's own behaviours (QuarnEngine.Terrain) are named with their namespace.
+    const size_t engine = MonoManager::kEngineAssembly;
+    if (nameSpace == "QuarnEngine" && engine < m_AssemblyNames.size() && m_Manager->GetAssemblyImage((int)engine) != nullptr &&
+        m_Manager->GetClassInAssembly(m_AssemblyNames[engine].c_str(), nameSpace.c_str(), className.c_str()) != nullptr)
+        return m_AssemblyNames[engine];
     return "";
 }

@@ -38,8 +38,9 @@ public:
     // Puts the host's manager back into the scripting slot (every MonoManager made takes it).
     void ReclaimManagerSlot() const;
 
-    // The script assembly (index 2 and up) that holds the class, or "" when none does. `name` may
-    // carry a namespace: "Game.Board".
+    // The script assembly (index 2 and up) that holds the class, or for a class of the
+    // "QuarnEngine" namespace the engine assembly; "" when none does. `name` may carry a
+    // namespace: "Game.Board".
     std::string FindScriptAssembly(const std::string& name, std::string& nameSpace, std::string& className) const;
 
 private:

@@ -1,0 +1,217 @@
+// Terrain patches and the base map.
+//   BM_TerrainSelectEnforceSubmit  a 1025 x 1025 map (levels 6, 5461 patches) under a camera flying
+//                                  over it: level selection, neighbour enforcement and submission
+//                                  of the node renderers into the camera's list, per frame
+//   BM_TerrainDistanceWalk         the baseline: a walk of the same quadtree doing only the
+//                                  distance test per visited node (goal: the first within 2x)
+//   BM_GenerateBaseMapFixedPoint   the 1024 x 1024 base map from 8 layers of 256 x 256 textures
+//   BM_GenerateBaseMapFloatBlend   the same blend in floats per texel and layer (the baseline;
+//                                  goal: the fixed-point one faster)
+// Both patch benchmarks report the allocations after the first frame (goal: none).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/BenchEngineSupport.h"
+#include "core/ClassRegistry.h"
+#include "gfx/image/TextureFormat.h"
+#include "graphics/textures/Texture2D.h"
+#include "render/camera/Camera.h"
+#include "terrain/TerrainData.h"
+#include "terrain/TerrainPatchRenderer.h"
+
+#include "bench/BenchMallocCount.h"
+
+namespace
+{
+TerrainData* MakeRollingTerrain(int levels)
+{
+    StartHeadlessEngineOnce();
+    TerrainData* data =
+        static_cast<TerrainData*>(CreateObjectOfClass(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Heightmap& map = data->GetHeightmap();
+    const int side = (16 << levels) + 1;
+    map.m_Width = map.m_Height = side;
+    map.m_Levels = levels;
+    map.m_Scale = Vector3f(1.0f, 200.0f, 1.0f);
+    map.m_Heights.resize((size_t)side * side);
+    for (int x = 0; x < side; ++x)
+        for (int z = 0; z < side; ++z)
+            map.m_Heights[(size_t)z + (size_t)x * side] =
+                (int16_t)(8000 + 6000 * std::sin(x * 0.013) * std::cos(z * 0.017) + 400 * std::sin(x * 0.21 + z * 0.17));
+    map.RecomputePatchTables();
+    // The terrain manager builds the base map before a terrain's first draw.
+    data->GetSplatDatabase().m_BaseMapResolution = 64;
+    data->GetSplatDatabase().GenerateBaseMap(true);
+    return data;
+}
+
+Vector3f FlyingCamera(int frame)
+{
+    const float t = (float)frame * 0.01f;
+    return Vector3f(512.0f + 400.0f * std::cos(t), 60.0f, 512.0f + 400.0f * std::sin(t));
+}
+
+void BM_TerrainSelectEnforceSubmit(benchmark::State& state)
+{
+    static TerrainData* data = MakeRollingTerrain(6);
+    TerrainPatchRenderer renderer(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+    Camera* camera = static_cast<Camera*>(CreateObjectOfClass(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    IntermediateRendererList& list = camera->GetIntermediateRenderers();
+    int frame = 0;
+    long allocationsAfterFirst = 0;
+    for (auto _ : state)
+    {
+        g_Counting = frame > 0;
+        const long before = g_Mallocs.load();
+        renderer.SelectLevels(FlyingCamera(frame), 60.0f, 0.3f, 640.0f, -1, 5.0f, 1e9f);
+        renderer.EnforceNeighborLevels();
+        renderer.Submit(camera, 0, false, nullptr);
+        benchmark::DoNotOptimize(list.Size());
+        list.Clear(0);
+        g_Counting = false;
+        allocationsAfterFirst += g_Mallocs.load() - before;
+        ++frame;
+    }
+    state.counters["allocsAfterFrame1"] = (double)allocationsAfterFirst;
+    renderer.ReleaseAllBuffers();
+    DeleteObject(camera);
+}
+BENCHMARK(BM_TerrainSelectEnforceSubmit);
+
+// Visits the nodes selection visits (split while the error test says so) with only the distance.
+int DistanceWalk(std::vector<PatchNode>& nodes, TerrainPatchRenderer& renderer, PatchNode& node, const Vector3f& eye,
+                 double factor)
+{
+    float d2 = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float offset = std::fabs(eye[axis] - node.worldBounds.m_Center[axis]) - node.worldBounds.m_Extent[axis];
+        if (offset > 0.0f)
+            d2 += offset * offset;
+    }
+    const double e = node.maxHeightError * factor;
+    if (d2 > e * e || node.level == 0)
+        return 1;
+    int visited = 1;
+    for (int c = 0; c < 4; ++c)
+        if (PatchNode* child = renderer.FindNode(2 * node.x + (c & 1), 2 * node.y + (c >> 1), node.level - 1))
+            visited += DistanceWalk(nodes, renderer, *child, eye, factor);
+    return visited;
+}
+
+void BM_TerrainDistanceWalk(benchmark::State& state)
+{
+    static TerrainData* data = MakeRollingTerrain(6);
+    TerrainPatchRenderer renderer(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
+    const double factor = 640.0 / (2.0 * 5.0 * std::tan(30.0 / 360.0 * 2.0 * M_PI));
+    int frame = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            DistanceWalk(renderer.GetNodes(), renderer, *renderer.GetRoot(), FlyingCamera(frame), factor));
+        ++frame;
+    }
+}
+BENCHMARK(BM_TerrainDistanceWalk);
+
+struct BaseMapScene
+{
+    TerrainData* data = nullptr;
+    std::vector<Texture2D*> layers;
+    std::vector<Texture2D*> alphas;
+};
+
+BaseMapScene& Scene()
+{
+    static BaseMapScene scene = [] {
+        BaseMapScene s;
+        s.data = MakeRollingTerrain(0);
+        s.data->GetHeightmap().m_Scale = Vector3f(64.0f, 200.0f, 64.0f);
+        SplatDatabase& splats = s.data->GetSplatDatabase();
+        splats.m_BaseMapResolution = 1024;
+        splats.m_AlphamapResolution = 512;
+        for (int i = 0; i < 8; ++i)
+        {
+            Texture2D* layer = CreateTexture2D();
+            layer->Resize(256, 256, kTexFormatRGBA32, true);
+            uint8_t* px = layer->GetRawImageData();
+            for (int t = 0; t < 256 * 256; ++t)
+                for (int c = 0; c < 4; ++c)
+                    px[4 * t + c] = (uint8_t)(t * (c + 3) + i * 31);
+            layer->RebuildMipMap();
+            s.layers.push_back(layer);
+            SplatPrototype splat;
+            splat.texture = PPtr<Texture2D>(layer);
+            splat.tileSize = Vector2f(64.0f + 16.0f * i, 64.0f);
+            splats.m_Splats.push_back(splat);
+        }
+        for (int g = 0; g < 2; ++g)
+        {
+            Texture2D* alpha = CreateTexture2D();
+            alpha->Resize(512, 512, kTexFormatRGBA32, false);
+            uint8_t* px = alpha->GetRawImageData();
+            for (int t = 0; t < 512 * 512; ++t)
+                for (int c = 0; c < 4; ++c)
+                    px[4 * t + c] = (uint8_t)((t + 64 * c + 128 * g) % 64);
+            s.alphas.push_back(alpha);
+            splats.m_AlphaTextures.push_back(PPtr<Texture2D>(alpha));
+        }
+        return s;
+    }();
+    return scene;
+}
+
+void BM_GenerateBaseMapFixedPoint(benchmark::State& state)
+{
+    BaseMapScene& scene = Scene();
+    for (auto _ : state)
+        scene.data->GetSplatDatabase().GenerateBaseMap(false);
+}
+BENCHMARK(BM_GenerateBaseMapFixedPoint)->Unit(benchmark::kMillisecond);
+
+// The same nearest-texel blend with float coordinates and weights.
+void BM_GenerateBaseMapFloatBlend(benchmark::State& state)
+{
+    BaseMapScene& scene = Scene();
+    const int b = 1024, a = 512, n = 8;
+    std::vector<std::vector<uint8_t>> texels(n);
+    for (int s = 0; s < n; ++s)
+    {
+        texels[s].resize(256 * 256 * 4);
+        scene.layers[s]->ReadLevelAsRGBA32(0, texels[s].data());
+    }
+    std::vector<uint8_t> weights;
+    scene.data->GetSplatDatabase().ReadAlphamaps(weights);
+    std::vector<float> out((size_t)b * b * 3);
+    for (auto _ : state)
+    {
+        for (int y = 0; y < b; ++y)
+            for (int x = 0; x < b; ++x)
+            {
+                float sum[3] = {0, 0, 0};
+                const size_t w = ((size_t)(y * a / b) * a + (size_t)(x * a / b)) * n;
+                for (int s = 0; s < n; ++s)
+                {
+                    const float tiles = 1024.0f / (64.0f + 16.0f * s);
+                    const float u = std::fmod(((float)x + 0.5f) / b * tiles, 1.0f);
+                    const float v = std::fmod(((float)y + 0.5f) / b * 16.0f, 1.0f);
+                    const uint8_t* c = &texels[s][((size_t)(v * 256) * 256 + (size_t)(u * 256)) * 4];
+                    const float weight = weights[w + s] / 255.0f;
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += weight * c[k];
+                }
+                float* o = &out[((size_t)y * b + x) * 3];
+                for (int k = 0; k < 3; ++k)
+                    o[k] = std::fmin(sum[k], 255.0f);
+            }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_GenerateBaseMapFloatBlend)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

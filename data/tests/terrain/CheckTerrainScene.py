@@ -1,0 +1,42 @@
+"""Reads the terrain test scene's frame (a PNG of 128 x 64, rows from the top) and checks its pixels.
+
+    python3 CheckTerrainScene.py FRAME.png
+
+World x 0..64 runs across the picture (2 pixels a unit), world z 0..32 up it. Prints every
+checked point with its colour; exits 1 when one is not as expected."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
+import png_pixels  # noqa: E402
+
+
+def main():
+    try:
+        width, height, channels, rows = png_pixels.read_png(sys.argv[1])
+    except (OSError, ValueError) as e:
+        raise SystemExit(f"{sys.argv[1]}: {e}")
+    if (width, height) != (128, 64):
+        raise SystemExit(f"the frame is {width} x {height}, not 128 x 64")
+    failures = 0
+
+    def check(what, wx, wz, want, tolerance):
+        nonlocal failures
+        x, y = int(wx * 2), int((32 - wz) * 2)
+        colour = tuple(rows[y][x * channels:x * channels + 3])
+        ok = all(abs(colour[i] - want[i]) <= tolerance for i in range(3))
+        failures += 0 if ok else 1
+        print(f"{'ok  ' if ok else 'BAD '} {what} at world ({wx}, {wz}), pixel ({x}, {y}): {colour}, want {want}")
+
+    # A: layer 0 (red) where the alphamap's red channel is full, layer 1 (blue) where its green is.
+    for wx, wz in ((4, 16), (12, 8), (2, 30)):
+        check("A left (red layer)", wx, wz, (255, 0, 0), 1)
+    for wx, wz in ((20, 16), (28, 24), (30, 2)):
+        check("A right (blue layer)", wx, wz, (0, 0, 255), 1)
+    # B: the ramp's normal (-0.7071, 0.7071, 0) as colour.
+    check("B ramp normal", 52, 20, (37, 218, 128), 2)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

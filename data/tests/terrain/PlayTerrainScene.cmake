@@ -1,0 +1,21 @@
+# cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<folder>
+#       -DPYTHON=<python3> -DCHECK=<CheckTerrainScene.py> -P PlayTerrainScene.cmake
+# Runs the terrain test scene headless for 3 frames writing every frame's back buffer into OUT,
+# checks that the terrain shaders were all found, then reads the last frame's pixels back.
+file(REMOVE_RECURSE ${OUT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 3 --frames-out ${OUT} --frame-every 1
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "./play ended with ${rc}:\n${out}\n${err}")
+endif()
+string(FIND "${out}${err}" "Unable to find shaders used for the terrain engine" missing)
+if(NOT missing EQUAL -1)
+  message(FATAL_ERROR "the terrain shaders were not found:\n${out}\n${err}")
+endif()
+execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT}/frame-000003.png RESULT_VARIABLE rc OUTPUT_VARIABLE checked
+                ERROR_VARIABLE checkErr)
+message("${checked}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the frame's pixels are not as expected:\n${checked}\n${checkErr}\n./play said:\n${out}\n${err}")
+endif()

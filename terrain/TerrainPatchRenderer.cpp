@@ -1,0 +1,541 @@
+#include "terrain/TerrainPatchRenderer.h"
+
+#include <cmath>
+#include <limits>
+
+#include "foundation/FixedBlockPool.h"
+#include "foundation/RuntimeCallbacks.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/material/Material.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RendererScene.h"
+#include "terrain/Heightmap.h"
+#include "terrain/SplatMaterials.h"
+#include "terrain/TerrainData.h"
+
+namespace
+{
+FixedBlockPool* g_NodeRendererPool = nullptr;
+
+FixedBlockPool& NodeRendererPool()
+{
+    if (g_NodeRendererPool == nullptr)
+        g_NodeRendererPool =
+            new FixedBlockPool(false, "QuadTreeNodeRenderer", (int)sizeof(QuadTreeNodeRenderer), 65536, kMemTerrain);
+    return *g_NodeRendererPool;
+}
+
+void CreateNodeRendererPool()
+{
+    NodeRendererPool();
+}
+
+void DestroyNodeRendererPool()
+{
+    delete g_NodeRendererPool;
+    g_NodeRendererPool = nullptr;
+}
+
+const int s_NodeRendererPoolCallbacks = RegisterRuntimeCallbacks(0, &CreateNodeRendererPool, &DestroyNodeRendererPool, 0);
+
+float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
+{
+    float sum = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float offset = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
+        if (offset > 0.0f)
+            sum += offset * offset;
+    }
+    return sum;
+}
+}  // namespace
+
+// ----- Node renderers
+
+void* QuadTreeNodeRenderer::operator new(size_t size)
+{
+    void* block = NodeRendererPool().Allocate(size);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void QuadTreeNodeRenderer::operator delete(void* block)
+{
+    if (block != nullptr && g_NodeRendererPool != nullptr)
+        g_NodeRendererPool->Deallocate(block);
+}
+
+QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, const AABB& localBounds,
+                                                   PPtr<Material> material, int layer, bool castShadows,
+                                                   bool receiveShadows, Camera* camera)
+{
+    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer();
+    renderer->Initialize(matrix, nullptr, localBounds, material, layer, castShadows, receiveShadows, 0);
+    if (camera != nullptr)
+        camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+    else if (RendererScene* scene = GetRendererScenePtr())
+        scene->GetFrameList().Add(renderer, renderer->GetLayer());
+    else
+    {
+        delete renderer;
+        return nullptr;
+    }
+    return renderer;
+}
+
+void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    if (m_PatchRenderer == nullptr || m_Node == nullptr)
+        return;
+    const Heightmap* heightmap = m_PatchRenderer->GetHeightmap();
+    if (heightmap == nullptr)
+        return;
+    PatchNode& node = *m_Node;
+    if (node.vbo == nullptr)
+        node.vbo = m_PatchRenderer->TakeVertexBuffer();
+    if (node.vbo == nullptr)
+        return;
+    if ((node.flags & PatchNode::kVerticesDirty) != 0)
+    {
+        heightmap->UpdatePatchMesh(*node.vbo, node.record, node.x, node.y, node.level, m_PatchRenderer);
+        node.flags &= ~PatchNode::kVerticesDirty;
+    }
+    if ((node.flags & PatchNode::kIndicesDirty) != 0)
+    {
+        heightmap->UpdatePatchIndices(*node.vbo, node.record, node.edgeMask);
+        node.flags &= ~PatchNode::kIndicesDirty;
+    }
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().SetMaterialProperties(*m_CustomProperties);
+    node.vbo->DrawVBO(channels, node.record.firstIndex * 2, node.record.indexCount,
+                      (PrimitiveType)node.record.primitiveType, node.record.firstVertex, node.record.vertexCount);
+}
+
+// ----- The patch renderer
+
+TerrainPatchRenderer::TerrainPatchRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
+    : m_Position(position), m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex)
+{
+    if (const Heightmap* heightmap = GetHeightmap())
+        m_Levels = heightmap->GetLevels();
+    m_SplatMaterials = new SplatMaterials(terrainData);
+    BuildPatchTree();
+}
+
+TerrainPatchRenderer::~TerrainPatchRenderer()
+{
+    delete m_SplatMaterials;
+    for (PatchNode& node : m_Nodes)
+        ReleasePatchBuffer(node);
+    DeleteAllBuffers();
+}
+
+TerrainData* TerrainPatchRenderer::GetTerrainData() const
+{
+    return m_TerrainData.Dereference();
+}
+
+const Heightmap* TerrainPatchRenderer::GetHeightmap() const
+{
+    TerrainData* data = m_TerrainData.Dereference();
+    return data != nullptr ? &data->GetHeightmap() : nullptr;
+}
+
+void TerrainPatchRenderer::BuildPatchTree()
+{
+    m_Nodes.clear();
+    m_LevelOffsets.clear();
+    const Heightmap* heightmap = GetHeightmap();
+    // A map whose arrays do not hold what its sizes claim gets no patches (the asset reported it).
+    if (heightmap == nullptr || !heightmap->IsPatchLayoutValid())
+        return;
+    m_Levels = heightmap->GetLevels();
+    m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
+    m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
+    for (int level = 1; level <= m_Levels; ++level)
+        m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
+    for (int level = 0; level <= m_Levels; ++level)
+    {
+        const int side = 1 << (m_Levels - level);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+            {
+                PatchNode& node = m_Nodes[(size_t)heightmap->GetPatchIndex(x, y, level)];
+                node.x = x;
+                node.y = y;
+                node.level = level;
+                node.maxHeightError = heightmap->GetMaximumHeightError(x, y, level);
+                node.localBounds = heightmap->GetPatchBounds(x, y, level);
+                node.worldBounds = AABB(node.localBounds.m_Center + m_Position, node.localBounds.m_Extent);
+                node.flags = PatchNode::kVerticesDirty | PatchNode::kIndicesDirty;
+            }
+    }
+}
+
+void TerrainPatchRenderer::SetNeighbors(TerrainPatchRenderer* left, TerrainPatchRenderer* top,
+                                        TerrainPatchRenderer* right, TerrainPatchRenderer* bottom)
+{
+    m_Left = left;
+    m_Top = top;
+    m_Right = right;
+    m_Bottom = bottom;
+}
+
+void TerrainPatchRenderer::SelectLevels(Camera& camera, int maxLodLevel, float pixelError, float baseMapDistance)
+{
+    SelectLevels(camera.GetPosition(), camera.GetFieldOfView(), camera.GetNear(), camera.GetScreenViewportRect().height,
+                 maxLodLevel, pixelError, baseMapDistance);
+}
+
+void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fov, float nearPlane,
+                                        float viewportHeight, int maxLodLevel, float pixelError, float baseMapDistance)
+{
+    m_MaxLevel = maxLodLevel >= 0 ? std::min(m_Levels, maxLodLevel) : 0;
+    const double t = std::tan((double)fov * 0.5 / 360.0 * 2.0 * M_PI);
+    const double n = nearPlane;
+    const double spread = std::fabs(n * t);
+    const double ratio = spread > 0.0 ? n / spread : 0.0;
+    const double perPixel = viewportHeight > 0.0f ? 2.0 * (double)pixelError / (double)viewportHeight : 0.0;
+    m_ErrorFactor = perPixel > 0.0 ? ratio / perPixel : 0.0;
+    m_CameraPosition = cameraPosition;
+    m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
+    if (PatchNode* root = GetRoot())
+        SelectNode(*root);
+}
+
+float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
+{
+    return SquaredDistanceToBox(m_CameraPosition, node.worldBounds);
+}
+
+PatchNode* TerrainPatchRenderer::GetChild(const PatchNode& node, int child)
+{
+    if (node.level == 0 || node.level > m_Levels)
+        return nullptr;
+    const int level = node.level - 1;
+    const int side = 1 << (m_Levels - level);
+    return &m_Nodes[(size_t)(m_LevelOffsets[(size_t)level] + (2 * node.x + (child & 1)) + (2 * node.y + (child >> 1)) * side)];
+}
+
+void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
+{
+    // A node whose state is already `state` has only such descendants (an inactive node's
+    // subtree is inactive), so the walk stops there: it only visits what changes.
+    for (int c = 0; c < 4; ++c)
+        if (PatchNode* child = GetChild(node, c); child != nullptr && child->state != state)
+        {
+            child->state = state;
+            SetSubtreeState(*child, state);
+        }
+}
+
+void TerrainPatchRenderer::MakeDrawn(PatchNode& node)
+{
+    const float d2 = SquaredDistanceToNode(node);
+    node.state = PatchNode::kDrawn;
+    if (d2 < m_SqrBaseMapDistance)
+        node.flags |= PatchNode::kNear;
+    else
+        node.flags &= ~PatchNode::kNear;
+    SetSubtreeState(node, PatchNode::kInactive);
+}
+
+void TerrainPatchRenderer::SelectNode(PatchNode& node)
+{
+    const float d2 = SquaredDistanceToNode(node);
+    const double e = (double)node.maxHeightError * m_ErrorFactor;
+    if ((double)d2 > e * e || node.level == m_MaxLevel)
+    {
+        MakeDrawn(node);
+        return;
+    }
+    node.state = PatchNode::kSplit;
+    for (int c = 0; c < 4; ++c)
+        if (PatchNode* child = GetChild(node, c))
+            SelectNode(*child);
+}
+
+PatchNode* TerrainPatchRenderer::FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner)
+{
+    TerrainPatchRenderer* at = this;
+    // One step into a side neighbour at most per axis (a corner needs two).
+    for (int steps = 0; steps < 3 && at != nullptr; ++steps)
+    {
+        if (at->m_Levels < level || at->m_Nodes.empty())
+            return nullptr;
+        const int d = 1 << (at->m_Levels - level);
+        if (x >= 0 && x < d && y >= 0 && y < d)
+        {
+            owner = at;
+            return &at->m_Nodes[(size_t)(x + y * d + at->m_LevelOffsets[(size_t)level])];
+        }
+        TerrainPatchRenderer* next = nullptr;
+        if (x == -1)
+            next = at->m_Left;
+        else if (x == d)
+            next = at->m_Right;
+        else if (y == d)
+            next = at->m_Top;
+        else if (y == -1)
+            next = at->m_Bottom;
+        if (next == nullptr || next->m_Levels < level)
+            return nullptr;
+        const int nd = 1 << (next->m_Levels - level);
+        if (x == -1)
+            x = nd - 1;
+        else if (x == d)
+            x = 0;
+        else if (y == d)
+            y = 0;
+        else
+            y = nd - 1;
+        at = next;
+    }
+    return nullptr;
+}
+
+PatchNode* TerrainPatchRenderer::FindNode(int x, int y, int level)
+{
+    TerrainPatchRenderer* owner = nullptr;
+    return FindNodeAndOwner(x, y, level, owner);
+}
+
+namespace
+{
+const int kSideDX[4] = {-1, 1, 0, 0};
+const int kSideDY[4] = {0, 0, 1, -1};
+}  // namespace
+
+void TerrainPatchRenderer::EnforceNeighborLevels()
+{
+    if (PatchNode* root = GetRoot())
+        EnforceNodeNeighbors(*root);
+}
+
+void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
+{
+    if (node.state == PatchNode::kSplit)
+    {
+        for (int c = 0; c < 4; ++c)
+            if (PatchNode* child = GetChild(node, c))
+                EnforceNodeNeighbors(*child);
+        return;
+    }
+    if (node.state != PatchNode::kDrawn)
+        return;
+    for (int side = 0; side < 4; ++side)
+    {
+        TerrainPatchRenderer* owner = nullptr;
+        PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
+        if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
+            continue;
+        PatchNode* q = owner->FindNode(n->x / 2, n->y / 2, n->level + 1);
+        if (q != nullptr && q->state == PatchNode::kInactive)
+            ForceSplit(*owner, *q);
+    }
+}
+
+void TerrainPatchRenderer::ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node)
+{
+    if (node.level >= renderer.m_Levels)
+        return;
+    PatchNode* parent = renderer.FindNode(node.x / 2, node.y / 2, node.level + 1);
+    if (parent == nullptr)
+        return;
+    if (parent->state == PatchNode::kInactive)
+        ForceSplit(renderer, *parent);
+    if (parent->state != PatchNode::kDrawn)
+        return;
+    parent->state = PatchNode::kSplit;
+    PatchNode* children[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        children[c] = renderer.GetChild(*parent, c);
+        if (children[c] != nullptr)
+            renderer.MakeDrawn(*children[c]);
+    }
+    for (PatchNode* child : children)
+        if (child != nullptr)
+            renderer.EnforceNodeNeighbors(*child);
+}
+
+int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
+{
+    int mask = 0;
+    for (int side = 0; side < 4; ++side)
+    {
+        const PatchNode* n = FindNode(node.x + kSideDX[side], node.y + kSideDY[side], node.level);
+        if (n == nullptr || n->state != PatchNode::kInactive)
+            mask |= 1 << side;
+    }
+    return mask;
+}
+
+VBO* TerrainPatchRenderer::TakeVertexBuffer()
+{
+    if (!m_BufferPool.empty())
+    {
+        VBO* vbo = m_BufferPool.back();
+        m_BufferPool.pop_back();
+        return vbo;
+    }
+    GfxDevice* device = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
+    return device != nullptr ? device->CreateVBO() : nullptr;
+}
+
+void TerrainPatchRenderer::ReleasePatchBuffer(PatchNode& node)
+{
+    if (node.vbo != nullptr)
+    {
+        m_BufferPool.push_back(node.vbo);
+        node.vbo = nullptr;
+    }
+    node.flags &= ~(PatchNode::kVerticesDirty | PatchNode::kIndicesDirty);
+}
+
+void TerrainPatchRenderer::RefreshNodeBounds(PatchNode& node)
+{
+    ReleasePatchBuffer(node);
+    if (const Heightmap* heightmap = GetHeightmap())
+        node.localBounds = heightmap->GetPatchBounds(node.x, node.y, node.level);
+    node.flags |= PatchNode::kVerticesDirty | PatchNode::kIndicesDirty;
+}
+
+void TerrainPatchRenderer::ReleaseSubtree(PatchNode& node)
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        PatchNode* child = GetChild(node, c);
+        if (child == nullptr)
+            continue;
+        if (child->lastState == PatchNode::kDrawn)
+            ReleasePatchBuffer(*child);
+        else if (child->lastState == PatchNode::kSplit)
+            ReleaseSubtree(*child);
+        child->lastState = child->state;
+    }
+}
+
+void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, Material* materialTemplate)
+{
+    m_Layer = layer;
+    m_Camera = camera;
+    m_Matrix.SetTranslate(m_Position);
+    m_CastShadows = castShadows;
+    m_PassMaterials = m_SplatMaterials->GetSplatMaterials(materialTemplate, m_PassCount);
+    m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(materialTemplate);
+    if (PatchNode* root = GetRoot())
+        SubmitNode(*root);
+}
+
+void TerrainPatchRenderer::SubmitNode(PatchNode& node)
+{
+    if (node.state == PatchNode::kDrawn)
+    {
+        const int mask = ComputeStitchMask(node);
+        if (node.lastState != PatchNode::kDrawn)
+        {
+            RefreshNodeBounds(node);
+            node.edgeMask = mask;
+        }
+        else if (node.maxHeightError == std::numeric_limits<float>::infinity())
+        {
+            node.flags |= PatchNode::kVerticesDirty;
+            if (mask != node.edgeMask)
+            {
+                node.flags |= PatchNode::kIndicesDirty;
+                node.edgeMask = mask;
+            }
+        }
+        else if (mask != node.edgeMask)
+        {
+            node.flags |= PatchNode::kIndicesDirty;
+            node.edgeMask = mask;
+        }
+        AddNodeRenderers(node);
+        if (node.lastState == PatchNode::kSplit)
+            ReleaseSubtree(node);
+    }
+    else if (node.state == PatchNode::kSplit)
+    {
+        if (node.lastState == PatchNode::kDrawn)
+            ReleasePatchBuffer(node);
+        for (int c = 0; c < 4; ++c)
+            if (PatchNode* child = GetChild(node, c))
+                SubmitNode(*child);
+    }
+    else
+    {
+        if (node.lastState == PatchNode::kDrawn)
+            ReleasePatchBuffer(node);
+        else if (node.lastState == PatchNode::kSplit)
+            ReleaseSubtree(node);
+    }
+    node.lastState = node.state;
+}
+
+void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
+{
+    const Matrix4x4f& matrix = m_Matrix;
+    auto add = [&](Material* material) {
+        if (material == nullptr)
+            return;
+        QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(matrix, node.localBounds, PPtr<Material>(material),
+                                                                      m_Layer, m_CastShadows, true, m_Camera);
+        if (renderer == nullptr)
+            return;
+        renderer->SetPatch(this, &node);
+        renderer->SetLightmapIndexInt(m_LightmapIndex);
+    };
+    if ((node.flags & PatchNode::kNear) != 0)
+    {
+        for (int p = 0; p < m_PassCount; ++p)
+            add(m_PassMaterials[p]);
+    }
+    else
+        add(m_BaseMapMaterial);
+}
+
+void TerrainPatchRenderer::RecomputeErrors()
+{
+    const Heightmap* heightmap = GetHeightmap();
+    if (heightmap == nullptr)
+        return;
+    for (PatchNode& node : m_Nodes)
+        node.maxHeightError = heightmap->GetMaximumHeightError(node.x, node.y, node.level);
+}
+
+void TerrainPatchRenderer::Rebuild()
+{
+    for (PatchNode& node : m_Nodes)
+    {
+        ReleasePatchBuffer(node);
+        node.state = node.lastState = PatchNode::kInactive;
+    }
+    delete m_SplatMaterials;
+    if (const Heightmap* heightmap = GetHeightmap())
+        m_Levels = heightmap->GetLevels();
+    m_SplatMaterials = new SplatMaterials(m_TerrainData);
+    BuildPatchTree();
+}
+
+void TerrainPatchRenderer::DeleteAllBuffers()
+{
+    GfxDevice* device = IsGfxDeviceCreated() ? &GetGfxDevice() : nullptr;
+    for (VBO* vbo : m_BufferPool)
+        if (device != nullptr)
+            device->DeleteVBO(vbo);
+    m_BufferPool.clear();
+}
+
+void TerrainPatchRenderer::ReleaseAllBuffers()
+{
+    for (PatchNode& node : m_Nodes)
+    {
+        ReleasePatchBuffer(node);
+        node.flags |= PatchNode::kVerticesDirty | PatchNode::kIndicesDirty;
+    }
+    DeleteAllBuffers();
+}

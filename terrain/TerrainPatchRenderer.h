@@ -1,0 +1,162 @@
+#pragma once
+
+#include <vector>
+
+#include "core/PPtr.h"
+#include "foundation/math/AABB.h"
+#include "foundation/math/Vector3.h"
+#include "render/renderers/MeshIntermediateRenderer.h"
+#include "terrain/TerrainPatchMesh.h"
+
+class Camera;
+class Heightmap;
+class Material;
+class SplatMaterials;
+class TerrainData;
+class TerrainPatchRenderer;
+class VBO;
+
+// One patch of one level of the quadtree, with its buffer and per-frame state.
+struct PatchNode
+{
+    enum State
+    {
+        kInactive = 0,
+        kSplit = 1,
+        kDrawn = 2,
+    };
+    enum Flags
+    {
+        kNear = 1,
+        kVerticesDirty = 2,
+        kIndicesDirty = 4,
+    };
+
+    VBO* vbo = nullptr;
+    PatchDrawRecord record;
+    AABB localBounds;
+    int edgeMask = 0;
+    float maxHeightError = 0.0f;
+    int state = kInactive;
+    int lastState = kInactive;
+    int x = 0, y = 0, level = 0;
+    AABB worldBounds;
+    int flags = 0;
+};
+
+// The renderer of one drawn patch for one camera and material, made in the
+// "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn.
+class QuadTreeNodeRenderer : public MeshIntermediateRenderer
+{
+public:
+    QuadTreeNodeRenderer() : MeshIntermediateRenderer(kRendererMeshIntermediate) {}
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    void SetPatch(TerrainPatchRenderer* renderer, PatchNode* node)
+    {
+        m_PatchRenderer = renderer;
+        m_Node = node;
+    }
+
+    // A pooled renderer without mesh, in the camera's intermediate list (the scene's without one).
+    static QuadTreeNodeRenderer* Create(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material,
+                                        int layer, bool castShadows, bool receiveShadows, Camera* camera);
+
+private:
+    TerrainPatchRenderer* m_PatchRenderer = nullptr;
+    PatchNode* m_Node = nullptr;
+};
+
+// Draws the ground of one terrain for one camera: per frame it selects the coarsest patch levels
+// whose error stays under the pixel error, keeps neighbouring drawn patches (also across terrain
+// borders) within one level, and submits one node renderer per drawn patch and material. Patch
+// buffers come from a pool of its own and return there when a patch stops being drawn. A height
+// map that cannot be drawn by patches gives an empty tree. Main thread.
+class TerrainPatchRenderer
+{
+public:
+    TerrainPatchRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex);
+    ~TerrainPatchRenderer();
+    TerrainPatchRenderer(const TerrainPatchRenderer&) = delete;
+    TerrainPatchRenderer& operator=(const TerrainPatchRenderer&) = delete;
+
+    void BuildPatchTree();
+    void SetNeighbors(TerrainPatchRenderer* left, TerrainPatchRenderer* top, TerrainPatchRenderer* right,
+                      TerrainPatchRenderer* bottom);
+    void SelectLevels(Camera& camera, int maxLodLevel, float pixelError, float baseMapDistance);
+    // The same from the camera's numbers: world position, field of view (degrees), near plane and
+    // viewport height in pixels.
+    void SelectLevels(const Vector3f& cameraPosition, float fov, float nearPlane, float viewportHeight,
+                      int maxLodLevel, float pixelError, float baseMapDistance);
+    void EnforceNeighborLevels();
+    void Submit(Camera* camera, int layer, bool castShadows, Material* materialTemplate);
+    void RecomputeErrors();
+    void Rebuild();
+    void ReleaseAllBuffers();
+    void ReloadAllBuffers() {}
+
+    PatchNode* FindNode(int x, int y, int level);
+    PatchNode* FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner);
+    PatchNode* GetRoot() { return m_Nodes.empty() ? nullptr : &m_Nodes.back(); }
+    std::vector<PatchNode>& GetNodes() { return m_Nodes; }
+    int GetLevels() const { return m_Levels; }
+    int ComputeStitchMask(const PatchNode& node);
+
+    const Heightmap* GetHeightmap() const;
+    TerrainData* GetTerrainData() const;
+    const TerrainPatchRenderer* GetLeftNeighbor() const { return m_Left; }
+    const TerrainPatchRenderer* GetRightNeighbor() const { return m_Right; }
+    const TerrainPatchRenderer* GetTopNeighbor() const { return m_Top; }
+    const TerrainPatchRenderer* GetBottomNeighbor() const { return m_Bottom; }
+    SplatMaterials& GetSplatMaterials() { return *m_SplatMaterials; }
+    void SetLightmapIndex(int index) { m_LightmapIndex = index; }
+    int GetLightmapIndex() const { return m_LightmapIndex; }
+    // Buffers waiting in the pool.
+    int GetPooledBufferCount() const { return (int)m_BufferPool.size(); }
+
+    // Used by the node renderers.
+    VBO* TakeVertexBuffer();
+    void ReleasePatchBuffer(PatchNode& node);
+
+private:
+    void SelectNode(PatchNode& node);
+    void SetSubtreeState(PatchNode& node, int state);
+    void EnforceNodeNeighbors(PatchNode& node);
+    static void ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node);
+    void MakeDrawn(PatchNode& node);
+    void SubmitNode(PatchNode& node);
+    void AddNodeRenderers(PatchNode& node);
+    void RefreshNodeBounds(PatchNode& node);
+    void ReleaseSubtree(PatchNode& node);
+    PatchNode* GetChild(const PatchNode& node, int child);
+    float SquaredDistanceToNode(const PatchNode& node) const;
+    void DeleteAllBuffers();
+
+    TerrainPatchRenderer* m_Top = nullptr;
+    TerrainPatchRenderer* m_Right = nullptr;
+    TerrainPatchRenderer* m_Bottom = nullptr;
+    TerrainPatchRenderer* m_Left = nullptr;
+    int m_Levels = 0;
+    SplatMaterials* m_SplatMaterials = nullptr;
+    Vector3f m_Position;
+    std::vector<PatchNode> m_Nodes;
+    std::vector<int> m_LevelOffsets;  // index of each level's first node
+
+    Vector3f m_CameraPosition;
+    Matrix4x4f m_Matrix;  // translation by the terrain position, set per submission
+    int m_MaxLevel = 0;
+    double m_ErrorFactor = 0.0;
+    float m_SqrBaseMapDistance = 0.0f;
+    int m_Layer = 0;
+    Camera* m_Camera = nullptr;
+    bool m_CastShadows = false;
+    Material* m_BaseMapMaterial = nullptr;
+    Material** m_PassMaterials = nullptr;
+    int m_PassCount = 0;
+
+    PPtr<TerrainData> m_TerrainData;
+    int m_LightmapIndex = -1;
+    std::vector<VBO*> m_BufferPool;
+};
