@@ -480,6 +480,11 @@ namespace PolygonTessellator
             if (!ok)
                 throw TessOutOfMemory();
         }
+        catch (const TessSweepBroken&)
+        {
+            FreeWork(tess);
+            return 0;
+        }
         catch (const TessOutOfMemory&)
         {
             // The half-built mesh and sweep are released at once: a later call starts clean.

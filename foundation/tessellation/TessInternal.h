@@ -8,9 +8,16 @@
 struct TessHalfEdge;
 struct SweepRegion;
 
-// Thrown on any allocation failure inside a tessellation; caught by PolygonTessellator::Tessellate.
+// Thrown on any allocation failure inside a tessellation (and, as TessSweepBroken, when the sweep
+// cannot go on); caught by PolygonTessellator::Tessellate.
 // Everything it leaves behind lives in pools and records the tessellator frees itself.
 struct TessOutOfMemory
+{
+};
+
+// Thrown when rounding has left the dictionary in an order the sweep cannot continue from (a walk
+// past a sentinel): the tessellation fails instead of reading past the dictionary's ends.
+struct TessSweepBroken : TessOutOfMemory
 {
 };
 
@@ -126,10 +133,10 @@ inline bool VertexLeqT(const TessVertex* u, const TessVertex* v) { return u->t <
 inline bool EdgeGoesLeft(TessHalfEdge* e) { return VertexLeq(e->Dst(), e->Org); }
 inline bool EdgeGoesRight(TessHalfEdge* e) { return VertexLeq(e->Org, e->Dst()); }
 
-float EdgeDistance(const TessVertex* u, const TessVertex* v, const TessVertex* w);
-float EdgeSide(const TessVertex* u, const TessVertex* v, const TessVertex* w);
-float EdgeDistanceT(const TessVertex* u, const TessVertex* v, const TessVertex* w);
-float EdgeSideT(const TessVertex* u, const TessVertex* v, const TessVertex* w);
+double EdgeDistance(const TessVertex* u, const TessVertex* v, const TessVertex* w);
+double EdgeSide(const TessVertex* u, const TessVertex* v, const TessVertex* w);
+double EdgeDistanceT(const TessVertex* u, const TessVertex* v, const TessVertex* w);
+double EdgeSideT(const TessVertex* u, const TessVertex* v, const TessVertex* w);
 bool IsCounterClockwise(const TessVertex* u, const TessVertex* v, const TessVertex* w);
 void EdgeIntersection(const TessVertex* o1, const TessVertex* d1, const TessVertex* o2, const TessVertex* d2, TessVertex* v);
 

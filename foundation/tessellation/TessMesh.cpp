@@ -497,7 +497,8 @@ int TessMeshMergeConvexFaces(TessMesh* mesh, int maxVertices)
             TessHalfEdge* eNext = eCur->Lnext;
             TessHalfEdge* eSym = eCur->Sym;
             bool merged = false;
-            if (eSym->Lface && eSym->Lface->inside)
+            // An edge with f on both sides is no merge: deleting it would split f.
+            if (eSym->Lface && eSym->Lface != f && eSym->Lface->inside)
             {
                 int curCount = CountFaceVertices(f);
                 int symCount = CountFaceVertices(eSym->Lface);

@@ -8,67 +8,70 @@
 
 // ---- geometry ----
 
-float EdgeDistance(const TessVertex* u, const TessVertex* v, const TessVertex* w)
+// The predicates work in double: the product of two small single-precision gaps underflows to
+// zero in single precision, and a side test that says 0 for points that are not on the line
+// breaks the sweep's ordering. Products of two floats are exact in double.
+double EdgeDistance(const TessVertex* u, const TessVertex* v, const TessVertex* w)
 {
-    float gapL = v->s - u->s;
-    float gapR = w->s - v->s;
+    double gapL = double(v->s) - u->s;
+    double gapR = double(w->s) - v->s;
     if (gapL + gapR > 0)
     {
         if (gapL < gapR)
-            return (v->t - u->t) + (u->t - w->t) * (gapL / (gapL + gapR));
-        return (v->t - w->t) + (w->t - u->t) * (gapR / (gapL + gapR));
+            return (double(v->t) - u->t) + (double(u->t) - w->t) * (gapL / (gapL + gapR));
+        return (double(v->t) - w->t) + (double(w->t) - u->t) * (gapR / (gapL + gapR));
     }
     return 0;
 }
 
-float EdgeSide(const TessVertex* u, const TessVertex* v, const TessVertex* w)
+double EdgeSide(const TessVertex* u, const TessVertex* v, const TessVertex* w)
 {
-    float gapL = v->s - u->s;
-    float gapR = w->s - v->s;
+    double gapL = double(v->s) - u->s;
+    double gapR = double(w->s) - v->s;
     if (gapL + gapR > 0)
-        return (v->t - w->t) * gapL + (v->t - u->t) * gapR;
+        return (double(v->t) - w->t) * gapL + (double(v->t) - u->t) * gapR;
     return 0;
 }
 
-float EdgeDistanceT(const TessVertex* u, const TessVertex* v, const TessVertex* w)
+double EdgeDistanceT(const TessVertex* u, const TessVertex* v, const TessVertex* w)
 {
-    float gapL = v->t - u->t;
-    float gapR = w->t - v->t;
+    double gapL = double(v->t) - u->t;
+    double gapR = double(w->t) - v->t;
     if (gapL + gapR > 0)
     {
         if (gapL < gapR)
-            return (v->s - u->s) + (u->s - w->s) * (gapL / (gapL + gapR));
-        return (v->s - w->s) + (w->s - u->s) * (gapR / (gapL + gapR));
+            return (double(v->s) - u->s) + (double(u->s) - w->s) * (gapL / (gapL + gapR));
+        return (double(v->s) - w->s) + (double(w->s) - u->s) * (gapR / (gapL + gapR));
     }
     return 0;
 }
 
-float EdgeSideT(const TessVertex* u, const TessVertex* v, const TessVertex* w)
+double EdgeSideT(const TessVertex* u, const TessVertex* v, const TessVertex* w)
 {
-    float gapL = v->t - u->t;
-    float gapR = w->t - v->t;
+    double gapL = double(v->t) - u->t;
+    double gapR = double(w->t) - v->t;
     if (gapL + gapR > 0)
-        return (v->s - w->s) * gapL + (v->s - u->s) * gapR;
+        return (double(v->s) - w->s) * gapL + (double(v->s) - u->s) * gapR;
     return 0;
 }
 
 bool IsCounterClockwise(const TessVertex* u, const TessVertex* v, const TessVertex* w)
 {
-    return u->s * (v->t - w->t) + v->s * (w->t - u->t) + w->s * (u->t - v->t) >= 0;
+    return double(u->s) * (double(v->t) - w->t) + double(v->s) * (double(w->t) - u->t) + double(w->s) * (double(u->t) - v->t) >= 0;
 }
 
-static float Interpolate(float a, float x, float b, float y)
+static float Interpolate(double a, double x, double b, double y)
 {
     a = a < 0 ? 0 : a;
     b = b < 0 ? 0 : b;
     if (a <= b)
-        return b == 0 ? (x + y) / 2 : x + (y - x) * (a / (a + b));
-    return y + (x - y) * (b / (a + b));
+        return float(b == 0 ? (x + y) / 2 : x + (y - x) * (a / (a + b)));
+    return float(y + (x - y) * (b / (a + b)));
 }
 
 void EdgeIntersection(const TessVertex* o1, const TessVertex* d1, const TessVertex* o2, const TessVertex* d2, TessVertex* v)
 {
-    float z1, z2;
+    double z1, z2;
     if (!VertexLeq(o1, d1))
         std::swap(o1, d1);
     if (!VertexLeq(o2, d2))
@@ -81,7 +84,7 @@ void EdgeIntersection(const TessVertex* o1, const TessVertex* d1, const TessVert
     if (!VertexLeq(o2, d1))
     {
         // No real intersection: the nearest guess.
-        v->s = (o2->s + d1->s) / 2;
+        v->s = float((double(o2->s) + d1->s) / 2);
     }
     else if (VertexLeq(d1, d2))
     {
@@ -117,7 +120,7 @@ void EdgeIntersection(const TessVertex* o1, const TessVertex* d1, const TessVert
     }
     if (!VertexLeqT(o2, d1))
     {
-        v->t = (o2->t + d1->t) / 2;
+        v->t = float((double(o2->t) + d1->t) / 2);
     }
     else if (VertexLeqT(d1, d2))
     {
@@ -489,8 +492,8 @@ static bool EdgeOrderLeq(PolygonTessellatorState* tess, SweepRegion* reg1, Sweep
     }
     if (e2->Dst() == event)
         return EdgeSide(e1->Dst(), event, e1->Org) >= 0;
-    float t1 = EdgeDistance(e1->Dst(), event, e1->Org);
-    float t2 = EdgeDistance(e2->Dst(), event, e2->Org);
+    double t1 = EdgeDistance(e1->Dst(), event, e1->Org);
+    double t2 = EdgeDistance(e2->Dst(), event, e2->Org);
     return t1 >= t2;
 }
 
@@ -551,8 +554,22 @@ static void DictDelete(PolygonTessellatorState* tess, TessDictNode* node)
     ReturnPoolItem(tess->dict->nodePool, node);
 }
 
-static SweepRegion* RegionBelow(SweepRegion* r) { return r->nodeUp->prev->key; }
-static SweepRegion* RegionAbove(SweepRegion* r) { return r->nodeUp->next->key; }
+static SweepRegion* RegionBelowOrNone(SweepRegion* r) { return r->nodeUp->prev->key; }
+static SweepRegion* RegionAboveOrNone(SweepRegion* r) { return r->nodeUp->next->key; }
+static SweepRegion* RegionBelow(SweepRegion* r)
+{
+    SweepRegion* below = r->nodeUp->prev->key;
+    if (!below)
+        throw TessSweepBroken();
+    return below;
+}
+static SweepRegion* RegionAbove(SweepRegion* r)
+{
+    SweepRegion* above = r->nodeUp->next->key;
+    if (!above)
+        throw TessSweepBroken();
+    return above;
+}
 
 // ---- the sweep ----
 
@@ -951,7 +968,7 @@ static void WalkDirtyRegions(PolygonTessellatorState* tess, SweepRegion* regUp)
         if (!regUp->dirty)
         {
             regLo = regUp;
-            regUp = RegionAbove(regUp);
+            regUp = RegionAboveOrNone(regUp);
             if (regUp == nullptr || !regUp->dirty)
                 return;
         }
@@ -1099,7 +1116,7 @@ static void ConnectLeftVertex(PolygonTessellatorState* tess, TessVertex* vEvent)
     SweepRegion* regUp = DictSearch(tess, &tmp)->key;
     if (!regUp)
         return;
-    SweepRegion* regLo = RegionBelow(regUp);
+    SweepRegion* regLo = RegionBelowOrNone(regUp);
     if (!regLo)
         return;  // all input on one line
     TessHalfEdge* eUp = regUp->eUp;
@@ -1257,8 +1274,15 @@ bool ComputeRegions(PolygonTessellatorState* tess)
     }
 
     tess->dict = Need(CreateEdgeDict(tess));
+    // The sentinels lie beyond the input by its extent on each side. An input of no width or no
+    // height (all on one line) would put them on its own vertices, where the sweep splices into
+    // them and walks off the dictionary: they keep a distance of the input's magnitude then.
     float w = tess->bmax[0] - tess->bmin[0];
     float h = tess->bmax[1] - tess->bmin[1];
+    if (!(w > 0))
+        w = std::max(0.01f, std::max(std::fabs(tess->bmin[0]), std::fabs(tess->bmax[0])));
+    if (!(h > 0))
+        h = std::max(0.01f, std::max(std::fabs(tess->bmin[1]), std::fabs(tess->bmax[1])));
     float smin = tess->bmin[0] - w;
     float smax = tess->bmax[0] + w;
     AddSentinel(tess, smin, smax, tess->bmin[1] - h);
