@@ -142,17 +142,25 @@ void EdgeIntersection(const TessVertex* o1, const TessVertex* d1, const TessVert
 
 // ---- the sweep's records ----
 
+// The dictionary is a doubly linked list (next/prev) with skip links above it, so that a search
+// from the head takes logarithmic time; the order itself is kept by the list alone.
+constexpr int kTessDictLevels = 12;
+
 struct TessDictNode
 {
     SweepRegion* key;
     TessDictNode* next;
     TessDictNode* prev;
+    int levels;                                   // skip levels this node takes part in (0..)
+    TessDictNode* skipNext[kTessDictLevels];
+    TessDictNode* skipPrev[kTessDictLevels];
 };
 
 struct TessEdgeDict
 {
     TessDictNode head;
     TessBucketPool* nodePool;
+    uint32_t seed;
 };
 
 struct SweepRegion

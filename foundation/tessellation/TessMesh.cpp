@@ -2,6 +2,7 @@
 #include "foundation/tessellation/TessInternal.h"
 
 #include <cstdlib>
+#include <utility>
 
 void* TessAllocate(const PolygonTessellatorAlloc* alloc, size_t size)
 {
@@ -301,6 +302,63 @@ static void KillFace(TessMesh* mesh, TessFace* fDel, TessFace* newLface)
     ReturnPoolItem(mesh->facePool, fDel);
 }
 
+// A loop was split in two: the loops of a and b both still name face `old`. The smaller loop
+// becomes newFace (found by walking both loops in step, so a split costs the smaller side only:
+// cutting a large unprocessed face many times stays near linear overall); the other keeps `old`.
+static void SplitFaceLoops(TessFace* newFace, TessFace* old, TessHalfEdge* a, TessHalfEdge* b)
+{
+    TessHalfEdge* ea = a;
+    TessHalfEdge* eb = b;
+    TessHalfEdge* smaller;
+    TessHalfEdge* larger;
+    for (;;)
+    {
+        ea = ea->Lnext;
+        if (ea == a)
+        {
+            smaller = a;
+            larger = b;
+            break;
+        }
+        eb = eb->Lnext;
+        if (eb == b)
+        {
+            smaller = b;
+            larger = a;
+            break;
+        }
+    }
+    old->anEdge = larger;
+    MakeFace(newFace, smaller, old);
+}
+
+// Two loops join: one face goes. When the faces cannot be told apart (same flags) the smaller
+// loop's face goes, found by walking both loops in step, so that joining a small loop to a large
+// one costs the small side only; otherwise `doomed` goes.
+static void JoinFaceLoops(TessMesh* mesh, TessFace* doomed, TessFace* kept)
+{
+    if (doomed->inside == kept->inside && doomed->marked == kept->marked && !doomed->trail && !kept->trail)
+    {
+        TessHalfEdge* a = doomed->anEdge;
+        TessHalfEdge* b = kept->anEdge;
+        TessHalfEdge* ea = a;
+        TessHalfEdge* eb = b;
+        for (;;)
+        {
+            ea = ea->Lnext;
+            if (ea == a)
+                break;
+            eb = eb->Lnext;
+            if (eb == b)
+            {
+                std::swap(doomed, kept);
+                break;
+            }
+        }
+    }
+    KillFace(mesh, doomed, kept);
+}
+
 // ---- mesh operations ----
 
 TessHalfEdge* TessMeshMakeEdge(TessMesh* mesh)
@@ -345,7 +403,7 @@ int TessMeshSplice(TessMesh* mesh, TessHalfEdge* eOrg, TessHalfEdge* eDst)
     if (joiningVertices)
         KillVertex(mesh, eDst->Org, eOrg->Org);
     if (joiningLoops)
-        KillFace(mesh, eDst->Lface, eOrg->Lface);
+        JoinFaceLoops(mesh, eDst->Lface, eOrg->Lface);
 
     SpliceRings(eDst, eOrg);
 
@@ -355,10 +413,7 @@ int TessMeshSplice(TessMesh* mesh, TessHalfEdge* eOrg, TessHalfEdge* eDst)
         eOrg->Org->anEdge = eOrg;
     }
     if (!joiningLoops)
-    {
-        MakeFace(newFace, eDst, eOrg->Lface);
-        eOrg->Lface->anEdge = eOrg;
-    }
+        SplitFaceLoops(newFace, eOrg->Lface, eDst, eOrg);
     return 1;
 }
 
@@ -456,7 +511,7 @@ TessHalfEdge* TessMeshConnect(TessMesh* mesh, TessHalfEdge* eOrg, TessHalfEdge* 
     }
     TessHalfEdge* eNewSym = eNew->Sym;
     if (joiningLoops)
-        KillFace(mesh, eDst->Lface, eOrg->Lface);
+        JoinFaceLoops(mesh, eDst->Lface, eOrg->Lface);
 
     SpliceRings(eNew, eOrg->Lnext);
     SpliceRings(eNewSym, eDst);
@@ -468,7 +523,7 @@ TessHalfEdge* TessMeshConnect(TessMesh* mesh, TessHalfEdge* eOrg, TessHalfEdge* 
     // Make sure the old face points to a valid half-edge.
     eOrg->Lface->anEdge = eNewSym;
     if (!joiningLoops)
-        MakeFace(newFace, eNew, eOrg->Lface);
+        SplitFaceLoops(newFace, eOrg->Lface, eNew, eNewSym);
     return eNew;
 }
 

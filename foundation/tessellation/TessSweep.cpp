@@ -505,6 +505,10 @@ static TessEdgeDict* CreateEdgeDict(PolygonTessellatorState* tess)
     dict->head.key = nullptr;
     dict->head.next = &dict->head;
     dict->head.prev = &dict->head;
+    dict->head.levels = kTessDictLevels;
+    for (int i = 0; i < kTessDictLevels; i++)
+        dict->head.skipNext[i] = dict->head.skipPrev[i] = &dict->head;
+    dict->seed = 2463534242u;
     dict->nodePool = CreateBucketPool(&tess->alloc, "Dict", sizeof(TessDictNode), unsigned(ClampBucketSize(tess->alloc.dictNodeBucketSize, 512)));
     if (!dict->nodePool)
     {
@@ -525,22 +529,60 @@ void DestroyEdgeDict(PolygonTessellatorState* tess)
 
 static TessDictNode* DictInsertBefore(PolygonTessellatorState* tess, TessDictNode* node, SweepRegion* key)
 {
+    TessEdgeDict* dict = tess->dict;
+    TessDictNode* head = &dict->head;
     do
         node = node->prev;
     while (node->key != nullptr && !EdgeOrderLeq(tess, node->key, key));
 
-    TessDictNode* newNode = Need(static_cast<TessDictNode*>(TakePoolItem(tess->dict->nodePool)));
+    TessDictNode* newNode = Need(static_cast<TessDictNode*>(TakePoolItem(dict->nodePool)));
     newNode->key = key;
     newNode->next = node->next;
     node->next->prev = newNode;
     newNode->prev = node;
     node->next = newNode;
+
+    // Skip levels: each further level with odds 1/2 (xorshift). The nearest node before the new
+    // one that takes part in a level is found by walking back the list.
+    uint32_t x = dict->seed;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    dict->seed = x;
+    int levels = 0;
+    while (levels < kTessDictLevels && (x & (1u << levels)))
+        levels++;
+    newNode->levels = levels;
+    TessDictNode* before = node;
+    for (int level = 0; level < levels; level++)
+    {
+        while (before != head && before->levels <= level)
+            before = before->prev;
+        TessDictNode* after = before->skipNext[level];
+        newNode->skipNext[level] = after;
+        newNode->skipPrev[level] = before;
+        before->skipNext[level] = newNode;
+        after->skipPrev[level] = newNode;
+    }
     return newNode;
 }
 
+// The first node (from the head) whose region the searched one is ordered before or equal to, or
+// the head.
 static TessDictNode* DictSearch(PolygonTessellatorState* tess, SweepRegion* key)
 {
-    TessDictNode* node = &tess->dict->head;
+    TessDictNode* head = &tess->dict->head;
+    TessDictNode* node = head;
+    for (int level = kTessDictLevels - 1; level >= 0; level--)
+    {
+        for (;;)
+        {
+            TessDictNode* next = node->skipNext[level];
+            if (next == head || EdgeOrderLeq(tess, key, next->key))
+                break;
+            node = next;
+        }
+    }
     do
         node = node->next;
     while (node->key != nullptr && !EdgeOrderLeq(tess, key, node->key));
@@ -551,6 +593,11 @@ static void DictDelete(PolygonTessellatorState* tess, TessDictNode* node)
 {
     node->next->prev = node->prev;
     node->prev->next = node->next;
+    for (int level = 0; level < node->levels; level++)
+    {
+        node->skipPrev[level]->skipNext[level] = node->skipNext[level];
+        node->skipNext[level]->skipPrev[level] = node->skipPrev[level];
+    }
     ReturnPoolItem(tess->dict->nodePool, node);
 }
 
