@@ -181,6 +181,21 @@ namespace
         return TessAllocate(&tess->alloc, count * size);
     }
 
+    // The output arrays: element slots and vertices. A failure sets the out-of-memory flag.
+    bool AllocateOutput(PolygonTessellatorState* tess, size_t slots, int elementCount, int vertexCount, int vertexSize)
+    {
+        tess->elements = static_cast<int*>(AllocateArray(tess, slots, sizeof(int)));
+        tess->vertices = tess->elements ? static_cast<float*>(AllocateArray(tess, size_t(vertexCount) * size_t(vertexSize), sizeof(float))) : nullptr;
+        if (!tess->elements || !tess->vertices)
+        {
+            tess->outOfMemory = true;
+            return false;
+        }
+        tess->elementCount = elementCount;
+        tess->vertexCount = vertexCount;
+        return true;
+    }
+
     void OutputPolygons(PolygonTessellatorState* tess, int elementType, int polySize, int vertexSize)
     {
         TessMesh* mesh = tess->mesh;
@@ -211,20 +226,8 @@ namespace
         }
 
         size_t slots = size_t(faceCount) * size_t(polySize) * (elementType == kTessConnectedPolygons ? 2 : 1);
-        tess->elements = static_cast<int*>(AllocateArray(tess, slots, sizeof(int)));
-        if (!tess->elements)
-        {
-            tess->outOfMemory = true;
+        if (!AllocateOutput(tess, slots, faceCount, vertexCount, vertexSize))
             return;
-        }
-        tess->vertices = static_cast<float*>(AllocateArray(tess, size_t(vertexCount) * size_t(vertexSize), sizeof(float)));
-        if (!tess->vertices)
-        {
-            tess->outOfMemory = true;
-            return;
-        }
-        tess->elementCount = faceCount;
-        tess->vertexCount = vertexCount;
 
         for (TessVertex* v = mesh->vHead.next; v != &mesh->vHead; v = v->next)
         {
@@ -290,20 +293,8 @@ namespace
             } while (edge != f->anEdge);
             ++contourCount;
         }
-        tess->elements = static_cast<int*>(AllocateArray(tess, size_t(contourCount) * 2, sizeof(int)));
-        if (!tess->elements)
-        {
-            tess->outOfMemory = true;
+        if (!AllocateOutput(tess, size_t(contourCount) * 2, contourCount, vertexCount, vertexSize))
             return;
-        }
-        tess->vertices = static_cast<float*>(AllocateArray(tess, size_t(vertexCount) * size_t(vertexSize), sizeof(float)));
-        if (!tess->vertices)
-        {
-            tess->outOfMemory = true;
-            return;
-        }
-        tess->elementCount = contourCount;
-        tess->vertexCount = vertexCount;
 
         float* verts = tess->vertices;
         int* elements = tess->elements;

@@ -687,17 +687,24 @@ static SweepRegion* TopRightRegion(SweepRegion* reg)
     return reg;
 }
 
+// A region of winding 0, outside, below the upper edge eUp, entered in the dictionary before `node`.
+static SweepRegion* NewRegion(PolygonTessellatorState* tess, TessDictNode* node, TessHalfEdge* eUp, bool sentinel)
+{
+    SweepRegion* reg = Need(static_cast<SweepRegion*>(TakePoolItem(tess->regionPool)));
+    reg->eUp = eUp;
+    reg->windingNumber = 0;
+    reg->inside = false;
+    reg->fixUpperEdge = false;
+    reg->sentinel = sentinel;
+    reg->dirty = false;
+    reg->nodeUp = nullptr;
+    reg->nodeUp = DictInsertBefore(tess, node, reg);
+    return reg;
+}
+
 static SweepRegion* AddRegionBelow(PolygonTessellatorState* tess, SweepRegion* regAbove, TessHalfEdge* eNewUp)
 {
-    SweepRegion* regNew = Need(static_cast<SweepRegion*>(TakePoolItem(tess->regionPool)));
-    regNew->eUp = eNewUp;
-    regNew->windingNumber = 0;
-    regNew->inside = false;
-    regNew->fixUpperEdge = false;
-    regNew->sentinel = false;
-    regNew->dirty = false;
-    regNew->nodeUp = nullptr;
-    regNew->nodeUp = DictInsertBefore(tess, regAbove->nodeUp, regNew);
+    SweepRegion* regNew = NewRegion(tess, regAbove->nodeUp, eNewUp, false);
     eNewUp->activeRegion = regNew;
     return regNew;
 }
@@ -1227,21 +1234,13 @@ static void ProcessEvent(PolygonTessellatorState* tess, TessVertex* vEvent)
 
 static void AddSentinel(PolygonTessellatorState* tess, float smin, float smax, float t)
 {
-    SweepRegion* reg = Need(static_cast<SweepRegion*>(TakePoolItem(tess->regionPool)));
     TessHalfEdge* e = Need(TessMeshMakeEdge(tess->mesh));
     e->Org->s = smax;
     e->Org->t = t;
     e->Dst()->s = smin;
     e->Dst()->t = t;
     tess->event = e->Dst();
-
-    reg->eUp = e;
-    reg->windingNumber = 0;
-    reg->inside = false;
-    reg->fixUpperEdge = false;
-    reg->sentinel = true;
-    reg->dirty = false;
-    reg->nodeUp = DictInsertBefore(tess, &tess->dict->head, reg);
+    NewRegion(tess, &tess->dict->head, e, true);
 }
 
 static void RemoveDegenerateEdges(PolygonTessellatorState* tess)

@@ -23,6 +23,29 @@ namespace
         }
     };
 
+    // A one-pixel solid ring inside a size x size image round an empty square of hole x hole.
+    Image Ring(int size, int hole)
+    {
+        Image image(size, size);
+        image.Fill(1, 1, size - 1, size - 1);
+        for (int y = 2; y < 2 + hole; y++)
+            for (int x = 2; x < 2 + hole; x++)
+                image.Set(x, y, 0);
+        return image;
+    }
+
+    double Shoelace(const std::vector<OutlinePoint>& points)
+    {
+        double sum = 0;
+        for (size_t i = 0; i < points.size(); i++)
+        {
+            const OutlinePoint& a = points[i];
+            const OutlinePoint& b = points[(i + 1) % points.size()];
+            sum += double(a.x) * b.y - double(a.y) * b.x;
+        }
+        return sum / 2;
+    }
+
     std::vector<std::pair<int32_t, float>> TraceAll(const Image& image, uint32_t alphaTolerance = 0)
     {
         OutlineSet set;
@@ -34,18 +57,9 @@ namespace
         float area;
         while (TraceNextContour(set, points, kind, area))
         {
-            double signedSum = 0;
-            for (size_t i = 0; i < points.size(); i++)
-            {
-                const OutlinePoint& a = points[i];
-                const OutlinePoint& b = points[(i + 1) % points.size()];
-                signedSum += double(a.x) * b.y - double(a.y) * b.x;
-            }
             // Solid outlines run in positive order, holes in negative order.
-            EXPECT_EQ(signedSum > 0, kind == kOutlineSolid);
+            EXPECT_EQ(Shoelace(points) > 0, kind == kOutlineSolid);
             found.push_back({kind, area});
-            if (kind == kOutlineSolid && points.size() == 8)
-                found.back().second = area;
         }
         return found;
     }
@@ -65,18 +79,6 @@ namespace
         ComputeOutlineBounds(o);
         o.basePoints = o.points;
         return o;
-    }
-
-    double Shoelace(const std::vector<OutlinePoint>& points)
-    {
-        double sum = 0;
-        for (size_t i = 0; i < points.size(); i++)
-        {
-            const OutlinePoint& a = points[i];
-            const OutlinePoint& b = points[(i + 1) % points.size()];
-            sum += double(a.x) * b.y - double(a.y) * b.x;
-        }
-        return sum / 2;
     }
 
     double MeshArea(const std::vector<Vector2f>& v, const std::vector<int32_t>& idx)
@@ -127,23 +129,13 @@ TEST(OutlineTracing, PixelsBlocksAndRings)
     EXPECT_FLOAT_EQ(found[0].second, 8.0f);
 
     // A ring round a 4 x 4 hole: the outer outline and the hole through its 3 x 3 unset corners.
-    Image ring(8, 8);
-    ring.Fill(1, 1, 7, 7);
-    for (int y = 2; y < 6; y++)
-        for (int x = 2; x < 6; x++)
-            ring.Set(x, y, 0);
-    found = TraceAll(ring);
+    found = TraceAll(Ring(8, 4));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].first, kOutlineSolid);
     EXPECT_EQ(found[1].first, kOutlineHole);
     EXPECT_FLOAT_EQ(found[1].second, 8.0f);
 
-    Image small(7, 7);
-    small.Fill(1, 1, 6, 6);
-    for (int y = 2; y < 5; y++)
-        for (int x = 2; x < 5; x++)
-            small.Set(x, y, 0);
-    found = TraceAll(small);
+    found = TraceAll(Ring(7, 3));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].first, kOutlineSolid);
 }
