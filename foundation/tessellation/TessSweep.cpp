@@ -1162,6 +1162,15 @@ static void ConnectDegenerate(PolygonTessellatorState* tess, SweepRegion* regUp,
     AddRightEdges(tess, regUp, eTopRight->Onext, eLast, eTopLeft, true);
 }
 
+// Of two edges leaving v to the right: whether e turns clockwise from f (lies below it).
+static bool IsStrictlyBelow(const TessVertex* v, TessHalfEdge* e, TessHalfEdge* f)
+{
+    const TessVertex* a = e->Dst();
+    const TessVertex* b = f->Dst();
+    double cross = (double(a->s) - v->s) * (double(b->t) - v->t) - (double(a->t) - v->t) * (double(b->s) - v->s);
+    return cross > 0;
+}
+
 // The event has only right-going edges.
 static void ConnectLeftVertex(PolygonTessellatorState* tess, TessVertex* vEvent)
 {
@@ -1186,11 +1195,24 @@ static void ConnectLeftVertex(PolygonTessellatorState* tess, TessVertex* vEvent)
     SweepRegion* reg = VertexLeq(eLo->Dst(), eUp->Dst()) ? regUp : regLo;
     if (regUp->inside || reg->fixUpperEdge)
     {
+        // The new edge goes left: it belongs in the wedge between v's topmost and bottommost
+        // right-going edges. Entering it there keeps v's ring in the order the dictionary will
+        // have, so that adding the right-going edges need not reorder the ring (each reordering
+        // joins and splits the large faces on both sides).
+        TessHalfEdge* bottom = vEvent->anEdge;
+        TessHalfEdge* top = vEvent->anEdge;
+        for (TessHalfEdge* e = vEvent->anEdge->Onext; e != vEvent->anEdge; e = e->Onext)
+        {
+            if (IsStrictlyBelow(vEvent, e, bottom))
+                bottom = e;
+            if (IsStrictlyBelow(vEvent, top, e))
+                top = e;
+        }
         TessHalfEdge* eNew;
         if (reg == regUp)
-            eNew = Need(TessMeshConnect(tess->mesh, vEvent->anEdge->Sym, eUp->Lnext));
+            eNew = Need(TessMeshConnect(tess->mesh, bottom->Sym, eUp->Lnext));
         else
-            eNew = Need(TessMeshConnect(tess->mesh, eLo->Dnext(), vEvent->anEdge))->Sym;
+            eNew = Need(TessMeshConnect(tess->mesh, eLo->Dnext(), top))->Sym;
         if (reg->fixUpperEdge)
             FixUpperEdge(tess, reg, eNew);
         else
