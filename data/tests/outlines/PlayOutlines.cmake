@@ -1,0 +1,36 @@
+# cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<frames folder>
+#       -DPYTHON=<python3> -DPIXELS=<png_pixels.py> -P PlayOutlines.cmake
+# Runs ./play without a display (headless, 10 frames, the player in full-AOT mode, a 64 x 64
+# screen) on the outlines bundle, writing frame 10 to OUT, and checks:
+# - the line OutlineBehaviour logs at start: one path, its mesh covering the path's area;
+# - the frame: red within 16 pixels of the centre, the blue clear colour beyond 28.
+file(REMOVE_RECURSE ${OUT})
+include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 10 --frames-out ${OUT} --frame-every 10
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
+message("${out}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
+endif()
+
+expect_logged_lines(Outlines "${out}" "Outlines paths=1 covered=True triangles=True")
+
+set(frame ${OUT}/frame-000010.png)
+set(red_points 32,32 48,32 16,32 32,48 32,16 43,43 21,21)
+set(clear_points 0,0 63,0 0,63 63,63 3,32 61,32 32,3 32,61 10,10 54,54)
+execute_process(COMMAND ${PYTHON} ${PIXELS} ${frame} ${red_points} ${clear_points}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE pixels ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not read ${frame}: ${err}")
+endif()
+set(want_pixels "")
+foreach(p ${red_points})
+  string(APPEND want_pixels "${p} 255 0 0\n")
+endforeach()
+foreach(p ${clear_points})
+  string(APPEND want_pixels "${p} 0 0 255\n")
+endforeach()
+if(NOT pixels STREQUAL want_pixels)
+  message(FATAL_ERROR "${frame}: expected the pixels\n${want_pixels}read\n${pixels}")
+endif()
