@@ -6,7 +6,8 @@ Remapper::Remapper()
                        RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>(&m_Pool)),
       m_IDToIdentifier(std::less<int32_t>(),
                        RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>(&m_Pool)),
-      m_HighestInstanceID(0), m_PreallocatedFirstID(0), m_PreallocatedLastID(0), m_PreallocatedFileIndex(-1)
+      m_LastID(0), m_LastIdentifier{-1, 0}, m_MapsAgree(true), m_HighestInstanceID(0), m_PreallocatedFirstID(0),
+      m_PreallocatedLastID(0), m_PreallocatedFileIndex(-1)
 {
 }
 
@@ -26,10 +27,27 @@ int32_t Remapper::GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID)
     SerializedObjectIdentifier identifier = {fileIndex, pathID};
     IdentifierToID::iterator found = m_IdentifierToID.lower_bound(identifier);
     if (found != m_IdentifierToID.end() && found->first == identifier)
+    {
+        if (m_MapsAgree)
+        {
+            m_LastID = found->second;
+            m_LastIdentifier = identifier;
+        }
         return found->second;
+    }
     m_HighestInstanceID += 2;
     m_IdentifierToID.emplace_hint(found, identifier, m_HighestInstanceID);
-    m_IDToIdentifier.emplace(m_HighestInstanceID, identifier);
+    if (m_IDToIdentifier.emplace(m_HighestInstanceID, identifier).second)
+    {
+        m_LastID = m_HighestInstanceID;
+        m_LastIdentifier = identifier;
+    }
+    else
+    {
+        // The ID was handed out before: the ID map keeps the older pair.
+        m_MapsAgree = false;
+        m_LastID = 0;
+    }
     return m_HighestInstanceID;
 }
 
@@ -39,6 +57,11 @@ bool Remapper::InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdenti
     {
         identifier.serializedFileIndex = m_PreallocatedFileIndex;
         identifier.localIdentifierInFile = (instanceID - m_PreallocatedFirstID) / 2;
+        return true;
+    }
+    if (instanceID == m_LastID && instanceID != 0)
+    {
+        identifier = m_LastIdentifier;
         return true;
     }
     IDToIdentifier::const_iterator found = m_IDToIdentifier.find(instanceID);
@@ -54,6 +77,8 @@ bool Remapper::InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdenti
 
 void Remapper::Remove(int32_t instanceID)
 {
+    if (instanceID == m_LastID)
+        m_LastID = 0;
     IDToIdentifier::iterator found = m_IDToIdentifier.find(instanceID);
     if (found == m_IDToIdentifier.end())
         return;

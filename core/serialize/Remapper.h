@@ -136,6 +136,13 @@ private:
     FixedBlockPool m_Pool;
     IdentifierToID m_IdentifierToID;
     IDToIdentifier m_IDToIdentifier;
+    // The pair of the ID map that the last GetOrCreateInstanceID answered (ID 0: none). Loading
+    // asks for the ID of (file, path ID) and then, for that ID, the identifier again; the second
+    // question is answered here without a second walk of the ID map. Set only while the two maps
+    // agree (an ID handed out twice after a lowered highest ID breaks that for good).
+    int32_t m_LastID;
+    SerializedObjectIdentifier m_LastIdentifier;
+    bool m_MapsAgree;
     int32_t m_HighestInstanceID;
     int32_t m_PreallocatedFirstID;
     int32_t m_PreallocatedLastID;

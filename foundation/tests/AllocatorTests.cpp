@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "foundation/DynamicHeapAllocator.h"
@@ -151,6 +152,85 @@ TEST(QuarnDefaultAllocator, RefusalLeavesEverythingAsItWas)
     EXPECT_TRUE(a.Contains(p));
     EXPECT_EQ(((unsigned char*)p)[63], 0x7e);
     a.Deallocate(p);
+}
+
+TEST(QuarnDefaultAllocator, ResizeIntoAnotherRegionMovesTheRecord)
+{
+    // A small block grown past the C library's mapping threshold lands in a mapping of its own,
+    // usually another 64 MiB region (and shard) than the small heap's.
+    DefaultAllocator a("test");
+    char* p = (char*)a.Allocate(48, 16);
+    std::memset(p, 0x5a, 48);
+    char* q = (char*)a.Reallocate(p, 8 * 1024 * 1024, 32);
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(IsAligned(q, 32));
+    EXPECT_EQ(q[47], 0x5a);
+    EXPECT_TRUE(a.Contains(q));
+    if (q != p)
+    {
+        EXPECT_FALSE(a.Contains(p));
+    }
+    EXPECT_EQ(a.GetAllocatedBytes(), 8u * 1024 * 1024);
+    EXPECT_EQ(a.GetLiveBlockCount(), 1u);
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), 8u * 1024 * 1024);
+    char* r = (char*)a.Reallocate(q, 64, 16);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[47], 0x5a);
+    EXPECT_EQ(a.GetAllocatedBytes(), 64u);
+    a.Deallocate(r);
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetReservedBytes(), 0u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 0u);
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), 8u * 1024 * 1024);
+}
+
+TEST(QuarnDefaultAllocator, ThreadsFreeEachOthersBlocksAndTheCountsAddUp)
+{
+    // Each thread allocates small and large blocks (in its own arena and in mappings), checks them
+    // and leaves every other one for its neighbour to free: a block made on one thread and freed on
+    // another must find its record, and the sums must come back to zero.
+    constexpr int kThreads = 8, kRounds = 200, kBlocks = 16;
+    DefaultAllocator a("test");
+    std::vector<std::vector<void*>> handed(kThreads);
+    std::vector<int> failures(kThreads, 0);
+    auto work = [&](int t) {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            void* blocks[kBlocks];
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                size_t size = (i == 0 && round % 8 == 0) ? 300 * 1024 : 16 + (size_t)(t * 37 + i * 11) % 500;
+                blocks[i] = a.Allocate(size, 16);
+                if (blocks[i] == nullptr || !a.Contains(blocks[i]) || a.GetBlockSize(blocks[i]) != size)
+                    ++failures[t];
+            }
+            for (int i = 0; i < kBlocks; i += 2)
+                a.Deallocate(blocks[i]);
+            for (int i = 1; i < kBlocks; i += 2)
+                handed[t].push_back(blocks[i]);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(a.GetLiveBlockCount(), (size_t)kThreads * kRounds * kBlocks / 2);
+    EXPECT_GE(a.GetPeakAllocatedBytes(), a.GetAllocatedBytes());
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (void* p : handed[(t + 1) % kThreads])
+                if (!a.TryDeallocate(p))
+                    ++failures[t];
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetReservedBytes(), 0u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------

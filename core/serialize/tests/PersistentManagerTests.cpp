@@ -386,6 +386,38 @@ TEST(Remapper, HandsOutEvenIDsAndHonoursAPreallocatedRange)
     EXPECT_EQ(2u, remapper.GetMappedCount());
 }
 
+TEST(Remapper, AnswersTheLastPairAsTheIDMapDoes)
+{
+    // The ID of the last pair asked for is answered without the map; every change of the map must
+    // reach that answer.
+    Remapper remapper;
+    SerializedObjectIdentifier identifier;
+    const int32_t id = remapper.GetOrCreateInstanceID(2, 9);
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(id, identifier));
+    EXPECT_EQ(2, identifier.serializedFileIndex);
+    EXPECT_EQ(9, identifier.localIdentifierInFile);
+    remapper.Remove(id);
+    EXPECT_FALSE(remapper.InstanceIDToIdentifier(id, identifier));
+
+    // A range covering the last ID answers for it first.
+    const int32_t kept = remapper.GetOrCreateInstanceID(2, 10);
+    remapper.SetPreallocatedRange(5, kept, kept + 10);
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(kept, identifier));
+    EXPECT_EQ(5, identifier.serializedFileIndex);
+    EXPECT_EQ(0, identifier.localIdentifierInFile);
+    remapper.ClearPreallocatedRange();
+
+    // After a lowered highest ID hands an ID out twice, the ID map keeps its first pair.
+    remapper.SetHighestInstanceID(kept - 2);
+    EXPECT_EQ(kept, remapper.GetOrCreateInstanceID(7, 1));
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(kept, identifier));
+    EXPECT_EQ(2, identifier.serializedFileIndex);
+    EXPECT_EQ(10, identifier.localIdentifierInFile);
+    EXPECT_EQ(kept, remapper.GetOrCreateInstanceID(7, 1));
+    ASSERT_TRUE(remapper.InstanceIDToIdentifier(kept, identifier));
+    EXPECT_EQ(2, identifier.serializedFileIndex);
+}
+
 TEST_F(PersistentManagerTest, DestructionEmptiesTheConversionRegistries)
 {
     EXPECT_TRUE(IsAllowedTypeNameConversion("PPtr<FileTexture>", "PPtr<Texture2D>"));
