@@ -21,3 +21,14 @@ inline void StartHeadlessEngineOnce()
     StartEngineRuntime(EngineRuntimeOptions());
     SetGfxDevice(CreateGfxDeviceGLES20());
 }
+
+// Starts the engine runtime with the message table built and makes the GLES 2 device current on
+// the caller's context: the start of the benchmarks that draw.
+inline void StartEngineWithGLES20Device()
+{
+    EngineRuntimeOptions options;
+    options.initMessageTable = true;
+    options.buildMessageTable = true;
+    StartEngineRuntime(options);
+    SetGfxDevice(CreateGfxDeviceGLES20());
+}

@@ -3,6 +3,8 @@
 // same entries, shuffled, by the same keys. The preparation should stay within 3x the bare sort.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchEngineSupport.h"
+
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -53,12 +55,7 @@ struct Scene
     {
         if (!context.Create(16, 16))
             return;
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        SetGfxDevice(CreateGfxDeviceGLES20());
+        StartEngineWithGLES20Device();
         for (const char* text : kShaderText)
         {
             Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));

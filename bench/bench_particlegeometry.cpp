@@ -4,6 +4,8 @@
 // array) against std::sort of the same 8-byte (index, key) pairs (goal: within 1.5x).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchEngineSupport.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -33,12 +35,7 @@ void EnsureWorld()
         static HeadlessGLContext context;
         if (!context.Create(64, 64))
             return false;
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        SetGfxDevice(CreateGfxDeviceGLES20());
+        StartEngineWithGLES20Device();
         GetCameraManager().SetWindowRect(Rectf(0, 0, 64, 64));
         Quarn::GameObject* cameraObject = CreateGameObjectWithComponents("camera", {"Transform", "Camera"});
         Camera* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*cameraObject, Camera::kClassID));

@@ -7,6 +7,8 @@
 // frame but the temporary allocator's.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchEngineSupport.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <random>
@@ -151,12 +153,7 @@ struct CasterWorld
         if (!context.Create(16, 16))
             return;
         SetConsolePrintHook([](int, const char*, va_list) { return 0; });
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        SetGfxDevice(CreateGfxDeviceGLES20());
+        StartEngineWithGLES20Device();
         Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         if (!shader->SetScriptText(kCasterShader))
             return;

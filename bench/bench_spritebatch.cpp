@@ -6,6 +6,8 @@
 // stays out of the measurement. The "GL calls" counters show what one frame issues.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchEngineSupport.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -79,12 +81,7 @@ struct Scene
             std::fprintf(stderr, "bench_spritebatch: no GL context (%s)\n", context.GetError());
             return false;
         }
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        SetGfxDevice(CreateGfxDeviceGLES20());
+        StartEngineWithGLES20Device();
         GetCameraManager().SetWindowRect(Rectf(0, 0, 256, 256));
 
         shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
