@@ -104,6 +104,13 @@ public partial class SkTileMapBehaviour
         layers = synced;
         if (cornerColors == null)
             cornerColors = new CornerColorGrid(width, height, partitionWidth, partitionHeight);
+        else if (cornerColors.IsEmpty() && (cornerColors.partitionWidth <= 0 || cornerColors.partitionHeight <= 0))
+        {
+            // A grid read from data before it had colours: it takes the map's size.
+            Color clear = cornerColors.clearColor;
+            cornerColors.Init(width, height, partitionWidth, partitionHeight);
+            cornerColors.clearColor = clear;
+        }
         else if (!cornerColors.HasConsistentStorage())
         {
             Debug.LogError(string.Format(SkTileMapNames.BadColorStorage, name));

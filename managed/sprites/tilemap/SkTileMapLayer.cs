@@ -82,6 +82,11 @@ namespace SkRuntime.TileMap
         public int partitionWidth;
         public int partitionHeight;
 
+        // For the serializer, which fills the fields from data.
+        Layer()
+        {
+        }
+
         public Layer(int layerId, int width, int height, int partitionWidth, int partitionHeight)
         {
             chunkGrid = new ChunkGrid();
