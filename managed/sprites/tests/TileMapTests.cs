@@ -37,6 +37,9 @@ namespace QuarnSprites.Tests
             catalog.materials = new Material[materials];
             for (int i = 0; i < materials; i++)
                 catalog.materials[i] = KitFixtures.SpriteMaterial();
+            // The build gives every definition the slot of its material.
+            foreach (SkSpriteEntry entry in entries)
+                entry.material = catalog.materials[entry.materialSlot];
             return catalog;
         }
 

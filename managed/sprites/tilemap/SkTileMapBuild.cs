@@ -29,6 +29,11 @@ public partial class SkTileMapBehaviour
     {
         if (data == null || spriteCatalog == null)
             return;
+        if (!Layer.IsSaneSize(width, height, partitionWidth, partitionHeight))
+        {
+            Debug.LogError(string.Format(SkTileMapNames.BadMapSize, name, width, height, partitionWidth, partitionHeight));
+            return;
+        }
         SkSpriteCatalog catalog = GetCollectionInst();
         int definitionCount = catalog != null ? catalog.definitions.Length : 0;
         if (data.tilePrefabs == null)
@@ -37,7 +42,7 @@ public partial class SkTileMapBehaviour
             System.Array.Resize(ref data.tilePrefabs, definitionCount);
         SyncLayersWithData();
         if (catalog != null)
-            catalog.InitInstances();
+            catalog.AssignMaterialSlots();
         bool forced = (flags & RebuildFlags.Forced) != 0;
         if (catalog != null && catalog.buildStamp != catalogBuildKey)
             forced = true;
@@ -92,7 +97,7 @@ public partial class SkTileMapBehaviour
                 Debug.LogError(string.Format(SkTileMapNames.BadLayerStorage, name, records[i].name));
                 if (match.chunkGrid == null)
                     match.chunkGrid = new ChunkGrid();
-                if (match.partitionWidth <= 0 || match.partitionHeight <= 0 || match.width < 0 || match.height < 0)
+                if (!Layer.IsSaneSize(match.width, match.height, match.partitionWidth, match.partitionHeight))
                     match.Init(match.layerId, width, height, partitionWidth, partitionHeight);
                 else
                     match.Init(match.layerId, match.width, match.height, match.partitionWidth, match.partitionHeight);
@@ -104,14 +109,14 @@ public partial class SkTileMapBehaviour
         layers = synced;
         if (cornerColors == null)
             cornerColors = new CornerColorGrid(width, height, partitionWidth, partitionHeight);
-        else if (cornerColors.IsEmpty() && (cornerColors.partitionWidth <= 0 || cornerColors.partitionHeight <= 0))
+        else if (cornerColors.IsEmpty() && !cornerColors.HasConsistentStorage(width, height))
         {
             // A grid read from data before it had colours: it takes the map's size.
             Color clear = cornerColors.clearColor;
             cornerColors.Init(width, height, partitionWidth, partitionHeight);
             cornerColors.clearColor = clear;
         }
-        else if (!cornerColors.HasConsistentStorage())
+        else if (!cornerColors.HasConsistentStorage(width, height))
         {
             Debug.LogError(string.Format(SkTileMapNames.BadColorStorage, name));
             Color clear = cornerColors.clearColor;

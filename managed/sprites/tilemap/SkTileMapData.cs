@@ -14,6 +14,7 @@ public static class SkTileMapNames
     public const string EditModeAfter = "\" was saved in edit mode; leaving edit mode and rebuilding it";
     public const string BadLayerStorage = "Tile map \"{0}\": the stored tiles of layer {1} do not fit its size; the layer starts empty";
     public const string BadColorStorage = "Tile map \"{0}\": the stored corner colours do not fit its size; the colours start empty";
+    public const string BadMapSize = "Tile map \"{0}\": a size of {1} x {2} tiles in chunks of {3} x {4} cannot be built";
     public const string NoEdgeColliders = "Tile map \"{0}\": 2D edge colliders are not available; its chunks get no 2D colliders";
 }
 

@@ -108,6 +108,18 @@ namespace SkRuntime.TileMap
             chunkGrid.tileChunks = chunks;
         }
 
+        // True for a size and partition whose chunk array and chunk storage stay within the limits.
+        public static bool IsSaneSize(int width, int height, int partitionWidth, int partitionHeight)
+        {
+            if (width < 0 || height < 0 || partitionWidth <= 0 || partitionHeight <= 0)
+                return false;
+            if ((long)partitionWidth * partitionHeight > LayerLimits.MaxChunkTiles)
+                return false;
+            long countX = ((long)width + partitionWidth - 1) / partitionWidth;
+            long countY = ((long)height + partitionHeight - 1) / partitionHeight;
+            return countX * countY <= LayerLimits.MaxChunks;
+        }
+
         public TileChunk[] Chunks
         {
             get { return chunkGrid.tileChunks; }
@@ -272,7 +284,7 @@ namespace SkRuntime.TileMap
         // per cell of the partition.
         public bool HasConsistentStorage()
         {
-            if (partitionWidth <= 0 || partitionHeight <= 0 || width < 0 || height < 0)
+            if (!IsSaneSize(width, height, partitionWidth, partitionHeight))
                 return false;
             if (chunkCountX != (width + partitionWidth - 1) / partitionWidth || chunkCountY != (height + partitionHeight - 1) / partitionHeight)
                 return false;
@@ -284,6 +296,14 @@ namespace SkRuntime.TileMap
                     return false;
             return true;
         }
+    }
+
+    public static class LayerLimits
+    {
+        // The most chunks of a layer and tiles of a chunk a map may have; larger sizes are refused
+        // before any array is made.
+        public const int MaxChunks = 1 << 16;
+        public const int MaxChunkTiles = 1 << 16;
     }
 
     // Corner colours of one block, corner (lx, ly) at lx + ly * (partitionWidth + 1).
@@ -470,9 +490,11 @@ namespace SkRuntime.TileMap
         }
 
         // True when the stored blocks have the counts and lengths the partition gives.
-        public bool HasConsistentStorage()
+        public bool HasConsistentStorage(int width, int height)
         {
-            if (partitionWidth <= 0 || partitionHeight <= 0)
+            if (!Layer.IsSaneSize(width, height, partitionWidth, partitionHeight))
+                return false;
+            if (blockCountX != (width + partitionWidth - 1) / partitionWidth || blockCountY != (height + partitionHeight - 1) / partitionHeight)
                 return false;
             if (IsEmpty())
                 return true;

@@ -128,7 +128,11 @@ public static class SkTilePrefabPlacement
             if (keep[j])
                 continue;
             TileObjectRecord r = records[j];
-            int tile = r.x >= 0 && r.x < tileMap.width && r.y >= 0 && r.y < tileMap.height ? tileMap.GetTile(r.x, r.y, r.layer) : -1;
+            // The record's layer holds its own size; a record outside it names no tile.
+            Layer layer = r.layer >= 0 && r.layer < tileMap.layers.Length ? tileMap.layers[r.layer] : null;
+            bool inside = layer != null && r.x >= 0 && r.x < tileMap.width && r.y >= 0 && r.y < tileMap.height
+                && r.x < layer.width && r.y < layer.height;
+            int tile = inside ? tileMap.GetTile(r.x, r.y, r.layer) : -1;
             if (tile >= 0 && tile < prefabs.Length && prefabs[tile] != null)
                 keep[j] = true;
         }
