@@ -347,6 +347,19 @@ namespace QuarnSprites.Tests
             Check.Equal(0, map.layers[0].CountChunksWithStorage(), "the layer starts empty");
             Check.True(map.cornerColors.IsEmpty(), "the colours too");
 
+            // A layer kept from data of a smaller size: cells beyond it read as absent.
+            map.layers[0].Init(map.layers[0].layerId, 4, 4, 4, 4);
+            map.SetTile(6, 1, 0, 0);
+            Check.Equal(-1, map.GetTile(6, 1, 0), "outside the layer's own size");
+            map.width = 0;
+            map.partitionWidth = 0;
+            Native.BeginLogCapture();
+            map.Build();
+            logged = Native.EndLogCapture();
+            Check.Equal(1, logged.Length, "a map of partition 0 is refused with one error");
+            map.width = 8;
+            map.partitionWidth = 8;
+
             System.Func<int> saved = SkTileMapBehaviour.PlatformCode;
             try
             {

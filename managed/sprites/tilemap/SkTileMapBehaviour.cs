@@ -107,31 +107,40 @@ public partial class SkTileMapBehaviour : MonoBehaviour
         return layers != null && layer >= 0 && layer < layers.Length && layers[layer] != null;
     }
 
+    // A tile of a layer: a cell outside the layer's own size (a layer kept from data of another
+    // size, or stored arrays not yet checked by a build) reads as absent and takes no writes.
+    bool HasTile(int x, int y, int layer)
+    {
+        if (!HasLayer(layer))
+            return false;
+        return layers[layer].CanAddress(x, y);
+    }
+
     public int GetTile(int x, int y, int layer)
     {
-        return HasLayer(layer) ? layers[layer].GetTile(x, y) : -1;
+        return HasTile(x, y, layer) ? layers[layer].GetTile(x, y) : -1;
     }
 
     public int GetTileFlags(int x, int y, int layer)
     {
-        return HasLayer(layer) ? layers[layer].GetTileFlags(x, y) : 0;
+        return HasTile(x, y, layer) ? layers[layer].GetTileFlags(x, y) : 0;
     }
 
     public void SetTile(int x, int y, int layer, int spriteId)
     {
-        if (HasLayer(layer))
+        if (HasTile(x, y, layer))
             layers[layer].SetTile(x, y, spriteId);
     }
 
     public void SetTileFlags(int x, int y, int layer, int flags)
     {
-        if (HasLayer(layer))
+        if (HasTile(x, y, layer))
             layers[layer].SetTileFlags(x, y, flags);
     }
 
     public void ClearTile(int x, int y, int layer)
     {
-        if (HasLayer(layer))
+        if (HasTile(x, y, layer))
             layers[layer].ClearTile(x, y);
     }
 
@@ -226,9 +235,7 @@ public partial class SkTileMapBehaviour : MonoBehaviour
         Layer l = layers[layer];
         x = Mathf.Min(x, l.width - 1);
         y = Mathf.Min(y, l.height - 1);
-        if (x < 0 || y < 0)
-            return -1;
-        return l.GetTile(x, y);
+        return GetTile(x, y, layer);
     }
 
     public SkTileSpriteRecord GetTileSpriteRecord(int spriteId)
@@ -243,13 +250,14 @@ public partial class SkTileMapBehaviour : MonoBehaviour
         int ty = (int)((local.y - data.tileOrigin.y) / data.tileSize.y);
         if (cornerColors == null || cornerColors.IsEmpty())
             return Color.white;
-        if (tx < 0 || tx >= width || ty < 0 || ty >= height)
+        if (tx < 0 || tx >= width || ty < 0 || ty >= height || cornerColors.partitionWidth <= 0 || cornerColors.partitionHeight <= 0)
             return cornerColors.clearColor;
         int offset;
         CornerColorBlock block = cornerColors.LocateCorner(tx, ty, out offset);
-        if (block == null || block.IsEmpty)
-            return cornerColors.clearColor;
         int stride = cornerColors.partitionWidth + 1;
+        // A block without storage, or stored colours that do not reach the tile's corners.
+        if (block == null || block.IsEmpty || offset < 0 || offset + stride + 1 >= block.colors.Length)
+            return cornerColors.clearColor;
         Color c00 = block.colors[offset];
         Color c10 = block.colors[offset + 1];
         Color c01 = block.colors[offset + stride];

@@ -11,54 +11,64 @@ namespace SkRuntime.TileMap
     {
         public const float Tolerance = 0.01f;
 
-        struct Cell : System.IEquatable<Cell>
+        static long CellOf(float value)
         {
-            public int x, y, z;
-            public bool Equals(Cell o) { return x == o.x && y == o.y && z == o.z; }
-            public override int GetHashCode() { return (x * 73856093) ^ (y * 19349663) ^ (z * 83492791); }
+            return (long)System.Math.Floor(value / Tolerance);
         }
 
-        static int CellOf(float value)
+        // One key per cell: 21 bits per axis, wrapping for coordinates beyond them (a wrapped
+        // neighbour is only ever compared, never merged unless within the tolerance).
+        static long Key(long x, long y, long z)
         {
-            return (int)System.Math.Floor(value / Tolerance);
+            return ((x & 0x1fffff) << 42) | ((y & 0x1fffff) << 21) | (z & 0x1fffff);
         }
 
         public static Vector3[] Weld(Vector3[] vertices, int[] indices)
         {
-            var kept = new List<Vector3>();
-            var cells = new Dictionary<Cell, List<int>>();
+            var kept = new List<Vector3>(vertices.Length);
+            // The first kept vertex of each cell; next[k] the following kept vertex in k's cell.
+            var heads = new Dictionary<long, int>(vertices.Length);
+            var next = new List<int>(vertices.Length);
             int[] remap = new int[vertices.Length];
             for (int i = 0; i < vertices.Length; i++)
             {
                 Vector3 v = vertices[i];
-                int cx = CellOf(v.x), cy = CellOf(v.y), cz = CellOf(v.z);
+                long cx = CellOf(v.x), cy = CellOf(v.y), cz = CellOf(v.z);
                 int found = -1;
-                for (int dz = -1; dz <= 1; dz++)
-                    for (int dy = -1; dy <= 1; dy++)
-                        for (int dx = -1; dx <= 1; dx++)
+                for (long dz = -1; dz <= 1; dz++)
+                    for (long dy = -1; dy <= 1; dy++)
+                        for (long dx = -1; dx <= 1; dx++)
                         {
-                            List<int> list;
-                            if (!cells.TryGetValue(new Cell { x = cx + dx, y = cy + dy, z = cz + dz }, out list))
+                            int k;
+                            if (!heads.TryGetValue(Key(cx + dx, cy + dy, cz + dz), out k))
                                 continue;
-                            foreach (int k in list)
+                            for (; k != -1 && (found == -1 || k < found); k = next[k])
                             {
-                                if (found != -1 && k >= found)
-                                    break;
                                 Vector3 w = kept[k];
                                 if (System.Math.Abs(w.x - v.x) <= Tolerance && System.Math.Abs(w.y - v.y) <= Tolerance
                                     && System.Math.Abs(w.z - v.z) <= Tolerance)
+                                {
                                     found = k;
+                                    break;
+                                }
                             }
                         }
                 if (found == -1)
                 {
                     found = kept.Count;
                     kept.Add(v);
-                    Cell cell = new Cell { x = cx, y = cy, z = cz };
-                    List<int> list;
-                    if (!cells.TryGetValue(cell, out list))
-                        cells[cell] = list = new List<int>();
-                    list.Add(found);
+                    next.Add(-1);
+                    long key = Key(cx, cy, cz);
+                    int head;
+                    if (heads.TryGetValue(key, out head))
+                    {
+                        // Appended at the end of the cell's chain, which stays in kept order.
+                        while (next[head] != -1)
+                            head = next[head];
+                        next[head] = found;
+                    }
+                    else
+                        heads[key] = found;
                 }
                 remap[i] = found;
             }
@@ -141,7 +151,7 @@ namespace SkRuntime.TileMap
             foreach (Collider2D edge in chunk.edgeColliders)
                 BuildTools.Destroy(edge);
             chunk.edgeColliders.Clear();
-            if (vertices.Length == 0)
+            if (vertices.Length == 0 || chunk.gameObject == null)
             {
                 chunk.DestroyColliderData(tileMap);
                 return;
@@ -152,7 +162,10 @@ namespace SkRuntime.TileMap
             {
                 chunk.meshCollider = chunk.gameObject.GetComponent<MeshCollider>();
                 if (chunk.meshCollider == null)
-                    chunk.meshCollider = (MeshCollider)BuildTools.AddComponent(chunk.gameObject, typeof(MeshCollider));
+                    chunk.meshCollider = BuildTools.AddComponent(chunk.gameObject, typeof(MeshCollider)) as MeshCollider;
+                // Without a physics world no collider can be added: the chunk keeps no collider mesh.
+                if (chunk.meshCollider == null)
+                    return;
             }
             Mesh mesh = BuildTools.CreateMesh();
             mesh.vertices = vertices;

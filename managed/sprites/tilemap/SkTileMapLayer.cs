@@ -120,6 +120,20 @@ namespace SkRuntime.TileMap
             return countX * countY <= LayerLimits.MaxChunks;
         }
 
+        // True when cell (x, y) lies inside the layer and its chunk slot and storage can hold it.
+        public bool CanAddress(int x, int y)
+        {
+            if (x < 0 || y < 0 || x >= width || y >= height || partitionWidth <= 0 || partitionHeight <= 0)
+                return false;
+            TileChunk[] chunks = chunkGrid != null ? chunkGrid.tileChunks : null;
+            int cx = x / partitionWidth, cy = y / partitionHeight;
+            long index = cx + (long)cy * chunkCountX;
+            if (chunks == null || cx >= chunkCountX || index < 0 || index >= chunks.Length || chunks[index] == null)
+                return false;
+            int[] tiles = chunks[index].tiles;
+            return tiles == null || tiles.Length == 0 || tiles.Length == partitionWidth * partitionHeight;
+        }
+
         public TileChunk[] Chunks
         {
             get { return chunkGrid.tileChunks; }
@@ -396,10 +410,14 @@ namespace SkRuntime.TileMap
 
         public CornerColorBlock LocateCorner(int x, int y, out int offset)
         {
+            offset = 0;
+            if (IsEmpty() || partitionWidth <= 0 || partitionHeight <= 0)
+                return null;
             int bx = Mathf.Clamp(x / partitionWidth, 0, blockCountX - 1);
             int by = Mathf.Clamp(y / partitionHeight, 0, blockCountY - 1);
             offset = (x - bx * partitionWidth) + (y - by * partitionHeight) * (partitionWidth + 1);
-            return IsEmpty() ? null : colorBlocks[bx + by * blockCountX];
+            int index = bx + by * blockCountX;
+            return index >= 0 && index < colorBlocks.Length ? colorBlocks[index] : null;
         }
 
         public Color GetColor(int x, int y)
@@ -408,18 +426,27 @@ namespace SkRuntime.TileMap
                 return clearColor;
             int offset;
             CornerColorBlock block = LocateCorner(x, y, out offset);
-            if (block == null || block.IsEmpty)
+            if (block == null || block.IsEmpty || offset < 0 || offset >= block.colors.Length)
                 return clearColor;
             return block.colors[offset];
         }
 
+        // A corner outside the grid's blocks (or a grid whose stored sizes do not fit together) takes
+        // no write.
         public void SetColor(int x, int y, Color color)
         {
-            if (IsEmpty())
-                Create();
-            Color32 c = color;
+            if (x < 0 || y < 0 || partitionWidth <= 0 || partitionHeight <= 0 || blockCountX <= 0 || blockCountY <= 0
+                || (long)blockCountX * blockCountY > LayerLimits.MaxChunks || (long)(partitionWidth + 1) * (partitionHeight + 1) > 4L * LayerLimits.MaxChunkTiles)
+                return;
             int bx = Mathf.Max(x - 1, 0) / partitionWidth;
             int by = Mathf.Max(y - 1, 0) / partitionHeight;
+            if (bx >= blockCountX || by >= blockCountY || x - bx * partitionWidth > partitionWidth || y - by * partitionHeight > partitionHeight)
+                return;
+            if (IsEmpty())
+                Create();
+            else if (colorBlocks.Length != blockCountX * blockCountY)
+                return;
+            Color32 c = color;
             WriteCorner(bx, by, x, y, c);
             bool right = x != 0 && x % partitionWidth == 0 && bx + 1 < blockCountX;
             bool up = y != 0 && y % partitionHeight == 0 && by + 1 < blockCountY;
@@ -434,6 +461,8 @@ namespace SkRuntime.TileMap
         void WriteCorner(int bx, int by, int x, int y, Color32 c)
         {
             CornerColorBlock block = GetBlockWithStorage(bx, by);
+            if (block == null || block.colors.Length != (partitionWidth + 1) * (partitionHeight + 1))
+                return;
             block.colors[(x - bx * partitionWidth) + (y - by * partitionHeight) * (partitionWidth + 1)] = c;
             block.dirty = true;
         }

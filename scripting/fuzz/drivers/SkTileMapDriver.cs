@@ -3,7 +3,7 @@ using QuarnEngine;
 namespace QuarnFuzz
 {
     // SkTileMapReadFuzz: a tile map and its data asset whose stored fields come from the fuzz input
-    // (the map's first, the data's after them). The map gets a catalog of two solid box tiles,
+    // (the map's first, the data's after them). The map gets a catalog of two solid box tiles (one empty material slot),
     // wakes, is forced to rebuild, changed and built again; only the map's own errors may come of
     // it, nothing may throw.
     public static class SkTileMapDriver
@@ -63,7 +63,7 @@ namespace QuarnFuzz
             SkSpriteEntry entry = new SkSpriteEntry();
             entry.name = name;
             entry.positions = new Vector3[] { new Vector3(0f, 0f, 0f), new Vector3(1f, 0f, 0f), new Vector3(0f, 1f, 0f), new Vector3(1f, 1f, 0f) };
-            entry.uvs = new Vector2[] { Vector2.zero, Vector2.right, Vector2.up, Vector2.one };
+            entry.uvs = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
             entry.bounds = new Vector3[] { new Vector3(0.5f, 0.5f, 0f), new Vector3(1f, 1f, 0f) };
             entry.colliderKind = SkColliderKind.Box;
             entry.colliderPoints = new Vector3[] { new Vector3(0.5f, 0.5f, 0f), new Vector3(0.5f, 0.5f, 0.5f) };
@@ -77,9 +77,9 @@ namespace QuarnFuzz
             // when the input left none, a fresh data asset.
             SkSpriteCatalog catalog = new GameObject("fuzz catalog").AddComponent<SkSpriteCatalog>();
             catalog.definitions = new SkSpriteEntry[] { Box("a"), Box("b") };
-            catalog.materials = new Material[] { new Material(Shader.Find(SkKitNames.SpriteShader)) };
-            foreach (SkSpriteEntry entry in catalog.definitions)
-                entry.material = catalog.materials[0];
+            // The fuzz host loads no shaders: one empty material slot, already assigned.
+            catalog.materials = new Material[1];
+            catalog.materialSlotsReady = true;
             map.spriteCatalog = catalog;
             if (map.data == null)
                 map.data = ScriptableObject.CreateInstance<SkTileMapData>();
