@@ -11,64 +11,14 @@ namespace QuarnSprites.Tests
     {
         static readonly Color Blue = new Color(0f, 0f, 1f, 1f);
 
-        // A unit quad in tile space (0..size), a solid box collider over it when asked.
-        static SkSpriteEntry TileQuad(string name, float size, bool box, int slot)
-        {
-            SkSpriteEntry entry = new SkSpriteEntry();
-            entry.name = name;
-            entry.positions = new Vector3[]
-            {
-                new Vector3(0f, 0f, 0f), new Vector3(size, 0f, 0f), new Vector3(0f, size, 0f), new Vector3(size, size, 0f),
-            };
-            entry.uvs = new Vector2[] { new Vector2(0f, 0f), new Vector2(1f, 0f), new Vector2(0f, 1f), new Vector2(1f, 1f) };
-            entry.bounds = new Vector3[] { new Vector3(size / 2f, size / 2f, 0f), new Vector3(size, size, 0f) };
-            entry.materialSlot = slot;
-            if (box)
-            {
-                entry.colliderKind = SkColliderKind.Box;
-                entry.colliderPoints = new Vector3[] { new Vector3(size / 2f, size / 2f, 0f), new Vector3(size / 2f, size / 2f, 0.5f) };
-            }
-            return entry;
-        }
+        static SkSpriteCatalog Catalog(int materials, params SkSpriteEntry[] entries) { return TileMapFixtures.Catalog(materials, entries); }
 
-        static SkSpriteCatalog Catalog(int materials, params SkSpriteEntry[] entries)
-        {
-            SkSpriteCatalog catalog = KitFixtures.Catalog(entries);
-            catalog.materials = new Material[materials];
-            for (int i = 0; i < materials; i++)
-                catalog.materials[i] = KitFixtures.SpriteMaterial();
-            // The build gives every definition the slot of its material.
-            foreach (SkSpriteEntry entry in entries)
-                entry.material = catalog.materials[entry.materialSlot];
-            return catalog;
-        }
-
-        // A map of unit tiles over a catalog; not built.
         static SkTileMapBehaviour Map(string name, int width, int height, int partition, SkSpriteCatalog catalog)
         {
-            SkTileMapBehaviour map = new GameObject(name).AddComponent<SkTileMapBehaviour>();
-            map.width = width;
-            map.height = height;
-            map.partitionWidth = partition;
-            map.partitionHeight = partition;
-            map.data = ScriptableObject.CreateInstance<SkTileMapData>();
-            map.data.tileSize = Vector3.one;
-            map.spriteCatalog = catalog;
-            return map;
+            return TileMapFixtures.Map(name, width, height, partition, catalog);
         }
 
-        static SkTileMapBehaviour BoxMap(string name)
-        {
-            return Map(name, 8, 8, 8, Catalog(1, TileQuad("box", 1f, true, 0)));
-        }
-
-        static void Drop(SkTileMapBehaviour map)
-        {
-            GameObject root = map.renderRoot;
-            Object.DestroyImmediate(map.gameObject);
-            if (root != null)
-                Object.DestroyImmediate(root);
-        }
+        static void Drop(SkTileMapBehaviour map) { TileMapFixtures.Drop(map); }
 
         [Test]
         public void TileWordsAndLayers()
@@ -188,7 +138,7 @@ namespace QuarnSprites.Tests
         [Test]
         public void PositionsAndFlagGeometry()
         {
-            SkTileMapBehaviour map = Map("positions", 10, 10, 32, Catalog(1, TileQuad("t", 1f, false, 0)));
+            SkTileMapBehaviour map = Map("positions", 10, 10, 32, Catalog(1, TileMapFixtures.Tile("t", false, 0)));
             float fx, fy;
             Check.True(map.GetTileFracAtPosition(new Vector3(3.25f, 4.5f, 0f), out fx, out fy), "inside");
             Check.Equal(new Vector2(3.25f, 4.5f), new Vector2(fx, fy), "fractional tile");
