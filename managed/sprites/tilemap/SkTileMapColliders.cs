@@ -89,6 +89,46 @@ namespace SkRuntime.TileMap
             return 0;
         }
 
+        // One tile of a chunk that gets a collider shape: its definition, cell position and flags.
+        public struct ColliderTile
+        {
+            public SkSpriteEntry definition;
+            public Vector3 cellPos;
+            public bool flipX, flipY, rotate90;
+
+            public bool Reverse { get { return flipX != flipY; } }
+        }
+
+        // The tiles of a chunk in plain order (y outer, x inner) that draw from the catalog and
+        // have no prefab.
+        public static List<ColliderTile> ColliderTiles(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseY)
+        {
+            var tiles = new List<ColliderTile>();
+            SkTileMapData data = tileMap.data;
+            SkSpriteEntry[] definitions = tileMap.GetCollectionInst().definitions;
+            Vector3 tileSize = data.tileSize;
+            int pw = layer.partitionWidth, ph = layer.partitionHeight;
+            for (int y = 0; y < ph; y++)
+            {
+                float rowShift = data.RowShift(baseY + y);
+                for (int x = 0; x < pw; x++)
+                {
+                    int word = chunk.tiles[y * pw + x];
+                    int spriteId = SkTileMapBehaviour.GetRawTile(word);
+                    if (spriteId < 0 || spriteId >= definitions.Length || HasPrefab(tileMap, spriteId))
+                        continue;
+                    ColliderTile tile;
+                    tile.definition = definitions[spriteId];
+                    tile.cellPos = new Vector3(tileSize.x * (x + rowShift), tileSize.y * y, 0f);
+                    tile.flipX = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagFlipX);
+                    tile.flipY = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagFlipY);
+                    tile.rotate90 = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagRotate90);
+                    tiles.Add(tile);
+                }
+            }
+            return tiles;
+        }
+
         // True when the tile's sprite is drawn as a prefab instead.
         public static bool HasPrefab(SkTileMapBehaviour tileMap, int spriteId)
         {
@@ -180,46 +220,30 @@ namespace SkRuntime.TileMap
         {
             var vertices = new List<Vector3>();
             var indices = new List<int>();
-            SkTileMapData data = tileMap.data;
-            SkSpriteEntry[] definitions = tileMap.GetCollectionInst().definitions;
-            Vector3 tileSize = data.tileSize;
-            int pw = layer.partitionWidth, ph = layer.partitionHeight;
-            for (int y = 0; y < ph; y++)
+            foreach (ColliderWeld.ColliderTile tile in ColliderWeld.ColliderTiles(tileMap, layer, chunk, baseY))
             {
-                float rowShift = data.RowShift(baseY + y);
-                for (int x = 0; x < pw; x++)
+                SkSpriteEntry def = tile.definition;
+                bool reverse = tile.Reverse;
+                int vertexBase = vertices.Count;
+                Vector3[] points = def.colliderPoints ?? new Vector3[0];
+                if (def.colliderKind == SkColliderKind.Box && points.Length >= 2)
                 {
-                    int word = chunk.tiles[y * pw + x];
-                    int spriteId = SkTileMapBehaviour.GetRawTile(word);
-                    if (spriteId < 0 || spriteId >= definitions.Length || ColliderWeld.HasPrefab(tileMap, spriteId))
-                        continue;
-                    Vector3 cellPos = new Vector3(tileSize.x * (x + rowShift), tileSize.y * y, 0f);
-                    bool flipX = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagFlipX);
-                    bool flipY = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagFlipY);
-                    bool rotate90 = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagRotate90);
-                    bool reverse = flipX != flipY;
-                    SkSpriteEntry def = definitions[spriteId];
-                    int vertexBase = vertices.Count;
-                    Vector3[] points = def.colliderPoints ?? new Vector3[0];
-                    if (def.colliderKind == SkColliderKind.Box && points.Length >= 2)
+                    Vector3 min = points[0] - points[1], max = points[0] + points[1];
+                    for (int corner = 0; corner < 8; corner++)
                     {
-                        Vector3 min = points[0] - points[1], max = points[0] + points[1];
-                        for (int corner = 0; corner < 8; corner++)
-                        {
-                            Vector3 p = new Vector3((corner & 2) != 0 ? max.x : min.x, (corner & 4) != 0 ? max.y : min.y, (corner & 1) != 0 ? max.z : min.z);
-                            vertices.Add(cellPos + SkTileMapBehaviour.TransformTileVertex(tileMap, def, p, flipX, flipY, rotate90));
-                        }
-                        for (int j = 0; j < BoxTriangles.Length; j++)
-                            indices.Add(vertexBase + BoxTriangles[reverse ? BoxTriangles.Length - 1 - j : j]);
+                        Vector3 p = new Vector3((corner & 2) != 0 ? max.x : min.x, (corner & 4) != 0 ? max.y : min.y, (corner & 1) != 0 ? max.z : min.z);
+                        vertices.Add(tile.cellPos + SkTileMapBehaviour.TransformTileVertex(tileMap, def, p, tile.flipX, tile.flipY, tile.rotate90));
                     }
-                    else if (def.colliderKind == SkColliderKind.Mesh)
-                    {
-                        foreach (Vector3 p in points)
-                            vertices.Add(cellPos + SkTileMapBehaviour.TransformTileVertex(tileMap, def, p, flipX, flipY, rotate90));
-                        int[] triangles = def.colliderTriangles ?? new int[0];
-                        for (int j = 0; j < triangles.Length; j++)
-                            indices.Add(vertexBase + triangles[reverse ? triangles.Length - 1 - j : j]);
-                    }
+                    for (int j = 0; j < BoxTriangles.Length; j++)
+                        indices.Add(vertexBase + BoxTriangles[reverse ? BoxTriangles.Length - 1 - j : j]);
+                }
+                else if (def.colliderKind == SkColliderKind.Mesh)
+                {
+                    foreach (Vector3 p in points)
+                        vertices.Add(tile.cellPos + SkTileMapBehaviour.TransformTileVertex(tileMap, def, p, tile.flipX, tile.flipY, tile.rotate90));
+                    int[] triangles = def.colliderTriangles ?? new int[0];
+                    for (int j = 0; j < triangles.Length; j++)
+                        indices.Add(vertexBase + triangles[reverse ? triangles.Length - 1 - j : j]);
                 }
             }
             outVertices = vertices.ToArray();
@@ -377,42 +401,28 @@ namespace SkRuntime.TileMap
         {
             var vertices = new List<Vector2>();
             var edges = new List<int>();
-            SkTileMapData data = tileMap.data;
-            SkSpriteEntry[] definitions = tileMap.GetCollectionInst().definitions;
-            Vector3 tileSize = data.tileSize;
-            int pw = layer.partitionWidth, ph = layer.partitionHeight;
-            for (int y = 0; y < ph; y++)
+            foreach (ColliderWeld.ColliderTile tile in ColliderWeld.ColliderTiles(tileMap, layer, chunk, baseY))
             {
-                float rowShift = data.RowShift(baseY + y);
-                for (int x = 0; x < pw; x++)
+                SkSpriteEntry def = tile.definition;
+                bool reverse = tile.Reverse;
+                bool flipX = tile.flipX, flipY = tile.flipY, rotate90 = tile.rotate90;
+                Vector2 cellPos = new Vector2(tile.cellPos.x, tile.cellPos.y);
+                Vector3[] points = def.colliderPoints ?? new Vector3[0];
+                if (def.colliderKind == SkColliderKind.Box && points.Length >= 2)
                 {
-                    int word = chunk.tiles[y * pw + x];
-                    int spriteId = SkTileMapBehaviour.GetRawTile(word);
-                    if (spriteId < 0 || spriteId >= definitions.Length || ColliderWeld.HasPrefab(tileMap, spriteId))
-                        continue;
-                    Vector2 cellPos = new Vector2(tileSize.x * (x + rowShift), tileSize.y * y);
-                    bool flipX = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagFlipX);
-                    bool flipY = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagFlipY);
-                    bool rotate90 = SkTileMapBehaviour.TestTileFlag(word, SkTileMapBehaviour.TileFlagRotate90);
-                    bool reverse = flipX != flipY;
-                    SkSpriteEntry def = definitions[spriteId];
-                    Vector3[] points = def.colliderPoints ?? new Vector3[0];
-                    if (def.colliderKind == SkColliderKind.Box && points.Length >= 2)
-                    {
-                        int vertexBase = vertices.Count;
-                        Vector2 min = new Vector2(points[0].x - points[1].x, points[0].y - points[1].y);
-                        Vector2 max = new Vector2(points[0].x + points[1].x, points[0].y + points[1].y);
-                        Vector2[] corners = { min, new Vector2(max.x, min.y), max, new Vector2(min.x, max.y) };
-                        foreach (Vector2 corner in corners)
-                            vertices.Add(cellPos + SkTileMapBehaviour.TransformTileVertex2D(tileMap, def, corner, flipX, flipY, rotate90));
-                        foreach (int e in reverse ? BoxEdgesMirrored : BoxEdges)
-                            edges.Add(vertexBase + e);
-                    }
-                    else if (def.colliderKind == SkColliderKind.Mesh)
-                    {
-                        AppendOutlines(tileMap, def, def.edgePaths, false, reverse, flipX, flipY, rotate90, cellPos, vertices, edges);
-                        AppendOutlines(tileMap, def, def.polygonPaths, true, reverse, flipX, flipY, rotate90, cellPos, vertices, edges);
-                    }
+                    int vertexBase = vertices.Count;
+                    Vector2 min = new Vector2(points[0].x - points[1].x, points[0].y - points[1].y);
+                    Vector2 max = new Vector2(points[0].x + points[1].x, points[0].y + points[1].y);
+                    Vector2[] corners = { min, new Vector2(max.x, min.y), max, new Vector2(min.x, max.y) };
+                    foreach (Vector2 corner in corners)
+                        vertices.Add(cellPos + SkTileMapBehaviour.TransformTileVertex2D(tileMap, def, corner, flipX, flipY, rotate90));
+                    foreach (int e in reverse ? BoxEdgesMirrored : BoxEdges)
+                        edges.Add(vertexBase + e);
+                }
+                else if (def.colliderKind == SkColliderKind.Mesh)
+                {
+                    AppendOutlines(tileMap, def, def.edgePaths, false, reverse, flipX, flipY, rotate90, cellPos, vertices, edges);
+                    AppendOutlines(tileMap, def, def.polygonPaths, true, reverse, flipX, flipY, rotate90, cellPos, vertices, edges);
                 }
             }
             outVertices = vertices.ToArray();
