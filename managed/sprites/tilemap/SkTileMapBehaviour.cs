@@ -1,0 +1,353 @@
+using System.Collections.Generic;
+using QuarnEngine;
+using SkRuntime.TileMap;
+
+// A tile map in a scene: layers of tile words, corner colours, the objects placed on tiles, and
+// the chunk objects, meshes and colliders built from them.
+public partial class SkTileMapBehaviour : MonoBehaviour
+{
+    public const int TileFlagFlipX = 0x01000000;
+    public const int TileFlagFlipY = 0x02000000;
+    public const int TileFlagRotate90 = 0x04000000;
+    public const int TileFlagMask = unchecked((int)0xff000000);
+    public const int TileIdMask = 0x00ffffff;
+
+    public string extraText = "";
+    public SkTileMapData data;
+    public GameObject renderRoot;
+    public SkSpriteCatalog spriteCatalog;
+    public Layer[] layers;
+    public CornerColorGrid cornerColors;
+    public GameObject prefabStash;
+    public List<TileObjectRecord> tileObjects = new List<TileObjectRecord>();
+    public Object extraReference;
+    public int catalogBuildKey;
+    public int width = 128;
+    public int height = 128;
+    public int partitionWidth = 32;
+    public int partitionHeight = 32;
+    public bool editMode;
+
+    // ----- Tile words
+
+    public static int GetRawTile(int word)
+    {
+        return word == -1 ? -1 : word & TileIdMask;
+    }
+
+    public static bool TestTileFlag(int word, int flag)
+    {
+        return word != -1 && (word & flag) != 0;
+    }
+
+    public static void SetTileFlag(ref int word, int flag, bool value)
+    {
+        if (word == -1)
+            return;
+        word = value ? word | flag : word & ~flag;
+    }
+
+    public static void ToggleTileFlag(ref int word, int flag)
+    {
+        if (word == -1)
+            return;
+        word = (word & flag) != 0 ? word & ~flag : word | flag;
+    }
+
+    // Start, end (exclusive) and step of the x and y loops of a chunk order; an unknown order
+    // logs and is visited as order 0.
+    public static void GetVisitOrder(SkTileMapData.ChunkOrder order, int countX, int countY,
+                                     out int startX, out int endX, out int stepX, out int startY, out int endY, out int stepY)
+    {
+        int value = (int)order;
+        if (value < 0 || value > 3)
+        {
+            Debug.LogError(string.Format(SkTileMapNames.UnknownChunkOrder, value));
+            value = 0;
+        }
+        bool decreasingX = value == 2 || value == 3;
+        bool decreasingY = value == 1 || value == 3;
+        startX = decreasingX ? countX - 1 : 0;
+        endX = decreasingX ? -1 : countX;
+        stepX = decreasingX ? -1 : 1;
+        startY = decreasingY ? countY - 1 : 0;
+        endY = decreasingY ? -1 : countY;
+        stepY = decreasingY ? -1 : 1;
+    }
+
+    // ----- Catalog
+
+    public SkSpriteCatalog GetCollectionInst()
+    {
+        return spriteCatalog == null ? null : spriteCatalog.GetPlatformInst();
+    }
+
+    public virtual bool UsesCollection(SkSpriteCatalog catalog)
+    {
+        if (spriteCatalog == null)
+            return false;
+        return catalog == spriteCatalog || catalog == spriteCatalog.GetPlatformInst();
+    }
+
+    public virtual void ForceRebuild()
+    {
+        Build(RebuildFlags.Forced);
+    }
+
+    public void DestroyAsset(Object asset)
+    {
+        if (asset != null)
+            Object.DestroyImmediate(asset);
+    }
+
+    // ----- Tiles by layer
+
+    bool HasLayer(int layer)
+    {
+        return layers != null && layer >= 0 && layer < layers.Length && layers[layer] != null;
+    }
+
+    // A tile of a layer: a cell outside the layer's own size (a layer kept from data of another
+    // size, or stored arrays not yet checked by a build) reads as absent and takes no writes.
+    bool HasTile(int x, int y, int layer)
+    {
+        if (!HasLayer(layer))
+            return false;
+        return layers[layer].CanAddress(x, y);
+    }
+
+    public int GetTile(int x, int y, int layer)
+    {
+        return HasTile(x, y, layer) ? layers[layer].GetTile(x, y) : -1;
+    }
+
+    public int GetTileFlags(int x, int y, int layer)
+    {
+        return HasTile(x, y, layer) ? layers[layer].GetTileFlags(x, y) : 0;
+    }
+
+    public void SetTile(int x, int y, int layer, int spriteId)
+    {
+        if (HasTile(x, y, layer))
+            layers[layer].SetTile(x, y, spriteId);
+    }
+
+    public void SetTileFlags(int x, int y, int layer, int flags)
+    {
+        if (HasTile(x, y, layer))
+            layers[layer].SetTileFlags(x, y, flags);
+    }
+
+    public void ClearTile(int x, int y, int layer)
+    {
+        if (HasTile(x, y, layer))
+            layers[layer].ClearTile(x, y);
+    }
+
+    // ----- Positions
+
+    public Vector3 GetTilePosition(int x, int y)
+    {
+        float px = x;
+        if (data.layout == SkTileMapData.LayoutKind.OffsetRows && (y & 1) != 0)
+            px += 0.5f;
+        Vector3 local = new Vector3(px * data.tileSize.x + data.tileOrigin.x, y * data.tileSize.y + data.tileOrigin.y, 0f);
+        return transform.localToWorldMatrix.MultiplyPoint(local);
+    }
+
+    public bool GetTileFracAtPosition(Vector3 position, out float fx, out float fy)
+    {
+        fx = 0f;
+        fy = 0f;
+        if (data.layout == SkTileMapData.LayoutKind.Rectangular)
+        {
+            Vector3 local = transform.worldToLocalMatrix.MultiplyPoint(position);
+            fx = (local.x - data.tileOrigin.x) / data.tileSize.x;
+            fy = (local.y - data.tileOrigin.y) / data.tileSize.y;
+            return fx >= 0f && fx <= width && fy >= 0f && fy <= height;
+        }
+        if (data.layout == SkTileMapData.LayoutKind.OffsetRows)
+            return OffsetRowsFrac(position, out fx, out fy);
+        return false;
+    }
+
+    // Rows of the offset layout meet their neighbours along slanted borders; the slope is that of
+    // half a tile width against one tile height.
+    bool OffsetRowsFrac(Vector3 position, out float outX, out float outY)
+    {
+        outX = 0f;
+        outY = 0f;
+        if (data.tileSize.x == 0f)
+            return false;
+        float a = Mathf.Atan2(data.tileSize.y, data.tileSize.x / 2f);
+        Vector3 local = transform.worldToLocalMatrix.MultiplyPoint(position);
+        float fx = (local.x - data.tileOrigin.x) / data.tileSize.x;
+        float fy = (local.y - data.tileOrigin.y) / data.tileSize.y;
+        float band = fy * 0.5f;
+        int k = (int)band;
+        float v = band - k;
+        float u = fx % 1f;
+        float x = (int)fx;
+        float y = 2 * k;
+        if (u > 0.5f)
+        {
+            if (v > 0.5f && Mathf.Atan2(1f - v, (u - 0.5f) * 2f) < a)
+                y += 1f;
+            else if (v < 0.5f && Mathf.Atan2(v, (u - 0.5f) * 2f) < a)
+                y -= 1f;
+        }
+        else if (u < 0.5f)
+        {
+            // The upper-left border mirrors the upper-right one.
+            if (v > 0.5f && Mathf.Atan2(1f - v, (0.5f - u) * 2f) < a)
+            {
+                y += 1f;
+                x -= 1f;
+            }
+            else if (v < 0.5f && Mathf.Atan2(v, (0.5f - u) * 2f) < a)
+            {
+                y -= 1f;
+                x -= 1f;
+            }
+        }
+        outX = x;
+        outY = y;
+        return x >= 0f && x <= width && y >= 0f && y <= height;
+    }
+
+    public bool GetTileAtPosition(Vector3 position, out int x, out int y)
+    {
+        float fx, fy;
+        bool inside = GetTileFracAtPosition(position, out fx, out fy);
+        x = (int)fx;
+        y = (int)fy;
+        return inside;
+    }
+
+    public int GetTileIdAtPosition(Vector3 position, int layer)
+    {
+        if (!HasLayer(layer))
+            return -1;
+        int x, y;
+        if (!GetTileAtPosition(position, out x, out y))
+            return -1;
+        // The right and top borders belong to the last column and row.
+        Layer l = layers[layer];
+        x = Mathf.Min(x, l.width - 1);
+        y = Mathf.Min(y, l.height - 1);
+        return GetTile(x, y, layer);
+    }
+
+    public SkTileSpriteRecord GetTileSpriteRecord(int spriteId)
+    {
+        return data.GetSpriteRecordAt(spriteId);
+    }
+
+    public Color GetInterpolatedColorAtPosition(Vector3 position)
+    {
+        Vector3 local = transform.worldToLocalMatrix.MultiplyPoint(position);
+        int tx = (int)((local.x - data.tileOrigin.x) / data.tileSize.x);
+        int ty = (int)((local.y - data.tileOrigin.y) / data.tileSize.y);
+        if (cornerColors == null || cornerColors.IsEmpty())
+            return Color.white;
+        if (tx < 0 || tx >= width || ty < 0 || ty >= height || cornerColors.partitionWidth <= 0 || cornerColors.partitionHeight <= 0)
+            return cornerColors.clearColor;
+        int offset;
+        CornerColorBlock block = cornerColors.LocateCorner(tx, ty, out offset);
+        int stride = cornerColors.partitionWidth + 1;
+        // A block without storage, or stored colours that do not reach the tile's corners.
+        if (block == null || block.IsEmpty || offset < 0 || offset + stride + 1 >= block.colors.Length)
+            return cornerColors.clearColor;
+        Color c00 = block.colors[offset];
+        Color c10 = block.colors[offset + 1];
+        Color c01 = block.colors[offset + stride];
+        Color c11 = block.colors[offset + stride + 1];
+        float u = (local.x - (tx * data.tileSize.x + data.tileOrigin.x)) / data.tileSize.x;
+        float v = (local.y - (ty * data.tileSize.y + data.tileOrigin.y)) / data.tileSize.y;
+        return Color.Lerp(Color.Lerp(c00, c10, u), Color.Lerp(c01, c11, u), v);
+    }
+
+    // ----- Tile objects
+
+    public int GetTileObjectCount()
+    {
+        return tileObjects.Count;
+    }
+
+    public List<TileObjectRecord> GetTileObjectList()
+    {
+        return tileObjects;
+    }
+
+    public void GetTileObjectRecord(int index, out int x, out int y, out int layer, out GameObject gameObject)
+    {
+        TileObjectRecord record = tileObjects[index];
+        x = record.x;
+        y = record.y;
+        layer = record.layer;
+        gameObject = record.gameObject;
+    }
+
+    public GameObject FindTileObject(int x, int y, int layer)
+    {
+        TileObjectRecord record = FindTileObjectRecord(x, y, layer);
+        return record != null ? record.gameObject : null;
+    }
+
+    public TileObjectRecord FindTileObjectRecord(int x, int y, int layer)
+    {
+        foreach (TileObjectRecord record in tileObjects)
+            if (record.x == x && record.y == y && record.layer == layer)
+                return record;
+        return null;
+    }
+
+    public void SetTileObjects(List<int> xs, List<int> ys, List<int> layerIndices, List<GameObject> objects)
+    {
+        SetTileObjects(xs, ys, layerIndices, objects, null);
+    }
+
+    public void SetTileObjects(List<int> xs, List<int> ys, List<int> layerIndices, List<GameObject> objects, List<GameObject> prefabs)
+    {
+        List<TileObjectRecord> records = new List<TileObjectRecord>(objects.Count);
+        for (int i = 0; i < objects.Count; i++)
+        {
+            TileObjectRecord record = new TileObjectRecord();
+            record.x = xs[i];
+            record.y = ys[i];
+            record.layer = layerIndices[i];
+            record.gameObject = objects[i];
+            record.prefab = prefabs != null && i < prefabs.Count ? prefabs[i] : null;
+            records.Add(record);
+        }
+        tileObjects = records;
+    }
+
+    // ----- Flag geometry
+
+    public static Vector3 TransformTileVertex(SkTileMapBehaviour tileMap, SkSpriteEntry definition, Vector3 v, bool flipX, bool flipY, bool rotate90)
+    {
+        Vector2 q = TransformTileVertex2D(tileMap, definition, new Vector2(v.x, v.y), flipX, flipY, rotate90);
+        return new Vector3(q.x, q.y, v.z);
+    }
+
+    public static Vector2 TransformTileVertex2D(SkTileMapBehaviour tileMap, SkSpriteEntry definition, Vector2 v, bool flipX, bool flipY, bool rotate90)
+    {
+        SkTileMapData d = tileMap.data;
+        float cx = d.tileOrigin.x + 0.5f * d.tileSize.x;
+        float cy = d.tileOrigin.y + 0.5f * d.tileSize.y;
+        float dx = v.x - cx;
+        float dy = v.y - cy;
+        if (rotate90)
+        {
+            float t = dx;
+            dx = dy;
+            dy = -t;
+        }
+        if (flipX)
+            dx = -dx;
+        if (flipY)
+            dy = -dy;
+        return new Vector2(cx + dx, cy + dy);
+    }
+}

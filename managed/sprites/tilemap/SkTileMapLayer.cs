@@ -1,0 +1,634 @@
+using System.Collections.Generic;
+using QuarnEngine;
+
+namespace SkRuntime.TileMap
+{
+    // The chunk array of a layer, chunk (cx, cy) at cx + cy * chunkCountX.
+    [System.Serializable]
+    public class ChunkGrid
+    {
+        public TileChunk[] tileChunks = new TileChunk[0];
+    }
+
+    // One partition-sized block of tile words with the engine objects built from it.
+    [System.Serializable]
+    public class TileChunk
+    {
+        // Word of local cell (lx, ly) at lx + ly * partitionWidth; empty = no storage.
+        public int[] tiles = new int[0];
+        public GameObject gameObject;
+        public Mesh mesh;
+        public MeshCollider meshCollider;
+        public Mesh colliderMesh;
+        // The 2D colliders of the chunk; their chains come from ChunkEdgeColliderBuilder.
+        public List<Collider2D> edgeColliders = new List<Collider2D>();
+        [System.NonSerialized] public bool dirty;
+
+        public bool IsEmpty
+        {
+            get { return tiles == null || tiles.Length == 0; }
+        }
+
+        public bool HasGameData
+        {
+            get
+            {
+                return gameObject != null || mesh != null || meshCollider != null || colliderMesh != null
+                    || (edgeColliders != null && edgeColliders.Count != 0);
+            }
+        }
+
+        public void DestroyGameData(SkTileMapBehaviour tileMap)
+        {
+            if (mesh != null)
+                tileMap.DestroyAsset(mesh);
+            BuildTools.Destroy(gameObject);
+            mesh = null;
+            gameObject = null;
+            DestroyColliderData(tileMap);
+        }
+
+        public void DestroyColliderData(SkTileMapBehaviour tileMap)
+        {
+            if (colliderMesh != null)
+                tileMap.DestroyAsset(colliderMesh);
+            if (meshCollider != null && meshCollider.sharedMesh != null && meshCollider.sharedMesh != colliderMesh)
+                tileMap.DestroyAsset(meshCollider.sharedMesh);
+            BuildTools.Destroy(meshCollider);
+            meshCollider = null;
+            colliderMesh = null;
+            if (edgeColliders == null)
+                edgeColliders = new List<Collider2D>();
+            if (edgeColliders.Count != 0)
+            {
+                foreach (Collider2D collider in edgeColliders)
+                    BuildTools.Destroy(collider);
+                edgeColliders.Clear();
+            }
+        }
+    }
+
+    // A rectangle of tile words cut into chunks.
+    [System.Serializable]
+    public class Layer
+    {
+        public ChunkGrid chunkGrid = new ChunkGrid();
+        public GameObject gameObject;
+        public int layerId;
+        public int width;
+        public int height;
+        public int chunkCountX;
+        public int chunkCountY;
+        public int partitionWidth;
+        public int partitionHeight;
+
+        // For the serializer, which fills the fields from data.
+        Layer()
+        {
+        }
+
+        public Layer(int layerId, int width, int height, int partitionWidth, int partitionHeight)
+        {
+            chunkGrid = new ChunkGrid();
+            Init(layerId, width, height, partitionWidth, partitionHeight);
+        }
+
+        public void Init(int layerId, int width, int height, int partitionWidth, int partitionHeight)
+        {
+            this.layerId = layerId;
+            this.width = width;
+            this.height = height;
+            this.partitionWidth = partitionWidth;
+            this.partitionHeight = partitionHeight;
+            chunkCountX = (width + partitionWidth - 1) / partitionWidth;
+            chunkCountY = (height + partitionHeight - 1) / partitionHeight;
+            TileChunk[] chunks = new TileChunk[chunkCountX * chunkCountY];
+            for (int i = 0; i < chunks.Length; i++)
+                chunks[i] = new TileChunk();
+            chunkGrid.tileChunks = chunks;
+        }
+
+        // True for a size and partition whose chunk array and chunk storage stay within the limits.
+        public static bool IsSaneSize(int width, int height, int partitionWidth, int partitionHeight)
+        {
+            if (width < 0 || height < 0 || partitionWidth <= 0 || partitionHeight <= 0)
+                return false;
+            if ((long)partitionWidth * partitionHeight > LayerLimits.MaxChunkTiles)
+                return false;
+            long countX = ((long)width + partitionWidth - 1) / partitionWidth;
+            long countY = ((long)height + partitionHeight - 1) / partitionHeight;
+            return countX * countY <= LayerLimits.MaxChunks;
+        }
+
+        // True when cell (x, y) lies inside the layer and its chunk slot and storage can hold it.
+        public bool CanAddress(int x, int y)
+        {
+            if (x < 0 || y < 0 || x >= width || y >= height || partitionWidth <= 0 || partitionHeight <= 0)
+                return false;
+            TileChunk[] chunks = chunkGrid != null ? chunkGrid.tileChunks : null;
+            int cx = x / partitionWidth, cy = y / partitionHeight;
+            long index = cx + (long)cy * chunkCountX;
+            if (chunks == null || cx >= chunkCountX || index < 0 || index >= chunks.Length || chunks[index] == null)
+                return false;
+            int[] tiles = chunks[index].tiles;
+            return tiles == null || tiles.Length == 0 || tiles.Length == partitionWidth * partitionHeight;
+        }
+
+        public TileChunk[] Chunks
+        {
+            get { return chunkGrid.tileChunks; }
+        }
+
+        public bool IsEmpty
+        {
+            get { return chunkGrid.tileChunks == null || chunkGrid.tileChunks.Length == 0; }
+        }
+
+        public void ResetChunkArray()
+        {
+            chunkGrid.tileChunks = new TileChunk[chunkCountX * chunkCountY];
+        }
+
+        public TileChunk GetChunk(int cx, int cy)
+        {
+            return chunkGrid.tileChunks[cx + cy * chunkCountX];
+        }
+
+        public int[] GetChunkTiles(int cx, int cy)
+        {
+            return GetChunk(cx, cy).tiles;
+        }
+
+        public TileChunk LocateTile(int x, int y, out int offset)
+        {
+            int cx = x / partitionWidth;
+            int cy = y / partitionHeight;
+            offset = (x - cx * partitionWidth) + (y - cy * partitionHeight) * partitionWidth;
+            return chunkGrid.tileChunks[cx + cy * chunkCountX];
+        }
+
+        public bool TryGetTileWord(int x, int y, out int word)
+        {
+            int offset;
+            TileChunk chunk = LocateTile(x, y, out offset);
+            if (chunk == null || chunk.IsEmpty)
+            {
+                word = -1;
+                return false;
+            }
+            word = chunk.tiles[offset];
+            return true;
+        }
+
+        public int GetTile(int x, int y)
+        {
+            int word;
+            return TryGetTileWord(x, y, out word) && word != -1 ? word & SkTileMapBehaviour.TileIdMask : -1;
+        }
+
+        public int GetTileFlags(int x, int y)
+        {
+            int word;
+            return TryGetTileWord(x, y, out word) && word != -1 ? word & SkTileMapBehaviour.TileFlagMask : 0;
+        }
+
+        public int GetTileWord(int x, int y)
+        {
+            int word;
+            return TryGetTileWord(x, y, out word) ? word : -1;
+        }
+
+        void StoreTileWord(int x, int y, int word)
+        {
+            int offset;
+            TileChunk chunk = LocateTile(x, y, out offset);
+            if (chunk == null)
+                return;
+            CreateChunkStorage(chunk);
+            chunk.tiles[offset] = word;
+            chunk.dirty = true;
+        }
+
+        public void SetTile(int x, int y, int spriteId)
+        {
+            StoreTileWord(x, y, spriteId == -1 ? -1 : spriteId | GetTileFlags(x, y));
+        }
+
+        public void SetTileFlags(int x, int y, int flags)
+        {
+            int spriteId = GetTile(x, y);
+            if (spriteId == -1)
+                return;
+            StoreTileWord(x, y, spriteId | flags);
+        }
+
+        public void ClearTile(int x, int y)
+        {
+            SetTile(x, y, -1);
+        }
+
+        public void SetTileWord(int x, int y, int word)
+        {
+            StoreTileWord(x, y, word);
+        }
+
+        public void CreateChunkStorage(TileChunk chunk)
+        {
+            if (chunk.tiles != null && chunk.tiles.Length != 0)
+                return;
+            int[] tiles = new int[partitionWidth * partitionHeight];
+            for (int i = 0; i < tiles.Length; i++)
+                tiles[i] = -1;
+            chunk.tiles = tiles;
+        }
+
+        public void OptimizeChunk(TileChunk chunk)
+        {
+            if (chunk.tiles != null)
+                foreach (int word in chunk.tiles)
+                    if (word != -1)
+                        return;
+            chunk.tiles = new int[0];
+        }
+
+        public void Optimize()
+        {
+            foreach (TileChunk chunk in chunkGrid.tileChunks)
+                if (chunk != null)
+                    OptimizeChunk(chunk);
+        }
+
+        public void OptimizeDirty()
+        {
+            foreach (TileChunk chunk in chunkGrid.tileChunks)
+                if (chunk != null && chunk.dirty)
+                    OptimizeChunk(chunk);
+        }
+
+        public void ClearDirtyFlags()
+        {
+            foreach (TileChunk chunk in chunkGrid.tileChunks)
+                if (chunk != null)
+                    chunk.dirty = false;
+        }
+
+        public int CountChunksWithStorage()
+        {
+            int count = 0;
+            foreach (TileChunk chunk in chunkGrid.tileChunks)
+                if (chunk != null && !chunk.IsEmpty)
+                    count++;
+            return count;
+        }
+
+        public void DestroyGameData(SkTileMapBehaviour tileMap)
+        {
+            foreach (TileChunk chunk in chunkGrid.tileChunks)
+            {
+                if (chunk != null && chunk.HasGameData)
+                {
+                    chunk.DestroyColliderData(tileMap);
+                    chunk.DestroyGameData(tileMap);
+                }
+            }
+        }
+
+        // True when the stored arrays have the lengths this layer's size and partition give: a
+        // chunk array of chunkCountX * chunkCountY chunks, each without storage or with one word
+        // per cell of the partition.
+        public bool HasConsistentStorage()
+        {
+            if (!IsSaneSize(width, height, partitionWidth, partitionHeight))
+                return false;
+            if (chunkCountX != (width + partitionWidth - 1) / partitionWidth || chunkCountY != (height + partitionHeight - 1) / partitionHeight)
+                return false;
+            TileChunk[] chunks = chunkGrid != null ? chunkGrid.tileChunks : null;
+            if (chunks == null || chunks.Length != chunkCountX * chunkCountY)
+                return false;
+            foreach (TileChunk chunk in chunks)
+                if (chunk == null || (chunk.tiles != null && chunk.tiles.Length != 0 && chunk.tiles.Length != partitionWidth * partitionHeight))
+                    return false;
+            return true;
+        }
+    }
+
+    public static class LayerLimits
+    {
+        // The most chunks of a layer and tiles of a chunk a map may have; larger sizes are refused
+        // before any array is made.
+        public const int MaxChunks = 1 << 16;
+        public const int MaxChunkTiles = 1 << 16;
+    }
+
+    // Corner colours of one block, corner (lx, ly) at lx + ly * (partitionWidth + 1).
+    [System.Serializable]
+    public class CornerColorBlock
+    {
+        public Color32[] colors = new Color32[0];
+        [System.NonSerialized] public bool dirty;
+
+        public bool IsEmpty
+        {
+            get { return colors == null || colors.Length == 0; }
+        }
+    }
+
+    // The map's corner colours on the (width + 1) x (height + 1) lattice, cut into blocks that
+    // follow the chunk partition and overlap by one corner.
+    [System.Serializable]
+    public class CornerColorGrid
+    {
+        public CornerColorBlock[] colorBlocks = new CornerColorBlock[0];
+        public Color clearColor = Color.white;
+        public int blockCountX;
+        public int blockCountY;
+        public int partitionWidth;
+        public int partitionHeight;
+
+        public CornerColorGrid()
+        {
+            clearColor = Color.white;
+        }
+
+        public CornerColorGrid(int width, int height, int partitionWidth, int partitionHeight)
+        {
+            clearColor = Color.white;
+            Init(width, height, partitionWidth, partitionHeight);
+        }
+
+        public void Init(int width, int height, int partitionWidth, int partitionHeight)
+        {
+            blockCountX = (width + partitionWidth - 1) / partitionWidth;
+            blockCountY = (height + partitionHeight - 1) / partitionHeight;
+            colorBlocks = new CornerColorBlock[0];
+            this.partitionWidth = partitionWidth;
+            this.partitionHeight = partitionHeight;
+        }
+
+        public void Create()
+        {
+            colorBlocks = new CornerColorBlock[blockCountX * blockCountY];
+            for (int i = 0; i < colorBlocks.Length; i++)
+                colorBlocks[i] = new CornerColorBlock();
+        }
+
+        public void DeleteAll()
+        {
+            colorBlocks = new CornerColorBlock[0];
+        }
+
+        public bool IsEmpty()
+        {
+            return colorBlocks == null || colorBlocks.Length == 0;
+        }
+
+        public CornerColorBlock GetBlock(int bx, int by)
+        {
+            if (IsEmpty())
+                return null;
+            return colorBlocks[bx + by * blockCountX];
+        }
+
+        public CornerColorBlock GetBlockWithStorage(int bx, int by)
+        {
+            CornerColorBlock block = GetBlock(bx, by);
+            if (block != null)
+                CreateBlockStorage(block);
+            return block;
+        }
+
+        public void CreateBlockStorage(CornerColorBlock block)
+        {
+            if (!block.IsEmpty)
+                return;
+            Color32[] colors = new Color32[(partitionWidth + 1) * (partitionHeight + 1)];
+            Color32 clear = clearColor;
+            for (int i = 0; i < colors.Length; i++)
+                colors[i] = clear;
+            block.colors = colors;
+        }
+
+        public CornerColorBlock LocateCorner(int x, int y, out int offset)
+        {
+            offset = 0;
+            if (IsEmpty() || partitionWidth <= 0 || partitionHeight <= 0)
+                return null;
+            int bx = Mathf.Clamp(x / partitionWidth, 0, blockCountX - 1);
+            int by = Mathf.Clamp(y / partitionHeight, 0, blockCountY - 1);
+            offset = (x - bx * partitionWidth) + (y - by * partitionHeight) * (partitionWidth + 1);
+            int index = bx + by * blockCountX;
+            return index >= 0 && index < colorBlocks.Length ? colorBlocks[index] : null;
+        }
+
+        public Color GetColor(int x, int y)
+        {
+            if (IsEmpty())
+                return clearColor;
+            int offset;
+            CornerColorBlock block = LocateCorner(x, y, out offset);
+            if (block == null || block.IsEmpty || offset < 0 || offset >= block.colors.Length)
+                return clearColor;
+            return block.colors[offset];
+        }
+
+        // A corner outside the grid's blocks (or a grid whose stored sizes do not fit together) takes
+        // no write.
+        public void SetColor(int x, int y, Color color)
+        {
+            if (x < 0 || y < 0 || partitionWidth <= 0 || partitionHeight <= 0 || blockCountX <= 0 || blockCountY <= 0
+                || (long)blockCountX * blockCountY > LayerLimits.MaxChunks || (long)(partitionWidth + 1) * (partitionHeight + 1) > 4L * LayerLimits.MaxChunkTiles)
+                return;
+            int bx = Mathf.Max(x - 1, 0) / partitionWidth;
+            int by = Mathf.Max(y - 1, 0) / partitionHeight;
+            if (bx >= blockCountX || by >= blockCountY || x - bx * partitionWidth > partitionWidth || y - by * partitionHeight > partitionHeight)
+                return;
+            if (IsEmpty())
+                Create();
+            else if (colorBlocks.Length != blockCountX * blockCountY)
+                return;
+            Color32 c = color;
+            WriteCorner(bx, by, x, y, c);
+            bool right = x != 0 && x % partitionWidth == 0 && bx + 1 < blockCountX;
+            bool up = y != 0 && y % partitionHeight == 0 && by + 1 < blockCountY;
+            if (right)
+                WriteCorner(bx + 1, by, x, y, c);
+            if (up)
+                WriteCorner(bx, by + 1, x, y, c);
+            if (right && up)
+                WriteCorner(bx + 1, by + 1, x, y, c);
+        }
+
+        void WriteCorner(int bx, int by, int x, int y, Color32 c)
+        {
+            CornerColorBlock block = GetBlockWithStorage(bx, by);
+            if (block == null || block.colors.Length != (partitionWidth + 1) * (partitionHeight + 1))
+                return;
+            block.colors[(x - bx * partitionWidth) + (y - by * partitionHeight) * (partitionWidth + 1)] = c;
+            block.dirty = true;
+        }
+
+        public void FillBlock(CornerColorBlock block)
+        {
+            if (block.IsEmpty)
+                return;
+            Color32 clear = clearColor;
+            for (int i = 0; i < block.colors.Length; i++)
+                block.colors[i] = clear;
+        }
+
+        public void Clear(Color color)
+        {
+            clearColor = color;
+            foreach (CornerColorBlock block in colorBlocks)
+                if (block != null)
+                    FillBlock(block);
+            Optimize();
+        }
+
+        public void OptimizeBlock(CornerColorBlock block)
+        {
+            Color32 clear = clearColor;
+            if (!block.IsEmpty)
+                foreach (Color32 c in block.colors)
+                    if (c.r != clear.r || c.g != clear.g || c.b != clear.b || c.a != clear.a)
+                        return;
+            block.colors = new Color32[0];
+        }
+
+        public void Optimize()
+        {
+            foreach (CornerColorBlock block in colorBlocks)
+                if (block != null)
+                    OptimizeBlock(block);
+        }
+
+        public void ClearDirtyFlags()
+        {
+            foreach (CornerColorBlock block in colorBlocks)
+                if (block != null)
+                    block.dirty = false;
+        }
+
+        public int CountBlocksWithStorage()
+        {
+            int count = 0;
+            foreach (CornerColorBlock block in colorBlocks)
+                if (block != null && !block.IsEmpty)
+                    count++;
+            return count;
+        }
+
+        // True when the stored blocks have the counts and lengths the partition gives.
+        public bool HasConsistentStorage(int width, int height)
+        {
+            if (!Layer.IsSaneSize(width, height, partitionWidth, partitionHeight))
+                return false;
+            if (blockCountX != (width + partitionWidth - 1) / partitionWidth || blockCountY != (height + partitionHeight - 1) / partitionHeight)
+                return false;
+            if (IsEmpty())
+                return true;
+            if (colorBlocks.Length != blockCountX * blockCountY)
+                return false;
+            foreach (CornerColorBlock block in colorBlocks)
+                if (block == null || (!block.IsEmpty && block.colors.Length != (partitionWidth + 1) * (partitionHeight + 1)))
+                    return false;
+            return true;
+        }
+    }
+
+    // One object placed on a tile.
+    [System.Serializable]
+    public class TileObjectRecord
+    {
+        public GameObject gameObject;
+        public int x;
+        public int y;
+        public int layer;
+        // The prefab the object was made from, so that a tile whose prefab changed gets a new one.
+        public GameObject prefab;
+    }
+
+    // The records collected during one placement pass.
+    public static class TileObjectScratch
+    {
+        public static List<int> xs = new List<int>();
+        public static List<int> ys = new List<int>();
+        public static List<int> layerIndices = new List<int>();
+        public static List<GameObject> objects = new List<GameObject>();
+        public static List<GameObject> prefabs = new List<GameObject>();
+
+        public static void Reset()
+        {
+            xs = new List<int>();
+            ys = new List<int>();
+            layerIndices = new List<int>();
+            objects = new List<GameObject>();
+            prefabs = new List<GameObject>();
+        }
+
+        public static void Add(int x, int y, int layer, GameObject instance, GameObject prefab)
+        {
+            xs.Add(x);
+            ys.Add(y);
+            layerIndices.Add(layer);
+            objects.Add(instance);
+            prefabs.Add(prefab);
+        }
+    }
+
+    // The object operations of the build.
+    public static class BuildTools
+    {
+        static string s_ActionName = "";
+        static bool s_ActionActive;
+
+        public static string actionName { get { return s_ActionName; } }
+        public static bool actionActive { get { return s_ActionActive; } }
+
+        public static void BeginAction(string name)
+        {
+            s_ActionActive = true;
+            s_ActionName = name;
+        }
+
+        public static void EndAction()
+        {
+            s_ActionName = "";
+        }
+
+        public static void Destroy(Object target)
+        {
+            if (target != null)
+                Object.DestroyImmediate(target);
+        }
+
+        public static GameObject CreateGameObject(string name)
+        {
+            return new GameObject(name);
+        }
+
+        // Meshes made at run time stay out of saved data.
+        public static Mesh CreateMesh()
+        {
+            Mesh mesh = new Mesh();
+            mesh.hideFlags = HideFlags.DontSave;
+            return mesh;
+        }
+
+        public static Component AddComponent(GameObject gameObject, System.Type type)
+        {
+            return gameObject.AddComponent(type);
+        }
+
+        public static void SetActive(GameObject gameObject, bool value)
+        {
+            if (gameObject.activeSelf != value)
+                gameObject.SetActive(value);
+        }
+
+        public static void SetTransformParent(Transform child, Transform parent)
+        {
+            child.parent = parent;
+        }
+    }
+}
