@@ -13,6 +13,7 @@
 #include "player/PlayerSettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/loops/DeferredRenderLoop.h"
 #include "render/loops/ForwardRenderLoop.h"
 #include "render/loops/VertexLitRenderLoop.h"
 #include "render/lights/RenderSettings.h"
@@ -179,8 +180,22 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
     Camera& camera = *loop.camera;
     loop.firstQueue = 0;
     loop.endQueue = kQueueOpaqueLast + 1;
-    // The deferred path is not available: it renders forward.
-    if (renderPath == 1 || renderPath == 2)
+    RenderTexture* normalsBuffer = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool deferredFlag = false;
+    // A camera whose target cannot hold the base pass's depth and stencil renders forward.
+    if (renderPath == 2 && !CanRenderDeferred(camera))
+        renderPath = 1;
+    if (renderPath == 2)
+    {
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderTexture* screenShadowMap = nullptr;
+        RenderDeferredLoop(loop, loop.opaqueObjects, leftovers, normalsBuffer, depthNormals, screenShadowMap,
+                           results.culledLights, linear, deferredFlag);
+        if (!leftovers.empty())
+            RenderForwardLoop(loop, leftovers, true, true, screenShadowMap, results.culledLights, linear, false);
+    }
+    else if (renderPath == 1)
         RenderForwardLoop(loop, loop.opaqueObjects, true, false, nullptr, results.culledLights, linear, true);
     else
         RenderVertexLitLoop(loop, loop.opaqueObjects, true, results.culledLights, linear, true);
