@@ -25,6 +25,8 @@
 #include "gfx/gles20/GraphicsCaps.h"
 #include "graphics/textures/BuiltinTextures.h"
 #include "foundation/tests/FreshProcess.h"
+#include "graphics/textures/Texture2D.h"
+#include "render/flare/FlareManager.h"
 #include "render/halo/HaloManager.h"
 #include "render/loops/Skybox.h"
 #include "render/renderers/MeshFilter.h"
@@ -759,4 +761,61 @@ TEST_F(DrawTest, LightHaloDrawsAroundTheLight)
     light->SetDrawHalo(false);
     light->UpdateHalo();
     EXPECT_TRUE(halos->GetHalos().empty());
+}
+
+// A lens flare drawn after the camera: one point flare ten units straight ahead with one white
+// element at position 1 of size 20 and the white texture, through a 90-degree camera: pixels
+// 26-37 of the centre row are white, 25 and 38 keep the clear colour.
+TEST_F(DrawTest, LensFlareDrawsItsElementAtTheScreenCentre)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    InitBuiltinTextures();
+    ASSERT_NE(nullptr, GetWhiteTexture());
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    Shader* flareShader = LoadDataShader("Internal-Flare.shader");
+    m_Assets.push_back(flareShader);
+    mapper->AddShader(flareShader, flareShader->GetName());
+    SetManagerAt(kScriptMapperManager, mapper);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kScriptMapperManager, nullptr); }
+    } unset;
+
+    FlareAsset flare;
+    flare.texture = PPtr<Texture>(static_cast<Texture*>(GetWhiteTexture()));
+    FlareElement element;
+    element.position = 1.0f;
+    element.size = 20.0f;
+    flare.elements.push_back(element);
+    FlareManager& flares = GetFlareManager();
+    const int handle = flares.AddFlare();
+    flares.UpdateFlare(handle, &flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 1, 6);
+
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    camera->SetFieldOfView(90.0f);
+    flares.RegisterCamera(*camera);
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        if (message == "OnPostRender")
+            flares.RenderFlares();
+    };
+    Frame();
+    const TestFrame frame = Shot("draw_flare");
+    for (int x = 26; x <= 37; ++x)
+        EXPECT_TRUE(RGBNear(frame.At(x, 32), 255, 255, 255, 0)) << x << ": " << PixelText(frame.At(x, 32));
+    for (int x : {25, 38})
+        EXPECT_TRUE(RGBNear(frame.At(x, 32), 0, 0, 255, 0)) << x << ": " << PixelText(frame.At(x, 32));
+
+    // Without a texture nothing is drawn.
+    flare.texture = PPtr<Texture>();
+    Frame();
+    const TestFrame none = Shot("draw_flare_no_texture");
+    EXPECT_TRUE(RGBNear(none.At(32, 32), 0, 0, 255, 0)) << PixelText(none.At(32, 32));
+    flares.UnregisterCamera(*camera);
+    flares.DeleteFlare(handle);
 }
