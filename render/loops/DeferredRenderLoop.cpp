@@ -788,13 +788,13 @@ bool DeferredObjectLess::operator()(const RenderObject& a, const RenderObject& b
     return a.sortDistance > b.sortDistance;
 }
 
-bool CanRenderDeferred(Camera& camera)
+bool CanRenderDeferred(RenderTexture* target)
 {
     if (!gGraphicsCaps.hasDeferredLighting)
         return false;
-    RenderTexture* target = camera.GetCurrentTargetTexture();
+    // Depth format 2 is the one with stencil bits.
     if (target != nullptr)
-        return target->GetDepthSurfaceHandle().IsValid();
+        return target->GetDepthFormat() >= 2 && target->GetDepthSurfaceHandle().IsValid();
     return GetGfxDevice().GetBackBufferDepthSurface().IsValid();
 }
 

@@ -59,9 +59,10 @@ void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, Re
                         RenderTexture*& screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
                         bool& flag);
 
-// Whether the camera can render deferred: the device supports it and the camera's target has a
-// depth surface to hold the base pass's depth and stencil.
-bool CanRenderDeferred(Camera& camera);
+// Whether a camera drawing into that target (null: the back buffer) can render deferred: the
+// device supports it and the target has a depth surface with stencil (depth format 2) to hold the
+// base pass's depth and stencil.
+bool CanRenderDeferred(RenderTexture* target);
 
 // The light-volume meshes: 0 "icosahedron.fbx", 1 "icosphere.fbx", 2 "pyramid.fbx". The spheres
 // have inradius 1 (they enclose the unit sphere); the pyramid has its apex at the origin and its

@@ -184,7 +184,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
     RenderTexture* depthNormals = nullptr;
     bool deferredFlag = false;
     // A camera whose target cannot hold the base pass's depth and stencil renders forward.
-    if (renderPath == 2 && !CanRenderDeferred(camera))
+    if (renderPath == 2 && !CanRenderDeferred(camera.GetCurrentTargetTexture()))
         renderPath = 1;
     if (renderPath == 2)
     {

@@ -819,3 +819,26 @@ TEST_F(DrawTest, LensFlareDrawsItsElementAtTheScreenCentre)
     flares.UnregisterCamera(*camera);
     flares.DeleteFlare(handle);
 }
+
+// A target without a depth surface with stencil cannot hold the base pass's depth and stencil: a
+// camera drawing into it renders forward.
+TEST_F(DrawTest, DeferredNeedsATargetWithDepth)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasDeferredLighting);
+    EXPECT_TRUE(CanRenderDeferred(nullptr));
+    for (int depth : {0, 1, 2})
+    {
+        RenderTexture* target =
+            static_cast<RenderTexture*>(CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        target->ChangeWidth(16);
+        target->ChangeHeight(16);
+        target->ChangeDepthFormat(depth);
+        ASSERT_TRUE(target->Create());
+        EXPECT_EQ(depth == 2, CanRenderDeferred(target)) << depth;
+        DeleteObject(target);
+    }
+    const bool saved = gGraphicsCaps.hasDeferredLighting;
+    gGraphicsCaps.hasDeferredLighting = false;
+    EXPECT_FALSE(CanRenderDeferred(nullptr));
+    gGraphicsCaps.hasDeferredLighting = saved;
+}
