@@ -16,6 +16,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 #include "render/lights/RenderSettings.h"
+#include "render/loops/RenderLoop.h"
 
 namespace
 {
@@ -23,15 +24,7 @@ PPtr<Material> s_FlareMaterial;
 
 Material* FlareMaterial()
 {
-    if (Material* material = s_FlareMaterial.Dereference())
-        return material;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Flare") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, 13);
-    s_FlareMaterial = PPtr<Material>(material);
-    return material;
+    return GetHiddenShaderMaterial("Hidden/Internal-Flare", s_FlareMaterial);
 }
 
 uint8_t ToByte(float c)

@@ -10,23 +10,11 @@
 #include "gfx/shader/Shader.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/loops/RenderLoop.h"
 
 namespace
 {
 PPtr<Material> s_HaloMaterial;
-
-Material* GetHaloMaterial()
-{
-    if (Material* material = s_HaloMaterial.Dereference())
-        return material;
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-Halo") : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = Material::CreateMaterial(shader, 13);
-    s_HaloMaterial = PPtr<Material>(material);
-    return material;
-}
 
 void Emit(HaloVertex*& out, float x, float y, float z, const uint8_t colour[4], float u, float v)
 {
@@ -162,7 +150,7 @@ void HaloManager::RenderRenderable(const CullResults& cullResults)
 {
     if (m_Halos.empty() || cullResults.replacementShader != nullptr)
         return;
-    Material* material = GetHaloMaterial();
+    Material* material = GetHiddenShaderMaterial("Hidden/Internal-Halo", s_HaloMaterial);
     if (material == nullptr)
         return;
     CameraManager* manager = GetCameraManagerPtr();

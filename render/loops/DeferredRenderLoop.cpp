@@ -43,22 +43,6 @@ namespace
 {
 int MaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
 
-// A hidden material of the named shader, made again when the shader it was made from is gone or
-// replaced (the script mapper finds another one).
-Material* HiddenMaterial(const char* shaderName, PPtr<Material>& kept)
-{
-    ScriptMapper* mapper = GetScriptMapperPtr();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = kept.Dereference();
-    if (material != nullptr && material->GetShader() == shader)
-        return material;
-    material = Material::CreateMaterial(shader, 13);
-    kept = PPtr<Material>(material);
-    return material;
-}
-
 PPtr<Material> s_LightingMaterial;
 PPtr<Material> s_CombineMaterial;
 Mesh* s_VolumeMeshes[3] = {};
@@ -202,11 +186,6 @@ void GrowBounds(MinMaxAABB& bounds, const AABB& box)
 {
     bounds.Encapsulate(box.GetMin());
     bounds.Encapsulate(box.GetMax());
-}
-
-bool BoundsEmpty(const MinMaxAABB& b)
-{
-    return b.GetMin().x == std::numeric_limits<float>::infinity() || b.GetMax().x == -std::numeric_limits<float>::infinity();
 }
 
 Transform* TransformOfLight(const Light& light)
@@ -566,7 +545,7 @@ RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLight
     Camera& camera = *state.camera;
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const int lightmapsMode = lightmaps != nullptr ? lightmaps->GetLightmapsMode() : 0;
-    Material* material = HiddenMaterial("Hidden/Internal-PrePassLighting", s_LightingMaterial);
+    Material* material = GetHiddenShaderMaterial("Hidden/Internal-PrePassLighting", s_LightingMaterial);
     static const FastPropertyName s_Normals("_CameraNormalsTexture");
     if (normals != nullptr)
         normals->SetGlobalShaderProperty(s_Normals);
@@ -707,7 +686,7 @@ void RenderDeferredFinalPass(CameraRenderLoop& state, const dynamic_array<int>& 
 
 RenderTexture* CombineDepthNormals(CameraRenderLoop& state, RenderTexture* normals)
 {
-    Material* material = HiddenMaterial("Hidden/Internal-CombineDepthNormals", s_CombineMaterial);
+    Material* material = GetHiddenShaderMaterial("Hidden/Internal-CombineDepthNormals", s_CombineMaterial);
     if (material == nullptr || normals == nullptr)
         return nullptr;
     RenderTexture* texture = CameraSizeTemporary(*state.camera);

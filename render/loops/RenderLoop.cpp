@@ -7,6 +7,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/RuntimeShader.h"
+#include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/shader/ShaderKeywords.h"
 #include "graphics/textures/TempRenderTexturePool.h"
@@ -286,4 +287,18 @@ void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Sha
             object.node->renderer->Render(object.node->renderer->GetSubsetIndex(object.materialIndex), *channels);
         }
     }
+}
+
+Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = kept.Dereference();
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    material = Material::CreateMaterial(shader, 13);
+    kept = PPtr<Material>(material);
+    return material;
 }

@@ -746,7 +746,9 @@ TEST_F(DrawTest, LightHaloDrawsAroundTheLight)
             const unsigned char* p = frame.At(x, y);
             const bool inside = x >= 29 && x <= 34 && y >= 29 && y <= 34;
             if (!inside)
+            {
                 EXPECT_TRUE(RGBNear(p, 0, 0, 0, 0)) << x << ", " << y << ": " << PixelText(p);
+            }
             brightened += p[0] > 0;
         }
     EXPECT_GT(brightened, 4);
