@@ -296,4 +296,5 @@ void InitGraphicsCapsGLES20(GraphicsCaps& caps)
     caps.isAdrenoAny = isAdreno;
     caps.hasNVDepthNonlinear = Has("GL_NV_depth_nonlinear");
     caps.hasQcomAlphaTest = Has("GL_QCOM_alpha_test") && gGL.AlphaFuncQCOM;
+    UpdateDeferredLightingSupport(caps);
 }

@@ -585,8 +585,8 @@ int Camera::CalculateRenderingPath() const
         PlayerSettings* settings = GetPlayerSettingsPtr();
         path = settings != nullptr ? settings->GetMobileRenderingPath() : kRenderPathForward;
     }
-    // The deferred lighting loop is not part of this device's path set: such cameras render forward.
-    if (path == kRenderPathPrePass)
+    // Without the device's deferred lighting support such cameras render forward.
+    if (path == kRenderPathPrePass && !gGraphicsCaps.hasDeferredLighting)
         path = kRenderPathForward;
     return path;
 }

@@ -8,6 +8,7 @@
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
+#include "render/halo/HaloManager.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "graphics/textures/BuiltinTextures.h"
@@ -236,6 +237,9 @@ void Light::RemoveFromManager()
 {
     if (m_RegistryLink.IsInList())
         m_RegistryLink.Unlink();
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle);
     m_HaloHandle = 0;
     m_FlareHandle = -1;
 }
@@ -321,7 +325,29 @@ void Light::UpdateDerivedValues()
 
 void Light::UpdateHalo()
 {
-    // No halo manager exists in this player, so no entry is ever made; a light never keeps one.
+    HaloManager* halos = GetHaloManager();
+    GameObject* go = GetGameObjectPtr();
+    if (m_DrawHalo && go != nullptr && go->IsActiveInHierarchy() && GetEnabled() && halos != nullptr)
+    {
+        RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+        if (m_HaloHandle == 0)
+            m_HaloHandle = halos->AddHalo();
+        if (m_HaloHandle == 0)
+            return;
+        const float scale = strength * m_Intensity * m_Color.a;
+        const float channels[4] = {m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale};
+        uint8_t colour[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const float c = channels[i] < 0.0f ? 0.0f : (channels[i] > 1.0f ? 1.0f : channels[i]);
+            colour[i] = (uint8_t)(c * 255.0f + 0.5f);
+        }
+        halos->UpdateHalo(m_HaloHandle, m_WorldPosition, colour, strength * m_Range, 1 << go->GetLayer());
+        return;
+    }
+    if (m_HaloHandle != 0 && halos != nullptr)
+        halos->DeleteHalo(m_HaloHandle);
     m_HaloHandle = 0;
 }
 

@@ -147,8 +147,9 @@ public:
 
     // Cookie, final colour and spot values from the stored fields.
     void UpdateDerivedValues();
-    // Halos and flares have no manager in this player (GetHaloManager and GetFlareManager answer
-    // none): these only drop a handle that is set.
+    // The light's halo record in the level's HaloManager (made, updated or removed as m_DrawHalo,
+    // activity and the halo strength say). Flare assets are not part of this program, so the
+    // flare update only drops a handle that is set.
     void UpdateHalo();
     void UpdateFlare();
 

@@ -7,12 +7,14 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/RuntimeShader.h"
+#include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/shader/ShaderKeywords.h"
 #include "graphics/textures/TempRenderTexturePool.h"
 #include "player/PlayerSettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/loops/DeferredRenderLoop.h"
 #include "render/loops/ForwardRenderLoop.h"
 #include "render/loops/VertexLitRenderLoop.h"
 #include "render/lights/RenderSettings.h"
@@ -179,8 +181,22 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
     Camera& camera = *loop.camera;
     loop.firstQueue = 0;
     loop.endQueue = kQueueOpaqueLast + 1;
-    // The deferred path is not available: it renders forward.
-    if (renderPath == 1 || renderPath == 2)
+    RenderTexture* normalsBuffer = nullptr;
+    RenderTexture* depthNormals = nullptr;
+    bool deferredFlag = false;
+    // A camera whose target cannot hold the base pass's depth and stencil renders forward.
+    if (renderPath == 2 && !CanRenderDeferred(camera.GetCurrentTargetTexture()))
+        renderPath = 1;
+    if (renderPath == 2)
+    {
+        RenderObjectList leftovers(kMemTempAlloc);
+        RenderTexture* screenShadowMap = nullptr;
+        RenderDeferredLoop(loop, loop.opaqueObjects, leftovers, normalsBuffer, depthNormals, screenShadowMap,
+                           results.culledLights, linear, deferredFlag);
+        if (!leftovers.empty())
+            RenderForwardLoop(loop, leftovers, true, true, screenShadowMap, results.culledLights, linear, false);
+    }
+    else if (renderPath == 1)
         RenderForwardLoop(loop, loop.opaqueObjects, true, false, nullptr, results.culledLights, linear, true);
     else
         RenderVertexLitLoop(loop, loop.opaqueObjects, true, results.culledLights, linear, true);
@@ -271,4 +287,18 @@ void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Sha
             object.node->renderer->Render(object.node->renderer->GetSubsetIndex(object.materialIndex), *channels);
         }
     }
+}
+
+Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = kept.Dereference();
+    if (material != nullptr && material->GetShader() == shader)
+        return material;
+    material = Material::CreateMaterial(shader, 13);
+    kept = PPtr<Material>(material);
+    return material;
 }

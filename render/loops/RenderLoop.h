@@ -6,6 +6,7 @@
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Rect.h"
 #include "foundation/math/Vector3.h"
+#include "core/PPtr.h"
 #include "render/imagefilters/ImageFilters.h"
 
 class Camera;
@@ -98,3 +99,8 @@ void GetObjectLightIndices(const CullResults& results, const VisibleNode& node, 
 // is on unless the fade is exactly the no-fade value 0.999.
 void SetObjectScaleAndLODFade(float fade, float inverseScale);
 
+
+// A hidden material (hide flags 13) of the shader the script mapper finds under that name, kept in
+// `kept` and made again when the shader it was made from is gone or replaced; null without the
+// shader (the deferred lights, halos and flares).
+Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept);

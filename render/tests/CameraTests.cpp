@@ -8,6 +8,7 @@
 #include "gfx/tests/GfxTestSupport.h"
 #include "player/QualitySettings.h"
 #include "render/tests/CameraTestSupport.h"
+#include "gfx/gles20/GraphicsCaps.h"
 
 namespace
 {
@@ -198,11 +199,14 @@ TEST_F(CameraDeviceTest, HDRIsRefusedWithAntiAliasingInTheForwardPath)
                                           "supported."));
         EXPECT_EQ(0u, log.CountContaining("HDR RenderTexture format is not supported"));
     }
-    // The deferred path is not available on this device: the camera renders forward, so
-    // multisampling still refuses HDR.
+    // Without the device's deferred lighting the camera renders forward, so multisampling still
+    // refuses HDR.
     camera->SetRenderingPath(kRenderPathPrePass);
+    const bool deferred = gGraphicsCaps.hasDeferredLighting;
+    gGraphicsCaps.hasDeferredLighting = false;
     EXPECT_EQ(kRenderPathForward, camera->CalculateRenderingPath());
     EXPECT_FALSE(camera->IsHDREnabled());
+    gGraphicsCaps.hasDeferredLighting = deferred;
     antiAliasing = 0;
     EXPECT_TRUE(camera->IsHDREnabled());
     camera->SetHDR(false);

@@ -20,7 +20,14 @@
 #include "render/imagefilters/ImageFilters.h"
 #include "render/lights/Light.h"
 #include "render/lights/RenderSettings.h"
+#include "render/loops/DeferredRenderLoop.h"
 #include "render/loops/RenderLoop.h"
+#include "gfx/gles20/GraphicsCaps.h"
+#include "graphics/textures/BuiltinTextures.h"
+#include "foundation/tests/FreshProcess.h"
+#include "graphics/textures/Texture2D.h"
+#include "render/flare/FlareManager.h"
+#include "render/halo/HaloManager.h"
 #include "render/loops/Skybox.h"
 #include "render/renderers/MeshFilter.h"
 #include "render/renderers/MeshRenderer.h"
@@ -517,4 +524,323 @@ TEST_F(DrawTest, DepthTexturesAreDrawnBeforeTheCamera)
     // The camera's own picture is unchanged by them.
     const TestFrame screen = Shot("draw_depth_camera");
     EXPECT_TRUE(RGBNear(screen.At(1, 1), 0, 0, 255, 0)) << PixelText(screen.At(1, 1));
+}
+
+// The deferred path on the lights scene: the frame equals the forward one (ambient 0.2, a white
+// directional light, lit quads A and B), a red always-pixel point light reddens C, and an object
+// whose shader has no deferred passes draws through the forward loop after the deferred ones.
+TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
+{
+    // The lights sample the built-in attenuation texture, which lives on the context it was made
+    // on: the test runs in a process of its own, whose built-in set is made on this context.
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    ASSERT_TRUE(gGraphicsCaps.hasDeferredLighting);
+    InitBuiltinTextures();
+    ASSERT_NE(nullptr, GetAttenuationTexture());
+    Material* white = LitWhite();
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    for (const char* file : {"Internal-PrePassLighting.shader", "Internal-CombineDepthNormals.shader", "BlitCopy.shader"})
+    {
+        Shader* shader = LoadDataShader(file);
+        m_Assets.push_back(shader);
+        mapper->AddShader(shader, shader->GetName());
+    }
+    SetManagerAt(kScriptMapperManager, mapper);
+    RenderSettings* settings =
+        static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->ResetDefaults();
+    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+    m_Assets.push_back(settings);
+    SetManagerAt(kRenderSettingsManager, settings);
+    struct Unset
+    {
+        ~Unset()
+        {
+            SetManagerAt(kRenderSettingsManager, nullptr);
+            SetManagerAt(kScriptMapperManager, nullptr);
+        }
+    } unset;
+
+    const Vector3f facing(0, 0, -1), leaning(0, -0.5f, -0.8660254f);
+    auto litQuad = [&](const char* name, const Vector3f& position, const Vector3f& normal, Material* material) {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(mesh);
+        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f n[4] = {normal, normal, normal, normal};
+        mesh->SetVertices(v, 4);
+        mesh->SetNormals(n, 4);
+        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
+        MeshRenderer* renderer = MakeQuad(name, position, 0.7f, material);
+        static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
+            ->SetSharedMesh(PPtr<Mesh>(mesh));
+        return renderer;
+    };
+    litQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
+    litQuad("B", Vector3f(0, 0, 5), leaning, white);
+    litQuad("C", Vector3f(1.8f, 0, 5), leaning, white);
+    // A leftover: the unlit shader has no deferred passes.
+    MakeQuad("green", Vector3f(0, 1.6f, 5), 0.3f, Colour(ColorRGBAf(0, 1, 0, 1), -1));
+
+    auto makeLight = [&](const char* name, int type, const Vector3f& position, const Quaternionf& rotation) {
+        GameObject* go = MakeObject(name, position, false);
+        go->QueryTransform()->SetRotation(rotation);
+        Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
+        light->SetType(type);
+        go->Activate();
+        light->OnAfterLoad(kDidLoadFromDisk);
+        return light;
+    };
+    Light* sun = makeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    sun->SetColor(ColorRGBAf(1, 1, 1, 1));
+    sun->SetIntensity(1.0f);
+
+    Camera* camera = BlueCamera();
+    Frame();
+    const TestFrame forward = Shot("draw_deferred_forward");
+    camera->SetRenderingPath(kRenderPathPrePass);
+    ASSERT_EQ(kRenderPathPrePass, camera->CalculateRenderingPath());
+    ConsoleCapture console;
+    Frame();
+    EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+    const TestFrame deferred = Shot("draw_deferred");
+    int worst = 0, worstX = 0, worstY = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                const int d = std::abs(forward.At(x, y)[ch] - deferred.At(x, y)[ch]);
+                if (d > worst)
+                {
+                    worst = d;
+                    worstX = x;
+                    worstY = y;
+                }
+            }
+    EXPECT_LE(worst, 4) << "at " << worstX << ", " << worstY << ": " << PixelText(forward.At(worstX, worstY))
+                        << " against " << PixelText(deferred.At(worstX, worstY));
+    EXPECT_TRUE(RGBNear(deferred.At(12, 32), 178, 178, 178, 3)) << PixelText(deferred.At(12, 32));
+    EXPECT_TRUE(RGBNear(deferred.At(32, 32), 51, 51, 51, 2)) << PixelText(deferred.At(32, 32));
+    EXPECT_TRUE(GetDeferredLoopRecord().volumes.size() == 1 && GetDeferredLoopRecord().volumes[0] == 3);
+
+    Light* red = makeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    red->SetColor(ColorRGBAf(1, 0, 0, 1));
+    red->SetRange(1.0f);
+    red->SetRenderMode(1);
+    Frame();
+    const TestFrame added = Shot("draw_deferred_point");
+    const unsigned char* c = added.At(52, 32);
+    // At C's centre the light is 0.6 away (range 1): attenuation 1 / (1 + 25 x 0.36) = 0.1 at N.L 1,
+    // so red gains about 0.1 x 255 over the ambient 51.
+    EXPECT_NEAR(26, c[0] - c[1], 4) << PixelText(c);
+    EXPECT_EQ(51, c[1]) << PixelText(c);
+    EXPECT_TRUE(RGBNear(added.At(12, 32), 178, 178, 178, 3)) << PixelText(added.At(12, 32));
+    EXPECT_TRUE(RGBNear(added.At(32, 32), 51, 51, 51, 2)) << PixelText(added.At(32, 32));
+    // The point light is drawn as a sphere after its camera-inside marking; the sun as a quad.
+    const DeferredLoopRecord& record = GetDeferredLoopRecord();
+    ASSERT_EQ(2u, record.volumes.size());
+    EXPECT_EQ(3, record.volumes[1]);
+    EXPECT_TRUE(record.volumes[0] == 0 || record.volumes[0] == 1);
+}
+
+// The stencil table of the layers lights leave out and the base pass's references.
+TEST(DeferredStencil, LayerBitsAndReferences)
+{
+    LightLayerStencilTable table;
+    BuildLightLayerStencilTable(table, (1u << 2) | (1u << 5) | (1u << 8) | (1u << 9) | (1u << 30));
+    EXPECT_EQ(3, table.bit[2]);
+    EXPECT_EQ(2, table.bit[5]);
+    EXPECT_EQ(1, table.bit[8]);
+    EXPECT_EQ(0, table.bit[9]);
+    EXPECT_EQ(-1, table.bit[30]);
+    EXPECT_EQ(-1, table.bit[0]);
+    EXPECT_EQ(4, table.count);
+    struct Case
+    {
+        bool within, lit;
+        int bit, ref;
+    };
+    for (Case c : {Case{true, true, -1, 128}, Case{true, false, -1, 192}, Case{false, false, -1, 224},
+                   Case{false, true, 3, 168}, Case{true, true, 0, 129}})
+        EXPECT_EQ(c.ref, DeferredBaseStencilRef(c.within, c.lit, c.bit)) << c.within << c.lit << c.bit;
+}
+
+// The light volumes enclose their light's reach: the spheres have inradius 1, the pyramid its apex
+// at the origin and its base corners at (+-1, +-1, 1).
+TEST(DeferredVolumes, MeshesEncloseTheLight)
+{
+    for (int kind : {0, 1})
+    {
+        Mesh* mesh = GetLightVolumeMesh(kind);
+        ASSERT_NE(nullptr, mesh);
+        const AABB bounds = mesh->GetBounds();
+        EXPECT_GE(bounds.GetExtent().x, 1.0f) << kind;
+        EXPECT_LT(bounds.GetExtent().x, 1.3f) << kind;
+    }
+    EXPECT_GT(GetLightVolumeMesh(1)->GetVertexCount(), GetLightVolumeMesh(0)->GetVertexCount());
+    const AABB pyramid = GetLightVolumeMesh(2)->GetBounds();
+    EXPECT_NEAR(0.5f, pyramid.GetCenter().z, 1e-5f);
+    EXPECT_NEAR(1.0f, pyramid.GetExtent().x, 1e-5f);
+}
+
+// A light's halo on screen: a white point light of range 2 ten units ahead of a 90-degree camera,
+// halo strength 0.5 (size 1, colour 128): only pixels 29-34 of the centre row and column brighten,
+// the centre by the colour times the fall-off texture's centre texel; the rest is the clear colour.
+TEST_F(DrawTest, LightHaloDrawsAroundTheLight)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    InitBuiltinTextures();
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    Shader* haloShader = LoadDataShader("Internal-Halo.shader");
+    m_Assets.push_back(haloShader);
+    mapper->AddShader(haloShader, haloShader->GetName());
+    SetManagerAt(kScriptMapperManager, mapper);
+    RenderSettings* settings =
+        static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->ResetDefaults();
+    m_Assets.push_back(settings);
+    SetManagerAt(kRenderSettingsManager, settings);
+    settings->OnAfterLoad(kDidLoadFromDisk);
+    HaloManager* halos =
+        static_cast<HaloManager*>(CreateObjectOfClass(HaloManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerAt(kHaloManager, halos);
+    halos->OnAfterLoad(kDidLoadFromDisk);
+    struct Unset
+    {
+        HaloManager* halos;
+        ~Unset()
+        {
+            SetManagerAt(kHaloManager, nullptr);
+            DeleteObject(halos);
+            SetManagerAt(kRenderSettingsManager, nullptr);
+            SetManagerAt(kScriptMapperManager, nullptr);
+        }
+    } unset{halos};
+
+    GameObject* go = MakeObject("light", Vector3f(0, 0, 10), false);
+    Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
+    light->SetType(kLightPoint);
+    light->SetRange(2.0f);
+    light->SetDrawHalo(true);
+    go->Activate();
+    light->OnAfterLoad(kDidLoadFromDisk);
+    ASSERT_EQ(1u, halos->GetHalos().size());
+    EXPECT_FLOAT_EQ(1.0f, halos->GetHalos()[0].size);
+    EXPECT_EQ(128, halos->GetHalos()[0].colour[0]);
+
+    Camera* camera = MakeCamera("camera", 0, false);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
+    camera->SetFieldOfView(90.0f);
+    Frame();
+    const TestFrame frame = Shot("draw_halo");
+    int brightened = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const unsigned char* p = frame.At(x, y);
+            const bool inside = x >= 29 && x <= 34 && y >= 29 && y <= 34;
+            if (!inside)
+            {
+                EXPECT_TRUE(RGBNear(p, 0, 0, 0, 0)) << x << ", " << y << ": " << PixelText(p);
+            }
+            brightened += p[0] > 0;
+        }
+    EXPECT_GT(brightened, 4);
+    // The halo is 3.2 pixels wide each way; the pixel nearest the centre lies half a pixel off it
+    // in x and y, where the fall-off 1 - r² is 1 - 2 x (0.5 / 3.2)² of the halo colour 128.
+    const int expected = (int)std::lround(128.0 * (1.0 - 2.0 * (0.5 / 3.2) * (0.5 / 3.2)));
+    for (int y : {31, 32})
+        for (int x : {31, 32})
+            EXPECT_TRUE(RGBNear(frame.At(x, y), expected, expected, expected, 3)) << PixelText(frame.At(x, y));
+
+    // Switching the halo off removes its record.
+    light->SetDrawHalo(false);
+    light->UpdateHalo();
+    EXPECT_TRUE(halos->GetHalos().empty());
+}
+
+// A lens flare drawn after the camera: one point flare ten units straight ahead with one white
+// element at position 1 of size 20 and the white texture, through a 90-degree camera: pixels
+// 26-37 of the centre row are white, 25 and 38 keep the clear colour.
+TEST_F(DrawTest, LensFlareDrawsItsElementAtTheScreenCentre)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    InitBuiltinTextures();
+    ASSERT_NE(nullptr, GetWhiteTexture());
+    ScriptMapper* mapper =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(mapper);
+    Shader* flareShader = LoadDataShader("Internal-Flare.shader");
+    m_Assets.push_back(flareShader);
+    mapper->AddShader(flareShader, flareShader->GetName());
+    SetManagerAt(kScriptMapperManager, mapper);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kScriptMapperManager, nullptr); }
+    } unset;
+
+    FlareAsset flare;
+    flare.texture = PPtr<Texture>(static_cast<Texture*>(GetWhiteTexture()));
+    FlareElement element;
+    element.position = 1.0f;
+    element.size = 20.0f;
+    flare.elements.push_back(element);
+    FlareManager& flares = GetFlareManager();
+    const int handle = flares.AddFlare();
+    flares.UpdateFlare(handle, &flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 1, 6);
+
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+    camera->SetFieldOfView(90.0f);
+    flares.RegisterCamera(*camera);
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        if (message == "OnPostRender")
+            flares.RenderFlares();
+    };
+    Frame();
+    const TestFrame frame = Shot("draw_flare");
+    for (int x = 26; x <= 37; ++x)
+        EXPECT_TRUE(RGBNear(frame.At(x, 32), 255, 255, 255, 0)) << x << ": " << PixelText(frame.At(x, 32));
+    for (int x : {25, 38})
+        EXPECT_TRUE(RGBNear(frame.At(x, 32), 0, 0, 255, 0)) << x << ": " << PixelText(frame.At(x, 32));
+
+    // Without a texture nothing is drawn.
+    flare.texture = PPtr<Texture>();
+    Frame();
+    const TestFrame none = Shot("draw_flare_no_texture");
+    EXPECT_TRUE(RGBNear(none.At(32, 32), 0, 0, 255, 0)) << PixelText(none.At(32, 32));
+    flares.UnregisterCamera(*camera);
+    flares.DeleteFlare(handle);
+}
+
+// A target without a depth surface with stencil cannot hold the base pass's depth and stencil: a
+// camera drawing into it renders forward.
+TEST_F(DrawTest, DeferredNeedsATargetWithDepth)
+{
+    ASSERT_TRUE(gGraphicsCaps.hasDeferredLighting);
+    EXPECT_TRUE(CanRenderDeferred(nullptr));
+    for (int depth : {0, 1, 2})
+    {
+        RenderTexture* target =
+            static_cast<RenderTexture*>(CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        target->ChangeWidth(16);
+        target->ChangeHeight(16);
+        target->ChangeDepthFormat(depth);
+        ASSERT_TRUE(target->Create());
+        EXPECT_EQ(depth == 2, CanRenderDeferred(target)) << depth;
+        DeleteObject(target);
+    }
+    const bool saved = gGraphicsCaps.hasDeferredLighting;
+    gGraphicsCaps.hasDeferredLighting = false;
+    EXPECT_FALSE(CanRenderDeferred(nullptr));
+    gGraphicsCaps.hasDeferredLighting = saved;
 }

@@ -46,9 +46,14 @@ bool MakeBuiltinGUIShaders(const std::string& shaderFolder, std::vector<BuiltinT
     return MakeShaders(shaderFolder, kShaders, sizeof(kShaders) / sizeof(kShaders[0]), out, nullptr, error);
 }
 
-bool MakeBuiltinShadowBlurShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out,
-                                  std::vector<std::string>& parsedNames, std::string& error)
+bool MakeBuiltinNamedShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out,
+                             std::vector<std::string>& parsedNames, std::string& error)
 {
-    static const Entry kShaders[] = {{"Shadow-ScreenBlur.shader", 60}, {"Shadow-ScreenBlurRotated.shader", 67}};
+    static const Entry kShaders[] = {{"Shadow-ScreenBlur.shader", 60},
+                                     {"Internal-PrePassLighting.shader", 63},
+                                     {"Internal-CombineDepthNormals.shader", 65},
+                                     {"Shadow-ScreenBlurRotated.shader", 67},
+                                     {"Internal-Flare.shader", 102},
+                                     {"Internal-Halo.shader", 105}};
     return MakeShaders(shaderFolder, kShaders, sizeof(kShaders) / sizeof(kShaders[0]), out, &parsedNames, error);
 }

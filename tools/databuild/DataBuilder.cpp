@@ -827,10 +827,10 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
         std::vector<BuiltinTextObject> text;
         if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
             return false;
-        // The blur shaders are looked up by name, so the script mapper lists them too.
+        // The render loops' shaders are looked up by name, so the script mapper lists them too.
         std::vector<std::string> blurNames;
         const size_t firstBlur = text.size();
-        if (!MakeBuiltinShadowBlurShaders(shaderFolder, text, blurNames, m_Error))
+        if (!MakeBuiltinNamedShaders(shaderFolder, text, blurNames, m_Error))
             return false;
         for (size_t i = 0; i < blurNames.size(); ++i)
             m_Shaders[blurNames[i]] = static_cast<Shader*>(text[firstBlur + i].object);

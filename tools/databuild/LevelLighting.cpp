@@ -20,25 +20,24 @@ bool IsLevelOutputName(const std::string& outputName)
 
 YAML::Node WithLevelLightingManagers(const YAML::Node& objects)
 {
+    static const char* const kManagers[] = {"RenderSettings", "LightmapSettings", "HaloManager"};
     YAML::Node out(YAML::NodeType::Sequence);
-    bool hasRenderSettings = false, hasLightmapSettings = false;
+    bool present[3] = {false, false, false};
     if (objects.IsDefined() && objects.IsSequence())
         for (const YAML::Node& node : objects)
         {
             out.push_back(node);
             const YAML::Node className = node.IsMap() ? node["class"] : YAML::Node();
             if (className.IsDefined() && className.IsScalar())
-            {
-                hasRenderSettings |= className.Scalar() == "RenderSettings";
-                hasLightmapSettings |= className.Scalar() == "LightmapSettings";
-            }
+                for (int i = 0; i < 3; ++i)
+                    present[i] |= className.Scalar() == kManagers[i];
         }
-    for (const char* name : {"RenderSettings", "LightmapSettings"})
+    for (int i = 0; i < 3; ++i)
     {
-        if ((name[0] == 'R' && hasRenderSettings) || (name[0] == 'L' && hasLightmapSettings))
+        if (present[i])
             continue;
         YAML::Node entry(YAML::NodeType::Map);
-        entry["class"] = name;
+        entry["class"] = kManagers[i];
         out.push_back(entry);
     }
     return out;

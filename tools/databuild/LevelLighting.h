@@ -6,13 +6,14 @@
 
 class Texture2D;
 
-// What the builder adds for lighting: every level file ("level<N>") carries a RenderSettings and
-// a LightmapSettings (the source's entries when it has them, otherwise ones with their defaults),
+// What the builder adds for lighting: every level file ("level<N>") carries a RenderSettings, a
+// LightmapSettings and a HaloManager (the source's entries when it has them, otherwise ones with
+// their defaults),
 // and the built-in resources hold the default spot cookie "Soft.psd".
 
 // True for "level0", "level12", ...
 bool IsLevelOutputName(const std::string& outputName);
-// The source's objects with an entry {class: <name>} appended for each of the two managers the
+// The source's objects with an entry {class: <name>} appended for each of the three managers the
 // source does not list (a sequence even when the source has no objects).
 YAML::Node WithLevelLightingManagers(const YAML::Node& objects);
 

@@ -12,6 +12,7 @@
 #include "graphics/textures/ImageCodecs.h"
 #include "graphics/textures/LightmapSettings.h"
 #include "graphics/textures/Texture2D.h"
+#include "render/halo/HaloManager.h"
 #include "render/lights/RenderSettings.h"
 #include "tools/databuild/DataBuilder.h"
 #include "tools/databuild/LevelLighting.h"
@@ -45,7 +46,7 @@ TEST_F(LevelLightingTest, EveryLevelCarriesItsLightingManagers)
             << builder.GetError();
         ASSERT_TRUE(builder.BuildFile(plain, "mainData", DataPath("mainData").c_str())) << builder.GetError();
     }
-    // After the source's game object: the two managers with their defaults.
+    // After the source's game object: the three managers with their defaults.
     RenderSettings* settings = dynamic_cast<RenderSettings*>(Load("level0", 2));
     ASSERT_NE(nullptr, settings);
     EXPECT_FALSE(settings->GetUseFog());
@@ -53,13 +54,15 @@ TEST_F(LevelLightingTest, EveryLevelCarriesItsLightingManagers)
     LightmapSettings* lightmaps = dynamic_cast<LightmapSettings*>(Load("level0", 3));
     ASSERT_NE(nullptr, lightmaps);
     EXPECT_EQ(1, lightmaps->GetLightmapsMode());
+    EXPECT_NE(nullptr, dynamic_cast<HaloManager*>(Load("level0", 4)));
 
     // The source's own RenderSettings is kept; only the missing manager is added.
     RenderSettings* fog = dynamic_cast<RenderSettings*>(Load("level1", 1));
     ASSERT_NE(nullptr, fog);
     EXPECT_TRUE(fog->GetUseFog());
     EXPECT_NE(nullptr, dynamic_cast<LightmapSettings*>(Load("level1", 2)));
-    EXPECT_EQ(nullptr, Load("level1", 3));
+    EXPECT_NE(nullptr, dynamic_cast<HaloManager*>(Load("level1", 3)));
+    EXPECT_EQ(nullptr, Load("level1", 4));
 
     EXPECT_EQ(nullptr, Load("mainData", 2)) << "not a level";
     EXPECT_FALSE(IsLevelOutputName("level"));

@@ -1,7 +1,8 @@
 // Test shader: lit per vertex. The base pass is the albedo times (ambient from the spherical
 // harmonics + max(0, N.L) times the main light's colour); the additive pass adds the albedo
 // times each further pixel light's colour and N.L; the fixed-function pass is the vertex-lit
-// loop's. Both faces draw. Shadows: the caster pass writes depth pushed back by
+// loop's. The deferred passes write the view-space normal and depth ("PrePassBase") and the
+// albedo times (-log2 of the light buffer + ambient) ("PrePassFinal"). Both faces draw. Shadows: the caster pass writes depth pushed back by
 // quarn_LightShadowBias (a point light's cube map gets the distance to the light times
 // _LightPositionRange.w packed into RGBA); the receiver variants multiply the light of a shadowed
 // pixel by _LightShadowData.x ("SHADOWS_SCREEN" and "SHADOWS_DEPTH": the depth map through
@@ -297,6 +298,83 @@ void main() {
     highp float v = min(length(world - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999);
     highp vec4 e = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * v);
     gl_FragColor = e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
+#endif
+"
+                }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "PrePassBase" }
+            Cull Off
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+"!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute mediump vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp vec4 _ProjectionParams;
+varying highp vec4 encoded;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    vec3 n = normalize(mat3(glstate_matrix_modelview0) * _glesNormal);
+    float depth = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
+    encoded = vec4(n.xy * 0.5 + 0.5, depth, 0.0);
+}
+#endif
+#ifdef FRAGMENT
+varying highp vec4 encoded;
+void main() {
+    highp float d = clamp(encoded.z, 0.0, 0.999);
+    highp vec2 bytes = fract(vec2(1.0, 255.0) * d);
+    bytes.x -= bytes.y / 255.0;
+    gl_FragColor = vec4(encoded.xy, bytes);
+}
+#endif
+"
+                }
+            }
+        }
+        Pass {
+            Tags { "LightMode" = "PrePassFinal" }
+            Cull Off
+            ZWrite Off
+            ZTest LEqual
+            Program "vp" {
+                SubProgram "gles " {
+                    Bind "vertex" Vertex
+                    Bind "normal" Normal
+"!!GLES
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute mediump vec3 _glesNormal;
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform mediump vec4 quarn_SHAr;
+uniform mediump vec4 quarn_SHAg;
+uniform mediump vec4 quarn_SHAb;
+varying highp vec4 clipPos;
+varying mediump vec3 sh;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    clipPos = gl_Position;
+    vec4 n1 = vec4(normalize(mat3(_Object2World) * _glesNormal), 1.0);
+    sh = vec3(dot(quarn_SHAr, n1), dot(quarn_SHAg, n1), dot(quarn_SHAb, n1));
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _LightBuffer;
+uniform lowp vec4 _Color;
+varying highp vec4 clipPos;
+varying mediump vec3 sh;
+void main() {
+    highp vec2 uv = clipPos.xy / clipPos.w * 0.5 + 0.5;
+    mediump vec3 light = -log2(max(texture2D(_LightBuffer, uv).rgb, vec3(1.0 / 1024.0)));
+    gl_FragColor = vec4(_Color.rgb * (light + sh), _Color.a);
 }
 #endif
 "

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/math/AABB.h"
+#include "render/loops/RenderLoop.h"
+
+struct CulledLightList;
+class Mesh;
+class RenderTexture;
+
+// The deferred lighting loop: a base pass writes every object's view-space normal (red, green)
+// and linear depth (blue, alpha as two bytes) into a screen-size normals buffer and the scene
+// depth and stencil into the camera target; a lighting pass draws every light as a volume into a
+// light buffer; a final pass draws every object again with its material and that light buffer.
+// Objects without a deferred subshader come back as leftovers for the forward loop.
+
+// Stencil bits the base pass writes (8-bit reference per object).
+enum
+{
+    kDeferredStencilDrawn = 128,
+    kDeferredStencilNotLightmapped = 64,
+    kDeferredStencilBeyondShadows = 32,
+    kDeferredStencilVolumeMark = 16,
+    kDeferredStencilBaseWriteMask = 239,
+};
+
+// Which layers some light leaves out, and the stencil bit of each (the first four such layers
+// from layer 0 up get bits 3, 2, 1, 0; the others -1).
+struct LightLayerStencilTable
+{
+    uint32_t mask = 0;
+    int bit[32];
+    int count = 0;
+};
+
+// Builds the table from a mask of the layers lights leave out.
+void BuildLightLayerStencilTable(LightLayerStencilTable& table, uint32_t mask);
+// The mask of the layers that registered lights leave out (lights whose mask is 0 are ignored).
+uint32_t CollectLightExcludedLayers();
+
+// The order of the render objects: sorting layer, sorting order, render queue, lightmap index
+// (each smaller first), static batch index, material instance ID (smaller first), sort distance
+// (nearer first).
+struct DeferredObjectLess
+{
+    bool operator()(const RenderObject& a, const RenderObject& b) const;
+};
+
+// The stencil reference an object's base pass writes.
+int DeferredBaseStencilRef(bool withinShadowDistance, bool lightmappedOrProbeLit, int layerBit);
+
+// Runs the loop on the opaque objects. leftovers receives the objects without a deferred
+// subshader; normalsBuffer the base pass's texture; depthNormalsTexture the combined texture when
+// the camera's depth-texture mode asks for depth and normals; screenShadowMap stays null (this
+// device collects no screen-space shadows). All textures go to the loop's release list.
+void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, RenderObjectList& leftovers,
+                        RenderTexture*& normalsBuffer, RenderTexture*& depthNormalsTexture,
+                        RenderTexture*& screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
+                        bool& flag);
+
+// Whether a camera drawing into that target (null: the back buffer) can render deferred: the
+// device supports it and the target has a depth surface with stencil (depth format 2) to hold the
+// base pass's depth and stencil.
+bool CanRenderDeferred(RenderTexture* target);
+
+// The light-volume meshes: 0 "icosahedron.fbx", 1 "icosphere.fbx", 2 "pyramid.fbx". The spheres
+// have inradius 1 (they enclose the unit sphere); the pyramid has its apex at the origin and its
+// base corners at (+-1, +-1, 1). Made once for the process.
+Mesh* GetLightVolumeMesh(int kind);
+
+// What the last run of the loop drew, for tests: the mesh of each light volume in drawing order
+// (0, 1, 2 as above, 3 a screen quad), the stencil references and read masks of the light draws,
+// and the raster/depth choice (true: front faces culled and depth test greater).
+struct DeferredLoopRecord
+{
+    dynamic_array<int> volumes;
+    dynamic_array<int> references;
+    dynamic_array<int> readMasks;
+    dynamic_array<int> insideCamera;
+    int markings = 0;
+    bool lightBufferFallback = false;
+    void Clear()
+    {
+        volumes.clear();
+        references.clear();
+        readMasks.clear();
+        insideCamera.clear();
+        markings = 0;
+        lightBufferFallback = false;
+    }
+};
+DeferredLoopRecord& GetDeferredLoopRecord();
