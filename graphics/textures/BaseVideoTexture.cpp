@@ -13,8 +13,16 @@
 
 namespace
 {
-// Pixel value 255 is opaque black in the ARGB32 byte layout (A = 255 first in memory).
-constexpr UInt32 kOpaqueBlack = 255;
+// Opaque black in the image's byte layout: ARGB32 has the alpha byte first (the value 255),
+// BGRA32 last.
+UInt32 OpaqueBlack(int format)
+{
+    const UInt8 argb[4] = {255, 0, 0, 0};
+    const UInt8 bgra[4] = {0, 0, 0, 255};
+    UInt32 value;
+    std::memcpy(&value, format == kTexFormatBGRA32 ? bgra : argb, 4);
+    return value;
+}
 // Up to this size the blank whole-texture image lives on the stack.
 constexpr size_t kStackImageBytes = 1999;
 // The padded image must hold fewer than 2^30 pixels.
@@ -112,15 +120,16 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
         if (memory == nullptr)
             return;
         m_ImageBuffer = memory + m_BufferWidth;
-        std::fill(m_ImageBuffer, m_ImageBuffer + (size_t)m_BufferWidth * m_BufferHeight, kOpaqueBlack);
+        std::fill(m_ImageBuffer, m_ImageBuffer + (size_t)m_BufferWidth * m_BufferHeight,
+                  OpaqueBlack(GetBufferTextureFormat()));
     }
     CreateGfxTexture(false);
 }
 
 void BaseVideoTexture::UploadWholeTexture(UInt8* pixels)
 {
-    GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, pixels, m_TextureWidth, m_TextureHeight, kTexFormatARGB32, 1,
-                                   0, ColorSpaceForDevice());
+    GetGfxDevice().UploadTexture2D(m_TexID, kTexDim2D, pixels, m_TextureWidth, m_TextureHeight,
+                                   GetBufferTextureFormat(), 1, 0, ColorSpaceForDevice());
 }
 
 void BaseVideoTexture::CreateGfxTexture(bool uploadFrame)
@@ -142,7 +151,7 @@ void BaseVideoTexture::CreateGfxTexture(bool uploadFrame)
                                       AllocateWithLabel(bytes, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
             if (image != nullptr)
             {
-                std::fill(image, image + pixels, kOpaqueBlack);
+                std::fill(image, image + pixels, OpaqueBlack(GetBufferTextureFormat()));
                 UploadWholeTexture(reinterpret_cast<UInt8*>(image));
                 if (image != stackImage)
                     FreeWithLabel(image, kMemTempAlloc);
@@ -175,7 +184,7 @@ void BaseVideoTexture::UploadFrame()
         }
     if (GfxDevice* device = GetGfxDevicePointer())
         device->UploadTextureSubData2D(m_TexID, reinterpret_cast<UInt8*>(m_ImageBuffer), 0, 0, 0, m_BufferWidth,
-                                       m_BufferHeight, kTexFormatARGB32, ColorSpaceForDevice());
+                                       m_BufferHeight, GetBufferTextureFormat(), ColorSpaceForDevice());
     m_IsUpdated = true;
 }
 

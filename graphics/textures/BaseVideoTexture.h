@@ -7,7 +7,7 @@
 class HostPixelBuffer;
 
 // The base of textures fed frame by frame from a video source (the camera texture). It keeps a
-// processor-side image of 32-bit ARGB pixels one pixel wider and one row taller than the frame
+// processor-side image of 32-bit pixels (GetBufferTextureFormat) one pixel wider and one row taller than the frame
 // (clamped to the texture), so bilinear sampling at the right and bottom edges repeats the last
 // pixel; a GPU texture rounded up to powers of two where the device lacks non-power-of-two
 // support, updated with a sub-rectangle upload per frame; and the UV scale of the part the frame
@@ -46,7 +46,8 @@ public:
     virtual void Stop() { m_IsPlaying = false; }
     virtual bool IsPlaying() const { return m_IsPlaying; }
     virtual int GetVideoFormat() const;
-    // The format image extraction describes the image in.
+    // The byte layout of the image: what image extraction describes it as and what the uploads
+    // pass (ARGB32 here; BGRA32 for camera frames, which arrive in that layout).
     virtual int GetBufferTextureFormat() const;
 
     // Sets the frame size: the texture and image sizes, a fresh black image (when the texture

@@ -1,5 +1,6 @@
 #include "platform/host/app/HostTextureCache.h"
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -7,7 +8,8 @@
 
 HostTextureCache* HostTextureCache::Create(HostGLContext* context, int* error)
 {
-    if (context == nullptr)
+    // Without a context object of the host, a GL context made directly through EGL (a test's) serves.
+    if (context == nullptr && eglGetCurrentContext() == EGL_NO_CONTEXT)
     {
         if (error)
             *error = kErrorInvalidArgument;

@@ -20,7 +20,8 @@ class HostTextureCache
 public:
     static constexpr int kErrorInvalidArgument = -6661;
 
-    // A cache bound to the context; null (error kErrorInvalidArgument) without one.
+    // A cache bound to the context (null: the current EGL context); null (error
+    // kErrorInvalidArgument) without any.
     static HostTextureCache* Create(HostGLContext* context, int* error);
     // Deletes every pooled GL name (textures still out keep theirs until released).
     ~HostTextureCache();

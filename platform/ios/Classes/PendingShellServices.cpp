@@ -5,27 +5,3 @@
 void StopCurrentMovie()
 {
 }
-
-void* MakeTextureCache()
-{
-    return nullptr;
-}
-
-void* MakeReadableCacheTexture(void*, int, int, void** outPixelBuffer)
-{
-    *outPixelBuffer = nullptr;
-    return nullptr;
-}
-
-unsigned CacheTextureGLName(void*)
-{
-    return 0;
-}
-
-void ReleaseCacheTexture(void*, void*)
-{
-}
-
-void ReleaseTextureCache(void*)
-{
-}
