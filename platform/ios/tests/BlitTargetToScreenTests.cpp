@@ -163,6 +163,17 @@ TEST_F(BlitTargetToScreenTest, TheBlitTextureStandsForTheGLTextureAndFollowsItsL
     EXPECT_EQ(texture->GetDimension(), 2);
     EXPECT_FALSE(texture->HasMipChain());
     EXPECT_EQ(texture->MipLevelCount(), 1);
+    // The GL texture keeps the sampling the display gave it whatever the texture's settings say.
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(0);
+    texture->ApplySettings();
+    GLint filter = 0, wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, m_Target);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(filter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
     DeleteObject(texture);
     // The GL texture is the display's: it outlives the texture that stood for it.
     EXPECT_EQ(TextureIDMapSize(), entries);

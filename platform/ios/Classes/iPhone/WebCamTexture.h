@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ClassIDs.h"
 #include "graphics/textures/BaseVideoTexture.h"
 #include "platform/host/HostPixelBuffer.h"
 #include "platform/host/app/HostCapture.h"
@@ -69,7 +68,8 @@ private:
 class WebCamTexture : public BaseVideoTexture
 {
 public:
-    static constexpr int kClassID = kWebCamTextureClassID;
+    // Registered by the shell as a module class over Texture (27), like the audio module's classes.
+    static constexpr int kClassID = 158;
     typedef BaseVideoTexture Super;
 
     WebCamTexture(MemoryLabel label, ObjectCreationMode mode);
