@@ -22,10 +22,16 @@ def main():
     failures = 0
     near = lambda want: lambda c: all(abs(c[i] - want[i]) <= 2 for i in range(3))
     red, blue = near((255, 0, 0)), near((0, 0, 255))
-    # (x, y from the top, expectation): the quad's corners and middle, then just outside it.
-    points = [("quad bottom left", 0, 959, red), ("quad top right", 19, 940, red), ("quad middle", 10, 950, red),
-              ("right of the quad", 21, 950, blue), ("above the quad", 10, 938, blue),
-              ("screen middle", 320, 480, blue), ("top right", 639, 0, blue)]
+    # The copy filters linearly: the quad's last column and row of screen pixels (19 and 940)
+    # sample a quarter of a target texel from the edge, three parts red to one blue, and the first
+    # ones beyond it (20 and 939) one part red to three blue.
+    mostly_red = lambda c: abs(c[0] - 191) <= 3 and c[1] == 0 and abs(c[2] - 64) <= 3
+    mostly_blue = lambda c: abs(c[0] - 64) <= 3 and c[1] == 0 and abs(c[2] - 191) <= 3
+    # (x, y from the top, expectation).
+    points = [("quad bottom left", 0, 959, red), ("quad inner top right", 18, 941, red), ("quad middle", 10, 950, red),
+              ("quad right column", 19, 950, mostly_red), ("quad top row", 10, 940, mostly_red),
+              ("first column right of the quad", 20, 950, mostly_blue), ("right of the quad", 21, 950, blue),
+              ("above the quad", 10, 938, blue), ("screen middle", 320, 480, blue), ("top right", 639, 0, blue)]
     for what, x, y, test in points:
         colour = tuple(rows[y][x * channels:x * channels + 3])
         ok = test(colour)

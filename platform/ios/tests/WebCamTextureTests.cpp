@@ -30,15 +30,11 @@
 #include "platform/ios/Classes/Quarn/CMVideoSampling.h"
 #include "platform/ios/Classes/ShellEngine.h"
 #include "platform/ios/Classes/iPhone/WebCamTexture.h"
+#include "platform/ios/tests/ShellDrawTestSupport.h"
 #include "render/camera/CameraManager.h"
 
 namespace
 {
-bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)
-{
-    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
-
 HostCaptureDevice CaptureDevice(const char* name, int position, std::vector<std::string> presets)
 {
     HostCaptureDevice device;
@@ -48,25 +44,14 @@ HostCaptureDevice CaptureDevice(const char* name, int position, std::vector<std:
     return device;
 }
 
-class WebCamTextureTest : public ::testing::Test
+class WebCamTextureTest : public ShellDrawTest
 {
 protected:
     void SetUp() override
     {
-        if (RanInAFreshChildProcess())
-            GTEST_SKIP() << "ran in a process of its own";
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
-        {
-            ConsoleCapture quiet;
-            m_Device = CreateGfxDeviceGLES20();
-        }
-        ASSERT_NE(m_Device, nullptr);
-        SetGfxDevice(m_Device);
-        CreateCameraManager();
+        ShellDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         SystemVersionFlags::atLeast50 = true;
         SetHostCaptureAvailable(true);
         SetHostCaptureDevices({CaptureDevice("Back", 1, {"low", "medium", "640x480"}), CaptureDevice("Front", 2, {"low"})});
@@ -76,20 +61,7 @@ protected:
     {
         if (m_Texture != nullptr)
             DeleteObject(m_Texture);
-        if (m_Mapper != nullptr)
-        {
-            SetManagerAt(kScriptMapperManager, nullptr);
-            DeleteObject(m_Mapper);
-        }
-        if (m_Shader != nullptr)
-            DeleteObject(m_Shader);
-        if (m_Device != nullptr)
-        {
-            SetGfxDevice(nullptr);
-            m_Device->~GfxDevice();
-            FreeWithLabel(m_Device, kMemGfxDevice);
-        }
-        m_Context.Destroy();
+        ShellDrawTest::TearDown();
     }
 
     WebCamTexture& NewCamera(const std::string& device)
@@ -101,19 +73,6 @@ protected:
         return *m_Texture;
     }
 
-    void LoadBlitCopy()
-    {
-        std::ifstream in(QUARN_DATA_DIR "/shaders/BlitCopy.shader", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        m_Shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        ASSERT_TRUE(m_Shader->SetScriptText(text.str().c_str()));
-        m_Mapper = static_cast<ScriptMapper*>(
-            CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Mapper->AddShader(m_Shader, "Hidden/BlitCopy");
-        SetManagerAt(kScriptMapperManager, m_Mapper);
-    }
-
     // The image pixel (x, y) (row 0 the bottom) as R, G, B of the camera's BGRA32.
     static std::vector<int> ImagePixel(const WebCamTexture& texture, int x, int y)
     {
@@ -121,10 +80,6 @@ protected:
         return {p[2], p[1], p[0]};
     }
 
-    HeadlessGLContext m_Context;
-    GfxDevice* m_Device = nullptr;
-    Shader* m_Shader = nullptr;
-    ScriptMapper* m_Mapper = nullptr;
     WebCamTexture* m_Texture = nullptr;
 };
 }  // namespace
@@ -212,7 +167,6 @@ TEST_F(WebCamTextureTest, TheRotationFollowsTheScreenOrientationAndTheCamerasFac
 
 TEST_F(WebCamTextureTest, AReadableCameraCopiesFramesUprightAndRemakesItsMemoryWhenTheSizeGrows)
 {
-    LoadBlitCopy();
     const int savedNPOT = gGraphicsCaps.npot;
     gGraphicsCaps.npot = 1;
     WebCamTexture& texture = NewCamera("Back");
