@@ -3,7 +3,9 @@
 // active, a lifted finger over the cancel view and a file that is no movie all end it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -36,7 +38,9 @@ public:
 
 std::string WriteMovie(const char* name, int frames)
 {
-    const std::string path = std::string("/tmp/quarn-movie-") + name + ".qmov";
+    // Unique per process: the same test may run in parallel in another process.
+    const std::string path =
+        std::string("/tmp/quarn-movie-") + name + "-" + std::to_string((long)getpid()) + ".qmov";
     const std::vector<uint8_t> bytes = MakeHostMovieFile(4, 4, 2, frames);
     std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
     return path;
@@ -85,6 +89,7 @@ TEST_F(MovieTest, AMoviePausesThePlayerIsPresentedOnTheNextTurnAndEndsAfterItsLe
     }});
     Run(controller);
     EXPECT_GT(pausedAt, 0u);
+    std::remove(movie.c_str());
 }
 
 TEST_F(MovieTest, ResigningActiveOrLiftingAFingerOverTheCancelViewEndsTheMovie)
@@ -110,13 +115,15 @@ TEST_F(MovieTest, ResigningActiveOrLiftingAFingerOverTheCancelViewEndsTheMovie)
         context.finish();
     }});
     Run(controller);
+    std::remove(movie.c_str());
 }
 
 TEST_F(MovieTest, AFileThatIsNoMovieEndsAtOnceAndThePlayerRunsAgain)
 {
-    std::ofstream("/tmp/quarn-movie-not.qmov") << "not a movie";
+    const std::string path = "/tmp/quarn-movie-not-" + std::to_string((long)getpid()) + ".qmov";
+    std::ofstream(path) << "not a movie";
     MovieController controller;
-    controller.steps.push_back({0.0, [&] { context.initAndPlay("/tmp/quarn-movie-not.qmov", black, 0, 1, false); }});
+    controller.steps.push_back({0.0, [&] { context.initAndPlay(path, black, 0, 1, false); }});
     controller.steps.push_back({0.1, [&] {
         EXPECT_FALSE(MoviePlayerContext::isPlaying());
         EXPECT_EQ(MoviePlayerContext::currentPlayingContext(), nullptr);
@@ -124,4 +131,5 @@ TEST_F(MovieTest, AFileThatIsNoMovieEndsAtOnceAndThePlayerRunsAgain)
         EXPECT_EQ(engine.Count("SetPlayerPaused(false)"), 1u);
     }});
     Run(controller);
+    std::remove(path.c_str());
 }
