@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ClassIDs.h"
 #include "graphics/textures/BaseVideoTexture.h"
 #include "platform/host/HostPixelBuffer.h"
 #include "platform/host/app/HostCapture.h"
@@ -68,8 +69,8 @@ private:
 class WebCamTexture : public BaseVideoTexture
 {
 public:
-    // Registered by the shell as a module class over Texture (27), like the audio module's classes.
-    static constexpr int kClassID = 158;
+    // Registered by the shell as a module class over Texture.
+    static constexpr int kClassID = kWebCamTextureClassID;
     typedef BaseVideoTexture Super;
 
     WebCamTexture(MemoryLabel label, ObjectCreationMode mode);
