@@ -8,6 +8,7 @@
 #include "core/ClassRegistry.h"
 #include "foundation/ModuleTable.h"
 #include "foundation/PathUtils.h"
+#include "graphics/textures/BaseVideoTexture.h"
 #include "player/ModuleInterfaces.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingBridge.h"
@@ -68,10 +69,21 @@ void AudioModule::Update()
         manager->Update();
 }
 
-// Video textures have no implementation in this player: the three calls walk an empty list.
-void AudioModule::StopVideoTextures() {}
-void AudioModule::UpdateVideoTextures() {}
-void AudioModule::PauseVideoTextures() {}
+// The video textures' global list (the camera textures).
+void AudioModule::StopVideoTextures()
+{
+    BaseVideoTexture::StopAll();
+}
+
+void AudioModule::UpdateVideoTextures()
+{
+    BaseVideoTexture::UpdateAll();
+}
+
+void AudioModule::PauseVideoTextures()
+{
+    BaseVideoTexture::PauseAll();
+}
 
 AudioClip* AudioModule::CreateAudioClipFromWWW(AudioDownload& download, bool is3D, bool stream, int type)
 {

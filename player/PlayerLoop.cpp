@@ -267,6 +267,10 @@ bool PlayerLoop()
     CallHook(g_PlatformHooks.processSendMessageQueue);
     // 33.
     GetUpdateManager().Update();
+    // 34. Every playing video texture takes its next frame.
+    if (DeviceIsValid())
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
 
     // 35-37. Render; the end-of-frame pass (after rendering, before presenting); end the device's
     // frame and present.

@@ -20,6 +20,8 @@
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/ModuleInterfaces.h"
+#include "player/LevelSwitching.h"
+#include "graphics/textures/BaseVideoTexture.h"
 
 namespace
 {
@@ -275,6 +277,37 @@ TEST_F(AudioWorld, ModuleInterfaceAndEveryClassRegistered)
     EXPECT_EQ(GetBaseClassID(169), 181);
     EXPECT_EQ(GetBaseClassID(181), 8);
     EXPECT_STREQ(ClassIDToName(167), "AudioReverbZone");
+}
+
+namespace
+{
+class CountingVideoTexture : public BaseVideoTexture
+{
+public:
+    CountingVideoTexture() : BaseVideoTexture(kMemTexture, kCreateObjectDefault) {}
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+}  // namespace
+
+TEST_F(AudioWorld, TheModuleUpdatesVideoTexturesAndALevelChangePausesAndQuitStopsThem)
+{
+    void* memory = AllocateForNewWithLabel(sizeof(CountingVideoTexture), kMemTexture, true, 16, __FILE__, __LINE__);
+    CountingVideoTexture* texture = new (memory) CountingVideoTexture();
+    Object::AllocateInstanceIDAndRegister(texture);
+    IAudio& audio = *GetIAudio();
+    texture->Play();
+    audio.UpdateVideoTextures();
+    EXPECT_EQ(1, texture->updates);
+    ASSERT_NE(GetLevelSwitchingHooks().notifyAudioLevelChange, nullptr);
+    GetLevelSwitchingHooks().notifyAudioLevelChange();
+    EXPECT_FALSE(texture->IsPlaying());
+    audio.UpdateVideoTextures();
+    EXPECT_EQ(1, texture->updates);
+    texture->Play();
+    audio.StopVideoTextures();
+    EXPECT_FALSE(texture->IsPlaying());
+    DeleteObject(texture);
 }
 
 namespace

@@ -49,6 +49,16 @@ public:
         params.push_back(Params{texture.m_ID, (int)texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace});
         GfxDeviceGLES20::SetTextureParams(texture, texDim, filter, wrap, anisoLevel, hasMipMap, colorSpace);
     }
+    struct SubUpload
+    {
+        int texture, x, y, width, height, format;
+    };
+    void UploadTextureSubData2D(TextureID texture, UInt8* srcData, int mipLevel, int x, int y, int width, int height,
+                                int format, int colorSpace) override
+    {
+        subUploads.push_back(SubUpload{texture.m_ID, x, y, width, height, format});
+        GfxDeviceGLES20::UploadTextureSubData2D(texture, srcData, mipLevel, x, y, width, height, format, colorSpace);
+    }
     void UploadTextureCube(TextureID texture, UInt8* srcData, int faceDataSize, int size, int format, int mipCount,
                            int colorSpace) override
     {
@@ -59,11 +69,13 @@ public:
     {
         uploads.clear();
         params.clear();
+        subUploads.clear();
         cubeUploads = 0;
     }
 
     std::vector<Upload> uploads;
     std::vector<Params> params;
+    std::vector<SubUpload> subUploads;
     int cubeUploads = 0;
 };
 

@@ -244,6 +244,11 @@ void PlayerShellEngine::SetPlayerPaused(bool paused)
     ::SetPlayerPaused(paused);
 }
 
+void PlayerShellEngine::SetPlayerPauseState(int state)
+{
+    ::SetPlayerPause(state);
+}
+
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
     StopParticleTestTooling();

@@ -25,6 +25,8 @@ public:
     // One pass of the player loop.
     virtual void RunFrame() = 0;
     virtual void SetPlayerPaused(bool paused) = 0;
+    // The player's pause state (0 running, 1 paused, 2 paused without notifying the scripts).
+    virtual void SetPlayerPauseState(int state) { SetPlayerPaused(state != 0); }
     virtual void QuitPlayerAndCleanup() = 0;
 
     // ----- The graphics device
@@ -89,6 +91,7 @@ public:
     void InputTick() override;
     void RunFrame() override;
     void SetPlayerPaused(bool paused) override;
+    void SetPlayerPauseState(int state) override;
     void QuitPlayerAndCleanup() override;
 
     GfxDevice* CreateGfxDeviceGLES20() override;

@@ -11,11 +11,8 @@ struct HostEvent;
 // Services of other parts of the app shell that the application controller, the views and the
 // display code call: the splash screen and activity indicator, the keyboard delegate, the script
 // display list, touch input, motion sensors and game controllers (iPhone/MotionSensors.h), the
-// full-screen movie, the texture cache and the analytics package (screenshots:
-// iPhone/Screenshot.h). Until each is built, the
-// bodies in PendingShellServices.cpp stand in: they do nothing and answer "none" (no splash
-// controller, no screenshot pending, no texture cache). Whoever builds one deletes its interim
-// body there.
+// full-screen movie (iPhone/MoviePlayer.h) and the analytics package. The texture cache is
+// Quarn/CMVideoSampling.h; screenshots iPhone/Screenshot.h.
 
 // Splash screen and activity indicator.
 void ShowSplashScreen(HostWindow* window);
@@ -46,16 +43,8 @@ void SendTouchesCancelled(const std::vector<HostTouch*>& touches, const HostEven
 void StopMotionSensors();
 void LoadGameControllerFramework();
 
-// The full-screen movie: stops a playing one.
+// The full-screen movie: stops the current one (iPhone/MoviePlayer.h).
 void StopCurrentMovie();
-
-// The texture cache of video sampling: a cache for the current context (null when the platform
-// has none), a readable texture of the size from it with its pixel buffer, and its GL name.
-void* MakeTextureCache();
-void* MakeReadableCacheTexture(void* cache, int width, int height, void** outPixelBuffer);
-unsigned CacheTextureGLName(void* cacheTexture);
-void ReleaseCacheTexture(void* cacheTexture, void* pixelBuffer);
-void ReleaseTextureCache(void* cache);
 
 // The analytics package (GameShell/QuarnDefaultViewControllerAds.cpp): its start (the key is
 // never logged) and its fetch of the online parameters.

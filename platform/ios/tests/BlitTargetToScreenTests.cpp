@@ -21,50 +21,20 @@
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/TestFrames.h"
 #include "graphics/textures/LowerResBlitTexture.h"
+#include "platform/ios/tests/ShellDrawTestSupport.h"
 #include "platform/ios/Classes/ShellEngine.h"
 #include "render/camera/CameraManager.h"
 
 namespace
 {
-bool RGBNear(const unsigned char* p, int r, int g, int b, int tolerance)
-{
-    return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
-}
-
-class BlitTargetToScreenTest : public ::testing::Test
+class BlitTargetToScreenTest : public ShellDrawTest
 {
 protected:
     void SetUp() override
     {
-        // The engine runtime's start runs every runtime start callback: once per process, so in
-        // a process of its own.
-        if (RanInAFreshChildProcess())
-            GTEST_SKIP() << "ran in a process of its own";
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        // A context and device of the test's own (other suites make and destroy theirs).
-        ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
-        {
-            ConsoleCapture quiet;
-            m_Device = CreateGfxDeviceGLES20();
-        }
-        ASSERT_NE(m_Device, nullptr);
-        m_SavedDevice = GetGfxDevicePointer();
-        SetGfxDevice(m_Device);
-        CreateCameraManager();
-
-        std::ifstream in(QUARN_DATA_DIR "/shaders/BlitCopy.shader", std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        m_Shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-        ASSERT_TRUE(m_Shader->SetScriptText(text.str().c_str()));
-        m_Mapper = static_cast<ScriptMapper*>(
-            CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Mapper->AddShader(m_Shader, "Hidden/BlitCopy");
-        SetManagerAt(kScriptMapperManager, m_Mapper);
-
+        ShellDrawTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // The target as the display makes it: linear filtering, clamped at the edges.
         std::vector<unsigned char> pixels(32 * 32 * 4);
         for (int y = 0; y < 32; ++y)
@@ -88,29 +58,11 @@ protected:
 
     void TearDown() override
     {
-        if (m_Mapper != nullptr)
-        {
-            SetManagerAt(kScriptMapperManager, nullptr);
-            DeleteObject(m_Mapper);
-        }
-        if (m_Shader != nullptr)
-            DeleteObject(m_Shader);
         if (m_Target != 0)
             glDeleteTextures(1, &m_Target);
-        if (m_Device != nullptr)
-        {
-            SetGfxDevice(m_SavedDevice);
-            m_Device->~GfxDevice();
-            FreeWithLabel(m_Device, kMemGfxDevice);
-        }
-        m_Context.Destroy();
+        ShellDrawTest::TearDown();
     }
 
-    HeadlessGLContext m_Context;
-    GfxDevice* m_Device = nullptr;
-    GfxDevice* m_SavedDevice = nullptr;
-    Shader* m_Shader = nullptr;
-    ScriptMapper* m_Mapper = nullptr;
     GLuint m_Target = 0;
 };
 }  // namespace
@@ -163,6 +115,17 @@ TEST_F(BlitTargetToScreenTest, TheBlitTextureStandsForTheGLTextureAndFollowsItsL
     EXPECT_EQ(texture->GetDimension(), 2);
     EXPECT_FALSE(texture->HasMipChain());
     EXPECT_EQ(texture->MipLevelCount(), 1);
+    // The GL texture keeps the sampling the display gave it whatever the texture's settings say.
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(0);
+    texture->ApplySettings();
+    GLint filter = 0, wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, m_Target);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(filter, GL_LINEAR);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);
     DeleteObject(texture);
     // The GL texture is the display's: it outlives the texture that stood for it.
     EXPECT_EQ(TextureIDMapSize(), entries);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/host/HostPixelBuffer.h"
+#include "platform/ios/Classes/ProgramStart.h"
+#include "platform/ios/Classes/Quarn/CMVideoSampling.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -162,19 +166,36 @@ TEST_F(MainDisplayTest, ARequestedRenderingSizeTakesEffectAfterTheNextPresent)
 
 TEST_F(MainDisplayTest, ADroppedTextureCacheTargetLeavesNoTargetBehind)
 {
-    RenderingSurfaceParams p;
-    p.renderW = p.renderH = -1;
-    p.use32bitColor = p.use24bitDepth = true;
-    p.useCVTextureCache = true;
-    MainDisplay->recreateSurface(p);
-    // This platform has no texture cache: a plain texture of the system size stands in.
-    EXPECT_NE(Surface().targetColorRT, 0u);
-    EXPECT_EQ(Surface().cvTextureCache, nullptr);
-    p.useCVTextureCache = false;
-    MainDisplay->recreateSurface(p);
-    EXPECT_EQ(Surface().targetColorRT, 0u);
-    EXPECT_EQ(Surface().targetFB, 0u);
-    EXPECT_EQ(engine.DefaultFramebuffer(), Surface().systemFB);
+    const bool saved = SystemVersionFlags::atLeast50;
+    for (bool cacheAvailable : {true, false})
+    {
+        SCOPED_TRACE(cacheAvailable);
+        SystemVersionFlags::atLeast50 = cacheAvailable;
+        RenderingSurfaceParams p;
+        p.renderW = p.renderH = -1;
+        p.use32bitColor = p.use24bitDepth = true;
+        p.useCVTextureCache = true;
+        MainDisplay->recreateSurface(p);
+        // From system 5.0 the target is a cache texture over a compatible pixel buffer of the
+        // target's size; before it a plain texture of the system size stands in.
+        EXPECT_NE(Surface().targetColorRT, 0u);
+        EXPECT_EQ(Surface().cvTextureCache != nullptr, cacheAvailable);
+        EXPECT_EQ(Surface().cvPixelBuffer != nullptr, cacheAvailable);
+        if (cacheAvailable)
+        {
+            EXPECT_EQ(Surface().targetColorRT, CacheTextureGLName(Surface().cvTextureCacheTexture));
+            EXPECT_EQ(Surface().cvPixelBuffer->Width(), (int)Surface().targetW);
+            EXPECT_TRUE(Surface().cvPixelBuffer->GetAttributes().openGLESCompatibility);
+            EXPECT_TRUE(Surface().cvPixelBuffer->GetAttributes().hasSurfaceProperties);
+        }
+        p.useCVTextureCache = false;
+        MainDisplay->recreateSurface(p);
+        EXPECT_EQ(Surface().targetColorRT, 0u);
+        EXPECT_EQ(Surface().targetFB, 0u);
+        EXPECT_EQ(Surface().cvTextureCache, nullptr);
+        EXPECT_EQ(engine.DefaultFramebuffer(), Surface().systemFB);
+    }
+    SystemVersionFlags::atLeast50 = saved;
 }
 
 TEST_F(MainDisplayTest, EngineHandlesFollowTheBufferTheEngineDrawsInto)

@@ -199,6 +199,11 @@ void DisplayManager::Initialize()
     g_DisplayManager = new DisplayManager();
 }
 
+DisplayManager* DisplayManager::InstanceIfCreated()
+{
+    return g_DisplayManager;
+}
+
 DisplayManager* DisplayManager::Instance()
 {
     if (g_DisplayManager == nullptr)

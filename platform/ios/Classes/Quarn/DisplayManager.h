@@ -61,6 +61,8 @@ public:
     static void Initialize();
     // The singleton, created on first use.
     static DisplayManager* Instance();
+    // The singleton, or null before its creation.
+    static DisplayManager* InstanceIfCreated();
     // Tests: drops the singleton and its connections.
     static void DestroyForTesting();
 

@@ -13,6 +13,7 @@
 #include "platform/ios/Classes/ShellEngine.h"
 #include "platform/ios/Classes/ShellServices.h"
 #include "platform/ios/Classes/iPhone/Screenshot.h"
+#include "platform/ios/Classes/Quarn/CMVideoSampling.h"
 #include "platform/ios/Classes/Quarn/DisplayManager.h"
 
 #define GLES_CHK(expr)                          \

@@ -14,13 +14,17 @@ struct RenderSurfaceBase;
 // Functions that take a surface make its context current for their duration and restore the
 // previous one. Every GL call is followed by CheckGLError. Main thread only.
 
+class HostTextureCache;
+class HostCacheTexture;
+class HostPixelBuffer;
+
 struct QuarnRenderingSurface
 {
     HostLayer* layer = nullptr;
     HostGLContext* context = nullptr;  // owned by the connection
-    void* cvTextureCache = nullptr;
-    void* cvTextureCacheTexture = nullptr;
-    void* cvPixelBuffer = nullptr;
+    HostTextureCache* cvTextureCache = nullptr;
+    HostCacheTexture* cvTextureCacheTexture = nullptr;
+    HostPixelBuffer* cvPixelBuffer = nullptr;
     RenderSurfaceBase* quarnColorBuffer = nullptr;
     RenderSurfaceBase* quarnDepthBuffer = nullptr;
     unsigned systemFB = 0;
