@@ -15,10 +15,25 @@
 
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostServiceLog.h"
+#include "platform/host/app/HostValue.h"
 
 HostLocalPlayer& HostLocalPlayer::LocalPlayer()
 {
-    static HostLocalPlayer player;
+    static HostLocalPlayer& player = *[] {
+        static HostLocalPlayer made;
+        // The player the next sign-in signs in: <home>/GameCenter.cfg may name them.
+        HostDictionary config;
+        if (ReadHostConfigFile(HostHomeFolder() + "/GameCenter.cfg", config))
+        {
+            if (auto it = config.find("alias"); it != config.end())
+                made.m_NextAlias = it->second.String();
+            if (auto it = config.find("playerID"); it != config.end())
+                made.m_NextPlayerID = it->second.String();
+            if (auto it = config.find("underage"); it != config.end())
+                made.m_NextUnderage = it->second.BoolValue();
+        }
+        return &made;
+    }();
     return player;
 }
 

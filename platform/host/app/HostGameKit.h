@@ -14,7 +14,7 @@
 // reports, and the leaderboard view controller.
 //
 // Sign-in has an outcome a test chooses (default: signed in as "Player One", "G:0000000001", not
-// underage); the handler or completion runs at once, inside the call that installs it. Scores are
+// underage, or the alias, playerID and underage keys of <home>/GameCenter.cfg); the handler or completion runs at once, inside the call that installs it. Scores are
 // appended to the leaderboard file <home>/Library/Leaderboard.txt, one line "<category> <value>";
 // a report fails only when that file cannot be written. Achievements are only logged. Every call
 // is logged (HostServiceLog.h, service "gamekit"); the player's alias, identifier and age flag
