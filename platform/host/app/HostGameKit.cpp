@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/host/app/HostBundle.h"
+#include "platform/host/app/HostLeaderboardFile.h"
 #include "platform/host/app/HostServiceLog.h"
 #include "platform/host/app/HostValue.h"
 
@@ -242,18 +243,10 @@ void HostLeaderboard::LoadScoresWithCompletionHandler(
     if (local.IsAuthenticated())
     {
         std::ifstream file(HostScore::LeaderboardFilePath());
-        std::string line;
-        while (std::getline(file, line))
-        {
-            std::istringstream words(line);
-            std::string category;
-            int64_t value = 0;
-            if (!(words >> category >> value) || category != m_Category)
-                continue;
-            auto it = best.find(local.PlayerID());
-            if (it == best.end() || value > it->second)
-                best[local.PlayerID()] = value;
-        }
+        std::stringstream text;
+        text << file.rdbuf();
+        if (std::optional<int64_t> value = BestLeaderboardFileValue(text.str(), m_Category))
+            best[local.PlayerID()] = *value;
     }
     for (const auto& other : kit.OtherScores(m_Category))
     {
