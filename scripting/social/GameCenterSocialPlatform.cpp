@@ -25,6 +25,14 @@
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/detail/Mono.h"
 
+struct NativeLeaderboard::ManagedHandle
+{
+    // Weak: the managed leaderboard owns the record and frees it from its finalizer.
+    explicit ManagedHandle(ScriptingObjectPtr managed) : handle(mono_gchandle_new_weakref(ToMono(managed), false)) {}
+    ~ManagedHandle() { mono_gchandle_free(handle); }
+    uint32_t handle;
+};
+
 namespace
 {
 // "No argument" in a queue entry.
@@ -400,15 +408,18 @@ ScriptingArrayPtr ScoreArray(const std::vector<HostScoreEntry>* scores)
     return array;
 }
 
-void LoadLeaderboardScores(std::shared_ptr<HostLeaderboard> board, ScriptingGCHandle managed, bool forLeaderboard)
+void LoadLeaderboardScores(std::shared_ptr<HostLeaderboard> board, std::shared_ptr<NativeLeaderboard::ManagedHandle> managed,
+                           bool forLeaderboard)
 {
     board->LoadScoresWithCompletionHandler(
-        [board, managed, forLeaderboard](const std::vector<HostScoreEntry>* scores, const HostError* error) {
+        // The handle moves on to the main thread, where its last reference goes (and the
+        // runtime's handle with it), whichever thread completes the load.
+        [board, managed, forLeaderboard](const std::vector<HostScoreEntry>* scores, const HostError* error) mutable {
             std::optional<std::vector<HostScoreEntry>> kept;
             if (scores && !error)
                 kept = *scores;
             const std::string text = Description(error);
-            PostToMainThread([board, managed, forLeaderboard, kept, text] {
+            PostToMainThread([board, managed = std::move(managed), forLeaderboard, kept, text] {
                 if (Common() == nullptr)
                     return;
                 if (!kept)
@@ -426,7 +437,7 @@ void LoadLeaderboardScores(std::shared_ptr<HostLeaderboard> board, ScriptingGCHa
                     CallGameCenterCallbackWithObject("ScoreLoaderCallbackWrapper", array);
                     return;
                 }
-                MonoObject* target = managed ? mono_gchandle_get_target(managed) : nullptr;
+                MonoObject* target = managed ? mono_gchandle_get_target(managed->handle) : nullptr;
                 if (target != nullptr)
                 {
                     InvokeOnLeaderboard(target, "SetScores", array);
@@ -790,7 +801,7 @@ void GameCenterLoadScores(const EngineString& category)
     board->SetCategory(category.c_str());
     board->SetTimeScope(2);
     board->SetRange(1, 1);
-    LoadLeaderboardScores(board, 0, false);
+    LoadLeaderboardScores(board, nullptr, false);
 }
 
 void GameCenterShowAchievementsUI()
@@ -814,8 +825,7 @@ NativeLeaderboard* NativeLeaderboard::Create(ScriptingObjectPtr managed)
 {
     NativeLeaderboard* record = new NativeLeaderboard();
     record->m_Leaderboard = std::make_shared<HostLeaderboard>();
-    // Weak: the managed leaderboard owns this record and frees it from its finalizer.
-    record->m_Managed = mono_gchandle_new_weakref(ToMono(managed), false);
+    record->m_Managed = std::make_shared<ManagedHandle>(managed);
     return record;
 }
 
@@ -826,11 +836,7 @@ NativeLeaderboard* NativeLeaderboard::CreateWithPlayerIDs(ScriptingObjectPtr man
     return record;
 }
 
-NativeLeaderboard::~NativeLeaderboard()
-{
-    if (m_Managed != 0)
-        mono_gchandle_free(m_Managed);
-}
+NativeLeaderboard::~NativeLeaderboard() = default;
 
 void NativeLeaderboard::LoadScores(const EngineString& category, int from, int count, int playerScope, int timeScope)
 {
@@ -861,6 +867,10 @@ void QueueGameCenterCallbackNoArgument(const char* name)
 
 void DrainGameCenterCallbackQueue()
 {
+    // The host's service answers without delay: waiting for its worker here makes every request
+    // of a frame complete by that frame's end, so that runs repeat frame for frame.
+    if (g_Platform != nullptr)
+        HostGameKit::Shared().WaitUntilIdle();
     RunPostedWork();
     std::lock_guard<std::recursive_mutex> lock(QueueMutex());
     if (Queue().empty())

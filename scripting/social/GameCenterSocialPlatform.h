@@ -72,14 +72,18 @@ public:
     void LoadScores(const EngineString& category, int from, int count, int playerScope, int timeScope);
     bool IsLoading() const;
 
+    // A weak handle on the managed GcLeaderboard, shared with the pending loads: a load that
+    // completes after the record is freed still finds (or misses) its object safely.
+    struct ManagedHandle;
+
 private:
     NativeLeaderboard() = default;
     std::shared_ptr<HostLeaderboard> m_Leaderboard;
-    ScriptingGCHandle m_Managed = 0;
+    std::shared_ptr<ManagedHandle> m_Managed;
 };
 
-// Called by the player loop once per frame: runs the completions posted to the main thread, then
-// delivers at most one queued answer.
+// Called by the player loop once per frame: waits for the host service's worker, runs the
+// completions posted to the main thread, then delivers at most one queued answer.
 void DrainGameCenterCallbackQueue();
 
 // Queued answers: a GameCenterPlatform static method by name with an integer argument, or none.

@@ -246,11 +246,16 @@ namespace QuarnEngine.Tests
             FieldInfo list = typeof(GameCenterPlatform).GetField("Leaderboards", BindingFlags.NonPublic | BindingFlags.Static);
             int before = ((List<GcLeaderboard>)list.GetValue(null)).Count;
             SocialNative.HoldService(true);
-            platform.LoadLeaderboardScores(board, ok => { });
-            Check.Equal(before + 1, ((List<GcLeaderboard>)list.GetValue(null)).Count, "a second GcLeaderboard");
+            bool? late = null;
+            platform.LoadLeaderboardScores(board, ok => late = ok);
+            List<GcLeaderboard> boards = (List<GcLeaderboard>)list.GetValue(null);
+            Check.Equal(before + 1, boards.Count, "a second GcLeaderboard");
             Check.False(platform.IsLeaderboardLoading(board), "the first request answers: not loading");
+            // Its request freed while the load is still out: the load still completes.
+            boards[boards.Count - 1].Dispose();
             SocialNative.HoldService(false);
-            SocialNative.EndFrame();
+            FramesUntil(() => late.HasValue);
+            Check.True(late.Value, "the late load answers");
         }
     }
 }
