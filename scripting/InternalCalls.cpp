@@ -43,6 +43,7 @@ void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterPlayerPrefsBindings();
+void RegisterGameCenterBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -127,6 +128,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
     &RegisterPlayerPrefsBindings,
+    &RegisterGameCenterBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterQuaternionBindings,

@@ -355,6 +355,7 @@ int main(int argc, char** argv)
     RegisterAnimationTestBindings();
     RegisterLivenessTestBindings();
     RegisterFontTestBindings();
+    RegisterSocialTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

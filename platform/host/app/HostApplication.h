@@ -57,8 +57,17 @@ struct HostLocalNotification
 
 struct HostError
 {
+    HostError() = default;
+    HostError(std::optional<std::string> description, int errorCode = 0, std::string errorDomain = std::string())
+        : localizedDescription(std::move(description)), code(errorCode), domain(std::move(errorDomain))
+    {
+    }
+
     // None when the error has no localized description.
     std::optional<std::string> localizedDescription;
+    // The error's code within its domain ("gamekit" for the game services' errors).
+    int code = 0;
+    std::string domain;
 };
 
 // The launch options the platform hands to the delegate.

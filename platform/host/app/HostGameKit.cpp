@@ -1,15 +1,40 @@
 #include "platform/host/app/HostGameKit.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 #include "platform/host/app/HostBundle.h"
+#include "platform/host/app/HostLeaderboardFile.h"
 #include "platform/host/app/HostServiceLog.h"
+#include "platform/host/app/HostValue.h"
 
 HostLocalPlayer& HostLocalPlayer::LocalPlayer()
 {
-    static HostLocalPlayer player;
+    static HostLocalPlayer& player = *[] {
+        static HostLocalPlayer made;
+        // The player the next sign-in signs in: <home>/GameCenter.cfg may name them.
+        HostDictionary config;
+        if (ReadHostConfigFile(HostHomeFolder() + "/GameCenter.cfg", config))
+        {
+            if (auto it = config.find("alias"); it != config.end())
+                made.m_NextAlias = it->second.String();
+            if (auto it = config.find("playerID"); it != config.end())
+                made.m_NextPlayerID = it->second.String();
+            if (auto it = config.find("underage"); it != config.end())
+                made.m_NextUnderage = it->second.BoolValue();
+        }
+        return &made;
+    }();
     return player;
 }
 
@@ -85,11 +110,17 @@ void HostScore::ReportScoreWithCompletionHandler(const std::function<void(const 
         written = std::fprintf(file, "%s %" PRId64 "\n", m_Category.c_str(), m_Value) > 0;
         written = std::fclose(file) == 0 && written;
     }
+    HostGameKit& kit = HostGameKit::Shared();
+    if (kit.Fails(HostGameKitRequest::kReportScore))
+        written = false;
     HostServiceLog("gamekit", "score %" PRId64 " for %s %s", m_Value, m_Category.c_str(),
                    written ? "added to the leaderboard file" : "not written: the leaderboard file cannot be written");
-    const HostError error{std::string("The leaderboard file could not be written.")};
-    if (completion)
+    if (!completion)
+        return;
+    kit.Complete([completion, written] {
+        const HostError error{std::string("The leaderboard file could not be written.")};
         completion(written ? nullptr : &error);
+    });
 }
 
 void HostAchievement::ReportAchievementWithCompletionHandler(
@@ -97,8 +128,18 @@ void HostAchievement::ReportAchievementWithCompletionHandler(
 {
     HostServiceLog("gamekit", "achievement %s at %g percent reported%s", m_Identifier.c_str(), m_Percent,
                    m_ShowsBanner ? " (completion banner)" : "");
-    if (completion)
-        completion(nullptr);
+    HostGameKit& kit = HostGameKit::Shared();
+    const bool fails = kit.Fails(HostGameKitRequest::kReportAchievement);
+    if (!fails)
+    {
+        HostAchievement stored = *this;
+        stored.SetLastReportedDate((double)std::time(nullptr));
+        kit.StoreAchievement(stored);
+    }
+    if (!completion)
+        return;
+    const HostError error = kit.ErrorFor(HostGameKitRequest::kReportAchievement);
+    kit.Complete([completion, fails, error] { completion(fails ? &error : nullptr); });
 }
 
 HostLeaderboardViewController::HostLeaderboardViewController()
@@ -119,4 +160,360 @@ void HostLeaderboardViewController::PressDone()
     HostServiceLog("gamekit", "leaderboard Done pressed");
     if (m_Delegate != nullptr)
         m_Delegate->leaderboardViewControllerDidFinish(this);
+}
+
+HostAchievementViewController::HostAchievementViewController()
+{
+    HostServiceLog("gamekit", "achievements view controller created");
+}
+
+void HostAchievementViewController::PressDone()
+{
+    HostServiceLog("gamekit", "achievements Done pressed");
+    if (m_Delegate != nullptr)
+        m_Delegate->achievementViewControllerDidFinish(this);
+}
+
+namespace
+{
+using PhotoCompletion = std::function<void(std::shared_ptr<HostImage>, const HostError*)>;
+
+// A photo or image request: the picture, or an error (code 3 for a missing photo).
+void CompleteWithImage(HostGameKitRequest request, std::shared_ptr<HostImage> image, int missingCode,
+                       PhotoCompletion completion)
+{
+    HostGameKit& kit = HostGameKit::Shared();
+    HostError error = kit.ErrorFor(request);
+    bool failed = kit.Fails(request);
+    if (!failed && !image)
+    {
+        failed = true;
+        error.code = missingCode;
+        error.localizedDescription = std::string("The requested image is not available.");
+    }
+    if (!completion)
+        return;
+    kit.Complete([completion, image, failed, error] { completion(failed ? nullptr : image, failed ? &error : nullptr); });
+}
+}  // namespace
+
+void HostLocalPlayer::LoadPhotoForSize(int size, PhotoCompletion completion)
+{
+    HostServiceLog("gamekit", "local player photo requested (size %d)", size);
+    CompleteWithImage(HostGameKitRequest::kPhoto, HostGameKit::Shared().LocalPhoto(), 3, std::move(completion));
+}
+
+void HostLocalPlayer::LoadFriendsWithCompletionHandler(
+    std::function<void(const std::vector<std::string>*, const HostError*)> completion)
+{
+    HostServiceLog("gamekit", "friends requested");
+    HostGameKit& kit = HostGameKit::Shared();
+    std::vector<std::string> ids;
+    // The friends are the known players marked as such.
+    for (const HostGameKitPlayer& p : kit.FriendsForTesting())
+        ids.push_back(p.playerID);
+    const bool failed = kit.Fails(HostGameKitRequest::kFriends);
+    const HostError error = kit.ErrorFor(HostGameKitRequest::kFriends);
+    if (!completion)
+        return;
+    kit.Complete([completion, ids, failed, error] { completion(failed ? nullptr : &ids, failed ? &error : nullptr); });
+}
+
+void HostGameKitPlayer::LoadPhotoForSize(int size, PhotoCompletion completion) const
+{
+    HostServiceLog("gamekit", "player photo requested (size %d)", size);
+    CompleteWithImage(HostGameKitRequest::kPhoto, photo, 3, std::move(completion));
+}
+
+void HostAchievementDescription::LoadImageWithCompletionHandler(PhotoCompletion completion) const
+{
+    HostServiceLog("gamekit", "achievement image requested");
+    CompleteWithImage(HostGameKitRequest::kDescriptionImage, image, 0, std::move(completion));
+}
+
+void HostLeaderboard::LoadScoresWithCompletionHandler(
+    std::function<void(const std::vector<HostScoreEntry>*, const HostError*)> completion)
+{
+    HostServiceLog("gamekit", "scores of %s requested (ranks %d to %d)", m_Category.c_str(), m_Location,
+                   m_Location + m_Length - 1);
+    HostGameKit& kit = HostGameKit::Shared();
+    HostLocalPlayer& local = HostLocalPlayer::LocalPlayer();
+    // Each player's best value: the local player's from the file, the others from the tests.
+    std::map<std::string, int64_t> best;
+    if (local.IsAuthenticated())
+    {
+        std::ifstream file(HostScore::LeaderboardFilePath());
+        std::stringstream text;
+        text << file.rdbuf();
+        if (std::optional<int64_t> value = BestLeaderboardFileValue(text.str(), m_Category))
+            best[local.PlayerID()] = *value;
+    }
+    for (const auto& other : kit.OtherScores(m_Category))
+    {
+        auto it = best.find(other.first);
+        if (it == best.end() || other.second > it->second)
+            best[other.first] = other.second;
+    }
+    std::vector<HostScoreEntry> board;
+    const double now = (double)std::time(nullptr);
+    for (const auto& entry : best)
+    {
+        if (m_HasPlayerIDs && std::find(m_PlayerIDs.begin(), m_PlayerIDs.end(), entry.first) == m_PlayerIDs.end())
+            continue;
+        HostScoreEntry score;
+        score.category = m_Category;
+        score.value = entry.second;
+        score.date = now;
+        score.formattedValue = std::to_string(entry.second);
+        score.playerID = entry.first;
+        board.push_back(score);
+    }
+    std::stable_sort(board.begin(), board.end(),
+                     [](const HostScoreEntry& a, const HostScoreEntry& b) { return a.value > b.value; });
+    for (size_t i = 0; i < board.size(); ++i)
+        board[i].rank = (int)i + 1;
+
+    const bool failed = kit.Fails(HostGameKitRequest::kLoadScores);
+    const HostError error = kit.ErrorFor(HostGameKitRequest::kLoadScores);
+    std::vector<HostScoreEntry> range;
+    std::optional<HostScoreEntry> localScore;
+    for (const HostScoreEntry& score : board)
+    {
+        if (score.rank >= m_Location && score.rank < m_Location + m_Length)
+            range.push_back(score);
+        if (local.IsAuthenticated() && score.playerID == local.PlayerID())
+            localScore = score;
+    }
+    m_Loading = true;
+    if (!failed)
+    {
+        m_LocalScore = localScore;
+        m_MaxRange = (unsigned)board.size();
+        m_Title = m_Category;
+    }
+    kit.Complete([this, completion, range, failed, error] {
+        m_Loading = false;
+        if (completion)
+            completion(failed ? nullptr : &range, failed ? &error : nullptr);
+    });
+}
+
+struct HostGameKit::Worker
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> queue;
+    bool busy = false;
+    bool held = false;
+    std::thread thread;
+
+    Worker()
+    {
+        thread = std::thread([this] { Run(); });
+        thread.detach();
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;)
+        {
+            wake.wait(lock, [this] { return !queue.empty() && !held; });
+            std::function<void()> next = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            lock.unlock();
+            next();
+            lock.lock();
+            busy = false;
+            if (queue.empty())
+                idle.notify_all();
+        }
+    }
+};
+
+HostGameKit& HostGameKit::Shared()
+{
+    static HostGameKit kit;
+    return kit;
+}
+
+void HostGameKit::SetCompletionsOnWorker(bool onWorker)
+{
+    m_OnWorker = onWorker;
+    // Made once and kept for the process (never joined: it waits on its queue).
+    if (onWorker && m_Worker == nullptr)
+        m_Worker = new Worker();
+}
+
+void HostGameKit::Complete(std::function<void()> completion)
+{
+    if (!m_OnWorker)
+    {
+        completion();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_Worker->mutex);
+        m_Worker->queue.push_back(std::move(completion));
+    }
+    m_Worker->wake.notify_one();
+}
+
+void HostGameKit::WaitUntilIdle()
+{
+    if (m_Worker == nullptr)
+        return;
+    std::unique_lock<std::mutex> lock(m_Worker->mutex);
+    m_Worker->idle.wait(lock, [this] { return (m_Worker->queue.empty() || m_Worker->held) && !m_Worker->busy; });
+}
+
+void HostGameKit::SetWorkerHeld(bool held)
+{
+    if (m_Worker == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_Worker->mutex);
+        m_Worker->held = held;
+    }
+    m_Worker->wake.notify_one();
+}
+
+void HostGameKit::SetFailing(HostGameKitRequest request, bool fails)
+{
+    m_Failing[(int)request] = fails;
+}
+
+bool HostGameKit::Fails(HostGameKitRequest request) const
+{
+    return m_Failing[(int)request];
+}
+
+HostError HostGameKit::ErrorFor(HostGameKitRequest) const
+{
+    HostError error;
+    error.localizedDescription = std::string("The requested operation could not be completed.");
+    error.domain = "gamekit";
+    return error;
+}
+
+void HostGameKit::SetLocalPhoto(std::shared_ptr<HostImage> photo)
+{
+    m_LocalPhoto = std::move(photo);
+}
+
+std::shared_ptr<HostImage> HostGameKit::LocalPhoto() const
+{
+    return m_LocalPhoto;
+}
+
+void HostGameKit::AddPlayer(HostGameKitPlayer player)
+{
+    m_Players.push_back(std::move(player));
+}
+
+std::vector<HostGameKitPlayer> HostGameKit::FriendsForTesting() const
+{
+    std::vector<HostGameKitPlayer> friends;
+    for (const HostGameKitPlayer& p : m_Players)
+        if (p.isFriend)
+            friends.push_back(p);
+    return friends;
+}
+
+void HostGameKit::AddAchievementDescription(HostAchievementDescription description)
+{
+    m_Descriptions.push_back(std::move(description));
+}
+
+void HostGameKit::AddScore(const std::string& category, const std::string& playerID, int64_t value)
+{
+    m_Scores.push_back(OtherScore{category, playerID, value});
+}
+
+std::vector<std::pair<std::string, int64_t>> HostGameKit::OtherScores(const std::string& category) const
+{
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (const OtherScore& s : m_Scores)
+        if (s.category == category)
+            out.emplace_back(s.playerID, s.value);
+    return out;
+}
+
+void HostGameKit::ResetForTesting()
+{
+    WaitUntilIdle();
+    m_ClassExists = true;
+    for (bool& f : m_Failing)
+        f = false;
+    m_LocalPhoto.reset();
+    m_Players.clear();
+    m_Descriptions.clear();
+    m_Achievements.clear();
+    m_Scores.clear();
+}
+
+void HostGameKit::LoadPlayersForIdentifiers(
+    const std::vector<std::string>& ids,
+    std::function<void(const std::vector<HostGameKitPlayer>*, const HostError*)> completion)
+{
+    if (!completion)
+        return;
+    HostServiceLog("gamekit", "%zu players requested", ids.size());
+    std::vector<HostGameKitPlayer> players;
+    for (const std::string& id : ids)
+        for (const HostGameKitPlayer& p : m_Players)
+            if (p.playerID == id)
+                players.push_back(p);
+    const bool failed = Fails(HostGameKitRequest::kPlayers);
+    const HostError error = ErrorFor(HostGameKitRequest::kPlayers);
+    Complete([completion, players, failed, error] { completion(failed ? nullptr : &players, failed ? &error : nullptr); });
+}
+
+void HostGameKit::LoadAchievementDescriptions(
+    std::function<void(const std::vector<HostAchievementDescription>*, const HostError*)> completion)
+{
+    HostServiceLog("gamekit", "achievement descriptions requested");
+    const std::vector<HostAchievementDescription> descriptions = m_Descriptions;
+    const bool failed = Fails(HostGameKitRequest::kDescriptions);
+    const HostError error = ErrorFor(HostGameKitRequest::kDescriptions);
+    Complete([completion, descriptions, failed, error] {
+        completion(failed ? nullptr : &descriptions, failed ? &error : nullptr);
+    });
+}
+
+void HostGameKit::LoadAchievements(std::function<void(const std::vector<HostAchievement>*, const HostError*)> completion)
+{
+    HostServiceLog("gamekit", "achievements requested");
+    const std::vector<HostAchievement> achievements = m_Achievements;
+    const bool failed = Fails(HostGameKitRequest::kAchievements);
+    const HostError error = ErrorFor(HostGameKitRequest::kAchievements);
+    Complete([completion, achievements, failed, error] {
+        completion(failed ? nullptr : &achievements, failed ? &error : nullptr);
+    });
+}
+
+void HostGameKit::ResetAchievements(std::function<void(const HostError*)> completion)
+{
+    HostServiceLog("gamekit", "achievements reset");
+    const bool failed = Fails(HostGameKitRequest::kResetAchievements);
+    if (!failed)
+        m_Achievements.clear();
+    const HostError error = ErrorFor(HostGameKitRequest::kResetAchievements);
+    Complete([completion, failed, error] {
+        if (completion)
+            completion(failed ? &error : nullptr);
+    });
+}
+
+void HostGameKit::StoreAchievement(const HostAchievement& achievement)
+{
+    for (HostAchievement& a : m_Achievements)
+        if (a.Identifier() == achievement.Identifier())
+        {
+            a = achievement;
+            return;
+        }
+    m_Achievements.push_back(achievement);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostView.h"
@@ -13,13 +14,21 @@
 // reports, and the leaderboard view controller.
 //
 // Sign-in has an outcome a test chooses (default: signed in as "Player One", "G:0000000001", not
-// underage); the handler or completion runs at once, inside the call that installs it. Scores are
+// underage, or the alias, playerID and underage keys of <home>/GameCenter.cfg); the handler or completion runs at once, inside the call that installs it. Scores are
 // appended to the leaderboard file <home>/Library/Leaderboard.txt, one line "<category> <value>";
 // a report fails only when that file cannot be written. Achievements are only logged. Every call
 // is logged (HostServiceLog.h, service "gamekit"); the player's alias, identifier and age flag
 // never are.
-// Limitations: no network, no friends, no other players' scores; the leaderboard view shows
-// nothing and ends only when its Done button is pressed (PressDone, from a test). Main thread only.
+// The social services (HostGameKit below) add the local player's photo and friends, other players
+// by ID, achievements and their descriptions with images, progress and reset, leaderboard loads
+// from the leaderboard file, and the achievements view. Players other than the local one, their
+// scores, descriptions and photos exist only as tests or data sets add them.
+// Completions run at once inside the call, or, once SetCompletionsOnWorker(true) (the social
+// platform turns it on), on the service's one worker thread in the order the requests were made.
+// Limitations: no network; the views show nothing and end only when their Done button is pressed
+// (PressDone, from a test). Requests are made on the main thread.
+
+class HostImage;
 
 enum class HostSignInOutcome
 {
@@ -37,6 +46,11 @@ public:
     const std::string& Alias() const { return m_Alias; }
     const std::string& PlayerID() const { return m_PlayerID; }
     bool IsUnderage() const { return m_Underage; }
+
+    // The photo the tests gave (none: the completion gets an error of code 3 without a photo).
+    void LoadPhotoForSize(int size, std::function<void(std::shared_ptr<HostImage> photo, const HostError* error)> completion);
+    // The IDs of the known players marked as friends.
+    void LoadFriendsWithCompletionHandler(std::function<void(const std::vector<std::string>* ids, const HostError* error)> completion);
 
     // The sign-in handler of newer systems: called with a sign-in controller to present (which
     // the handler then owns), or with neither (check IsAuthenticated), or with an error.
@@ -87,15 +101,24 @@ public:
     const std::string& Identifier() const { return m_Identifier; }
     double PercentComplete() const { return m_Percent; }
     void SetPercentComplete(double percent) { m_Percent = percent; }
+    bool IsCompleted() const { return m_Percent >= 100.0; }
+    bool IsHidden() const { return m_Hidden; }
+    void SetHidden(bool hidden) { m_Hidden = hidden; }
+    // Seconds since 1970 of the last report (0: never).
+    double LastReportedDate() const { return m_LastReported; }
+    void SetLastReportedDate(double seconds) { m_LastReported = seconds; }
     bool ShowsCompletionBanner() const { return m_ShowsBanner; }
     void SetShowsCompletionBanner(bool shows) { m_ShowsBanner = shows; }
-    // Logs the report, then calls the completion with no error.
+    // Logs the report and keeps the progress with the service, then calls the completion (an
+    // error when a test made achievement reports fail).
     void ReportAchievementWithCompletionHandler(const std::function<void(const HostError* error)>& completion);
 
 private:
     std::string m_Identifier;
     double m_Percent = 0.0;
     bool m_ShowsBanner = false;
+    bool m_Hidden = false;
+    double m_LastReported = 0.0;
 };
 
 class HostLeaderboardViewController;
@@ -116,6 +139,8 @@ public:
     // None: the default leaderboard.
     const std::optional<std::string>& Category() const { return m_Category; }
     void SetCategory(std::optional<std::string> category);
+    int TimeScope() const { return m_TimeScope; }
+    void SetTimeScope(int scope) { m_TimeScope = scope; }
     HostLeaderboardViewControllerDelegate* LeaderboardDelegate() const { return m_Delegate; }
     void SetLeaderboardDelegate(HostLeaderboardViewControllerDelegate* delegate) { m_Delegate = delegate; }
 
@@ -124,5 +149,190 @@ public:
 
 private:
     std::optional<std::string> m_Category;
+    int m_TimeScope = 2;
     HostLeaderboardViewControllerDelegate* m_Delegate = nullptr;
+};
+
+class HostAchievementViewController;
+
+class HostAchievementViewControllerDelegate
+{
+public:
+    virtual ~HostAchievementViewControllerDelegate() = default;
+    virtual void achievementViewControllerDidFinish(HostAchievementViewController* controller) = 0;
+};
+
+class HostAchievementViewController : public HostViewController
+{
+public:
+    HostAchievementViewController();
+    HostAchievementViewControllerDelegate* AchievementDelegate() const { return m_Delegate; }
+    void SetAchievementDelegate(HostAchievementViewControllerDelegate* delegate) { m_Delegate = delegate; }
+    void PressDone();
+
+private:
+    HostAchievementViewControllerDelegate* m_Delegate = nullptr;
+};
+
+// Another player the service knows.
+struct HostGameKitPlayer
+{
+    std::string alias;
+    std::string playerID;
+    bool isFriend = false;
+    std::shared_ptr<HostImage> photo;
+
+    // As the local player's: an error of code 3 without a photo.
+    void LoadPhotoForSize(int size, std::function<void(std::shared_ptr<HostImage> photo, const HostError* error)> completion) const;
+};
+
+struct HostAchievementDescription
+{
+    std::string identifier;
+    std::string title;
+    std::string achievedDescription;
+    std::string unachievedDescription;
+    bool hidden = false;
+    int maximumPoints = 0;
+    std::shared_ptr<HostImage> image;
+
+    // An error without an image.
+    void LoadImageWithCompletionHandler(std::function<void(std::shared_ptr<HostImage> image, const HostError* error)> completion) const;
+};
+
+// One score of a leaderboard load.
+struct HostScoreEntry
+{
+    std::string category;
+    int64_t value = 0;
+    double date = 0.0;  // seconds since 1970
+    std::string formattedValue;
+    std::string playerID;
+    int rank = 0;
+};
+
+// A leaderboard request: the scores of a category, best (highest) first, one entry per player (its
+// best). The local player's entries come from the leaderboard file; the others from the tests.
+class HostLeaderboard
+{
+public:
+    HostLeaderboard() = default;
+    explicit HostLeaderboard(std::vector<std::string> playerIDs) : m_PlayerIDs(std::move(playerIDs)), m_HasPlayerIDs(true) {}
+
+    void SetCategory(std::string category) { m_Category = std::move(category); }
+    void SetTimeScope(int scope) { m_TimeScope = scope; }
+    void SetPlayerScope(int scope) { m_PlayerScope = scope; }
+    // Ranks from `location` (1 the best), `length` of them.
+    void SetRange(int location, int length) { m_Location = location; m_Length = length; }
+    const std::string& Category() const { return m_Category; }
+    int TimeScope() const { return m_TimeScope; }
+    int PlayerScope() const { return m_PlayerScope; }
+    int RangeLocation() const { return m_Location; }
+    int RangeLength() const { return m_Length; }
+
+    // Loading from the call to its completion.
+    void LoadScoresWithCompletionHandler(std::function<void(const std::vector<HostScoreEntry>* scores, const HostError* error)> completion);
+    bool IsLoading() const { return m_Loading; }
+    // After a load: the local player's entry, the board's number of entries and its title (the
+    // category).
+    const std::optional<HostScoreEntry>& LocalPlayerScore() const { return m_LocalScore; }
+    unsigned MaxRange() const { return m_MaxRange; }
+    const std::optional<std::string>& Title() const { return m_Title; }
+
+private:
+    std::string m_Category;
+    int m_TimeScope = 2;
+    int m_PlayerScope = 0;
+    int m_Location = 1;
+    int m_Length = 25;
+    std::vector<std::string> m_PlayerIDs;
+    bool m_HasPlayerIDs = false;
+    bool m_Loading = false;
+    std::optional<HostScoreEntry> m_LocalScore;
+    unsigned m_MaxRange = 0;
+    std::optional<std::string> m_Title;
+};
+
+// The requests a test can make fail.
+enum class HostGameKitRequest
+{
+    kPhoto,
+    kFriends,
+    kPlayers,
+    kDescriptions,
+    kDescriptionImage,
+    kAchievements,
+    kReportAchievement,
+    kResetAchievements,
+    kReportScore,
+    kLoadScores,
+    kCount
+};
+
+// The service's own state: the switch for whether it exists, the known players, descriptions and
+// achievements, chosen failures, and where completions run.
+class HostGameKit
+{
+public:
+    static HostGameKit& Shared();
+
+    // Whether the service's local-player class exists on this device (a switch, default on).
+    bool LocalPlayerClassExists() const { return m_ClassExists; }
+    void SetLocalPlayerClassExists(bool exists) { m_ClassExists = exists; }
+
+    // Completions: at once (false, the default) or on the worker thread.
+    void SetCompletionsOnWorker(bool onWorker);
+    // Runs the completion at once or queues it for the worker.
+    void Complete(std::function<void()> completion);
+    // Waits until the worker has run every completion queued so far (and those they queued).
+    void WaitUntilIdle();
+    // Tests: while held, the worker runs nothing (requests stay loading); WaitUntilIdle returns.
+    void SetWorkerHeld(bool held);
+
+    void SetFailing(HostGameKitRequest request, bool fails);
+    bool Fails(HostGameKitRequest request) const;
+    HostError ErrorFor(HostGameKitRequest request) const;
+
+    void SetLocalPhoto(std::shared_ptr<HostImage> photo);
+    std::shared_ptr<HostImage> LocalPhoto() const;
+    void AddPlayer(HostGameKitPlayer player);
+    std::vector<HostGameKitPlayer> FriendsForTesting() const;
+    void AddAchievementDescription(HostAchievementDescription description);
+    // A score of another player on a board.
+    void AddScore(const std::string& category, const std::string& playerID, int64_t value);
+    // Forgets players, descriptions, achievements, scores and failures; the switch back on.
+    void ResetForTesting();
+
+    // Players by ID, in the order asked; unknown IDs are left out.
+    void LoadPlayersForIdentifiers(const std::vector<std::string>& ids,
+                                   std::function<void(const std::vector<HostGameKitPlayer>* players, const HostError* error)> completion);
+    void LoadAchievementDescriptions(
+        std::function<void(const std::vector<HostAchievementDescription>* descriptions, const HostError* error)> completion);
+    // The local player's reported achievements, in the order first reported.
+    void LoadAchievements(std::function<void(const std::vector<HostAchievement>* achievements, const HostError* error)> completion);
+    void ResetAchievements(std::function<void(const HostError* error)> completion);
+
+    // Used by the calls above and the records.
+    void StoreAchievement(const HostAchievement& achievement);
+    std::vector<std::pair<std::string, int64_t>> OtherScores(const std::string& category) const;
+
+private:
+    HostGameKit() = default;
+    struct Worker;
+
+    bool m_ClassExists = true;
+    bool m_OnWorker = false;
+    bool m_Failing[(int)HostGameKitRequest::kCount] = {};
+    std::shared_ptr<HostImage> m_LocalPhoto;
+    std::vector<HostGameKitPlayer> m_Players;
+    std::vector<HostAchievementDescription> m_Descriptions;
+    std::vector<HostAchievement> m_Achievements;
+    struct OtherScore
+    {
+        std::string category;
+        std::string playerID;
+        int64_t value;
+    };
+    std::vector<OtherScore> m_Scores;
+    Worker* m_Worker = nullptr;
 };

@@ -36,6 +36,7 @@
 #include "render/imagefilters/ImageFilters.h"
 #include "scripting/PlayerScriptingHooks.h"
 #include "scripting/bindings/DisplayBindings.h"
+#include "scripting/social/GameCenterSocialPlatform.h"
 
 namespace
 {
@@ -86,6 +87,7 @@ void InstallPlayerPlatformHooks()
     PlayerPlatformHooks& hooks = GetPlayerPlatformHooks();
     hooks.deliverPendingApplicationMessages = &DeliverPendingApplicationMessages;
     hooks.processSendMessageQueue = &ProcessQueuedMessages;
+    hooks.drainGameCenterCallbackQueue = &DrainGameCenterCallbackQueue;
     hooks.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
     hooks.onMainDisplayReady = &OnMainDisplayReady;
     // A script's quit ends the process after this: the last screenshot is written first.

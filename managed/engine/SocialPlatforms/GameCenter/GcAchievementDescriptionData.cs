@@ -1,0 +1,23 @@
+using System.Runtime.InteropServices;
+
+namespace QuarnEngine.SocialPlatforms.GameCenter
+{
+    // An achievement description as the native side writes it; the image follows separately.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GcAchievementDescriptionData
+    {
+        public string m_Identifier;
+        public string m_Title;
+        public Texture2D m_Image;
+        public string m_AchievedDescription;
+        public string m_UnachievedDescription;
+        public int m_Hidden;
+        public int m_Points;
+
+        public AchievementDescription ToAchievementDescription()
+        {
+            return new AchievementDescription(m_Identifier, m_Title, m_Image, m_AchievedDescription, m_UnachievedDescription,
+                                              m_Hidden != 0, m_Points);
+        }
+    }
+}

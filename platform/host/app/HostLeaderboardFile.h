@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The leaderboard file of the host's game services: one line "<category> <value>" per reported
+// score. Lines that do not read as a category and a whole number are skipped.
+
+// The highest value reported to the category; none when the text holds no line of it.
+std::optional<int64_t> BestLeaderboardFileValue(const std::string& text, const std::string& category);
