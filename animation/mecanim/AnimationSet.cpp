@@ -83,4 +83,48 @@ void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator)
         DestroyValueArrayConstant(set->m_DynamicValueConstant, allocator);
     memory::FreeBlock(set, allocator);
 }
+
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool bindingsComplete, memory::Allocator& allocator)
+{
+    AnimationSetMemory* setMemory = AllocateZeroed<AnimationSetMemory>(allocator, 1);
+    setMemory->m_LayerCount = set.m_LayerCount;
+    setMemory->m_ClipCount = AllocateZeroed<uint32_t>(allocator, set.m_LayerCount);
+    setMemory->m_ClipCaches = AllocateZeroed<ClipCache**>(allocator, set.m_LayerCount);
+    uint32_t largest = 0;
+    for (uint32_t l = 0; l < set.m_LayerCount; ++l)
+    {
+        const uint32_t count = set.m_ClipCount[l];
+        setMemory->m_ClipCount[l] = count;
+        setMemory->m_ClipCaches[l] = AllocateZeroed<ClipCache*>(allocator, count);
+        for (uint32_t c = 0; c < count; ++c)
+        {
+            const ClipSlot& slot = set.m_ClipSlots[l][c];
+            const Clip* clip = slot.m_Clip != nullptr ? slot.m_Clip->m_Clip.Get() : nullptr;
+            if (clip == nullptr)
+                continue;
+            const uint32_t curves = bindingsComplete ? slot.m_BoundCurveCount : ClipCurveTotal(*clip);
+            setMemory->m_ClipCaches[l][c] = CreateClipCache(*clip, curves, allocator);
+            largest = std::max(largest, curves);
+        }
+    }
+    setMemory->m_ClipValues = CreateClipValues(largest, allocator);
+    return setMemory;
+}
+
+void DestroyAnimationSetMemory(AnimationSetMemory* setMemory, memory::Allocator& allocator)
+{
+    if (setMemory == nullptr)
+        return;
+    for (uint32_t l = 0; l < setMemory->m_LayerCount; ++l)
+    {
+        for (uint32_t c = 0; c < setMemory->m_ClipCount[l]; ++c)
+            if (setMemory->m_ClipCaches[l][c] != nullptr)
+                DestroyClipCache(setMemory->m_ClipCaches[l][c], allocator);
+        memory::FreeBlock(setMemory->m_ClipCaches[l], allocator);
+    }
+    memory::FreeBlock(setMemory->m_ClipCaches, allocator);
+    memory::FreeBlock(setMemory->m_ClipCount, allocator);
+    DestroyClipValues(setMemory->m_ClipValues, allocator);
+    memory::FreeBlock(setMemory, allocator);
+}
 }  // namespace kinerva

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "animation/KinervaMemory.h"
+#include "animation/mecanim/ClipSampling.h"
 #include "animation/mecanim/ControllerConstant.h"
 #include "animation/mecanim/ValueArray.h"
 
@@ -46,7 +47,20 @@ struct AnimationSet
     int32_t m_ObjectTableStride;
 };
 
+// The sampling state of a set: one cache per clip slot (null for an empty slot) and one buffer of
+// sampled curve values long enough for the clip with the most curves.
+struct AnimationSetMemory
+{
+    uint32_t m_LayerCount;
+    uint32_t* m_ClipCount;
+    ClipCache*** m_ClipCaches;
+    ClipValues* m_ClipValues;
+};
+
 AnimationSet* CreateAnimationSetTables(const ControllerConstant& controller, memory::Allocator& allocator);
 // Null is accepted.
 void DestroyAnimationSet(AnimationSet* set, memory::Allocator& allocator);
+// With bindingsComplete each cache holds the slot's bound curves, else all of the clip's curves.
+AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool bindingsComplete, memory::Allocator& allocator);
+void DestroyAnimationSetMemory(AnimationSetMemory* setMemory, memory::Allocator& allocator);
 }  // namespace kinerva

@@ -135,3 +135,28 @@ TEST(ClipSetBindingsTest, ParametersMasksAndClipsWithoutMuscleClips)
     EXPECT_EQ(nullptr, BuildClipSetBindings(nullptr, nullptr, 0, heap));
     ReleaseClipSetBindings(nullptr, heap);
 }
+
+TEST(AnimationSetTest, SlotsPerLayerAndSamplingCachesSizedByTheBoundCurves)
+{
+    memory::ChainedAllocator arena;
+    memory::KinervaAllocator heap;
+    TestClip a = MakeClip(arena, 4, {}, {Transform(30, 2)});
+    TestClip b = MakeClip(arena, 0, {5}, {Float(HashName("x"), kLightClassID)});
+    ClipSetBindings* set = Build(MakeController(arena, 3), {&a, nullptr, &b}, heap);
+    const AnimationSet& animation = *set->animationSet;
+    EXPECT_EQ(1u, animation.m_LayerCount);
+    EXPECT_EQ(3u, animation.m_ClipCount[0]);
+    EXPECT_EQ(2u, animation.m_MaxBlendedClipCount);  // two states blend in a transition
+    EXPECT_EQ(2u, animation.m_ParameterCount);
+    EXPECT_EQ(4u, animation.m_ClipSlots[0][0].m_BoundCurveCount);
+    EXPECT_EQ(0u, animation.m_ClipSlots[0][1].m_BoundCurveCount);
+    AnimationSetMemory* memory = CreateAnimationSetMemory(animation, true, heap);
+    ASSERT_NE(nullptr, memory);
+    EXPECT_NE(nullptr, memory->m_ClipCaches[0][0]);
+    EXPECT_EQ(nullptr, memory->m_ClipCaches[0][1]);
+    EXPECT_NE(nullptr, memory->m_ClipCaches[0][2]);
+    ASSERT_NE(nullptr, memory->m_ClipValues);
+    DestroyAnimationSetMemory(memory, heap);
+    DestroyAnimationSetMemory(nullptr, heap);
+    ReleaseClipSetBindings(set, heap);
+}
