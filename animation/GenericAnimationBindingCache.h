@@ -10,10 +10,9 @@
 namespace Quarn
 {
 class GameObject;
-class Transform;
 }  // namespace Quarn
 using Quarn::GameObject;
-using Quarn::Transform;
+class Transform;
 class Object;
 
 // Value types a resolved binding reports (an object reference reports the referenced class ID).
