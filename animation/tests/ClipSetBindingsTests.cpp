@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "animation/ClipSetBindings.h"
+#include "animation/mecanim/MuscleNames.h"
+#include "animation/mecanim/tests/ControllerTestSupport.h"
+#include "core/ClassIDs.h"
+
+using namespace kinerva_test;
+
+namespace
+{
+GenericBinding Transform(uint32_t path, uint32_t attribute)
+{
+    GenericBinding b;
+    b.path = path;
+    b.attribute = attribute;
+    b.classID = kTransformClassID;
+    return b;
+}
+
+GenericBinding Float(uint32_t attribute, int classID)
+{
+    GenericBinding b;
+    b.attribute = attribute;
+    b.classID = static_cast<uint16_t>(classID);
+    return b;
+}
+
+// A muscle clip whose first `animated` curves are dense and the rest constant with the values.
+struct TestClip
+{
+    ClipMuscleConstant* muscle;
+    AnimationClipBindingConstant bindings;
+};
+
+TestClip MakeClip(memory::Allocator& arena, uint32_t animated, const std::vector<float>& constants,
+                  std::vector<GenericBinding> bindings)
+{
+    TestClip clip;
+    clip.muscle = blob_detail::NewRecord<ClipMuscleConstant>(arena, 16);
+    Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
+    curves->m_DenseClip.m_CurveCount = animated;
+    FillArray(arena, curves->m_ConstantClip.data, constants);
+    clip.muscle->m_Clip.Set(curves);
+    clip.bindings.genericBindings = std::move(bindings);
+    return clip;
+}
+
+// One layer, one state per clip; the layer's skeleton mask holds the (path, weight) pairs.
+ControllerConstant* MakeController(memory::ChainedAllocator& arena, uint32_t clipCount,
+                                   std::vector<SkeletonMaskElement> mask = {})
+{
+    std::vector<StateConstant*> states;
+    for (uint32_t j = 0; j < clipCount; ++j)
+    {
+        BlendTreeConstant* tree = CreateSingleClipBlendTree(j, arena);
+        states.push_back(CreateStateConstantRuntime(nullptr, 0, 1, true, false, 0, &tree, 1, j + 1, j + 1, 0, true, arena));
+    }
+    StateMachineConstant* machine =
+        CreateStateMachineConstantRuntime(states.data(), clipCount, 0, nullptr, 0, 1, arena);
+    LayerConstant* layer = CreateLayerConstantRuntime(0, 0, arena);
+    layer->m_SkeletonMask.Set(NewSkeletonMask(arena, 4));
+    FillArray(arena, layer->m_SkeletonMask->m_Data, mask);
+    ValueArrayConstant* parameters = MakeParameters(arena, {{"Speed", kFloatType}, {"Turn", kFloatType}});
+    return CreateControllerConstantRuntime(1, &layer, 1, &machine, parameters, CreateValueArray(*parameters, arena), arena);
+}
+
+ClipSetBindings* Build(const ControllerConstant* controller, const std::vector<TestClip*>& clips,
+                       memory::Allocator& allocator)
+{
+    std::vector<ClipSetInput> inputs;
+    for (TestClip* clip : clips)
+        inputs.push_back(clip != nullptr ? ClipSetInput{clip->muscle, &clip->bindings} : ClipSetInput{nullptr, nullptr});
+    return BuildClipSetBindings(controller, inputs.data(), (uint32_t)inputs.size(), allocator);
+}
+}  // namespace
+
+TEST(ClipSetBindingsTest, EqualConstantPositionsStayConstantAndUnequalOnesGetASlot)
+{
+    memory::ChainedAllocator arena;
+    memory::KinervaAllocator heap;
+    // Path 10 is held at (1, 2, 3) by both clips; path 20 at (1, 2, 3) and (1, 2, 4).
+    TestClip a = MakeClip(arena, 0, {1, 2, 3, 1, 2, 3}, {Transform(10, 1), Transform(20, 1)});
+    TestClip b = MakeClip(arena, 0, {1, 2, 3, 1, 2, 4}, {Transform(10, 1), Transform(20, 1)});
+    ClipSetBindings* set = Build(MakeController(arena, 2), {&a, &b}, heap);
+    ASSERT_NE(nullptr, set);
+    ASSERT_EQ(2u, set->transformBindingCount);
+    EXPECT_EQ(1, set->animatedTransformCount);
+    EXPECT_EQ(20u, set->transformBindings[0].path);
+    EXPECT_EQ(10u, set->transformBindings[1].path);
+    ASSERT_EQ(3u, set->constantValueCount);
+    EXPECT_EQ(3.0f, set->constantValues[2]);
+    const AnimationSet& animation = *set->animationSet;
+    EXPECT_EQ(4, animation.m_ObjectTableStride);
+    ASSERT_EQ(2u, animation.m_ClipCount[0]);
+    // Path 20 is the animated slot 0; each clip reads it from its second binding (curve 3).
+    EXPECT_EQ(3, animation.m_ClipSlots[0][0].m_Bindings[kClipBindPosition][0]);
+    EXPECT_EQ(3, animation.m_ClipSlots[0][1].m_Bindings[kClipBindPosition][0]);
+    EXPECT_EQ(1, animation.m_ClipSlots[0][1].m_ClipIndex);
+    ReleaseClipSetBindings(set, heap);
+}
+
+TEST(ClipSetBindingsTest, ParametersMasksAndClipsWithoutMuscleClips)
+{
+    memory::ChainedAllocator arena;
+    memory::KinervaAllocator heap;
+    const uint32_t gravity = PlugId(kGravityWeightPlug);
+    TestClip b = MakeClip(arena, 4, {}, {Transform(30, 1), Float(HashName("Turn"), kAnimatorClassID)});
+    TestClip c = MakeClip(arena, 5, {}, {Transform(40, 2), Float(gravity, kAnimatorClassID)});
+    // The first entry has no muscle clip: it keeps its place, the others keep their indices.
+    ClipSetBindings* set = Build(MakeController(arena, 3, {{30, 1.0f}, {40, 0.0f}}), {nullptr, &b, &c}, heap);
+    ASSERT_NE(nullptr, set);
+    const AnimationSet& animation = *set->animationSet;
+    EXPECT_EQ(nullptr, animation.m_ClipSlots[0][0].m_Bindings[kClipBindPosition]);
+    EXPECT_EQ(2, animation.m_ClipSlots[0][2].m_ClipIndex);
+    ASSERT_EQ(2u, set->floatBindingCount);
+    // "Turn" (parameter 1) is driven by its float; "Speed" by none.
+    const int32_t turn = HashName("Turn") == set->floatBindings[0].attribute ? 0 : 1;
+    EXPECT_EQ(-1, animation.m_ParameterValueIndex[0]);
+    EXPECT_EQ(turn, animation.m_ParameterValueIndex[1]);
+    EXPECT_EQ(1 - turn, animation.m_GravityWeightIndex);
+    // Clip b never animates the rotation of path 40.
+    EXPECT_EQ(-1, animation.m_ClipSlots[0][1].m_Bindings[kClipBindRotation][0]);
+    EXPECT_EQ(0, animation.m_ClipSlots[0][2].m_Bindings[kClipBindRotation][0]);
+    // The weight-0 path is hidden; floats never are.
+    const ValueArrayMask& mask = *animation.m_LayerMasks[0];
+    EXPECT_EQ(1, mask.m_Position[0]);
+    EXPECT_EQ(0, mask.m_Quaternion[0]);
+    EXPECT_EQ(1, mask.m_Float[0]);
+    EXPECT_EQ(1, mask.m_Float[1]);
+    ReleaseClipSetBindings(set, heap);
+    EXPECT_EQ(nullptr, BuildClipSetBindings(nullptr, nullptr, 0, heap));
+    ReleaseClipSetBindings(nullptr, heap);
+}
+
+TEST(AnimationSetTest, SlotsPerLayerAndSamplingCachesSizedByTheBoundCurves)
+{
+    memory::ChainedAllocator arena;
+    memory::KinervaAllocator heap;
+    TestClip a = MakeClip(arena, 4, {}, {Transform(30, 2)});
+    TestClip b = MakeClip(arena, 0, {5}, {Float(HashName("x"), kLightClassID)});
+    ClipSetBindings* set = Build(MakeController(arena, 3), {&a, nullptr, &b}, heap);
+    const AnimationSet& animation = *set->animationSet;
+    EXPECT_EQ(1u, animation.m_LayerCount);
+    EXPECT_EQ(3u, animation.m_ClipCount[0]);
+    EXPECT_EQ(2u, animation.m_MaxBlendedClipCount);  // two states blend in a transition
+    EXPECT_EQ(2u, animation.m_ParameterCount);
+    EXPECT_EQ(4u, animation.m_ClipSlots[0][0].m_BoundCurveCount);
+    EXPECT_EQ(0u, animation.m_ClipSlots[0][1].m_BoundCurveCount);
+    AnimationSetMemory* memory = CreateAnimationSetMemory(animation, true, heap);
+    ASSERT_NE(nullptr, memory);
+    EXPECT_NE(nullptr, memory->m_ClipCaches[0][0]);
+    EXPECT_EQ(nullptr, memory->m_ClipCaches[0][1]);
+    EXPECT_NE(nullptr, memory->m_ClipCaches[0][2]);
+    ASSERT_NE(nullptr, memory->m_ClipValues);
+    DestroyAnimationSetMemory(memory, heap);
+    DestroyAnimationSetMemory(nullptr, heap);
+    ReleaseClipSetBindings(set, heap);
+}
