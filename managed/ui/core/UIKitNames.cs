@@ -77,4 +77,8 @@ public static class UIKitNames
     public const string DecimalPoint = ".";
     public const string Apostrophe = "'";
     public const string FilterWithoutFieldWarning = "UI character filter has no text input field on its object to filter for";
+    public const string UpdaterObjectName = "_UIUpdateManager";
+    public const string DebugObjectName = "_UIKitDebug";
+    public const string NothingToTintWarning = " has nothing to tint: no widget, renderer or light";
+    public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
 }
