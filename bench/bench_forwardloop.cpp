@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchEngineSupport.h"
+#include "bench/BenchStubRenderer.h"
 
 #include <algorithm>
 #include <random>
@@ -22,18 +23,6 @@
 
 namespace
 {
-// A renderer that draws nothing: the benchmark measures only the loop's own work.
-class StubRenderer : public BaseRenderer
-{
-public:
-    StubRenderer() : BaseRenderer(kRendererMesh) {}
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(); }
-};
-
 const char* const kShaderText[2] = {
     "Shader \"Bench/A\" { Properties { _Color (\"C\", Color) = (1,1,1,1) } SubShader { Pass { Color [_Color] } } }",
     "Shader \"Bench/B\" { SubShader { Pass { Color (1,0,0,1) } Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Color (0,1,0,1) } } }",
@@ -45,7 +34,7 @@ struct Scene
     Camera* camera = nullptr;
     std::vector<Shader*> shaders;
     std::vector<Material*> materials;
-    std::vector<StubRenderer> renderers;
+    std::vector<BenchStubRenderer> renderers;
     CullResults results;
     CameraRenderLoop* loop = nullptr;
     RenderObjectList objects{kMemDynamicArray};

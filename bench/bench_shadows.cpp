@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchEngineSupport.h"
+#include "bench/BenchStubRenderer.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -116,19 +117,6 @@ void BM_CasterRecordSort(benchmark::State& state)
 }
 BENCHMARK(BM_CasterRecordSort);
 
-// A caster that draws nothing: the frame measures the shadow code's own work.
-class StubCaster : public BaseRenderer
-{
-public:
-    StubCaster() : BaseRenderer(kRendererMesh) {}
-    void Render(int, const ChannelAssigns&) override {}
-    void UpdateTransformInfo() override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(material); }
-    Material* material = nullptr;
-};
-
 const char kCasterShader[] =
     "Shader \"Bench/Caster\" { SubShader { Pass { Color (1,1,1,1) } "
     "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (1,1,1,1) } } }";
@@ -139,7 +127,7 @@ const char kCasterShader[] =
 struct CasterWorld
 {
     HeadlessGLContext context;
-    std::vector<StubCaster> renderers;
+    std::vector<BenchStubRenderer> renderers;
     std::vector<SceneNode> nodes;
     SceneCullParameters parameters;
     ShadowCullData data;
