@@ -125,13 +125,18 @@ namespace SkRuntime.TileMap
         {
             if (x < 0 || y < 0 || x >= width || y >= height || partitionWidth <= 0 || partitionHeight <= 0)
                 return false;
+            // Stored partitions can be of any size: their product is taken in 64 bits so that a
+            // wrapped one never matches a chunk's storage.
+            long chunkTiles = (long)partitionWidth * partitionHeight;
+            if (chunkTiles > LayerLimits.MaxChunkTiles)
+                return false;
             TileChunk[] chunks = chunkGrid != null ? chunkGrid.tileChunks : null;
             int cx = x / partitionWidth, cy = y / partitionHeight;
             long index = cx + (long)cy * chunkCountX;
             if (chunks == null || cx >= chunkCountX || index < 0 || index >= chunks.Length || chunks[index] == null)
                 return false;
             int[] tiles = chunks[index].tiles;
-            return tiles == null || tiles.Length == 0 || tiles.Length == partitionWidth * partitionHeight;
+            return tiles == null || tiles.Length == 0 || tiles.Length == chunkTiles;
         }
 
         public TileChunk[] Chunks

@@ -16,8 +16,13 @@ namespace QuarnFuzz
             go.SetActive(false);
             SkTileMapBehaviour map = go.AddComponent<SkTileMapBehaviour>();
             map.data = ScriptableObject.CreateInstance<SkTileMapData>();
+            s_CreatedData = map.data;
             return go;
         }
+
+        // The data asset Create made: the input's read can replace the map's reference, so Exercise
+        // destroys this one itself rather than leak one asset per input.
+        static SkTileMapData s_CreatedData;
 
         public static SkTileMapBehaviour MapOf(GameObject go) { return go.GetComponent<SkTileMapBehaviour>(); }
 
@@ -106,6 +111,9 @@ namespace QuarnFuzz
             Object.DestroyImmediate(catalog.gameObject);
             if (prefab != null)
                 Object.DestroyImmediate(prefab);
+            if (s_CreatedData != null)
+                Object.DestroyImmediate(s_CreatedData);
+            s_CreatedData = null;
         }
     }
 }
