@@ -63,6 +63,16 @@ namespace QuarnSprites.Tests
             layer.OptimizeChunk(chunk);
             Check.Equal(0, layer.CountChunksWithStorage(), "optimising frees it");
             Check.Throws<System.IndexOutOfRangeException>(() => layer.GetChunk(5, 1), "chunk outside the grid");
+
+            // Stored fields whose partition product wraps in 32 bits (65536 x 65537 = 65536 mod
+            // 2^32) must not let a chunk of 65536 words pass as full storage.
+            Layer wrapped = new Layer(1, 256, 256, 256, 256);
+            wrapped.SetTile(0, 0, 1);
+            wrapped.partitionWidth = 65536;
+            wrapped.partitionHeight = 65537;
+            wrapped.width = 70000;
+            wrapped.height = 70000;
+            Check.False(wrapped.CanAddress(300, 300), "a wrapped partition addresses nothing");
         }
 
         [Test]
