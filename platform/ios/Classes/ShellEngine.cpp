@@ -25,7 +25,9 @@
 #include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
+#include "platform/host/app/HostBundle.h"
 #include "player/ApplicationServices.h"
+#include "player/MasterServerInterface.h"
 #include "player/EngineStartup.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
@@ -105,6 +107,10 @@ void InstallPlayerPlatformHooks()
     hooks.sampleMotionSensors = &SampleMotionSensors;
     hooks.startMotionSensors = &StartMotionSensors;
     hooks.hardwareStatsReport = &HardwareStatsReport;
+    // The master server's host is a bundle setting ("QuarnMasterServerHost"), unset by default: no
+    // master is contacted until a bundle names one.
+    const HostValue& masterHost = HostBundle::Main().ObjectForInfoDictionaryKey("QuarnMasterServerHost");
+    MasterServerInterface::SetDefaultMasterServerHost(masterHost.IsString() ? masterHost.String() : std::string());
     hooks.resetInputState = &ResetInputState;
     hooks.shutdownInputState = &ShutdownInputState;
 }
