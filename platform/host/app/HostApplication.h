@@ -68,6 +68,8 @@ struct HostError
     // The error's code within its domain ("gamekit" for the game services' errors).
     int code = 0;
     std::string domain;
+    // Why it failed, when the error says (the media stand-in's errors do).
+    std::optional<std::string> localizedFailureReason;
 };
 
 // The launch options the platform hands to the delegate.

@@ -17,24 +17,7 @@
 
 namespace
 {
-// Runs the steps, each on its own run-loop turn some time apart, after the launch.
-class MovieController : public QuarnAppController
-{
-public:
-    std::vector<std::pair<double, std::function<void()>>> steps;
-    bool DidFinishLaunchingWithOptions(HostApplication* app, const HostLaunchOptions& options) override
-    {
-        const bool result = QuarnAppController::DidFinishLaunchingWithOptions(app, options);
-        double at = 0.5;
-        for (auto& step : steps)
-        {
-            at += step.first;
-            app->PerformAfterDelay(at, step.second);
-        }
-        app->PerformAfterDelay(at + 0.2, [app] { app->Terminate(); });
-        return result;
-    }
-};
+using MovieController = SteppedAppController;
 
 std::string WriteMovie(const char* name, int frames)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,4 +81,24 @@ protected:
     void TearDown() override { SetShellEngine(nullptr); }
 
     RecordingEngine engine;
+};
+
+// An application controller that runs its steps after the launch, each on its own run-loop turn
+// the given seconds after the one before, then ends the run.
+class SteppedAppController : public QuarnAppController
+{
+public:
+    std::vector<std::pair<double, std::function<void()>>> steps;
+    bool DidFinishLaunchingWithOptions(HostApplication* app, const HostLaunchOptions& options) override
+    {
+        const bool result = QuarnAppController::DidFinishLaunchingWithOptions(app, options);
+        double at = 0.5;
+        for (auto& step : steps)
+        {
+            at += step.first;
+            app->PerformAfterDelay(at, step.second);
+        }
+        app->PerformAfterDelay(at + 0.2, [app] { app->Terminate(); });
+        return result;
+    }
 };
