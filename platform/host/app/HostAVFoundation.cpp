@@ -63,26 +63,21 @@ bool HostAVAsset::IsFileURL() const
 
 void HostAVAsset::Load()
 {
-    if (m_Loaded || m_Failed)
+    if (m_Loaded)
         return;
-    std::string reason;
+    // The keys always load; only our movie files (or declared remote URLs) are playable.
+    m_Loaded = true;
     if (IsFileURL())
-        m_Loaded = ReadHostMovieFile(m_URL.substr(sizeof kFileScheme - 1), m_Movie, &reason);
+        m_Playable = ReadHostMovieFile(m_URL.substr(sizeof kFileScheme - 1), m_Movie);
     else
     {
         auto found = RemoteMovies().find(m_URL);
-        m_Loaded = found != RemoteMovies().end();
-        if (m_Loaded)
+        m_Playable = found != RemoteMovies().end();
+        if (m_Playable)
             m_Movie = found->second;
-        else
-            reason = "no server answers for this address";
     }
-    if (!m_Loaded)
-    {
-        m_Failed = true;
-        m_Error = HostError(std::string("The media could not be opened."), -11800, "media");
-        m_Error.localizedFailureReason = reason;
-    }
+    if (!m_Playable)
+        m_Movie = HostMovieFile();
 }
 
 void HostAVAsset::LoadValuesAsynchronously(const std::vector<std::string>&, std::function<void()> completion)
@@ -98,22 +93,16 @@ void HostAVAsset::LoadValuesAsynchronously(const std::vector<std::string>&, std:
     });
 }
 
-HostAVAsset::KeyStatus HostAVAsset::StatusOfValueForKey(const std::string& key, HostError* error) const
+HostAVAsset::KeyStatus HostAVAsset::StatusOfValueForKey(const std::string& key, HostError*) const
 {
     if (key != "tracks" && key != "playable" && key != "duration")
         return kKeyUnknown;
-    if (m_Failed)
-    {
-        if (error != nullptr)
-            *error = m_Error;
-        return kKeyFailed;
-    }
     return m_Loaded ? kKeyLoaded : (m_Loading ? kKeyLoading : kKeyUnknown);
 }
 
 std::vector<HostAVAsset::Track> HostAVAsset::VideoTracks() const
 {
-    if (!m_Loaded)
+    if (!m_Playable)
         return {};
     Track track;
     track.trackID = 1;
@@ -124,7 +113,7 @@ std::vector<HostAVAsset::Track> HostAVAsset::VideoTracks() const
 
 HostMediaTime HostAVAsset::Duration() const
 {
-    if (!m_Loaded)
+    if (!m_Playable)
         return HostMediaTime::Invalid();
     return HostMediaTime::Make(m_Movie.frameCount, m_Movie.framesPerSecond);
 }

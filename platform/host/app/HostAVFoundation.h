@@ -15,7 +15,8 @@
 // from URLs whose keys load asynchronously, player items with a status, a player with a rate and
 // a current time, and an asset reader that hands out the video frames in order as BGRA pixel
 // buffers with their presentation times. Assets are our movie files (platform/host/HostMovieFile.h);
-// a file URL ("file://path") names one on disk, a remote URL must be declared by a test to exist.
+// a file URL ("file://path") names one on disk, a remote URL plays only when a test declares it.
+// Other files and URLs load their keys but are not playable.
 // The player's time is the run loop's (HostApplication::Time): while playing it advances with it,
 // up to the duration, where the item's "AVPlayerItemDidPlayToEndTimeNotification" is posted.
 // Asynchronous completions and status changes arrive on later run-loop turns. No audio tracks.
@@ -85,10 +86,11 @@ public:
 
     const std::string& URL() const { return m_URL; }
     bool IsFileURL() const;
-    // Loads the keys ("tracks", "playable", "duration"); the completion runs on a later run-loop turn.
+    // Loads the keys ("tracks", "playable", "duration"); they always load (no key fails), and the
+    // completion runs on a later run-loop turn.
     void LoadValuesAsynchronously(const std::vector<std::string>& keys, std::function<void()> completion);
     KeyStatus StatusOfValueForKey(const std::string& key, HostError* error) const;
-    bool IsPlayable() const { return m_Loaded && m_Movie.frameCount > 0; }
+    bool IsPlayable() const { return m_Playable && m_Movie.frameCount > 0; }
     std::vector<Track> VideoTracks() const;
     std::vector<Track> AudioTracks() const { return {}; }
     HostMediaTime Duration() const;
@@ -99,9 +101,8 @@ private:
     void Load();
     std::string m_URL;
     bool m_Loaded = false;
-    bool m_Failed = false;
+    bool m_Playable = false;
     bool m_Loading = false;
-    HostError m_Error;
     HostMovieFile m_Movie;
 };
 

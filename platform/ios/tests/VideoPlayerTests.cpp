@@ -165,7 +165,7 @@ TEST_F(VideoPlayerTest, AFileThatIsNoMovieIsReportedAndNeverReady)
     }});
     controller.steps.push_back({0.2, [&] {
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find("[prepareAsset]Error: The media could not be opened.\n"), std::string::npos);
+        EXPECT_NE(printed.find("[prepareAsset]Error: Item cannot be played\n"), std::string::npos);
         EXPECT_FALSE(player.readyToPlay());
         EXPECT_EQ(delegate.ready, 0);
         EXPECT_FALSE(player.playToTexture());
