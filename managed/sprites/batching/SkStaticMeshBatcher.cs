@@ -105,7 +105,7 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         if (batchedSprites != null && batchedSprites.Length != 0)
         {
             OrderSpritesByMaterial();
-            ResolveRecords();
+            ReportUnbuildable();
             BuildRenderMesh();
             BuildColliders();
         }
@@ -198,12 +198,36 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             Debug.LogWarning(string.Format(SkBatchNames.BadParent, name, faulty), this);
     }
 
-    // The definition of a record when it has one the build can use, without raising.
-    static SkSpriteEntry DefinitionOf(SkBatchedSprite record)
+    // Why a record cannot be built (0: it can).
+    const int Buildable = 0, NoDefinition = 1, NoFont = 2, NoMaterial = 3;
+
+    // Look-ups of one build, kept while consecutive records share them: a collection's
+    // definitions (null for a missing or destroyed collection), and a material's render queue.
+    [System.NonSerialized] SkSpriteCatalog lastCatalog;
+    [System.NonSerialized] SkSpriteEntry[] lastDefinitions;
+    [System.NonSerialized] Material lastQueueMaterial;
+    [System.NonSerialized] int lastQueue;
+    [System.NonSerialized] int[] faults;
+    [System.NonSerialized] Material[] recordMaterials;
+
+    SkSpriteEntry[] DefinitionsOf(SkSpriteCatalog catalog)
     {
-        if (record.entryIndex < 0 || record.catalog == null)
+        if (ReferenceEquals(catalog, null))
             return null;
-        SkSpriteEntry[] definitions = record.catalog.GetPlatformInst().definitions;
+        if (!ReferenceEquals(catalog, lastCatalog))
+        {
+            lastCatalog = catalog;
+            lastDefinitions = catalog != null ? catalog.GetPlatformInst().definitions : null;
+        }
+        return lastDefinitions;
+    }
+
+    // The definition of a record when it has one the build can use, without raising.
+    SkSpriteEntry DefinitionOf(SkBatchedSprite record)
+    {
+        if (record.entryIndex < 0)
+            return null;
+        SkSpriteEntry[] definitions = DefinitionsOf(record.catalog);
         return definitions != null && record.entryIndex < definitions.Length ? definitions[record.entryIndex] : null;
     }
 
@@ -221,9 +245,20 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         return variant != null && variant.PrepareGlyphs() ? variant : null;
     }
 
-    static Material EntryMaterial(SkSpriteEntry definition)
+    [System.NonSerialized] SkSpriteEntry lastEntry;
+    [System.NonSerialized] Material lastEntryMaterial;
+
+    // The material a definition draws with (null when it has none or it was destroyed), kept
+    // while consecutive records share the definition.
+    Material EntryMaterial(SkSpriteEntry definition)
     {
-        return definition.drawMaterial != null ? definition.drawMaterial : definition.material;
+        if (!ReferenceEquals(definition, lastEntry))
+        {
+            lastEntry = definition;
+            Material material = definition.drawMaterial != null ? definition.drawMaterial : definition.material;
+            lastEntryMaterial = material != null ? material : null;
+        }
+        return lastEntryMaterial;
     }
 
     static Material FontMaterial(SkBitmapFont font)
@@ -244,89 +279,131 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         return definition != null ? EntryMaterial(definition) : null;
     }
 
+    int QueueOf(Material material)
+    {
+        if (!ReferenceEquals(material, lastQueueMaterial))
+        {
+            lastQueueMaterial = material;
+            lastQueue = material.renderQueue;
+        }
+        return lastQueue;
+    }
+
+    // What each record resolves to: its definition or font and its material, or why the build
+    // has no path for it. A sprite kind needs its definition, a label its label data and a
+    // drawable font, and every drawn record a material.
+    void Resolve(SkBatchedSprite record, out SkSpriteEntry entry, out SkBitmapFont font, out Material material, out int fault)
+    {
+        entry = null;
+        font = null;
+        material = null;
+        fault = Buildable;
+        if (record.kind == SkBatchedSprite.Kind.Empty)
+            return;
+        if (record.kind == SkBatchedSprite.Kind.Label)
+        {
+            font = FontOf(LabelDataOf(record));
+            if (font == null)
+            {
+                fault = NoFont;
+                return;
+            }
+            material = FontMaterial(font);
+            if (material == null)
+                material = null;
+        }
+        else
+        {
+            entry = DefinitionOf(record);
+            if (entry == null)
+            {
+                fault = NoDefinition;
+                return;
+            }
+            material = EntryMaterial(entry);
+        }
+        if (ReferenceEquals(material, null))
+            fault = NoMaterial;
+    }
+
+    // The records in drawing order: those of no material or of render queue 2000 first, then the
+    // others, then the empties, each group in its old order; parent indices follow their records.
+    // What each record resolves to is kept for the build in the same order.
     public void OrderSpritesByMaterial()
     {
+        lastCatalog = null;
+        lastDefinitions = null;
+        lastQueueMaterial = null;
+        lastEntry = null;
         SkBatchedSprite[] old = batchedSprites;
-        List<SkBatchedSprite> opaque = new List<SkBatchedSprite>(), other = new List<SkBatchedSprite>(), empty = new List<SkBatchedSprite>();
-        foreach (SkBatchedSprite record in old)
+        int n = old.Length;
+        SkSpriteEntry[] oldEntries = new SkSpriteEntry[n];
+        SkBitmapFont[] oldFonts = new SkBitmapFont[n];
+        Material[] oldMaterials = new Material[n];
+        int[] oldFaults = new int[n];
+        int[] group = new int[n];
+        int[] groupCount = new int[3];
+        for (int i = 0; i < n; i++)
         {
-            if (record.kind == SkBatchedSprite.Kind.Empty)
-            {
-                empty.Add(record);
-                continue;
-            }
-            Material material = MaterialOf(record);
-            if (material == null || material.renderQueue == 2000)
-                opaque.Add(record);
+            Resolve(old[i], out oldEntries[i], out oldFonts[i], out oldMaterials[i], out oldFaults[i]);
+            if (old[i].kind == SkBatchedSprite.Kind.Empty)
+                group[i] = 2;
             else
-                other.Add(record);
+                group[i] = ReferenceEquals(oldMaterials[i], null) || QueueOf(oldMaterials[i]) == 2000 ? 0 : 1;
+            groupCount[group[i]]++;
         }
-        opaque.AddRange(other);
-        opaque.AddRange(empty);
-        Dictionary<SkBatchedSprite, int> newIndex = new Dictionary<SkBatchedSprite, int>(opaque.Count);
-        for (int i = 0; i < opaque.Count; i++)
-            newIndex[opaque[i]] = i;
-        int faulty = -1;
-        foreach (SkBatchedSprite record in opaque)
+        int[] next = { 0, groupCount[0], groupCount[0] + groupCount[1] };
+        int[] newIndex = new int[n];
+        SkBatchedSprite[] ordered = new SkBatchedSprite[n];
+        entries = new SkSpriteEntry[n];
+        fonts = new SkBitmapFont[n];
+        recordMaterials = new Material[n];
+        faults = new int[n];
+        for (int i = 0; i < n; i++)
         {
+            int k = next[group[i]]++;
+            newIndex[i] = k;
+            ordered[k] = old[i];
+            entries[k] = oldEntries[i];
+            fonts[k] = oldFonts[i];
+            recordMaterials[k] = oldMaterials[i];
+            faults[k] = oldFaults[i];
+        }
+        int faulty = -1;
+        for (int k = 0; k < n; k++)
+        {
+            SkBatchedSprite record = ordered[k];
             int p = record.parentIndex;
             if (p == -1)
                 continue;
-            if (p < -1 || p >= old.Length)
+            if (p < -1 || p >= n)
             {
                 if (faulty < 0)
-                    faulty = newIndex[record];
+                    faulty = k;
                 record.parentIndex = -1;
                 continue;
             }
-            record.parentIndex = newIndex[old[p]];
+            record.parentIndex = newIndex[p];
         }
         if (faulty >= 0)
             Debug.LogWarning(string.Format(SkBatchNames.BadParent, name, faulty), this);
-        batchedSprites = opaque.ToArray();
+        batchedSprites = ordered;
+        buildable = new bool[n];
     }
 
-    // Which records the build has a path for: a sprite kind needs its definition, a label its
-    // label data and a drawable font, and every drawn record a material. The others are left out
-    // of counting, filling and colliders, with one warning each.
-    void ResolveRecords()
+    // The records the build has no path for are left out of counting, filling and colliders,
+    // with one warning each (records after the first empty one are never built).
+    void ReportUnbuildable()
     {
-        int n = batchedSprites.Length;
-        entries = new SkSpriteEntry[n];
-        fonts = new SkBitmapFont[n];
-        buildable = new bool[n];
-        for (int i = 0; i < n; i++)
+        for (int i = 0; i < batchedSprites.Length && batchedSprites[i].kind != SkBatchedSprite.Kind.Empty; i++)
         {
-            SkBatchedSprite record = batchedSprites[i];
-            if (record.kind == SkBatchedSprite.Kind.Empty)
-                break;
-            Material material;
-            if (record.kind == SkBatchedSprite.Kind.Label)
-            {
-                fonts[i] = FontOf(LabelDataOf(record));
-                if (fonts[i] == null)
-                {
-                    Debug.LogWarning(string.Format(SkBatchNames.NoFont, name, i), this);
-                    continue;
-                }
-                material = FontMaterial(fonts[i]);
-            }
-            else
-            {
-                entries[i] = DefinitionOf(record);
-                if (entries[i] == null)
-                {
-                    Debug.LogWarning(string.Format(SkBatchNames.NoDefinition, name, i), this);
-                    continue;
-                }
-                material = EntryMaterial(entries[i]);
-            }
-            if (material == null)
-            {
+            buildable[i] = faults[i] == Buildable;
+            if (faults[i] == NoDefinition)
+                Debug.LogWarning(string.Format(SkBatchNames.NoDefinition, name, i), this);
+            else if (faults[i] == NoFont)
+                Debug.LogWarning(string.Format(SkBatchNames.NoFont, name, i), this);
+            else if (faults[i] == NoMaterial)
                 Debug.LogWarning(string.Format(SkBatchNames.NoMaterial, name, i), this);
-                continue;
-            }
-            buildable[i] = true;
         }
     }
 
@@ -395,137 +472,160 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         }
 
         int[] vertexCounts = new int[n], indexCounts = new int[n];
-        int total = 0;
+        int total = 0, totalIndices = 0;
         for (int i = 0; i < n && records[i].kind != SkBatchedSprite.Kind.Empty; i++)
         {
             if (!buildable[i])
                 continue;
             CountRecord(i, out vertexCounts[i], out indexCounts[i]);
             total += vertexCounts[i];
+            totalIndices += indexCounts[i];
         }
 
-        Vector3[] allPositions = new Vector3[total];
-        Color32[] allColors = new Color32[total];
-        Vector2[] allUvs = new Vector2[total];
-        Vector3[] allNormals = anyNormals ? new Vector3[total] : null;
-        Vector4[] allTangents = anyTangents ? new Vector4[total] : null;
-        Vector2[] allGradientUvs = anyGradient ? new Vector2[total] : null;
+        // Every record writes straight into the combined arrays at its offset, and its vertices
+        // are then moved into the batch where they lie.
+        Vector3[] positions = new Vector3[total];
+        Color32[] colors = new Color32[total];
+        Vector2[] uvs = new Vector2[total];
+        Vector3[] normals = anyNormals ? new Vector3[total] : null;
+        Vector4[] tangents = anyTangents ? new Vector4[total] : null;
+        Vector2[] gradientUvs = anyGradient ? new Vector2[total] : null;
+        int[] indices = new int[totalIndices];
 
         Matrix4x4 s = BatchMatrix();
+        bool unitScale = scale.x == 1f && scale.y == 1f && scale.z == 1f;
         bool zero = Zero;
-        int offset = 0;
+        int offset = 0, indexOffset = 0;
         Material current = null;
-        List<int> currentIndices = null;
+        bool inRun = false;
         List<Material> materials = new List<Material>();
-        List<int[]> indexLists = new List<int[]>();
+        List<int> runEnds = new List<int>();
+        Vector3 one = Vector3.one;
+        SkSpriteCatalog premultipliedOf = null;
+        bool premultiplied = false;
         for (int i = 0; i < n && records[i].kind != SkBatchedSprite.Kind.Empty; i++)
         {
             if (!buildable[i])
                 continue;
             SkBatchedSprite record = records[i];
-            int vertices = vertexCounts[i], indexCount = indexCounts[i];
-            Material material = MaterialOf(record);
-            if (currentIndices == null || material != current)
+            int vertices = vertexCounts[i];
+            Material material = recordMaterials[i];
+            if (!inRun || (!ReferenceEquals(material, current) && material != current))
             {
-                if (currentIndices != null)
+                if (inRun)
                 {
                     materials.Add(current);
-                    indexLists.Add(currentIndices.ToArray());
+                    runEnds.Add(indexOffset);
                 }
                 current = material;
-                currentIndices = new List<int>();
+                inRun = true;
             }
 
-            Vector3[] positions = new Vector3[vertices];
-            Vector2[] uvs = new Vector2[vertices];
-            Color32[] colors = new Color32[vertices];
-            int[] indices = new int[indexCount];
-            Vector2[] gradientUvs = anyGradient ? new Vector2[vertices] : null;
-            Vector3[] normals = anyNormals ? new Vector3[vertices] : null;
-            Vector4[] tangents = anyTangents ? new Vector4[vertices] : null;
             Vector3 centre = Vector3.zero, extent = Vector3.zero;
             SkSpriteEntry definition = entries[i];
-            Vector3 one = Vector3.one;
             switch (record.kind)
             {
                 case SkBatchedSprite.Kind.Plain:
-                    SkSpriteMeshWriter.WritePlain(positions, uvs, normals, tangents, 0, definition, one);
-                    SkSpriteMeshWriter.WritePlainIndices(indices, 0, offset, definition);
+                    SkSpriteMeshWriter.WritePlain(positions, uvs, normals, tangents, offset, definition, one);
+                    SkSpriteMeshWriter.WritePlainIndices(indices, indexOffset, offset, definition);
                     break;
                 case SkBatchedSprite.Kind.Repeated:
-                    SkSpriteMeshWriter.WriteRepeat(positions, uvs, 0, out centre, out extent, definition, one, record.pixelSize,
+                    SkSpriteMeshWriter.WriteRepeat(positions, uvs, offset, out centre, out extent, definition, one, record.pixelSize,
                                                    record.anchorCode, record.BoxCentreZ, record.BoxHalfDepth);
-                    SkSpriteMeshWriter.WriteRepeatIndices(indices, 0, offset, definition, record.pixelSize);
+                    SkSpriteMeshWriter.WriteRepeatIndices(indices, indexOffset, offset, definition, record.pixelSize);
                     break;
                 case SkBatchedSprite.Kind.NineSlice:
-                    SkSpriteMeshWriter.WriteNineSlice(positions, uvs, 0, out centre, out extent, definition, one, record.pixelSize,
+                    SkSpriteMeshWriter.WriteNineSlice(positions, uvs, offset, out centre, out extent, definition, one, record.pixelSize,
                                                       record.cornerLow.x, record.cornerLow.y, record.cornerHigh.x, record.cornerHigh.y,
                                                       record.anchorCode, record.BoxCentreZ, record.BoxHalfDepth);
-                    SkSpriteMeshWriter.WriteNineSliceIndices(indices, 0, offset, definition, record.TestOption(SkBatchedSprite.Option.HollowCentre));
+                    SkSpriteMeshWriter.WriteNineSliceIndices(indices, indexOffset, offset, definition, record.TestOption(SkBatchedSprite.Option.HollowCentre));
                     break;
                 case SkBatchedSprite.Kind.Cropped:
-                    SkSpriteMeshWriter.WriteCropped(positions, uvs, 0, out centre, out extent, definition, one, record.cornerLow, record.cornerHigh,
+                    SkSpriteMeshWriter.WriteCropped(positions, uvs, offset, out centre, out extent, definition, one, record.cornerLow, record.cornerHigh,
                                                     record.BoxCentreZ, record.BoxHalfDepth);
-                    SkSpriteMeshWriter.WriteCroppedIndices(indices, 0, offset, definition);
+                    SkSpriteMeshWriter.WriteCroppedIndices(indices, indexOffset, offset, definition);
                     break;
                 case SkBatchedSprite.Kind.Label:
                     SkTextGeometry.Request r = LabelRequest(i);
-                    SkTextGeometry.BuildGeometry(positions, uvs, gradientUvs, colors, 0, r);
-                    ColourLabel(colors, r.labelData, fonts[i]);
-                    SkTextGeometry.BuildIndices(indices, 0, offset, r);
+                    SkTextGeometry.BuildGeometry(positions, uvs, gradientUvs, colors, offset, r);
+                    ColourLabel(colors, offset, vertices, r.labelData, fonts[i]);
+                    SkTextGeometry.BuildIndices(indices, indexOffset, offset, r);
                     break;
             }
             record.boxCentre = centre;
             record.boxHalfSize = extent;
             if (record.kind != SkBatchedSprite.Kind.Label && vertices > 0)
             {
-                bool premultiplied = record.catalog != null && record.catalog.colorsPremultiplied;
-                SkSpriteMeshWriter.FillColors(colors, 0, vertices, record.tint, premultiplied);
+                if (!ReferenceEquals(record.catalog, premultipliedOf))
+                {
+                    premultipliedOf = record.catalog;
+                    premultiplied = record.catalog != null && record.catalog.colorsPremultiplied;
+                }
+                SkSpriteMeshWriter.FillColors(colors, offset, vertices, record.tint, premultiplied);
             }
 
-            Matrix4x4 m = s * record.toBatch;
-            for (int j = 0; j < vertices; j++)
+            Matrix4x4 m = unitScale ? record.toBatch : s * record.toBatch;
+            Vector3 k = record.meshScale;
+            Quaternion turn = record.turnInParent;
+            // The matrix of (the batch's scale x toBatch) with the mesh scale folded into its
+            // columns, applied as an affine map when its last row is (0, 0, 0, 1).
+            bool affine = m.m30 == 0f && m.m31 == 0f && m.m32 == 0f && m.m33 == 1f;
+            float a00 = m.m00 * k.x, a01 = m.m01 * k.y, a02 = m.m02 * k.z, a03 = m.m03;
+            float a10 = m.m10 * k.x, a11 = m.m11 * k.y, a12 = m.m12 * k.z, a13 = m.m13;
+            float a20 = m.m20 * k.x, a21 = m.m21 * k.y, a22 = m.m22 * k.z, a23 = m.m23;
+            for (int j = offset; j < offset + vertices; j++)
             {
-                Vector3 p = m.MultiplyPoint(Vector3.MultiplyComponents(positions[j], record.meshScale));
+                Vector3 p = positions[j];
+                if (affine)
+                    p = new Vector3(a00 * p.x + a01 * p.y + a02 * p.z + a03, a10 * p.x + a11 * p.y + a12 * p.z + a13,
+                                    a20 * p.x + a21 * p.y + a22 * p.z + a23);
+                else
+                    p = m.MultiplyPoint(new Vector3(p.x * k.x, p.y * k.y, p.z * k.z));
                 if (zero)
                     p.z = 0f;
-                allPositions[offset + j] = p;
-                allUvs[offset + j] = uvs[j];
-                allColors[offset + j] = colors[j];
-                if (anyGradient)
-                    allGradientUvs[offset + j] = gradientUvs[j];
+                positions[j] = p;
                 if (anyNormals)
-                    allNormals[offset + j] = record.turnInParent * normals[j];
+                    normals[j] = turn * normals[j];
                 if (anyTangents)
                 {
                     Vector4 t = tangents[j];
-                    Vector3 turned = record.turnInParent * new Vector3(t.x, t.y, t.z);
-                    allTangents[offset + j] = new Vector4(turned.x, turned.y, turned.z, t.w);
+                    Vector3 turned = turn * new Vector3(t.x, t.y, t.z);
+                    tangents[j] = new Vector4(turned.x, turned.y, turned.z, t.w);
                 }
             }
-            currentIndices.AddRange(indices);
             offset += vertices;
+            indexOffset += indexCounts[i];
         }
-        if (currentIndices != null)
+        if (inRun)
         {
             materials.Add(current);
-            indexLists.Add(currentIndices.ToArray());
+            runEnds.Add(indexOffset);
         }
 
         if (renderMesh != null)
         {
-            renderMesh.vertices = allPositions;
-            renderMesh.uv = allUvs;
+            renderMesh.vertices = positions;
+            renderMesh.uv = uvs;
             if (anyGradient)
-                renderMesh.uv1 = allGradientUvs;
-            renderMesh.colors32 = allColors;
+                renderMesh.uv1 = gradientUvs;
+            renderMesh.colors32 = colors;
             if (anyNormals)
-                renderMesh.normals = allNormals;
+                renderMesh.normals = normals;
             if (anyTangents)
-                renderMesh.tangents = allTangents;
-            renderMesh.subMeshCount = indexLists.Count;
-            for (int i = 0; i < indexLists.Count; i++)
-                renderMesh.SetTriangles(indexLists[i], i);
+                renderMesh.tangents = tangents;
+            renderMesh.subMeshCount = runEnds.Count;
+            int from = 0;
+            for (int i = 0; i < runEnds.Count; i++)
+            {
+                int[] run = indices;
+                if (runEnds.Count > 1)
+                {
+                    run = new int[runEnds[i] - from];
+                    System.Array.Copy(indices, from, run, 0, run.Length);
+                }
+                renderMesh.SetTriangles(run, i);
+                from = runEnds[i];
+            }
             renderMesh.RecalculateBounds();
         }
         GetComponent<Renderer>().sharedMaterials = materials.ToArray();
@@ -534,16 +634,16 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
     // The label's colours: its first colour on a glyph's upper two vertices, the second (or the
     // first again) on the lower two, each channel scaled by the glyph's own colour; nothing for
     // fonts that pack glyphs into channels.
-    public static void ColourLabel(Color32[] colors, SkLabelData data, SkBitmapFont font)
+    public static void ColourLabel(Color32[] colors, int start, int count, SkLabelData data, SkBitmapFont font)
     {
         if (font.packed)
             return;
         Color32 first = data.color;
         Color32 second = data.useGradient ? (Color32)data.color2 : first;
-        for (int i = 0; i < colors.Length; i++)
+        for (int i = 0; i < count; i++)
         {
             Color32 c = (i & 3) < 2 ? first : second;
-            Color32 g = colors[i];
+            Color32 g = colors[start + i];
             int r = c.r * g.r / 255, gr = c.g * g.g / 255, b = c.b * g.b / 255, a = c.a * g.a / 255;
             if (font.premultiplied)
             {
@@ -551,7 +651,7 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
                 gr = a * gr / 255;
                 b = a * b / 255;
             }
-            colors[i] = new Color32((byte)r, (byte)gr, (byte)b, (byte)a);
+            colors[start + i] = new Color32((byte)r, (byte)gr, (byte)b, (byte)a);
         }
     }
 
@@ -703,7 +803,9 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         }
         colliderMesh.vertices = vertices;
         colliderMesh.triangles = indices;
-        meshCollider.sharedMesh = colliderMesh;
+        // A player without physics components adds none: the mesh is built all the same.
+        if (meshCollider != null)
+            meshCollider.sharedMesh = colliderMesh;
     }
 
     // The point lists of the 2D colliders, in record order: a mesh definition's edge paths, then

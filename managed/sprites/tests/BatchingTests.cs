@@ -294,7 +294,7 @@ namespace QuarnSprites.Tests
             data.color2 = new Color32(0, 0, 255, 255);
             data.useGradient = true;
             data.font = font;
-            SkStaticMeshBatcher.ColourLabel(colors, data, font);
+            SkStaticMeshBatcher.ColourLabel(colors, 0, colors.Length, data, font);
             Check.Equal(new Color32(128, 64, 0, 255), colors[4], "glyph (255, 128, 0) under the first colour");
             Check.Equal(new Color32(128, 128, 128, 255), colors[5], "vertex 5 takes the first colour");
             Check.Equal(new Color32(0, 0, 255, 255), colors[6], "vertex 6 the second");
