@@ -352,6 +352,51 @@ namespace QuarnSprites.Tests
         }
 
         [Test]
+        public void DefinitionMeshCollidersFollowTheBoxes()
+        {
+            SkSpriteEntry meshed = Entry("m", KitFixtures.SpriteMaterial());
+            meshed.colliderKind = SkColliderKind.Mesh;
+            meshed.colliderPoints = new Vector3[] { Vector3.zero, new Vector3(1f, 0f, 0f), new Vector3(0f, 1f, 0f) };
+            meshed.colliderTriangles = new int[] { 0, 2, 1 };
+            meshed.colliderTrianglesMirrored = new int[] { 0, 1, 2 };
+            SkSpriteCatalog catalog = KitFixtures.Catalog(BoxEntry("b", meshed.material), meshed);
+            SkBatchedSprite mirrored = Record(catalog, 1, new Vector3(5f, 0f, 0f));
+            mirrored.toBatch = Matrix4x4.TRS(mirrored.offsetInParent, Quaternion.identity, new Vector3(-1f, 1f, 1f));
+            mirrored.meshScale = new Vector3(2f, 2f, 2f);
+            SkStaticMeshBatcher batcher = Built(Record(catalog, 0, Vector3.zero), mirrored);
+            Mesh collider = batcher.colliderMesh;
+            Check.Equal(11, collider.vertexCount, "a box and three collider vertices");
+            int[] triangles = collider.triangles;
+            Check.Equal(39, triangles.Length, "36 and 3 indices");
+            Check.True(triangles[36] == 8 && triangles[37] == 9 && triangles[38] == 10, "the mirrored list, after the box's vertices");
+            Check.Equal(new Vector3(3f, 0f, 0f), collider.vertices[9], "scaled by the mesh scale, then placed");
+            Drop(batcher, catalog);
+        }
+
+        [Test]
+        public void NormalsTurnByTheRecordAndTintsFollowTheCollection()
+        {
+            SkSpriteEntry lit = Entry("l", KitFixtures.SpriteMaterial());
+            lit.normals = new Vector3[] { Vector3.back, Vector3.back, Vector3.back, Vector3.back };
+            lit.tangents = new Vector4[] { new Vector4(1f, 0f, 0f, -1f), new Vector4(1f, 0f, 0f, -1f), new Vector4(1f, 0f, 0f, -1f), new Vector4(1f, 0f, 0f, -1f) };
+            SkSpriteCatalog catalog = KitFixtures.Catalog(lit);
+            catalog.colorsPremultiplied = true;
+            SkBatchedSprite child = Record(catalog, 0, Vector3.zero);
+            child.turnInParent = Quaternion.FromEulerDegrees(0f, 90f, 0f);
+            child.toBatch = Matrix4x4.TRS(Vector3.zero, Quaternion.FromEulerDegrees(90f, 0f, 0f), Vector3.one) *
+                            Matrix4x4.TRS(Vector3.zero, child.turnInParent, Vector3.one);
+            child.tint = new Color(1f, 1f, 1f, 0.5f);
+            SkStaticMeshBatcher batcher = Built(child);
+            Mesh mesh = batcher.renderMesh;
+            Vector3 n = mesh.normals[2];
+            Check.True(Mathf.Abs(n.x + 1f) < 1e-5f && Mathf.Abs(n.y) < 1e-5f && Mathf.Abs(n.z) < 1e-5f, "the normal turns by the record's own rotation only: " + n);
+            Vector4 t = mesh.tangents[2];
+            Check.True(Mathf.Abs(t.z + 1f) < 1e-5f && t.w == -1f, "so does the tangent, keeping its w: " + t);
+            Check.Equal(new Color32(127, 127, 127, 127), mesh.colors32[0], "the tint premultiplied for the collection");
+            Drop(batcher, catalog);
+        }
+
+        [Test]
         public void TwoDimensionalSpritesMakeClosedOutlines()
         {
             SkSpriteEntry entry = BoxEntry("b", KitFixtures.SpriteMaterial());
