@@ -126,6 +126,20 @@ const UInt8* ConvertLevel(UploadScratch& scratch, int format, int uploadFormat, 
                           const UInt8* src)
 {
     UInt8* data = scratch.Get((size_t)CalculateImageSize(width, height, uploadFormat));
+    if (format == kTexFormatARGB32 && uploadFormat == kTexFormatRGBA32)
+    {
+        // The video textures' every-frame case: bytes A R G B to R G B A is a rotation of each
+        // little-endian word by 8 bits, a loop the compiler vectorises.
+        const size_t count = (size_t)width * (size_t)height;
+        for (size_t i = 0; i < count; ++i)
+        {
+            UInt32 pixel;
+            std::memcpy(&pixel, src + 4 * i, 4);
+            pixel = (pixel >> 8) | (pixel << 24);
+            std::memcpy(data + 4 * i, &pixel, 4);
+        }
+        return data;
+    }
     if (!HasChannelLayout(format))
         std::memset(data, 0, (size_t)CalculateImageSize(width, height, uploadFormat));
     BlitImage(ImageView(width, height, CalculateRowBytes(width, uploadFormat), uploadFormat, data),
