@@ -4,13 +4,18 @@
 
 namespace kinerva_test
 {
-// The engine allocator, counting the blocks it has handed out and not had back.
+// The engine allocator (or the one given), counting the blocks it has handed out and not had back.
 class CountingAllocator final : public kinerva::memory::Allocator
 {
 public:
+    CountingAllocator() : m_Backing(&m_Heap) {}
+    explicit CountingAllocator(kinerva::memory::Allocator& backing) : m_Backing(&backing) {}
+    CountingAllocator(const CountingAllocator&) = delete;
+    CountingAllocator& operator=(const CountingAllocator&) = delete;
+
     void* Allocate(uint32_t size, uint32_t align) override
     {
-        void* block = m_Heap.Allocate(size, align);
+        void* block = m_Backing->Allocate(size, align);
         if (block != nullptr)
             ++live, ++total;
         return block;
@@ -19,7 +24,7 @@ public:
     {
         if (pointer != nullptr)
             --live;
-        m_Heap.Deallocate(pointer);
+        m_Backing->Deallocate(pointer);
     }
 
     int live = 0;
@@ -27,5 +32,6 @@ public:
 
 private:
     kinerva::memory::KinervaAllocator m_Heap;
+    kinerva::memory::Allocator* m_Backing;
 };
 }  // namespace kinerva_test
