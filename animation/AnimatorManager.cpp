@@ -9,11 +9,12 @@
 namespace
 {
 AnimatorManager* s_Manager = nullptr;
+JobScheduler* s_SchedulerOverride = nullptr;
 
 // One job per animator in one group, waited for; inline when there is no scheduler or group.
 void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunction job)
 {
-    JobScheduler* scheduler = GetJobScheduler();
+    JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
     const int group = scheduler != nullptr ? scheduler->BeginGroup(int(count)) : -1;
     if (group < 0)
     {
@@ -46,6 +47,8 @@ float FixedDeltaTime()
 
 AnimatorManager* GetAnimatorManager() { return s_Manager; }
 
+void AnimatorManager::SetJobSchedulerOverride(JobScheduler* scheduler) { s_SchedulerOverride = scheduler; }
+
 void AnimatorManager::Initialize()
 {
     if (s_Manager != nullptr)
@@ -69,33 +72,20 @@ void AnimatorManager::Cleanup()
     s_Manager = nullptr;
 }
 
-void AnimatorManager::FixedUpdate()
+namespace
 {
-    const float dt = FixedDeltaTime();
-    if (!m_PhysicsList.empty() && dt != 0.0f)
-        EvaluateAnimators(m_PhysicsList.data(), int(m_PhysicsList.size()), dt, true, false);
+// A phase over a list; nothing for an empty list or a delta time of 0.
+void RunPhase(const dynamic_array<Animator*>& list, float dt, bool update)
+{
+    if (!list.empty() && dt != 0.0f)
+        AnimatorManager::EvaluateAnimators(list.data(), int(list.size()), dt, update, !update);
 }
+}  // namespace
 
-void AnimatorManager::FixedWriteOutput()
-{
-    const float dt = FixedDeltaTime();
-    if (!m_PhysicsList.empty() && dt != 0.0f)
-        EvaluateAnimators(m_PhysicsList.data(), int(m_PhysicsList.size()), dt, false, true);
-}
-
-void AnimatorManager::Update()
-{
-    const float dt = FrameDeltaTime();
-    if (!m_FrameList.empty() && dt != 0.0f)
-        EvaluateAnimators(m_FrameList.data(), int(m_FrameList.size()), dt, true, false);
-}
-
-void AnimatorManager::WriteOutput()
-{
-    const float dt = FrameDeltaTime();
-    if (!m_FrameList.empty() && dt != 0.0f)
-        EvaluateAnimators(m_FrameList.data(), int(m_FrameList.size()), dt, false, true);
-}
+void AnimatorManager::FixedUpdate() { RunPhase(m_PhysicsList, FixedDeltaTime(), true); }
+void AnimatorManager::FixedWriteOutput() { RunPhase(m_PhysicsList, FixedDeltaTime(), false); }
+void AnimatorManager::Update() { RunPhase(m_FrameList, FrameDeltaTime(), true); }
+void AnimatorManager::WriteOutput() { RunPhase(m_FrameList, FrameDeltaTime(), false); }
 
 void AnimatorManager::AddAnimator(Animator& animator)
 {

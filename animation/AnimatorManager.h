@@ -3,6 +3,7 @@
 #include "foundation/DynamicArray.h"
 
 class Animator;
+class JobScheduler;
 
 // Every enabled animator that has a controller, in two lists: the frame list (evaluated with the
 // frame's delta time) and the physics list (animate-physics animators, evaluated in every fixed
@@ -28,6 +29,10 @@ public:
 
     const dynamic_array<Animator*>& GetFrameList() const { return m_FrameList; }
     const dynamic_array<Animator*>& GetPhysicsList() const { return m_PhysicsList; }
+
+    // The scheduler the phases fan out on instead of the engine's (null: the engine's); for tests
+    // and benchmarks that compare worker counts.
+    static void SetJobSchedulerOverride(JobScheduler* scheduler);
 
     // Created and installed (with the four player-loop hooks) by the Animator class start-up.
     static void Initialize();

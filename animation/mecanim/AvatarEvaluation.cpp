@@ -192,27 +192,20 @@ void EvaluateController(const AvatarConstant&, const AvatarInput& input, AvatarO
 void WriteClipValues(const ValueArray& defaults, const ClipSlot& slot, const float* f, int32_t stride,
                      ValueArray& target, ValueArrayMask& mask)
 {
-    const int16_t* positions = slot.m_Bindings[kClipBindPosition];
-    for (uint32_t j = 0; j < target.m_Position.m_Count; ++j)
-    {
-        const int32_t x = positions != nullptr ? positions[j] : -1;
-        mask.m_Position[j] = x >= 0 ? 1 : 0;
-        target.m_Position[j] = x >= 0 ? float4(f[x], f[x + 1], f[x + 2], 0) : defaults.m_Position[j];
-    }
-    const int16_t* rotations = slot.m_Bindings[kClipBindRotation];
-    for (uint32_t j = 0; j < target.m_Quaternion.m_Count; ++j)
-    {
-        const int32_t x = rotations != nullptr ? rotations[j] : -1;
-        mask.m_Quaternion[j] = x >= 0 ? 1 : 0;
-        target.m_Quaternion[j] = x >= 0 ? float4(f[x], f[x + 1], f[x + 2], f[x + 3]) : defaults.m_Quaternion[j];
-    }
-    const int16_t* scales = slot.m_Bindings[kClipBindScale];
-    for (uint32_t j = 0; j < target.m_Scale.m_Count; ++j)
-    {
-        const int32_t x = scales != nullptr ? scales[j] : -1;
-        mask.m_Scale[j] = x >= 0 ? 1 : 0;
-        target.m_Scale[j] = x >= 0 ? float4(f[x], f[x + 1], f[x + 2], 1) : defaults.m_Scale[j];
-    }
+    // Positions (w 0), rotations (all four) and scales (w 1) read `width` sampled floats.
+    auto writeVectors = [&](int kind, OffsetArray<float4>& out, const OffsetArray<float4>& fallback,
+                            OffsetArray<uint8_t>& bits, uint32_t width, float fourth) {
+        const int16_t* table = slot.m_Bindings[kind];
+        for (uint32_t j = 0; j < out.m_Count; ++j)
+        {
+            const int32_t x = table != nullptr ? table[j] : -1;
+            bits[j] = x >= 0 ? 1 : 0;
+            out[j] = x < 0 ? fallback[j] : float4(f[x], f[x + 1], f[x + 2], width == 4 ? f[x + 3] : fourth);
+        }
+    };
+    writeVectors(kClipBindPosition, target.m_Position, defaults.m_Position, mask.m_Position, 3, 0.0f);
+    writeVectors(kClipBindRotation, target.m_Quaternion, defaults.m_Quaternion, mask.m_Quaternion, 4, 0.0f);
+    writeVectors(kClipBindScale, target.m_Scale, defaults.m_Scale, mask.m_Scale, 3, 1.0f);
     const int16_t* floats = slot.m_Bindings[kClipBindFloat];
     for (uint32_t j = 0; j < target.m_Float.m_Count; ++j)
     {

@@ -9,6 +9,7 @@
 #include "animation/tests/AnimationTestSupport.h"
 #include "animation/tests/ClipSetTestSupport.h"
 #include "core/GameObject.h"
+#include "foundation/JobScheduler.h"
 #include "core/Transform.h"
 #include "player/GameObjectUtility.h"
 #include "render/lights/Light.h"
@@ -139,4 +140,36 @@ TEST_F(AnimatorComponentTest, RemovingTheMiddleOfThreeMovesTheLastIntoItsPlace)
     // Without a controller an animator is never listed.
     a.SetController(nullptr);
     EXPECT_EQ(-1, a.GetFrameListIndex());
+}
+
+TEST_F(AnimatorComponentTest, FourWorkersGiveTheSameValuesAsOne)
+{
+    AnimatorController* controller = Controller();
+    std::vector<Animator*> animators;
+    std::vector<Light*> lights;
+    for (int i = 0; i < 64; ++i)
+    {
+        Light* light = nullptr;
+        animators.push_back(&MakeAnimator(controller, &light));
+        animators.back()->SetSpeed(0.5f + 0.01f * float(i));
+        lights.push_back(light);
+    }
+    std::vector<std::vector<float>> ranges;
+    for (int workers : {4, 1})
+    {
+        JobScheduler scheduler(workers);
+        AnimatorManager::SetJobSchedulerOverride(&scheduler);
+        for (Animator* animator : animators)
+            animator->ClearBindings();
+        for (int step = 0; step < 5; ++step)
+            AnimatorManager::EvaluateAnimators(animators.data(), int(animators.size()), 0.13f, true, true);
+        AnimatorManager::SetJobSchedulerOverride(nullptr);
+        ranges.emplace_back();
+        for (Light* light : lights)
+            ranges.back().push_back(light->GetRange());
+    }
+    EXPECT_EQ(ranges[0], ranges[1]);
+    // Animator 0 plays at half speed: 5 steps of 0.13 s reach 0.325 s of the clip.
+    EXPECT_NEAR(3.25f, ranges[1][0], 1e-4f);
+    EXPECT_NE(ranges[1][0], ranges[1][63]);
 }

@@ -228,3 +228,38 @@ TEST(AvatarEvaluationTest, AfterAnInterruptionTheLayerChasesTheDestinationFromIt
         EXPECT_NEAR(expected[i], e.Float(0), 1e-6f) << i;
     }
 }
+
+TEST(AvatarEvaluationTest, ObjectCurvesSelectTableEntriesAndIndicesOutsideTheTableAreRefused)
+{
+    CountingAllocator heap;
+    const uint32_t types[] = {kIntType};
+    ValueArrayConstant* layout = CreateValueArrayConstantFromTypes(types, 1, heap);
+    ValueArray* defaults = CreateValueArray(*layout, heap);
+    ValueArray* target = CreateValueArray(*layout, heap);
+    ValueArrayMask* mask = CreateValueArrayMask(*layout, heap);
+    defaults->m_Int[0] = -7;
+    const int32_t table[] = {100, 101, 102};
+    int16_t curve = 0;
+    ClipSlot slot{};
+    slot.m_Bindings[kClipBindInt] = &curve;
+    slot.m_ObjectTable = table;
+    slot.m_ObjectTableCount = 3;
+    struct Case
+    {
+        float sampled;
+        int32_t value;
+        uint8_t written;
+    };
+    const Case cases[] = {{2.0f, 102, 1}, {0.0f, 100, 1}, {3.0f, -7, 0}, {1e9f, -7, 0}, {-1.0f, -7, 0}};
+    for (const Case& c : cases)
+    {
+        WriteClipValues(*defaults, slot, &c.sampled, 4, *target, *mask);
+        EXPECT_EQ(c.value, target->m_Int[0]) << c.sampled;
+        EXPECT_EQ(c.written, mask->m_Int[0]) << c.sampled;
+    }
+    DestroyValueArrayMask(mask, heap);
+    DestroyValueArray(target, heap);
+    DestroyValueArray(defaults, heap);
+    DestroyValueArrayConstant(layout, heap);
+    EXPECT_EQ(0, heap.live);
+}
