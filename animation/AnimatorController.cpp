@@ -4,6 +4,7 @@
 
 #include "animation/AnimationClipBytes.h"
 #include "animation/BlobTransfer.h"
+#include "animation/ClipSetBindings.h"
 #include "animation/mecanim/ControllerWalk.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
@@ -15,6 +16,7 @@ namespace
 {
 void OnControllerClipChanged(void* receiver, int, MessageData&)
 {
+    static_cast<AnimatorController*>(receiver)->ReleaseAnimationSetBindings();
     static_cast<AnimatorController*>(receiver)->NotifyUsers();
 }
 
@@ -85,10 +87,23 @@ AnimatorController::~AnimatorController()
 
 void AnimatorController::DropConstant()
 {
+    ReleaseAnimationSetBindings();
     m_Controller = nullptr;
     m_ControllerSize = 0;
-    m_AnimationSetBindings = nullptr;
     m_Arena.Reset();
+}
+
+void* AnimatorController::GetAnimationSetBindings()
+{
+    if (m_AnimationSetBindings == nullptr && m_Controller != nullptr)
+        m_AnimationSetBindings = BuildClipSetBindings(m_Controller, m_AnimationClips, m_BindingsAllocator);
+    return m_AnimationSetBindings;
+}
+
+void AnimatorController::ReleaseAnimationSetBindings()
+{
+    ReleaseClipSetBindings(static_cast<ClipSetBindings*>(m_AnimationSetBindings), m_BindingsAllocator);
+    m_AnimationSetBindings = nullptr;
 }
 
 std::vector<PPtr<AnimationClip>> AnimatorController::GetAnimationClips()

@@ -64,7 +64,10 @@ public:
     void CheckConsistency() override {}
 
     const kinerva::ControllerConstant* GetAsset() override { return m_Controller; }
-    void* GetAnimationSetBindings() override { return m_AnimationSetBindings; }
+    // The clip set bindings of the constant and clips, built on first use; a ClipSetBindings.
+    void* GetAnimationSetBindings() override;
+    // Dropped whenever a clip changes; the next user builds them again.
+    void ReleaseAnimationSetBindings();
     std::vector<PPtr<AnimationClip>> GetAnimationClips() override;
     std::string StringFromID(uint32_t id) const override;
     std::vector<PPtr<AnimationClip>> GetAnimationClipsToRegister() override { return GetAnimationClips(); }
@@ -86,5 +89,6 @@ private:
     kinerva::ControllerConstant* m_Controller = nullptr;
     uint32_t m_ControllerSize = 0;
     void* m_AnimationSetBindings = nullptr;
+    kinerva::memory::KinervaAllocator m_BindingsAllocator;
     std::map<uint32_t, std::string> m_TOS;
 };

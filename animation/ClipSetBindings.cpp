@@ -144,6 +144,7 @@ ClipSetBindings* BuildClipSetBindings(const ControllerConstant* controller, cons
                 clipBindings[entry] = clips[entry].bindings;
                 slotOfEntry[entry] = &slot;
                 slot.m_ObjectTable = clips[entry].bindings->pptrCurveMapping.data();
+                slot.m_ObjectTableCount = uint32_t(clips[entry].bindings->pptrCurveMapping.size());
             }
         }
 

@@ -89,6 +89,13 @@ void TransferValueField(const ManagedObjectTransferInfo& info, MonoClassField* f
     {
         V value{};
         char* address = info.instance != nullptr ? FieldAddress(info.instance, field) : nullptr;
+        // The type tree of a live instance records where each field lives (animation binds to it).
+        if constexpr (T::kIsTypeTree)
+            if (address != nullptr)
+            {
+                transfer.Transfer(*reinterpret_cast<V*>(address), name, metaFlags);
+                return;
+            }
         if (address != nullptr && T::kIsWriting)
             std::memcpy(static_cast<void*>(&value), address, sizeof(V));
         transfer.Transfer(value, name, metaFlags);

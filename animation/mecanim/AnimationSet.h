@@ -29,6 +29,7 @@ struct ClipSlot
     uint32_t m_BoundCurveCount;
     int16_t* m_Bindings[kClipBindKindCount];
     const void* m_ObjectTable;
+    uint32_t m_ObjectTableCount;
 };
 
 // Per layer, the clips its state machine can play, in the state machines' clip index order; the

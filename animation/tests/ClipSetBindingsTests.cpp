@@ -4,87 +4,20 @@
 #include <vector>
 
 #include "animation/ClipSetBindings.h"
+#include "animation/tests/ClipSetTestSupport.h"
 #include "animation/mecanim/MuscleNames.h"
 #include "animation/mecanim/tests/ControllerTestSupport.h"
 #include "core/ClassIDs.h"
 
 using namespace kinerva_test;
 
-namespace
-{
-GenericBinding Transform(uint32_t path, uint32_t attribute)
-{
-    GenericBinding b;
-    b.path = path;
-    b.attribute = attribute;
-    b.classID = kTransformClassID;
-    return b;
-}
-
-GenericBinding Float(uint32_t attribute, int classID)
-{
-    GenericBinding b;
-    b.attribute = attribute;
-    b.classID = static_cast<uint16_t>(classID);
-    return b;
-}
-
-// A muscle clip whose first `animated` curves are dense and the rest constant with the values.
-struct TestClip
-{
-    ClipMuscleConstant* muscle;
-    AnimationClipBindingConstant bindings;
-};
-
-TestClip MakeClip(memory::Allocator& arena, uint32_t animated, const std::vector<float>& constants,
-                  std::vector<GenericBinding> bindings)
-{
-    TestClip clip;
-    clip.muscle = blob_detail::NewRecord<ClipMuscleConstant>(arena, 16);
-    Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
-    curves->m_DenseClip.m_CurveCount = animated;
-    FillArray(arena, curves->m_ConstantClip.data, constants);
-    clip.muscle->m_Clip.Set(curves);
-    clip.bindings.genericBindings = std::move(bindings);
-    return clip;
-}
-
-// One layer, one state per clip; the layer's skeleton mask holds the (path, weight) pairs.
-ControllerConstant* MakeController(memory::ChainedAllocator& arena, uint32_t clipCount,
-                                   std::vector<SkeletonMaskElement> mask = {})
-{
-    std::vector<StateConstant*> states;
-    for (uint32_t j = 0; j < clipCount; ++j)
-    {
-        BlendTreeConstant* tree = CreateSingleClipBlendTree(j, arena);
-        states.push_back(CreateStateConstantRuntime(nullptr, 0, 1, true, false, 0, &tree, 1, j + 1, j + 1, 0, true, arena));
-    }
-    StateMachineConstant* machine =
-        CreateStateMachineConstantRuntime(states.data(), clipCount, 0, nullptr, 0, 1, arena);
-    LayerConstant* layer = CreateLayerConstantRuntime(0, 0, arena);
-    layer->m_SkeletonMask.Set(NewSkeletonMask(arena, 4));
-    FillArray(arena, layer->m_SkeletonMask->m_Data, mask);
-    ValueArrayConstant* parameters = MakeParameters(arena, {{"Speed", kFloatType}, {"Turn", kFloatType}});
-    return CreateControllerConstantRuntime(1, &layer, 1, &machine, parameters, CreateValueArray(*parameters, arena), arena);
-}
-
-ClipSetBindings* Build(const ControllerConstant* controller, const std::vector<TestClip*>& clips,
-                       memory::Allocator& allocator)
-{
-    std::vector<ClipSetInput> inputs;
-    for (TestClip* clip : clips)
-        inputs.push_back(clip != nullptr ? ClipSetInput{clip->muscle, &clip->bindings} : ClipSetInput{nullptr, nullptr});
-    return BuildClipSetBindings(controller, inputs.data(), (uint32_t)inputs.size(), allocator);
-}
-}  // namespace
-
 TEST(ClipSetBindingsTest, EqualConstantPositionsStayConstantAndUnequalOnesGetASlot)
 {
     memory::ChainedAllocator arena;
     memory::KinervaAllocator heap;
     // Path 10 is held at (1, 2, 3) by both clips; path 20 at (1, 2, 3) and (1, 2, 4).
-    TestClip a = MakeClip(arena, 0, {1, 2, 3, 1, 2, 3}, {Transform(10, 1), Transform(20, 1)});
-    TestClip b = MakeClip(arena, 0, {1, 2, 3, 1, 2, 4}, {Transform(10, 1), Transform(20, 1)});
+    TestClip a = MakeClip(arena, 0, {1, 2, 3, 1, 2, 3}, {TransformValue(10, 1), TransformValue(20, 1)});
+    TestClip b = MakeClip(arena, 0, {1, 2, 3, 1, 2, 4}, {TransformValue(10, 1), TransformValue(20, 1)});
     ClipSetBindings* set = Build(MakeController(arena, 2), {&a, &b}, heap);
     ASSERT_NE(nullptr, set);
     ASSERT_EQ(2u, set->transformBindingCount);
@@ -108,8 +41,8 @@ TEST(ClipSetBindingsTest, ParametersMasksAndClipsWithoutMuscleClips)
     memory::ChainedAllocator arena;
     memory::KinervaAllocator heap;
     const uint32_t gravity = PlugId(kGravityWeightPlug);
-    TestClip b = MakeClip(arena, 4, {}, {Transform(30, 1), Float(HashName("Turn"), kAnimatorClassID)});
-    TestClip c = MakeClip(arena, 5, {}, {Transform(40, 2), Float(gravity, kAnimatorClassID)});
+    TestClip b = MakeClip(arena, 4, {}, {TransformValue(30, 1), FloatValue(HashName("Turn"), kAnimatorClassID)});
+    TestClip c = MakeClip(arena, 5, {}, {TransformValue(40, 2), FloatValue(gravity, kAnimatorClassID)});
     // The first entry has no muscle clip: it keeps its place, the others keep their indices.
     ClipSetBindings* set = Build(MakeController(arena, 3, {{30, 1.0f}, {40, 0.0f}}), {nullptr, &b, &c}, heap);
     ASSERT_NE(nullptr, set);
@@ -140,8 +73,8 @@ TEST(AnimationSetTest, SlotsPerLayerAndSamplingCachesSizedByTheBoundCurves)
 {
     memory::ChainedAllocator arena;
     memory::KinervaAllocator heap;
-    TestClip a = MakeClip(arena, 4, {}, {Transform(30, 2)});
-    TestClip b = MakeClip(arena, 0, {5}, {Float(HashName("x"), kLightClassID)});
+    TestClip a = MakeClip(arena, 4, {}, {TransformValue(30, 2)});
+    TestClip b = MakeClip(arena, 0, {5}, {FloatValue(HashName("x"), kLightClassID)});
     ClipSetBindings* set = Build(MakeController(arena, 3), {&a, nullptr, &b}, heap);
     const AnimationSet& animation = *set->animationSet;
     EXPECT_EQ(1u, animation.m_LayerCount);

@@ -1,0 +1,696 @@
+#include "animation/Animator.h"
+
+#include <cmath>
+#include <vector>
+
+#include "animation/AnimationClip.h"
+#include "animation/AnimatorManager.h"
+#include "animation/ClipSetBindings.h"
+#include "animation/NameHash.h"
+#include "animation/mecanim/MuscleNames.h"
+#include "core/EngineClasses.h"
+#include "core/EngineMessages.h"
+#include "core/GameManager.h"
+#include "core/ClassRegistry.h"
+#include "core/GameObject.h"
+#include "core/MessageHandler.h"
+#include "core/Transform.h"
+#include "core/serialize/TypeTree.h"
+#include "player/TimeManager.h"
+#include "render/renderers/Renderer.h"
+
+using namespace kinerva;
+
+namespace
+{
+Transform* TransformOf(const Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(FindComponentOfClass(*gameObject, kTransformClassID)) : nullptr;
+}
+
+void OnTransformChangedMessage(void* receiver, int, MessageData& data)
+{
+    static_cast<Animator*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+void OnAssetChangedMessage(void* receiver, int, MessageData&) { static_cast<Animator*>(receiver)->ClearBindings(); }
+
+void OnDidAddComponentMessage(void* receiver, int, MessageData& data)
+{
+    Object* added = data.GetObject();
+    if (added != nullptr && IsDerivedFrom(added->GetClassID(), kRendererClassID))
+        static_cast<Animator*>(receiver)->SetupCulling();
+}
+
+xform WorldXform(Transform& transform)
+{
+    xform x;
+    const Vector3f p = transform.GetPosition();
+    const Quaternionf q = transform.GetRotation();
+    const Vector3f s = transform.GetLossyScale();
+    x.t = float4(p.x, p.y, p.z, 0);
+    x.q = float4(q.x, q.y, q.z, q.w);
+    x.s = float4(s.x, s.y, s.z, 1);
+    return x;
+}
+
+float4 Rotate(const float4& q, const float4& v)
+{
+    // v + 2w (u x v) + 2 u x (u x v)
+    const float cx = q.y * v.z - q.z * v.y, cy = q.z * v.x - q.x * v.z, cz = q.x * v.y - q.y * v.x;
+    const float dx = q.y * cz - q.z * cy, dy = q.z * cx - q.x * cz, dz = q.x * cy - q.y * cx;
+    return float4(v.x + 2 * (q.w * cx + dx), v.y + 2 * (q.w * cy + dy), v.z + 2 * (q.w * cz + dz), 0);
+}
+
+// The number of skeleton nodes matched below a candidate (node 0 is the candidate itself).
+int ScoreHierarchy(Transform& candidate, const Skeleton& skeleton)
+{
+    const uint32_t count = skeleton.m_NodeCount;
+    std::vector<Transform*> matched(count, nullptr);
+    std::vector<uint32_t> states(count, kNameHashInitialState);
+    std::vector<int> childrenMatched(count, 0);
+    matched[0] = &candidate;
+    int score = 1;
+    for (uint32_t i = 1; i < count; ++i)
+    {
+        const int32_t parent = skeleton.ParentOf(int32_t(i));
+        if (parent < 0 || uint32_t(parent) >= i || matched[parent] == nullptr)
+            continue;
+        Transform& parentTransform = *matched[parent];
+        const int children = parentTransform.GetChildrenCount();
+        const uint32_t id = skeleton.m_ID.Get()[i];
+        for (int k = 0; k < children; ++k)
+        {
+            const int index = (childrenMatched[parent] + k) % children;
+            Transform* child = parentTransform.GetChild(index);
+            if (child == nullptr)
+                continue;
+            const uint32_t state = AppendPathComponent(states[parent], child->GetGameObject().GetName());
+            if (~state == id)
+            {
+                matched[i] = child;
+                states[i] = state;
+                ++childrenMatched[parent];
+                ++score;
+                break;
+            }
+        }
+    }
+    return score;
+}
+
+int ScoreExposed(Transform& candidate, const AvatarConstant& avatar)
+{
+    int score = 0;
+    for (int c = 0; c < candidate.GetChildrenCount(); ++c)
+        if (Transform* child = candidate.GetChild(c))
+        {
+            const uint32_t id = HashName(child->GetGameObject().GetName());
+            for (uint32_t n = 0; n < avatar.m_SkeletonNameIDArray.m_Count; ++n)
+                score += avatar.m_SkeletonNameIDArray[n] == id ? 1 : 0;
+        }
+    return score;
+}
+
+void CollectDepthFirst(Transform& transform, std::vector<Transform*>& out)
+{
+    out.push_back(&transform);
+    for (int c = 0; c < transform.GetChildrenCount(); ++c)
+        if (Transform* child = transform.GetChild(c))
+            CollectDepthFirst(*child, out);
+}
+}  // namespace
+
+QUARN_IMPLEMENT_ENGINE_CLASS(Animator, &Animator::InitializeClass, nullptr, &Animator::CleanupClass);
+
+void Animator::InitializeClass()
+{
+    RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChangedMessage, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kDidModifyAnimatorController, &OnAssetChangedMessage, 0);
+    RegisterMessageHandler(kClassID, kDidModifyMotion, &OnAssetChangedMessage, 0);
+    RegisterMessageHandler(kClassID, kDidModifyAvatar, &OnAssetChangedMessage, 0);
+    RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponentMessage, kDidAddComponent.parameterKind);
+    AnimatorManager::Initialize();
+    BuildNameHashTable();
+    BuildMuscleCurveNames();
+}
+
+void Animator::CleanupClass() { AnimatorManager::Cleanup(); }
+
+Animator::Animator(MemoryLabel label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Renderers(kMemDynamicArray), m_AvatarNode(this), m_ControllerNode(this)
+{
+}
+
+Animator::~Animator()
+{
+    ClearBindings();
+    UnregisterRenderers();
+    CrossReferenceNode::Unlink(m_AvatarNode);
+    CrossReferenceNode::Unlink(m_ControllerNode);
+}
+
+template <class TransferFunction>
+void Animator::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Avatar, "m_Avatar");
+    transfer.Transfer(m_Controller, "m_Controller");
+    transfer.Transfer(m_CullingMode, "m_CullingMode");
+    transfer.Transfer(m_ApplyRootMotion, "m_ApplyRootMotion", kMetaFlagDontAnimate);
+    transfer.Transfer(m_AnimatePhysics, "m_AnimatePhysics", kMetaFlagDontAnimate);
+    transfer.Transfer(m_HasTransformHierarchy, "m_HasTransformHierarchy", kMetaFlagDontAnimate);
+}
+
+QUARN_IMPLEMENT_SERIALIZE(Animator)
+
+void Animator::ResetDefaults()
+{
+    m_CullingMode = kCullingAlwaysAnimate;
+    m_ApplyRootMotion = true;
+    m_AnimatePhysics = false;
+    m_HasTransformHierarchy = true;
+}
+
+void Animator::OnAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::OnAfterLoad(mode);
+    CreateBindings();
+    SetupCulling();
+    UpdateManagerRegistration();
+}
+
+void Animator::Deactivate(int deactivateOperation)
+{
+    Super::Deactivate(deactivateOperation);
+    ClearBindings();
+    UnregisterRenderers();
+}
+
+void Animator::AddToManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManager())
+        manager->AddAnimator(*this);
+}
+
+void Animator::RemoveFromManager()
+{
+    if (AnimatorManager* manager = GetAnimatorManager())
+        manager->RemoveAnimator(*this);
+}
+
+void Animator::SetAvatar(Avatar* avatar)
+{
+    m_Avatar = PPtr<Avatar>(avatar);
+    CreateBindings();
+}
+
+void Animator::SetController(RuntimeAnimatorController* controller)
+{
+    m_Controller = PPtr<RuntimeAnimatorController>(controller);
+    CreateBindings();
+    UpdateManagerRegistration();
+}
+
+void Animator::SetCullingMode(int mode)
+{
+    m_CullingMode = mode;
+    SetupCulling();
+}
+
+void Animator::SetAnimatePhysics(bool animatePhysics)
+{
+    if (animatePhysics == m_AnimatePhysics)
+        return;
+    RemoveFromManager();
+    m_AnimatePhysics = animatePhysics;
+    UpdateManagerRegistration();
+}
+
+bool Animator::IsHuman() const
+{
+    const Avatar* avatar = m_Avatar.Dereference();
+    return avatar != nullptr && avatar->IsHuman();
+}
+
+// ----- Bindings ---------------------------------------------------------------------------------------
+
+void Animator::CreateBindings()
+{
+    if (!IsActive())
+        return;
+    ClearBindings();
+    const AvatarConstant* avatarConstant = nullptr;
+    if (Avatar* avatar = m_Avatar.Dereference())
+    {
+        avatarConstant = avatar->GetAsset();
+        CrossReferenceNode::Link(avatar->GetUsers(), m_AvatarNode);
+    }
+    BindAvatar(avatarConstant);
+    if (RuntimeAnimatorController* controller = m_Controller.Dereference())
+    {
+        CrossReferenceNode::Link(controller->GetUsers(), m_ControllerNode);
+        const ControllerConstant* constant = controller->GetAsset();
+        const ClipSetBindings* bindings = static_cast<const ClipSetBindings*>(controller->GetAnimationSetBindings());
+        if (constant != nullptr && bindings != nullptr && bindings->animationSet != nullptr)
+            BindController(*constant, *bindings);
+    }
+}
+
+void Animator::BindAvatar(const AvatarConstant* constant)
+{
+    AnimatorBindings& b = m_Bindings;
+    if (constant == nullptr)
+    {
+        b.avatarConstant =
+            CreateAvatarConstantRuntime(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), m_Allocator);
+        b.ownsAvatarConstant = true;
+    }
+    else
+        b.avatarConstant = const_cast<AvatarConstant*>(constant);
+    if (b.avatarConstant == nullptr)
+        return;
+    b.memory = CreateAvatarMemory(*b.avatarConstant, m_Allocator);
+    b.input = CreateAvatarInput(*b.avatarConstant, m_Allocator);
+    b.workspace = CreateAvatarWorkspace(*b.avatarConstant, m_Allocator);
+    b.output = CreateAvatarOutput(*b.avatarConstant, m_HasTransformHierarchy, m_Allocator);
+    m_AvatarRoot = FindAvatarRoot();
+    if (m_AvatarRoot != nullptr && b.avatarConstant->m_AvatarSkeleton.Get() != nullptr)
+        b.transformBindings = m_HasTransformHierarchy ? BindAvatarSkeleton(*m_AvatarRoot, *b.avatarConstant, m_Allocator)
+                                                      : BindExposedTransforms(*m_AvatarRoot, *b.avatarConstant, m_Allocator);
+    if (Transform* transform = TransformOf(*this); transform != nullptr && b.memory != nullptr)
+        b.memory->m_AvatarX = WorldXform(*transform);
+}
+
+void Animator::BindController(const ControllerConstant& controller, const ClipSetBindings& clipSet)
+{
+    AnimatorBindings& b = m_Bindings;
+    if (b.avatarConstant == nullptr || b.memory == nullptr || m_AvatarRoot == nullptr)
+        return;
+    b.controller = &controller;
+    b.genericBindings = BindSceneValues(clipSet, *m_AvatarRoot, b.avatarConstant, controller, m_Allocator, Layout());
+    if (b.genericBindings == nullptr || b.genericBindings->data.constant == nullptr)
+        return;
+    const ValueArrayConstant& layout = *b.genericBindings->data.constant;
+    b.controllerMemory = CreateControllerMemory(controller, AvatarHasHuman(*b.avatarConstant),
+                                                AvatarHasRootMotion(*b.avatarConstant), layout, m_Allocator);
+    b.memory->m_ControllerMemory.Set(b.controllerMemory);
+    b.setMemory = CreateAnimationSetMemory(*clipSet.animationSet, false, m_Allocator);
+    if (b.workspace != nullptr)
+        b.workspace->m_ControllerWorkspace =
+            CreateControllerWorkspace(controller, *b.avatarConstant, *clipSet.animationSet, layout, m_Allocator);
+    if (b.output != nullptr)
+        b.output->m_DynamicValuesOutput = CreateValueArray(layout, m_Allocator);
+    if (b.input != nullptr)
+        b.input->m_GotoStateInfos =
+            blob_detail::NewArray<GotoStateInfo>(m_Allocator, controller.m_LayerArray.m_Count, 4);
+    if (b.controllerMemory != nullptr)
+    {
+        const AnimationSet* set = clipSet.animationSet;
+        InitializeNodeDurations(
+            controller,
+            [](void* context, uint32_t layer, uint32_t slot) {
+                const AnimationSet& s = *static_cast<const AnimationSet*>(context);
+                const ClipMuscleConstant* clip = s.m_ClipSlots[layer][slot].m_Clip;
+                return clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0f;
+            },
+            const_cast<AnimationSet*>(set), *b.controllerMemory);
+    }
+}
+
+void Animator::ClearBindings()
+{
+    InvokeEvent(kObjectEventAnimatorBindingsCleared);
+    AnimatorBindings& b = m_Bindings;
+    DestroyAnimationSetMemory(b.setMemory, m_Allocator);
+    DestroyControllerMemory(b.controllerMemory, m_Allocator);
+    ReleaseSceneValueBindings(b.genericBindings, m_Allocator);
+    ReleaseAvatarSkeletonBinding(b.transformBindings, m_Allocator);
+    if (b.workspace != nullptr)
+        DestroyControllerWorkspace(b.workspace->m_ControllerWorkspace, m_Allocator);
+    DestroyAvatarOutput(b.output, m_Allocator);
+    DestroyAvatarInput(b.input, m_Allocator);
+    memory::FreeBlock(b.memory, m_Allocator);
+    DestroyAvatarWorkspace(b.workspace, m_Allocator);
+    if (b.ownsAvatarConstant)
+        DestroyAvatarConstantRuntime(b.avatarConstant, m_Allocator);
+    m_Bindings = AnimatorBindings{};
+    m_AvatarRoot = nullptr;
+    CrossReferenceNode::Unlink(m_AvatarNode);
+    CrossReferenceNode::Unlink(m_ControllerNode);
+}
+
+bool Animator::IsReady()
+{
+    if (m_Bindings.memory == nullptr || m_Bindings.controllerMemory == nullptr)
+        CreateBindings();
+    const AnimatorBindings& b = m_Bindings;
+    return b.memory != nullptr && b.controllerMemory != nullptr && b.workspace != nullptr &&
+           b.workspace->m_ControllerWorkspace != nullptr && b.output != nullptr &&
+           b.output->m_DynamicValuesOutput != nullptr && b.input != nullptr && b.setMemory != nullptr &&
+           b.genericBindings != nullptr;
+}
+
+Transform* Animator::FindAvatarRoot()
+{
+    Transform* own = TransformOf(*this);
+    const AvatarConstant* avatar = m_Bindings.avatarConstant;
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (own == nullptr || skeleton == nullptr || skeleton->m_NodeCount == 0)
+        return own;
+    std::vector<Transform*> candidates;
+    CollectDepthFirst(*own, candidates);
+    Transform* best = nullptr;
+    int bestScore = 0;
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        if (bestScore >= int(candidates.size() - i))
+            break;
+        const int score = m_HasTransformHierarchy ? ScoreHierarchy(*candidates[i], *skeleton)
+                                                  : ScoreExposed(*candidates[i], *avatar);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = candidates[i];
+        }
+    }
+    return best != nullptr ? best : own;
+}
+
+// ----- Culling and registration -----------------------------------------------------------------------
+
+void Animator::SetupCulling()
+{
+    if (!IsActive())
+        return;
+    UnregisterRenderers();
+    if (m_CullingMode != kCullingBasedOnRenderers)
+    {
+        m_Visible = true;
+        return;
+    }
+    std::vector<Transform*> transforms;
+    if (Transform* own = TransformOf(*this))
+        CollectDepthFirst(*own, transforms);
+    for (Transform* transform : transforms)
+        if (GameObject* owner = transform->GetGameObjectPtr())
+            if (Component* renderer = FindComponentOfClass(*owner, kRendererClassID))
+            {
+                m_Renderers.push_back(static_cast<Renderer*>(renderer));
+                renderer->AddEvent(&Animator::OnRendererEvent, this);
+            }
+    bool visible = false;
+    for (Renderer* renderer : m_Renderers)
+        visible = visible || renderer->IsVisibleInScene();
+    m_Visible = visible;
+}
+
+void Animator::UnregisterRenderers()
+{
+    for (Renderer* renderer : m_Renderers)
+        renderer->RemoveEvent(&Animator::OnRendererEvent, this);
+    m_Renderers.clear();
+}
+
+void Animator::OnRendererEvent(void* userData, Object* sender, int kind)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    auto anyVisible = [&animator] {
+        for (Renderer* renderer : animator.m_Renderers)
+            if (renderer->IsVisibleInScene())
+                return true;
+        return false;
+    };
+    if (kind == kObjectEventBecameVisible)
+        animator.SetVisible(true);
+    else if (kind == kObjectEventBecameInvisible)
+        animator.SetVisible(anyVisible());
+    else if (kind == kObjectEventWillDestroy)
+    {
+        dynamic_array<Renderer*>& list = animator.m_Renderers;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == sender)
+            {
+                list[i] = list.back();
+                list.pop_back();
+                break;
+            }
+        animator.SetVisible(anyVisible());
+    }
+}
+
+void Animator::SetVisible(bool visible)
+{
+    const bool wasVisible = m_Visible;
+    m_Visible = visible;
+    if (wasVisible || !visible || !IsApplicationPlaying() || (m_FrameListIndex < 0 && m_PhysicsListIndex < 0))
+        return;
+    TimeManager* time = GetTimeManagerPtr();
+    const float dt = time == nullptr ? 0.0f : (m_AnimatePhysics ? time->GetFixedDeltaTime() : time->GetDeltaTime());
+    if (dt == 0.0f || !IsReady())
+        return;
+    // Posed in the frame it comes back into view.
+    AvatarMemory& memory = *m_Bindings.memory;
+    const bool firstEval = memory.m_FirstEval;
+    memory.m_FirstEval = true;
+    memory.m_SkeletonPoseOutputReady = false;
+    Animator* self = this;
+    AnimatorManager::EvaluateAnimators(&self, 1, dt, firstEval, true);
+}
+
+void Animator::UpdateManagerRegistration()
+{
+    const bool shouldList = HasController() && IsAddedToManager();
+    const bool listed = m_FrameListIndex >= 0 || m_PhysicsListIndex >= 0;
+    if (shouldList && !listed)
+        AddToManager();
+    else if (!shouldList && listed)
+        RemoveFromManager();
+}
+
+// ----- Frame steps ----------------------------------------------------------------------------------
+
+bool Animator::HasRootMotionInPlay() const
+{
+    const AvatarConstant* avatar = m_Bindings.avatarConstant;
+    return avatar != nullptr && (AvatarHasHuman(*avatar) || AvatarHasRootMotion(*avatar));
+}
+
+void Animator::PrepareDeltaTime(float dt)
+{
+    if (m_Bindings.input != nullptr)
+        m_Bindings.input->m_DeltaTime = dt * m_Speed;
+}
+
+int Animator::UpdateJob(void* userData)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    AnimatorBindings& b = animator.m_Bindings;
+    animator.m_DeltaPosition = Vector3f(0, 0, 0);
+    animator.m_DeltaRotation = Quaternionf(0, 0, 0, 1);
+    EvaluateController(*b.avatarConstant, *b.input, *b.output, *b.memory, *b.workspace, b.controller);
+    EvaluateAvatar(b.genericBindings->data, *b.input, *b.output, *b.memory, *b.workspace, *b.setMemory);
+    const AvatarConstant& avatar = *b.avatarConstant;
+    const MotionOutput* motion = b.output->m_MotionOutput;
+    if (motion == nullptr || !(AvatarHasHuman(avatar) || AvatarHasRootMotion(avatar)))
+        return 0;
+    const xform& x = b.memory->m_AvatarX;
+    const float scale = AvatarHasHuman(avatar) ? avatar.m_Human->m_Scale : 1.0f;
+    const float4 q = NormalizeQuaternionFast(x.q);
+    const float4 local(motion->m_DX.t.x * x.s.x * scale, motion->m_DX.t.y * x.s.y * scale,
+                       motion->m_DX.t.z * x.s.z * scale, 0);
+    const float4 d = Rotate(q, local);
+    const float4 r = NormalizeQuaternionFast(motion->m_DX.q);
+    animator.m_DeltaPosition = Vector3f(d.x, d.y, d.z);
+    animator.m_DeltaRotation = Quaternionf(r.x, r.y, r.z, r.w);
+    // The avatar root moves by the frame's motion.
+    xform& avatarX = b.memory->m_AvatarX;
+    avatarX.t = float4(avatarX.t.x + d.x, avatarX.t.y + d.y, avatarX.t.z + d.z, 0);
+    const float4 a = avatarX.q;
+    avatarX.q = NormalizeQuaternionFast(float4(a.w * r.x + a.x * r.w + a.y * r.z - a.z * r.y,
+                                               a.w * r.y - a.x * r.z + a.y * r.w + a.z * r.x,
+                                               a.w * r.z + a.x * r.y - a.y * r.x + a.z * r.w,
+                                               a.w * r.w - a.x * r.x - a.y * r.y - a.z * r.z));
+    return 0;
+}
+
+void Animator::FireAnimationEvents()
+{
+    if (!m_FireEvents || m_Bindings.workspace == nullptr || m_Bindings.workspace->m_ControllerWorkspace == nullptr)
+        return;
+    RuntimeAnimatorController* controller = m_Controller.Dereference();
+    if (controller == nullptr)
+        return;
+    const ControllerWorkspace& cw = *m_Bindings.workspace->m_ControllerWorkspace;
+    if (cw.m_ClipInfoCount == 0)
+        return;
+    const std::vector<PPtr<AnimationClip>> clips = controller->GetAnimationClips();
+    for (uint32_t i = 0; i < cw.m_ClipInfoCount; ++i)
+    {
+        const LayerClipInfo& info = cw.m_ClipInfos[i];
+        if (info.m_ClipIndex < 0 || size_t(info.m_ClipIndex) >= clips.size())
+            continue;
+        AnimationClip* clip = clips[size_t(info.m_ClipIndex)].Dereference();
+        if (clip == nullptr || clip->GetEvents().empty())
+            continue;
+        if (info.m_Reverse)
+            clip->FireEvents(info.m_ClipTime, info.m_PreviousClipTime, *this);
+        else
+            clip->FireEvents(info.m_PreviousClipTime, info.m_ClipTime, *this);
+    }
+}
+
+void Animator::ApplyMotion()
+{
+    Transform* transform = TransformOf(*this);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (transform == nullptr || gameObject == nullptr || m_Bindings.memory == nullptr)
+        return;
+    if (gameObject->WillHandleMessage(kAnimatorMove))
+    {
+        MessageData data;
+        SendMessage(kAnimatorMove, data);
+    }
+    else if (m_ApplyRootMotion)
+        ApplyBuiltinRootMotion();
+    const Vector3f p = transform->GetPosition();
+    const Quaternionf q = transform->GetRotation();
+    m_Bindings.memory->m_AvatarX.t = float4(p.x, p.y, p.z, 0);
+    m_Bindings.memory->m_AvatarX.q = float4(q.x, q.y, q.z, q.w);
+}
+
+// What "OnAnimatorMoveBuiltin" carries; a receiver that moves the object itself sets handled.
+struct AnimatorMovePayload
+{
+    Vector3f deltaPosition;
+    Quaternionf rotation;
+    float gravityWeight;
+    bool handled;
+};
+
+void Animator::ApplyBuiltinRootMotion()
+{
+    Transform* transform = TransformOf(*this);
+    if (transform == nullptr)
+        return;
+    const AvatarMemory* memory = m_Bindings.memory;
+    AnimatorMovePayload payload;
+    payload.deltaPosition = m_DeltaPosition;
+    payload.rotation = memory != nullptr ? Quaternionf(memory->m_AvatarX.q.x, memory->m_AvatarX.q.y,
+                                                       memory->m_AvatarX.q.z, memory->m_AvatarX.q.w)
+                                         : Quaternionf();
+    payload.gravityWeight = m_Bindings.output != nullptr && m_Bindings.output->m_MotionOutput != nullptr
+                                ? m_Bindings.output->m_MotionOutput->m_GravityWeight
+                                : 0.0f;
+    payload.handled = false;
+    MessageData data;
+    data.type = kAnimatorMoveBuiltin.parameterKind;
+    data.data = reinterpret_cast<intptr_t>(&payload);
+    SendMessage(kAnimatorMoveBuiltin, data);
+    if (payload.handled || memory == nullptr)
+        return;
+    const xform& x = memory->m_AvatarX;
+    transform->SetPositionAndRotationRaw(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+}
+
+int Animator::WriteSkeletonPoseJob(void* userData)
+{
+    Animator& animator = *static_cast<Animator*>(userData);
+    AnimatorBindings& b = animator.m_Bindings;
+    ControllerWorkspace* cw = b.workspace != nullptr ? b.workspace->m_ControllerWorkspace : nullptr;
+    if (cw == nullptr || !cw->m_WriteOutPending)
+        return 0;
+    cw->m_WriteOutPending = false;
+    if (animator.m_HasTransformHierarchy && b.genericBindings != nullptr && b.output->m_DynamicValuesOutput != nullptr)
+    {
+        // The avatar root's own transform is moved by the root motion step when root motion is in play.
+        const Transform* skip = animator.HasRootMotionInPlay() ? TransformOf(animator) : nullptr;
+        WriteTransformValues(*b.genericBindings, *b.output->m_DynamicValuesOutput, skip);
+    }
+    return 0;
+}
+
+void Animator::WriteOutput(float dt)
+{
+    if (!IsActive() || m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
+        return;
+    SceneValueBindings& generic = *m_Bindings.genericBindings;
+    if (m_HasTransformHierarchy && m_AvatarRoot != nullptr)
+        NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+    const ValueArray* values = m_Bindings.output->m_DynamicValuesOutput;
+    if (values != nullptr)
+    {
+        ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values->m_Float.begin());
+        ApplyReferenceValues(generic.referenceTargets, int(generic.referenceTargetCount), values->m_Int.begin());
+    }
+    if (m_Bindings.memory != nullptr && dt != 0.0f)
+        m_Bindings.memory->m_FirstEval = false;
+}
+
+void Animator::OnTransformChanged(int flags)
+{
+    if (m_Bindings.memory == nullptr || m_Bindings.controllerMemory == nullptr)
+        return;
+    Transform* transform = TransformOf(*this);
+    if (transform == nullptr)
+        return;
+    xform& x = m_Bindings.memory->m_AvatarX;
+    if ((flags & 1) != 0)
+    {
+        const Vector3f p = transform->GetPosition();
+        x.t = float4(p.x, p.y, p.z, 0);
+    }
+    if ((flags & 2) != 0)
+    {
+        const Quaternionf q = transform->GetRotation();
+        x.q = float4(q.x, q.y, q.z, q.w);
+    }
+    if ((flags & 8) != 0)
+    {
+        const Vector3f s = transform->GetLossyScale();
+        x.s = float4(s.x, s.y, s.z, 1);
+    }
+}
+
+// ----- Parameters and layer states -------------------------------------------------------------------
+
+ValueArray* Animator::GetParameterValues()
+{
+    return m_Bindings.controllerMemory != nullptr ? m_Bindings.controllerMemory->m_Values.Get() : nullptr;
+}
+
+int32_t Animator::FindParameter(uint32_t id, uint32_t& type) const
+{
+    const ControllerConstant* controller = m_Bindings.controller;
+    const ValueArrayConstant* parameters = controller != nullptr ? controller->m_Values.Get() : nullptr;
+    const int32_t index = FindValueIndex(parameters, id);
+    if (index < 0)
+        return -1;
+    type = parameters->m_ValueArray[uint32_t(index)].m_Type;
+    return int32_t(parameters->m_ValueArray[uint32_t(index)].m_Index);
+}
+
+const StateMachineMemory* Animator::GetLayerStateMachine(int layer) const
+{
+    const ControllerConstant* controller = m_Bindings.controller;
+    const ControllerMemory* memory = m_Bindings.controllerMemory;
+    if (controller == nullptr || memory == nullptr || layer < 0 || uint32_t(layer) >= controller->m_LayerArray.m_Count)
+        return nullptr;
+    const uint32_t s = controller->m_LayerArray[uint32_t(layer)]->m_StateMachineIndex;
+    if (s >= memory->m_StateMachineCount)
+        return nullptr;
+    return memory->m_StateMachineMemory.Get()[s].Get();
+}
+
+const StateMachineOutput* Animator::GetLayerStateMachineOutput(int layer) const
+{
+    const ControllerConstant* controller = m_Bindings.controller;
+    const ControllerWorkspace* cw =
+        m_Bindings.workspace != nullptr ? m_Bindings.workspace->m_ControllerWorkspace : nullptr;
+    if (controller == nullptr || cw == nullptr || layer < 0 || uint32_t(layer) >= controller->m_LayerArray.m_Count)
+        return nullptr;
+    const uint32_t s = controller->m_LayerArray[uint32_t(layer)]->m_StateMachineIndex;
+    return s < cw->m_StateMachineCount ? cw->m_StateMachineOutput[s] : nullptr;
+}

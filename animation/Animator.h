@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+
+#include "animation/AnimatorController.h"
+#include "animation/AnimatorSceneBindings.h"
+#include "animation/Avatar.h"
+#include "animation/CrossReference.h"
+#include "animation/KinervaMemory.h"
+#include "animation/mecanim/AvatarEvaluation.h"
+#include "core/Behaviour.h"
+#include "core/PPtr.h"
+#include "foundation/DynamicArray.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector3.h"
+
+class Renderer;
+class Transform;
+
+// Everything an animator creates when it binds its avatar and controller; null when absent.
+struct AnimatorBindings
+{
+    kinerva::AvatarConstant* avatarConstant;
+    kinerva::AvatarInput* input;
+    kinerva::AvatarOutput* output;
+    kinerva::AvatarMemory* memory;
+    kinerva::AvatarWorkspace* workspace;
+    const kinerva::ControllerConstant* controller;
+    kinerva::ControllerMemory* controllerMemory;
+    kinerva::AnimationSetMemory* setMemory;
+    SceneValueBindings* genericBindings;
+    AvatarSkeletonBinding* transformBindings;
+    uint32_t avatarMemorySize;
+    bool ownsAvatarConstant;
+};
+
+// The component (class 95) that drives its hierarchy from an animator controller and an avatar:
+// it binds the runtime's records to its transforms and properties, and the AnimatorManager runs
+// its frame steps (controller and avatar evaluation in a job, events and root motion on the main
+// thread, the write-out in a job and the notifications and property writes on the main thread).
+class Animator : public Behaviour
+{
+public:
+    static constexpr int kClassID = kAnimatorClassID;
+    typedef Behaviour Super;
+
+    enum CullingMode
+    {
+        kCullingAlwaysAnimate = 0,
+        kCullingBasedOnRenderers = 1,
+    };
+
+    Animator(MemoryLabel label, ObjectCreationMode mode);
+    ~Animator() override;
+    int GetClassID() const override { return kClassID; }
+    void OnAfterLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override {}
+    void ResetDefaults() override;
+    void Deactivate(int deactivateOperation) override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    QUARN_DECLARE_SERIALIZE(Animator)
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // ----- Settings
+    Avatar* GetAvatar() const { return m_Avatar.Dereference(); }
+    void SetAvatar(Avatar* avatar);
+    RuntimeAnimatorController* GetController() const { return m_Controller.Dereference(); }
+    void SetController(RuntimeAnimatorController* controller);
+    int GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetAnimatePhysics() const { return m_AnimatePhysics; }
+    void SetAnimatePhysics(bool animatePhysics);
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+
+    // ----- Bindings
+    void CreateBindings();
+    void ClearBindings();
+    bool IsReady();
+    bool HasController() const { return !m_Controller.IsNull(); }
+    bool IsHuman() const;
+    const AnimatorBindings& GetBindings() const { return m_Bindings; }
+    Transform* FindAvatarRoot();
+
+    // ----- Culling and the manager's lists
+    void SetupCulling();
+    void UnregisterRenderers();
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_Visible; }
+    const dynamic_array<Renderer*>& GetRenderers() const { return m_Renderers; }
+    using Super::UpdateManagerRegistration;
+    // Listed in the manager while it has a controller and is added to the manager.
+    void UpdateManagerRegistration();
+    int GetFrameListIndex() const { return m_FrameListIndex; }
+    int GetPhysicsListIndex() const { return m_PhysicsListIndex; }
+    void SetFrameListIndex(int index) { m_FrameListIndex = index; }
+    void SetPhysicsListIndex(int index) { m_PhysicsListIndex = index; }
+
+    // ----- Frame steps
+    void PrepareDeltaTime(float dt);
+    static int UpdateJob(void* animator);
+    void FireAnimationEvents();
+    void ApplyMotion();
+    void ApplyBuiltinRootMotion();
+    static int WriteSkeletonPoseJob(void* animator);
+    void WriteOutput(float dt);
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+    void OnTransformChanged(int flags);
+
+    // The controller's parameter and layer-state access (null / -1 when not bound).
+    kinerva::ValueArray* GetParameterValues();
+    int32_t FindParameter(uint32_t id, uint32_t& type) const;
+    const kinerva::StateMachineMemory* GetLayerStateMachine(int layer) const;
+    const kinerva::StateMachineOutput* GetLayerStateMachineOutput(int layer) const;
+
+private:
+    static void OnRendererEvent(void* userData, Object* sender, int kind);
+    void BindAvatar(const kinerva::AvatarConstant* constant);
+    void BindController(const kinerva::ControllerConstant& controller, const ClipSetBindings& bindings);
+    SceneBindingLayout Layout() const
+    {
+        return m_HasTransformHierarchy ? kSceneLayoutHierarchy : kSceneLayoutOptimized;
+    }
+    bool HasRootMotionInPlay() const;
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int32_t m_CullingMode = kCullingAlwaysAnimate;
+    bool m_ApplyRootMotion = true;
+    bool m_AnimatePhysics = false;
+    bool m_HasTransformHierarchy = true;
+
+    int m_FrameListIndex = -1;
+    int m_PhysicsListIndex = -1;
+    bool m_Visible = false;
+    kinerva::memory::KinervaAllocator m_Allocator;
+    AnimatorBindings m_Bindings{};
+    Transform* m_AvatarRoot = nullptr;
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    float m_Speed = 1.0f;
+    bool m_FireEvents = true;
+    dynamic_array<Renderer*> m_Renderers;
+    CrossReferenceNode m_AvatarNode;
+    CrossReferenceNode m_ControllerNode;
+};

@@ -1,0 +1,166 @@
+#include "animation/AnimatorManager.h"
+
+#include "animation/Animator.h"
+#include "core/GameObject.h"
+#include "foundation/JobScheduler.h"
+#include "player/PlayerLoop.h"
+#include "player/TimeManager.h"
+
+namespace
+{
+AnimatorManager* s_Manager = nullptr;
+JobScheduler* s_SchedulerOverride = nullptr;
+
+// One job per animator in one group, waited for; inline when there is no scheduler or group.
+void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunction job)
+{
+    JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
+    const int group = scheduler != nullptr ? scheduler->BeginGroup(int(count)) : -1;
+    if (group < 0)
+    {
+        for (size_t i = 0; i < count; ++i)
+            job(animators[i]);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        scheduler->SubmitJob(group, job, animators[i], nullptr);
+    scheduler->WaitForGroup(group);
+}
+
+void RunFixedUpdate() { if (s_Manager) s_Manager->FixedUpdate(); }
+void RunFixedWriteOutput() { if (s_Manager) s_Manager->FixedWriteOutput(); }
+void RunUpdate() { if (s_Manager) s_Manager->Update(); }
+void RunWriteOutput() { if (s_Manager) s_Manager->WriteOutput(); }
+
+float FrameDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetDeltaTime() : 0.0f;
+}
+
+float FixedDeltaTime()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFixedDeltaTime() : 0.0f;
+}
+}  // namespace
+
+AnimatorManager* GetAnimatorManager() { return s_Manager; }
+
+void AnimatorManager::SetJobSchedulerOverride(JobScheduler* scheduler) { s_SchedulerOverride = scheduler; }
+
+void AnimatorManager::Initialize()
+{
+    if (s_Manager != nullptr)
+        return;
+    s_Manager = new AnimatorManager();
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.AnimatorFixedEvaluate = &RunFixedUpdate;
+    hooks.AnimatorFixedWrite = &RunFixedWriteOutput;
+    hooks.AnimatorFrameEvaluate = &RunUpdate;
+    hooks.AnimatorFrameWrite = &RunWriteOutput;
+}
+
+void AnimatorManager::Cleanup()
+{
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.AnimatorFixedEvaluate = nullptr;
+    hooks.AnimatorFixedWrite = nullptr;
+    hooks.AnimatorFrameEvaluate = nullptr;
+    hooks.AnimatorFrameWrite = nullptr;
+    delete s_Manager;
+    s_Manager = nullptr;
+}
+
+namespace
+{
+// A phase over a list; nothing for an empty list or a delta time of 0.
+void RunPhase(const dynamic_array<Animator*>& list, float dt, bool update)
+{
+    if (!list.empty() && dt != 0.0f)
+        AnimatorManager::EvaluateAnimators(list.data(), int(list.size()), dt, update, !update);
+}
+}  // namespace
+
+void AnimatorManager::FixedUpdate() { RunPhase(m_PhysicsList, FixedDeltaTime(), true); }
+void AnimatorManager::FixedWriteOutput() { RunPhase(m_PhysicsList, FixedDeltaTime(), false); }
+void AnimatorManager::Update() { RunPhase(m_FrameList, FrameDeltaTime(), true); }
+void AnimatorManager::WriteOutput() { RunPhase(m_FrameList, FrameDeltaTime(), false); }
+
+void AnimatorManager::AddAnimator(Animator& animator)
+{
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    if (!animator.GetEnabled() || gameObject == nullptr || !gameObject->IsActiveInHierarchy() || !animator.HasController())
+        return;
+    if (animator.GetAnimatePhysics())
+    {
+        if (animator.GetPhysicsListIndex() >= 0)
+            return;
+        animator.SetPhysicsListIndex(int(m_PhysicsList.size()));
+        m_PhysicsList.push_back(&animator);
+    }
+    else
+    {
+        if (animator.GetFrameListIndex() >= 0)
+            return;
+        animator.SetFrameListIndex(int(m_FrameList.size()));
+        m_FrameList.push_back(&animator);
+    }
+}
+
+void AnimatorManager::RemoveAnimator(Animator& animator)
+{
+    const int frame = animator.GetFrameListIndex();
+    if (frame >= 0 && size_t(frame) < m_FrameList.size())
+    {
+        Animator* last = m_FrameList.back();
+        m_FrameList[size_t(frame)] = last;
+        last->SetFrameListIndex(frame);
+        m_FrameList.pop_back();
+    }
+    animator.SetFrameListIndex(-1);
+    const int physics = animator.GetPhysicsListIndex();
+    if (physics >= 0 && size_t(physics) < m_PhysicsList.size())
+    {
+        Animator* last = m_PhysicsList.back();
+        m_PhysicsList[size_t(physics)] = last;
+        last->SetPhysicsListIndex(physics);
+        m_PhysicsList.pop_back();
+    }
+    animator.SetPhysicsListIndex(-1);
+}
+
+void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, float deltaTime, bool runUpdate,
+                                        bool runOutput)
+{
+    dynamic_array<Animator*> ready(kMemTempAlloc);
+    ready.reserve(size_t(count > 0 ? count : 0));
+    if (runUpdate)
+    {
+        for (int i = 0; i < count; ++i)
+            if (animators[i]->IsReady())
+                ready.push_back(animators[i]);
+        for (Animator* animator : ready)
+            animator->PrepareDeltaTime(deltaTime);
+        RunGroup(ready.data(), ready.size(), &Animator::UpdateJob);
+        for (Animator* animator : ready)
+        {
+            animator->FireAnimationEvents();
+            animator->ApplyMotion();
+        }
+    }
+    if (runOutput)
+    {
+        ready.clear();
+        for (int i = 0; i < count; ++i)
+            if (animators[i]->IsReady() && animators[i]->IsVisible())
+                ready.push_back(animators[i]);
+        for (Animator* animator : ready)
+            if (kinerva::ControllerWorkspace* cw = animator->GetBindings().workspace->m_ControllerWorkspace)
+                cw->m_WriteOutPending = true;
+        // The humanoid passes (pose, IK, IK layers) join here once humanoid evaluation exists.
+        RunGroup(ready.data(), ready.size(), &Animator::WriteSkeletonPoseJob);
+        for (Animator* animator : ready)
+            animator->WriteOutput(deltaTime);
+    }
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "animation/Animator.h"
+#include "animation/AnimatorController.h"
+#include "animation/AnimatorManager.h"
+#include "animation/NameHash.h"
+#include "animation/tests/AnimationTestSupport.h"
+#include "animation/tests/ClipSetTestSupport.h"
+#include "core/GameObject.h"
+#include "foundation/JobScheduler.h"
+#include "core/Transform.h"
+#include "player/GameObjectUtility.h"
+#include "render/lights/Light.h"
+
+using namespace kinerva_test;
+
+namespace
+{
+class AnimatorComponentTest : public ClipTest
+{
+protected:
+    void TearDown() override
+    {
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+        for (AnimatorController* controller : m_Controllers)
+            DeleteObject(controller);
+        ClipTest::TearDown();
+    }
+
+    // A clip that moves the range of the light on "lamp" from 0 to 10 over 1 s.
+    AnimationClip* RangeClip()
+    {
+        AnimationClip* clip = NewClip("Range");
+        ClipMuscleConstant* muscle = clip->CreateMuscleClip(4096);
+        memory::ChainedAllocator& arena = clip->GetClipAllocator();
+        Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
+        curves->m_Binding.Set(blob_detail::NewRecord<ValueArrayConstant>(arena, 4));
+        curves->m_DenseClip.m_CurveCount = 1;
+        curves->m_DenseClip.m_FrameCount = 2;
+        curves->m_DenseClip.m_SampleRate = 1.0f;
+        FillArray(arena, curves->m_DenseClip.m_SampleArray, {0.0f, 10.0f});
+        FillArray(arena, muscle->m_ValueArrayDelta, {ValueDelta{0.0f, 10.0f}});
+        muscle->m_Clip.Set(curves);
+        muscle->m_StopTime = 1.0f;
+        GenericBinding range = FloatValue(HashName("m_Range"), kLightClassID);
+        range.path = HashName("lamp");
+        clip->GetBindingConstant().genericBindings = {range};
+        EXPECT_TRUE(clip->FitMuscleClip());
+        return clip;
+    }
+
+    AnimatorController* Controller()
+    {
+        AnimatorController* controller = static_cast<AnimatorController*>(
+            CreateObjectOfClass(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        controller->SetController(MakeController(m_Arena, 1), {}, {PPtr<AnimationClip>(RangeClip())});
+        m_Controllers.push_back(controller);
+        return controller;
+    }
+
+    // An animated object with a lit child "lamp".
+    Animator& MakeAnimator(AnimatorController* controller, Light** light = nullptr)
+    {
+        GameObject* root = CreateGameObjectWithComponents("root", {"Transform", "Animator"});
+        GameObject* lamp = CreateGameObjectWithComponents("lamp", {"Transform", "Light"});
+        static_cast<Transform*>(FindComponentOfClass(*lamp, kTransformClassID))
+            ->SetParent(static_cast<Transform*>(FindComponentOfClass(*root, kTransformClassID)), 0);
+        m_Objects.push_back(root);
+        if (light != nullptr)
+            *light = static_cast<Light*>(FindComponentOfClass(*lamp, kLightClassID));
+        Animator& animator = *static_cast<Animator*>(FindComponentOfClass(*root, kAnimatorClassID));
+        animator.SetController(controller);
+        return animator;
+    }
+
+    memory::ChainedAllocator m_Arena{1u << 16};
+    std::vector<GameObject*> m_Objects;
+    std::vector<AnimatorController*> m_Controllers;
+};
+}  // namespace
+
+TEST_F(AnimatorComponentTest, WithoutAvatarAGenericControllerDrivesItsProperties)
+{
+    Light* light = nullptr;
+    Animator& animator = MakeAnimator(Controller(), &light);
+    ASSERT_TRUE(animator.IsReady());
+    // No avatar: a default constant that the animator owns.
+    EXPECT_TRUE(animator.GetBindings().ownsAvatarConstant);
+    EXPECT_EQ(-1, animator.GetBindings().avatarConstant->m_RootMotionBoneIndex);
+    ASSERT_GE(animator.GetFrameListIndex(), 0);
+    Animator* list[] = {&animator};
+    AnimatorManager::EvaluateAnimators(list, 1, 0.5f, true, true);
+    EXPECT_NEAR(5.0f, light->GetRange(), 1e-5f);
+    // Without root motion the deltas stay zero and identity.
+    EXPECT_EQ(0.0f, animator.GetDeltaPosition().x);
+    EXPECT_EQ(1.0f, animator.GetDeltaRotation().w);
+    EXPECT_FALSE(animator.GetBindings().memory->m_FirstEval);
+    AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
+    EXPECT_NEAR(7.5f, light->GetRange(), 1e-5f);
+
+    // A changed clip clears the bindings; the next phase binds again.
+    animator.ClearBindings();
+    EXPECT_EQ(nullptr, animator.GetBindings().memory);
+    AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
+    EXPECT_NE(nullptr, animator.GetBindings().memory);
+}
+
+TEST_F(AnimatorComponentTest, CullingWithoutRenderersNeverEvaluatesTheOutput)
+{
+    Light* light = nullptr;
+    Animator& animator = MakeAnimator(Controller(), &light);
+    light->SetRange(1.0f);
+    animator.SetCullingMode(Animator::kCullingBasedOnRenderers);
+    EXPECT_FALSE(animator.IsVisible());
+    Animator* list[] = {&animator};
+    AnimatorManager::EvaluateAnimators(list, 1, 0.5f, true, true);
+    EXPECT_EQ(1.0f, light->GetRange());
+    animator.SetCullingMode(Animator::kCullingAlwaysAnimate);
+    EXPECT_TRUE(animator.IsVisible());
+}
+
+TEST_F(AnimatorComponentTest, RemovingTheMiddleOfThreeMovesTheLastIntoItsPlace)
+{
+    AnimatorController* controller = Controller();
+    AnimatorManager& manager = *GetAnimatorManager();
+    const int before = int(manager.GetFrameList().size());
+    Animator& a = MakeAnimator(controller);
+    Animator& b = MakeAnimator(controller);
+    Animator& c = MakeAnimator(controller);
+    ASSERT_EQ(before + 3, int(manager.GetFrameList().size()));
+    EXPECT_EQ(before + 2, c.GetFrameListIndex());
+    b.SetEnabled(false);
+    EXPECT_EQ(-1, b.GetFrameListIndex());
+    EXPECT_EQ(before + 1, c.GetFrameListIndex());
+    EXPECT_EQ(&c, manager.GetFrameList()[size_t(before + 1)]);
+    EXPECT_EQ(before, a.GetFrameListIndex());
+    // Without a controller an animator is never listed.
+    a.SetController(nullptr);
+    EXPECT_EQ(-1, a.GetFrameListIndex());
+}
+
+TEST_F(AnimatorComponentTest, FourWorkersGiveTheSameValuesAsOne)
+{
+    AnimatorController* controller = Controller();
+    std::vector<Animator*> animators;
+    std::vector<Light*> lights;
+    for (int i = 0; i < 64; ++i)
+    {
+        Light* light = nullptr;
+        animators.push_back(&MakeAnimator(controller, &light));
+        animators.back()->SetSpeed(0.5f + 0.01f * float(i));
+        lights.push_back(light);
+    }
+    std::vector<std::vector<float>> ranges;
+    for (int workers : {4, 1})
+    {
+        JobScheduler scheduler(workers);
+        AnimatorManager::SetJobSchedulerOverride(&scheduler);
+        for (Animator* animator : animators)
+            animator->ClearBindings();
+        for (int step = 0; step < 5; ++step)
+            AnimatorManager::EvaluateAnimators(animators.data(), int(animators.size()), 0.13f, true, true);
+        AnimatorManager::SetJobSchedulerOverride(nullptr);
+        ranges.emplace_back();
+        for (Light* light : lights)
+            ranges.back().push_back(light->GetRange());
+    }
+    EXPECT_EQ(ranges[0], ranges[1]);
+    // Animator 0 plays at half speed: 5 steps of 0.13 s reach 0.325 s of the clip.
+    EXPECT_NEAR(3.25f, ranges[1][0], 1e-4f);
+    EXPECT_NE(ranges[1][0], ranges[1][63]);
+}
