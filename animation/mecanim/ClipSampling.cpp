@@ -252,6 +252,10 @@ const char* CheckClipData(const Clip& clip)
                 return "a streamed curve index is out of range";
         at += 2 + 5 * keys;
     }
+    // Every streamed curve has at least its first key in the data (5 words each): a count beyond
+    // that names curves that never get a value and makes every sample walk them.
+    if (streamed.curveCount > wordCount / 5)
+        return "a streamed clip has more curves than keys";
     const DenseClip& dense = clip.m_DenseClip;
     if (dense.m_CurveCount > 0)
     {

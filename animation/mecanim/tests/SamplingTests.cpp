@@ -192,6 +192,15 @@ TEST(ClipSampling, BadClipDataIsNamed)
     FillArray(arena, clip.m_StreamedClip.data, std::vector<uint32_t>{FloatWord(0), 2, 0, 0});
     EXPECT_STREQ("a streamed frame runs past the clip data", CheckClipData(clip));
 
+    // One key in the data cannot start 1000 curves: each sample would walk all of them.
+    StreamWriter one;
+    one.Frame(0, {{0, 0, 0, 0, 1}});
+    FillArray(arena, clip.m_StreamedClip.data, one.words);
+    clip.m_StreamedClip.curveCount = 1000;
+    EXPECT_STREQ("a streamed clip has more curves than keys", CheckClipData(clip));
+    clip.m_StreamedClip.curveCount = 1;
+    EXPECT_EQ(CheckClipData(clip), nullptr);
+
     Clip& dense = *NewRecord<Clip>(arena);
     dense.m_DenseClip.m_CurveCount = 2;
     EXPECT_STREQ("a dense clip has curves and no frame", CheckClipData(dense));
