@@ -80,5 +80,10 @@ public static class UIKitNames
     public const string UpdaterObjectName = "_UIUpdateManager";
     public const string DebugObjectName = "_UIKitDebug";
     public const string NothingToTintWarning = " has nothing to tint: no widget, renderer or light";
+    // The preference key of the effects volume and the engine's non-public clipboard property.
+    public const string EffectsVolumeKey = "UIKitEffectsVolume";
+    public const string CopyBufferPropertyName = "systemCopyBuffer";
+    // The tick box's state message, which the play triggers also answer.
+    public const string CheckedMessage = "OnCheckedChanged";
     public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
 }
