@@ -123,5 +123,101 @@ namespace QuarnUI.Tests
             Check.True((go.transform.position - want).magnitude < 1e-4f, "gravity along its own axes: " + go.transform.position + " vs " + want);
             Object.DestroyImmediate(go);
         }
+
+        static EffectShowcase Showcase(params string[] names)
+        {
+            // The collider is added after the ground is placed: it takes the place it is made at.
+            GameObject ground = new GameObject("ground");
+            ground.transform.position = new Vector3(0f, -0.5f, 0f);
+            ground.AddComponent<MeshRenderer>();
+            ground.AddComponent<BoxCollider>().size = new Vector3(20f, 1f, 20f);
+            EffectShowcase show = ground.AddComponent<EffectShowcase>();
+            show.groundMaterialA = new Material(Shader.Find("Diffuse"));
+            show.groundMaterialA.name = "A";
+            show.groundMaterialB = new Material(Shader.Find("Diffuse"));
+            show.groundMaterialB.name = "B";
+            show.effectPrefabs = new GameObject[names.Length];
+            for (int i = 0; i < names.Length; ++i)
+            {
+                GameObject p = new GameObject(names[i]);
+                new GameObject("part").transform.parent = p.transform;
+                p.transform.GetChild(0).gameObject.SetActive(false);
+                p.SetActive(false);
+                show.effectPrefabs[i] = p;
+            }
+            return show;
+        }
+
+        static void Release(EffectShowcase show)
+        {
+            foreach (GameObject p in show.effectPrefabs)
+                Object.DestroyImmediate(p);
+            Object.DestroyImmediate(show.gameObject);
+        }
+
+        [Test]
+        public void ShowcaseStepsWrapAndPickTheGroundByName()
+        {
+            EffectShowcase show = Showcase("Spark", "Decal", "WaterFall", "Scorched");
+            Renderer ground = show.GetComponent<Renderer>();
+            // Step, then the index and the ground material it leaves.
+            object[][] steps =
+            {
+                new object[] { "prev", 3, "A" },
+                new object[] { "next", 0, "A" },
+                new object[] { "next", 1, "B" },
+                new object[] { "next", 2, "B" },
+                new object[] { "next", 3, "A" },
+                new object[] { "next", 0, "A" },
+            };
+            foreach (object[] s in steps)
+            {
+                if ((string)s[0] == "prev")
+                    show.Previous();
+                else
+                    show.Next();
+                Check.Equal((int)s[1], show.currentIndex, s[0] + " to " + s[1]);
+                Check.True(ground.sharedMaterial.name.StartsWith((string)s[2]), "ground " + s[2] + " at " + s[1] + ": " + ground.sharedMaterial.name);
+            }
+            show.ToggleSlowMotion();
+            Check.Equal(0.33f, Time.timeScale, "slow motion is 0.33");
+            show.ToggleSlowMotion();
+            Check.Equal(1f, Time.timeScale, "and back to 1");
+            Check.Equal("1.25", EffectShowcase.FilterInterval("1.2a5 "), "the interval keeps what a number holds");
+            Release(show);
+        }
+
+        [Test]
+        public void ShowcaseSpawnsAtTableHeightsOnTheSweepAndAtThePressedPoint()
+        {
+            EffectShowcase show = Showcase("FireBall", "Shock", "Snowy");
+            GameObject first = show.SpawnCurrent();
+            Check.Near(1f, first.transform.position.y, 1e-6f, "the earlier prefix (Fire) decides over FireBall");
+            Check.True(first.activeSelf && first.transform.GetChild(0).gameObject.activeSelf, "clone and its children active");
+            show.currentIndex = 1;
+            Check.Equal(0f, show.SpawnCurrent().transform.position.y, "no key: height 0");
+            show.currentIndex = 2;
+            Check.Near(2.4f, show.SpawnCurrent().transform.position.y, 1e-6f, "Snow");
+
+            System.Text.StringBuilder xs = new System.Text.StringBuilder();
+            for (int i = 0; i < 13; ++i)
+            {
+                GameObject c = show.SpawnCurrent();
+                show.PlaceRepeated(c);
+                xs.Append(c.transform.position.x.ToString("F0", System.Globalization.CultureInfo.InvariantCulture)).Append(' ');
+                Check.Near(1.9f, c.transform.position.y, 1e-5f, "the height over the ground object's place (y -0.5)");
+                Object.DestroyImmediate(c);
+            }
+            Check.Equal("-5 5 4 3 2 1 0 -1 -2 -3 -4 -5 5 ", xs.ToString(), "sweep offsets");
+
+            GameObject hit = show.SpawnAtRay(new Ray(new Vector3(2f, 10f, 3f), new Vector3(0f, -1f, 0f)));
+            Check.True(hit != null, "the ground was hit");
+            Check.True((hit.transform.position - new Vector3(2f, 2.4f, 3f)).magnitude < 1e-3f, "at the hit point + (0, height, 0): " + hit.transform.position);
+            Check.True(show.SpawnAtRay(new Ray(new Vector3(50f, 10f, 0f), new Vector3(0f, -1f, 0f))) == null, "a miss spawns nothing");
+            foreach (Object o in Object.FindObjectsOfType(typeof(GameObject)))
+                if (o.name.EndsWith("(Clone)"))
+                    Object.DestroyImmediate(o);
+            Release(show);
+        }
     }
 }
