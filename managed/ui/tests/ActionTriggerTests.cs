@@ -299,6 +299,12 @@ namespace QuarnUI.Tests
             trigger.OnHoverStateChanged(false);
             Check.Equal(PlayDirection.Onward, player.lastDirection, "Backward negated by a leave plays onward");
             Check.True(player.notifyTarget == button && player.notifyMessage == "OnPlay", "both set: handed on");
+            UICamera.SetSelectedTarget(button);
+            trigger.Play(true);
+            Check.True(UICamera.SelectedTarget == button, "the selection stays without clearSelection");
+            trigger.clearSelection = true;
+            trigger.Play(true);
+            Check.True(UICamera.SelectedTarget == null, "clearSelection clears the own selection before playing");
 
             GameObject bare = new GameObject("bare");
             UIAnimationTrigger nothing = bare.AddComponent<UIAnimationTrigger>();
