@@ -21,6 +21,8 @@ namespace QuarnUI.Tests
             flash.transform.parent = p.transform;
             flash.AddComponent<Light>();
             flash.AddComponent<LightFade>().destroyWhenDone = true;
+            p.AddComponent<ParticleSystem>();
+            p.AddComponent<ParticleFinishWatch>();
             return p;
         }
 
@@ -39,6 +41,8 @@ namespace QuarnUI.Tests
             Check.True(got[0] != got[1] && got[1] != got[2] && got[3] == got[0], "0, 1, 2, 0");
             Check.True(got[0].activeSelf, "activated when asked");
             Check.False(got[0].GetComponentInChildren<LightFade>().destroyWhenDone, "a pooled fade keeps its object");
+            Check.True(got[0].GetComponent<ParticleFinishWatch>().deactivateOnly, "a pooled watch deactivates");
+            Check.False(p.GetComponent<ParticleFinishWatch>().deactivateOnly, "the prefab is left as it was");
             Check.True(EffectPool.GetNext(twin, false) != got[1], "a prefab of the same name has its own copies");
 
             // Two more copies join the rotation where it stands: 1, 2, 3, 4, 0.
