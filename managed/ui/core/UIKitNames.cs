@@ -85,5 +85,10 @@ public static class UIKitNames
     public const string CopyBufferPropertyName = "systemCopyBuffer";
     // The tick box's state message, which the play triggers also answer.
     public const string CheckedMessage = "OnCheckedChanged";
+    // Key-equals-value texts: comment lines start with "//"; the two characters \ n in a value
+    // read as a line feed.
+    public const string CommentPrefix = "//";
+    public const string EscapeSequence = "\\n";
+    public const string EscapeReplacement = "\n";
     public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
 }
