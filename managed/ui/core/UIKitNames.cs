@@ -90,5 +90,12 @@ public static class UIKitNames
     public const string CommentPrefix = "//";
     public const string EscapeSequence = "\\n";
     public const string EscapeReplacement = "\n";
+    // The localization table: its preference, the language used when none is stored, the object
+    // made on demand, the suffix of platform-specific keys and the message of a language change.
+    public const string LanguagePreferenceKey = "UIKitLanguage";
+    public const string DefaultLanguageName = "English";
+    public const string LanguageObjectName = "_UILanguageTable";
+    public const string PlatformKeySuffix = " Mobile";
+    public const string LanguageChangedMessage = "OnLanguageChanged";
     public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
 }
