@@ -78,5 +78,49 @@ namespace QuarnUI.Tests
             Object.DestroyImmediate(made.gameObject);
             PlayerPrefs.DeleteKey(UIKitNames.LanguagePreferenceKey);
         }
+
+        [Test]
+        public void LocalizedLabelsFollowTheLanguageAndFillAnInputFieldsPlaceholder()
+        {
+            PlayerPrefs.DeleteKey(UIKitNames.LanguagePreferenceKey);
+            GameObject go = new GameObject("languages");
+            go.SetActive(false);
+            UILanguageTable table = go.AddComponent<UILanguageTable>();
+            table.languageAssets = new TextAsset[] { Language("en", "greeting = Hello\nname = Name\n"),
+                                                     Language("de", "greeting = Hallo\nname = Name (de)\n") };
+            table.startingLanguage = "en";
+            go.SetActive(true);
+
+            UITextFont font = TextFixtures.Font();
+            UITextLabel label = TextFixtures.Label(font, "greeting");
+            UILocalizedText bound = label.gameObject.AddComponent<UILocalizedText>();
+            label.gameObject.SendMessage("Start");
+            Check.Equal("greeting", bound.key, "an empty key takes the label's text");
+            Check.Equal("Hello", label.Text, "filled");
+            table.CurrentLanguage = "de";
+            bound.OnLanguageChanged(table);
+            Check.Equal("Hallo", label.Text, "en -> de");
+            label.Text = "changed by hand";
+            bound.OnLanguageChanged(table);
+            Check.Equal("changed by hand", label.Text, "a change to the language already shown does nothing");
+
+            UITextLabel fieldLabel = TextFixtures.Label(font, "");
+            UIInputField field = fieldLabel.gameObject.AddComponent<UIInputField>();
+            field.textLabel = fieldLabel;
+            UILocalizedText placeholder = fieldLabel.gameObject.AddComponent<UILocalizedText>();
+            placeholder.key = "name";
+            placeholder.Refresh();
+            Check.Equal("Name (de)", field.PlaceholderText, "a field's own label sets its placeholder");
+
+            GameObject bare = new GameObject("bare");
+            UILocalizedText none = bare.AddComponent<UILocalizedText>();
+            none.Refresh();
+            Check.Equal("de", none.language, "nothing to fill: only the language is noted");
+            Object.DestroyImmediate(bare);
+            TextFixtures.Clean(fieldLabel, null);
+            TextFixtures.Clean(label, font);
+            Object.DestroyImmediate(go);
+            PlayerPrefs.DeleteKey(UIKitNames.LanguagePreferenceKey);
+        }
     }
 }
