@@ -97,5 +97,9 @@ public static class UIKitNames
     public const string LanguageObjectName = "_UILanguageTable";
     public const string PlatformKeySuffix = " Mobile";
     public const string LanguageChangedMessage = "OnLanguageChanged";
+    // The value slider's change message (the volume slider's receiver has this name) and warnings.
+    public const string SliderValueMessage = "OnSliderValueChanged";
+    public const string MissingBarWarning = "UI value slider has neither a foreground bar nor a box collider to size it";
+    public const string UnsupportedFillWarning = "UI value slider thumb cannot follow a swept fill; only across and upward fills place it";
     public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
 }
