@@ -80,5 +80,26 @@ public static class UIKitNames
     public const string UpdaterObjectName = "_UIUpdateManager";
     public const string DebugObjectName = "_UIKitDebug";
     public const string NothingToTintWarning = " has nothing to tint: no widget, renderer or light";
+    // The preference key of the effects volume and the engine's non-public clipboard property.
+    public const string EffectsVolumeKey = "UIKitEffectsVolume";
+    public const string CopyBufferPropertyName = "systemCopyBuffer";
+    // The tick box's state message, which the play triggers also answer.
+    public const string CheckedMessage = "OnCheckedChanged";
+    // Key-equals-value texts: comment lines start with "//"; the two characters \ n in a value
+    // read as a line feed.
+    public const string CommentPrefix = "//";
+    public const string EscapeSequence = "\\n";
+    public const string EscapeReplacement = "\n";
+    // The localization table: its preference, the language used when none is stored, the object
+    // made on demand, the suffix of platform-specific keys and the message of a language change.
+    public const string LanguagePreferenceKey = "UIKitLanguage";
+    public const string DefaultLanguageName = "English";
+    public const string LanguageObjectName = "_UILanguageTable";
+    public const string PlatformKeySuffix = " Mobile";
+    public const string LanguageChangedMessage = "OnLanguageChanged";
+    // The value slider's change message (the volume slider's receiver has this name) and warnings.
+    public const string SliderValueMessage = "OnSliderValueChanged";
+    public const string MissingBarWarning = "UI value slider has neither a foreground bar nor a box collider to size it";
+    public const string UnsupportedFillWarning = "UI value slider thumb cannot follow a swept fill; only across and upward fills place it";
     public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
 }
