@@ -52,8 +52,10 @@ int DeferredBaseStencilRef(bool withinShadowDistance, bool lightmappedOrProbeLit
 
 // Runs the loop on the opaque objects. leftovers receives the objects without a deferred
 // subshader; normalsBuffer the base pass's texture; depthNormalsTexture the combined texture when
-// the camera's depth-texture mode asks for depth and normals; screenShadowMap stays null (this
-// device collects no screen-space shadows). All textures go to the loop's release list.
+// the camera's depth-texture mode asks for depth and normals; screenShadowMap stays null: the
+// lights' shadows (a directional light's collected into screen space first) are drawn into the
+// light buffer and released, and the leftovers' forward receivers sample their own maps on this
+// device. All textures go to the loop's release list.
 void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, RenderObjectList& leftovers,
                         RenderTexture*& normalsBuffer, RenderTexture*& depthNormalsTexture,
                         RenderTexture*& screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
@@ -79,9 +81,11 @@ struct DeferredLoopRecord
     dynamic_array<int> readMasks;
     dynamic_array<int> insideCamera;
     int markings = 0;
+    int collections = 0;  // directional shadows collected into screen space
     bool lightBufferFallback = false;
     void Clear()
     {
+        collections = 0;
         volumes.clear();
         references.clear();
         readMasks.clear();

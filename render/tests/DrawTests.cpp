@@ -108,6 +108,11 @@ protected:
     }
     void TearDown() override
     {
+        if (m_UnsetDeferredManagers)
+        {
+            SetManagerAt(kRenderSettingsManager, nullptr);
+            SetManagerAt(kScriptMapperManager, nullptr);
+        }
         CameraTest::TearDown();
         for (Object* o : m_Assets)
             DeleteObject(o);
@@ -117,6 +122,83 @@ protected:
         m_Device->~GfxDeviceGLES20();
         FreeWithLabel(m_Device, kMemGfxDevice);
         m_Context.Destroy();
+    }
+
+    // The deferred loop's shaders in a script mapper of the test's own, render settings with an
+    // ambient 0.2 grey and the built-in textures; answers a white material of the lit test shader.
+    // The managers are unset at tear-down.
+    Material* InstallDeferredResources()
+    {
+        if (!gGraphicsCaps.hasDeferredLighting)
+            return nullptr;
+        InitBuiltinTextures();
+        if (GetAttenuationTexture() == nullptr)
+            return nullptr;
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(
+            CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(mapper);
+        for (const char* file : {"Internal-PrePassLighting.shader", "Internal-PrePassCollectShadows.shader",
+                                 "Internal-CombineDepthNormals.shader", "BlitCopy.shader"})
+        {
+            Shader* shader = LoadDataShader(file);
+            m_Assets.push_back(shader);
+            mapper->AddShader(shader, shader->GetName());
+        }
+        SetManagerAt(kScriptMapperManager, mapper);
+        RenderSettings* settings = static_cast<RenderSettings*>(
+            CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->ResetDefaults();
+        settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+        m_Assets.push_back(settings);
+        SetManagerAt(kRenderSettingsManager, settings);
+        m_UnsetDeferredManagers = true;
+        return LitWhite();
+    }
+    // A quad of half size 0.7 whose four normals are `normal`.
+    MeshRenderer* LitQuad(const char* name, const Vector3f& position, const Vector3f& normal, Material* material)
+    {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(mesh);
+        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f n[4] = {normal, normal, normal, normal};
+        mesh->SetVertices(v, 4);
+        mesh->SetNormals(n, 4);
+        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
+        MeshRenderer* renderer = MakeQuad(name, position, 0.7f, material);
+        static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
+            ->SetSharedMesh(PPtr<Mesh>(mesh));
+        return renderer;
+    }
+    Light* MakeLight(const char* name, int type, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject* go = MakeObject(name, position, false);
+        go->QueryTransform()->SetRotation(rotation);
+        Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
+        light->SetType(type);
+        go->Activate();
+        light->OnAfterLoad(kDidLoadFromDisk);
+        return light;
+    }
+    // Every channel of every pixel of b within `tolerance` of a's.
+    static void ExpectFramesWithin(const TestFrame& a, const TestFrame& b, int tolerance)
+    {
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    const int d = std::abs(a.At(x, y)[ch] - b.At(x, y)[ch]);
+                    if (d > worst)
+                    {
+                        worst = d;
+                        worstX = x;
+                        worstY = y;
+                    }
+                }
+        EXPECT_LE(worst, tolerance) << "at " << worstX << ", " << worstY << ": " << PixelText(a.At(worstX, worstY))
+                                    << " against " << PixelText(b.At(worstX, worstY));
     }
 
     // A white material of the lit test shader.
@@ -171,6 +253,7 @@ protected:
     GfxDeviceGLES20* m_Device = nullptr;
     GfxDevice* m_SavedDevice = nullptr;
     std::vector<Object*> m_Assets;
+    bool m_UnsetDeferredManagers = false;
 };
 
 // The mesh filter hands its mesh to a renderer added later, a transparent quad blends over the
@@ -406,7 +489,7 @@ TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
     EXPECT_TRUE(RGBNear(a, 178, 178, 178, 2)) << PixelText(a);
     EXPECT_TRUE(RGBNear(b, 51, 51, 51, 2)) << PixelText(b);
 
-    Light* red = makeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    Light* red = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
     red->SetColor(ColorRGBAf(1, 0, 0, 1));
     red->SetRange(1.0f);
     red->SetRenderMode(1);
@@ -534,67 +617,15 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     // The lights sample the built-in attenuation texture, which lives on the context it was made
     // on: the test runs in a process of its own, whose built-in set is made on this context.
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    ASSERT_TRUE(gGraphicsCaps.hasDeferredLighting);
-    InitBuiltinTextures();
-    ASSERT_NE(nullptr, GetAttenuationTexture());
-    Material* white = LitWhite();
-    ScriptMapper* mapper =
-        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Assets.push_back(mapper);
-    for (const char* file : {"Internal-PrePassLighting.shader", "Internal-CombineDepthNormals.shader", "BlitCopy.shader"})
-    {
-        Shader* shader = LoadDataShader(file);
-        m_Assets.push_back(shader);
-        mapper->AddShader(shader, shader->GetName());
-    }
-    SetManagerAt(kScriptMapperManager, mapper);
-    RenderSettings* settings =
-        static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->ResetDefaults();
-    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
-    m_Assets.push_back(settings);
-    SetManagerAt(kRenderSettingsManager, settings);
-    struct Unset
-    {
-        ~Unset()
-        {
-            SetManagerAt(kRenderSettingsManager, nullptr);
-            SetManagerAt(kScriptMapperManager, nullptr);
-        }
-    } unset;
-
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
     const Vector3f facing(0, 0, -1), leaning(0, -0.5f, -0.8660254f);
-    auto litQuad = [&](const char* name, const Vector3f& position, const Vector3f& normal, Material* material) {
-        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Assets.push_back(mesh);
-        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
-        const Vector3f n[4] = {normal, normal, normal, normal};
-        mesh->SetVertices(v, 4);
-        mesh->SetNormals(n, 4);
-        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-        mesh->RecalculateBounds();
-        MeshRenderer* renderer = MakeQuad(name, position, 0.7f, material);
-        static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
-            ->SetSharedMesh(PPtr<Mesh>(mesh));
-        return renderer;
-    };
-    litQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
-    litQuad("B", Vector3f(0, 0, 5), leaning, white);
-    litQuad("C", Vector3f(1.8f, 0, 5), leaning, white);
+    LitQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
+    LitQuad("B", Vector3f(0, 0, 5), leaning, white);
+    LitQuad("C", Vector3f(1.8f, 0, 5), leaning, white);
     // A leftover: the unlit shader has no deferred passes.
     MakeQuad("green", Vector3f(0, 1.6f, 5), 0.3f, Colour(ColorRGBAf(0, 1, 0, 1), -1));
-
-    auto makeLight = [&](const char* name, int type, const Vector3f& position, const Quaternionf& rotation) {
-        GameObject* go = MakeObject(name, position, false);
-        go->QueryTransform()->SetRotation(rotation);
-        Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
-        light->SetType(type);
-        go->Activate();
-        light->OnAfterLoad(kDidLoadFromDisk);
-        return light;
-    };
-    Light* sun = makeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
     sun->SetColor(ColorRGBAf(1, 1, 1, 1));
     sun->SetIntensity(1.0f);
 
@@ -607,26 +638,12 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     Frame();
     EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
     const TestFrame deferred = Shot("draw_deferred");
-    int worst = 0, worstX = 0, worstY = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            for (int ch = 0; ch < 3; ++ch)
-            {
-                const int d = std::abs(forward.At(x, y)[ch] - deferred.At(x, y)[ch]);
-                if (d > worst)
-                {
-                    worst = d;
-                    worstX = x;
-                    worstY = y;
-                }
-            }
-    EXPECT_LE(worst, 4) << "at " << worstX << ", " << worstY << ": " << PixelText(forward.At(worstX, worstY))
-                        << " against " << PixelText(deferred.At(worstX, worstY));
+    ExpectFramesWithin(forward, deferred, 4);
     EXPECT_TRUE(RGBNear(deferred.At(12, 32), 178, 178, 178, 3)) << PixelText(deferred.At(12, 32));
     EXPECT_TRUE(RGBNear(deferred.At(32, 32), 51, 51, 51, 2)) << PixelText(deferred.At(32, 32));
     EXPECT_TRUE(GetDeferredLoopRecord().volumes.size() == 1 && GetDeferredLoopRecord().volumes[0] == 3);
 
-    Light* red = makeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    Light* red = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
     red->SetColor(ColorRGBAf(1, 0, 0, 1));
     red->SetRange(1.0f);
     red->SetRenderMode(1);
@@ -644,6 +661,48 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     ASSERT_EQ(2u, record.volumes.size());
     EXPECT_EQ(3, record.volumes[1]);
     EXPECT_TRUE(record.volumes[0] == 0 || record.volumes[0] == 1);
+}
+
+// A deferred camera with a partial viewport draws only inside it, as the forward path does: a
+// full-screen red camera below, a camera on the right half (and another on the top-left quarter)
+// drawing a lit quad under the sun.
+TEST_F(DrawTest, DeferredCameraKeepsToItsViewport)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1), white);
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    sun->SetColor(ColorRGBAf(1, 1, 1, 1));
+    Camera* under = MakeCamera("under", -1, false);
+    under->SetClearFlags(kCameraClearSolidColor);
+    under->SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    under->SetCullingMask(0);
+    struct Case
+    {
+        Rectf viewport;
+        int insideX, insideY, outsideX, outsideY;
+    };
+    int shot = 0;
+    for (const Case& c : {Case{Rectf(0.5f, 0, 0.5f, 1), 48, 32, 16, 32}, Case{Rectf(0, 0.5f, 0.5f, 0.5f), 16, 48, 48, 16}})
+    {
+        Camera* camera = BlueCamera();
+        camera->SetNormalizedViewportRect(c.viewport);
+        camera->SetRenderingPath(kRenderPathForward);
+        Frame();
+        const std::string name = "draw_deferred_viewport" + std::to_string(++shot);
+        const TestFrame forward = Shot(name + "_forward");
+        camera->SetRenderingPath(kRenderPathPrePass);
+        Frame();
+        const TestFrame deferred = Shot(name);
+        ExpectFramesWithin(forward, deferred, 4);
+        EXPECT_TRUE(RGBNear(deferred.At(c.outsideX, c.outsideY), 255, 0, 0, 0))
+            << PixelText(deferred.At(c.outsideX, c.outsideY));
+        // The quad's centre is lit by the sun (N.L 0.5) and the ambient 0.2: 178.
+        EXPECT_TRUE(RGBNear(deferred.At(c.insideX, c.insideY), 178, 178, 178, 3))
+            << PixelText(deferred.At(c.insideX, c.insideY));
+        Destroy(camera->GetGameObjectPtr());
+    }
 }
 
 // The stencil table of the layers lights leave out and the base pass's references.
