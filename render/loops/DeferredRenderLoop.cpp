@@ -1003,12 +1003,14 @@ void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, Re
         RenderDeferredLighting(context, activeLights, cameraTarget, normalsBuffer, fade, layers, receiverBounds);
     ShaderPassStencilPermission = true;
 
+    GetDeferredLoopRecord().lightBuffer = lightBuffer;
     RenderDeferredFinalPass(context, order, objects, cameraTarget, lightBuffer, camera.GetHDR(), linearColorSpace);
     if (lightBuffer != nullptr)
         context.AddTemporaryTexture(lightBuffer);
     if ((camera.GetDepthTextureMode() & 2) != 0)
     {
         depthNormalsTexture = CombineDepthNormals(context, normalsBuffer);
+        GetDeferredLoopRecord().depthNormalsTexture = depthNormalsTexture;
         RenderTexture::SetActive(cameraTarget);
     }
     device.SetViewMatrix(context.worldToCamera);

@@ -81,11 +81,16 @@ struct DeferredLoopRecord
     dynamic_array<int> readMasks;
     dynamic_array<int> insideCamera;
     int markings = 0;
-    int collections = 0;  // directional shadows collected into screen space
+    int collections = 0;           // directional shadows collected into screen space
+    int depthNormalsAfterPass = 0; // objects drawn into the depth-normals texture after a pass
     bool lightBufferFallback = false;
+    RenderTexture* lightBuffer = nullptr;          // valid until the camera's temporaries go
+    RenderTexture* depthNormalsTexture = nullptr;  // likewise
     void Clear()
     {
+        lightBuffer = depthNormalsTexture = nullptr;
         collections = 0;
+        depthNormalsAfterPass = 0;
         volumes.clear();
         references.clear();
         readMasks.clear();

@@ -3,6 +3,7 @@
 // build/test-frames/draw_*.png).
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -703,6 +704,73 @@ TEST_F(DrawTest, DeferredCameraKeepsToItsViewport)
             << PixelText(deferred.At(c.insideX, c.insideY));
         Destroy(camera->GetGameObjectPtr());
     }
+}
+
+// A deferred camera asked for depth and normals (mode 2) publishes its loop's combined texture:
+// the deferred quad's and, drawn into it after their forward pass, the leftover quad's normal and
+// depth; pixels nothing drew hold the empty value.
+TEST_F(DrawTest, DeferredDepthNormalsHoldTheLeftovers)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    Shader* depthNormals = LoadDataShader("CameraDepthNormalTexture.shader");
+    m_Assets.push_back(depthNormals);
+    GetScriptMapperPtr()->AddShader(depthNormals, depthNormals->GetName());
+    // Opaque, unlit and without deferred passes: a leftover the depth-normals shader draws.
+    Shader* opaque = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Assets.push_back(opaque);
+    ASSERT_TRUE(opaque->SetScriptText(
+        "Shader \"Tests/OpaqueGreen\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Cull Off "
+        "Lighting Off Color (0,1,0,1) } } }"));
+    Material* green = Material::CreateMaterial(opaque, 0);
+    m_Assets.push_back(green);
+    // Quads whose fronts face the camera (the depth shaders cull back faces).
+    Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(front);
+    const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+    const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    front->SetVertices(v, 4);
+    front->SetNormals(n, 4);
+    const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
+    front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    front->RecalculateBounds();
+    for (auto [name, x, material] : {std::tuple<const char*, float, Material*>{"lit", -1.5f, white},
+                                     std::tuple<const char*, float, Material*>{"leftover", 1.5f, green}})
+    {
+        MeshRenderer* quad = MakeQuad(name, Vector3f(x, 0, 5), 0.7f, material);
+        static_cast<MeshFilter*>(FindComponentOfClass(quad->GetGameObject(), MeshFilter::kClassID))
+            ->SetSharedMesh(PPtr<Mesh>(front));
+    }
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetRenderingPath(kRenderPathPrePass);
+    camera->SetDepthTextureMode(2);
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    TestFrame normals;
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        RenderTexture* texture = GetDeferredLoopRecord().depthNormalsTexture;
+        if (message != "OnPostRender" || texture == nullptr)
+            return;
+        RenderTexture* active = RenderTexture::GetActive();
+        RenderTexture::SetActive(texture);
+        normals = Shot("draw_deferred_depth_normals");
+        RenderTexture::SetActive(active);
+    };
+    ConsoleCapture console;
+    Frame();
+    EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+    ASSERT_FALSE(normals.rgba.empty());
+    EXPECT_EQ(1, GetDeferredLoopRecord().depthNormalsAfterPass);
+    // Both quads face the camera 5 units away: normal (0, 0) in red and green, depth 5 / far in
+    // blue and alpha.
+    for (int x : {12, 52})
+    {
+        const unsigned char* p = normals.At(x, 32);
+        EXPECT_TRUE(std::abs(p[0] - 128) <= 1 && std::abs(p[1] - 128) <= 1 && p[2] < 8) << x << ": " << PixelText(p);
+    }
+    EXPECT_TRUE(RGBNear(normals.At(32, 60), 128, 128, 255, 1)) << PixelText(normals.At(32, 60));
 }
 
 // The stencil table of the layers lights leave out and the base pass's references.
