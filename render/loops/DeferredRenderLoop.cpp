@@ -266,6 +266,7 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
     BindWithCameraDepth(normals, cameraTarget, keep ? 4u : 12u);
     state.AddTemporaryTexture(normals);
     device.Clear(keep ? 1u : 7u, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    GetDeferredLoopRecord().baseClearBits = keep ? 1u : 7u;
     device.SetViewMatrix(state.worldToCamera);
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const bool probesNeedBit = ProbesInUse(lightmaps) && (lightmaps == nullptr || lightmaps->GetLightmapsMode() != 1);

@@ -81,6 +81,7 @@ struct DeferredLoopRecord
     dynamic_array<int> readMasks;
     dynamic_array<int> insideCamera;
     int markings = 0;
+    unsigned baseClearBits = 0;    // what the base pass cleared: 1 colour, 2 depth, 4 stencil
     int collections = 0;           // directional shadows collected into screen space
     int depthNormalsAfterPass = 0; // objects drawn into the depth-normals texture after a pass
     bool lightBufferFallback = false;
@@ -91,6 +92,7 @@ struct DeferredLoopRecord
         lightBuffer = depthNormalsTexture = nullptr;
         collections = 0;
         depthNormalsAfterPass = 0;
+        baseClearBits = 0;
         volumes.clear();
         references.clear();
         readMasks.clear();

@@ -773,6 +773,106 @@ TEST_F(DrawTest, DeferredDepthNormalsHoldTheLeftovers)
     EXPECT_TRUE(RGBNear(normals.At(32, 60), 128, 128, 255, 1)) << PixelText(normals.At(32, 60));
 }
 
+// What the deferred loop draws for one light or camera setting (the loop's own record): without
+// any deferred-capable shader every object is a leftover and the light buffer is a 16 x 16 one of
+// (1, 1, 1, 1); a point light taller than a quarter of the screen draws the finer sphere, a smaller
+// one the icosahedron after marking its volume; a spot whose volume encloses the camera culls front
+// faces with the depth test greater; a camera that does not clear keeps depth and stencil.
+TEST_F(DrawTest, DeferredLoopDrawsEachLightAsItsCaseAsks)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    struct Case
+    {
+        const char* name;
+        bool lit;          // the quad's shader has deferred passes
+        int lightType;     // -1: none
+        Vector3f position; // of the light
+        float range;
+        int clearFlags;
+        int volume;        // of the last light draw (0 icosahedron, 1 icosphere, 2 pyramid), -1 none
+        int markings;
+        int inside;        // the last draw culls front faces with the depth test greater
+    };
+    const Case cases[] = {
+        {"no deferred shader", false, -1, Vector3f(0, 0, 0), 1, kCameraClearSolidColor, -1, 0, 0},
+        {"tall point", true, kLightPoint, Vector3f(0, 0, 4), 2.5f, kCameraClearSolidColor, 1, 1, 0},
+        {"small point", true, kLightPoint, Vector3f(0.5f, 0, 4.8f), 0.3f, kCameraClearSolidColor, 0, 1, 0},
+        {"spot around the camera", true, kLightSpot, Vector3f(0, 0, 0), 20, kCameraClearSolidColor, 2, 0, 1},
+        {"no clear", true, kLightPoint, Vector3f(0, 0, 4), 2.5f, kCameraClearNothing, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshRenderer* quad = LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1),
+                                     c.lit ? white : Colour(ColorRGBAf(0, 1, 0, 1), 2000));
+        Light* light = nullptr;
+        if (c.lightType >= 0)
+        {
+            light = MakeLight("light", c.lightType, c.position, Quaternionf::identity());
+            light->SetRange(c.range);
+            light->SetSpotAngle(60);
+            light->SetRenderMode(1);
+        }
+        Camera* camera = MakeCamera("camera", 0, true);
+        camera->SetClearFlags(c.clearFlags);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        camera->SetRenderingPath(kRenderPathPrePass);
+        MessageProbe* probe =
+            static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+        TestFrame lightBuffer;
+        int bufferWidth = 0, bufferHeight = 0;
+        probe->onMessage = [&](MessageProbe&, const std::string& message) {
+            RenderTexture* texture = GetDeferredLoopRecord().lightBuffer;
+            if (message != "OnPostRender" || texture == nullptr)
+                return;
+            bufferWidth = texture->GetWidth();
+            bufferHeight = texture->GetHeight();
+            RenderTexture* active = RenderTexture::GetActive();
+            RenderTexture::SetActive(texture);
+            lightBuffer = ReadTestFrame(std::min(bufferWidth, 64), std::min(bufferHeight, 64));
+            RenderTexture::SetActive(active);
+        };
+        ConsoleCapture console;
+        Frame();
+        EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+        const DeferredLoopRecord& record = GetDeferredLoopRecord();
+        ASSERT_FALSE(lightBuffer.rgba.empty());
+        EXPECT_EQ(!c.lit, record.lightBufferFallback);
+        if (!c.lit)
+        {
+            EXPECT_EQ(16, bufferWidth);
+            EXPECT_EQ(16, bufferHeight);
+            EXPECT_TRUE(record.volumes.empty());
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_TRUE(RGBNear(lightBuffer.At(x, y), 255, 255, 255, 0) && lightBuffer.At(x, y)[3] == 255)
+                        << x << ", " << y << ": " << PixelText(lightBuffer.At(x, y));
+        }
+        else
+        {
+            EXPECT_EQ(64, bufferWidth);
+            // Where the light reaches the quad the buffer holds exp2(-light), below 1.
+            int darkest = 255;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    darkest = std::min(darkest, (int)lightBuffer.At(x, y)[0]);
+            EXPECT_LT(darkest, 250);
+            ASSERT_FALSE(record.volumes.empty());
+            EXPECT_EQ(c.volume, record.volumes.back());
+            ASSERT_FALSE(record.insideCamera.empty());
+            EXPECT_EQ(c.inside, record.insideCamera.back());
+        }
+        EXPECT_EQ(c.markings, record.markings);
+        EXPECT_EQ(c.clearFlags == kCameraClearNothing ? 1u : 7u, record.baseClearBits);
+        Destroy(camera->GetGameObjectPtr());
+        if (light != nullptr)
+            Destroy(light->GetGameObjectPtr());
+        Destroy(quad->GetGameObjectPtr());
+    }
+}
+
 // The stencil table of the layers lights leave out and the base pass's references.
 TEST(DeferredStencil, LayerBitsAndReferences)
 {
