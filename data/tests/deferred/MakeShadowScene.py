@@ -10,26 +10,15 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shadows"))
-from MakeShadowVariant import CHANGES  # noqa: E402
-
-DEFERRED = [("m_RenderingPath: 1", "m_RenderingPath: 2"),
-            ("shader: ../../draw/shaders/Lit.shader", "shader: Lit.shader")]
+from MakeShadowVariant import apply_changes  # noqa: E402
 
 
 def main():
     source, out, variant = sys.argv[1:4]
     with open(os.path.join(source, "mainData.yaml")) as f:
         text = f.read()
-    changes = [("deferred", DEFERRED)]
-    for change in variant.split("+"):
-        if change not in CHANGES:
-            raise SystemExit(f"unknown change {change!r}")
-        changes.append((change, CHANGES[change]))
-    for change, replacements in changes:
-        for old, new in replacements:
-            if old not in text:
-                raise SystemExit(f"{change}: {old!r} is not in the scene")
-            text = text.replace(old, new)
+    text = text.replace("shader: ../../draw/shaders/Lit.shader", "shader: Lit.shader")
+    text = apply_changes(text, "deferred+" + variant)
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, "mainData.yaml"), "w") as f:
         f.write(text)
