@@ -344,6 +344,7 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
             lastPass = j;
             lastRef = ref;
             GrowBounds(receiverBounds, node.worldAABB);
+            GetDeferredLoopRecord().baseReferences.push_back(ref);
             if (channels != nullptr)
                 batch.Add(renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType);
         }

@@ -77,6 +77,7 @@ Mesh* GetLightVolumeMesh(int kind);
 struct DeferredLoopRecord
 {
     dynamic_array<int> volumes;
+    dynamic_array<int> baseReferences;  // the stencil reference of each base-pass draw
     dynamic_array<int> references;
     dynamic_array<int> readMasks;
     dynamic_array<int> insideCamera;
@@ -94,6 +95,7 @@ struct DeferredLoopRecord
         depthNormalsAfterPass = 0;
         baseClearBits = 0;
         volumes.clear();
+        baseReferences.clear();
         references.clear();
         readMasks.clear();
         insideCamera.clear();

@@ -1,6 +1,7 @@
 // Drawing through the cameras: mesh renderers, the render-loop dispatch, the forward loop, the
 // camera's clear and render sequence and the skybox, on llvmpipe (frames in
 // build/test-frames/draw_*.png).
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "foundation/tests/FreshProcess.h"
 #include "graphics/textures/Texture2D.h"
+#include "player/QualitySettings.h"
 #include "render/flare/FlareManager.h"
 #include "render/halo/HaloManager.h"
 #include "render/loops/Skybox.h"
@@ -109,6 +111,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_UnsetQuality)
+            SetManagerAt(kQualitySettingsManager, nullptr);
         if (m_UnsetDeferredManagers)
         {
             SetManagerAt(kRenderSettingsManager, nullptr);
@@ -255,6 +259,7 @@ protected:
     GfxDevice* m_SavedDevice = nullptr;
     std::vector<Object*> m_Assets;
     bool m_UnsetDeferredManagers = false;
+    bool m_UnsetQuality = false;
 };
 
 // The mesh filter hands its mesh to a renderer added later, a transparent quad blends over the
@@ -871,6 +876,41 @@ TEST_F(DrawTest, DeferredLoopDrawsEachLightAsItsCaseAsks)
             Destroy(light->GetGameObjectPtr());
         Destroy(quad->GetGameObjectPtr());
     }
+}
+
+// The base pass's stencil reference of each object: drawn and neither lightmapped nor probe-lit
+// (192); beyond the shadow distance as well (224); on a layer a light leaves out, that layer's bit
+// (layer 3 is the only one left out: bit 3, 200).
+TEST_F(DrawTest, DeferredBasePassMarksShadowDistanceAndLeftOutLayers)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+    {
+        quality = static_cast<QualitySettings*>(
+            CreateObjectOfClass(QualitySettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+        quality->ResetDefaults();
+        SetManagerAt(kQualitySettingsManager, quality);
+        m_Assets.push_back(quality);
+        m_UnsetQuality = true;
+    }
+    quality->m_QualitySettings[quality->m_CurrentQuality].shadows = 1;
+    quality->m_QualitySettings[quality->m_CurrentQuality].shadowDistance = 10;
+    LitQuad("near", Vector3f(-1, 0, 5), Vector3f(0, 0, -1), white);
+    MeshRenderer* far = LitQuad("far", Vector3f(0, 0, 30), Vector3f(0, 0, -1), white);
+    far->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(3, 3, 3));
+    MeshRenderer* leftOut = LitQuad("left out", Vector3f(1, 0, 5), Vector3f(0, 0, -1), white);
+    leftOut->GetGameObject().SetLayer(3);
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf::identity());
+    sun->SetCullingMask(~(1u << 3));
+    Camera* camera = BlueCamera();
+    camera->SetRenderingPath(kRenderPathPrePass);
+    Frame();
+    std::vector<int> refs(GetDeferredLoopRecord().baseReferences.begin(), GetDeferredLoopRecord().baseReferences.end());
+    std::sort(refs.begin(), refs.end());
+    EXPECT_EQ(std::vector<int>({192, 200, 224}), refs);
 }
 
 // The stencil table of the layers lights leave out and the base pass's references.
