@@ -26,8 +26,22 @@ struct RunningFilterState
     bool running = false;
     RenderTexture* chainSource = nullptr;
     RenderTexture* chainDestination = nullptr;
+    // The chain writes the camera's own target (null: the screen): set while a chain's output is it.
+    bool intoCameraTarget = false;
+    RenderTexture* cameraTarget = nullptr;
 };
 RunningFilterState g_Running;
+
+// The current camera's viewport within its target, in pixels.
+void SetCurrentCameraViewport(GfxDevice& device)
+{
+    CameraManager* manager = GetCameraManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCameraPtr() : nullptr;
+    if (camera == nullptr)
+        return;
+    const RectInt rect = RoundRectToPixels(camera->GetScreenViewportRect(false));
+    device.SetViewport(rect.x, rect.y, rect.width, rect.height);
+}
 
 FastPropertyName& MainTexName()
 {
@@ -242,6 +256,8 @@ void ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool
     g_Running.chainSource = input;
     g_Running.chainDestination = output;
     g_Running.running = false;
+    g_Running.intoCameraTarget = output == destination;
+    g_Running.cameraTarget = destination;
 
     const bool linear = IsLinear();
     bool chainHDR = hdr;
@@ -332,6 +348,10 @@ void Blit(Texture* source, RenderTexture* destination, Material* material, int p
         GetTargetSurfaces(destination, color, depth);
         RenderTexture::SetActiveSurfaces(1, &color, depth, destination, 0, -1, activeAA ? 2 : 0);
         device.SetSRGBWrite(IsLinear() && (destination == nullptr || destination->GetSRGB()));
+        // The camera's picture lands in its viewport of its target, not over the whole target: a
+        // camera-size intermediate copied onto a partial viewport keeps its size and place.
+        if (g_Running.intoCameraTarget && destination == g_Running.cameraTarget)
+            SetCurrentCameraViewport(device);
     }
     if (!material)
         return;

@@ -35,7 +35,10 @@
 #include "render/renderers/MeshRenderer.h"
 #include "render/renderers/Renderer.h"
 #include "render/shadows/ShadowCullData.h"
+#include "render/shadows/ShadowBlur.h"
 #include "render/shadows/ShadowKeywords.h"
+#include "render/shadows/ShadowMaps.h"
+#include "player/QualitySettings.h"
 
 using namespace Glimmer;
 
@@ -44,6 +47,7 @@ namespace
 int MaterialID(const RenderObject& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
 
 PPtr<Material> s_LightingMaterial;
+PPtr<Material> s_CollectorMaterial;
 PPtr<Material> s_CombineMaterial;
 Mesh* s_VolumeMeshes[3] = {};
 
@@ -262,6 +266,7 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
     BindWithCameraDepth(normals, cameraTarget, keep ? 4u : 12u);
     state.AddTemporaryTexture(normals);
     device.Clear(keep ? 1u : 7u, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    GetDeferredLoopRecord().baseClearBits = keep ? 1u : 7u;
     device.SetViewMatrix(state.worldToCamera);
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const bool probesNeedBit = ProbesInUse(lightmaps) && (lightmaps == nullptr || lightmaps->GetLightmapsMode() != 1);
@@ -339,6 +344,7 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
             lastPass = j;
             lastRef = ref;
             GrowBounds(receiverBounds, node.worldAABB);
+            GetDeferredLoopRecord().baseReferences.push_back(ref);
             if (channels != nullptr)
                 batch.Add(renderer, object.subsetIndex, channels, node.worldMatrix, node.transformType);
         }
@@ -403,9 +409,142 @@ RenderTexture* MakeLightBuffer(Camera& camera, int width = 0, int height = 0)
     return buffer;
 }
 
+// What the lights of one lighting pass share: the shadow-rendering copy of the camera's shadow
+// cull data, the quality level's shadows, the receivers' bounds and the default stencil state.
+struct DeferredShadowContext
+{
+    ShadowRenderData* rendering = nullptr;
+    int qualityShadows = 0;
+    MinMaxAABB receiverBounds;
+    const DeviceStencilState* defaultStencil = nullptr;
+};
+
+bool EmptyBounds(const MinMaxAABB& bounds)
+{
+    const Vector3f lo = bounds.GetMin(), hi = bounds.GetMax();
+    return lo.x > hi.x || lo.y > hi.y || lo.z > hi.z;
+}
+
+// The directional light's shadows collected into a camera-size texture (red 1 where lit,
+// _LightShadowData.x where shadowed) from its map and the normals buffer's depth.
+RenderTexture* CollectScreenSpaceShadows(CameraRenderLoop& state, RenderTexture* map)
+{
+    Material* collector = GetHiddenShaderMaterial("Hidden/Internal-PrePassCollectShadows", s_CollectorMaterial);
+    if (collector == nullptr)
+        return nullptr;
+    Camera& camera = *state.camera;
+    GfxDevice& device = GetGfxDevice();
+    RenderTexture* collected = CameraSizeTemporary(camera);
+    if (collected == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(collected);
+    device.Clear(1, ColorRGBAf(1, 0, 1, 0), 1.0f, 0);
+    static const FastPropertyName s_ShadowMap("_ShadowMapTexture");
+    collector->SetTexture(s_ShadowMap, map);
+    const float farPlane = camera.GetFar();
+    const Vector2f corners[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
+    Vector3f rays[4];
+    for (int i = 0; i < 4; ++i)
+        rays[i] = state.worldToCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corners[i].x, corners[i].y, farPlane)));
+    DeviceViewProjMatricesState saved;
+    LoadFullScreenOrthoMatrix(-1.0f, 100.0f, device);
+    if (collector->SetPassWithShader(0, collector->GetShader(), 0) != nullptr)
+    {
+        device.ImmediateBegin(kPrimitiveQuads);
+        for (int i = 0; i < 4; ++i)
+        {
+            device.ImmediateNormal(rays[i].x, rays[i].y, rays[i].z);
+            device.ImmediateTexCoordAll(corners[i].x, corners[i].y, 0.0f);
+            device.ImmediateVertex(corners[i].x, corners[i].y, 0.1f);
+        }
+        device.ImmediateEnd();
+    }
+    collector->SetTexture(s_ShadowMap, nullptr);
+    return collected;
+}
+
+// The light's shadow texture for the lighting material (a spot's or point's map, a directional
+// light's collected screen-space shadows), with its keywords and values set; null without one
+// (no-shadow keywords set). The light buffer is bound again afterwards.
+RenderTexture* RenderDeferredLightShadows(CameraRenderLoop& state, const CulledLight& culled, DeferredShadowContext& shadows,
+                                          RenderTexture* lightBuffer, RenderTexture* cameraTarget, Material& material)
+{
+    const Light& light = *culled.light;
+    const int type = light.GetType();
+    const int lightShadowType = light.GetShadows().m_Type;
+    if (!culled.shadowsVisible || lightShadowType == 0 || shadows.rendering == nullptr || type == kLightArea)
+    {
+        SetNoShadowsKeywords();
+        return nullptr;
+    }
+    if (EmptyBounds(shadows.receiverBounds) || shadows.qualityShadows == 0)
+    {
+        SetNoShadowsKeywords();
+        return nullptr;
+    }
+    Camera& camera = *state.camera;
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const int shadowType = shadows.qualityShadows == 1 ? 1 : lightShadowType;
+    const int keywordType = type == kLightDirectionalType ? 1 : (type == kLightPoint ? 2 : 0);
+    SetShadowsKeywords(keywordType, shadowType, false, true);
+    device.SetViewMatrix(state.worldToCamera);
+    device.SetStencilState(shadows.defaultStencil, 0);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderShadowMap(*shadows.rendering, culled, shadows.receiverBounds, matrices);
+    RenderTexture* texture = nullptr;
+    if (map != nullptr)
+    {
+        values.SetVectorParam(BuiltinVectorIndex("_LightShadowData"),
+                              Vector4f(1.0f - light.GetShadows().m_Strength, 0, 0, 0));
+        values.SetMatrixParam(BuiltinMatrixIndex("_World2Shadow"), matrices[0]);
+        if (type == kLightDirectionalType)
+        {
+            SetShadowCascadeShaderParams(matrices, shadows.rendering->splitDistances, shadows.rendering->splitSpheres);
+            SetShadowsKeywords(1, shadowType, false, false);
+            Matrix4x4f identity;
+            identity.SetIdentity();
+            device.SetWorldMatrix(identity);
+            RenderTexture* collected = CollectScreenSpaceShadows(state, map);
+            if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+                pool->Release(map);
+            SetShadowsKeywords(1, shadowType, true, true);
+            texture = collected;
+            if (collected != nullptr && shadowType == 2 && AreSoftShadowsEnabled())
+                texture = BlurScreenSpaceShadows(collected, camera.GetFar(), light.GetShadows().m_Softness,
+                                                 light.GetShadows().m_SoftnessFade);
+            GetDeferredLoopRecord().collections++;
+        }
+        else
+            texture = map;
+    }
+    if (texture != nullptr)
+    {
+        static const FastPropertyName s_ShadowMap("_ShadowMapTexture");
+        static const FastPropertyName s_Offsets[4] = {FastPropertyName("_ShadowOffsets0"), FastPropertyName("_ShadowOffsets1"),
+                                                      FastPropertyName("_ShadowOffsets2"), FastPropertyName("_ShadowOffsets3")};
+        const float h = 0.5f / (float)texture->GetWidth(), v = 0.5f / (float)texture->GetHeight();
+        const Vector4f offsets[4] = {Vector4f(-h, -v, 0, 0), Vector4f(h, -v, 0, 0), Vector4f(-h, v, 0, 0), Vector4f(h, v, 0, 0)};
+        if (PropertySheet* global = GetGlobalPropertySheet())
+            for (int i = 0; i < 4; ++i)
+                global->SetVector(s_Offsets[i], offsets[i]);
+        material.SetTexture(s_ShadowMap, texture);
+    }
+    else
+        SetNoShadowsKeywords();
+    BindWithCameraDepth(lightBuffer, cameraTarget, 4);
+    device.SetViewMatrix(state.worldToCamera);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetWorldMatrix(identity);
+    device.SetWorldScaleFlags(0, false);
+    return texture;
+}
+
 void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, RenderTexture*& lightBuffer,
                          RenderTexture* cameraTarget, int lightmapsMode, const Vector4f& fade,
-                         const LightLayerStencilTable& layers, Material& material)
+                         const LightLayerStencilTable& layers, Material& material, DeferredShadowContext& shadows)
 {
     const Light& light = *culled.light;
     Camera& camera = *state.camera;
@@ -438,7 +577,32 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
     const Vector4f colour(c.r * w, c.g * w, c.b * w, c.a);
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     Matrix4x4f& light0 = values.GetWritableMatrixParam(kShaderMatLight0);
-    light.ComputeLightMatrix(light.GetWorldToLightMatrix(), light0);
+    const Matrix4x4f worldToLight = light.GetWorldToLightMatrix();
+    if (type == kLightSpot)
+    {
+        // Cookie coordinates: x / w and y / w in 0..1 across the cone, w the negated distance
+        // along the light's axis (negative in front of the light).
+        light0.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        Matrix4x4f perspective;
+        perspective.SetPerspectiveCotan(1.0f / std::tan(light.GetSpotAngle() * 0.5f * 3.14159265f / 180.0f), 0.0f,
+                                        light.GetRange());
+        light0.MultiplyInPlace(perspective);
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+        light0.MultiplyInPlace(flip);
+        light0.MultiplyInPlace(worldToLight);
+    }
+    else if (type == kLightDirectionalType && light.GetCookie().Dereference() != nullptr)
+    {
+        const float size = 1.0f / light.GetCookieSize();
+        light0.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(size, size, 0.0f));
+        light0.MultiplyInPlace(scale);
+        light0.MultiplyInPlace(worldToLight);
+    }
+    else
+        light0 = worldToLight;
 
     static const FastPropertyName s_LightTexture0("_LightTexture0"), s_LightAsQuad("_LightAsQuad"),
         s_LightPos("_LightPos"), s_LightDir("_LightDir"), s_LightColor("_LightColor"),
@@ -459,9 +623,7 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
     material.SetTexture(s_LightTextureB0, GetAttenuationTexture());
     static const FastPropertyName s_InRed("_AttenuationInRed");
     material.SetFloat(s_InRed, gGraphicsCaps.supportsTextureFormat[kTexFormatR16] ? 1.0f : 0.0f);
-    // This device draws the deferred lights without shadows: receivers of the leftover forward
-    // objects still sample their own maps.
-    SetNoShadowsKeywords();
+    RenderTexture* shadowTexture = RenderDeferredLightShadows(state, culled, shadows, lightBuffer, cameraTarget, material);
 
     uint32_t excluded = 0;
     if (light.GetCullingMask() != 0xffffffffu)
@@ -535,11 +697,20 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
         record.insideCamera.push_back(inside ? 1 : 0);
         DrawLightVolume(state, culled, lightMatrix, asQuad, *channels);
     }
+    // The leftovers' forward receivers sample their own maps on this device: no light's shadow
+    // texture outlives its light.
+    if (shadowTexture != nullptr)
+    {
+        static const FastPropertyName s_ShadowMap("_ShadowMapTexture");
+        material.SetTexture(s_ShadowMap, nullptr);
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            pool->Release(shadowTexture);
+    }
 }
 
 RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLightList* lights, RenderTexture* cameraTarget,
                                       RenderTexture* normals, const Vector4f& fade,
-                                      const LightLayerStencilTable& layers)
+                                      const LightLayerStencilTable& layers, const MinMaxAABB& receiverBounds)
 {
     GfxDevice& device = GetGfxDevice();
     Camera& camera = *state.camera;
@@ -556,6 +727,22 @@ RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLight
     const DeviceStencilState* defaultStencil =
         Stencil(false, kFuncAlways, 255, 255, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep);
     RenderTexture* lightBuffer = nullptr;
+    DeferredShadowContext shadows;
+    ShadowRenderData rendering;
+    if (state.shadowCullData != nullptr)
+    {
+        rendering = ShadowRenderData(*state.shadowCullData);
+        shadows.rendering = &rendering;
+    }
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        shadows.qualityShadows = quality->GetCurrent().shadows;
+    shadows.receiverBounds = receiverBounds;
+    if (!EmptyBounds(receiverBounds))
+    {
+        const Vector3f d(0.01f, 0.01f, 0.01f);
+        shadows.receiverBounds = MinMaxAABB(receiverBounds.GetMin() - d, receiverBounds.GetMax() + d);
+    }
+    shadows.defaultStencil = defaultStencil;
     {
         DeviceMVPMatricesState saved;
         Matrix4x4f identity;
@@ -570,11 +757,12 @@ RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLight
                 const CulledLight& culled = list.lights[i];
                 if (i == mainIndex || !culled.onScreen)
                     continue;
-                RenderDeferredLight(state, culled, lightBuffer, cameraTarget, lightmapsMode, fade, layers, *material);
+                RenderDeferredLight(state, culled, lightBuffer, cameraTarget, lightmapsMode, fade, layers, *material,
+                                    shadows);
             }
             if (mainIndex == 0)
                 RenderDeferredLight(state, list.lights[0], lightBuffer, cameraTarget, lightmapsMode, fade, layers,
-                                    *material);
+                                    *material, shadows);
         }
         SetNoShadowsKeywords();
         Vector4f lightmapFade = fade;
@@ -814,16 +1002,17 @@ void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, Re
     receiverBounds.Init();
     normalsBuffer = RenderDeferredBasePass(context, order, objects, cameraTarget, layers, leftovers, receiverBounds);
     RenderTexture* lightBuffer =
-        RenderDeferredLighting(context, activeLights, cameraTarget, normalsBuffer, fade, layers);
+        RenderDeferredLighting(context, activeLights, cameraTarget, normalsBuffer, fade, layers, receiverBounds);
     ShaderPassStencilPermission = true;
-    (void)receiverBounds;
 
+    GetDeferredLoopRecord().lightBuffer = lightBuffer;
     RenderDeferredFinalPass(context, order, objects, cameraTarget, lightBuffer, camera.GetHDR(), linearColorSpace);
     if (lightBuffer != nullptr)
         context.AddTemporaryTexture(lightBuffer);
     if ((camera.GetDepthTextureMode() & 2) != 0)
     {
         depthNormalsTexture = CombineDepthNormals(context, normalsBuffer);
+        GetDeferredLoopRecord().depthNormalsTexture = depthNormalsTexture;
         RenderTexture::SetActive(cameraTarget);
     }
     device.SetViewMatrix(context.worldToCamera);

@@ -52,8 +52,10 @@ int DeferredBaseStencilRef(bool withinShadowDistance, bool lightmappedOrProbeLit
 
 // Runs the loop on the opaque objects. leftovers receives the objects without a deferred
 // subshader; normalsBuffer the base pass's texture; depthNormalsTexture the combined texture when
-// the camera's depth-texture mode asks for depth and normals; screenShadowMap stays null (this
-// device collects no screen-space shadows). All textures go to the loop's release list.
+// the camera's depth-texture mode asks for depth and normals; screenShadowMap stays null: the
+// lights' shadows (a directional light's collected into screen space first) are drawn into the
+// light buffer and released, and the leftovers' forward receivers sample their own maps on this
+// device. All textures go to the loop's release list.
 void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, RenderObjectList& leftovers,
                         RenderTexture*& normalsBuffer, RenderTexture*& depthNormalsTexture,
                         RenderTexture*& screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
@@ -75,14 +77,25 @@ Mesh* GetLightVolumeMesh(int kind);
 struct DeferredLoopRecord
 {
     dynamic_array<int> volumes;
+    dynamic_array<int> baseReferences;  // the stencil reference of each base-pass draw
     dynamic_array<int> references;
     dynamic_array<int> readMasks;
     dynamic_array<int> insideCamera;
     int markings = 0;
+    unsigned baseClearBits = 0;    // what the base pass cleared: 1 colour, 2 depth, 4 stencil
+    int collections = 0;           // directional shadows collected into screen space
+    int depthNormalsAfterPass = 0; // objects drawn into the depth-normals texture after a pass
     bool lightBufferFallback = false;
+    RenderTexture* lightBuffer = nullptr;          // valid until the camera's temporaries go
+    RenderTexture* depthNormalsTexture = nullptr;  // likewise
     void Clear()
     {
+        lightBuffer = depthNormalsTexture = nullptr;
+        collections = 0;
+        depthNormalsAfterPass = 0;
+        baseClearBits = 0;
         volumes.clear();
+        baseReferences.clear();
         references.clear();
         readMasks.clear();
         insideCamera.clear();

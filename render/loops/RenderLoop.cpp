@@ -169,6 +169,34 @@ void BuildRenderObjects(CameraRenderLoop& loop, CullResults& results)
 }
 }  // namespace
 
+// After a deferred opaque pass, the objects a pass drew without the deferred loop join its
+// depth-normals texture: drawn with "Hidden/Camera-DepthNormalTexture" into it over the camera's
+// depth, then the camera's target comes back. Nothing without a normals buffer or objects. The
+// depth texture of this device is made before the camera (the deferred loop publishes none), so
+// only the depth-normals texture is drawn into.
+void RenderDepthTexturesAfterPass(CameraRenderLoop& loop, RenderTexture* base, RenderTexture* depthNormals,
+                                  const RenderObjectList& objects, bool keepTarget)
+{
+    if (base == nullptr || objects.empty() || depthNormals == nullptr)
+        return;
+    Camera& camera = *loop.camera;
+    if ((camera.GetDepthTextureMode() & 2) == 0)
+        return;
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+    if (shader == nullptr || !shader->IsSupported())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceHandle color = depthNormals->GetColorSurfaceHandle();
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    const RenderSurfaceHandle depth =
+        target != nullptr ? target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();
+    RenderTexture::SetActiveSurfaces(1, &color, depth, depthNormals, 0, -1, 4);
+    RenderObjectsWithReplacement(camera, objects, shader, "RenderType");
+    camera.SetupRender(keepTarget ? 2 : 18);
+    GetDeferredLoopRecord().depthNormalsAfterPass += (int)objects.size();
+}
+
 void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, bool noRenderables)
 {
     loop.cullResults = &results;
@@ -194,7 +222,10 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
         RenderDeferredLoop(loop, loop.opaqueObjects, leftovers, normalsBuffer, depthNormals, screenShadowMap,
                            results.culledLights, linear, deferredFlag);
         if (!leftovers.empty())
+        {
             RenderForwardLoop(loop, leftovers, true, true, screenShadowMap, results.culledLights, linear, false);
+            RenderDepthTexturesAfterPass(loop, normalsBuffer, depthNormals, leftovers, true);
+        }
     }
     else if (renderPath == 1)
         RenderForwardLoop(loop, loop.opaqueObjects, true, false, nullptr, results.culledLights, linear, true);
@@ -212,54 +243,52 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
         RenderVertexLitLoop(loop, loop.transparentObjects, false, results.culledLights, linear, false);
     else
         RenderForwardLoop(loop, loop.transparentObjects, false, false, nullptr, results.culledLights, linear, false);
+    RenderDepthTexturesAfterPass(loop, normalsBuffer, depthNormals, loop.transparentObjects, false);
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;
 }
 
-void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Shader* shader, const char* tag)
+namespace
 {
-    Glimmer::RuntimeShader* replacement = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
-    if (replacement == nullptr)
-        return;
-    const bool tagged = tag != nullptr && tag[0] != 0;
-    const int tagID = tagged ? Glimmer::GetShaderTagID(tag) : 0;
-    struct ReplacementObject
+struct ReplacementObject
+{
+    float depth;
+    int subShader;
+    Material* material;
+    VisibleNode* node;
+    int materialIndex;
+    int sorting;
+};
+
+// Appends the record of one material of a node, unless the tag leaves it out.
+void AddReplacementObject(std::vector<ReplacementObject>& objects, Shader& shader, bool tagged, int tagID,
+                          VisibleNode& node, int materialIndex, float depth)
+{
+    BaseRenderer* renderer = node.renderer;
+    Material* material = renderer->GetMaterial(materialIndex).Dereference();
+    if (material == nullptr)
+        material = Material::GetDefaultMaterial();
+    int subShader = 0;
+    if (tagged)
     {
-        float depth;
-        int subShader;
-        Material* material;
-        VisibleNode* node;
-        int materialIndex;
-        int sorting;
-    };
-    std::vector<ReplacementObject> objects;
-    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
-    for (VisibleNode& node : results.nodes)
-    {
-        BaseRenderer* renderer = node.renderer;
-        const Vector3f c = node.worldAABB.GetCenter();
-        const float depth = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
-        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
-        {
-            Material* material = renderer->GetMaterial(i).Dereference();
-            if (material == nullptr)
-                material = Material::GetDefaultMaterial();
-            int subShader = 0;
-            if (tagged)
-            {
-                Glimmer::RuntimeShader* own =
-                    material->GetShader() != nullptr ? material->GetShader()->GetShaderLabShader() : nullptr;
-                const int value = own != nullptr ? own->GetTag(tagID, true) : -1;
-                if (value < 0)
-                    continue;
-                subShader = shader->GetSubShaderWithTagValue(tagID, value);
-                if (subShader < 0)
-                    continue;
-            }
-            objects.push_back({depth, subShader, material, &node, i, renderer->GetSortingWord()});
-        }
+        Glimmer::RuntimeShader* own =
+            material->GetShader() != nullptr ? material->GetShader()->GetShaderLabShader() : nullptr;
+        const int value = own != nullptr ? own->GetTag(tagID, true) : -1;
+        if (value < 0)
+            return;
+        subShader = shader.GetSubShaderWithTagValue(tagID, value);
+        if (subShader < 0)
+            return;
     }
+    objects.push_back({depth, subShader, material, &node, materialIndex, renderer->GetSortingWord()});
+}
+
+// Sorts the records (sorting layer, sorting order, subshader, nearer first) and draws each with
+// every pass of its replacement subshader.
+void DrawReplacementObjects(Camera& camera, std::vector<ReplacementObject>& objects, Shader& shader)
+{
+    Glimmer::RuntimeShader* replacement = shader.GetShaderLabShader();
     auto layer = [](int sorting) { return (int16_t)(sorting & 0xffff); };
     auto order = [](int sorting) { return (int16_t)((uint32_t)sorting >> 16); };
     std::stable_sort(objects.begin(), objects.end(), [&](const ReplacementObject& a, const ReplacementObject& b) {
@@ -273,20 +302,53 @@ void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Sha
     });
 
     GfxDevice& device = GetGfxDevice();
-    device.SetViewMatrix(view);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
     for (const ReplacementObject& object : objects)
     {
         device.SetInverseScale(1.0f);
+        object.node->renderer->ApplyCustomPropertiesToMaterial(*object.material, *replacement, object.subShader);
         const int passCount = replacement->GetSubShader(object.subShader).GetPassCount();
         for (int p = 0; p < passCount; ++p)
         {
-            const ChannelAssigns* channels = object.material->SetPassWithShader(p, shader, object.subShader);
+            const ChannelAssigns* channels = object.material->SetPassWithShader(p, &shader, object.subShader);
             if (channels == nullptr)
                 continue;
             SetObjectMatrix(object.node->worldMatrix, object.node->transformType);
             object.node->renderer->Render(object.node->renderer->GetSubsetIndex(object.materialIndex), *channels);
         }
     }
+}
+}  // namespace
+
+void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Shader* shader, const char* tag)
+{
+    if (shader == nullptr || shader->GetShaderLabShader() == nullptr)
+        return;
+    const bool tagged = tag != nullptr && tag[0] != 0;
+    const int tagID = tagged ? Glimmer::GetShaderTagID(tag) : 0;
+    std::vector<ReplacementObject> objects;
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    for (VisibleNode& node : results.nodes)
+    {
+        const Vector3f c = node.worldAABB.GetCenter();
+        const float depth = view.Get(2, 0) * c.x + view.Get(2, 1) * c.y + view.Get(2, 2) * c.z + view.Get(2, 3);
+        for (int i = 0; i < node.renderer->GetMaterialCount(); ++i)
+            AddReplacementObject(objects, *shader, tagged, tagID, node, i, depth);
+    }
+    DrawReplacementObjects(camera, objects, *shader);
+}
+
+void RenderObjectsWithReplacement(Camera& camera, const RenderObjectList& list, Shader* shader, const char* tag)
+{
+    if (shader == nullptr || shader->GetShaderLabShader() == nullptr)
+        return;
+    const bool tagged = tag != nullptr && tag[0] != 0;
+    const int tagID = tagged ? Glimmer::GetShaderTagID(tag) : 0;
+    std::vector<ReplacementObject> objects;
+    for (const RenderObject& object : list)
+        AddReplacementObject(objects, *shader, tagged, tagID, *object.visibleNode, object.materialIndex,
+                             object.sortDistance);
+    DrawReplacementObjects(camera, objects, *shader);
 }
 
 Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept)

@@ -89,6 +89,9 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& cullResul
 // value of the material shader's active subshader, skipping objects without the tag or without a
 // matching subshader; every pass of that subshader, nearer objects first.
 void RenderVisibleNodesWithReplacement(Camera& camera, CullResults& results, Shader* shader, const char* tag);
+// The same for the objects of a list (each object's material again from its renderer, nearer
+// objects by sort distance first).
+void RenderObjectsWithReplacement(Camera& camera, const RenderObjectList& objects, Shader* shader, const char* tag);
 
 // Sorting layer, then sorting order, then render queue, each smaller first: -1, 0 or 1.
 int CompareSortingAndQueue(const RenderObject& a, const RenderObject& b);

@@ -1,8 +1,10 @@
 // Drawing through the cameras: mesh renderers, the render-loop dispatch, the forward loop, the
 // camera's clear and render sequence and the skybox, on llvmpipe (frames in
 // build/test-frames/draw_*.png).
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -26,6 +28,7 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "foundation/tests/FreshProcess.h"
 #include "graphics/textures/Texture2D.h"
+#include "player/QualitySettings.h"
 #include "render/flare/FlareManager.h"
 #include "render/halo/HaloManager.h"
 #include "render/loops/Skybox.h"
@@ -108,6 +111,13 @@ protected:
     }
     void TearDown() override
     {
+        if (m_UnsetQuality)
+            SetManagerAt(kQualitySettingsManager, nullptr);
+        if (m_UnsetDeferredManagers)
+        {
+            SetManagerAt(kRenderSettingsManager, nullptr);
+            SetManagerAt(kScriptMapperManager, nullptr);
+        }
         CameraTest::TearDown();
         for (Object* o : m_Assets)
             DeleteObject(o);
@@ -117,6 +127,83 @@ protected:
         m_Device->~GfxDeviceGLES20();
         FreeWithLabel(m_Device, kMemGfxDevice);
         m_Context.Destroy();
+    }
+
+    // The deferred loop's shaders in a script mapper of the test's own, render settings with an
+    // ambient 0.2 grey and the built-in textures; answers a white material of the lit test shader.
+    // The managers are unset at tear-down.
+    Material* InstallDeferredResources()
+    {
+        if (!gGraphicsCaps.hasDeferredLighting)
+            return nullptr;
+        InitBuiltinTextures();
+        if (GetAttenuationTexture() == nullptr)
+            return nullptr;
+        ScriptMapper* mapper = static_cast<ScriptMapper*>(
+            CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(mapper);
+        for (const char* file : {"Internal-PrePassLighting.shader", "Internal-PrePassCollectShadows.shader",
+                                 "Internal-CombineDepthNormals.shader", "BlitCopy.shader"})
+        {
+            Shader* shader = LoadDataShader(file);
+            m_Assets.push_back(shader);
+            mapper->AddShader(shader, shader->GetName());
+        }
+        SetManagerAt(kScriptMapperManager, mapper);
+        RenderSettings* settings = static_cast<RenderSettings*>(
+            CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        settings->ResetDefaults();
+        settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
+        m_Assets.push_back(settings);
+        SetManagerAt(kRenderSettingsManager, settings);
+        m_UnsetDeferredManagers = true;
+        return LitWhite();
+    }
+    // A quad of half size 0.7 whose four normals are `normal`.
+    MeshRenderer* LitQuad(const char* name, const Vector3f& position, const Vector3f& normal, Material* material)
+    {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(mesh);
+        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f n[4] = {normal, normal, normal, normal};
+        mesh->SetVertices(v, 4);
+        mesh->SetNormals(n, 4);
+        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
+        MeshRenderer* renderer = MakeQuad(name, position, 0.7f, material);
+        static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
+            ->SetSharedMesh(PPtr<Mesh>(mesh));
+        return renderer;
+    }
+    Light* MakeLight(const char* name, int type, const Vector3f& position, const Quaternionf& rotation)
+    {
+        GameObject* go = MakeObject(name, position, false);
+        go->QueryTransform()->SetRotation(rotation);
+        Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
+        light->SetType(type);
+        go->Activate();
+        light->OnAfterLoad(kDidLoadFromDisk);
+        return light;
+    }
+    // Every channel of every pixel of b within `tolerance` of a's.
+    static void ExpectFramesWithin(const TestFrame& a, const TestFrame& b, int tolerance)
+    {
+        int worst = 0, worstX = 0, worstY = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    const int d = std::abs(a.At(x, y)[ch] - b.At(x, y)[ch]);
+                    if (d > worst)
+                    {
+                        worst = d;
+                        worstX = x;
+                        worstY = y;
+                    }
+                }
+        EXPECT_LE(worst, tolerance) << "at " << worstX << ", " << worstY << ": " << PixelText(a.At(worstX, worstY))
+                                    << " against " << PixelText(b.At(worstX, worstY));
     }
 
     // A white material of the lit test shader.
@@ -171,6 +258,8 @@ protected:
     GfxDeviceGLES20* m_Device = nullptr;
     GfxDevice* m_SavedDevice = nullptr;
     std::vector<Object*> m_Assets;
+    bool m_UnsetDeferredManagers = false;
+    bool m_UnsetQuality = false;
 };
 
 // The mesh filter hands its mesh to a renderer added later, a transparent quad blends over the
@@ -406,7 +495,7 @@ TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
     EXPECT_TRUE(RGBNear(a, 178, 178, 178, 2)) << PixelText(a);
     EXPECT_TRUE(RGBNear(b, 51, 51, 51, 2)) << PixelText(b);
 
-    Light* red = makeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    Light* red = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
     red->SetColor(ColorRGBAf(1, 0, 0, 1));
     red->SetRange(1.0f);
     red->SetRenderMode(1);
@@ -534,67 +623,15 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     // The lights sample the built-in attenuation texture, which lives on the context it was made
     // on: the test runs in a process of its own, whose built-in set is made on this context.
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    ASSERT_TRUE(gGraphicsCaps.hasDeferredLighting);
-    InitBuiltinTextures();
-    ASSERT_NE(nullptr, GetAttenuationTexture());
-    Material* white = LitWhite();
-    ScriptMapper* mapper =
-        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Assets.push_back(mapper);
-    for (const char* file : {"Internal-PrePassLighting.shader", "Internal-CombineDepthNormals.shader", "BlitCopy.shader"})
-    {
-        Shader* shader = LoadDataShader(file);
-        m_Assets.push_back(shader);
-        mapper->AddShader(shader, shader->GetName());
-    }
-    SetManagerAt(kScriptMapperManager, mapper);
-    RenderSettings* settings =
-        static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->ResetDefaults();
-    settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
-    m_Assets.push_back(settings);
-    SetManagerAt(kRenderSettingsManager, settings);
-    struct Unset
-    {
-        ~Unset()
-        {
-            SetManagerAt(kRenderSettingsManager, nullptr);
-            SetManagerAt(kScriptMapperManager, nullptr);
-        }
-    } unset;
-
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
     const Vector3f facing(0, 0, -1), leaning(0, -0.5f, -0.8660254f);
-    auto litQuad = [&](const char* name, const Vector3f& position, const Vector3f& normal, Material* material) {
-        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Assets.push_back(mesh);
-        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
-        const Vector3f n[4] = {normal, normal, normal, normal};
-        mesh->SetVertices(v, 4);
-        mesh->SetNormals(n, 4);
-        const UInt32 indices[6] = {0, 1, 2, 2, 1, 3};
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-        mesh->RecalculateBounds();
-        MeshRenderer* renderer = MakeQuad(name, position, 0.7f, material);
-        static_cast<MeshFilter*>(FindComponentOfClass(renderer->GetGameObject(), MeshFilter::kClassID))
-            ->SetSharedMesh(PPtr<Mesh>(mesh));
-        return renderer;
-    };
-    litQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
-    litQuad("B", Vector3f(0, 0, 5), leaning, white);
-    litQuad("C", Vector3f(1.8f, 0, 5), leaning, white);
+    LitQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
+    LitQuad("B", Vector3f(0, 0, 5), leaning, white);
+    LitQuad("C", Vector3f(1.8f, 0, 5), leaning, white);
     // A leftover: the unlit shader has no deferred passes.
     MakeQuad("green", Vector3f(0, 1.6f, 5), 0.3f, Colour(ColorRGBAf(0, 1, 0, 1), -1));
-
-    auto makeLight = [&](const char* name, int type, const Vector3f& position, const Quaternionf& rotation) {
-        GameObject* go = MakeObject(name, position, false);
-        go->QueryTransform()->SetRotation(rotation);
-        Light* light = static_cast<Light*>(Quarn::AddComponentByClassID(*go, Light::kClassID, nullptr, nullptr, 0));
-        light->SetType(type);
-        go->Activate();
-        light->OnAfterLoad(kDidLoadFromDisk);
-        return light;
-    };
-    Light* sun = makeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
     sun->SetColor(ColorRGBAf(1, 1, 1, 1));
     sun->SetIntensity(1.0f);
 
@@ -607,26 +644,12 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     Frame();
     EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
     const TestFrame deferred = Shot("draw_deferred");
-    int worst = 0, worstX = 0, worstY = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            for (int ch = 0; ch < 3; ++ch)
-            {
-                const int d = std::abs(forward.At(x, y)[ch] - deferred.At(x, y)[ch]);
-                if (d > worst)
-                {
-                    worst = d;
-                    worstX = x;
-                    worstY = y;
-                }
-            }
-    EXPECT_LE(worst, 4) << "at " << worstX << ", " << worstY << ": " << PixelText(forward.At(worstX, worstY))
-                        << " against " << PixelText(deferred.At(worstX, worstY));
+    ExpectFramesWithin(forward, deferred, 4);
     EXPECT_TRUE(RGBNear(deferred.At(12, 32), 178, 178, 178, 3)) << PixelText(deferred.At(12, 32));
     EXPECT_TRUE(RGBNear(deferred.At(32, 32), 51, 51, 51, 2)) << PixelText(deferred.At(32, 32));
     EXPECT_TRUE(GetDeferredLoopRecord().volumes.size() == 1 && GetDeferredLoopRecord().volumes[0] == 3);
 
-    Light* red = makeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    Light* red = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
     red->SetColor(ColorRGBAf(1, 0, 0, 1));
     red->SetRange(1.0f);
     red->SetRenderMode(1);
@@ -644,6 +667,250 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     ASSERT_EQ(2u, record.volumes.size());
     EXPECT_EQ(3, record.volumes[1]);
     EXPECT_TRUE(record.volumes[0] == 0 || record.volumes[0] == 1);
+}
+
+// A deferred camera with a partial viewport draws only inside it, as the forward path does: a
+// full-screen red camera below, a camera on the right half (and another on the top-left quarter)
+// drawing a lit quad under the sun.
+TEST_F(DrawTest, DeferredCameraKeepsToItsViewport)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1), white);
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    sun->SetColor(ColorRGBAf(1, 1, 1, 1));
+    Camera* under = MakeCamera("under", -1, false);
+    under->SetClearFlags(kCameraClearSolidColor);
+    under->SetBackgroundColor(ColorRGBAf(1, 0, 0, 1));
+    under->SetCullingMask(0);
+    struct Case
+    {
+        Rectf viewport;
+        int insideX, insideY, outsideX, outsideY;
+    };
+    int shot = 0;
+    for (const Case& c : {Case{Rectf(0.5f, 0, 0.5f, 1), 48, 32, 16, 32}, Case{Rectf(0, 0.5f, 0.5f, 0.5f), 16, 48, 48, 16}})
+    {
+        Camera* camera = BlueCamera();
+        camera->SetNormalizedViewportRect(c.viewport);
+        camera->SetRenderingPath(kRenderPathForward);
+        Frame();
+        const std::string name = "draw_deferred_viewport" + std::to_string(++shot);
+        const TestFrame forward = Shot(name + "_forward");
+        camera->SetRenderingPath(kRenderPathPrePass);
+        Frame();
+        const TestFrame deferred = Shot(name);
+        ExpectFramesWithin(forward, deferred, 4);
+        EXPECT_TRUE(RGBNear(deferred.At(c.outsideX, c.outsideY), 255, 0, 0, 0))
+            << PixelText(deferred.At(c.outsideX, c.outsideY));
+        // The quad's centre is lit by the sun (N.L 0.5) and the ambient 0.2: 178.
+        EXPECT_TRUE(RGBNear(deferred.At(c.insideX, c.insideY), 178, 178, 178, 3))
+            << PixelText(deferred.At(c.insideX, c.insideY));
+        Destroy(camera->GetGameObjectPtr());
+    }
+}
+
+// A deferred camera asked for depth and normals (mode 2) publishes its loop's combined texture:
+// the deferred quad's and, drawn into it after their forward pass, the leftover quad's normal and
+// depth; pixels nothing drew hold the empty value.
+TEST_F(DrawTest, DeferredDepthNormalsHoldTheLeftovers)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    Shader* depthNormals = LoadDataShader("CameraDepthNormalTexture.shader");
+    m_Assets.push_back(depthNormals);
+    GetScriptMapperPtr()->AddShader(depthNormals, depthNormals->GetName());
+    // Opaque, unlit and without deferred passes: a leftover the depth-normals shader draws.
+    Shader* opaque = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+    m_Assets.push_back(opaque);
+    ASSERT_TRUE(opaque->SetScriptText(
+        "Shader \"Tests/OpaqueGreen\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Cull Off "
+        "Lighting Off Color (0,1,0,1) } } }"));
+    Material* green = Material::CreateMaterial(opaque, 0);
+    m_Assets.push_back(green);
+    // Quads whose fronts face the camera (the depth shaders cull back faces).
+    Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(front);
+    const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+    const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+    front->SetVertices(v, 4);
+    front->SetNormals(n, 4);
+    const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
+    front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+    front->RecalculateBounds();
+    for (auto [name, x, material] : {std::tuple<const char*, float, Material*>{"lit", -1.5f, white},
+                                     std::tuple<const char*, float, Material*>{"leftover", 1.5f, green}})
+    {
+        MeshRenderer* quad = MakeQuad(name, Vector3f(x, 0, 5), 0.7f, material);
+        static_cast<MeshFilter*>(FindComponentOfClass(quad->GetGameObject(), MeshFilter::kClassID))
+            ->SetSharedMesh(PPtr<Mesh>(front));
+    }
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetRenderingPath(kRenderPathPrePass);
+    camera->SetDepthTextureMode(2);
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    TestFrame normals;
+    probe->onMessage = [&](MessageProbe&, const std::string& message) {
+        RenderTexture* texture = GetDeferredLoopRecord().depthNormalsTexture;
+        if (message != "OnPostRender" || texture == nullptr)
+            return;
+        RenderTexture* active = RenderTexture::GetActive();
+        RenderTexture::SetActive(texture);
+        normals = Shot("draw_deferred_depth_normals");
+        RenderTexture::SetActive(active);
+    };
+    ConsoleCapture console;
+    Frame();
+    EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+    ASSERT_FALSE(normals.rgba.empty());
+    EXPECT_EQ(1, GetDeferredLoopRecord().depthNormalsAfterPass);
+    // Both quads face the camera 5 units away: normal (0, 0) in red and green, depth 5 / far in
+    // blue and alpha.
+    for (int x : {12, 52})
+    {
+        const unsigned char* p = normals.At(x, 32);
+        EXPECT_TRUE(std::abs(p[0] - 128) <= 1 && std::abs(p[1] - 128) <= 1 && p[2] < 8) << x << ": " << PixelText(p);
+    }
+    EXPECT_TRUE(RGBNear(normals.At(32, 60), 128, 128, 255, 1)) << PixelText(normals.At(32, 60));
+}
+
+// What the deferred loop draws for one light or camera setting (the loop's own record): without
+// any deferred-capable shader every object is a leftover and the light buffer is a 16 x 16 one of
+// (1, 1, 1, 1); a point light taller than a quarter of the screen draws the finer sphere, a smaller
+// one the icosahedron after marking its volume; a spot whose volume encloses the camera culls front
+// faces with the depth test greater; a camera that does not clear keeps depth and stencil.
+TEST_F(DrawTest, DeferredLoopDrawsEachLightAsItsCaseAsks)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    struct Case
+    {
+        const char* name;
+        bool lit;          // the quad's shader has deferred passes
+        int lightType;     // -1: none
+        Vector3f position; // of the light
+        float range;
+        int clearFlags;
+        int volume;        // of the last light draw (0 icosahedron, 1 icosphere, 2 pyramid), -1 none
+        int markings;
+        int inside;        // the last draw culls front faces with the depth test greater
+    };
+    const Case cases[] = {
+        {"no deferred shader", false, -1, Vector3f(0, 0, 0), 1, kCameraClearSolidColor, -1, 0, 0},
+        {"tall point", true, kLightPoint, Vector3f(0, 0, 4), 2.5f, kCameraClearSolidColor, 1, 1, 0},
+        {"small point", true, kLightPoint, Vector3f(0.5f, 0, 4.8f), 0.3f, kCameraClearSolidColor, 0, 1, 0},
+        {"spot around the camera", true, kLightSpot, Vector3f(0, 0, 0), 20, kCameraClearSolidColor, 2, 0, 1},
+        {"no clear", true, kLightPoint, Vector3f(0, 0, 4), 2.5f, kCameraClearNothing, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshRenderer* quad = LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1),
+                                     c.lit ? white : Colour(ColorRGBAf(0, 1, 0, 1), 2000));
+        Light* light = nullptr;
+        if (c.lightType >= 0)
+        {
+            light = MakeLight("light", c.lightType, c.position, Quaternionf::identity());
+            light->SetRange(c.range);
+            light->SetSpotAngle(60);
+            light->SetRenderMode(1);
+        }
+        Camera* camera = MakeCamera("camera", 0, true);
+        camera->SetClearFlags(c.clearFlags);
+        camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        camera->SetRenderingPath(kRenderPathPrePass);
+        MessageProbe* probe =
+            static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+        TestFrame lightBuffer;
+        int bufferWidth = 0, bufferHeight = 0;
+        probe->onMessage = [&](MessageProbe&, const std::string& message) {
+            RenderTexture* texture = GetDeferredLoopRecord().lightBuffer;
+            if (message != "OnPostRender" || texture == nullptr)
+                return;
+            bufferWidth = texture->GetWidth();
+            bufferHeight = texture->GetHeight();
+            RenderTexture* active = RenderTexture::GetActive();
+            RenderTexture::SetActive(texture);
+            lightBuffer = ReadTestFrame(std::min(bufferWidth, 64), std::min(bufferHeight, 64));
+            RenderTexture::SetActive(active);
+        };
+        ConsoleCapture console;
+        Frame();
+        EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+        const DeferredLoopRecord& record = GetDeferredLoopRecord();
+        ASSERT_FALSE(lightBuffer.rgba.empty());
+        EXPECT_EQ(!c.lit, record.lightBufferFallback);
+        if (!c.lit)
+        {
+            EXPECT_EQ(16, bufferWidth);
+            EXPECT_EQ(16, bufferHeight);
+            EXPECT_TRUE(record.volumes.empty());
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_TRUE(RGBNear(lightBuffer.At(x, y), 255, 255, 255, 0) && lightBuffer.At(x, y)[3] == 255)
+                        << x << ", " << y << ": " << PixelText(lightBuffer.At(x, y));
+        }
+        else
+        {
+            EXPECT_EQ(64, bufferWidth);
+            // Where the light reaches the quad the buffer holds exp2(-light), below 1.
+            int darkest = 255;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    darkest = std::min(darkest, (int)lightBuffer.At(x, y)[0]);
+            EXPECT_LT(darkest, 250);
+            ASSERT_FALSE(record.volumes.empty());
+            EXPECT_EQ(c.volume, record.volumes.back());
+            ASSERT_FALSE(record.insideCamera.empty());
+            EXPECT_EQ(c.inside, record.insideCamera.back());
+        }
+        EXPECT_EQ(c.markings, record.markings);
+        EXPECT_EQ(c.clearFlags == kCameraClearNothing ? 1u : 7u, record.baseClearBits);
+        Destroy(camera->GetGameObjectPtr());
+        if (light != nullptr)
+            Destroy(light->GetGameObjectPtr());
+        Destroy(quad->GetGameObjectPtr());
+    }
+}
+
+// The base pass's stencil reference of each object: drawn and neither lightmapped nor probe-lit
+// (192); beyond the shadow distance as well (224); on a layer a light leaves out, that layer's bit
+// (layer 3 is the only one left out: bit 3, 200).
+TEST_F(DrawTest, DeferredBasePassMarksShadowDistanceAndLeftOutLayers)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality == nullptr)
+    {
+        quality = static_cast<QualitySettings*>(
+            CreateObjectOfClass(QualitySettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+        quality->ResetDefaults();
+        SetManagerAt(kQualitySettingsManager, quality);
+        m_Assets.push_back(quality);
+        m_UnsetQuality = true;
+    }
+    quality->m_QualitySettings[quality->m_CurrentQuality].shadows = 1;
+    quality->m_QualitySettings[quality->m_CurrentQuality].shadowDistance = 10;
+    LitQuad("near", Vector3f(-1, 0, 5), Vector3f(0, 0, -1), white);
+    MeshRenderer* far = LitQuad("far", Vector3f(0, 0, 30), Vector3f(0, 0, -1), white);
+    far->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(3, 3, 3));
+    MeshRenderer* leftOut = LitQuad("left out", Vector3f(1, 0, 5), Vector3f(0, 0, -1), white);
+    leftOut->GetGameObject().SetLayer(3);
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf::identity());
+    sun->SetCullingMask(~(1u << 3));
+    Camera* camera = BlueCamera();
+    camera->SetRenderingPath(kRenderPathPrePass);
+    Frame();
+    std::vector<int> refs(GetDeferredLoopRecord().baseReferences.begin(), GetDeferredLoopRecord().baseReferences.end());
+    std::sort(refs.begin(), refs.end());
+    EXPECT_EQ(std::vector<int>({192, 200, 224}), refs);
 }
 
 // The stencil table of the layers lights leave out and the base pass's references.

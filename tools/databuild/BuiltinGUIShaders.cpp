@@ -51,6 +51,7 @@ bool MakeBuiltinNamedShaders(const std::string& shaderFolder, std::vector<Builti
 {
     static const Entry kShaders[] = {{"Shadow-ScreenBlur.shader", 60},
                                      {"Internal-PrePassLighting.shader", 63},
+                                     {"Internal-PrePassCollectShadows.shader", 64},
                                      {"Internal-CombineDepthNormals.shader", 65},
                                      {"Shadow-ScreenBlurRotated.shader", 67},
                                      {"Internal-Flare.shader", 102},

@@ -14,7 +14,8 @@ bool MakeBuiltinGUIShaders(const std::string& shaderFolder, std::vector<BuiltinT
 
 // The render loops' shaders looked up by name: the soft shadows' screen blur
 // "Shadow-ScreenBlur.shader" (60) and "Shadow-ScreenBlurRotated.shader" (67), the deferred loop's
-// "Internal-PrePassLighting.shader" (63) and "Internal-CombineDepthNormals.shader" (65), and
+// "Internal-PrePassLighting.shader" (63), "Internal-PrePassCollectShadows.shader" (64) and
+// "Internal-CombineDepthNormals.shader" (65), and
 // "Internal-Flare.shader" (102) and "Internal-Halo.shader" (105). parsedNames gets the names their
 // texts declare ("Hidden/Shadow-ScreenBlur", ...), under which the script mapper lists them.
 bool MakeBuiltinNamedShaders(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out,

@@ -4,7 +4,8 @@
 
 EXPECTATION: "shadowed" (directional light: world (2, 0, 0) in the cube's shadow reads 51, the lit
 (-2, 0, 0) 231), "unshadowed" (both 231), "local-shadowed" (a spot or point light: (2, 0, 0)
-reads 51) or "local-unshadowed" (it reads at least 30 levels more). Each within ± 2. Prints every checked point with its colour; exits 1 when one is not as expected."""
+reads 51), "local-shadowed-lit" (that, and (4.5, 0, 0) beyond the shadow reads at least 30 levels
+more) or "local-unshadowed" ((2, 0, 0) reads at least 30 levels more). Each within ± 2. Prints every checked point with its colour; exits 1 when one is not as expected."""
 import os
 import sys
 
@@ -27,6 +28,7 @@ def main():
         "shadowed": [(2.0, near(51)), (-2.0, near(231))],
         "unshadowed": [(2.0, near(231)), (-2.0, near(231))],
         "local-shadowed": [(2.0, near(51))],
+        "local-shadowed-lit": [(2.0, near(51)), (4.5, at_least(51 + 30))],
         "local-unshadowed": [(2.0, at_least(51 + 30))],
     }
     failures = 0

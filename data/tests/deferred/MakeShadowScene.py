@@ -1,0 +1,28 @@
+"""Writes the shadows' test scene (data/tests/shadows) for a deferred camera: its mainData.yaml in
+OUT_DIR, the camera on the deferred lighting path and the lit test shader named as the copy in
+the deferred data set's shaders/ folder.
+
+    python3 MakeShadowScene.py SHADOWS_DIR OUT_DIR VARIANT
+
+VARIANT is 'directional' or a list of the shadows scene's changes joined by '+' (spot, point,
+cast-off, ...; MakeShadowVariant.py says what each does)."""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shadows"))
+from MakeShadowVariant import apply_changes  # noqa: E402
+
+
+def main():
+    source, out, variant = sys.argv[1:4]
+    with open(os.path.join(source, "mainData.yaml")) as f:
+        text = f.read()
+    text = text.replace("shader: ../../draw/shaders/Lit.shader", "shader: Lit.shader")
+    text = apply_changes(text, "deferred+" + variant)
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "mainData.yaml"), "w") as f:
+        f.write(text)
+
+
+if __name__ == "__main__":
+    main()
