@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/WindZone.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/Intersection.h"
 #include "foundation/math/Sphere.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemModules.h"
+#include "player/TimeManager.h"
 
 namespace
 {
@@ -199,9 +201,22 @@ void ForceModule::CalculateBounds(MinMaxAABB& box, const Matrix4x4f& emitter, fl
 
 void ExternalForcesModule::CaptureWindZones(ParticleRuntimeState& state) const
 {
-    // No component links zones into GetWindZoneList yet, so there is nothing to read from it: the
-    // snapshot starts empty every frame (tests insert records after PrepareFrame).
+    // One pulse for every system of the frame: the time since the level was loaded.
+    TimeManager* time = GetTimeManagerPtr();
+    const double sinceLoad = time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0;
     state.windZones.clear();
+    for (const WindZone* zone : GetWindZoneList())
+    {
+        const float phi = (float)(sinceLoad * 3.14159265358979323846) * zone->windPulseFrequency;
+        const float pulse = std::cos(phi) + std::cos(0.05f * phi) + std::cos(0.375f * phi);
+        ParticleWindZoneRecord record;
+        record.position = zone->position;
+        record.axis = zone->axis;
+        record.mode = zone->mode;
+        record.radius = zone->radius;
+        record.strength = zone->windMain * (1.0f + zone->windPulseMagnitude * pulse * 0.333f);
+        state.windZones.push_back(record);
+    }
 }
 
 void ExternalForcesModule::ReleaseWindZones(ParticleRuntimeState& state)

@@ -9,6 +9,7 @@
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/WindZone.h"
 #include "foundation/math/AnimationCurve.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "particles/CollisionPlaneCache.h"
@@ -398,6 +399,34 @@ TEST(ParticleVelocityModules, WindZones)
     EXPECT_EQ(pushOn(two, Vector3f(0, 0, 0)), Vector3f(0, 0, 2.0f));
     wind.multiplier = 3.0f;
     EXPECT_EQ(pushOn(one, Vector3f(0, 0, 0)), Vector3f(0, 0, 3.0f));
+
+    // The frame's records come from the wind-zone list in list order, the main strength pulsed
+    // (at phase 0 the three cosines add up to 3); they are released at the frame's end.
+    {
+        WindZone directional, spherical;
+        directional.axis = Vector3f(0.0f, 0.0f, 2.0f);
+        directional.windMain = 2.0f;
+        directional.windPulseMagnitude = 0.5f;
+        spherical.mode = WindZone::kSpherical;
+        spherical.position = Vector3f(1.0f, 2.0f, 3.0f);
+        spherical.radius = 4.0f;
+        spherical.windMain = 1.0f;
+        GetWindZoneList().PushBack(directional.GetNode());
+        GetWindZoneList().PushBack(spherical.GetNode());
+        ParticleRuntimeState state;
+        wind.CaptureWindZones(state);
+        ASSERT_EQ(state.windZones.size(), 2u);
+        EXPECT_EQ(state.windZones[0].mode, 0);
+        EXPECT_EQ(state.windZones[0].axis, Vector3f(0.0f, 0.0f, 2.0f));
+        EXPECT_FLOAT_EQ(state.windZones[0].strength, 2.0f * (1.0f + 0.5f * 3.0f * 0.333f));
+        EXPECT_EQ(state.windZones[1].mode, 1);
+        EXPECT_EQ(state.windZones[1].position, Vector3f(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(state.windZones[1].radius, 4.0f);
+        EXPECT_FLOAT_EQ(state.windZones[1].strength, 1.0f);
+        ExternalForcesModule::ReleaseWindZones(state);
+        EXPECT_TRUE(state.windZones.empty());
+    }
+    EXPECT_TRUE(GetWindZoneList().empty());
 }
 
 // ---- Shapes
