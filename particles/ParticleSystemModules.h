@@ -553,6 +553,7 @@ private:
     std::vector<CollisionHitRecord> m_Hits;
     std::vector<RaycastSegment> m_Segments;
     std::vector<RaycastSegmentHit> m_Found;
+    std::vector<uint64_t> m_Keys;
 };
 
 // Systems fed by this one's particles at birth, collision and death.

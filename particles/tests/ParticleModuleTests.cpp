@@ -9,6 +9,7 @@
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/Hash.h"
 #include "foundation/WindZone.h"
 #include "foundation/math/AnimationCurve.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -1023,6 +1024,35 @@ TEST(CollisionPlaneCache, KeysAndStores)
     EXPECT_EQ(second, 6);
     // Another voxel size reaches other keys; the old entry stays.
     EXPECT_FALSE(cache.Find(a, Vector3f(0, -1, 0), plane, first, second, 0.05f));
+
+    // The key is MurmurHash64A (seed 0xDEADBEEF186726FE) of the cell coordinates, the direction
+    // class in its low word.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-1e4f, 1e4f);
+    for (int k = 0; k < 50; ++k)
+    {
+        const Vector3f p(coordinate(random), coordinate(random), coordinate(random));
+        const int32_t cells[3] = {(int32_t)std::floor(p.x / 0.5f), (int32_t)std::floor(p.y / 2.0f),
+                                  (int32_t)std::floor(p.z / 0.5f)};
+        EXPECT_EQ(CollisionPlaneCache::ComputeKey(p, Vector3f(0, 0, -1), 0.5f),
+                  CollisionPlaneCache::AvoidReservedKeys(MurmurHash64A(cells, 12, 0xDEADBEEF186726FEull) ^ 5u));
+    }
+    // Thousands of planes: every stored one is found again, cells never stored are not.
+    CollisionPlaneCache many;
+    for (int k = 0; k < 5000; ++k)
+        many.Store(Vector3f((float)k, 0.5f, 0.5f), Vector3f(0, -1, 0), plane, k, k, 1.0f);
+    EXPECT_EQ(many.size(), 5000u);
+    int found = 0, strays = 0;
+    for (int k = 0; k < 5000; ++k)
+    {
+        found += many.Find(Vector3f((float)k + 0.5f, 1.0f, 0.9f), Vector3f(0, -2, 1), plane, first, second, 1.0f) &&
+                         first == k
+                     ? 1
+                     : 0;
+        strays += many.Find(Vector3f((float)k, 9.0f, 0.5f), Vector3f(0, -1, 0), plane, first, second, 1.0f) ? 1 : 0;
+    }
+    EXPECT_EQ(found, 5000);
+    EXPECT_EQ(strays, 0);
 
     // Reserved keys move by their low bit; zero, negative and huge inputs give defined keys.
     EXPECT_EQ(CollisionPlaneCache::AvoidReservedKeys(CollisionPlaneCache::kEmptyKey),
