@@ -887,20 +887,23 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
 {
     size_t count = ps.GetParticleCount();
     UpdateModules(ps, from, count, dt);
+    // Ageing, kills and integration in one walk: a dying particle is replaced by the last one,
+    // which is then aged and moved in its new slot, so every survivor moves exactly once.
+    const bool turning = ps.hasAngularVelocity;
     for (size_t i = from; i < count;)
     {
         ps.lifetime[i] -= dt;
         if (ps.lifetime[i] < 0.0f)
+        {
             KillParticle(ps, i, count);
-        else
-            ++i;
+            continue;
+        }
+        ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
+        if (turning)
+            ps.rotation[i] += ps.angularVelocity[i] * dt;
+        ++i;
     }
     ps.SetParticleCount(count);
-    for (size_t i = from; i < count; ++i)
-        ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
-    if (ps.hasAngularVelocity)
-        for (size_t i = from; i < count; ++i)
-            ps.rotation[i] += ps.angularVelocity[i] * dt;
     if (m_Sub->enabled)
         UpdateBirthSubEmitters(ps, from, count, dt);
     if (m_Collision->enabled)
