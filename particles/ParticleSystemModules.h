@@ -15,7 +15,8 @@
 
 // The particle modules besides emission and start values: their settings, field walks and load
 // clamps. Each walk is "enabled", align, then the module's own fields; the clamps run after a read.
-// What they do to particles joins them later; until then an enabled module changes nothing.
+// What they do to particles is in VelocityModules.cpp, ShapeModule.cpp, CollisionModule.cpp and
+// AppearanceModules.cpp; the sub-emitter module's work is the system's (ParticleSystem.cpp).
 
 class ParticleSystem;
 class ParticleBuffer;
@@ -74,8 +75,8 @@ struct ParticleWindZoneRecord
     float strength;  // pulsed main strength
 };
 
-// Stands for the mesh class in the shape module's reference (the mesh lives in a higher layer;
-// the reference is only carried here).
+// Stands for the mesh class in the shape module's serialized reference, so that this header does
+// not pull in the mesh's; ShapeModule::Awake resolves the reference to the mesh itself.
 struct ParticleShapeMeshRef
 {
     static constexpr int kClassID = kMeshClassID;
