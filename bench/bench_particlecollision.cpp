@@ -106,9 +106,10 @@ void RunSystems(benchmark::State& state, int quality)
             Frame(systems, quality);
     state.counters["s_per_frame"] =
         benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    uint64_t lookups = 0, hits = 0, rays = 0;
+    uint64_t lookups = 0, hits = 0, rays = 0, planes = 0;
     for (ParticleSystem* system : systems)
     {
+        planes += system->GetCollisionModule().GetPlaneCache().size();
         const CollisionModule::Counts& counts = system->GetCollisionModule().GetCounts();
         lookups += counts.lookups;
         hits += counts.cacheHits;
@@ -116,7 +117,10 @@ void RunSystems(benchmark::State& state, int quality)
     }
     state.counters["rays"] = (double)rays;
     if (lookups > 0)
+    {
         state.counters["cache_hit_rate"] = (double)hits / (double)lookups;
+        state.counters["planes_per_system"] = (double)planes / kSystems;
+    }
     Destroy(systems);
 }
 

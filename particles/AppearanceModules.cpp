@@ -160,34 +160,12 @@ void RotationBySpeedModule::Update(ParticleBuffer& ps, size_t first, size_t end)
 
 void RotationModule::UpdateProcedural(ParticleBuffer& ps) const
 {
+    const MinMaxCurveIntegral integral(curve, false);
     const size_t count = ps.GetParticleCount();
-    const int state = curve.minMaxState;
-    if (state == kMMCScalar || state == kMMCTwoConstants)
-    {
-        // A constant's integral up to t is the constant times t.
-        const float vmin = state == kMMCScalar ? curve.scalar
-                                               : curve.scalar * (curve.minCurve.GetKeyCount() ? curve.minCurve.GetKey(0).value : 0.0f);
-        const float vmax = state == kMMCScalar ? curve.scalar
-                                               : curve.scalar * (curve.maxCurve.GetKeyCount() ? curve.maxCurve.GetKey(0).value : 0.0f);
-        for (size_t i = 0; i < count; ++i)
-        {
-            const float f = RandomFromSeed(ps.randomSeed[i], kRotationModuleSalt);
-            const float a = NormalizedAge(ps, i);
-            ps.rotation[i] += ps.startLifetime[i] * ((1.0f - f) * vmin + f * vmax) * a;
-        }
-        return;
-    }
-    SegmentedPolynomial maxForm, minForm;
-    maxForm.Build(curve.maxCurve, curve.scalar);
-    minForm.Build(state == kMMCTwoCurves ? curve.minCurve : curve.maxCurve, curve.scalar);
-    maxForm.Integrate();
-    minForm.Integrate();
     for (size_t i = 0; i < count; ++i)
     {
-        const float f = state == kMMCTwoCurves ? RandomFromSeed(ps.randomSeed[i], kRotationModuleSalt) : 1.0f;
-        const float a = NormalizedAge(ps, i);
-        ps.rotation[i] +=
-            ps.startLifetime[i] * ((1.0f - f) * minForm.EvaluateIntegral(a) + f * maxForm.EvaluateIntegral(a));
+        const float f = integral.UsesFraction() ? RandomFromSeed(ps.randomSeed[i], kRotationModuleSalt) : 1.0f;
+        ps.rotation[i] += ps.startLifetime[i] * integral.Evaluate(NormalizedAge(ps, i), f);
     }
 }
 

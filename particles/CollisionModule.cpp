@@ -97,17 +97,6 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
         const size_t rayTo = useCache ? std::min(windowStart + (size_t)budget, count) : count;
         const float voxel = voxelSize > CollisionPlaneCache::kMinVoxelSize ? voxelSize
                                                                            : CollisionPlaneCache::kMinVoxelSize;
-        auto previousAndDirection = [&](size_t i, Vector3f& q, Vector3f& direction) {
-            const Vector3f motion = (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
-            q = ps.position[i] - motion;
-            const float length = Magnitude(motion);
-            direction = length > 0.0f ? motion * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
-            if (local)
-            {
-                q = state.localToWorld.MultiplyPoint3(q);
-                direction = state.localToWorld.MultiplyVector3(direction);
-            }
-        };
         std::vector<RaycastSegment>& segments = m_Segments;
         segments.clear();
         for (size_t i = rayFrom; i < rayTo; ++i)
@@ -159,20 +148,34 @@ void CollisionModule::Update(ParticleSystem& system, ParticleBuffer& ps, size_t 
         }
         if (useCache)
         {
+            // Every key first, then the look-ups, so the map's memory is waited for by many at once.
+            // The key takes the previous position and the direction of travel (only its dominant
+            // axis and sign count, so the motion need not be normalised).
+            std::vector<uint64_t>& keys = m_Keys;
             auto lookUp = [&](size_t a, size_t b) {
-                m_Counts.lookups += b > a ? b - a : 0;
+                if (b <= a)
+                    return;
+                m_Counts.lookups += b - a;
+                keys.resize(b - a);
                 for (size_t i = a; i < b; ++i)
                 {
-                    Vector3f q, direction;
-                    previousAndDirection(i, q, direction);
-                    float plane[4];
-                    int32_t collider = 0, body = 0;
-                    if (m_PlaneCache.Find(q, direction, plane, collider, body, voxel))
+                    Vector3f motion = (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
+                    Vector3f q = ps.position[i] - motion;
+                    if (local)
                     {
-                        hits[i] = HitRecord{Vector3f(plane[0], plane[1], plane[2]), plane[3], false, collider, body};
+                        q = state.localToWorld.MultiplyPoint3(q);
+                        motion = state.localToWorld.MultiplyVector3(motion);
+                    }
+                    keys[i - a] = CollisionPlaneCache::ComputeKey(q, motion, voxel);
+                }
+                for (size_t i = a; i < b; ++i)
+                    if (const CachedCollisionPlane* found = m_PlaneCache.FindKey(keys[i - a]))
+                    {
+                        const float* plane = found->plane;
+                        hits[i] = HitRecord{Vector3f(plane[0], plane[1], plane[2]), plane[3], false, found->first,
+                                            found->second};
                         ++lookups;
                     }
-                }
             };
             lookUp(from, std::min(rayFrom, count));
             lookUp(rayTo, count);

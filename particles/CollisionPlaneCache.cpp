@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/Hash.h"
 
 namespace
 {
@@ -21,6 +20,26 @@ int32_t Cell(float value)
     if (f >= 2147483647.0)
         return INT32_MAX;
     return (int32_t)f;
+}
+// MurmurHash64A of three cell coordinates (12 bytes, little-endian), written out for that one
+// length: the key is taken for every particle the cache answers.
+inline uint64_t HashCells(const int32_t cell[3])
+{
+    constexpr uint64_t m = 0xc6a4a7935bd1e995ull;
+    constexpr int r = 47;
+    uint64_t h = kKeySeed ^ (12u * m);
+    uint64_t k = (uint64_t)(uint32_t)cell[0] | ((uint64_t)(uint32_t)cell[1] << 32);
+    k *= m;
+    k ^= k >> r;
+    k *= m;
+    h ^= k;
+    h *= m;
+    h ^= (uint64_t)(uint32_t)cell[2];
+    h *= m;
+    h ^= h >> r;
+    h *= m;
+    h ^= h >> r;
+    return h;
 }
 }  // namespace
 
@@ -45,7 +64,7 @@ uint64_t CollisionPlaneCache::ComputeKey(const Vector3f& position, const Vector3
 {
     const float s = voxelSize > kMinVoxelSize ? voxelSize : kMinVoxelSize;
     const int32_t cell[3] = {Cell(position.x / s), Cell(position.y / (4.0f * s)), Cell(position.z / s)};
-    uint64_t key = MurmurHash64A(cell, (int)sizeof(cell), kKeySeed);
+    uint64_t key = HashCells(cell);
     key ^= (uint64_t)(uint32_t)DirectionClass(direction);
     return AvoidReservedKeys(key);
 }
@@ -53,21 +72,34 @@ uint64_t CollisionPlaneCache::ComputeKey(const Vector3f& position, const Vector3
 bool CollisionPlaneCache::Store(const Vector3f& position, const Vector3f& direction, const float plane[4],
                                 int32_t first, int32_t second, float voxelSize)
 {
-    CachedCollisionPlane& value = m_Map[ComputeKey(position, direction, voxelSize)];
+    const uint64_t key = ComputeKey(position, direction, voxelSize);
+    CachedCollisionPlane& value = m_Map[key];
     std::memcpy(value.plane, plane, sizeof(value.plane));
     value.first = first;
     value.second = second;
+    if (m_Filter.empty() || (m_Map.size() << 3) > ((size_t)1 << m_FilterBitsLog2))
+        GrowFilter();
+    SetFilterBit(key);
     return true;
+}
+
+void CollisionPlaneCache::GrowFilter()
+{
+    while ((m_Map.size() << 3) > ((size_t)1 << m_FilterBitsLog2) && m_FilterBitsLog2 < 40)
+        ++m_FilterBitsLog2;
+    m_Filter.assign((size_t)1 << (m_FilterBitsLog2 - 6), 0u);
+    for (const auto& entry : m_Map)
+        SetFilterBit(entry.first);
 }
 
 bool CollisionPlaneCache::Find(const Vector3f& position, const Vector3f& direction, float plane[4], int32_t& first,
                                int32_t& second, float voxelSize) const
 {
-    const auto it = m_Map.find(ComputeKey(position, direction, voxelSize));
-    if (it == m_Map.end())
+    const CachedCollisionPlane* found = FindKey(ComputeKey(position, direction, voxelSize));
+    if (found == nullptr)
         return false;
-    std::memcpy(plane, it->second.plane, sizeof(it->second.plane));
-    first = it->second.first;
-    second = it->second.second;
+    std::memcpy(plane, found->plane, sizeof(found->plane));
+    first = found->first;
+    second = found->second;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <sparsehash/dense_hash_map>
 
@@ -17,7 +18,10 @@ struct CachedCollisionPlane
 
 // The world-collision plane cache: per voxel cell (four times taller than wide) and dominant
 // direction of travel, the last plane found. The map starts at 32 buckets, grows past half full
-// and shrinks below a fifth full. Not locked: one system's job uses its own cache.
+// and shrinks below a fifth full. Beside it a filter of at least eight bits per stored plane (made
+// by the first store, doubled and refilled from the map as it grows) answers most look-ups of keys
+// never stored without touching the map, whose buckets are spread over much more memory. Not
+// locked: one system's job uses its own cache.
 class CollisionPlaneCache
 {
 public:
@@ -37,6 +41,15 @@ public:
     bool Find(const Vector3f& position, const Vector3f& direction, float plane[4], int32_t& first, int32_t& second,
               float voxelSize) const;
 
+    // The entry stored under a key from ComputeKey, or null.
+    const CachedCollisionPlane* FindKey(uint64_t key) const
+    {
+        if (!MayHold(key))
+            return nullptr;
+        const auto it = m_Map.find(key);
+        return it != m_Map.end() ? &it->second : nullptr;
+    }
+
     size_t size() const { return m_Map.size(); }
     size_t bucket_count() const { return m_Map.bucket_count(); }
 
@@ -50,9 +63,29 @@ public:
     static uint64_t AvoidReservedKeys(uint64_t key) { return key == kEmptyKey || key == kDeletedKey ? key ^ 1u : key; }
 
 private:
+    static constexpr unsigned kFirstFilterBitsLog2 = 12;
+    // The filter bit of a key: its top bits (the map's buckets come from its low ones).
+    uint64_t FilterBit(uint64_t key) const { return key >> (64 - m_FilterBitsLog2); }
+    bool MayHold(uint64_t key) const
+    {
+        if (m_Filter.empty())
+            return false;
+        const uint64_t bit = FilterBit(key);
+        return (m_Filter[bit >> 6] >> (bit & 63)) & 1u;
+    }
+    void SetFilterBit(uint64_t key)
+    {
+        const uint64_t bit = FilterBit(key);
+        m_Filter[bit >> 6] |= (uint64_t)1 << (bit & 63);
+    }
+    // Sizes the filter for the map's planes, refilling it when it grows.
+    void GrowFilter();
+
     struct KeyHash
     {
         size_t operator()(uint64_t key) const { return (size_t)(key ^ (key >> 32)); }
     };
     google::dense_hash_map<uint64_t, CachedCollisionPlane, KeyHash> m_Map;
+    std::vector<uint64_t> m_Filter;  // a set bit: some stored key has it; never cleared, as the map
+    unsigned m_FilterBitsLog2 = kFirstFilterBitsLog2;
 };

@@ -111,6 +111,26 @@ void InitialModule::CheckConsistency()
         maxNumParticles = 0;
 }
 
+void InitialModule::StartParticle(ParticleBuffer& particles, size_t i, uint32_t r1, float s, float lifetime,
+                                  float startLifetimeValue, const Vector3f& position, const Vector3f& direction)
+{
+    const float f = XorShift128::ToFloat(r1);
+    particles.color[i] = startColor.Evaluate(s, (r1 >> 15) & 0xFF);
+    particles.size[i] = std::max(0.0f, startSize.Evaluate(s, f));
+    particles.lifetime[i] = lifetime;
+    particles.startLifetime[i] = startLifetimeValue;
+    particles.rotation[i] = startRotation.Evaluate(s, f);
+    particles.position[i] = position;
+    particles.velocity[i] = direction;
+    particles.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    if (particles.hasAngularVelocity)
+        particles.angularVelocity[i] = 0.0f;
+    if (particles.hasAxis)
+        particles.axis[i] = Vector3f(0.0f, 0.0f, 1.0f);
+    for (int k = 0; k < particles.birthAccumulatorCount; ++k)
+        particles.birthAccumulators[k][i] = 0.0f;
+}
+
 void InitialModule::Start(ParticleBuffer& particles, const Matrix4x4f& emitMatrix, size_t fromIndex, float time,
                           float lengthInSec)
 {
@@ -121,22 +141,36 @@ void InitialModule::Start(ParticleBuffer& particles, const Matrix4x4f& emitMatri
     for (size_t i = fromIndex; i < count; ++i)
     {
         const uint32_t r1 = random.Get();
-        const float f = XorShift128::ToFloat(r1);
-        particles.color[i] = startColor.Evaluate(s, (r1 >> 15) & 0xFF);
-        particles.size[i] = std::max(0.0f, startSize.Evaluate(s, f));
-        const float lifetime = std::max(0.0f, startLifetime.Evaluate(s, f));
-        particles.lifetime[i] = lifetime;
-        particles.startLifetime[i] = lifetime;
-        particles.rotation[i] = startRotation.Evaluate(s, f);
-        particles.position[i] = position;
-        particles.velocity[i] = direction;
-        particles.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
-        if (particles.hasAngularVelocity)
-            particles.angularVelocity[i] = 0.0f;
-        if (particles.hasAxis)
-            particles.axis[i] = Vector3f(0.0f, 0.0f, 1.0f);
-        for (int k = 0; k < particles.birthAccumulatorCount; ++k)
-            particles.birthAccumulators[k][i] = 0.0f;
+        const float lifetime = std::max(0.0f, startLifetime.Evaluate(s, XorShift128::ToFloat(r1)));
+        StartParticle(particles, i, r1, s, lifetime, lifetime, position, direction);
         particles.randomSeed[i] = random.Get();
     }
+}
+
+void InitialModule::StartFromRecord(ParticleBuffer& particles, const Matrix4x4f& emitMatrix,
+                                    const EmitReplayRecord& record, float lengthInSec)
+{
+    if (record.count <= 0)
+        return;
+    const float s = record.time / lengthInSec;
+    const Vector3f position = emitMatrix.GetPosition();
+    const Vector3f direction = emitMatrix.MultiplyVector3(Vector3f(0.0f, 0.0f, 1.0f));
+    const size_t first = particles.GetParticleCount();
+    particles.SetParticleCount(first + (size_t)record.count);
+    size_t at = first;
+    for (int k = 0; k < record.count; ++k)
+    {
+        // The same draws as the particle's birth: its shared fraction and colour weight, then (only
+        // for a particle still alive) its seed.
+        const uint32_t r1 = random.Get();
+        const float lifetime = std::max(0.0f, startLifetime.Evaluate(s, XorShift128::ToFloat(r1)));
+        const float age = record.age + (k < record.rateCount ? record.spacing * (record.fraction + (float)k) : 0.0f);
+        const float remaining = lifetime - age;
+        if (remaining < 0.0f)
+            continue;
+        StartParticle(particles, at, r1, s, remaining, lifetime, position, direction);
+        particles.randomSeed[at] = random.Get();
+        ++at;
+    }
+    particles.SetParticleCount(at);
 }

@@ -34,6 +34,20 @@ struct EmissionAccumulator
     float carry = 0.0f;     // fraction of a particle still owed
 };
 
+// One emission event kept for the closed-form replay: when (cycle time) and how long ago it
+// happened, how its rate-emitted particles were spread over their step (the carry and the spacing
+// in seconds), how many particles it made and how many of them came from the rate.
+struct EmitReplayRecord
+{
+    float time;
+    float age;
+    float fraction;
+    float spacing;
+    int count;
+    int rateCount;
+    int unused;
+};
+
 // How many particles a step creates: a rate per second of cycle time or per unit of emitter
 // travel, plus up to four bursts at cycle times.
 class EmissionModule : public ParticleSystemModule
@@ -94,6 +108,10 @@ public:
     // generator draws per particle: the shared fraction and colour weight, then the seed.
     void Start(ParticleBuffer& particles, const Matrix4x4f& emitMatrix, size_t fromIndex, float time,
                float lengthInSec);
+    // The closed-form replay of one record: appends its particles that are still alive now, with
+    // the start values of their birth and the lifetime they have left.
+    void StartFromRecord(ParticleBuffer& particles, const Matrix4x4f& emitMatrix, const EmitReplayRecord& record,
+                         float lengthInSec);
 
     void CheckConsistency();
 
@@ -101,6 +119,11 @@ public:
     static constexpr bool kMightContainPPtr = false;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+private:
+    // Particle i's start values from its first draw r1 (all but the seed).
+    void StartParticle(ParticleBuffer& particles, size_t i, uint32_t r1, float s, float lifetime,
+                       float startLifetimeValue, const Vector3f& position, const Vector3f& direction);
 };
 
 // A curve's scalar clamped into [lo, hi] after a read (not a number gives lo), its fast forms

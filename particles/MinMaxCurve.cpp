@@ -1,5 +1,6 @@
 #include "particles/MinMaxCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -151,11 +152,15 @@ struct SegmentedRange : SegmentedPolynomial
     explicit SegmentedRange(const SegmentedPolynomial& p) : SegmentedPolynomial(p) {}
     void IncludeIntegralRange(std::pair<float, float>& range) const
     {
+        // The range is over [0, 1]: the last segment's end (1.01) is cut back to 1.
         for (int i = 0; i < segmentCount; ++i)
         {
             const float start = SegmentStart(i);
-            IncludeIntegralExtrema(coeff[i], start, segmentEnd[i], firstPrefix[i], range);
-            Include(range, firstPrefix[i] + IntegratedAt(coeff[i], segmentEnd[i] - start));
+            const float end = std::min(segmentEnd[i], 1.0f);
+            if (!(end >= start))
+                continue;
+            IncludeIntegralExtrema(coeff[i], start, end, firstPrefix[i], range);
+            Include(range, firstPrefix[i] + IntegratedAt(coeff[i], end - start));
         }
     }
 };
@@ -489,6 +494,56 @@ std::pair<float, float> MinMaxCurve::GetIntegralRange() const
 std::pair<float, float> MinMaxCurve::GetDoubleIntegralRange() const
 {
     return JoinFormRanges([](const auto& form) { return DoubleIntegralRange(form); });
+}
+
+// ---- MinMaxCurveIntegral ----
+
+MinMaxCurveIntegral::MinMaxCurveIntegral(const MinMaxCurve& curve, bool twice)
+    : m_Twice(twice), m_UsesFraction(curve.UsesMinCurve())
+{
+    const int state = curve.minMaxState;
+    if (state == kMMCScalar || state == kMMCTwoConstants)
+    {
+        m_Form = kConstants;
+        if (state == kMMCScalar)
+            m_MinConstant = m_MaxConstant = curve.scalar;
+        else
+        {
+            m_MinConstant = curve.scalar * (curve.minCurve.GetKeyCount() ? curve.minCurve.GetKey(0).value : 0.0f);
+            m_MaxConstant = curve.scalar * (curve.maxCurve.GetKeyCount() ? curve.maxCurve.GetKey(0).value : 0.0f);
+        }
+        return;
+    }
+    if (curve.isOptimized)
+    {
+        m_Form = kTwoSegments;
+        m_MaxTwo = curve.maxForm;
+        m_MinTwo = curve.minForm;
+        if (twice)
+        {
+            m_MaxTwo.DoubleIntegrate();
+            m_MinTwo.DoubleIntegrate();
+        }
+        else
+        {
+            m_MaxTwo.Integrate();
+            m_MinTwo.Integrate();
+        }
+        return;
+    }
+    m_Form = kSegmented;
+    m_MaxSegments.Build(curve.maxCurve, curve.scalar);
+    m_MinSegments.Build(curve.UsesMinCurve() ? curve.minCurve : curve.maxCurve, curve.scalar);
+    if (twice)
+    {
+        m_MaxSegments.DoubleIntegrate();
+        m_MinSegments.DoubleIntegrate();
+    }
+    else
+    {
+        m_MaxSegments.Integrate();
+        m_MinSegments.Integrate();
+    }
 }
 
 // ---- MinMaxGradient ----

@@ -143,6 +143,53 @@ private:
     std::pair<float, float> JoinFormRanges(RangeOf rangeOf) const;
 };
 
+// The integral (or, with twice, the double integral) from 0 to t of a curve's value, for the
+// closed-form replay: both bounds prepared once per call, then evaluated per particle and mixed by
+// the particle's fraction r as the curve itself is. Constants integrate to c t (c t^2 / 2), an
+// optimised curve through its two cubics, any other curve through segmented forms built from it.
+class MinMaxCurveIntegral
+{
+public:
+    MinMaxCurveIntegral(const MinMaxCurve& curve, bool twice);
+
+    float Evaluate(float t, float r) const
+    {
+        float lo, hi;
+        switch (m_Form)
+        {
+            case kConstants:
+                lo = m_MinConstant * (m_Twice ? t * t * 0.5f : t);
+                hi = m_MaxConstant * (m_Twice ? t * t * 0.5f : t);
+                break;
+            case kTwoSegments:
+                lo = m_Twice ? m_MinTwo.EvaluateDoubleIntegral(t) : m_MinTwo.EvaluateIntegral(t);
+                hi = m_Twice ? m_MaxTwo.EvaluateDoubleIntegral(t) : m_MaxTwo.EvaluateIntegral(t);
+                break;
+            default:
+                lo = m_Twice ? m_MinSegments.EvaluateDoubleIntegral(t) : m_MinSegments.EvaluateIntegral(t);
+                hi = m_Twice ? m_MaxSegments.EvaluateDoubleIntegral(t) : m_MaxSegments.EvaluateIntegral(t);
+                break;
+        }
+        return (1.0f - r) * lo + r * hi;
+    }
+    // Whether the particle's fraction changes the value (two curves or two constants).
+    bool UsesFraction() const { return m_UsesFraction; }
+
+private:
+    enum Form
+    {
+        kConstants,
+        kTwoSegments,
+        kSegmented,
+    };
+    Form m_Form;
+    bool m_Twice;
+    bool m_UsesFraction;
+    float m_MinConstant = 0.0f, m_MaxConstant = 0.0f;
+    TwoSegmentPolynomial m_MinTwo, m_MaxTwo;
+    SegmentedPolynomial m_MinSegments, m_MaxSegments;
+};
+
 enum MinMaxGradientState
 {
     kMMGColor = 0,

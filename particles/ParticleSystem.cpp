@@ -9,7 +9,9 @@
 
 #include "core/EngineClasses.h"
 #include "core/GameManager.h"
+#include "core/EngineMessages.h"
 #include "core/GameObject.h"
+#include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/IPhysics.h"
 #include "foundation/JobScheduler.h"
@@ -58,12 +60,6 @@ JobScheduler* Scheduler()
     return g_SchedulerOverride != nullptr ? g_SchedulerOverride : GetJobScheduler();
 }
 
-void ExtendBox(Vector3f& lo, Vector3f& hi, const Vector3f& p)
-{
-    lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-    hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
-}
-
 void CreateActiveList()
 {
     if (g_ActiveSystems == nullptr)
@@ -92,10 +88,26 @@ const ParticleSystemBindingAccess kBindingAccess = {
     [](Object& system) { return System(system).IsAlive(); },
 };
 
+// The shape module's mesh tells its users of changes and of its deletion; no job may be reading
+// the caches meanwhile.
+void OnShapeMeshChanged(void* receiver, int, MessageData&)
+{
+    ParticleSystem::SyncJobs();
+    System(*static_cast<Quarn::Component*>(receiver)).GetShapeModule().BuildMeshCache();
+}
+
+void OnShapeMeshDeleted(void* receiver, int, MessageData&)
+{
+    ParticleSystem::SyncJobs();
+    System(*static_cast<Quarn::Component*>(receiver)).GetShapeModule().OnMeshDeleted();
+}
+
 // The pass joins the frame around the late update, and the level loader's update of a new scene.
 void InitializeParticleSystemClass()
 {
     CreateActiveList();
+    RegisterMessageHandler(ParticleSystem::kClassID, kDidModifyMesh, &OnShapeMeshChanged, 0);
+    RegisterMessageHandler(ParticleSystem::kClassID, kDidDeleteMesh, &OnShapeMeshDeleted, 0);
     SetParticleSystemBindingAccess(&kBindingAccess);
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
     loop.ParticlesBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
@@ -176,7 +188,7 @@ void ParticleSystem::OnAfterLoad(AwakeFromLoadMode mode)
 {
     Super::OnAfterLoad(mode);
     m_Initial.Reseed(m_Settings->randomSeed);
-    m_Shape.Reseed(m_Settings->randomSeed);
+    m_Shape.Awake(*this, m_Settings->randomSeed);
     if (mode == kDefaultAwakeFromLoad || !IsActive())
         return;
     if (Transform* transform = GetGameObject().QueryTransform())
@@ -489,6 +501,14 @@ void ParticleSystem::PrepareFrame(float dt, bool fixedStep)
     }
     MergePending();
     state.proceduralThisFrame = CanSimulateProcedurally();
+    state.stretchedThisFrame = false;
+    if (ParticleSystemRenderer* renderer = GetParticleSystemRenderer(*this))
+        if (renderer->GetRenderMode() == ParticleSystemRenderer::kStretched)
+        {
+            state.stretchedThisFrame = true;
+            state.stretchedVelocityScale = renderer->GetVelocityScale();
+            state.stretchedLengthScale = renderer->GetLengthScale();
+        }
     if (m_Rotation->enabled || m_RotationBySpeed->enabled)
     {
         if (!m_Particles.hasAngularVelocity)
@@ -619,6 +639,8 @@ void ParticleSystem::AdvanceTime(float dt, bool fixedStep, bool procedural, int 
             EmitParticles(n, rateCount, t1, s, 0);
         }
         StepLoop(step, procedural);
+        if (procedural)
+            ProceduralUpdate();
     }
     ComputeBounds();
 }
@@ -672,13 +694,92 @@ void ParticleSystem::StepLoop(float step, bool procedural)
         {
             int rateCount = 0;
             const int n = EmitCount(rateCount, t0, t1, step);
-            EmitParticles(n, rateCount, t1, step, further - k);
+            if (procedural)
+                RecordEmission(t1, step, rateCount, n);
+            else
+                EmitParticles(n, rateCount, t1, step, further - k);
         }
         state.pendingTime -= step;
         MergePending();
         if (!procedural && state.pendingTime >= step && m_ExternalForces->enabled)
             ComputeBounds();
     }
+}
+
+void ParticleSystem::RecordEmission(float t, float step, int rateCount, int n)
+{
+    ParticleRuntimeState& state = *m_State;
+    long long total = 0;
+    for (const EmitReplayRecord& record : state.replayRecords)
+        total += record.count;
+    const long long allowed = std::min<long long>(std::max(0, m_Initial.maxNumParticles), total + std::max(0, n));
+    if (allowed <= total)
+        return;
+    const EmitReplayRecord record = {t,
+                                     0.0f,
+                                     state.emissionAccumulator.carry,
+                                     step * state.emissionAccumulator.interval,
+                                     (int)(allowed - total),
+                                     rateCount,
+                                     0};
+    state.replayRecords.push_back(record);
+}
+
+void ParticleSystem::ProceduralUpdate()
+{
+    ParticleRuntimeState& state = *m_State;
+    const ParticleSystemSettings& settings = *m_Settings;
+    ParticleBuffer& ps = m_Particles;
+    ps.SetParticleCount(0);
+    const Matrix4x4f emitMatrix = GetEmitMatrix();
+    const Vector3f g = GetGravity();
+    dynamic_array<EmitReplayRecord>& records = state.replayRecords;
+    for (size_t r = 0; r < records.size();)
+    {
+        const EmitReplayRecord& record = records[r];
+        const size_t first = ps.GetParticleCount();
+        m_Initial.StartFromRecord(ps, emitMatrix, record, settings.lengthInSec);
+        const size_t count = ps.GetParticleCount();
+        if (count == first)
+        {
+            // Everything this record made has died: it is dropped.
+            records[r] = records.back();
+            records.pop_back();
+            continue;
+        }
+        if (m_Shape.enabled)
+            m_Shape.Start(state, ps, emitMatrix, first);
+        const float s = record.time / settings.lengthInSec;
+        for (size_t i = first; i < count; ++i)
+        {
+            const float speed =
+                m_Initial.startSpeed.Evaluate(s, RandomFromSeed(ps.randomSeed[i], kParticleStartSpeedSalt));
+            // The age the record gave this particle (its lifetime so far).
+            const float age = ps.startLifetime[i] - ps.lifetime[i];
+            const Vector3f v = ps.velocity[i] * speed;
+            ps.position[i] = ps.position[i] + v * age + g * (age * age * 0.5f);
+            ps.velocity[i] = v + g * age;
+        }
+        ++r;
+    }
+    if (m_Rotation->enabled)
+        m_Rotation->UpdateProcedural(ps);
+    if (m_Velocity->enabled)
+        m_Velocity->UpdateProcedural(settings, state, ps);
+    if (m_Force->enabled)
+        m_Force->UpdateProcedural(settings, state, ps);
+}
+
+Vector3f ParticleSystem::GetGravity() const
+{
+    Vector3f gravity(0.0f, 0.0f, 0.0f);
+    if (IPhysics* physics = GetIPhysics())
+    {
+        gravity = physics->GetGravity() * m_Initial.gravityModifier;
+        if (m_Settings->moveWithTransform)
+            gravity = m_State->worldToLocal.MultiplyVector3(gravity);
+    }
+    return gravity;
 }
 
 void ParticleSystem::EmitParticles(int n, int rateCount, float t, float step, int remainingSteps)
@@ -737,14 +838,7 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
 
 void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt)
 {
-    Vector3f gravity(0.0f, 0.0f, 0.0f);
-    if (IPhysics* physics = GetIPhysics())
-    {
-        gravity = physics->GetGravity() * m_Initial.gravityModifier;
-        if (m_Settings->moveWithTransform)
-            gravity = m_State->worldToLocal.MultiplyVector3(gravity);
-    }
-    const Vector3f dv = gravity * dt;
+    const Vector3f dv = GetGravity() * dt;
     if (SqrMagnitude(dv) >= kGravityThreshold)
         for (size_t i = from; i < to; ++i)
             ps.velocity[i] = ps.velocity[i] + dv;
@@ -793,20 +887,23 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
 {
     size_t count = ps.GetParticleCount();
     UpdateModules(ps, from, count, dt);
+    // Ageing, kills and integration in one walk: a dying particle is replaced by the last one,
+    // which is then aged and moved in its new slot, so every survivor moves exactly once.
+    const bool turning = ps.hasAngularVelocity;
     for (size_t i = from; i < count;)
     {
         ps.lifetime[i] -= dt;
         if (ps.lifetime[i] < 0.0f)
+        {
             KillParticle(ps, i, count);
-        else
-            ++i;
+            continue;
+        }
+        ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
+        if (turning)
+            ps.rotation[i] += ps.angularVelocity[i] * dt;
+        ++i;
     }
     ps.SetParticleCount(count);
-    for (size_t i = from; i < count; ++i)
-        ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
-    if (ps.hasAngularVelocity)
-        for (size_t i = from; i < count; ++i)
-            ps.rotation[i] += ps.angularVelocity[i] * dt;
     if (m_Sub->enabled)
         UpdateBirthSubEmitters(ps, from, count, dt);
     if (m_Collision->enabled)
@@ -1045,9 +1142,7 @@ void ParticleSystem::FastForward(float t, bool restart)
         Clear(true);
         return;
     }
-    // The closed-form replay joins with the velocity and force modules; until then the window is
-    // stepped.
-    UpdateFrame(window, true, false, 0);
+    UpdateFrame(window, true, CanSimulateProcedurally(), 0);
     state.playing = false;
     state.needRestart = false;
     RemoveFromActiveList();
@@ -1065,32 +1160,65 @@ void ParticleSystem::ComputeBounds()
         state.boundsMin = state.boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
         return;
     }
-    Vector3f lo(kInfinity, kInfinity, kInfinity);
-    Vector3f hi(-kInfinity, -kInfinity, -kInfinity);
+    MinMaxAABB box;
     if (ProceduralBounds())
     {
+        // A box that holds the particles over their whole life.
         const float l = m_Initial.startLifetime.GetRange().second;
         const std::pair<float, float> speeds = m_Initial.startSpeed.GetRange();
-        ExtendBox(lo, hi, Vector3f(0.0f, 0.0f, 0.0f));
-        ExtendBox(lo, hi, Vector3f(0.0f, 0.0f, l * speeds.first));
-        ExtendBox(lo, hi, Vector3f(0.0f, 0.0f, l * speeds.second));
-        Vector3f gravity(0.0f, 0.0f, 0.0f);
-        if (IPhysics* physics = GetIPhysics())
+        const float nearest = l * speeds.first, farthest = l * speeds.second;
+        box.Encapsulate(Vector3f(0.0f, 0.0f, 0.0f));
+        box.Encapsulate(Vector3f(0.0f, 0.0f, nearest));
+        box.Encapsulate(Vector3f(0.0f, 0.0f, farthest));
+        if (m_Shape.enabled)
         {
-            gravity = physics->GetGravity() * m_Initial.gravityModifier;
-            if (m_Settings->moveWithTransform)
-                gravity = state.worldToLocal.MultiplyVector3(gravity);
+            MinMaxAABB shape;
+            m_Shape.CalculateBounds(shape, state.emitterScale, nearest, farthest);
+            MinMaxAABB::Union(box, box, shape);
         }
-        const Vector3f fall = gravity * (l * l * 0.5f);
-        hi = hi + Vector3f(std::max(0.0f, fall.x), std::max(0.0f, fall.y), std::max(0.0f, fall.z));
-        lo = lo + Vector3f(std::min(0.0f, fall.x), std::min(0.0f, fall.y), std::min(0.0f, fall.z));
+        const Vector3f fall = GetGravity() * (l * l * 0.5f);
+        box.m_Max = box.m_Max + Vector3f(std::max(0.0f, fall.x), std::max(0.0f, fall.y), std::max(0.0f, fall.z));
+        box.m_Min = box.m_Min + Vector3f(std::min(0.0f, fall.x), std::min(0.0f, fall.y), std::min(0.0f, fall.z));
+        if (m_Velocity->enabled)
+        {
+            MinMaxAABB moved;
+            m_Velocity->CalculateBounds(moved, state.localToWorld, l);
+            box.m_Min = box.m_Min + moved.m_Min;
+            box.m_Max = box.m_Max + moved.m_Max;
+        }
+        if (m_Force->enabled)
+        {
+            MinMaxAABB pushed;
+            m_Force->CalculateBounds(pushed, state.localToWorld, l);
+            box.m_Min = box.m_Min + pushed.m_Min;
+            box.m_Max = box.m_Max + pushed.m_Max;
+        }
     }
     else
+    {
         for (size_t i = 0; i < count; ++i)
-            ExtendBox(lo, hi, ps.position[i]);
-    const float b = std::max(0.0f, m_Initial.startSize.GetRange().second * 0.71f);
-    state.boundsMin = lo - Vector3f(b, b, b);
-    state.boundsMax = hi + Vector3f(b, b, b);
+            box.Encapsulate(ps.position[i]);
+        // A stretched particle reaches back along its velocity.
+        if (state.stretchedThisFrame)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f v = ps.velocity[i] + ps.animatedVelocity[i];
+                const float speedSquared = SqrMagnitude(v);
+                if (!(speedSquared > 1e-5f))
+                    continue;
+                const Vector3f unit = v * (1.0f / std::sqrt(speedSquared));
+                box.Encapsulate(ps.position[i] - v * state.stretchedVelocityScale -
+                                unit * (state.stretchedLengthScale * ps.size[i]));
+            }
+    }
+    float b = m_Initial.startSize.GetRange().second * 0.71f;
+    if (m_Size->enabled)
+        b *= m_Size->curve.GetRange().second;
+    if (m_SizeBySpeed->enabled)
+        b *= m_SizeBySpeed->curve.GetRange().second;
+    b = b > 0.0f ? b : 0.0f;
+    state.boundsMin = box.m_Min - Vector3f(b, b, b);
+    state.boundsMax = box.m_Max + Vector3f(b, b, b);
 }
 
 // ---- The per-frame pass ----

@@ -30,18 +30,6 @@ struct ParticleSystemSettings
     void CheckConsistency();
 };
 
-// One emission event kept for the closed-form replay.
-struct EmitReplayRecord
-{
-    float time;
-    float age;
-    float fraction;
-    float spacing;
-    int count;
-    int rateCount;
-    int unused;
-};
-
 class ParticleSystem;
 
 // The per-draw colours, sizes and sheet frame values of the particles of one draw (count
@@ -105,6 +93,11 @@ struct ParticleRuntimeState
     bool culled = false;
     double culledAtTime = 0.0;
     bool proceduralThisFrame = false;  // CanSimulateProcedurally when the frame was prepared
+    // The renderer's stretched-billboard scales when the frame was prepared (the bounds reach
+    // back along each particle's velocity).
+    bool stretchedThisFrame = false;
+    float stretchedVelocityScale = 0.0f;
+    float stretchedLengthScale = 0.0f;
     int loopCount = 0;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;
@@ -200,6 +193,13 @@ public:
     void EmitFromRecord(SubEmissionRecord& record, bool toPending);
     bool CanSimulateProcedurally() const;
     void ComputeProceduralSupport();
+    // The closed-form path: a step's emission kept as a replay record (within the particle cap),
+    // and the live particles rebuilt from every record that still has living particles.
+    void RecordEmission(float t, float step, int rateCount, int n);
+    void ProceduralUpdate();
+    // The physics gravity times the gravity modifier, in the simulation space (zero without
+    // physics).
+    Vector3f GetGravity() const;
 
     // Frame steps of at most 0.03 s (with fixedStep the time manager's fixed step).
     static float GetStepDeltaTime(bool fixedStep, float dt);

@@ -6,6 +6,8 @@
 #include "core/ClassIDs.h"
 #include "core/PPtr.h"
 #include "core/serialize/ValueTypeTransfers.h"
+#include "foundation/IntrusiveListLink.h"
+#include "foundation/math/AABB.h"
 #include "foundation/math/Vector2.h"
 #include "particles/CollisionPlaneCache.h"
 #include "particles/EmissionModules.h"
@@ -13,7 +15,8 @@
 
 // The particle modules besides emission and start values: their settings, field walks and load
 // clamps. Each walk is "enabled", align, then the module's own fields; the clamps run after a read.
-// What they do to particles joins them later; until then an enabled module changes nothing.
+// What they do to particles is in VelocityModules.cpp, ShapeModule.cpp, CollisionModule.cpp and
+// AppearanceModules.cpp; the sub-emitter module's work is the system's (ParticleSystem.cpp).
 
 class ParticleSystem;
 class ParticleBuffer;
@@ -21,6 +24,8 @@ class Transform;
 struct ParticleSystemSettings;
 struct ParticleRuntimeState;
 class Matrix4x4f;
+class Mesh;
+class Object;
 
 // The per-particle random fractions of the velocity-type modules: the first three values of a
 // generator seeded with the particle's seed plus the module's salt.
@@ -70,11 +75,47 @@ struct ParticleWindZoneRecord
     float strength;  // pulsed main strength
 };
 
-// Stands for the mesh class in the shape module's reference (the mesh lives in a higher layer;
-// the reference is only carried here).
+// Stands for the mesh class in the shape module's serialized reference, so that this header does
+// not pull in the mesh's; ShapeModule::Awake resolves the reference to the mesh itself.
 struct ParticleShapeMeshRef
 {
     static constexpr int kClassID = kMeshClassID;
+};
+
+// One vertex of the shape module's mesh cache: white without mesh colours, a zero normal without
+// mesh normals.
+struct ShapeMeshVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    PackedColorRGBA color;
+};
+
+// One triangle of the mesh cache, with its area.
+struct ShapeMeshTriangle
+{
+    float area;
+    uint16_t index[3];
+};
+
+// What the shape module keeps of its mesh: the mesh while the cache is valid, the vertices, the
+// triangles sorted by area (largest first), their total area, sub-mesh 0's local box, and the
+// module's entry in the mesh's user list (its owner is the particle system, which forwards the
+// mesh's change and deletion messages). A copy is an empty cache, outside any list: only the
+// module that joined the mesh's users may point at the mesh.
+struct ShapeMeshCache
+{
+    Mesh* mesh = nullptr;
+    std::vector<ShapeMeshVertex> vertices;
+    std::vector<ShapeMeshTriangle> triangles;
+    float totalArea = 0.0f;
+    AABB bounds;
+    IntrusiveListLink<Object> userNode;
+
+    ShapeMeshCache() = default;
+    ShapeMeshCache(const ShapeMeshCache&) {}
+    ShapeMeshCache& operator=(const ShapeMeshCache&) { return *this; }
+    void Clear();
 };
 
 // Where particles are born and in which direction they start.
@@ -105,13 +146,27 @@ public:
     bool randomDirection;
     XorShift128 random;  // not serialised
 
+    ShapeMeshCache meshCache;  // not serialised
+
     ShapeModule();
     void Reseed(uint32_t systemSeed) { ReseedParticleRandom(random, systemSeed); }
+    // After load: joins the user list of the mesh m_Mesh names (leaving the previous one), builds
+    // the caches and reseeds. `owner` receives the mesh's messages.
+    void Awake(Object& owner, uint32_t systemSeed);
+    // The caches from the cached mesh: sub-mesh 0's triangles (a list or a strip; any other
+    // topology drops the mesh) and every vertex. Main thread.
+    void BuildMeshCache();
+    // The mesh is going away: it is forgotten and its user list left.
+    void OnMeshDeleted();
     void CheckConsistency();
     // Moves the new particles [fromIndex, count) off the emitter and gives them their start
     // directions (keeping each velocity's length).
     void Start(const ParticleRuntimeState& state, ParticleBuffer& particles, const Matrix4x4f& emitMatrix,
                size_t fromIndex);
+    // The shape's share of the bounds over a whole life: the shape's box (times the emitter's
+    // scale) swept by the start directions between the nearest (largest lifetime times smallest
+    // start speed) and the farthest travel.
+    void CalculateBounds(MinMaxAABB& box, const Vector3f& scale, float nearest, float farthest) const;
 
     static const char* GetTypeString() { return "ShapeModule"; }
     static constexpr bool kMightContainPPtr = true;
@@ -308,6 +363,13 @@ public:
     void CheckConsistency() {}
     void Update(const ParticleSystemSettings& settings, const ParticleRuntimeState& state, ParticleBuffer& particles,
                 size_t from, size_t to);
+    // The closed form over every particle: each moves by its start lifetime times the curves'
+    // integral up to its age, and carries the curves' velocity at that age.
+    void UpdateProcedural(const ParticleSystemSettings& settings, const ParticleRuntimeState& state,
+                          ParticleBuffer& particles);
+    // The displacement box over a whole life of `lifetime` seconds, in the emitter's space
+    // (emitter: its position-rotation matrix).
+    void CalculateBounds(MinMaxAABB& box, const Matrix4x4f& emitter, float lifetime) const;
     bool CurvesFitSegmentedForm() const
     {
         return x.FitsSegmentedForm() && y.FitsSegmentedForm() && z.FitsSegmentedForm();
@@ -339,6 +401,12 @@ public:
     void CheckConsistency() {}
     void Update(const ParticleSystemSettings& settings, const ParticleRuntimeState& state, ParticleBuffer& particles,
                 size_t from, size_t to, float dt);
+    // The closed form over every particle: position grows by lifetime^2 times the curves' double
+    // integral up to its age, velocity by lifetime times their integral.
+    void UpdateProcedural(const ParticleSystemSettings& settings, const ParticleRuntimeState& state,
+                          ParticleBuffer& particles);
+    // The displacement box over a whole life: lifetime^2 times the double integral's range.
+    void CalculateBounds(MinMaxAABB& box, const Matrix4x4f& emitter, float lifetime) const;
     bool CurvesFitSegmentedForm() const
     {
         return x.FitsSegmentedForm() && y.FitsSegmentedForm() && z.FitsSegmentedForm();
@@ -486,6 +554,7 @@ private:
     std::vector<CollisionHitRecord> m_Hits;
     std::vector<RaycastSegment> m_Segments;
     std::vector<RaycastSegmentHit> m_Found;
+    std::vector<uint64_t> m_Keys;
 };
 
 // Systems fed by this one's particles at birth, collision and death.

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/WindZone.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/Intersection.h"
 #include "foundation/math/Sphere.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemModules.h"
+#include "player/TimeManager.h"
 
 namespace
 {
@@ -112,11 +114,109 @@ void ForceModule::Update(const ParticleSystemSettings& settings, const ParticleR
     }
 }
 
+namespace
+{
+// The three axis integrals of a module's curves (twice: the double integrals).
+struct AxisIntegrals
+{
+    MinMaxCurveIntegral x, y, z;
+    AxisIntegrals(const MinMaxCurve& cx, const MinMaxCurve& cy, const MinMaxCurve& cz, bool twice)
+        : x(cx, twice), y(cy, twice), z(cz, twice)
+    {
+    }
+    Vector3f Evaluate(float t, const Fractions& f) const
+    {
+        return Vector3f(x.Evaluate(t, f.x), y.Evaluate(t, f.y), z.Evaluate(t, f.z));
+    }
+};
+
+// A module's displacement box from the per-axis ranges times k, brought into the emitter's space
+// when the module works in world space. The box holds displacements, so only the emitter's
+// rotation applies, not its position.
+void DisplacementBox(MinMaxAABB& box, const std::pair<float, float> (&ranges)[3], float k, bool inWorldSpace,
+                     const Matrix4x4f& emitter)
+{
+    Vector3f lo, hi;
+    for (int a = 0; a < 3; ++a)
+    {
+        lo[a] = k * ranges[a].first;
+        hi[a] = k * ranges[a].second;
+    }
+    box = MinMaxAABB(lo, hi);
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f inverse;
+    InvertMatrix3DAffine(emitter, inverse);
+    inverse[12] = inverse[13] = inverse[14] = 0.0f;
+    AABB local;
+    TransformAABBByCorners(AABB(box), inverse, local);
+    box = MinMaxAABB(local);
+}
+}  // namespace
+
+void VelocityModule::UpdateProcedural(const ParticleSystemSettings& settings, const ParticleRuntimeState& state,
+                                      ParticleBuffer& ps)
+{
+    const Matrix4x4f* S = ModuleSpace(settings, state, inWorldSpace);
+    const AxisIntegrals integrals(x, y, z, false);
+    const size_t count = ps.GetParticleCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float t = NormalizedAge(ps, i);
+        const Fractions f = ParticleFractions(ps, i, kVelocityModuleSalt);
+        ps.position[i] = ps.position[i] + Rotate(S, integrals.Evaluate(t, f) * ps.startLifetime[i]);
+        ps.animatedVelocity[i] = ps.animatedVelocity[i] + Rotate(S, EvaluateAxes(x, y, z, t, f));
+    }
+}
+
+void VelocityModule::CalculateBounds(MinMaxAABB& box, const Matrix4x4f& emitter, float lifetime) const
+{
+    const std::pair<float, float> ranges[3] = {x.GetIntegralRange(), y.GetIntegralRange(), z.GetIntegralRange()};
+    DisplacementBox(box, ranges, lifetime, inWorldSpace, emitter);
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemSettings& settings, const ParticleRuntimeState& state,
+                                   ParticleBuffer& ps)
+{
+    const Matrix4x4f* S = ModuleSpace(settings, state, inWorldSpace);
+    const AxisIntegrals once(x, y, z, false);
+    const AxisIntegrals twice(x, y, z, true);
+    const size_t count = ps.GetParticleCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float t = NormalizedAge(ps, i);
+        const float L = ps.startLifetime[i];
+        const Fractions f = ParticleFractions(ps, i, kForceModuleSalt);
+        ps.position[i] = ps.position[i] + Rotate(S, twice.Evaluate(t, f) * (L * L));
+        ps.velocity[i] = ps.velocity[i] + Rotate(S, once.Evaluate(t, f) * L);
+    }
+}
+
+void ForceModule::CalculateBounds(MinMaxAABB& box, const Matrix4x4f& emitter, float lifetime) const
+{
+    const std::pair<float, float> ranges[3] = {x.GetDoubleIntegralRange(), y.GetDoubleIntegralRange(),
+                                               z.GetDoubleIntegralRange()};
+    DisplacementBox(box, ranges, lifetime * lifetime, inWorldSpace, emitter);
+}
+
 void ExternalForcesModule::CaptureWindZones(ParticleRuntimeState& state) const
 {
-    // No component links zones into GetWindZoneList yet, so there is nothing to read from it: the
-    // snapshot starts empty every frame (tests insert records after PrepareFrame).
+    // One pulse for every system of the frame: the time since the level was loaded.
+    TimeManager* time = GetTimeManagerPtr();
+    const double sinceLoad = time != nullptr ? time->GetTimeSinceLevelLoad() : 0.0;
     state.windZones.clear();
+    for (const WindZone* zone : GetWindZoneList())
+    {
+        const float phi = (float)(sinceLoad * 3.14159265358979323846) * zone->windPulseFrequency;
+        const float pulse = std::cos(phi) + std::cos(0.05f * phi) + std::cos(0.375f * phi);
+        ParticleWindZoneRecord record;
+        record.position = zone->position;
+        record.axis = zone->axis;
+        record.mode = zone->mode;
+        record.radius = zone->radius;
+        record.strength = zone->windMain * (1.0f + zone->windPulseMagnitude * pulse * 0.333f);
+        state.windZones.push_back(record);
+    }
 }
 
 void ExternalForcesModule::ReleaseWindZones(ParticleRuntimeState& state)

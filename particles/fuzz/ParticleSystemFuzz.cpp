@@ -5,8 +5,10 @@
 // system are read as its renderer, whose geometry of the stepped particles is then built on a
 // device that keeps each dynamic-buffer chunk in an array of exactly the size asked for (into a
 // caller's block as the batch path does, and in the renderer's own chunks), under an orthographic
-// camera; mesh mode draws a small mesh. The load clamps must hold and nothing may read or write
-// outside the data, the particle arrays or the chunks.
+// camera; mesh mode draws a small mesh, and the shape module places on the same mesh when its type
+// asks for it. After the ten frames one more frame runs in closed form (emission kept as replay
+// records, the particles rebuilt from them). The load clamps must hold and nothing may read or
+// write outside the data, the particle arrays or the chunks.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -182,6 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     other->GetSubModule().enabled = true;
     other->GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(system);
     system->GetCollisionModule().planes[0] = PPtr<Transform>(plane);
+    system->GetShapeModule().m_Mesh.SetInstanceID(g_Mesh->GetInstanceID());
+    system->GetShapeModule().Awake(*system, system->GetSettings().randomSeed);
 
     const ParticleSystemSettings& settings = system->GetSettings();
     Check(settings.lengthInSec >= 0.1f && settings.lengthInSec <= 100000.0f);
@@ -202,6 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         system->UpdateFrame(0.05f, false, false, 0);
         Check(system->GetParticleCount() <= (size_t)initial.maxNumParticles);
     }
+    system->UpdateFrame(0.3f, true, true, 0);
+    Check(system->GetParticleCount() <= (size_t)initial.maxNumParticles);
     Check(other->GetParticleCount() <= (size_t)std::max(0, other->GetInitialModule().maxNumParticles));
     BuildRendererGeometry(*system, data + systemBytes, size - systemBytes);
     DeleteObject(system);

@@ -9,6 +9,8 @@
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/Hash.h"
+#include "foundation/WindZone.h"
 #include "foundation/math/AnimationCurve.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "particles/CollisionPlaneCache.h"
@@ -16,6 +18,7 @@
 #include "particles/tests/ParticleTestSupport.h"
 #include "player/GameObjectUtility.h"
 #include "player/ModuleInterfaces.h"
+#include "render/mesh/Mesh.h"
 
 namespace
 {
@@ -224,6 +227,149 @@ TEST(ParticleVelocityModules, CurvePathsAgreeAndFractionsStayPerParticle)
     }
 }
 
+// The closed forms of the velocity, force and rotation modules integrate the curve a particle
+// follows (with its own fraction) once or twice over its normalised age, for constants, two
+// constants, optimised one- and two-curve forms and curves only the segmented form holds.
+TEST(ParticleVelocityModules, ClosedFormsIntegrateTheCurves)
+{
+    auto curveOf = [](int form) {
+        MinMaxCurve c;
+        switch (form)
+        {
+            case 0:
+                c.SetScalar(1.5f);
+                break;
+            case 1:
+                c.minMaxState = kMMCTwoConstants;
+                c.minCurve = Ramp(-1.0f, -1.0f);
+                c.maxCurve = Ramp(2.0f, 2.0f);
+                c.SetScalar(1.0f);
+                break;
+            case 2:
+                SetCurve(c, Ramp(-2.0f, 3.0f));
+                break;
+            case 3:
+            {
+                AnimationCurve hump;
+                hump.AddKey(Keyframe(0.0f, 0.0f, 4.0f, 4.0f));
+                hump.AddKey(Keyframe(0.3f, 2.0f, 0.0f, 0.0f));
+                hump.AddKey(Keyframe(1.0f, -1.0f, -2.0f, -2.0f));
+                SetCurve(c, hump);
+                break;
+            }
+            case 4:
+            {
+                // Four keys, the first after 0: only the segmented form holds it.
+                AnimationCurve wave;
+                wave.AddKey(Keyframe(0.1f, 1.0f, 0.0f, 0.0f));
+                wave.AddKey(Keyframe(0.4f, -2.0f, 0.0f, 0.0f));
+                wave.AddKey(Keyframe(0.7f, 2.0f, 1.0f, 1.0f));
+                wave.AddKey(Keyframe(0.9f, 0.5f, 0.0f, 0.0f));
+                SetCurve(c, wave);
+                EXPECT_FALSE(c.isOptimized);
+                break;
+            }
+            default:
+                SetCurve(c, Ramp(1.0f, -1.0f));
+                c.minMaxState = kMMCTwoCurves;
+                c.minCurve = Ramp(-3.0f, 0.5f);
+                c.isOptimized = c.BuildOptimizedForm();
+                break;
+        }
+        return c;
+    };
+    Spaces s;
+    for (int form = 0; form < 6; ++form)
+    {
+        SCOPED_TRACE(testing::Message() << "form " << form);
+        MinMaxCurve curve = curveOf(form);
+        VelocityModule velocity;
+        ForceModule force;
+        RotationModule rotation;
+        velocity.x = force.x = rotation.curve = curve;
+        velocity.y.SetScalar(0.0f);
+        velocity.z.SetScalar(0.0f);
+        force.y.SetScalar(0.0f);
+        force.z.SetScalar(0.0f);
+        ParticleBuffer moved = Particles(6), pushed = Particles(6), turned = Particles(6);
+        for (size_t i = 0; i < 6; ++i)
+            moved.lifetime[i] = pushed.lifetime[i] = turned.lifetime[i] = 2.0f - 0.38f * (float)i;
+        velocity.UpdateProcedural(s.settings, s.state, moved);
+        force.UpdateProcedural(s.settings, s.state, pushed);
+        rotation.UpdateProcedural(turned);
+        for (size_t i = 0; i < 6; ++i)
+        {
+            // Midpoint sums of the curve the particle follows: once and twice integrated.
+            const float L = 2.0f, a = (L - moved.lifetime[i]) / L;
+            const float fv = RandomFromSeed(moved.randomSeed[i], kVelocityModuleSalt);
+            const float ff = RandomFromSeed(moved.randomSeed[i], kForceModuleSalt);
+            const float fr = RandomFromSeed(moved.randomSeed[i], kRotationModuleSalt);
+            const int n = 4000;
+            double once[3] = {0, 0, 0}, twice = 0.0;
+            for (int k = 0; k < n; ++k)
+            {
+                const float t = a * ((float)k + 0.5f) / (float)n;
+                const double dt = (double)a / n;
+                once[0] += curve.Evaluate(t, fv) * dt;
+                twice += (once[1] + 0.5 * curve.Evaluate(t, ff) * dt) * dt;
+                once[1] += curve.Evaluate(t, ff) * dt;
+                once[2] += curve.Evaluate(t, fr) * dt;
+            }
+            EXPECT_NEAR(moved.position[i].x, L * once[0], 2e-3);
+            EXPECT_NEAR(moved.animatedVelocity[i].x, curve.Evaluate(a, fv), 1e-4);
+            EXPECT_NEAR(pushed.velocity[i].x, L * once[1], 2e-3);
+            EXPECT_NEAR(pushed.position[i].x, L * L * twice, 2e-3);
+            EXPECT_NEAR(turned.rotation[i], L * once[2], 2e-3);
+            EXPECT_EQ(moved.position[i].y, 0.0f);
+        }
+    }
+    // Constant (0, -10, 0) from rest: at age 1 of a two-second life, fallen 5 at 10 per second.
+    ForceModule gravityLike;
+    gravityLike.x.SetScalar(0.0f);
+    gravityLike.y.SetScalar(-10.0f);
+    gravityLike.z.SetScalar(0.0f);
+    ParticleBuffer ps = Particles(1);
+    ps.lifetime[0] = 1.0f;
+    gravityLike.UpdateProcedural(s.settings, s.state, ps);
+    EXPECT_NEAR(ps.position[0].y, -5.0f, 1e-5f);
+    EXPECT_NEAR(ps.velocity[0].y, -10.0f, 1e-5f);
+}
+
+// The velocity and force modules' displacement boxes over a whole life, and a world-space module's
+// box turned into the emitter's space (its rotation, not its position).
+TEST(ParticleVelocityModules, DisplacementBounds)
+{
+    VelocityModule velocity;
+    SetCurve(velocity.x, Ramp(-1.0f, 3.0f));  // integral over [0, 1]: from -0.125 (at 0.25) to 1
+    velocity.y.SetScalar(2.0f);
+    velocity.z.SetScalar(0.0f);
+    Matrix4x4f emitter;
+    emitter.SetIdentity();
+    MinMaxAABB box;
+    velocity.CalculateBounds(box, emitter, 2.0f);
+    EXPECT_NEAR(box.m_Min.x, -0.25f, 1e-4f);
+    EXPECT_NEAR(box.m_Max.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(box.m_Min.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(box.m_Max.y, 4.0f, 1e-5f);
+
+    ForceModule force;
+    force.x.SetScalar(0.0f);
+    force.y.SetScalar(-10.0f);
+    force.z.SetScalar(0.0f);
+    force.CalculateBounds(box, emitter, 2.0f);
+    EXPECT_NEAR(box.m_Min.y, -20.0f, 1e-3f);  // lifetime^2 x (-10 / 2)
+    EXPECT_NEAR(box.m_Max.y, 0.0f, 1e-5f);
+
+    // In world space, seen from an emitter at (100, 0, 0) turned half round about z.
+    force.inWorldSpace = true;
+    emitter.SetTR(Vector3f(100.0f, 0.0f, 0.0f), Quaternionf(0.0f, 0.0f, 1.0f, 0.0f));
+    force.CalculateBounds(box, emitter, 2.0f);
+    EXPECT_NEAR(box.m_Min.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(box.m_Max.y, 20.0f, 1e-3f);
+    EXPECT_NEAR(box.m_Min.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(box.m_Max.x, 0.0f, 1e-3f);
+}
+
 TEST(ParticleVelocityModules, WindZones)
 {
     Spaces s;
@@ -254,6 +400,34 @@ TEST(ParticleVelocityModules, WindZones)
     EXPECT_EQ(pushOn(two, Vector3f(0, 0, 0)), Vector3f(0, 0, 2.0f));
     wind.multiplier = 3.0f;
     EXPECT_EQ(pushOn(one, Vector3f(0, 0, 0)), Vector3f(0, 0, 3.0f));
+
+    // The frame's records come from the wind-zone list in list order, the main strength pulsed
+    // (at phase 0 the three cosines add up to 3); they are released at the frame's end.
+    {
+        WindZone directional, spherical;
+        directional.axis = Vector3f(0.0f, 0.0f, 2.0f);
+        directional.windMain = 2.0f;
+        directional.windPulseMagnitude = 0.5f;
+        spherical.mode = WindZone::kSpherical;
+        spherical.position = Vector3f(1.0f, 2.0f, 3.0f);
+        spherical.radius = 4.0f;
+        spherical.windMain = 1.0f;
+        GetWindZoneList().PushBack(directional.GetNode());
+        GetWindZoneList().PushBack(spherical.GetNode());
+        ParticleRuntimeState state;
+        wind.CaptureWindZones(state);
+        ASSERT_EQ(state.windZones.size(), 2u);
+        EXPECT_EQ(state.windZones[0].mode, 0);
+        EXPECT_EQ(state.windZones[0].axis, Vector3f(0.0f, 0.0f, 2.0f));
+        EXPECT_FLOAT_EQ(state.windZones[0].strength, 2.0f * (1.0f + 0.5f * 3.0f * 0.333f));
+        EXPECT_EQ(state.windZones[1].mode, 1);
+        EXPECT_EQ(state.windZones[1].position, Vector3f(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(state.windZones[1].radius, 4.0f);
+        EXPECT_FLOAT_EQ(state.windZones[1].strength, 1.0f);
+        ExternalForcesModule::ReleaseWindZones(state);
+        EXPECT_TRUE(state.windZones.empty());
+    }
+    EXPECT_TRUE(GetWindZoneList().empty());
 }
 
 // ---- Shapes
@@ -298,7 +472,9 @@ TEST(ParticleShapeModule, ClampsAndShapes)
     const std::vector<Vector3f> rim = ShapeRun(cone, one, &directions);
     for (size_t i = 0; i < rim.size(); ++i)
         if (Magnitude(rim[i]) > 0.9f)
+        {
             EXPECT_NEAR(directions[i].z, 0.0f, 1e-6f);
+        }
 
     ShapeModule hemisphere;
     hemisphere.type = ShapeModule::kHemiSphere;
@@ -350,6 +526,159 @@ TEST(ParticleShapeModule, ClampsAndShapes)
         EXPECT_GE(p.z, 0.0f);
         EXPECT_LE(p.z, 2.0f + 1e-5f);
     }
+}
+
+// ---- Mesh placement
+
+class ParticleShapeMesh : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Mesh* mesh : m_Meshes)
+            DeleteObject(mesh);
+        for (Quarn::GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+    }
+
+    Mesh* MakeMesh(const std::vector<Vector3f>& positions, const std::vector<UInt32>& indices, int topology,
+                   const std::vector<PackedColorRGBA>& colors = {})
+    {
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Meshes.push_back(mesh);
+        mesh->SetVertices(positions.data(), positions.size());
+        const std::vector<Vector3f> normals(positions.size(), Vector3f(0.0f, 0.0f, 2.0f));
+        mesh->SetNormals(normals.data(), normals.size());
+        if (!colors.empty())
+            mesh->SetColors32(colors.data(), colors.size());
+        if (!indices.empty())
+        {
+            EXPECT_TRUE(mesh->SetIndices(indices.data(), indices.size(), 0, topology));
+        }
+        return mesh;
+    }
+
+    // 200 placements on the mesh in a mode, from particles coloured (200, 200, 200, 200).
+    ParticleBuffer Place(Mesh* mesh, int placementMode, std::vector<Vector3f>* directions = nullptr)
+    {
+        ShapeModule shape;
+        shape.type = ShapeModule::kMesh;
+        shape.placementMode = placementMode;
+        shape.meshCache.mesh = mesh;
+        shape.BuildMeshCache();
+        shape.Reseed(5);
+        ParticleRuntimeState state;
+        ParticleBuffer ps = Particles(200);
+        for (size_t i = 0; i < 200; ++i)
+        {
+            ps.velocity[i] = Vector3f(0.0f, 0.0f, 3.0f);
+            ps.color[i] = PackedColorRGBA(200, 200, 200, 200);
+        }
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        shape.Start(state, ps, identity, 0);
+        if (directions != nullptr)
+            directions->assign(ps.velocity.begin(), ps.velocity.end());
+        return ps;
+    }
+
+    std::vector<Mesh*> m_Meshes;
+    std::vector<Quarn::GameObject*> m_Objects;
+};
+
+const std::vector<Vector3f> kTriangle = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 4, 0)};
+
+// A one-triangle mesh: every triangle placement lies in it, heading along its normal at the
+// particle's speed; edge placements lie on its sides; vertex placements are its corners (all three
+// used); without mesh colours the particle colours stay, with them they are multiplied in.
+TEST_F(ParticleShapeMesh, PlacesOnVerticesEdgesAndTriangles)
+{
+    Mesh* mesh = MakeMesh(kTriangle, {0, 1, 2}, kPrimitiveTriangles);
+    std::vector<Vector3f> directions;
+    ParticleBuffer inside = Place(mesh, 2, &directions);
+    for (size_t i = 0; i < 200; ++i)
+    {
+        const Vector3f& p = inside.position[i];
+        EXPECT_GE(p.x, -1e-5f);
+        EXPECT_GE(p.y, -1e-5f);
+        EXPECT_LE(p.x / 2.0f + p.y / 4.0f, 1.0f + 1e-5f);
+        EXPECT_EQ(p.z, 0.0f);
+        ExpectNear(directions[i], Vector3f(0.0f, 0.0f, 3.0f), 1e-5f);
+        EXPECT_EQ(inside.color[i], PackedColorRGBA(200, 200, 200, 200));
+    }
+    ParticleBuffer edges = Place(mesh, 1);
+    for (size_t i = 0; i < 200; ++i)
+    {
+        const Vector3f& p = edges.position[i];
+        const bool onSide = std::fabs(p.x) < 1e-5f || std::fabs(p.y) < 1e-5f ||
+                            std::fabs(p.x / 2.0f + p.y / 4.0f - 1.0f) < 1e-5f;
+        EXPECT_TRUE(onSide) << p.x << ", " << p.y;
+    }
+    ParticleBuffer corners = Place(mesh, 0);
+    int seen[3] = {0, 0, 0};
+    for (size_t i = 0; i < 200; ++i)
+        for (int k = 0; k < 3; ++k)
+            seen[k] += corners.position[i] == kTriangle[k] ? 1 : 0;
+    EXPECT_EQ(seen[0] + seen[1] + seen[2], 200);
+    EXPECT_GT(seen[0] * seen[1] * seen[2], 0);
+
+    Mesh* red = MakeMesh(kTriangle, {0, 1, 2}, kPrimitiveTriangles, std::vector<PackedColorRGBA>(3, PackedColorRGBA(255, 0, 0, 255)));
+    for (int mode : {0, 2})
+        EXPECT_EQ(Place(red, mode).color[7], PackedColorRGBA(200, 0, 0, 200));
+}
+
+// Triangles are picked by area (a strip's two triangles, one four times the other); a mesh
+// without triangles, or drawn as lines, places nothing: the particles stay at the emitter heading
+// forward.
+TEST_F(ParticleShapeMesh, AreaWeightsStripsAndMeshesWithoutTriangles)
+{
+    const std::vector<Vector3f> quad = {Vector3f(0, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(4, 1, 0)};
+    Mesh* strip = MakeMesh(quad, {0, 1, 2, 3}, kPrimitiveTriangleStrip);
+    ParticleBuffer ps = Place(strip, 2);
+    int right = 0;
+    for (size_t i = 0; i < 200; ++i)
+        right += ps.position[i].x + ps.position[i].y > 1.0f + 1e-5f ? 1 : 0;
+    EXPECT_NEAR(right / 200.0, 0.8, 0.08);
+
+    for (Mesh* empty : {MakeMesh(kTriangle, {}, kPrimitiveTriangles), MakeMesh(kTriangle, {0, 1}, kPrimitiveLines)})
+        for (int mode : {0, 1, 2})
+        {
+            std::vector<Vector3f> directions;
+            ParticleBuffer stays = Place(empty, mode, &directions);
+            EXPECT_EQ(stays.position[3], Vector3f(0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(directions[3], Vector3f(0.0f, 0.0f, 3.0f));
+        }
+}
+
+// A system's shape follows its mesh: a change rebuilds the cache, deletion drops it; the shape's
+// bounds are the mesh's sub-mesh box.
+TEST_F(ParticleShapeMesh, TheCacheFollowsTheMesh)
+{
+    ConsoleCapture quiet;
+    Quarn::GameObject* gameObject = CreateGameObjectWithComponents("mesh shape", {"Transform", "ParticleSystem"});
+    m_Objects.push_back(gameObject);
+    ParticleSystem* system =
+        static_cast<ParticleSystem*>(Quarn::FindComponentOfClass(*gameObject, ParticleSystem::kClassID));
+    Mesh* mesh = MakeMesh(kTriangle, {0, 1, 2}, kPrimitiveTriangles);
+    ShapeModule& shape = system->GetShapeModule();
+    shape.type = ShapeModule::kMesh;
+    shape.m_Mesh.SetInstanceID(mesh->GetInstanceID());
+    shape.Awake(*system, 3);
+    ASSERT_EQ(shape.meshCache.mesh, mesh);
+    EXPECT_FLOAT_EQ(shape.meshCache.totalArea, 4.0f);
+    MinMaxAABB box;
+    shape.CalculateBounds(box, Vector3f(1.0f, 1.0f, 1.0f), 0.0f, 0.0f);
+    EXPECT_EQ(box.m_Max, Vector3f(2.0f, 4.0f, 0.0f));
+
+    const std::vector<Vector3f> moved = {Vector3f(0, 0, 5), Vector3f(2, 0, 5), Vector3f(0, 4, 5)};
+    mesh->SetVertices(moved.data(), moved.size());
+    EXPECT_EQ(shape.meshCache.vertices[1].position, Vector3f(2.0f, 0.0f, 5.0f));
+
+    m_Meshes.clear();
+    DeleteObject(mesh);
+    EXPECT_EQ(shape.meshCache.mesh, nullptr);
+    EXPECT_TRUE(shape.meshCache.vertices.empty());
+    EXPECT_FALSE(shape.meshCache.userNode.IsInList());
 }
 
 // ---- Systems: sub-emitters and collision
@@ -695,6 +1024,35 @@ TEST(CollisionPlaneCache, KeysAndStores)
     EXPECT_EQ(second, 6);
     // Another voxel size reaches other keys; the old entry stays.
     EXPECT_FALSE(cache.Find(a, Vector3f(0, -1, 0), plane, first, second, 0.05f));
+
+    // The key is MurmurHash64A (seed 0xDEADBEEF186726FE) of the cell coordinates, the direction
+    // class in its low word.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> coordinate(-1e4f, 1e4f);
+    for (int k = 0; k < 50; ++k)
+    {
+        const Vector3f p(coordinate(random), coordinate(random), coordinate(random));
+        const int32_t cells[3] = {(int32_t)std::floor(p.x / 0.5f), (int32_t)std::floor(p.y / 2.0f),
+                                  (int32_t)std::floor(p.z / 0.5f)};
+        EXPECT_EQ(CollisionPlaneCache::ComputeKey(p, Vector3f(0, 0, -1), 0.5f),
+                  CollisionPlaneCache::AvoidReservedKeys(MurmurHash64A(cells, 12, 0xDEADBEEF186726FEull) ^ 5u));
+    }
+    // Thousands of planes: every stored one is found again, cells never stored are not.
+    CollisionPlaneCache many;
+    for (int k = 0; k < 5000; ++k)
+        many.Store(Vector3f((float)k, 0.5f, 0.5f), Vector3f(0, -1, 0), plane, k, k, 1.0f);
+    EXPECT_EQ(many.size(), 5000u);
+    int found = 0, strays = 0;
+    for (int k = 0; k < 5000; ++k)
+    {
+        found += many.Find(Vector3f((float)k + 0.5f, 1.0f, 0.9f), Vector3f(0, -2, 1), plane, first, second, 1.0f) &&
+                         first == k
+                     ? 1
+                     : 0;
+        strays += many.Find(Vector3f((float)k, 9.0f, 0.5f), Vector3f(0, -1, 0), plane, first, second, 1.0f) ? 1 : 0;
+    }
+    EXPECT_EQ(found, 5000);
+    EXPECT_EQ(strays, 0);
 
     // Reserved keys move by their low bit; zero, negative and huge inputs give defined keys.
     EXPECT_EQ(CollisionPlaneCache::AvoidReservedKeys(CollisionPlaneCache::kEmptyKey),

@@ -2,6 +2,7 @@
 // its sub-steps, delay, speed, cap and prewarm, and the per-frame pass with its raycast budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -296,6 +297,161 @@ TEST_F(ParticleSystems, GravityFollowsTheSimulationSpace)
         EXPECT_EQ(vy > 0.0f, local);
     }
     SetIPhysics(previous);
+}
+
+// A fast-forward in closed form rebuilds what the stepped window makes: the same particles, each
+// as far along its start direction as its age carried it, risen by the velocity module's curve and
+// turned by the rotation module's. Only the closed form keeps replay records.
+TEST_F(ParticleSystems, ClosedFormReplayMatchesTheSteppedWindow)
+{
+    struct Case
+    {
+        const char* name;
+        bool velocity;
+        bool rotation;
+    };
+    for (const Case& c : {Case{"plain", false, false}, Case{"velocity", true, false}, Case{"rotation", false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<Vector3f>> runs;  // per path: (z, y, rotation), sorted
+        for (bool closedForm : {true, false})
+        {
+            ParticleSystem* system = Make();
+            system->GetShapeModule().enabled = false;
+            system->GetInitialModule().startLifetime.SetScalar(1.01f);
+            system->GetInitialModule().startSpeed.SetScalar(2.0f);
+            if (c.velocity)
+            {
+                VelocityModule& velocity = system->GetVelocityModule();
+                velocity.enabled = true;
+                velocity.x.SetScalar(0.0f);
+                velocity.z.SetScalar(0.0f);
+                velocity.y.minMaxState = kMMCCurve;
+                velocity.y.maxCurve = AnimationCurve();
+                velocity.y.maxCurve.AddKey(Keyframe(0.0f, 0.0f, 3.0f, 3.0f));
+                velocity.y.maxCurve.AddKey(Keyframe(1.0f, 3.0f, 3.0f, 3.0f));
+                velocity.y.isOptimized = velocity.y.BuildOptimizedForm();
+            }
+            system->GetRotationModule().enabled = c.rotation;
+            // A wind module without zones moves nothing but rules the closed form out.
+            system->GetExternalForcesModule().enabled = !closedForm;
+            system->ComputeProceduralSupport();
+            ASSERT_EQ(system->CanSimulateProcedurally(), closedForm);
+            system->Play();
+            system->FastForward(2.5f, true);
+            EXPECT_EQ(system->GetState().replayRecords.empty(), !closedForm);
+            EXPECT_FALSE(system->GetState().playing);
+            std::vector<Vector3f> run;
+            const ParticleBuffer& ps = system->GetParticles();
+            for (size_t i = 0; i < ps.GetParticleCount(); ++i)
+                run.push_back(Vector3f(ps.position[i].z, ps.position[i].y, ps.rotation[i]));
+            std::sort(run.begin(), run.end(), [](const Vector3f& a, const Vector3f& b) { return a.x < b.x; });
+            runs.push_back(run);
+        }
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        ASSERT_GE(runs[0].size(), 9u);
+        for (size_t i = 0; i < runs[0].size(); ++i)
+        {
+            const Vector3f& closed = runs[0][i];
+            const Vector3f& stepped = runs[1][i];
+            EXPECT_NEAR(closed.x, stepped.x, 1e-3f);
+            // The curve's 1.5 a^2 rise: stepped in 0.02 s steps it trails by up to 3 / 2 x 0.02 x age.
+            EXPECT_NEAR(closed.y, stepped.y, c.velocity ? 0.035f : 1e-4f);
+            EXPECT_NEAR(closed.z, stepped.z, 1e-3f);
+            const float age = closed.x / 2.0f;
+            if (c.velocity)
+            {
+                EXPECT_NEAR(closed.y, 1.01f * 1.5f * (age / 1.01f) * (age / 1.01f), 1e-4f);
+            }
+            EXPECT_NEAR(closed.z, c.rotation ? 1.0f + age : 1.0f, 1e-4f);
+        }
+    }
+}
+
+// The bounds a replayable system keeps hold every particle of its life, for every shape, with
+// random directions, an emitter stretched along x, velocity and force curves and gravity.
+TEST_F(ParticleSystems, ClosedFormBoundsHoldEveryParticle)
+{
+    StubPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    for (int type = 0; type <= 9; ++type)
+        for (bool randomDirection : {false, true})
+        {
+            if (type == ShapeModule::kMesh)
+                continue;
+            SCOPED_TRACE(testing::Message() << "type " << type << (randomDirection ? " random" : ""));
+            ParticleSystem* system = Make();
+            system->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(2.0f, 1.0f, 1.0f));
+            system->GetEmissionModule().rate.SetScalar(40.0f);
+            InitialModule& initial = system->GetInitialModule();
+            initial.startLifetime.SetScalar(1.5f);
+            initial.startSpeed.SetScalar(3.0f);
+            initial.startSize.SetScalar(0.1f);
+            initial.gravityModifier = 0.3f;
+            ShapeModule& shape = system->GetShapeModule();
+            shape.type = type;
+            shape.radius = 0.5f;
+            shape.angle = 40.0f;
+            shape.length = 2.0f;
+            shape.boxX = 1.0f;
+            shape.boxY = 2.0f;
+            shape.boxZ = 0.5f;
+            shape.randomDirection = randomDirection;
+            VelocityModule& velocity = system->GetVelocityModule();
+            velocity.enabled = true;
+            velocity.x.minMaxState = kMMCCurve;
+            velocity.x.maxCurve = AnimationCurve();
+            velocity.x.maxCurve.AddKey(Keyframe(0.0f, -2.0f, 0.0f, 0.0f));
+            velocity.x.maxCurve.AddKey(Keyframe(0.4f, 3.0f, 0.0f, 0.0f));
+            velocity.x.maxCurve.AddKey(Keyframe(1.0f, -1.0f, 0.0f, 0.0f));
+            velocity.x.isOptimized = velocity.x.BuildOptimizedForm();
+            velocity.y.SetScalar(0.5f);
+            velocity.z.SetScalar(0.0f);
+            ForceModule& force = system->GetForceModule();
+            force.enabled = true;
+            force.x.SetScalar(0.0f);
+            force.y.SetScalar(2.0f);
+            force.z.SetScalar(-4.0f);
+            system->ComputeProceduralSupport();
+            ASSERT_TRUE(system->CanSimulateProcedurally());
+            system->Play();
+            size_t checked = 0;
+            for (int frame = 0; frame < 60; ++frame)
+            {
+                system->UpdateFrame(0.05f, false, false, 0);
+                const ParticleRuntimeState& state = system->GetState();
+                const ParticleBuffer& ps = system->GetParticles();
+                for (size_t i = 0; i < ps.GetParticleCount(); ++i, ++checked)
+                    for (int k = 0; k < 3; ++k)
+                    {
+                        ASSERT_GE(ps.position[i][k], state.boundsMin[k]) << "axis " << k;
+                        ASSERT_LE(ps.position[i][k], state.boundsMax[k]) << "axis " << k;
+                    }
+            }
+            EXPECT_GT(checked, 1000u);
+        }
+    SetIPhysics(previous);
+}
+
+// The size margin grows with the largest start size and the size modules' largest factors.
+TEST_F(ParticleSystems, BoundsMarginFollowsTheSizeModules)
+{
+    ParticleSystem* system = Make();
+    system->GetExternalForcesModule().enabled = true;  // the exact box of the positions
+    system->ComputeProceduralSupport();
+    system->GetInitialModule().startSize.SetScalar(2.0f);
+    system->GetSizeModule().enabled = true;
+    system->GetSizeModule().curve.SetScalar(3.0f);
+    system->GetSizeBySpeedModule().enabled = true;
+    system->GetSizeBySpeedModule().curve.SetScalar(0.5f);
+    ParticleBuffer& ps = system->GetParticles();
+    ps.SetParticleCount(1);
+    ps.position[0] = Vector3f(1.0f, 2.0f, 3.0f);
+    system->ComputeBounds();
+    const float b = 2.0f * 0.71f * 3.0f * 0.5f;
+    EXPECT_FLOAT_EQ(system->GetState().boundsMin.x, 1.0f - b);
+    EXPECT_FLOAT_EQ(system->GetState().boundsMax.z, 3.0f + b);
 }
 
 TEST_F(ParticleSystems, AFrameWithoutTimeSchedulesNothing)

@@ -2,8 +2,9 @@
 #       -P PlayParticleDigest.cmake
 # Runs ./play without a display (headless, 120 frames, the player in full-AOT mode) on the particle
 # test bundle with --particle-digest 30 and --frames-out OUT/run-N --frame-every 30, with
-# --job-workers 0, then 3, then 0 and 3 again. Every run prints the same "particles" lines: seven
-# systems at frames 30, 60, 90 and 120, each with particles; and every run's frames are the same
+# --job-workers 0, then 3, then 0 and 3 again. Every run prints the same "particles" lines: eight
+# systems at frames 30, 60, 90 and 120, each with particles (one of them starts prewarmed, its
+# particles rebuilt in closed form); and every run's frames are the same
 # bytes as the first run's. The particles falling onto the box never sink below its top (y 1), and the collision
 # messages reach the system's object first, then the box; the system without messages sends none.
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
@@ -21,8 +22,8 @@ foreach(workers 0 3 0 3)
   endif()
   string(REGEX MATCHALL "particles [^\n]*" lines "${out}")
   list(LENGTH lines n)
-  if(NOT n EQUAL 28)
-    message(FATAL_ERROR "--job-workers ${workers}: expected 28 particle lines, got ${n}:\n${out}")
+  if(NOT n EQUAL 32)
+    message(FATAL_ERROR "--job-workers ${workers}: expected 32 particle lines, got ${n}:\n${out}")
   endif()
   foreach(line IN LISTS lines)
     if(line MATCHES " count 0 ")
