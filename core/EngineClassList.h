@@ -98,7 +98,6 @@
 #define QUARN_UNREGISTERED_CLASS_LIST(X) \
     X(Joint, 57) \
     X(HingeJoint, 59) \
-    X(CircleCollider2D, 58) \
     X(ConstantForce, 75) \
     X(ParticleEmitter, 88) \
     X(Avatar, 90) \
@@ -114,8 +113,4 @@
     X(NetworkView, 148) \
     X(ConfigurableJoint, 153) \
     X(TerrainData, 156) \
-    X(WebCamTexture, 158) \
-    X(SpringJoint2D, 231) \
-    X(DistanceJoint2D, 232) \
-    X(HingeJoint2D, 233) \
-    X(SliderJoint2D, 234)
+    X(WebCamTexture, 158)

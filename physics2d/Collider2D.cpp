@@ -103,7 +103,9 @@ b2Body* Collider2D::GetBodyAndMatrix(Matrix4x4f& matrix)
     if (transform != nullptr && gameObject != nullptr)
     {
         Rigidbody2D* own = static_cast<Rigidbody2D*>(Quarn::FindComponentOfClass(*gameObject, kRigidbody2DClassID));
-        if (own != nullptr && own->IsActive() && own->GetBody() != nullptr)
+        // A rigid body awoken after its colliders makes its body now, so the colliders of a loaded
+        // scene never start on the ground body whatever the awake order.
+        if (own != nullptr && own->IsActive() && own->CreateBody() != nullptr)
         {
             matrix.SetIdentity();
             m_OnGroundBody = false;
@@ -115,7 +117,7 @@ b2Body* Collider2D::GetBodyAndMatrix(Matrix4x4f& matrix)
             if (owner == nullptr)
                 continue;
             Rigidbody2D* body = static_cast<Rigidbody2D*>(Quarn::FindComponentOfClass(*owner, kRigidbody2DClassID));
-            if (body == nullptr || !body->IsActive() || body->GetBody() == nullptr)
+            if (body == nullptr || !body->IsActive() || body->CreateBody() == nullptr)
                 continue;
             Matrix4x4f pose;
             pose.SetTR(transform->GetPosition(), transform->GetRotation());

@@ -115,7 +115,8 @@ private:
 class CircleCollider2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = kCircleCollider2DClassID;
+    // The 2D module registers this class itself, with its code (as the audio module does its own).
+    static constexpr int kClassID = 58;
     typedef Collider2D Super;
     CircleCollider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }

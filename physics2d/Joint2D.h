@@ -118,7 +118,7 @@ protected:
 class DistanceJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = kDistanceJoint2DClassID;
+    static constexpr int kClassID = 232;  // registered by the 2D module with its code
     typedef AnchoredJoint2D Super;
     DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }
@@ -137,7 +137,7 @@ private:
 class SpringJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = kSpringJoint2DClassID;
+    static constexpr int kClassID = 231;  // registered by the 2D module with its code
     typedef AnchoredJoint2D Super;
     SpringJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }
@@ -158,7 +158,7 @@ private:
 class HingeJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = kHingeJoint2DClassID;
+    static constexpr int kClassID = 233;  // registered by the 2D module with its code
     typedef AnchoredJoint2D Super;
     HingeJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }
@@ -186,7 +186,7 @@ private:
 class SliderJoint2D : public AnchoredJoint2D
 {
 public:
-    static constexpr int kClassID = kSliderJoint2DClassID;
+    static constexpr int kClassID = 234;  // registered by the 2D module with its code
     typedef AnchoredJoint2D Super;
     SliderJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }
