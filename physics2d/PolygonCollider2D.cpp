@@ -23,9 +23,23 @@ float DistanceSquared(const Vector2f& a, const Vector2f& b)
 }
 }  // namespace
 
-bool IsValidPolygonPiece2D(const Vector2f* vertices, int count)
+bool IsValidPolygonPiece2D(const Vector2f* input, int count)
 {
     if (count < 3 || count > b2_maxPolygonVertices)
+        return false;
+    // Box2D first merges every vertex closer than half its linear slop to any kept one.
+    Vector2f vertices[b2_maxPolygonVertices];
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        bool unique = true;
+        for (int j = 0; j < kept && unique; ++j)
+            unique = DistanceSquared(input[i], vertices[j]) >= (0.5f * b2_linearSlop) * (0.5f * b2_linearSlop);
+        if (unique)
+            vertices[kept++] = input[i];
+    }
+    count = kept;
+    if (count < 3)
         return false;
     // Gift wrapping from the rightmost vertex (ties: the lower one), as Box2D's set-up does.
     int first = 0;
@@ -61,16 +75,19 @@ bool IsValidPolygonPiece2D(const Vector2f* vertices, int count)
     }
     if (m < 3)
         return false;
+    for (int i = 0; i < m; ++i)
+        if (DistanceSquared(vertices[hull[i]], vertices[hull[(i + 1) % m]]) <= 1.4210855e-14f)
+            return false;
+    // The area as Box2D sums it: a fan of triangles relative to the first hull vertex, in single
+    // precision, so far from the origin the same rounding decides.
+    const Vector2f origin = vertices[hull[0]];
     float area = 0;
     for (int i = 0; i < m; ++i)
     {
-        const Vector2f& a = vertices[hull[i]];
-        const Vector2f& b = vertices[hull[(i + 1) % m]];
-        if (DistanceSquared(a, b) <= 1.4210855e-14f)
-            return false;
-        area += a.x * b.y - a.y * b.x;
+        const Vector2f e1 = vertices[hull[i]] - origin;
+        const Vector2f e2 = (i + 1 < m ? vertices[hull[i + 1]] : origin) - origin;
+        area += 0.5f * (e1.x * e2.y - e1.y * e2.x);
     }
-    area *= 0.5f;
     return std::isfinite(area) && area > 1.1920929e-7f;
 }
 

@@ -353,6 +353,15 @@ TEST_F(Physics2DWorldTest, PolygonPieces)
         EXPECT_TRUE(bad->GetFixtures().empty());
     }
     {
+        SCOPED_TRACE("pieces Box2D would weld below three vertices, or find flat, never reach it");
+        const Vector2f welded[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0.001f, 0), Vector2f(0.0005f, 0.001f)};
+        EXPECT_FALSE(IsValidPolygonPiece2D(welded, 4));
+        const Vector2f flat[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(2, 0), Vector2f(1, 1e-8f)};
+        EXPECT_FALSE(IsValidPolygonPiece2D(flat, 4));
+        const Vector2f triangle[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+        EXPECT_TRUE(IsValidPolygonPiece2D(triangle, 3));
+    }
+    {
         SCOPED_TRACE("three points give one triangle; the default is a pentagon");
         PolygonCollider2D* triangle = Get<PolygonCollider2D>(Make(Vector3f(0, 0, 0), {"PolygonCollider2D"}));
         EXPECT_EQ(triangle->GetFixtures().size(), 1u) << "the default pentagon";
