@@ -17,8 +17,9 @@
 
 namespace
 {
-// A 2D box collider and a 2D rigid body with no state. They exist so that the 2D collider
-// bindings can be crossed with live objects; the host drops them when it links the 2D world.
+// A 2D box collider, a 2D edge collider and a 2D rigid body with no state. They exist so that the
+// 2D collider bindings can be crossed with live objects (and the tile map gives its chunks edge
+// colliders); the host drops them when it links the 2D world.
 class StandInRigidbody2D : public Quarn::Component
 {
 public:
@@ -37,7 +38,18 @@ public:
     void RemoveFromManager() override {}
 };
 
+class StandInEdgeCollider2D : public Quarn::Behaviour
+{
+public:
+    static constexpr int kClassID = kEdgeCollider2DClassID;
+    StandInEdgeCollider2D(MemoryLabel label, ObjectCreationMode mode) : Quarn::Behaviour(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 QUARN_IMPLEMENT_ENGINE_CLASS(StandInRigidbody2D, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(StandInEdgeCollider2D, nullptr, nullptr, nullptr);
 QUARN_IMPLEMENT_ENGINE_CLASS(StandInBoxCollider2D, nullptr, nullptr, nullptr);
 
 // Adds a new component of the class to the game object of the component; its managed object (null
