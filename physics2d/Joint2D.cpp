@@ -277,11 +277,36 @@ QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(SpringJoint2D, "SpringJoint2D", kJoint2DClas
 
 // ---- Hinge ------------------------------------------------------------------------------------
 
-void HingeJoint2D::CheckConsistency()
+void MotorJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Motor.m_MotorSpeed = Clamp(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
     m_Motor.m_MaximumMotorForce = Clamp(m_Motor.m_MaximumMotorForce, 0, 1000000.0f);
+}
+
+void MotorJoint2D::ResetDefaults()
+{
+    Super::ResetDefaults();
+    m_UseMotor = false;
+    m_UseLimits = false;
+    m_Motor = JointMotor2D();
+}
+
+void MotorJoint2D::ReCreate()
+{
+    m_ReferenceAngle =
+        m_Joint != nullptr && IsActive() && GetEnabled() ? LiveReferenceAngle() : std::numeric_limits<float>::infinity();
+    Super::ReCreate();
+}
+
+float MotorJoint2D::ReferenceAngleFor(const b2Body& own, const b2Body& connected) const
+{
+    return std::isinf(m_ReferenceAngle) ? connected.GetAngle() - own.GetAngle() : m_ReferenceAngle;
+}
+
+void HingeJoint2D::CheckConsistency()
+{
+    Super::CheckConsistency();
     m_AngleLimits.m_LowerAngle = Clamp(m_AngleLimits.m_LowerAngle, -359.9999f, 359.9999f);
     m_AngleLimits.m_UpperAngle = Clamp(m_AngleLimits.m_UpperAngle, -359.9999f, 359.9999f);
 }
@@ -289,18 +314,12 @@ void HingeJoint2D::CheckConsistency()
 void HingeJoint2D::ResetDefaults()
 {
     Super::ResetDefaults();
-    m_UseMotor = false;
-    m_UseLimits = false;
-    m_Motor = JointMotor2D();
     m_AngleLimits = JointAngleLimit2D();
 }
 
-void HingeJoint2D::ReCreate()
+float HingeJoint2D::LiveReferenceAngle() const
 {
-    m_ReferenceAngle = m_Joint != nullptr && IsActive() && GetEnabled()
-                           ? static_cast<b2RevoluteJoint*>(m_Joint)->GetReferenceAngle()
-                           : std::numeric_limits<float>::infinity();
-    Super::ReCreate();
+    return static_cast<b2RevoluteJoint*>(m_Joint)->GetReferenceAngle();
 }
 
 void HingeJoint2D::Create()
@@ -314,8 +333,7 @@ void HingeJoint2D::Create()
     b2RevoluteJointDef definition;
     definition.localAnchorA = Scaled(m_Anchor, OwnScale());
     definition.localAnchorB = Scaled(m_ConnectedAnchor, ConnectedScale());
-    definition.referenceAngle =
-        std::isinf(m_ReferenceAngle) ? connected->GetAngle() - own->GetAngle() : m_ReferenceAngle;
+    definition.referenceAngle = ReferenceAngleFor(*own, *connected);
     definition.enableLimit = m_UseLimits;
     float lower = m_AngleLimits.m_LowerAngle * kDegreesToRadians;
     float upper = m_AngleLimits.m_UpperAngle * kDegreesToRadians;
@@ -337,8 +355,6 @@ QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(HingeJoint2D, "HingeJoint2D", kJoint2DClassI
 void SliderJoint2D::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Motor.m_MotorSpeed = Clamp(m_Motor.m_MotorSpeed, -1000000.0f, 1000000.0f);
-    m_Motor.m_MaximumMotorForce = Clamp(m_Motor.m_MaximumMotorForce, 0, 1000000.0f);
     m_TranslationLimits.m_LowerTranslation = Clamp(m_TranslationLimits.m_LowerTranslation, -1000000.0f, 1000000.0f);
     m_TranslationLimits.m_UpperTranslation = Clamp(m_TranslationLimits.m_UpperTranslation, -1000000.0f, 1000000.0f);
     m_Angle = Clamp(m_Angle, 0, 359.9999f);
@@ -348,18 +364,12 @@ void SliderJoint2D::ResetDefaults()
 {
     Super::ResetDefaults();
     m_Angle = 0;
-    m_UseMotor = false;
-    m_UseLimits = false;
-    m_Motor = JointMotor2D();
     m_TranslationLimits = JointTranslationLimits2D();
 }
 
-void SliderJoint2D::ReCreate()
+float SliderJoint2D::LiveReferenceAngle() const
 {
-    m_ReferenceAngle = m_Joint != nullptr && IsActive() && GetEnabled()
-                           ? static_cast<b2PrismaticJoint*>(m_Joint)->GetReferenceAngle()
-                           : std::numeric_limits<float>::infinity();
-    Super::ReCreate();
+    return static_cast<b2PrismaticJoint*>(m_Joint)->GetReferenceAngle();
 }
 
 void SliderJoint2D::Create()
@@ -377,8 +387,7 @@ void SliderJoint2D::Create()
     const float a = m_Angle * kDegreesToRadians;
     const float b = std::atan2(own->GetTransform().q.s, own->GetTransform().q.c);
     definition.localAxisA = b2Vec2(std::sin(a - b), -std::cos(a - b));
-    definition.referenceAngle =
-        std::isinf(m_ReferenceAngle) ? connected->GetAngle() - own->GetAngle() : m_ReferenceAngle;
+    definition.referenceAngle = ReferenceAngleFor(*own, *connected);
     definition.enableLimit = m_UseLimits;
     definition.lowerTranslation = m_TranslationLimits.m_LowerTranslation;
     definition.upperTranslation = m_TranslationLimits.m_UpperTranslation;

@@ -154,19 +154,42 @@ private:
     float m_Frequency = 10;
 };
 
+// The motor, the limits switch and the kept reference angle the hinge and the slider share. A
+// rebuild of a live joint keeps the angle it was built with; a rebuild after disabling measures it
+// again from the bodies.
+class MotorJoint2D : public AnchoredJoint2D
+{
+public:
+    typedef AnchoredJoint2D Super;
+    MotorJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    void CheckConsistency() override;
+    void ResetDefaults() override;
+    void ReCreate() override;
+
+protected:
+    // The live Box2D joint's reference angle.
+    virtual float LiveReferenceAngle() const = 0;
+    // The kept angle, else the connected body's angle less the own body's.
+    float ReferenceAngleFor(const b2Body& own, const b2Body& connected) const;
+
+    JointMotor2D m_Motor;
+    bool m_UseMotor = false;
+    bool m_UseLimits = false;
+    float m_ReferenceAngle = std::numeric_limits<float>::infinity();
+};
+
 // A pivot with an optional motor and angle limits (class 233).
-class HingeJoint2D : public AnchoredJoint2D
+class HingeJoint2D : public MotorJoint2D
 {
 public:
     static constexpr int kClassID = 233;  // registered by the 2D module with its code
-    typedef AnchoredJoint2D Super;
+    typedef MotorJoint2D Super;
     HingeJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void CheckConsistency() override;
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(HingeJoint2D)
     void Create() override;
-    void ReCreate() override;
     void SetLimits(float lower, float upper, bool use)
     {
         m_AngleLimits.m_LowerAngle = lower;
@@ -175,35 +198,30 @@ public:
     }
 
 private:
-    JointMotor2D m_Motor;
+    float LiveReferenceAngle() const override;
+
     JointAngleLimit2D m_AngleLimits;
-    bool m_UseMotor = false;
-    bool m_UseLimits = false;
-    float m_ReferenceAngle = std::numeric_limits<float>::infinity();
 };
 
 // A line of travel with an optional motor and translation limits (class 234).
-class SliderJoint2D : public AnchoredJoint2D
+class SliderJoint2D : public MotorJoint2D
 {
 public:
     static constexpr int kClassID = 234;  // registered by the 2D module with its code
-    typedef AnchoredJoint2D Super;
+    typedef MotorJoint2D Super;
     SliderJoint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void CheckConsistency() override;
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(SliderJoint2D)
     void Create() override;
-    void ReCreate() override;
     void SetAngle(float degrees) { m_Angle = degrees; }
 
 private:
+    float LiveReferenceAngle() const override;
+
     float m_Angle = 0;
-    JointMotor2D m_Motor;
     JointTranslationLimits2D m_TranslationLimits;
-    bool m_UseMotor = false;
-    bool m_UseLimits = false;
-    float m_ReferenceAngle = std::numeric_limits<float>::infinity();
 };
 
 template <class TransferFunction>

@@ -424,6 +424,26 @@ TEST_F(Physics2DWorldTest, Joints)
         EXPECT_NEAR(joint->GetUpperLimit(), 90 * 0.017453292f, 1e-6f);
     }
     {
+        SCOPED_TRACE("an anchor change keeps the reference angle; re-enabling measures it again");
+        Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"Rigidbody2D", "HingeJoint2D"});
+        gameObject->QueryTransform()->SetRotation(RotationAboutZ(0.5f));
+        HingeJoint2D* hinge = Get<HingeJoint2D>(gameObject);
+        hinge->ReCreate();
+        ASSERT_NE(hinge->GetJoint(), nullptr);
+        EXPECT_NEAR(static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetReferenceAngle(), 0, 1e-5f) << "kept from its build";
+        hinge->SetEnabled(false);
+        hinge->SetEnabled(true);
+        EXPECT_NEAR(static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetReferenceAngle(), -0.5f, 1e-5f);
+        gameObject->QueryTransform()->SetRotation(RotationAboutZ(1.0f));
+        hinge->SetAnchor(Vector2f(0.5f, 0));
+        EXPECT_NEAR(static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetReferenceAngle(), -0.5f, 1e-5f);
+        hinge->SetEnabled(false);
+        EXPECT_EQ(hinge->GetJoint(), nullptr);
+        hinge->SetEnabled(true);
+        ASSERT_NE(hinge->GetJoint(), nullptr);
+        EXPECT_NEAR(static_cast<b2RevoluteJoint*>(hinge->GetJoint())->GetReferenceAngle(), -1.0f, 1e-5f);
+    }
+    {
         SCOPED_TRACE("distance 0 loads as 0.005, damping 2 as 1");
         Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"Rigidbody2D", "DistanceJoint2D", "SpringJoint2D"});
         DistanceJoint2D* distance = Get<DistanceJoint2D>(gameObject);
