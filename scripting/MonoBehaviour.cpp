@@ -1,3 +1,4 @@
+#include "scripting/bindings/Physics2DComponentAccess.h"
 #include "scripting/MonoBehaviour.h"
 
 #include "render/camera/Camera.h"
@@ -827,9 +828,14 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
             break;
         }
         case kCollision2DMessageParameter:
-            // The 2D physics module makes its managed collision objects; none is installed here.
-            invocation.AddObject(nullptr);
+        {
+            // The 2D physics components make the managed collision from their record.
+            const Physics2DComponentAccess* physics2D = GetPhysics2DComponentAccess();
+            invocation.AddObject(physics2D != nullptr && physics2D->createCollision2D != nullptr
+                                     ? physics2D->createCollision2D(reinterpret_cast<void*>(data.data))
+                                     : nullptr);
             break;
+        }
         default:
             invocation.AddObject(GetOrCreateScriptingWrapper(data.GetObject()));
             break;

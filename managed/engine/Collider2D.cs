@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed mirror of a 2D collider (class ID 53). Its other members come with its own API.
+    // The managed mirror of a 2D collider (class ID 53). 
     public class Collider2D : Behaviour
     {
         // The 2D rigid body whose physics body holds this collider's fixtures; null without
@@ -12,6 +12,14 @@ namespace QuarnEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
+        }
+
+        // The collider's material (null: the 2D settings' default); existing fixtures keep their
+        // friction and bounciness until the collider is next rebuilt.
+        public extern PhysicsMaterial2D sharedMaterial
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
     }
 }

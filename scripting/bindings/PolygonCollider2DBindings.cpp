@@ -1,9 +1,11 @@
-// Natives of QuarnEngine.PolygonCollider2D. Polygon colliders come with the 2D world; until then
-// the strict lookup finds no such collider and raises NullReferenceException.
+// Natives of QuarnEngine.PolygonCollider2D, asked of the 2D physics components through
+// Physics2DComponentAccess.
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "scripting/InternalCalls.h"
+#include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
+#include "scripting/bindings/Physics2DComponentAccess.h"
 
 namespace
 {
@@ -11,7 +13,15 @@ void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingA
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kPolygonCollider2DClassID))
+    {
         RaiseNullExceptionObject(self);
+        return;
+    }
+    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
+    if (access == nullptr || access->setPolygonPoints == nullptr)
+        return;
+    const size_t count = points != nullptr ? GetScriptingArraySize(points) : 0;
+    access->setPolygonPoints(*object, count > 0 ? GetScriptingArrayElementPtr<Vector2f>(points, 0) : nullptr, count);
 }
 }  // namespace
 

@@ -1,11 +1,11 @@
-// Natives of QuarnEngine.Rigidbody2D. Forces act only on a body of the 2D world, which comes with
-// its own components: until then no rigid body has one and the calls change nothing (a null or
-// destroyed body raises NullReferenceException).
+// Natives of QuarnEngine.Rigidbody2D, asked of the 2D physics components through
+// Physics2DComponentAccess (a null or destroyed body raises NullReferenceException).
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/math/Vector2.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
+#include "scripting/bindings/Physics2DComponentAccess.h"
 
 namespace
 {
@@ -22,12 +22,18 @@ Object* Rigidbody2DOf(ScriptingObjectPtr self)
 
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, Vector2f* force)
 {
-    Rigidbody2DOf(self);
+    Object* body = Rigidbody2DOf(self);
+    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
+    if (body != nullptr && access != nullptr && access->rigidbodyAddForce != nullptr)
+        access->rigidbodyAddForce(*body, *force);
 }
 
 void Rigidbody2D_CUSTOM_AddTorque(ScriptingObjectPtr self, float torque)
 {
-    Rigidbody2DOf(self);
+    Object* body = Rigidbody2DOf(self);
+    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
+    if (body != nullptr && access != nullptr && access->rigidbodyAddTorque != nullptr)
+        access->rigidbodyAddTorque(*body, torque);
 }
 }  // namespace
 

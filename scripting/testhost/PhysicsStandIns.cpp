@@ -6,6 +6,7 @@
 #include "core/GameObject.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingWrapper.h"
+#include "scripting/bindings/Physics2DComponentAccess.h"
 #include "scripting/bindings/PhysicsComponentAccess.h"
 #include "scripting/testhost/TestSupport.h"
 #include "core/ClassRegistry.h"
@@ -16,8 +17,9 @@
 
 namespace
 {
-// A 2D box collider and a 2D rigid body with no state. They exist so that the 2D collider
-// bindings can be crossed with live objects; the host drops them when it links the 2D world.
+// A 2D box collider, a 2D edge collider and a 2D rigid body with no state. They exist so that the
+// 2D collider bindings can be crossed with live objects (and the tile map gives its chunks edge
+// colliders); the host drops them when it links the 2D world.
 class StandInRigidbody2D : public Quarn::Component
 {
 public:
@@ -36,7 +38,18 @@ public:
     void RemoveFromManager() override {}
 };
 
+class StandInEdgeCollider2D : public Quarn::Behaviour
+{
+public:
+    static constexpr int kClassID = kEdgeCollider2DClassID;
+    StandInEdgeCollider2D(MemoryLabel label, ObjectCreationMode mode) : Quarn::Behaviour(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+};
+
 QUARN_IMPLEMENT_ENGINE_CLASS(StandInRigidbody2D, nullptr, nullptr, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(StandInEdgeCollider2D, nullptr, nullptr, nullptr);
 QUARN_IMPLEMENT_ENGINE_CLASS(StandInBoxCollider2D, nullptr, nullptr, nullptr);
 
 // Adds a new component of the class to the game object of the component; its managed object (null
@@ -57,22 +70,22 @@ Object* SiblingRigidbody2D(Object& collider)
     return gameObject != nullptr ? Quarn::FindComponentOfClass(*gameObject, StandInRigidbody2D::kClassID) : nullptr;
 }
 
-// The physics module's answers, with the 2D stand-in's while it is installed.
-const PhysicsComponentAccess* g_ModuleAccess = nullptr;
-PhysicsComponentAccess g_WithStandIn;
+// The 2D answers while the stand-in is installed (the host links no 2D world of its own).
+Physics2DComponentAccess g_StandIn2D;
+const Physics2DComponentAccess* g_Previous2D = nullptr;
 
-// Installs (true) or removes (false) the 2D stand-in's answer beside the module's.
+// Installs (true) or removes (false) the 2D stand-in's answer.
 void Native_SetPhysicsStandIn(bool installed)
 {
     if (installed)
     {
-        g_ModuleAccess = GetPhysicsComponentAccess();
-        g_WithStandIn = g_ModuleAccess != nullptr ? *g_ModuleAccess : PhysicsComponentAccess{};
-        g_WithStandIn.collider2DAttachedRigidbody = &SiblingRigidbody2D;
-        SetPhysicsComponentAccess(&g_WithStandIn);
+        g_Previous2D = GetPhysics2DComponentAccess();
+        g_StandIn2D = g_Previous2D != nullptr ? *g_Previous2D : Physics2DComponentAccess{};
+        g_StandIn2D.colliderAttachedRigidbody = &SiblingRigidbody2D;
+        SetPhysics2DComponentAccess(&g_StandIn2D);
     }
-    else if (GetPhysicsComponentAccess() == &g_WithStandIn)
-        SetPhysicsComponentAccess(g_ModuleAccess);
+    else if (GetPhysics2DComponentAccess() == &g_StandIn2D)
+        SetPhysics2DComponentAccess(g_Previous2D);
 }
 
 // Whether scene ray casts hit triggers: the physics manager's setting (one is made for the host

@@ -231,11 +231,29 @@ namespace QuarnSprites.Tests
             chains = ChunkEdgeColliderBuilder.JoinEdgesIntoChains(straight, new[] { 0, 1, 1, 2 });
             Check.Equal(2, chains[0].Length, "a nearly straight run drops it");
 
-            // Without the 2D world's edge collider the build warns once, naming the map.
+            // The build gives the chunk one edge collider per chain, reused on the next build.
             map.SetTile(4, 4, 0, 0);
             Native.BeginLogCapture();
             map.ForceRebuild();
             string[] logged = Native.EndLogCapture();
+            Check.Equal(0, logged.Length, "no warning while edge colliders can be made");
+            chains = ChunkEdgeColliderBuilder.BuildChunkEdgeColliders(map, layer, chunk, 0, 0);
+            Check.Equal(chains.Count, chunk.edgeColliders.Count, "one edge collider per chain");
+            Check.True(chunk.edgeColliders.TrueForAll(c => c is EdgeCollider2D), "edge colliders");
+            Collider2D first = chunk.edgeColliders[0];
+            ChunkEdgeColliderBuilder.BuildChunkEdgeColliders(map, layer, chunk, 0, 0);
+            Check.True(first == chunk.edgeColliders[0], "reused");
+
+            // Without the 2D world's edge collider the build warns once, naming the map.
+            var make = ChunkEdgeColliderBuilder.AddEdgeCollider;
+            ChunkEdgeColliderBuilder.AddEdgeCollider = gameObject => null;
+            foreach (Collider2D collider in chunk.edgeColliders)
+                QuarnEngine.Object.DestroyImmediate(collider);
+            chunk.edgeColliders.Clear();
+            Native.BeginLogCapture();
+            map.ForceRebuild();
+            logged = Native.EndLogCapture();
+            ChunkEdgeColliderBuilder.AddEdgeCollider = make;
             Check.Equal(1, logged.Length, "one warning");
             Check.True(logged[0].Contains("\"chains\""), "naming the map");
             Drop(map);

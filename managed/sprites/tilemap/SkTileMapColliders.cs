@@ -319,8 +319,8 @@ namespace SkRuntime.TileMap
         static readonly int[] BoxEdges = { 0, 1, 1, 2, 2, 3, 3, 0 };
         static readonly int[] BoxEdgesMirrored = { 0, 3, 3, 2, 2, 1, 1, 0 };
 
-        // Adds a 2D edge collider to a chunk object; null while the 2D world has none.
-        public static System.Func<GameObject, Collider2D> AddEdgeCollider = gameObject => null;
+        // Adds a 2D edge collider to a chunk object; null when the engine cannot make one.
+        public static System.Func<GameObject, Collider2D> AddEdgeCollider = gameObject => gameObject.AddComponent<EdgeCollider2D>();
 
         public static void BuildEdgeColliders(SkTileMapBehaviour tileMap, bool forced)
         {
@@ -345,6 +345,10 @@ namespace SkRuntime.TileMap
                             Debug.LogWarning(string.Format(SkTileMapNames.NoEdgeColliders, tileMap.name));
                             warned = true;
                         }
+                        PhysicsMaterial2D material = records[i].physicsMaterial2D as PhysicsMaterial2D;
+                        foreach (Collider2D collider in chunk.edgeColliders)
+                            if (collider != null)
+                                collider.sharedMaterial = material;
                     }
                 }
             }
@@ -392,6 +396,12 @@ namespace SkRuntime.TileMap
                 if (added == null)
                     break;
                 colliders.Add(added);
+            }
+            for (int i = 0; i < colliders.Count; i++)
+            {
+                EdgeCollider2D edge = colliders[i] as EdgeCollider2D;
+                if (edge != null)
+                    edge.points = chains[i];
             }
             return chains;
         }

@@ -1,0 +1,24 @@
+using System.Runtime.CompilerServices;
+
+namespace QuarnEngine
+{
+    // A 2D box collider (class ID 61): its size (each side at least 1e-4) and centre in the game
+    // object's local space. Setting either rebuilds the collider.
+    public class BoxCollider2D : Collider2D
+    {
+        public Vector2 size
+        {
+            set { INTERNAL_set_size(ref value); }
+        }
+
+        public Vector2 center
+        {
+            set { INTERNAL_set_center(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_size(ref Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_center(ref Vector2 value);
+    }
+}

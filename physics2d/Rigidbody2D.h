@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/ClassIDs.h"
+#include "core/Component.h"
+#include "core/serialize/SerializeMacros.h"
+#include "foundation/math/Vector2.h"
+
+class b2Body;
+class Collider2D;
+struct InterpolationInfo2D;
+
+// A game object's 2D rigid body (class 50): one dynamic or kinematic Box2D body, its mass,
+// drags, gravity scale, rotation lock, sleeping and bullet settings kept in step with the fields.
+// The colliders of its game object and its children hang their fixtures on it. Main thread only.
+class Rigidbody2D : public Quarn::Component
+{
+public:
+    static constexpr int kClassID = kRigidbody2DClassID;
+    typedef Quarn::Component Super;
+
+    Rigidbody2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
+    ~Rigidbody2D() override;
+
+    int GetClassID() const override { return kClassID; }
+    void OnAfterLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void ResetDefaults() override;
+    void Deactivate(int deactivateOperation) override;
+    QUARN_DECLARE_SERIALIZE(Rigidbody2D)
+
+    static void InitializeClass();
+
+    // The existing body, or a new one from the fields and the transform.
+    b2Body* CreateBody();
+    void DestroyBody();
+    // Mass m_Mass with the fixtures' centre and their inertia scaled to it (10 x mass without
+    // fixtures). Dynamic bodies only.
+    void UpdateMass();
+    void UpdateInterpolation();
+    void RecreateColliders();
+    b2Body* GetBody() const { return m_Body; }
+    InterpolationInfo2D* GetInterpolationInfo() const { return m_Interpolation; }
+
+    void SetMass(float mass);
+    float GetMass() const { return m_Mass; }
+    void SetGravityScale(float scale);
+    void SetIsKinematic(bool kinematic);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    void SetFixedAngle(bool fixed);
+    void SetSleepingMode(uint8_t mode);
+    void SetInterpolate(uint8_t mode) { m_Interpolate = mode > 2 ? 0 : mode; UpdateInterpolation(); }
+    uint8_t GetInterpolate() const { return m_Interpolate; }
+    void SetCollisionDetection(uint8_t mode) { m_CollisionDetection = mode; }
+
+    // Dynamic bodies only: wakes the body and adds the force at its centre / the torque.
+    void AddForce(const Vector2f& force);
+    void AddTorque(float torque);
+
+    Vector2f GetPosition() const;
+    Vector2f GetVelocity() const;
+    bool IsSleeping() const;
+
+    void OnTransformChanged(int flags);
+
+    // The rigid body on the game object (unless it is the excluded one) or the nearest ancestor,
+    // active in the hierarchy; its body need not exist.
+    static Rigidbody2D* FindAttached(Quarn::GameObject* gameObject, Rigidbody2D* excluded);
+
+private:
+    b2Body* m_Body = nullptr;
+    InterpolationInfo2D* m_Interpolation = nullptr;
+    float m_Mass = 1.0f;
+    float m_LinearDrag = 0;
+    float m_AngularDrag = 0.05f;
+    float m_GravityScale = 1.0f;
+    bool m_FixedAngle = false;
+    bool m_IsKinematic = false;
+    uint8_t m_Interpolate = 0;
+    uint8_t m_SleepingMode = 1;
+    uint8_t m_CollisionDetection = 0;
+
+};
+
+template <class TransferFunction>
+void Rigidbody2D::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Mass, "m_Mass");
+    transfer.Transfer(m_LinearDrag, "m_LinearDrag");
+    transfer.Transfer(m_AngularDrag, "m_AngularDrag");
+    transfer.Transfer(m_GravityScale, "m_GravityScale");
+    transfer.Transfer(m_FixedAngle, "m_FixedAngle");
+    transfer.Transfer(m_IsKinematic, "m_IsKinematic");
+    transfer.Transfer(m_Interpolate, "m_Interpolate");
+    transfer.Transfer(m_SleepingMode, "m_SleepingMode");
+    transfer.Transfer(m_CollisionDetection, "m_CollisionDetection");
+    transfer.Align();
+}
