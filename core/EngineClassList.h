@@ -113,4 +113,5 @@
     X(NetworkView, 148) \
     X(ConfigurableJoint, 153) \
     X(TerrainData, 156) \
+    X(NavMesh, 194) \
     X(WebCamTexture, 158)

@@ -219,7 +219,20 @@ dtPolyReference dtMeshQuery::FindClosestPoly(const float* centre, const float* e
     int minx, miny, maxx, maxy;
     m_Mesh->WorldToTileCell(bmin, minx, miny);
     m_Mesh->WorldToTileCell(bmax, maxx, maxy);
-    if (!(minx > maxx || miny > maxy || (minx == cx && maxx == cx && miny == cy && maxy == cy)))
+    const double cells = ((double)maxx - minx + 1) * ((double)maxy - miny + 1);
+    if (!(minx > maxx || miny > maxy || (minx == cx && maxx == cx && miny == cy && maxy == cy)) &&
+        cells > m_Mesh->GetMaxTiles())
+    {
+        // A box over more cells than the mesh has slots: visit the tiles instead of the cells.
+        for (int i = 0; i < m_Mesh->GetMaxTiles(); ++i)
+        {
+            const dtTileSlot* tile = m_Mesh->GetTileByIndex(i);
+            if (tile->header && tile->header->x >= minx && tile->header->x <= maxx && tile->header->y >= miny &&
+                tile->header->y <= maxy && !(tile->header->x == cx && tile->header->y == cy))
+                searchTile(tile);
+        }
+    }
+    else if (!(minx > maxx || miny > maxy || (minx == cx && maxx == cx && miny == cy && maxy == cy)))
     {
         for (int y = miny; y <= maxy; ++y)
             for (int x = minx; x <= maxx; ++x)

@@ -574,8 +574,15 @@ int dtRuntimeMesh::CollectNeighbourTiles(int x, int y, int side, dtTileSlot** ti
 
 void dtRuntimeMesh::WorldToTileCell(const float* pos, int& x, int& y) const
 {
-    x = (int)std::floor((pos[0] - m_Origin[0]) / m_TileWidth);
-    y = (int)std::floor((pos[2] - m_Origin[2]) / m_TileHeight);
+    // Cells far outside any grid (or of nonsense positions) are clamped into the int range.
+    auto cell = [](float offset, float size) {
+        const double c = std::floor((double)offset / (double)size);
+        if (!(c == c))
+            return 0;
+        return (int)std::fmax(-1073741824.0, std::fmin(1073741824.0, c));
+    };
+    x = cell(pos[0] - m_Origin[0], m_TileWidth);
+    y = cell(pos[2] - m_Origin[2], m_TileHeight);
 }
 
 dtTileSlot* dtRuntimeMesh::GetTileForRef(dtPolyReference ref) const

@@ -9,6 +9,7 @@ namespace
 constexpr uint8_t kStraightStart = 1;
 constexpr uint8_t kStraightEnd = 2;
 constexpr uint8_t kStraightOffMesh = 4;
+constexpr int kMaxRaySteps = 65536;
 
 float Area2(const float* a, const float* b, const float* c)
 {
@@ -75,7 +76,10 @@ dtResult dtMeshQuery::BuildStraightPath(const float* startPos, const float* endP
         dtPolyReference leftRef = path[0], rightRef = path[0];
         uint8_t leftType = 0, rightType = 0;
         (void)apexIndex;
-        for (int i = 0; i < pathCount; ++i)
+        // A funnel restart that writes no new point (broken portals) must not go on forever.
+        long steps = 0;
+        const long maxSteps = 4L * pathCount * pathCount + 64;
+        for (int i = 0; i < pathCount && steps++ < maxSteps; ++i)
         {
             float pl[3], pr[3];
             uint8_t fromType = 0, toType = 0;
@@ -176,7 +180,9 @@ dtResult dtMeshQuery::CastRay(dtPolyReference startRef, const float* startPos, c
     int n = 0;
     dtPolyReference cur = startRef;
     dtVcopy(hitPos, startPos);
-    while (cur)
+    // Links of broken data can lead round in a circle: the walk gives up after this many steps.
+    int steps = 0;
+    while (cur && steps++ < kMaxRaySteps)
     {
         const dtTileSlot* tile;
         const dtMeshPoly* poly;
@@ -277,8 +283,8 @@ dtResult dtMeshQuery::CastRayWithCost(dtPolyReference startRef, const float* sta
     float lastEdge[2] = {0, 0};
     bool hadEdge = false;
     dtPolyReference cur = startRef, last = startRef;
-    int guard = 0;
-    while (cur && guard++ < 65536)
+    int steps = 0;
+    while (cur && steps++ < kMaxRaySteps)
     {
         const dtTileSlot* tile;
         const dtMeshPoly* poly;
