@@ -53,3 +53,11 @@ bool dtConvexPolysOverlap2D(const float* polya, int npolya, const float* polyb, 
 uint8_t dtClassifyOutsideSide(const float* pt, const float* bmin, const float* bmax);
 
 inline int dtOppositeSide(int side) { return (side + 4) & 7; }
+
+// A quantised tree coordinate: 0 to 65535, NaN as 0.
+inline int dtQuantiseClamped(float q)
+{
+    if (!(q > 0.0f))
+        return 0;
+    return q > 65535.0f ? 65535 : (int)q;
+}

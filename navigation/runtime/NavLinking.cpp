@@ -46,7 +46,7 @@ float LineY(const float* a, const float* b, float u)
 
 uint8_t SubEdgeByte(float t)
 {
-    if (t < 0.0f)
+    if (!(t >= 0.0f))
         return 0;
     if (t > 1.0f)
         return 255;
@@ -307,12 +307,7 @@ dtPolyReference dtRuntimeMesh::NearestPolyInTile(const dtTileSlot* tile, const f
 
 static uint16_t Quantise(float v, float factor, bool upper)
 {
-    float q = factor * v + (upper ? 1.0f : 0.0f);
-    if (!(q > 0.0f))
-        q = 0.0f;
-    if (q > 65535.0f)
-        q = 65535.0f;
-    const int i = (int)q;
+    const int i = dtQuantiseClamped(factor * v + (upper ? 1.0f : 0.0f));
     return upper ? (uint16_t)(i | 1) : (uint16_t)(i & 0xFFFE);
 }
 

@@ -175,10 +175,8 @@ dtPolyReference dtMeshQuery::FindClosestPoly(const float* centre, const float* e
             {
                 const float lo = std::min(std::max(bmin[a], h->bmin[a]), h->bmax[a]) - h->bmin[a];
                 const float hi = std::min(std::max(bmax[a], h->bmin[a]), h->bmax[a]) - h->bmin[a];
-                const float qlo = std::min(std::max(h->treeQuantFactor * lo, 0.0f), 65535.0f);
-                const float qhi = std::min(std::max(h->treeQuantFactor * hi + 1.0f, 0.0f), 65535.0f);
-                qmin[a] = (uint16_t)((int)qlo & 0xFFFE);
-                qmax[a] = (uint16_t)((int)qhi | 1);
+                qmin[a] = (uint16_t)(dtQuantiseClamped(h->treeQuantFactor * lo) & 0xFFFE);
+                qmax[a] = (uint16_t)(dtQuantiseClamped(h->treeQuantFactor * hi + 1.0f) | 1);
             }
             int i = 0;
             while (i < h->treeNodeCount)
