@@ -95,15 +95,11 @@ dtResult HeightMeshQuery::GetHeight(const dtTileSlot* tile, const dtMeshPoly* po
     float detail = 0.0f;
     bool haveDetail = false;
     float bestGap = INFINITY;
-    const int ip = (int)(poly - tile->polys);
-    const dtDetailRange& range = tile->detailRanges[ip];
+    const dtDetailRange& range = tile->detailRanges[poly - tile->polys];
     for (int t = 0; t < range.triCount; ++t)
     {
-        const uint16_t* tri = &tile->detailTris[(range.triBase + t) * 4];
         const float* v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = tri[k] < poly->vertCount ? &tile->verts[poly->verts[tri[k]] * 3]
-                                            : &tile->detailVerts[(range.vertBase + tri[k] - poly->vertCount) * 3];
+        dtDetailTriangleVerts(tile, poly, t, v);
         float h;
         if (dtTriangleHeightAt(q, v[0], v[1], v[2], h) && std::fabs(q[1] - h) < bestGap)
         {

@@ -1,5 +1,12 @@
-// Tile sets and single tiles from arbitrary bytes: the first byte picks the form, the rest is the
-// blob. Whatever the runtime accepts is then searched, linked to dynamic connections and torn down.
+// Navigation data from arbitrary bytes: the first byte picks the form (0 a tile set, 1 a single
+// tile, 2 a serialized NavMesh asset, 3 serialized NavMeshLayers), the rest is the data. Whatever
+// the runtime accepts is then searched, linked to dynamic connections and torn down.
+#include "core/EngineRuntime.h"
+#include "core/Object.h"
+#include "core/serialize/MemoryCacheObjectData.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "navigation/NavMesh.h"
+#include "navigation/NavMeshLayers.h"
 #include "navigation/runtime/MeshQuery.h"
 #include "navigation/runtime/RuntimeMesh.h"
 
@@ -79,7 +86,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > (1u << 20))
         return 0;
-    const uint8_t mode = data[0];
+    const uint8_t mode = data[0] & 3;
+    if (mode >= 2)
+    {
+        static bool started = [] {
+            StartEngineRuntime();
+            return true;
+        }();
+        (void)started;
+        ConsoleCapture quiet;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(data + 1, data + size);
+        if (mode == 2)
+        {
+            NavMesh* asset =
+                static_cast<NavMesh*>(CreateObjectOfClass(NavMesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            ReadObjectFromVector(*asset, bytes, 0);
+            asset->Create();
+            if (asset->GetRuntimeMesh())
+                Exercise(asset->GetRuntimeMesh());
+            DeleteObject(asset);
+        }
+        else
+        {
+            NavMeshLayers* layers = static_cast<NavMeshLayers*>(
+                CreateObjectOfClass(NavMeshLayers::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            ReadObjectFromVector(*layers, bytes, 0);
+            layers->GetLayerCost(data[0]);
+            DeleteObject(layers);
+        }
+        return 0;
+    }
     // The runtime uses tile data in place: give it an aligned copy.
     std::vector<uint32_t> words((size - 1 + 3) / 4 + 1);
     std::memcpy(words.data(), data + 1, size - 1);

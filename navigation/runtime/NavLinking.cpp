@@ -391,11 +391,8 @@ void dtRuntimeMesh::ClosestPointOnTilePoly(const dtTileSlot* tile, int polyIndex
     const dtDetailRange& range = tile->detailRanges[polyIndex];
     for (int t = 0; t < range.triCount; ++t)
     {
-        const uint16_t* tri = &tile->detailTris[(range.triBase + t) * 4];
         const float* v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = tri[k] < poly.vertCount ? PolyVert(tile, poly, tri[k])
-                                           : &tile->detailVerts[(range.vertBase + tri[k] - poly.vertCount) * 3];
+        dtDetailTriangleVerts(tile, &poly, t, v);
         float p[3];
         dtClosestPointOnTriangle(p, pos, v[0], v[1], v[2]);
         const float d = dtVdistSq(pos, p);

@@ -20,15 +20,11 @@ dtResult HeightByDetail(const dtTileSlot* tile, const dtMeshPoly* poly, const fl
 {
     if (tile->header->flags & kDtTileFlagHeightMesh)
         return kDtFailure;
-    const int ip = (int)(poly - tile->polys);
-    const dtDetailRange& range = tile->detailRanges[ip];
+    const dtDetailRange& range = tile->detailRanges[poly - tile->polys];
     for (int t = 0; t < range.triCount; ++t)
     {
-        const uint16_t* tri = &tile->detailTris[(range.triBase + t) * 4];
         const float* v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = tri[k] < poly->vertCount ? &tile->verts[poly->verts[tri[k]] * 3]
-                                            : &tile->detailVerts[(range.vertBase + tri[k] - poly->vertCount) * 3];
+        dtDetailTriangleVerts(tile, poly, t, v);
         float h;
         if (dtTriangleHeightAt(pos, v[0], v[1], v[2], h))
         {

@@ -569,7 +569,9 @@ int dtRuntimeMesh::CollectNeighbourTiles(int x, int y, int side, dtTileSlot** ti
 {
     static const int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static const int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    return CollectTilesAtCell(x + kDx[side & 7], y + kDy[side & 7], tiles, maxTiles);
+    // Cells of tiles from files may sit at the ends of the int range: step in wrapping arithmetic.
+    return CollectTilesAtCell((int)((uint32_t)x + (uint32_t)kDx[side & 7]), (int)((uint32_t)y + (uint32_t)kDy[side & 7]),
+                              tiles, maxTiles);
 }
 
 void dtRuntimeMesh::WorldToTileCell(const float* pos, int& x, int& y) const

@@ -171,6 +171,17 @@ private:
     int32_t m_ChangeCounter;
 };
 
+// The corners of detail triangle t of a polygon: indices below the polygon's vertex count name
+// polygon vertices, the others the polygon's detail vertices.
+inline void dtDetailTriangleVerts(const dtTileSlot* tile, const dtMeshPoly* poly, int t, const float* v[3])
+{
+    const dtDetailRange& range = tile->detailRanges[poly - tile->polys];
+    const uint16_t* tri = &tile->detailTris[(range.triBase + t) * 4];
+    for (int k = 0; k < 3; ++k)
+        v[k] = tri[k] < poly->vertCount ? &tile->verts[poly->verts[tri[k]] * 3]
+                                        : &tile->detailVerts[(range.vertBase + tri[k] - poly->vertCount) * 3];
+}
+
 dtRuntimeMesh* dtCreateRuntimeMesh();
 void dtDestroyRuntimeMesh(dtRuntimeMesh* mesh);
 

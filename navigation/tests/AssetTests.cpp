@@ -1,5 +1,6 @@
 #include "core/EngineClasses.h"
 #include "core/Object.h"
+#include "core/serialize/MemoryCacheObjectData.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "navigation/NavMesh.h"
 #include "navigation/NavMeshLayers.h"
@@ -201,4 +202,52 @@ TEST(NavMeshLayersTest, DefaultsCostsAndBounds)
     ConsoleCapture console;
     EXPECT_EQ(0.0f, layers->GetLayerCost(32));
     EXPECT_EQ(1u, console.CountContaining("Index out of bounds"));
+}
+
+// The fuzz corpus holds a NavMesh and the default NavMeshLayers as written (after the form byte).
+TEST(NavMeshAsset, CorpusSeedsAreTheWrittenObjects)
+{
+    Owned<NavMesh> mesh(Make<NavMesh>());
+    mesh->SetName("Seed");
+    NavBakeGrid g = FlatGrid(8, 4, 4);
+    SetBlob(*mesh, WriteNavTileSet(g));
+    mesh->GetHeightmaps().push_back(HeightmapData());
+    Owned<NavMeshLayers> layers(Make<NavMeshLayers>());
+    layers->ResetDefaults();
+    struct Seed
+    {
+        const char* name;
+        Object* object;
+        uint8_t form;
+    };
+    for (const Seed& seed : {Seed{"asset-navmesh", mesh.get(), 2}, Seed{"asset-layers", layers.get(), 3}})
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*seed.object, bytes, 0);
+        std::vector<uint8_t> want(1, seed.form);
+        want.insert(want.end(), bytes.begin(), bytes.end());
+        const std::string path = std::string(QUARN_NAVIGATION_CORPUS) + "/" + seed.name;
+        if (std::getenv("QUARN_WRITE_NAVIGATION_SEEDS"))
+        {
+            FILE* out = std::fopen(path.c_str(), "wb");
+            std::fwrite(want.data(), 1, want.size(), out);
+            std::fclose(out);
+        }
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(nullptr, file) << seed.name;
+        std::vector<uint8_t> got;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            got.push_back((uint8_t)c);
+        std::fclose(file);
+        EXPECT_EQ(want, got) << seed.name;
+    }
+    // What was written reads back.
+    Owned<NavMesh> copy(Make<NavMesh>());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*mesh, bytes, 0);
+    ReadObjectFromVector(*copy, bytes, 0);
+    EXPECT_EQ(mesh->GetMeshData().size(), copy->GetMeshData().size());
+    EXPECT_EQ(1u, copy->GetHeightmaps().size());
+    copy->Create();
+    EXPECT_EQ(2, copy->GetRuntimeMesh()->GetTileCount());
 }
