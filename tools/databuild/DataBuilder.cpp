@@ -33,7 +33,9 @@
 #include "tools/databuild/AvatarSource.h"
 #include "tools/databuild/ControllerSource.h"
 #include "tools/databuild/MeshSource.h"
+#include "navigation/NavMesh.h"
 #include "terrain/TerrainData.h"
+#include "tools/databuild/NavMeshSource.h"
 #include "tools/databuild/TerrainSource.h"
 #include "animation/AnimationClip.h"
 #include "animation/AnimatorController.h"
@@ -104,6 +106,7 @@ const SourceKind kSourceKinds[] = {
     {Texture2D::kClassID, IsImageSourceKey, "textures"},
     {AudioClip::kClassID, IsAudioSourceKey, "audio clips"},
     {TerrainData::kClassID, IsTerrainSourceKey, "terrain data"},
+    {NavMesh::kClassID, IsNavMeshSourceKey, "navigation meshes"},
 };
 
 bool IsSourceKindKey(const std::string& key)
@@ -735,6 +738,17 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 case TerrainData::kClassID:
                     applied = ApplyTerrainSource(*static_cast<TerrainData*>(entry.object), entry.node, sourcePath, line,
                                                  error);
+                    break;
+                case NavMesh::kClassID:
+                    applied = ApplyNavMeshSource(
+                        *static_cast<NavMesh*>(entry.object), entry.node,
+                        [&](const std::string& id) -> TerrainData* {
+                            auto found = byID.find(id);
+                            if (found == byID.end() || entries[found->second].object->GetClassID() != TerrainData::kClassID)
+                                return nullptr;
+                            return static_cast<TerrainData*>(entries[found->second].object);
+                        },
+                        line, error);
                     break;
             }
             if (!applied)

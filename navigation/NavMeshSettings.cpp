@@ -1,0 +1,49 @@
+#include "navigation/NavMeshSettings.h"
+
+#include "core/EngineClasses.h"
+#include "navigation/runtime/RuntimeMesh.h"
+
+QUARN_IMPLEMENT_ENGINE_CLASS(NavMeshSettings, nullptr, nullptr, nullptr);
+
+NavMeshSettings* GetNavMeshSettings() { return static_cast<NavMeshSettings*>(GetManagerPtrAt(kNavMeshSettingsManager)); }
+
+void NavMeshSettings::OnAfterLoad(AwakeFromLoadMode mode)
+{
+    Super::OnAfterLoad(mode);
+    // Until a navigation manager takes the mesh, building it is all there is to do.
+    if (NavMesh* mesh = m_NavMesh)
+        mesh->Create();
+}
+
+template <class TransferFunction>
+void NavMeshSettings::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_NavMesh, "m_NavMesh");
+}
+
+QUARN_IMPLEMENT_SERIALIZE(NavMeshSettings)
+
+dtRuntimeMesh* NavMeshSettings::GetRuntimeMesh() const
+{
+    NavMesh* mesh = m_NavMesh;
+    return mesh ? mesh->GetRuntimeMesh() : nullptr;
+}
+
+bool NavMeshSettings::SetOffMeshUserValue(dtPolyReference ref, uint32_t value)
+{
+    dtRuntimeMesh* mesh = GetRuntimeMesh();
+    return mesh && mesh->SetOffMeshUserValue(ref, value) == kDtSuccess;
+}
+
+dtResult NavMeshSettings::SetOffMeshCost(dtPolyReference ref, float cost)
+{
+    dtRuntimeMesh* mesh = GetRuntimeMesh();
+    return mesh ? mesh->SetOffMeshCost(ref, cost) : 0;
+}
+
+dtResult NavMeshSettings::SetOffMeshActive(dtPolyReference ref, int active)
+{
+    dtRuntimeMesh* mesh = GetRuntimeMesh();
+    return mesh ? mesh->SetOffMeshActive(ref, active) : 0;
+}
