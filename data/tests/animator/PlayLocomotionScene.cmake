@@ -4,14 +4,9 @@
 # values, the move into the blend tree at Speed 0.25 (the frame itself still Idle), 1 and 0.5, the
 # frames of delta time 0 that do not evaluate, the 0.5 s fade back to Idle in steps of 1/30, the
 # Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates.
-include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 130
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
-message("${out}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "./play ended with ${rc}:\n${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../animation/PlayBundle.cmake)
+play_bundle(130 out)
+
 set(fade "")
 foreach(step RANGE 30 0 -1)
   # x = 2 * step / 30, rounded to four places.
