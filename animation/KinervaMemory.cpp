@@ -1,5 +1,10 @@
 #include "animation/KinervaMemory.h"
 
+#include <sys/mman.h>
+
+#include <cstring>
+#include <mutex>
+
 #include "foundation/Memory.h"
 
 namespace kinerva
@@ -90,14 +95,116 @@ void ChainedAllocator::Reset()
     m_Position = nullptr;
 }
 
+namespace
+{
+// The shared range. A block of class c spans 32 << c bytes; its user pointer is preceded by a
+// header naming the class and the distance back to the block's start.
+class OffsetRange
+{
+public:
+    static constexpr size_t kReserved = size_t(1) << 30;
+    static constexpr uint32_t kClassCount = 26;  // 32 bytes .. 1 GiB
+    static constexpr size_t kReleaseSize = 64 * 1024;
+
+    struct Header
+    {
+        uint32_t sizeClass;
+        uint32_t back;  // user pointer - block start
+        uint64_t magic;
+    };
+    static constexpr uint64_t kMagic = 0x4b4e5652414e4745ull;
+
+    static OffsetRange& Get()
+    {
+        static OffsetRange range;
+        return range;
+    }
+
+    bool Contains(const void* p) const
+    {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        return m_Base != nullptr && b >= m_Base && b < m_Base + kReserved;
+    }
+
+    void* Allocate(size_t size, size_t align)
+    {
+        if (m_Base == nullptr)
+            return nullptr;
+        const size_t need = size + align + sizeof(Header);
+        uint32_t c = 0;
+        while (c < kClassCount && (size_t(32) << c) < need)
+            ++c;
+        if (c == kClassCount)
+            return nullptr;
+        uint8_t* block = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Free[c] != nullptr)
+            {
+                block = m_Free[c];
+                std::memcpy(&m_Free[c], block, sizeof(uint8_t*));
+            }
+            else if (m_Used + (size_t(32) << c) <= kReserved)
+            {
+                block = m_Base + m_Used;
+                m_Used += size_t(32) << c;
+            }
+        }
+        if (block == nullptr)
+            return nullptr;
+        uint8_t* user = AlignUp(block + sizeof(Header), uint32_t(align));
+        Header header{c, uint32_t(user - block), kMagic};
+        std::memcpy(user - sizeof(Header), &header, sizeof(Header));
+        return user;
+    }
+
+    void Deallocate(void* pointer)
+    {
+        uint8_t* user = static_cast<uint8_t*>(pointer);
+        Header header;
+        std::memcpy(&header, user - sizeof(Header), sizeof(Header));
+        if (header.magic != kMagic || header.sizeClass >= kClassCount)
+            return;
+        uint8_t* block = user - header.back;
+        const size_t blockSize = size_t(32) << header.sizeClass;
+        if (blockSize >= kReleaseSize)
+            madvise(block, blockSize, MADV_DONTNEED);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::memcpy(block, &m_Free[header.sizeClass], sizeof(uint8_t*));
+        m_Free[header.sizeClass] = block;
+    }
+
+private:
+    OffsetRange()
+    {
+        void* base = mmap(nullptr, kReserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // Block sizes are powers of two from 32: with a 32-aligned base every block is 16-aligned.
+        m_Base = base == MAP_FAILED ? nullptr : static_cast<uint8_t*>(base);
+    }
+
+    uint8_t* m_Base = nullptr;
+    size_t m_Used = 0;
+    uint8_t* m_Free[kClassCount] = {};
+    std::mutex m_Mutex;
+};
+}  // namespace
+
 void* KinervaAllocator::Allocate(uint32_t size, uint32_t align)
 {
-    return QUARN_MALLOC_ALIGNED(m_Label, size, align < 16 ? 16 : align);
+    const uint32_t alignment = align < 16 ? 16 : align;
+    if (void* pointer = OffsetRange::Get().Allocate(size, alignment))
+        return pointer;
+    return QUARN_MALLOC_ALIGNED(m_Label, size, alignment);
 }
 
 void KinervaAllocator::Deallocate(void* pointer)
 {
-    QUARN_FREE(m_Label, pointer);
+    if (pointer == nullptr)
+        return;
+    if (OffsetRange::Get().Contains(pointer))
+        OffsetRange::Get().Deallocate(pointer);
+    else
+        QUARN_FREE(m_Label, pointer);
 }
 }  // namespace memory
 }  // namespace kinerva

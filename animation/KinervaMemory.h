@@ -148,7 +148,12 @@ private:
     uint32_t m_DefaultBlockSize;
 };
 
-// Forwards to the engine allocator under a label.
+// The runtime's records link their parts by 32-bit offsets, so every part must lie within 2 GiB of
+// every other. This allocator hands out blocks from one process-wide reserved address range (1 GiB,
+// committed page by page as it is touched), power-of-two size classes with free lists, under a
+// lock; freed blocks of 64 KiB and more give their pages back. Heap blocks of a 64-bit process can
+// lie much further apart (thread arenas, mapped large blocks). When the range cannot be reserved or
+// is used up it forwards to the engine allocator under its label.
 class KinervaAllocator final : public Allocator
 {
 public:

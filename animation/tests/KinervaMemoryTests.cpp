@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "animation/KinervaMemory.h"
@@ -117,4 +118,49 @@ TEST(OffsetPtr, ACopiedBlockResolvesInsideTheCopy)
     EXPECT_EQ(8, a2->items[1]);
     EXPECT_GE(reinterpret_cast<uint8_t*>(a2->next.Get()), copy);
     EXPECT_LT(reinterpret_cast<uint8_t*>(a2->next.Get()), copy + sizeof(copy));
+}
+
+// Parts allocated on different threads, small and large, all link to each other by offset; freed
+// blocks come back, and each request gets the alignment it asks for.
+TEST(KinervaAllocator, PartsFromAnyThreadLieWithinOffsetReach)
+{
+    KinervaAllocator allocator;
+    struct Case
+    {
+        uint32_t size;
+        uint32_t align;
+    } cases[] = {{1, 4}, {48, 16}, {100, 64}, {4096, 16}, {300 * 1024, 128}, {3u << 20, 16}};
+    std::vector<void*> parts;
+    for (const Case& c : cases)
+    {
+        void* p = allocator.Allocate(c.size, c.align);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % c.align) << c.size;
+        std::memset(p, 0xAB, c.size);
+        parts.push_back(p);
+    }
+    for (int t = 0; t < 2; ++t)
+    {
+        std::thread worker([&] {
+            for (const Case& c : cases)
+                parts.push_back(allocator.Allocate(c.size, c.align));
+        });
+        worker.join();
+    }
+    // A link from the 4 KiB part to every other part.
+    OffsetPtr<uint8_t>* link = new (parts[3]) OffsetPtr<uint8_t>();
+    for (void* target : parts)
+    {
+        ASSERT_NE(nullptr, target);
+        if (target == parts[3])
+            continue;  // offset 0 is the null link
+        EXPECT_TRUE(link->Set(static_cast<uint8_t*>(target)));
+        EXPECT_EQ(target, link->Get());
+    }
+    void* freed = parts[1];
+    allocator.Deallocate(freed);
+    EXPECT_EQ(freed, allocator.Allocate(48, 16));
+    for (size_t i = 0; i < parts.size(); ++i)
+        allocator.Deallocate(parts[i]);
+    allocator.Deallocate(nullptr);
 }

@@ -226,14 +226,15 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
     }
     const uint32_t total = (uint32_t)streamed.size() + denseCurves + (uint32_t)constants.size();
 
-    // One binding per curve, in the clip's curve order (streamed, dense, constant).
+    // One binding per value, in the clip's curve order (streamed, dense, constant): a transform's
+    // position and scale take three curves, its rotation four, every other value one.
     const YAML::Node bindings = muscle["bindings"];
     errorLine = Line(bindings.IsDefined() ? bindings : muscle);
-    if (!bindings.IsSequence() || bindings.size() != total)
-        return error = "expected one binding ({path, attribute, classID}) per curve, " + std::to_string(total) + " in all",
-               false;
+    if (!bindings.IsSequence())
+        return error = "expected a list of bindings ({path, attribute, classID})", false;
     std::vector<GenericBinding> generic;
     std::vector<ValueConstant> values;
+    uint32_t boundCurves = 0;
     for (const YAML::Node& b : bindings)
     {
         errorLine = Line(b);
@@ -247,13 +248,20 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
         binding.attribute = BindingAttribute(classID, b["attribute"].Scalar());
         binding.classID = (uint16_t)classID;
         generic.push_back(binding);
+        const bool transform = classID == kTransformClassID && binding.attribute >= 1 && binding.attribute <= 3;
         ValueConstant value;
         value.m_ID = binding.attribute;
         value.m_TypeID = (uint32_t)classID;
-        value.m_Type = 1;  // a float value
+        value.m_Type = !transform ? 1u : binding.attribute == 1 ? 6u : binding.attribute == 2 ? 7u : 8u;
         value.m_Index = (uint32_t)values.size();
         values.push_back(value);
+        boundCurves += !transform ? 1 : binding.attribute == 2 ? 4 : 3;
     }
+    errorLine = Line(bindings);
+    if (boundCurves != total)
+        return error = "the bindings take " + std::to_string(boundCurves) + " curves, the clip has " +
+                       std::to_string(total),
+               false;
 
     const std::vector<uint32_t> words = EncodeStreamedCurves(streamed);
     const uint64_t plain = sizeof(ClipMuscleConstant) + sizeof(Clip) + sizeof(ValueArrayConstant) +

@@ -25,8 +25,9 @@ class AnimationClip;
 //       streamed: [{keys: [[0, 0], [1, 2]]}]          # smooth keys, stored as cubic frames
 //       dense: {sampleRate: 30, beginTime: 0, frames: [[0], [3], [6]]}   # one value per curve
 //       constant: [7]
-//       bindings: [{path: Arm, attribute: m_LocalPosition, classID: 4}, ...]   # one per curve,
-//                                     #   streamed, dense, constant in that order
+//       bindings: [{path: Arm, attribute: m_LocalPosition, classID: 4}, ...]   # one per value
+//                                     #   (a position or scale takes 3 curves, a rotation 4),
+//                                     #   over the curves streamed, dense, constant in that order
 //       startTime: 0                  # optional, like stopTime: else the timed curves' span
 //       loopTime: true
 // The muscle clip's values at its start and stop (m_ValueArrayDelta) are sampled from its curves,

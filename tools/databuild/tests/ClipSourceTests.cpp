@@ -14,7 +14,7 @@ namespace
 class ClipSourceTest : public SerializeTest
 {
 protected:
-    bool Build(const char* text, std::string& error)
+    bool Build(const std::string& text, std::string& error)
     {
         const std::string path = DataPath("clip.yaml").c_str();
         std::ofstream(path) << text;
@@ -91,7 +91,7 @@ TEST_F(ClipSourceTest, MuscleDataCompilesIntoOneBlockOfTheStoredSize)
                       "      dense: {sampleRate: 30, frames: [[0], [3], [6]]}\n"
                       "      constant: [7]\n"
                       "      bindings:\n"
-                      "        - {path: Arm, attribute: m_LocalPosition, classID: 4}\n"
+                      "        - {path: Arm, attribute: m_Intensity, classID: 108}\n"
                       "        - {path: Arm, attribute: m_Speed, classID: 114}\n"
                       "        - {attribute: m_Enabled, classID: 23}\n"
                       "        - {path: Arm/Hand, attribute: m_Weight, classID: 114}\n",
@@ -142,8 +142,8 @@ TEST_F(ClipSourceTest, MuscleDataCompilesIntoOneBlockOfTheStoredSize)
     const std::vector<GenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
     ASSERT_EQ(4u, bindings.size());
     EXPECT_EQ(HashName("Arm"), bindings[0].path);
-    EXPECT_EQ(1u, bindings[0].attribute);  // a transform's position
-    EXPECT_EQ(4, bindings[0].classID);
+    EXPECT_EQ(HashName("m_Intensity"), bindings[0].attribute);
+    EXPECT_EQ(108, bindings[0].classID);
     EXPECT_EQ(HashName("m_Speed"), bindings[1].attribute);
     EXPECT_EQ(0u, bindings[2].path);
     EXPECT_EQ(HashName("Arm/Hand"), bindings[3].path);
@@ -162,8 +162,7 @@ TEST_F(ClipSourceTest, MuscleDataWithoutABindingPerCurveStopsTheBuild)
                        "      constant: [1, 2]\n"
                        "      bindings: [{attribute: a, classID: 114}]\n",
                        error));
-    EXPECT_NE(std::string::npos, error.find("clip.yaml:5: expected one binding ({path, attribute, classID}) per curve, 2 in all"))
-        << error;
+    EXPECT_NE(std::string::npos, error.find("clip.yaml:5: the bindings take 1 curves, the clip has 2")) << error;
     EXPECT_FALSE(Build("objects:\n"
                        "  - class: AnimationClip\n"
                        "    muscle:\n"
@@ -171,4 +170,35 @@ TEST_F(ClipSourceTest, MuscleDataWithoutABindingPerCurveStopsTheBuild)
                        "      bindings: []\n",
                        error));
     EXPECT_NE(std::string::npos, error.find("every dense frame needs one value per dense curve")) << error;
+}
+
+// A transform's position and scale bind three curves and its rotation four, in the clip's curve
+// order; a position over a single curve is refused.
+TEST_F(ClipSourceTest, TransformBindingsTakeOneCurvePerComponent)
+{
+    struct Case
+    {
+        const char* constants;
+        const char* bindings;
+        bool builds;
+    } cases[] = {
+        {"[1, 2, 3]", "[{path: Arm, attribute: m_LocalPosition, classID: 4}]", true},
+        {"[0, 0, 0, 1, 5]", "[{attribute: m_LocalRotation, classID: 4}, {attribute: a, classID: 114}]", true},
+        {"[1, 1, 1]", "[{attribute: m_LocalScale, classID: 4}]", true},
+        {"[1]", "[{path: Arm, attribute: m_LocalPosition, classID: 4}]", false},
+        {"[1, 2, 3]", "[{attribute: m_LocalRotation, classID: 4}]", false},
+    };
+    for (const Case& c : cases)
+    {
+        std::string error;
+        const bool built = Build(std::string("objects:\n"
+                                             "  - class: AnimationClip\n"
+                                             "    muscle:\n"
+                                             "      constant: ") +
+                                     c.constants + "\n      bindings: " + c.bindings + "\n",
+                                 error);
+        EXPECT_EQ(c.builds, built) << c.bindings << ": " << error;
+        if (!built)
+            EXPECT_NE(std::string::npos, error.find("the bindings take")) << error;
+    }
 }

@@ -1,0 +1,40 @@
+# cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -P PlayLocomotionScene.cmake
+# Runs ./play without a display (headless, full-AOT, the virtual 60 Hz clock) on the animator test
+# bundle for 130 frames and checks the lines LocomotionLog logs (see LocomotionLog.cs): Idle's
+# values, the move into the blend tree at Speed 0.25 (the frame itself still Idle), 1 and 0.5, the
+# frames of delta time 0 that do not evaluate, the 0.5 s fade back to Idle in steps of 1/30, the
+# Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates.
+include(${CMAKE_CURRENT_LIST_DIR}/../animation/PlayBundle.cmake)
+play_bundle(130 out)
+
+set(fade "")
+foreach(step RANGE 30 0 -1)
+  # x = 2 * step / 30, rounded to four places.
+  math(EXPR rounded "(${step} * 200000 / 30 + 5) / 10")
+  math(EXPR whole "${rounded} / 10000")
+  math(EXPR part "${rounded} % 10000")
+  string(LENGTH "${part}" digits)
+  while(digits LESS 4)
+    set(part "0${part}")
+    string(LENGTH "${part}" digits)
+  endwhile()
+  list(APPEND fade "Walker fade x=${whole}.${part}")
+endforeach()
+# Frame 60 comes after the fade lines of frames 50 to 60.
+list(INSERT fade 11 "Walker frame 60: OnAnimatorMove calls=57")
+expect_logged_lines(Walker "${out}"
+    "Walker frame 5: x=0.0000 held=1.5000 lamp=False Idle=True"
+    "Walker frame 10: x=0.0000"
+    "Walker frame 11: x=3.0000 exact=True Move=True held=0.0000 lamp=True"
+    "Walker frame 20: x=6.0000"
+    "Walker frame 21: x=6.0000"
+    "Walker frame 30: x=4.0000"
+    "Walker frame 31: x=4.0000"
+    "Walker frame 40: x=4.0000"
+    "Walker frame 41: x=4.0000"
+    "Walker frame 42: x=4.0000"
+    "Walker frame 43: x=6.0000"
+    ${fade}
+    "Walker frame 80: faded Idle=True"
+    "Walker frame 101: y=1.0000 Jump=True trigger=False"
+    "Walker frame 111: y=1.0000 Jump=True further=True")
