@@ -8,6 +8,10 @@
 //   BM_GenerateBaseMapFloatBlend   the same blend in floats per texel and layer (the baseline;
 //                                  goal: the fixed-point one faster)
 // Both patch benchmarks report the allocations after the first frame (goal: none).
+//   BM_HeightFieldVerticalRays     10,000 vertical rays onto the physics layer's height field of
+//                                  the same 1025 x 1025 map, each tested exactly cell by cell
+//   BM_InterpolatedHeights         the baseline: GetInterpolatedHeight at the same points (goal: the
+//                                  rays within 5x)
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -20,6 +24,8 @@
 #include "gfx/image/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"
 #include "render/camera/Camera.h"
+#include "physics/PhysicsManager.h"
+#include "platform/physics/PhysicsLibrary.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
 
@@ -212,6 +218,89 @@ void BM_GenerateBaseMapFloatBlend(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GenerateBaseMapFloatBlend)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace
+{
+// 10,000 points over the map (normalized), the same for both benchmarks.
+const std::vector<Vector3f>& RayPoints()
+{
+    static std::vector<Vector3f> points = [] {
+        std::vector<Vector3f> made;
+        uint32_t seed = 12345;
+        for (int i = 0; i < 10000; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float u = (float)(seed >> 8) / 16777216.0f;
+            seed = seed * 1664525u + 1013904223u;
+            const float v = (float)(seed >> 8) / 16777216.0f;
+            made.push_back(Vector3f(u, 0, v));
+        }
+        return made;
+    }();
+    return points;
+}
+
+void BM_HeightFieldVerticalRays(benchmark::State& state)
+{
+    static TerrainData* data = MakeRollingTerrain(6);
+    static NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
+    static NxScene* scene = nullptr;
+    static Vector3f size;
+    if (scene == nullptr)
+    {
+        // The physics layer is driven directly, in a scene of its own beside the engine's.
+        if (sdk == nullptr)
+        {
+            state.SkipWithError("the physics SDK could not be made");
+            return;
+        }
+        scene = sdk->createScene(NxSceneDesc());
+        Heightmap& map = data->GetHeightmap();
+        PhysicsHeightFieldDesc desc;
+        map.BuildHeightFieldDesc(desc);
+        NxHeightFieldDesc fieldDesc;
+        fieldDesc.nbRows = (NxU32)desc.rows;
+        fieldDesc.nbColumns = (NxU32)desc.columns;
+        fieldDesc.samples = desc.samples;
+        NxHeightField* field = sdk->createHeightField(fieldDesc);
+        std::free(const_cast<void*>(desc.samples));
+        NxHeightFieldShapeDesc shape;
+        shape.heightField = field;
+        shape.heightScale = map.GetScale().y / kHeightmapSampleRange;
+        shape.rowScale = map.GetScale().x;
+        shape.columnScale = map.GetScale().z;
+        NxActorDesc actor;
+        actor.shape = &shape;
+        scene->createActor(actor);
+        size = map.GetSize();
+    }
+    const std::vector<Vector3f>& points = RayPoints();
+    float sum = 0;
+    for (auto _ : state)
+        for (const Vector3f& p : points)
+        {
+            NxRaycastHit hit;
+            if (scene->raycastClosestShape(NxRay{{p.x * size.x, 1000, p.z * size.z}, {0, -1, 0}}, NX_ALL_SHAPES, hit))
+                sum += hit.worldImpact.y;
+        }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * (int64_t)points.size());
+}
+BENCHMARK(BM_HeightFieldVerticalRays)->Unit(benchmark::kMillisecond);
+
+void BM_InterpolatedHeights(benchmark::State& state)
+{
+    static TerrainData* data = MakeRollingTerrain(6);
+    const std::vector<Vector3f>& points = RayPoints();
+    float sum = 0;
+    for (auto _ : state)
+        for (const Vector3f& p : points)
+            sum += data->GetHeightmap().GetInterpolatedHeight(p.x, p.z);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * (int64_t)points.size());
+}
+BENCHMARK(BM_InterpolatedHeights)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -328,6 +328,39 @@ public:
             PhysicsManager::GetSDK()->releaseConvexMesh(*reinterpret_cast<NxConvexMesh*>(mesh));
     }
     void ReleaseCookedData(PhysicsCookedMesh* cooked) override { delete reinterpret_cast<MemoryStream*>(cooked); }
+    PhysicsHeightField* CreateHeightField(const PhysicsHeightFieldDesc& desc) override
+    {
+        NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
+        if (sdk == nullptr || desc.rows < 0 || desc.columns < 0)
+            return nullptr;
+        return reinterpret_cast<PhysicsHeightField*>(sdk->createHeightField(ToNxHeightFieldDesc(desc)));
+    }
+    bool ReloadHeightField(PhysicsHeightField* field, const PhysicsHeightFieldDesc& desc) override
+    {
+        if (field == nullptr || PhysicsManager::GetSDK() == nullptr || desc.rows < 0 || desc.columns < 0)
+            return false;
+        return reinterpret_cast<NxHeightField*>(field)->loadFromDesc(ToNxHeightFieldDesc(desc));
+    }
+    void ReleaseHeightField(PhysicsHeightField* field) override
+    {
+        if (field != nullptr && PhysicsManager::GetSDK() != nullptr)
+            PhysicsManager::GetSDK()->releaseHeightField(*reinterpret_cast<NxHeightField*>(field));
+    }
+
+    static NxHeightFieldDesc ToNxHeightFieldDesc(const PhysicsHeightFieldDesc& desc)
+    {
+        NxHeightFieldDesc out;
+        out.nbRows = (NxU32)desc.rows;
+        out.nbColumns = (NxU32)desc.columns;
+        out.format = (NxU32)desc.sampleFormat;
+        out.sampleStride = (NxU32)desc.sampleStride;
+        out.samples = desc.samples;
+        out.verticalExtent = desc.verticalExtent;
+        out.thickness = desc.thickness;
+        out.convexEdgeThreshold = desc.convexEdgeThreshold;
+        out.flags = desc.flags;
+        return out;
+    }
     Vector3f GetGravity() override
     {
         PhysicsManager* manager = GetPhysicsManagerPtr();

@@ -313,8 +313,11 @@ void Heightmap::UpdatePhysics()
 
 void Heightmap::RecreateColliders()
 {
-    for (Collider* collider : m_Colliders)
-        collider->Create(nullptr);
+    // Create unlinks a collider and links it again: walk a copy.
+    const std::vector<Collider*> colliders = m_Colliders;
+    for (Collider* collider : colliders)
+        if (std::find(m_Colliders.begin(), m_Colliders.end(), collider) != m_Colliders.end())
+            collider->Create(nullptr);
 }
 
 void Heightmap::ReleaseHeightField()

@@ -16,6 +16,7 @@ namespace QuarnEngine
 #pragma warning restore 0169, 0649
 
         public Vector3 point { get { return m_Point; } }
+        public Vector3 normal { get { return m_Normal; } }
         public float distance { get { return m_Distance; } }
         public Collider collider { get { return m_Collider; } }
 

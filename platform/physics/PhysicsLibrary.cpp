@@ -14,6 +14,7 @@
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include "platform/physics/detail/RayShapes.h"
@@ -154,6 +155,18 @@ bool NxTriangleMeshShapeDesc::isValid() const
     return NxShapeDesc::isValid() && meshData != nullptr;
 }
 
+bool NxHeightFieldShapeDesc::isValid() const
+{
+    return NxShapeDesc::isValid() && heightField != nullptr && std::isfinite(heightScale) && heightScale >= 0 &&
+           std::isfinite(rowScale) && rowScale > 0 && std::isfinite(columnScale) && columnScale > 0;
+}
+
+bool NxHeightFieldDesc::isValid() const
+{
+    return nbRows >= 2 && nbColumns >= 2 && format == 1 && sampleStride >= 4 && samples != nullptr &&
+           (uint64_t)nbRows * nbColumns <= 0x10000000u;
+}
+
 // ---- Meshes --------------------------------------------------------------------------------------
 
 struct NxTriangleMesh::Impl
@@ -168,6 +181,48 @@ struct NxTriangleMesh::Impl
     {
         Delete(shape);
         Delete(array);
+    }
+};
+
+struct NxShapeImpl;
+
+// A height field's samples as stored (row-major), its flag bytes, and Bullet's copy (column after
+// column: Bullet reads sample (x, z) at z × width + x). The shapes made over it are listed so that
+// a reload rebuilds them; a field released while it has shapes goes away with the last one.
+struct NxHeightField::Impl
+{
+    NxU32 rows = 0, columns = 0;
+    std::vector<int16_t> heights;
+    std::vector<uint8_t> flags;
+    std::vector<short> bullet;
+    int16_t minHeight = 0, maxHeight = 0;
+    std::vector<NxShapeImpl*> users;
+    NxHeightField* field = nullptr;
+    bool released = false;
+
+    void Load(const NxHeightFieldDesc& desc)
+    {
+        rows = desc.nbRows;
+        columns = desc.nbColumns;
+        const size_t count = (size_t)rows * columns;
+        heights.resize(count);
+        flags.resize(count);
+        bullet.resize(count);
+        const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples);
+        minHeight = 32767;
+        maxHeight = -32768;
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < columns; ++c)
+            {
+                const uint8_t* sample = bytes + (r * columns + c) * desc.sampleStride;
+                int16_t h;
+                std::memcpy(&h, sample, 2);
+                heights[r * columns + c] = h;
+                flags[r * columns + c] = sample[2];
+                bullet[c * rows + r] = h;
+                minHeight = std::min(minHeight, h);
+                maxHeight = std::max(maxHeight, h);
+            }
     }
 };
 
@@ -410,7 +465,10 @@ struct NxShapeImpl
     NxU32 meshFlags = 0;
     NxTriangleMesh* triangleMesh = nullptr;
     NxConvexMesh* convexMesh = nullptr;
-    btCollisionShape* ownShape = nullptr;  // primitives; meshes share the mesh's shape
+    NxHeightField* heightField = nullptr;
+    NxReal heightScale = 1, rowScale = 1, columnScale = 1;
+    NxMaterialIndex materialHighBits = 0, holeMaterial = 0;
+    btCollisionShape* ownShape = nullptr;  // primitives and height fields; meshes share the mesh's shape
     // The shape's own object: the whole collision object of a static shape, the overlap object of
     // a trigger on a body, and only a ray-query proxy for a body's solid shape (the body's
     // compound collides in its place).
@@ -440,6 +498,7 @@ struct NxShapeImpl
                  : type == NX_SHAPE_SPHERE || type == NX_SHAPE_WHEEL ? RayShape::kSphere
                  : type == NX_SHAPE_CAPSULE ? RayShape::kCapsule
                  : type == NX_SHAPE_CONVEX  ? RayShape::kConvex
+                 : type == NX_SHAPE_HEIGHTFIELD ? RayShape::kHeightField
                                             : RayShape::kMesh;
         std::memcpy(g.rotation, worldPose.M, sizeof g.rotation);
         g.position[0] = worldPose.t.x;
@@ -473,7 +532,41 @@ struct NxShapeImpl
                 g.meshMax[i] = mesh->localMax[i];
             }
         }
+        if (heightField != nullptr)
+        {
+            const NxHeightField::Impl* field = heightField->impl();
+            g.heights = field->heights.data();
+            g.cellFlags = field->flags.data();
+            g.rows = (int)field->rows;
+            g.columns = (int)field->columns;
+            g.heightScale = heightScale;
+            g.rowScale = rowScale;
+            g.columnScale = columnScale;
+            g.meshMin[0] = 0;
+            g.meshMin[1] = field->minHeight * heightScale;
+            g.meshMin[2] = 0;
+            g.meshMax[0] = (float)(field->rows - 1) * rowScale;
+            g.meshMax[1] = field->maxHeight * heightScale;
+            g.meshMax[2] = (float)(field->columns - 1) * columnScale;
+        }
         return g;
+    }
+
+    // The collision object's transform: the shape's world pose, moved for a height field by the
+    // centre of its box, because Bullet centres a height field on its own origin while sample
+    // (0, 0) sits at the shape's origin here.
+    btTransform ObjectTransform() const
+    {
+        btTransform transform = ToBt(worldPose);
+        if (heightField != nullptr)
+        {
+            const NxHeightField::Impl* field = heightField->impl();
+            const btVector3 centre((float)(field->rows - 1) * 0.5f * rowScale,
+                                   ((float)field->minHeight + (float)field->maxHeight) * 0.5f * heightScale,
+                                   (float)(field->columns - 1) * 0.5f * columnScale);
+            transform = transform * btTransform(btMatrix3x3::getIdentity(), centre);
+        }
+        return transform;
     }
 
     btCollisionShape* BulletShape() const
@@ -499,6 +592,16 @@ struct NxShapeImpl
             made = New<btSphereShape>(radius);
         else if (type == NX_SHAPE_CAPSULE)
             made = New<btCapsuleShape>(radius, height);
+        else if (type == NX_SHAPE_HEIGHTFIELD && heightField != nullptr)
+        {
+            const NxHeightField::Impl* field = heightField->impl();
+            // flipQuadEdges: Bullet's cells then split along the same diagonal as the ray test's.
+            btHeightfieldTerrainShape* terrain = New<btHeightfieldTerrainShape>(
+                (int)field->rows, (int)field->columns, field->bullet.data(), heightScale,
+                field->minHeight * heightScale, field->maxHeight * heightScale, 1, true);
+            terrain->setLocalScaling(btVector3(rowScale, 1, columnScale));
+            made = terrain;
+        }
         if (made == nullptr)
             return;
         object.setCollisionShape(made);
@@ -654,6 +757,22 @@ NxConvexMesh* NxShape::getConvexMesh() const
 NxU32 NxShape::getMeshFlags() const
 {
     return m_Impl->meshFlags;
+}
+NxHeightField* NxShape::getHeightField() const
+{
+    return m_Impl->heightField;
+}
+NxReal NxShape::getHeightScale() const
+{
+    return m_Impl->heightScale;
+}
+NxReal NxShape::getRowScale() const
+{
+    return m_Impl->rowScale;
+}
+NxReal NxShape::getColumnScale() const
+{
+    return m_Impl->columnScale;
 }
 
 bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRaycastHit& hit, bool firstHit) const
@@ -1032,14 +1151,22 @@ struct NxSceneImpl
         callback.m_signs[1] = callback.m_rayDirectionInverse[1] < 0;
         callback.m_signs[2] = callback.m_rayDirectionInverse[2] < 0;
         callback.m_lambda_max = direction.dot(to - from);
-        const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, callback);
+        // Each proxy's box grown a little: a ray running exactly along a face of a box without a
+        // margin (a height field's edge, a mesh's side) is otherwise lost to the slab test's zero
+        // interval. The exact tests of the candidates decide.
+        btScalar reach = 0;
+        for (int i = 0; i < 3; ++i)
+            reach = std::max(reach, std::max(std::fabs(lo[i]), std::fabs(hi[i])));
+        const btScalar grow = 1e-3f + 1e-6f * reach;
+        const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, callback, btVector3(-grow, -grow, -grow),
+                                                          btVector3(grow, grow, grow));
     }
 };
 
 void NxShapeImpl::UpdateWorld()
 {
     worldPose = Multiply(actorPose, localPose);
-    object.setWorldTransform(ToBt(worldPose));
+    object.setWorldTransform(ObjectTransform());
     if (scene != nullptr && object.getBroadphaseHandle() != nullptr)
         scene->impl()->world.updateSingleAabb(&object);
 }
@@ -1076,6 +1203,16 @@ NxShapeImpl::~NxShapeImpl()
         nxdetail::DeleteWheel(wheel);
     }
     Delete(ownShape);
+    if (heightField != nullptr)
+    {
+        NxHeightField::Impl* field = heightField->impl();
+        field->users.erase(std::remove(field->users.begin(), field->users.end(), this), field->users.end());
+        if (field->released && field->users.empty())
+        {
+            Delete(field->field);
+            Delete(field);
+        }
+    }
 }
 
 void NxShapeImpl::ApplyObjectFlags()
@@ -1278,6 +1415,19 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
         shape->triangleMesh = static_cast<const NxTriangleMeshShapeDesc&>(shapeDesc).meshData;
         shape->meshFlags = static_cast<const NxTriangleMeshShapeDesc&>(shapeDesc).meshFlags;
         break;
+    case NX_SHAPE_HEIGHTFIELD:
+    {
+        const NxHeightFieldShapeDesc& field = static_cast<const NxHeightFieldShapeDesc&>(shapeDesc);
+        shape->heightField = field.heightField;
+        shape->heightScale = field.heightScale;
+        shape->rowScale = field.rowScale;
+        shape->columnScale = field.columnScale;
+        shape->materialHighBits = field.materialIndexHighBits;
+        shape->holeMaterial = field.holeMaterial;
+        shape->meshFlags = field.meshFlags;
+        field.heightField->impl()->users.push_back(shape);
+        break;
+    }
     case NX_SHAPE_WHEEL:
         shape->radius = static_cast<const NxWheelShapeDesc&>(shapeDesc).radius;
         shape->wheel = nxdetail::MakeWheel(static_cast<const NxWheelShapeDesc&>(shapeDesc), &shape->shape);
@@ -1291,7 +1441,7 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
     shape->object.setUserIndex(kShapeObject);
     shape->serial = scene->impl()->nextSerial++;
     shape->worldPose = Multiply(shape->actorPose, shape->localPose);
-    shape->object.setWorldTransform(ToBt(shape->worldPose));
+    shape->object.setWorldTransform(shape->ObjectTransform());
     return shape;
 }
 
@@ -1323,6 +1473,8 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         return nullptr;
     if (desc.body == nullptr ? desc.shape == nullptr : !desc.body->isValid())
         return nullptr;
+    if (desc.body != nullptr && desc.shape != nullptr && desc.shape->type == NX_SHAPE_HEIGHTFIELD)
+        return nullptr;  // height fields are static
     NxActor* actor = New<NxActor>(this);
     actor->userData = desc.userData;
     actor->m_Group = desc.group;
@@ -1381,7 +1533,7 @@ bool NxBodyDesc::isValid() const
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
 {
-    if (m_Body == nullptr || !desc.isValid())
+    if (m_Body == nullptr || !desc.isValid() || desc.type == NX_SHAPE_HEIGHTFIELD)
         return nullptr;
     NxShapeImpl* shape = MakeShape(m_Scene, desc, m_Body->ActorPose());
     shape->body = m_Body;
@@ -2382,6 +2534,70 @@ NxU32 NxPhysicsSDK::getNbTriangleMeshes() const
 NxU32 NxPhysicsSDK::getNbConvexMeshes() const
 {
     return m_ConvexMeshes;
+}
+
+NxHeightField* NxPhysicsSDK::createHeightField(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+    {
+        Report(m_Output, "The height field descriptor is invalid.");
+        return nullptr;
+    }
+    NxHeightField::Impl* impl = New<NxHeightField::Impl>();
+    impl->Load(desc);
+    impl->field = New<NxHeightField>(impl);
+    ++m_HeightFields;
+    return impl->field;
+}
+
+void NxPhysicsSDK::releaseHeightField(NxHeightField& field)
+{
+    NxHeightField::Impl* impl = field.impl();
+    if (impl->released)
+        return;
+    impl->released = true;
+    --m_HeightFields;
+    if (impl->users.empty())
+    {
+        Delete(&field);
+        Delete(impl);
+    }
+}
+
+NxU32 NxPhysicsSDK::getNbHeightFields() const
+{
+    return m_HeightFields;
+}
+
+NxU32 NxHeightField::getNbRows() const
+{
+    return m_Impl->rows;
+}
+
+NxU32 NxHeightField::getNbColumns() const
+{
+    return m_Impl->columns;
+}
+
+NxReal NxHeightField::getHeight(NxU32 row, NxU32 column) const
+{
+    if (row >= m_Impl->rows || column >= m_Impl->columns)
+        return 0;
+    return m_Impl->heights[(size_t)row * m_Impl->columns + column];
+}
+
+bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc)
+{
+    if (!desc.isValid())
+        return false;
+    m_Impl->Load(desc);
+    // Bullet's shapes keep the sizes and the height range they were made with: remake them.
+    for (NxShapeImpl* shape : m_Impl->users)
+    {
+        shape->RebuildPrimitive();
+        shape->UpdateWorld();
+    }
+    return true;
 }
 
 NxCCDSkeleton* NxPhysicsSDK::createCCDSkeleton(const NxSimpleTriangleMesh& mesh)

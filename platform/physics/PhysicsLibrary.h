@@ -2,7 +2,7 @@
 
 // Our stand-in for the 3D physics library the physics components expect: the SDK with its
 // parameters, scenes of static actors carrying one shape each and dynamic actors (bodies) carrying
-// any number (box, sphere, capsule, convex mesh, triangle mesh), contact and trigger reports, shape
+// any number (box, sphere, capsule, convex mesh, triangle mesh; height fields on static actors), contact and trigger reports, shape
 // groups with a 32 x 32 collision table, a material table, ray casts
 // (closest, any, all, and per shape), box overlap queries, and the cooking of triangle and convex
 // meshes into our own stream format.
@@ -152,6 +152,7 @@ enum NxShapeType
     NX_SHAPE_WHEEL = 4,
     NX_SHAPE_CONVEX = 5,
     NX_SHAPE_MESH = 6,
+    NX_SHAPE_HEIGHTFIELD = 7,
 };
 
 enum NxShapeFlag
@@ -280,6 +281,27 @@ struct NxTriangleMeshShapeDesc : NxShapeDesc
     bool isValid() const override;
 };
 
+class NxHeightField;
+
+// A height field on a static actor (a dynamic actor refuses it). Sample (row, column) of the field
+// lies at (row × rowScale, height × heightScale, column × columnScale) in the shape's frame, so
+// sample (0, 0) sits at the shape's origin; each cell is two triangles split along its
+// (0, 0)-(1, 1) diagonal when the sample's tessellation bit is set, along the other one when it
+// is clear. Triangle materials are the samples' 7-bit indices with materialIndexHighBits above
+// them. Scales must be finite, the row and column scales positive, the height scale not negative.
+struct NxHeightFieldShapeDesc : NxShapeDesc
+{
+    NxHeightFieldShapeDesc() : NxShapeDesc(NX_SHAPE_HEIGHTFIELD) {}
+    NxHeightField* heightField = nullptr;
+    NxReal heightScale = 1;
+    NxReal rowScale = 1;
+    NxReal columnScale = 1;
+    NxMaterialIndex materialIndexHighBits = 0;
+    NxMaterialIndex holeMaterial = 0;  // kept; no triangle is treated as a hole
+    NxU32 meshFlags = 0;
+    bool isValid() const override;
+};
+
 // Flags of a ray-cast hit's valid fields.
 enum NxRaycastBit
 {
@@ -358,6 +380,11 @@ public:
     NxTriangleMesh* getTriangleMesh() const;
     NxConvexMesh* getConvexMesh() const;
     NxU32 getMeshFlags() const;
+    // Height fields: the field and the three scales (ignored by other kinds).
+    NxHeightField* getHeightField() const;
+    NxReal getHeightScale() const;
+    NxReal getRowScale() const;
+    NxReal getColumnScale() const;
 
     // This shape alone; a hit within maxDist fills the hit (shape, impact, normal, distance, face
     // and barycentric coordinates). firstHit answers with any hit of a mesh, not the closest.
@@ -714,6 +741,46 @@ private:
     Impl* m_Impl;
 };
 
+// The samples of a height field: nbRows × nbColumns samples of sampleStride bytes, row after row
+// (sample (row, column) at row × nbColumns + column). Format 1: a signed 16-bit height, then a
+// byte with the first triangle's material in its low 7 bits and the tessellation flag in bit 7,
+// then a byte with the second triangle's material in its low 7 bits. The library copies them.
+struct NxHeightFieldDesc
+{
+    NxU32 nbRows = 0;
+    NxU32 nbColumns = 0;
+    NxU32 format = 1;
+    NxU32 sampleStride = 4;
+    const void* samples = nullptr;
+    NxReal verticalExtent = 0;
+    NxReal thickness = 0;
+    NxReal convexEdgeThreshold = 0;
+    NxU32 flags = 0;
+
+    // At least 2 × 2 samples of format 1 with a stride of 4 bytes or more.
+    bool isValid() const;
+};
+
+class NxHeightField
+{
+public:
+    NxU32 getNbRows() const;
+    NxU32 getNbColumns() const;
+    // The stored height of a sample; 0 outside the field.
+    NxReal getHeight(NxU32 row, NxU32 column) const;
+    // Refills the field from the descriptor (any size); the shapes made over it follow at once.
+    // False, the field unchanged, for an invalid descriptor.
+    bool loadFromDesc(const NxHeightFieldDesc& desc);
+    struct Impl;
+    Impl* impl() const { return m_Impl; }
+
+    // Made by the SDK.
+    explicit NxHeightField(Impl* impl) : m_Impl(impl) {}
+
+private:
+    Impl* m_Impl;
+};
+
 // A swept-shape skeleton for continuous collision; kept and handed back, not used in queries.
 struct NxSimpleTriangleMesh
 {
@@ -771,6 +838,11 @@ public:
     void releaseConvexMesh(NxConvexMesh& mesh);
     NxU32 getNbTriangleMeshes() const;
     NxU32 getNbConvexMeshes() const;
+    // Null (with a message through the output stream) for an invalid descriptor. A field released
+    // while shapes still use it goes away with the last of them.
+    NxHeightField* createHeightField(const NxHeightFieldDesc& desc);
+    void releaseHeightField(NxHeightField& field);
+    NxU32 getNbHeightFields() const;
 
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
@@ -789,6 +861,7 @@ private:
     NxReal m_Parameters[NX_PARAMS_NUM_VALUES];
     NxU32 m_TriangleMeshes = 0;
     NxU32 m_ConvexMeshes = 0;
+    NxU32 m_HeightFields = 0;
 };
 
 // Null for another interface version, a missing allocator or when an SDK already exists.

@@ -1,7 +1,8 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<folder>
 #       -DPYTHON=<python3> -DCHECK=<CheckTerrainScene.py> -P PlayTerrainScene.cmake
 # Runs the terrain test scene headless for 3 frames writing every frame's back buffer into OUT,
-# checks that the terrain shaders were all found, then reads the last frame's pixels back.
+# checks that the terrain shaders were all found and the rays onto B's collider hit where they
+# must, then reads the last frame's pixels back.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 3 --frames-out ${OUT} --frame-every 1
@@ -13,6 +14,17 @@ string(FIND "${out}${err}" "Unable to find shaders used for the terrain engine" 
 if(NOT missing EQUAL -1)
   message(FATAL_ERROR "the terrain shaders were not found:\n${out}\n${err}")
 endif()
+# The rays onto B's collider (TerrainRays.cs), exact to the float.
+foreach(expected
+        "TerrainRay x=37.75 z=5.25 y=30.75 slopeNormal=no collider=TerrainCollider on=Terrain B"
+        "TerrainRay x=52 z=20 y=20 slopeNormal=yes collider=TerrainCollider on=Terrain B"
+        "TerrainRay x=64 z=32 y=32 slopeNormal=yes collider=TerrainCollider on=Terrain B"
+        "TerrainRay x=65 z=32 miss")
+  string(FIND "${out}${err}" "${expected}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the log lacks \"${expected}\":\n${out}\n${err}")
+  endif()
+endforeach()
 execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT}/frame-000003.png RESULT_VARIABLE rc OUTPUT_VARIABLE checked
                 ERROR_VARIABLE checkErr)
 message("${checked}")

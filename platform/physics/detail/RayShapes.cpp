@@ -293,6 +293,128 @@ double MeshHit(const RayShape& s, V o, V d, double maxDistance, bool firstHit, V
     hit.v = (float)test.v;
     return test.t;
 }
+
+// One triangle (a, b, c) of a height field, two-sided, with a small tolerance on its edges so
+// that a ray along a cell border or through a corner sample is not lost between two triangles.
+bool HeightFieldTriangle(V o, V d, V a, V b, V c, double limit, double& t, V& normal)
+{
+    const double eps = 1e-9;
+    const V e1 = Sub(b, a), e2 = Sub(c, a);
+    const V p = Cross(d, e2);
+    const double det = Dot(e1, p);
+    if (det == 0)
+        return false;
+    const double inv = 1 / det;
+    const V sv = Sub(o, a);
+    const double uu = Dot(sv, p) * inv;
+    if (uu < -eps || uu > 1 + eps)
+        return false;
+    const V q = Cross(sv, e1);
+    const double vv = Dot(d, q) * inv;
+    if (vv < -eps || uu + vv > 1 + eps)
+        return false;
+    const double tt = Dot(e2, q) * inv;
+    if (tt < 0 || tt > limit)
+        return false;
+    V n = Cross(e1, e2);
+    const double length = std::sqrt(Dot(n, n));
+    if (!(length > 0))
+        return false;
+    n = Scale(n, 1 / length);
+    if (n.y < 0)
+        n = Scale(n, -1);
+    t = tt;
+    normal = n;
+    return true;
+}
+
+// The cells under the ray's path in order (a grid walk over the ray's X-Z trace), each cell's two
+// triangles tested exactly; the first cell with a hit answers with its nearer triangle.
+double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, RayHit& hit)
+{
+    if (s.heights == nullptr || s.rows < 2 || s.columns < 2 || !(s.rowScale > 0) || !(s.columnScale > 0))
+        return -1;
+    const double rs = s.rowScale, cs = s.columnScale, hs = s.heightScale;
+    const double go[3] = {o.x / rs, o.y, o.z / cs}, gd[3] = {d.x / rs, d.y, d.z / cs};
+    const double lo[3] = {0, (double)s.meshMin[1] - 1e-3, 0};
+    const double hi[3] = {(double)(s.rows - 1), (double)s.meshMax[1] + 1e-3, (double)(s.columns - 1)};
+    double t0 = 0, t1 = maxDistance;
+    for (int i = 0; i < 3; ++i)
+    {
+        const double pad = i == 1 ? 0.0 : 1e-9 * (hi[i] + 1);
+        if (gd[i] == 0)
+        {
+            if (go[i] < lo[i] - pad || go[i] > hi[i] + pad)
+                return -1;
+            continue;
+        }
+        double ta = (lo[i] - pad - go[i]) / gd[i], tb = (hi[i] + pad - go[i]) / gd[i];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return -1;
+    auto sample = [&](int r, int c) {
+        return V{r * rs, s.heights[(size_t)r * (size_t)s.columns + (size_t)c] * hs, c * cs};
+    };
+    auto cellOf = [](double g, int cells) { return std::min(std::max((int)std::floor(g), 0), cells - 1); };
+    int i = cellOf(go[0] + gd[0] * t0, s.rows - 1);
+    int j = cellOf(go[2] + gd[2] * t0, s.columns - 1);
+    const int stepI = gd[0] > 0 ? 1 : gd[0] < 0 ? -1 : 0;
+    const int stepJ = gd[2] > 0 ? 1 : gd[2] < 0 ? -1 : 0;
+    double nextI = stepI > 0 ? (i + 1 - go[0]) / gd[0] : stepI < 0 ? (i - go[0]) / gd[0] : INFINITY;
+    double nextJ = stepJ > 0 ? (j + 1 - go[2]) / gd[2] : stepJ < 0 ? (j - go[2]) / gd[2] : INFINITY;
+    const double deltaI = stepI != 0 ? 1 / std::fabs(gd[0]) : INFINITY;
+    const double deltaJ = stepJ != 0 ? 1 / std::fabs(gd[2]) : INFINITY;
+    for (;;)
+    {
+        const V a = sample(i, j), b = sample(i + 1, j), c = sample(i, j + 1), e = sample(i + 1, j + 1);
+        const bool mainDiagonal =
+            s.cellFlags == nullptr || (s.cellFlags[(size_t)i * (size_t)s.columns + (size_t)j] & 0x80) != 0;
+        double bestT = -1;
+        int bestTriangle = 0;
+        V bestNormal{0, 0, 0};
+        for (int k = 0; k < 2; ++k)
+        {
+            double t;
+            V normal;
+            const bool found = mainDiagonal ? (k == 0 ? HeightFieldTriangle(o, d, a, b, e, maxDistance, t, normal)
+                                                      : HeightFieldTriangle(o, d, a, e, c, maxDistance, t, normal))
+                                            : (k == 0 ? HeightFieldTriangle(o, d, a, b, c, maxDistance, t, normal)
+                                                      : HeightFieldTriangle(o, d, b, e, c, maxDistance, t, normal));
+            if (found && (bestT < 0 || t < bestT))
+            {
+                bestT = t;
+                bestTriangle = k;
+                bestNormal = normal;
+            }
+        }
+        if (bestT >= 0)
+        {
+            n = bestNormal;
+            hit.face = (uint32_t)(2 * ((size_t)i * (size_t)(s.columns - 1) + (size_t)j) + (size_t)bestTriangle);
+            return bestT;
+        }
+        if (nextI < nextJ)
+        {
+            if (nextI > t1)
+                return -1;
+            i += stepI;
+            nextI += deltaI;
+        }
+        else
+        {
+            if (nextJ > t1)
+                return -1;
+            j += stepJ;
+            nextJ += deltaJ;
+        }
+        if (i < 0 || i >= s.rows - 1 || j < 0 || j >= s.columns - 1)
+            return -1;
+    }
+}
 }  // namespace
 
 bool RaycastShape(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
@@ -336,6 +458,9 @@ bool RaycastShape(const RayShape& shape, const float origin[3], const float dire
         case RayShape::kMesh:
             t = MeshHit(shape, o, d, maxDistance, firstHit, local, hit);
             break;
+        case RayShape::kHeightField:
+            t = HeightFieldHit(shape, o, d, maxDistance, local, hit);
+            break;
         default:
             break;
         }
@@ -377,6 +502,7 @@ void RayShapeBounds(const RayShape& s, float outMin[3], float outMax[3])
         break;
     case RayShape::kConvex:
     case RayShape::kMesh:
+    case RayShape::kHeightField:
     {
         // The local box (mesh) or the hull's vertex box moved into the world.
         // The local box moved into the world.

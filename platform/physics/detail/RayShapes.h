@@ -2,7 +2,8 @@
 
 // Exact ray tests against the shape kinds of the physics layer, in double precision: boxes,
 // spheres, capsules and convex hulls analytically, triangle meshes through Bullet's BVH with a
-// per-triangle test. A ray starting inside a solid hits at distance 0 with the normal against the
+// per-triangle test, height fields cell by cell along the ray (the first cell hit answers; its
+// normal points up, the face is 2 × cell + triangle). A ray starting inside a solid hits at distance 0 with the normal against the
 // ray. Meshes are two-sided; their normal is the triangle's, turned towards the ray's origin.
 
 #include <cstdint>
@@ -23,7 +24,8 @@ struct RayShape
         kSphere,
         kCapsule,
         kConvex,
-        kMesh
+        kMesh,
+        kHeightField
     } kind = kBox;
     float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // world rotation, row-major
     float position[3] = {0, 0, 0};
@@ -35,7 +37,14 @@ struct RayShape
     btBvhTriangleMeshShape* meshShape = nullptr;
     const float* vertices = nullptr;  // 3 floats per vertex
     const uint32_t* indices = nullptr;
-    float meshMin[3] = {0, 0, 0}, meshMax[3] = {0, 0, 0};  // local bounds of a mesh or hull
+    float meshMin[3] = {0, 0, 0}, meshMax[3] = {0, 0, 0};  // local bounds of a mesh, hull or height field
+    // A height field: rows × columns heights (row-major), sample (r, c) at local
+    // (r × rowScale, height × heightScale, c × columnScale); per sample a flag byte whose bit 7
+    // splits the cell along its (0, 0)-(1, 1) diagonal (null: always that diagonal).
+    const int16_t* heights = nullptr;
+    const uint8_t* cellFlags = nullptr;
+    int rows = 0, columns = 0;
+    float heightScale = 1, rowScale = 1, columnScale = 1;
 };
 
 struct RayHit
