@@ -112,6 +112,5 @@
     X(WheelCollider, 146) \
     X(NetworkView, 148) \
     X(ConfigurableJoint, 153) \
-    X(TerrainCollider, 154) \
     X(TerrainData, 156) \
     X(WebCamTexture, 158)

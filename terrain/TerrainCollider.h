@@ -14,7 +14,8 @@
 class TerrainCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kTerrainColliderClassID;
+    // The terrain module registers the class itself (its ID is fixed: data files store it).
+    static constexpr int kClassID = 154;
     typedef Collider Super;
 
     TerrainCollider(MemoryLabel label, ObjectCreationMode mode);
