@@ -67,5 +67,22 @@ namespace QuarnSprites.Tests
             Object.DestroyImmediate(pages.pageTwo);
             Object.DestroyImmediate(owner);
         }
+
+        [Test]
+        public void TheHopperGoesRightFromTheCentreAndCountsEachPickup()
+        {
+            float[][] touches = { new[] { 320f, 1f }, new[] { 319.5f, -1f }, new[] { 640f, 1f }, new[] { 0f, -1f } };
+            foreach (float[] touch in touches)
+                Check.Equal(touch[1], SkHopController.DirectionOfTouch(touch[0], 640f), "a touch at x " + touch[0]);
+
+            GameObject hopper = new GameObject("hopper");
+            SkHopController hop = hopper.AddComponent<SkHopController>();
+            GameObject[] stars = { new GameObject("star a"), new GameObject("star b") };
+            foreach (GameObject star in stars)
+                hopper.SendMessage("OnTriggerEnter", star.AddComponent<BoxCollider>());
+            Check.Equal(2, hop.pickupCount, "two pickups in one frame count two");
+            Check.True(stars[0] == null && stars[1] == null, "both are gone at once");
+            Object.DestroyImmediate(hopper);
+        }
     }
 }

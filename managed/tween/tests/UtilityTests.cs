@@ -111,5 +111,31 @@ namespace QuarnTween.Tests
             Object.DestroyImmediate(texture);
             Object.DestroyImmediate(other);
         }
+
+        [Test]
+        public void TheScreenFadeEntriesFadeTheOverlay()
+        {
+            TweenFrames.Begin();
+            CapturedLog missing = CapturedLog.Of(() => HashTween.TweenScreenFadeTo(0.5f, 1f));
+            Check.Equal(1, missing.Count("There is no screen fade to tween."), "no overlay: the error");
+            GameObject overlay = HashTween.ScreenFadeCreate(new Texture2D(2, 2));
+            GUITexture picture = overlay.GetComponent<GUITexture>();
+            HashTween.TweenScreenFadeTo(0.5f, 1f);
+            // The first frame starts the tween at fraction 0; each later one advances it a quarter.
+            float[] alphas = new float[5];
+            for (int i = 0; i < alphas.Length; i++)
+            {
+                TweenFrames.Frame(0.25f, overlay);
+                alphas[i] = picture.color.a;
+            }
+            Check.Equal(0f, alphas[0], "invisible at the start");
+            Check.Near(0.125f, alphas[1], 1e-4f, "a quarter of the way, linearly");
+            Check.Near(0.25f, alphas[2], 1e-4f, "halfway");
+            Check.Near(0.5f, alphas[4], 1e-4f, "at the amount");
+            Check.Near(0.5f, picture.color.r, 1e-6f, "the grey stays");
+            HashTween.ScreenFadeRemove();
+            Native.RunDelayedCalls();
+            TweenFrames.End();
+        }
     }
 }
