@@ -84,5 +84,32 @@ namespace QuarnSprites.Tests
             Check.True(stars[0] == null && stars[1] == null, "both are gone at once");
             Object.DestroyImmediate(hopper);
         }
+
+        [Test]
+        public void ThePopupStaysForHalfASecondThenFades()
+        {
+            float[][] alphas = { new[] { 0f, 1f }, new[] { 0.25f, 1f }, new[] { 0.5f, 1f }, new[] { 0.75f, 0.5f }, new[] { 1f, 0f } };
+            foreach (float[] alpha in alphas)
+                Check.Near(alpha[1], SkDemoAnimationPlayer.PopupAlpha(alpha[0]), 1e-6f, "alpha at " + alpha[0] + " s");
+        }
+
+        [Test]
+        public void ListEntriesGoBeforeTheLastOrFirstIntoAnEmptyGroup()
+        {
+            SkUILayoutStack group = new GameObject("group").AddComponent<SkUILayoutStack>();
+            SkUILayoutRect[] rows = new SkUILayoutRect[3];
+            for (int i = 0; i < rows.Length; i++)
+            {
+                rows[i] = new GameObject("row" + i).AddComponent<SkUILayoutRect>();
+                SkDemoScrollList.InsertBeforeLast(group, rows[i]);
+            }
+            string order = "";
+            foreach (SkUILayoutEntry entry in group.layoutEntries)
+                order += entry.layout.gameObject.name + " ";
+            Check.Equal("row1 row2 row0 ", order, "the first at index 0, later ones before the last");
+            foreach (SkUILayoutRect row in rows)
+                Object.DestroyImmediate(row.gameObject);
+            Object.DestroyImmediate(group.gameObject);
+        }
     }
 }
