@@ -41,20 +41,17 @@ public class SkUIToggleButton : SkUIControl
 
     void OnEnable()
     {
-        if (sourceItem == null)
-            return;
-        sourceItem.OnTap += HandleTap;
-        sourceItem.OnPressStart += HandlePressStart;
+        if (sourceItem != null)
+            LinkTapAndPress(HandleTap, HandlePressStart, true);
     }
 
     void OnDisable()
     {
-        if (sourceItem == null)
-            return;
-        sourceItem.OnTap -= HandleTap;
-        sourceItem.OnPressStart -= HandlePressStart;
+        if (sourceItem != null)
+            LinkTapAndPress(HandleTap, HandlePressStart, false);
     }
 
+    // The tap acts unless the press does.
     void HandleTap()
     {
         if (!toggleOnPress)
