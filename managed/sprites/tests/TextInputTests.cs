@@ -1,3 +1,4 @@
+using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 using QuarnEngine.Tests;
@@ -103,11 +104,33 @@ namespace QuarnSprites.Tests
             Native.ResetKeyboard();
             field.isMasked = true;
             field.Focus();
-            if (field.screenKeyboard != null)
-                Check.Equal("00010|", Native.TouchKeyboardRecord(field.screenKeyboard), "secure, no autocorrection");
+            Check.True(field.screenKeyboard != null, "the device opens the on-screen keyboard");
+            Check.Equal("00010|", Native.TouchKeyboardRecord(field.screenKeyboard), "secure, no autocorrection");
             field.EndEditing();
             Check.True(!field.HasFocus && field.placeholderLabel.gameObject.activeSelf, "an empty field shows the placeholder again");
             Check.False(field.caret.activeSelf, "no caret when idle");
+            Native.ResetKeyboard();
+            Clean(field, font, log);
+        }
+
+        [Test]
+        public void KeyboardTextIsMirroredWithoutEditReports()
+        {
+            SkBitmapFont font = TextFixtures.Font("field font");
+            TextInputLog log = new GameObject("log").AddComponent<TextInputLog>();
+            SkUITextInput field = Field(font, log);
+            int edits = 0;
+            field.OnEdited = f => edits++;
+            Native.ResetKeyboard();
+            field.Focus();
+            field.screenKeyboard.text = new string('k', 35);
+            IEnumerator watch = field.KeyboardWatch();
+            Check.True(watch.MoveNext(), "the watch runs while the keyboard is open");
+            Check.Equal(30, field.Content.Length, "the keyboard's text, cut to 30 characters");
+            Check.Equal(0, edits + log.received.Count, "no edit report and no message");
+            field.screenKeyboard.active = false;
+            Check.False(watch.MoveNext(), "a closed keyboard ends the watch");
+            Check.False(field.HasFocus, "and the editing");
             Native.ResetKeyboard();
             Clean(field, font, log);
         }
