@@ -133,6 +133,11 @@ namespace QuarnTween.Tests
             Check.Near(0.25f, alphas[2], 1e-4f, "halfway");
             Check.Near(0.5f, alphas[4], 1e-4f, "at the amount");
             Check.Near(0.5f, picture.color.r, 1e-6f, "the grey stays");
+            HashTween.TweenScreenFadeFrom(1f, 1f);
+            Check.Near(1f, picture.color.a, 1e-6f, "fading from an amount starts there at once");
+            for (int i = 0; i < 5; i++)
+                TweenFrames.Frame(0.25f, overlay);
+            Check.Near(0.5f, picture.color.a, 1e-4f, "and returns to the alpha it had");
             HashTween.ScreenFadeRemove();
             Native.RunDelayedCalls();
             TweenFrames.End();
