@@ -136,20 +136,24 @@ public partial class HashTween
     public static void TweenScreenFadeFrom(Hashtable table)
     {
         if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+        TweenColorFrom(screenFadeObject, table);
     }
 
     public static void TweenScreenFadeFrom(float amount, float time)
     {
         if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+        TweenScreenFadeFrom(Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
     }
 
     public static void TweenScreenFadeTo(Hashtable table)
     {
         if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+        TweenColorTo(screenFadeObject, table);
     }
 
     public static void TweenScreenFadeTo(float amount, float time)
     {
         if (screenFadeObject == null) { Debug.LogError(ScreenFadeError); return; }
+        TweenScreenFadeTo(Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
     }
 }

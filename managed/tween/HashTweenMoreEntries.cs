@@ -36,10 +36,14 @@ public partial class HashTween
         table = NormalizeArgs(table);
         ColorChildren(target, table, TweenColorFrom);
         DefaultLinear(table);
-        Renderer drawn = target.GetComponent<Renderer>();
-        Light lamp = target.GetComponent<Light>();
+        GUITexture picture = target.GetComponent<GUITexture>();
+        GUIText text = picture ? null : target.GetComponent<GUIText>();
+        Renderer drawn = picture || text ? null : target.GetComponent<Renderer>();
+        Light lamp = picture || text || drawn ? null : target.GetComponent<Light>();
         Color end = new Color(0f, 0f, 0f, 0f);
-        if (drawn) end = drawn.material.color;
+        if (picture) end = picture.color;
+        else if (text) end = text.material.color;
+        else if (drawn) end = drawn.material.color;
         else if (lamp) end = lamp.color;
         Color from = ColorOf(table, end);
         if (table.Contains(TweenKeys.amount))
@@ -52,7 +56,9 @@ public partial class HashTween
             from.a = (float)table[TweenKeys.alpha];
             table.Remove(TweenKeys.alpha);
         }
-        if (drawn) drawn.material.color = from;
+        if (picture) picture.color = from;
+        else if (text) text.material.color = from;
+        else if (drawn) drawn.material.color = from;
         else if (lamp) lamp.color = from;
         table[TweenKeys.color] = end;
         Launch(target, table, TweenKeys.colorKind, TweenKeys.toMethod);

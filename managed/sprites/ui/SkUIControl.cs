@@ -40,6 +40,21 @@ public class SkUIControl : MonoBehaviour
         }
     }
 
+    // Links (or unlinks) a tap handler and a press handler to the item.
+    protected void LinkTapAndPress(System.Action tap, System.Action press, bool link)
+    {
+        if (link)
+        {
+            sourceItem.OnTap += tap;
+            sourceItem.OnPressStart += press;
+        }
+        else
+        {
+            sourceItem.OnTap -= tap;
+            sourceItem.OnPressStart -= press;
+        }
+    }
+
     protected void LinkHover(System.Action start, System.Action end, bool link)
     {
         if (link)

@@ -1,0 +1,85 @@
+using System.Collections;
+using QuarnEngine;
+
+// Plays the clips of the sprite animator on its object from a column of GUI buttons, and pops up
+// a label that tells each frame event, opaque for half a second and fading out over the next.
+public class SkDemoAnimationPlayer : MonoBehaviour
+{
+    public const string CompletedText = "The sample clip has finished";
+    const string EventWords = " played ";
+    const string EventTextWords = " with the event ";
+
+    public SkSpriteAnimator animator;
+    public SkLabelMesh popupLabel;
+
+    void Start()
+    {
+        animator = GetComponent<SkSpriteAnimator>();
+        if (animator != null)
+            animator.FrameEventFired += HandleFrameEvent;
+        if (popupLabel != null)
+            popupLabel.gameObject.SetActive(false);
+    }
+
+    void OnGUI()
+    {
+        if (animator == null)
+            return;
+        GUIAutoLayout.BeginVertical(GUIAutoLayout.MaxWidth(100f));
+        GUIAutoLayout.Label("Clips");
+        if (GUIAutoLayout.Button("walk"))
+            animator.PlayByName("walk");
+        GUIAutoLayout.BeginHorizontal();
+        if (GUIAutoLayout.Button("run"))
+            animator.PlayByName("run");
+        if (GUIAutoLayout.Button("jump"))
+            animator.PlayByName("jump");
+        GUIAutoLayout.EndHorizontal();
+        GUIAutoLayout.Space(20f);
+        GUIAutoLayout.Label("Once");
+        if (GUIAutoLayout.Button("wave"))
+        {
+            animator.PlayByName("wave");
+            animator.ClipCompleted = HandleCompleted;
+        }
+        GUIAutoLayout.EndVertical();
+    }
+
+    void HandleFrameEvent(SkSpriteAnimator source, SkSpriteAnimationClip clip, int frame)
+    {
+        string eventText = clip.frameList != null && frame >= 0 && frame < clip.frameList.Length ? clip.frameList[frame].eventText : "";
+        StartCoroutine(Popup(source.gameObject.name + EventWords + clip.clipName + EventTextWords + eventText));
+    }
+
+    void HandleCompleted(SkSpriteAnimator source, SkSpriteAnimationClip clip)
+    {
+        Debug.Log(CompletedText);
+        source.PlayByName("walk");
+    }
+
+    // Full for the first half of the second, then linearly out.
+    public static float PopupAlpha(float elapsed)
+    {
+        return Mathf.Clamp01(2f * (1f - elapsed));
+    }
+
+    public IEnumerator Popup(string text)
+    {
+        popupLabel.SetText(text);
+        popupLabel.FlushPendingCommits();
+        popupLabel.gameObject.SetActive(true);
+        float elapsed = 0f;
+        while (elapsed < 1f)
+        {
+            float alpha = PopupAlpha(elapsed);
+            Color first = popupLabel.GetColor(), second = popupLabel.GetColor2();
+            first.a = alpha;
+            second.a = alpha;
+            popupLabel.SetColor(first);
+            popupLabel.SetColor2(second);
+            yield return 0;
+            elapsed += Time.deltaTime;
+        }
+        popupLabel.gameObject.SetActive(false);
+    }
+}

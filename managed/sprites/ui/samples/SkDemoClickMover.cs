@@ -1,0 +1,49 @@
+using System.Collections;
+using QuarnEngine;
+
+// A click on empty space moves `mover` between its start and the place `target` points to, while
+// the spinners tumble.
+public class SkDemoClickMover : MonoBehaviour
+{
+    public Transform mover;
+    public Transform target;
+    public Transform[] spinners = new Transform[0];
+    public Vector3 positionA;
+    public Vector3 positionB;
+    public bool atB;
+    public bool isMoving;
+
+    void Start()
+    {
+        positionA = mover.localPosition;
+        positionB = positionA - target.localPosition;
+    }
+
+    void Update()
+    {
+        if (Input.GetMouseButtonDown(0) && !isMoving && Camera.main != null &&
+            !Physics.Raycast(Camera.main.ScreenPointToRay(Input.mousePosition)))
+        {
+            StartCoroutine(atB ? Move(positionB, positionA) : Move(positionA, positionB));
+            atB = !atB;
+        }
+        foreach (Transform spinner in spinners)
+            if (spinner != null)
+                spinner.Rotate(Random.insideUnitSphere, Time.deltaTime * 360f);
+    }
+
+    IEnumerator Move(Vector3 from, Vector3 to)
+    {
+        isMoving = true;
+        float elapsed = 0f;
+        while (elapsed < 0.5f)
+        {
+            float k = Mathf.Clamp01(elapsed / 0.5f);
+            mover.localPosition = Vector3.Lerp(from, to, 3f * k * k - 2f * k * k * k);
+            yield return 0;
+            elapsed += Time.deltaTime;
+        }
+        mover.localPosition = to;
+        isMoving = false;
+    }
+}
