@@ -1,34 +1,10 @@
-// Starts the engine runtime and classes the way the player does, once per test process.
-#include <gtest/gtest.h>
+// Starts the engine runtime and classes once per test process, with the physics tests' own component class.
+#include "core/tests/EngineClassesTestEnvironment.h"
 
-#include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
-#include "core/MessageHandler.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
-
-// The physics tests' own component classes.
 void RegisterVelocityListenerClass();
 
 namespace
 {
-class PhysicsEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterVelocityListenerClass();
-        RegisterAllClasses();
-        InitMessageHandlerTable();
-        InitializeAllClasses();
-        BuildMessageHandlerTable();
-    }
-};
-
-::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new PhysicsEnvironment());
+::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new EngineClassesTestEnvironment(&RegisterVelocityListenerClass));
 }  // namespace

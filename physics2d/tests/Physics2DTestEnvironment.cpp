@@ -1,33 +1,10 @@
-// Starts the engine runtime and classes the way the player does, once per test process.
-#include <gtest/gtest.h>
-
-#include "core/ClassRegistry.h"
-#include "core/EngineClasses.h"
-#include "core/MessageHandler.h"
-#include "foundation/MemoryManager.h"
-#include "foundation/RuntimeCallbacks.h"
-#include "foundation/Thread.h"
+// Starts the engine runtime and classes once per test process, with the 2D tests' own component class.
+#include "core/tests/EngineClassesTestEnvironment.h"
 
 void RegisterContactListenerClass();
 
 namespace
 {
-class Physics2DEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        Thread::SetMainThread();
-        MemoryManager::ThreadInitialize(0);
-        RunRuntimeInitCallbacks();
-        RegisterEngineClasses();
-        RegisterContactListenerClass();
-        RegisterAllClasses();
-        InitMessageHandlerTable();
-        InitializeAllClasses();
-        BuildMessageHandlerTable();
-    }
-};
-
-::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new Physics2DEnvironment());
+::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new EngineClassesTestEnvironment(&RegisterContactListenerClass));
 }  // namespace
