@@ -2,7 +2,8 @@ using QuarnEngine;
 
 // The sprite kit's controls under scripted touches. An orthographic UI camera of size 2 (16
 // pixels per unit on the 64 x 64 screen) looks at the world square -2..2; every control is an
-// item with a box collider, and the handlers log what the controls report, one tag per control.
+// item with a box collider, and the handlers log what the controls report (their events and the
+// messages they send to this object), one tag per control.
 // Screen points (origin top left) of the controls' centres:
 // - Group: a radio group of three toggle buttons at (8, 8), (24, 8), (40, 8), the first on.
 // - Toggle: a toggle button that flips at the press, at (56, 8), on at the start.
@@ -68,6 +69,8 @@ public class SpriteTouchSceneBehaviour : MonoBehaviour
         }
         SkUIToggleButtonGroup group = new GameObject("group").AddComponent<SkUIToggleButtonGroup>();
         group.buttons = buttons;
+        group.messageTarget = gameObject;
+        group.selectionChangedMessage = "GroupMessage";
         group.OnSelectionChanged += delegate(SkUIToggleButtonGroup g)
         {
             string on = "";
@@ -86,6 +89,8 @@ public class SpriteTouchSceneBehaviour : MonoBehaviour
         SkUIToggleButton toggle = item.gameObject.AddComponent<SkUIToggleButton>();
         toggle.sourceItem = item;
         toggle.toggleOnPress = true;
+        toggle.MessageTarget = gameObject;
+        toggle.toggledMessage = "ToggleMessage";
         toggle.offStateObject = Child("off", item.transform);
         toggle.onStateObject = Child("on", item.transform);
         toggle.OnFlipped += delegate(SkUIToggleButton b)
@@ -100,6 +105,8 @@ public class SpriteTouchSceneBehaviour : MonoBehaviour
         SkUIItem item = Item("three states", null, new Vector3(-1.5f, 0.5f, 0f), new Vector2(1f, 1f));
         SkUIMultiStateToggleButton states = item.gameObject.AddComponent<SkUIMultiStateToggleButton>();
         states.sourceItem = item;
+        states.MessageTarget = gameObject;
+        states.stateChangedMessage = "StatesMessage";
         states.stateObjects = new GameObject[] { Child("state 0", item.transform), Child("state 1", item.transform), Child("state 2", item.transform) };
         states.OnStateChanged += delegate(SkUIMultiStateToggleButton b)
         {
@@ -137,6 +144,8 @@ public class SpriteTouchSceneBehaviour : MonoBehaviour
         list.initialEntries = new string[] { "zero", "one", "two" };
         list.headerHeight = 0.75f;
         owner.SetActive(true);
+        list.MessageTarget = gameObject;
+        list.selectionChangedMessage = "DropDownMessage";
         list.OnSelectionChanged += delegate { Debug.Log("DropDown chosen " + list.ChosenIndex + ", open " + list.IsOpen); };
         openButton.OnPressStart += delegate
         {
@@ -157,7 +166,35 @@ public class SpriteTouchSceneBehaviour : MonoBehaviour
         field.focusedStateObject = Child("focused", item.transform);
         field.placeholderText = "name";
         field.OnEdited = delegate { Debug.Log("Field edited"); };
+        field.MessageTarget = gameObject;
+        field.editedMessage = "FieldMessage";
         item.gameObject.SetActive(true);
+    }
+
+    // The controls' messages, sent to this object.
+    void GroupMessage(SkUIToggleButtonGroup group)
+    {
+        Debug.Log("Group message " + group.ChosenIndex);
+    }
+
+    void ToggleMessage(SkUIToggleButton toggle)
+    {
+        Debug.Log("Toggle message " + (toggle.IsChecked ? "on" : "off"));
+    }
+
+    void StatesMessage(SkUIMultiStateToggleButton states)
+    {
+        Debug.Log("States message " + states.CurrentState);
+    }
+
+    void DropDownMessage(SkUIDropDownList list)
+    {
+        Debug.Log("DropDown message " + list.ChosenIndex);
+    }
+
+    void FieldMessage(SkUITextInput input)
+    {
+        Debug.Log("Field message");
     }
 
     void Start()
