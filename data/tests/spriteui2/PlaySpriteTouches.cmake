@@ -11,7 +11,7 @@
 # - drag: pressed a quarter unit off centre, the mover keeps that offset and its z while dragged,
 #   and stays where it was at the lift.
 # - dropdown: the press on the open button opens it with three entries below it; a tap on entry 2
-#   closes it and reports 2 once.
+#   closes it (no entry shown) and reports 2 once.
 # - field: a tap focuses the field (placeholder hidden), a tap elsewhere ends editing with the
 #   placeholder back; 35 characters typed on the on-screen keyboard leave 30, with no OnEdited
 #   and no message;
@@ -51,7 +51,7 @@ elseif(SCENARIO STREQUAL "drag")
            "Drag lifted at (0.500, -0.500, 1.000), dragging False")
 elseif(SCENARIO STREQUAL "dropdown")
   list(APPEND DropDown "DropDown pressed, open True, entries 0@-0.25 1@-0.75 2@-1.25"
-                       "DropDown chosen 2, open False" "DropDown message 2")
+                       "DropDown chosen 2, open False, entries shown 0" "DropDown message 2")
 elseif(SCENARIO STREQUAL "field")
   set(_typed "abcdefghijklmnopqrstuvwxyz0123")
   list(APPEND Field

@@ -146,7 +146,14 @@ public class SpriteTouchSceneBehaviour : MonoBehaviour
         owner.SetActive(true);
         list.MessageTarget = gameObject;
         list.selectionChangedMessage = "DropDownMessage";
-        list.OnSelectionChanged += delegate { Debug.Log("DropDown chosen " + list.ChosenIndex + ", open " + list.IsOpen); };
+        list.OnSelectionChanged += delegate
+        {
+            int shown = 0;
+            foreach (SkUIDropDownItem entry in list.itemObjects)
+                if (entry.gameObject.activeSelf)
+                    shown++;
+            Debug.Log("DropDown chosen " + list.ChosenIndex + ", open " + list.IsOpen + ", entries shown " + shown);
+        };
         openButton.OnPressStart += delegate
         {
             string shown = "";
