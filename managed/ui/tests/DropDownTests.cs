@@ -250,5 +250,42 @@ namespace QuarnUI.Tests
             Check.True(rig.root.transform.childCount == children, "its objects are gone");
             rig.Clean();
         }
+
+        [Test]
+        public void ALocalizedListShowsTheTablesTextsAndKeepsTheKeyAsItsSelection()
+        {
+            PlayerPrefs.DeleteKey(UIKitNames.LanguagePreferenceKey);
+            GameObject languages = new GameObject("list languages");
+            languages.SetActive(false);
+            UILanguageTable table = languages.AddComponent<UILanguageTable>();
+            TextAsset en = Native.NewTextAsset(System.Text.Encoding.UTF8.GetBytes("A = Ah\nB = Be\n"));
+            en.name = "en";
+            TextAsset de = Native.NewTextAsset(System.Text.Encoding.UTF8.GetBytes("A = Aa\nB = Bee\n"));
+            de.name = "de";
+            table.languageAssets = new TextAsset[] { en, de };
+            table.startingLanguage = "en";
+            languages.SetActive(true);
+            Rig rig = new Rig(0f, 0f, true, "A", "B");
+            try
+            {
+                rig.list.localized = true;
+                rig.list.Selection = "B";
+                Check.Equal("Be", rig.list.selectionLabel.Text, "the label shows the looked-up text");
+                Check.Equal("callback B|message B", rig.Heard(), "the key is announced");
+                rig.list.OnClicked();
+                Check.Equal("Ah|Be", rig.list.choiceLabels[0].Text + "|" + rig.list.choiceLabels[1].Text, "choices looked up");
+                rig.list.choiceLabels[0].gameObject.SendMessage(UIKitNames.PressMessage, true);
+                Check.Equal("A", rig.list.Selection, "a pressed choice selects its key");
+                table.CurrentLanguage = "de";
+                rig.list.OnLanguageChanged(table);
+                Check.Equal("Aa", rig.list.selectionLabel.Text, "a language change relabels the selection");
+            }
+            finally
+            {
+                rig.Clean();
+                Object.DestroyImmediate(languages);
+                PlayerPrefs.DeleteKey(UIKitNames.LanguagePreferenceKey);
+            }
+        }
     }
 }
