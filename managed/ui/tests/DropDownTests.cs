@@ -135,12 +135,7 @@ namespace QuarnUI.Tests
         [Test]
         public void ByScreenHalfOpensAboveAControlInTheLowerHalf()
         {
-            GameObject eye = new GameObject("list eye");
-            Camera cam = eye.AddComponent<Camera>();
-            cam.orthographic = true;
-            cam.orthographicSize = 1f;
-            eye.transform.position = new Vector3(0f, 0f, -5f);
-            eye.AddComponent<UICamera>();
+            UIEventScene scene = new UIEventScene("list eye", 0f, -1);
             // (root height in the view, where the list's object lies)
             object[][] cases =
             {
@@ -163,7 +158,7 @@ namespace QuarnUI.Tests
             }
             finally
             {
-                Object.DestroyImmediate(eye);
+                scene.Dispose();
             }
         }
 
@@ -258,11 +253,8 @@ namespace QuarnUI.Tests
             GameObject languages = new GameObject("list languages");
             languages.SetActive(false);
             UILanguageTable table = languages.AddComponent<UILanguageTable>();
-            TextAsset en = Native.NewTextAsset(System.Text.Encoding.UTF8.GetBytes("A = Ah\nB = Be\n"));
-            en.name = "en";
-            TextAsset de = Native.NewTextAsset(System.Text.Encoding.UTF8.GetBytes("A = Aa\nB = Bee\n"));
-            de.name = "de";
-            table.languageAssets = new TextAsset[] { en, de };
+            table.languageAssets = new TextAsset[] {
+                LanguageTableTests.Language("en", "A = Ah\nB = Be\n"), LanguageTableTests.Language("de", "A = Aa\nB = Bee\n") };
             table.startingLanguage = "en";
             languages.SetActive(true);
             Rig rig = new Rig(0f, 0f, true, "A", "B");

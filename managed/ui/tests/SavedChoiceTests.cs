@@ -1,5 +1,4 @@
 using System.Collections.Generic;
-using System.Text;
 using QuarnEngine;
 using QuarnEngine.Tests;
 
@@ -125,11 +124,8 @@ namespace QuarnUI.Tests
             GameObject languages = new GameObject("picker languages");
             languages.SetActive(false);
             UILanguageTable table = languages.AddComponent<UILanguageTable>();
-            TextAsset en = Native.NewTextAsset(Encoding.UTF8.GetBytes("hello = Hello\n"));
-            en.name = "en";
-            TextAsset de = Native.NewTextAsset(Encoding.UTF8.GetBytes("hello = Hallo\n"));
-            de.name = "de";
-            table.languageAssets = new TextAsset[] { null, en, de };
+            table.languageAssets = new TextAsset[] {
+                null, LanguageTableTests.Language("en", "hello = Hello\n"), LanguageTableTests.Language("de", "hello = Hallo\n") };
             table.startingLanguage = "en";
             languages.SetActive(true);
 

@@ -124,16 +124,10 @@ namespace QuarnUI.Tests
         [Test]
         public void APressFollowsThePointerAlongTheBarOnItsPlane()
         {
-            GameObject eye = new GameObject("slider eye");
-            Camera cam = eye.AddComponent<Camera>();
-            cam.orthographic = true;
-            cam.orthographicSize = 1f;
-            eye.transform.position = new Vector3(0f, 0f, -5f);
-            GameObject root = new GameObject("slider root");
-            float unit = 2f / Screen.height;
-            root.transform.localScale = new Vector3(unit, unit, unit);
+            UIEventScene scene = new UIEventScene("slider eye", 0f, -1);
+            Camera cam = scene.eye.GetComponent<Camera>();
             GameObject go = new GameObject("slider");
-            go.transform.parent = root.transform;
+            go.transform.parent = scene.root.transform;
             go.transform.localScale = Vector3.one;
             go.AddComponent<BoxCollider>();
             UIValueSlider slider = go.AddComponent<UIValueSlider>();
@@ -180,8 +174,7 @@ namespace QuarnUI.Tests
                 UICamera.pointerCamera = null;
                 UICamera.currentPointer = null;
                 UICamera.currentPointerId = -1;
-                Object.DestroyImmediate(root);
-                Object.DestroyImmediate(eye);
+                scene.Dispose();
             }
         }
     }
