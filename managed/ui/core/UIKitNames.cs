@@ -102,4 +102,13 @@ public static class UIKitNames
     public const string MissingBarWarning = "UI value slider has neither a foreground bar nor a box collider to size it";
     public const string UnsupportedFillWarning = "UI value slider thumb cannot follow a swept fill; only across and upward fills place it";
     public const string MissingAudioSourceError = "UI volume tween has no audio source on its object or its children";
+    // The drop-down list: its default selection message, the name of the open list's object and the
+    // warning when the highlight sprite is missing; the picker's message for a picked language.
+    public const string ListSelectionMessage = "OnListSelection";
+    public const string DropDownListObjectName = "Drop-down List";
+    public const string MissingHighlightWarning = "UI drop-down list highlight sprite not found in its atlas; the list is not opened: ";
+    public const string LanguagePickedMessage = "OnLanguagePicked";
+    // Saved choices of drop-down lists and tick boxes are stored under this prefix and the object's
+    // name when they have no key of their own.
+    public const string SavedChoiceKeyPrefix = "UIKitChoice ";
 }

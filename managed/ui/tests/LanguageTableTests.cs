@@ -12,7 +12,7 @@ namespace QuarnUI.Tests
 
     public class LanguageTableTests
     {
-        static TextAsset Language(string name, string text)
+        internal static TextAsset Language(string name, string text)
         {
             TextAsset asset = Native.NewTextAsset(Encoding.UTF8.GetBytes(text));
             asset.name = name;

@@ -120,5 +120,62 @@ namespace QuarnUI.Tests
             PlayerPrefs.DeleteKey(UIKitNames.EffectsVolumeKey);
             UIKitHelpers.ForgetServiceState();
         }
+
+        [Test]
+        public void APressFollowsThePointerAlongTheBarOnItsPlane()
+        {
+            UIEventScene scene = new UIEventScene("slider eye", 0f, -1);
+            Camera cam = scene.eye.GetComponent<Camera>();
+            GameObject go = new GameObject("slider");
+            go.transform.parent = scene.root.transform;
+            go.transform.localScale = Vector3.one;
+            go.AddComponent<BoxCollider>();
+            UIValueSlider slider = go.AddComponent<UIValueSlider>();
+            UITestQuad bar = UIFixtures.Widget<UITestQuad>(go, "bar", UIFixtures.Material("ui"), 0);
+            bar.transform.localScale = new Vector3(48f, 8f, 1f);
+            bar.transform.localPosition = new Vector3(-24f, -4f, 0f);
+            slider.foreground = bar.transform;
+            slider.stepCount = 5;
+            SliderReceiver receiver = go.AddComponent<SliderReceiver>();
+            slider.notifyTarget = go;
+            slider.SetValue(0.25f, true);
+            receiver.heard = "";
+
+            UICamera.MouseOrTouch pointer = new UICamera.MouseOrTouch();
+            UICamera.pointerCamera = cam;
+            UICamera.currentPointer = pointer;
+            UICamera.currentPointerId = 0;
+            try
+            {
+                // (pixels from the bar's left end, stepped value after the press, messages so far)
+                object[][] cases =
+                {
+                    new object[] { 29f, 0.5f, "0.5 " },
+                    new object[] { 27f, 0.5f, "0.5 " },
+                    new object[] { 70f, 1f, "0.5 1 " },
+                    new object[] { -10f, 0f, "0.5 1 0 " },
+                };
+                foreach (object[] c in cases)
+                {
+                    pointer.clickPolicy = UICamera.ClickPolicy.Always;
+                    pointer.position = new Vector2(Screen.width * 0.5f - 24f + (float)c[0], Screen.height * 0.5f);
+                    slider.OnPressStateChanged(true);
+                    Check.Near((float)c[1], slider.SteppedValue, 1e-5f, "pressed " + c[0] + " px along");
+                    Check.Equal((string)c[2], receiver.heard, "messages after " + c[0] + " px");
+                    Check.Equal(UICamera.ClickPolicy.Off, pointer.clickPolicy, "a press on the bar is no click");
+                }
+                slider.FullSize = new Vector2(0f, 8f);
+                pointer.position = new Vector2(Screen.width * 0.5f, Screen.height * 0.5f);
+                slider.OnPressStateChanged(true);
+                Check.Equal(0f, slider.rawValue, "a bar of no length ignores the pointer");
+            }
+            finally
+            {
+                UICamera.pointerCamera = null;
+                UICamera.currentPointer = null;
+                UICamera.currentPointerId = -1;
+                scene.Dispose();
+            }
+        }
     }
 }

@@ -1,0 +1,37 @@
+using QuarnEngine;
+
+// Fills the drop-down list on its object with the languages of the localization table and
+// switches the language when one is picked.
+public class UILanguagePicker : MonoBehaviour
+{
+    public UIDropDownList languageList;
+
+    void Start()
+    {
+        languageList = GetComponent<UIDropDownList>();
+        if (languageList == null)
+            return;
+        FillFromTable();
+        languageList.selectionReceiver = gameObject;
+        languageList.selectionMessage = UIKitNames.LanguagePickedMessage;
+    }
+
+    public void FillFromTable()
+    {
+        UILanguageTable table = UILanguageTable.Existing;
+        if (languageList == null || table == null || table.languageAssets == null)
+            return;
+        languageList.choices.Clear();
+        foreach (TextAsset asset in table.languageAssets)
+            if (asset != null)
+                languageList.choices.Add(asset.name);
+        languageList.Selection = table.CurrentLanguage;
+    }
+
+    public void OnLanguagePicked(string language)
+    {
+        UILanguageTable table = UILanguageTable.Existing;
+        if (table != null)
+            table.CurrentLanguage = language;
+    }
+}
