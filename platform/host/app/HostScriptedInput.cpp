@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -42,7 +43,10 @@ bool ToNumber(const std::string& token, double& out)
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(token.c_str(), &end);
-    if (errno != 0 || end != token.c_str() + token.size() || !std::isfinite(value))
+    // Every number of a script ends up in a float: one past the float range would become
+    // infinite there.
+    if (errno != 0 || end != token.c_str() + token.size() || !std::isfinite(value) ||
+        std::fabs(value) > (double)std::numeric_limits<float>::max())
         return false;
     out = value;
     return true;

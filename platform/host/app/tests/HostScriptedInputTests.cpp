@@ -92,6 +92,7 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         {"0 key Return Escape\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Return Escape"},
         {"0 accel 1 2\n", "f line 1: 'accel' takes 3 numbers: 0 accel 1 2"},
         {"0 accel 1 inf 0\n", "f line 1: 'inf' is not a number: 0 accel 1 inf 0"},
+        {"0 accel 1 2E40 0\n", "f line 1: '2E40' is not a number: 0 accel 1 2E40 0"},
         {"0 pad 0 pause\n", "f line 1: controllers are 1 to 4: 0 pad 0 pause"},
         {"0 pad 5 pause\n", "f line 1: controllers are 1 to 4: 0 pad 5 pause"},
         {"0 pad 1.5 pause\n", "f line 1: controllers are 1 to 4: 0 pad 1.5 pause"},
