@@ -142,12 +142,13 @@ int GetLocalIPv4Addresses(char (&slots)[10][16])
 MasterServerInterface::MasterServerInterface(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode),
       m_Peer(new NetworkPeer),
-      m_RegistrationClient(new LightweightDatabaseClient),
-      m_RequestVersion{2, 0, 0}
+      m_RegistrationClient(new LightweightDatabaseClient)
 {
     m_MasterServerAddress.port = kDefaultMasterServerPort;
-    m_QueryClient.SetRequestPrefix(m_RequestVersion);
-    m_RegistrationClient->SetRequestPrefix(m_RequestVersion);
+    // Every database request carries the request version 2, 0, 0 before its table name.
+    const std::vector<uint8_t> requestVersion = {2, 0, 0};
+    m_QueryClient.SetRequestPrefix(requestVersion);
+    m_RegistrationClient->SetRequestPrefix(requestVersion);
     m_HostCells.resize(kHostCellCount);
     for (int i = 0; i < kHostCellCount; ++i)
     {

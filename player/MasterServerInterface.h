@@ -138,7 +138,6 @@ private:
     bool m_Registered = false;
     time_t m_LastHostUpdateTime = 0;
     SystemAddress m_MasterServerAddress;
-    std::vector<uint8_t> m_RequestVersion;
     int m_UpdateRate = 10;
     std::vector<DatabaseCellUpdate> m_HostCells;
     bool m_IsDedicatedServer = false;

@@ -247,13 +247,11 @@ bool NetworkPeer::Send(const uint8_t* data, size_t size, const SystemAddress& to
         return false;
     Remote& remote = found->second;
     const uint32_t sequence = remote.nextSendSequence++;
-    std::vector<uint8_t> fields;
-    fields.reserve(4 + size);
-    PutU32(fields, sequence);
-    fields.insert(fields.end(), data, data + size);
-    SendDatagramLocked(to, kMessage, fields.data(), fields.size());
     std::vector<uint8_t> datagram = {kMagic0, kMagic1, kProtocolVersion, kMessage};
-    datagram.insert(datagram.end(), fields.begin(), fields.end());
+    datagram.reserve(kHeaderSize + 4 + size);
+    PutU32(datagram, sequence);
+    datagram.insert(datagram.end(), data, data + size);
+    SendRawLocked(to, datagram);
     remote.unacked[sequence] = Remote::Unacked{std::move(datagram), NetworkNowMs()};
     return true;
 }
@@ -405,10 +403,7 @@ void NetworkPeer::TickLocked(int64_t nowMs)
         for (auto& entry : remote.unacked)
             if (nowMs - entry.second.lastSentMs >= kResendIntervalMs)
             {
-                const sockaddr_in to = ToSockaddr(remote.address);
-                if (m_Socket >= 0)
-                    sendto(m_Socket, entry.second.datagram.data(), entry.second.datagram.size(), 0, (const sockaddr*)&to,
-                           sizeof to);
+                SendRawLocked(remote.address, entry.second.datagram);
                 entry.second.lastSentMs = nowMs;
             }
         if (nowMs - remote.lastPingMs >= kPingIntervalMs)
@@ -553,11 +548,16 @@ void NetworkPeer::HandleDatagramLocked(const SystemAddress& from, const uint8_t*
 
 void NetworkPeer::SendDatagramLocked(const SystemAddress& to, uint8_t kind, const uint8_t* fields, size_t size)
 {
-    if (m_Socket < 0)
-        return;
     std::vector<uint8_t> datagram = {kMagic0, kMagic1, kProtocolVersion, kind};
     if (size != 0)
         datagram.insert(datagram.end(), fields, fields + size);
+    SendRawLocked(to, datagram);
+}
+
+void NetworkPeer::SendRawLocked(const SystemAddress& to, const std::vector<uint8_t>& datagram)
+{
+    if (m_Socket < 0)
+        return;
     const sockaddr_in address = ToSockaddr(to);
     sendto(m_Socket, datagram.data(), datagram.size(), 0, (const sockaddr*)&address, sizeof address);
 }

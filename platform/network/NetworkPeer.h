@@ -183,6 +183,7 @@ private:
     void TickLocked(int64_t nowMs);
     void HandleDatagramLocked(const SystemAddress& from, const uint8_t* data, size_t size, int64_t nowMs);
     void SendDatagramLocked(const SystemAddress& to, uint8_t kind, const uint8_t* fields, size_t size);
+    void SendRawLocked(const SystemAddress& to, const std::vector<uint8_t>& datagram);
     void QueueEventLocked(const SystemAddress& from, uint8_t id);
     void QueueMessageLocked(const SystemAddress& from, std::vector<uint8_t> message);
 

@@ -14,10 +14,6 @@ bool IsFileURL(const std::string& url)
 }
 }  // namespace
 
-VideoPlayer::VideoPlayer()
-{
-}
-
 VideoPlayer::~VideoPlayer()
 {
     *m_Self = nullptr;
@@ -220,7 +216,6 @@ void VideoPlayer::prepareReader()
         return;
     }
     m_Reader->AddOutput(HostPixelBuffer::kPixelFormatBGRA, false);
-    m_HasVideoOut = true;
     if (m_Reader->StartReading())
     {
         cleanupCVTextureCache();
@@ -290,7 +285,6 @@ void VideoPlayer::cleanupAssetReader()
     if (m_Reader)
         m_Reader->CancelReading();
     m_Reader.reset();
-    m_HasVideoOut = false;
 }
 
 void VideoPlayer::cleanupPlayer()

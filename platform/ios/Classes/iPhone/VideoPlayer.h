@@ -45,7 +45,7 @@ struct VideoSize
 class VideoPlayer
 {
 public:
-    VideoPlayer();
+    VideoPlayer() = default;
     ~VideoPlayer();
     VideoPlayer(const VideoPlayer&) = delete;
     VideoPlayer& operator=(const VideoPlayer&) = delete;
@@ -96,7 +96,6 @@ private:
     std::shared_ptr<HostAVPlayerItem> m_PlayerItem;
     std::unique_ptr<HostAVPlayer> m_Player;
     std::unique_ptr<HostAVAssetReader> m_Reader;
-    bool m_HasVideoOut = false;
     std::shared_ptr<HostSampleBuffer> m_SampleBuffer;
     CMVideoSampling m_VideoSampling;
     HostMediaTime m_Duration, m_CurTime, m_CurFrameTimestamp, m_LastFrameTimestamp;
