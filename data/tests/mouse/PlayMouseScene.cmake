@@ -11,7 +11,11 @@
 #   - a tap on the icon (a GUI texture of the camera's GUI layer, slot 0): its own messages;
 #   - down on the cube while the GUI uses the release: in that frame both records are empty, so the
 #     cube gets its release (no click) and its exit; the next frame it is entered again;
-#   - the Blocker camera (later, far plane 0, clear flags 1) turned on at 4.0 s clears the cube's
+#   - a tap on a collider whose rigid body is its parent: the body gets the messages, not the
+#     collider's own object;
+#   - a tap where no 3D collider lies but a 2D one does: the 2D ray intersection finds it, and its
+#     2D body (the collider's parent) gets the messages;
+#   - the Blocker camera (later, far plane 0, clear flags 1) turned on at 4.0 s clears the board's
 #     hit: exit, and the tap at 4.5 s sends nothing.
 # KIND pad (pad.txt):
 #   runs ./play without a display (headless, 80 frames, full-AOT) on the mouse bundle with the
@@ -64,6 +68,14 @@ else()
       "Mouse Cube release, Cube exit"
       "Mouse Cube enter, Cube over"
       "Mouse Cube over"
-      "Mouse Cube exit"
+      "Mouse Body press, Cube exit, Body enter, Body over"
+      "Mouse Body drag, Body over"
+      "Mouse Body click, Body release, Body over"
+      "Mouse Body over"
+      "Mouse Board press, Body exit, Board enter, Board over"
+      "Mouse Board drag, Board over"
+      "Mouse Board click, Board release, Board over"
+      "Mouse Board over"
+      "Mouse Board exit"
       "Mouse -")
 endif()
