@@ -21,6 +21,7 @@
 #include "platform/host/app/HostNotificationCenter.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
+#include "platform/host/app/detail/HostWindowCompositor.h"
 
 namespace
 {
@@ -239,15 +240,18 @@ void HostApplication::RunDuePerforms()
 void HostApplication::LayoutWindows()
 {
     const std::vector<HostWindow*> windows = HostWindow::AllWindows();
-    bool anyVisible = false;
+    HostWindow* shown = nullptr;  // the frontmost visible window of the main screen
     for (HostWindow* window : windows)
     {
         if (window->IsHidden())
             continue;
-        anyVisible = anyVisible || window->Screen() == HostScreen::MainScreen();
+        if (window->Screen() == HostScreen::MainScreen())
+            shown = window;
         window->LayoutIfNeeded();
     }
-    HostPlatform::ShowMainWindow(anyVisible);
+    HostPlatform::ShowMainWindow(shown != nullptr);
+    if (shown != nullptr && !m_Options.headless)
+        HostWindowCompositor::ComposeBeforeFirstFrame(*shown);
 }
 
 void HostApplication::WaitForRefresh()

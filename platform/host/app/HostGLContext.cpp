@@ -12,6 +12,7 @@
 #include "platform/host/app/HostProcess.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
+#include "platform/host/app/detail/HostWindowCompositor.h"
 
 // What the contexts of one share group have in common: which renderbuffers hold which layer's
 // pixels, and (in a window) the context that copies them to the screen.
@@ -24,6 +25,7 @@ struct HostGLSharegroupState
     int presenterTextureWidth = 0;
     int presenterTextureHeight = 0;
     std::unique_ptr<HostTextureBlitter> presenterBlitter;
+    HostContentTextures presenterContents;  // the views' contents images, in the presenter
 };
 
 namespace
@@ -202,11 +204,14 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, drawableWidth, drawableHeight);
     group.presenterBlitter->Draw(group.presenterTexture);
+    if (HostWindow* hostWindow = layer->View()->Window())
+        HostWindowCompositor::DrawViewContents(*hostWindow, drawableWidth, drawableHeight, *group.presenterBlitter,
+                                               group.presenterContents);
     SDL_GL_SetSwapInterval(1);
     SDL_GL_SwapWindow(window);
+    HostWindowCompositor::NoteFramePresented();
 
     SDL_GL_MakeCurrent(window, (SDL_GLContext)m_Context);
-    (void)layer;
     return true;
 }
 

@@ -10,6 +10,7 @@ namespace
 bool g_AnimationsEnabled = true;
 HostWindow* g_KeyWindow = nullptr;
 int g_RotationAttempts = 0;
+uint64_t g_AppearanceGeneration = 0;
 
 std::vector<HostWindow*>& Windows()
 {
@@ -68,10 +69,31 @@ void HostView::SetBounds(const HostRect& bounds)
     m_Bounds = bounds;
 }
 
+void HostLayer::SetContents(std::shared_ptr<HostImage> image)
+{
+    if (image == m_Contents)
+        return;
+    m_Contents = std::move(image);
+    ++g_AppearanceGeneration;
+}
+
+void HostView::SetHidden(bool hidden)
+{
+    if (hidden != m_Hidden)
+        ++g_AppearanceGeneration;
+    m_Hidden = hidden;
+}
+
+uint64_t HostView::AppearanceGeneration()
+{
+    return g_AppearanceGeneration;
+}
+
 void HostView::AddSubview(HostView* view)
 {
     if (view == nullptr || view == this)
         return;
+    ++g_AppearanceGeneration;
     if (view->m_Superview == this)
     {
         BringSubviewToFront(view);
@@ -87,6 +109,7 @@ void HostView::RemoveFromSuperview()
 {
     if (m_Superview == nullptr)
         return;
+    ++g_AppearanceGeneration;
     auto& siblings = m_Superview->m_Subviews;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_Superview = nullptr;

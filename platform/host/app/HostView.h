@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/host/app/HostGeometry.h"
@@ -18,6 +20,7 @@ class HostView;
 class HostWindow;
 class HostTouch;
 struct HostEvent;
+class HostImage;
 struct SDL_Window;
 
 // The formats a GL layer's drawable may have.
@@ -52,6 +55,10 @@ public:
 
     bool IsOpaque() const { return m_Opaque; }
     void SetOpaque(bool opaque) { m_Opaque = opaque; }
+    // The image the layer shows, stretched over its view (null: none). In a window the views'
+    // contents are drawn over the GL content in view-tree order (HostWindowCompositor.h).
+    const std::shared_ptr<HostImage>& Contents() const { return m_Contents; }
+    void SetContents(std::shared_ptr<HostImage> image);
     const DrawableProperties& GetDrawableProperties() const { return m_Drawable; }
     void SetDrawableProperties(const DrawableProperties& properties) { m_Drawable = properties; }
 
@@ -63,6 +70,7 @@ private:
     Kind m_Kind;
     bool m_Opaque = false;
     DrawableProperties m_Drawable;
+    std::shared_ptr<HostImage> m_Contents;
 };
 
 // Autoresizing mask bits.
@@ -102,7 +110,11 @@ public:
     bool IsUserInteractionEnabled() const { return m_UserInteraction; }
     void SetUserInteractionEnabled(bool enabled) { m_UserInteraction = enabled; }
     bool IsHidden() const { return m_Hidden; }
-    virtual void SetHidden(bool hidden) { m_Hidden = hidden; }
+    virtual void SetHidden(bool hidden);
+
+    // Counts the changes to what windows show besides their GL content: layer contents, hidden
+    // flags and the view tree.
+    static uint64_t AppearanceGeneration();
 
     HostLayer* Layer() { return &m_Layer; }
     const HostLayer* Layer() const { return &m_Layer; }

@@ -96,6 +96,7 @@ SplashScreen* SplashScreen::Instance()
 void SplashScreen::unloadImage()
 {
     m_Image.reset();
+    Layer()->SetContents(nullptr);
 }
 
 void SplashScreen::updateOrientation(int orientation)
@@ -107,6 +108,8 @@ void SplashScreen::updateOrientation(int orientation)
     m_ImageName = SplashImageName(IsTablet(), screen->Scale(), screen->Bounds().size.height, orientation, flags);
     unloadImage();
     m_Image = HostImage::ImageWithContentsOfFile(HostBundle::Main().BundlePath() + "/" + m_ImageName + ".png");
+    // In a window the view's layer shows the image until the game's first frame.
+    Layer()->SetContents(m_Image);
     splashImageOrient = orientation;
 }
 
