@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,11 +26,14 @@
 #include "scripting/MonoScript.h"
 #include "tools/databuild/FieldMerge.h"
 #include "tools/databuild/LevelLighting.h"
+#include "graphics/textures/ImageCodecs.h"
 #include "graphics/textures/Texture2D.h"
+#include "gfx/image/ImageBuffer.h"
 #include "tools/databuild/ClipSource.h"
 #include "tools/databuild/AtlasSource.h"
 #include "tools/databuild/AudioClipSource.h"
 #include "tools/databuild/ImageSource.h"
+#include "tools/databuild/SourceValues.h"
 #include "audio/AudioClip.h"
 #include "tools/databuild/AvatarSource.h"
 #include "tools/databuild/ControllerSource.h"
@@ -909,6 +914,46 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             return Fail(manifestPath, assemblies, "the scripting host did not start: " + error);
     }
 
+    // The bundle's launch images, drawn before anything is written: each is a PNG file of the
+    // bundle folder (the data folder's parent) under a plain "*.png" name.
+    std::vector<std::pair<std::string, std::vector<UInt8>>> launchImages;
+    if (const YAML::Node images = manifest["launchImages"]; images.IsDefined())
+    {
+        if (!images.IsSequence())
+            return Fail(manifestPath, images, "\"launchImages\" must be a sequence of {name: <file.png>, image: ...}");
+        for (const YAML::Node& entry : images)
+        {
+            SourceValues values;
+            if (!values.OnlyKeys(entry, {"name", "image"}, "a launch image"))
+                return Fail(manifestPath, entry, values.GetError());
+            const std::string name = entry["name"].IsScalar() ? entry["name"].Scalar() : std::string();
+            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".png") != 0 || name.find('/') != std::string::npos)
+                return Fail(manifestPath, entry, "a launch image's name is a plain \"*.png\" file name");
+            GeneratedImage picture;
+            if (!values.OnlyKeys(entry["image"], {"size", "layers"}, "a launch image's picture") ||
+                !DrawImage(entry["image"], fs::path(manifestPath).parent_path().string(), values, picture))
+            {
+                m_Error = manifestPath + ":" + std::to_string(values.GetLine()) + ": " + values.GetError();
+                return false;
+            }
+            // Opaque RGB rows, bottom row first as images keep them.
+            std::vector<UInt8> rgb((size_t)picture.width * picture.height * 3);
+            for (int y = 0; y < picture.height; ++y)
+                for (int x = 0; x < picture.width; ++x)
+                {
+                    const float* p = picture.At(x, y);
+                    UInt8* out = &rgb[((size_t)(picture.height - 1 - y) * picture.width + x) * 3];
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = (UInt8)std::lround(std::clamp(p[c] * p[3], 0.0f, 1.0f) * 255.0f);
+                }
+            dynamic_array<UInt8> png;
+            if (!EncodeImageToPNG(ImageView(picture.width, picture.height, picture.width * 3, kTexFormatRGB24, rgb.data()),
+                                  png))
+                return Fail(manifestPath, entry, "cannot encode the launch image \"" + name + "\"");
+            launchImages.emplace_back(name, std::vector<UInt8>(png.begin(), png.end()));
+        }
+    }
+
     std::error_code ignored;
     const fs::path target(dataFolder);
     const fs::path staging = target.parent_path() / (target.filename().string() + ".staging");
@@ -983,5 +1028,22 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
         }
     }
     fs::remove_all(staging, ignored);
+    for (const auto& [name, png] : launchImages)
+    {
+        const fs::path path = target.parent_path() / name;
+        const fs::path temporary = target.parent_path() / (name + ".staging");
+        FILE* file = std::fopen(temporary.c_str(), "wb");
+        bool written = file != nullptr && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+        if (file != nullptr)
+            written = std::fclose(file) == 0 && written;
+        std::error_code error;
+        if (written)
+            fs::rename(temporary, path, error);
+        if (!written || error)
+        {
+            fs::remove(temporary, ignored);
+            return Fail(manifestPath, YAML::Node(), "cannot write \"" + path.string() + "\"");
+        }
+    }
     return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/GameObject.h"
@@ -140,4 +141,38 @@ TEST_F(DataBuilderTest, AFailingBuildLeavesTheDataFolderUntouched)
     EXPECT_TRUE(second.BuildAll(manifest, data)) << second.GetError();
     EXPECT_TRUE(IsFileCreated(DataPath("Data/mainData")));
     EXPECT_TRUE(IsFileCreated(DataPath("Data/level0")));
+}
+
+// Launch images are drawn into PNG files of the bundle folder (the data folder's parent); a name
+// that is not a plain "*.png" file name is refused before anything is written.
+TEST_F(DataBuilderTest, LaunchImagesArePNGFilesBesideTheDataFolder)
+{
+    Source("good.yaml", "objects:\n  - {class: SmallObject, id: a}\n");
+    std::string manifest = Source("build.yaml",
+                                  "launchImages:\n"
+                                  "  - name: Default.png\n"
+                                  "    image: {size: [4, 6], layers: [{fill: [1, 0, 0]}]}\n"
+                                  "files:\n  - {source: good.yaml, output: mainData}\n");
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildAll(manifest, DataPath("Data").c_str())) << builder.GetError();
+    std::ifstream png(DataPath("Default.png").c_str(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    // Width and height, big-endian, in the header chunk.
+    EXPECT_EQ((unsigned char)bytes[19], 4);
+    EXPECT_EQ((unsigned char)bytes[23], 6);
+
+    for (const char* name : {"../Default.png", "Default.jpg", ".png"})
+    {
+        std::string bad = Source("bad.yaml", (std::string("launchImages:\n  - name: \"") + name +
+                                              "\"\n    image: {size: [4, 4], layers: []}\n"
+                                              "files:\n  - {source: good.yaml, output: level0}\n")
+                                                 .c_str());
+        DataBuilder refusing;
+        EXPECT_FALSE(refusing.BuildAll(bad, DataPath("Data").c_str())) << name;
+        EXPECT_NE(refusing.GetError().find("a launch image's name is a plain \"*.png\" file name"), std::string::npos)
+            << refusing.GetError();
+        EXPECT_FALSE(IsFileCreated(DataPath("Data/level0"))) << name;
+    }
 }
