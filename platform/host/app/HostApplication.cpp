@@ -159,6 +159,10 @@ int HostApplication::RunLoop()
         m_Delegate->DidFinishLaunchingWithOptions(this, HostLaunchOptions());
     HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationDidFinishLaunchingNotification, this);
     BecomeActive();
+    // In a window, what launching made visible reaches the screen before the first perform runs,
+    // so the launch image shows while a start-up perform loads the game.
+    if (!m_Options.headless)
+        LayoutWindows();
 
     while (!m_Terminating)
         Turn();
