@@ -26,6 +26,17 @@ float HalfAngleTan(float angle)
     return std::tan(h);
 }
 
+// How much of the way to its goal a foot may go this step: nothing when its speed (its own plus
+// the body's) is at most `still`, twice that speed above `fast`, never past the goal.
+float FollowFraction(float speed, float distance, float dt, float still, float fast)
+{
+    float v = speed > still ? speed : 0.0f;
+    if (v > fast)
+        v *= 2.0f;
+    const float needed = distance / dt;
+    return std::min(v, needed) / needed;
+}
+
 // The global transform of a node from a pose of local transforms.
 xform ChainGlobal(const Skeleton& skeleton, const SkeletonPose& pose, int32_t node)
 {
@@ -93,24 +104,15 @@ void FootIK(bool left, const AvatarConstant& avatar, const AvatarInput& input, A
             if (d > 0)
             {
                 const float body = Length4(QuatRotate(QuatConj(x0.q), x1.t - x0.t)) / dt;
-                float v = footSpeed + body;
-                v = v > 0.1f ? v : 0.0f;
-                if (v > 1.0f)
-                    v *= 2.0f;
-                const float needed = d / dt;
-                rt = rt * (std::min(v, needed) / needed);
+                rt = rt * FollowFraction(footSpeed + body, d, dt, 0.1f, 1.0f);
             }
             float4 u = AngleVector(rq);
             const float a = Length4(u);
             if (a > 0)
             {
                 const float body = Length4(AngleVector(QuatNormalize(QuatMul(QuatConj(x0.q), x1.q)))) / dt;
-                float w = footAngularSpeed + body;
-                w = w > 0.17453292f ? w : 0.0f;
-                if (w > 1.7453293f)
-                    w *= 2.0f;
-                const float needed = a / dt;
-                u = u * (std::min(w, needed) / needed);
+                // 10 and 100 degrees per second.
+                u = u * FollowFraction(footAngularSpeed + body, a, dt, 0.17453292f, 1.7453293f);
                 rq = QuatNormalize(float4(HalfAngleTan(u.x), HalfAngleTan(u.y), HalfAngleTan(u.z), 1));
             }
         }

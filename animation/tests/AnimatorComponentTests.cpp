@@ -33,21 +33,31 @@ protected:
         ClipTest::TearDown();
     }
 
-    // A clip that moves the range of the light on "lamp" from 0 to 10 over 1 s.
-    AnimationClip* RangeClip()
+    // A 1 s muscle clip of dense curves, two frames at 1 per second (the samples frame by frame).
+    ClipMuscleConstant* DenseClip(AnimationClip* clip, uint32_t curveCount, const std::vector<float>& samples)
     {
-        AnimationClip* clip = NewClip("Range");
         ClipMuscleConstant* muscle = clip->CreateMuscleClip(4096);
         memory::ChainedAllocator& arena = clip->GetClipAllocator();
         Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
         curves->m_Binding.Set(blob_detail::NewRecord<ValueArrayConstant>(arena, 4));
-        curves->m_DenseClip.m_CurveCount = 1;
+        curves->m_DenseClip.m_CurveCount = curveCount;
         curves->m_DenseClip.m_FrameCount = 2;
         curves->m_DenseClip.m_SampleRate = 1.0f;
-        FillArray(arena, curves->m_DenseClip.m_SampleArray, {0.0f, 10.0f});
-        FillArray(arena, muscle->m_ValueArrayDelta, {ValueDelta{0.0f, 10.0f}});
+        FillArray(arena, curves->m_DenseClip.m_SampleArray, samples);
+        std::vector<ValueDelta> deltas(curveCount);
+        for (uint32_t i = 0; i < curveCount; ++i)
+            deltas[i] = ValueDelta{samples[i], samples[curveCount + i]};
+        FillArray(arena, muscle->m_ValueArrayDelta, deltas);
         muscle->m_Clip.Set(curves);
         muscle->m_StopTime = 1.0f;
+        return muscle;
+    }
+
+    // A clip that moves the range of the light on "lamp" from 0 to 10 over 1 s.
+    AnimationClip* RangeClip()
+    {
+        AnimationClip* clip = NewClip("Range");
+        DenseClip(clip, 1, {0.0f, 10.0f});
         GenericBinding range = FloatValue(HashName("m_Range"), kLightClassID);
         range.path = HashName("lamp");
         clip->GetBindingConstant().genericBindings = {range};
@@ -84,18 +94,7 @@ protected:
     Animator& MakeRootMotionAnimator()
     {
         AnimationClip* clip = NewClip("Walk");
-        ClipMuscleConstant* muscle = clip->CreateMuscleClip(4096);
-        memory::ChainedAllocator& arena = clip->GetClipAllocator();
-        Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
-        curves->m_Binding.Set(blob_detail::NewRecord<ValueArrayConstant>(arena, 4));
-        curves->m_DenseClip.m_CurveCount = 10;
-        curves->m_DenseClip.m_FrameCount = 2;
-        curves->m_DenseClip.m_SampleRate = 1.0f;
-        FillArray(arena, curves->m_DenseClip.m_SampleArray,
-                  {0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1});
-        FillArray(arena, muscle->m_ValueArrayDelta, std::vector<ValueDelta>(10));
-        muscle->m_Clip.Set(curves);
-        muscle->m_StopTime = 1.0f;
+        ClipMuscleConstant* muscle = DenseClip(clip, 10, {0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1});
         muscle->m_LoopTime = true;
         muscle->m_MotionStopX.t = float4(0, 0, 1, 0);
         for (int i = 0; i < 7; ++i)

@@ -71,6 +71,17 @@ ClipRun RunClip(TestClip& clip, memory::Allocator& arena, float previous, float 
     EvaluateHumanoidClip(*clip.muscle, in, sampled.data(), run.motion, run.pose, *cache);
     return run;
 }
+// The fixture's human as an avatar with its evaluation records, outside any controller.
+struct HumanRecords
+{
+    HumanFixture f;
+    memory::ChainedAllocator arena{1u << 16};
+    AvatarConstant* avatar = f.NewAvatarConstant();
+    AvatarInput* input = CreateAvatarInput(*avatar, arena);
+    AvatarOutput* output = CreateAvatarOutput(*avatar, true, arena);
+    AvatarMemory* memory = CreateAvatarMemory(*avatar, arena);
+    AvatarWorkspace* workspace = CreateAvatarWorkspace(*avatar, arena);
+};
 }  // namespace
 
 TEST(HumanoidClipTest, PoseFromClipValuesTakesDefaultsAndNormalizesRotations)
@@ -171,17 +182,11 @@ TEST(HumanoidClipTest, HeightFromFeetAndMirror)
 
 TEST(HumanoidOutputTest, FootIKHoldsFollowsAtItsSpeedOrReachesTheGoal)
 {
-    HumanFixture f;
-    f.human->m_FeetSpacing = 0;
-    memory::ChainedAllocator arena(1u << 16);
-    AvatarConstant* avatar = f.NewAvatarConstant();
-    AvatarInput* input = CreateAvatarInput(*avatar, arena);
-    AvatarOutput* output = CreateAvatarOutput(*avatar, true, arena);
-    AvatarMemory* memory = CreateAvatarMemory(*avatar, arena);
-    AvatarWorkspace* workspace = CreateAvatarWorkspace(*avatar, arena);
-    input->m_DeltaTime = 0.1f;
-    input->m_StabilizeFeet = true;
-    memory->m_FirstEval = false;
+    HumanRecords r;
+    r.f.human->m_FeetSpacing = 0;
+    r.input->m_DeltaTime = 0.1f;
+    r.input->m_StabilizeFeet = true;
+    r.memory->m_FirstEval = false;
     struct
     {
         float speed;
@@ -189,58 +194,52 @@ TEST(HumanoidOutputTest, FootIKHoldsFollowsAtItsSpeedOrReachesTheGoal)
     } cases[] = {{0.05f, 0.0f}, {2.0f, 0.4f}, {20.0f, 1.0f}};
     for (const auto& c : cases)
     {
-        memory->m_LeftFootX = xform();
-        HumanGoal& goal = output->m_HumanPoseOutput->m_GoalArray[0];
+        r.memory->m_LeftFootX = xform();
+        HumanGoal& goal = r.output->m_HumanPoseOutput->m_GoalArray[0];
         goal.m_X = xform();
         goal.m_X.t = float4(1, 0, 0, 0);
-        workspace->m_FeetSpeed[0] = c.speed;
-        FootIK(true, *avatar, *input, *memory, *workspace, *output);
+        r.workspace->m_FeetSpeed[0] = c.speed;
+        FootIK(true, *r.avatar, *r.input, *r.memory, *r.workspace, *r.output);
         EXPECT_NEAR(c.expectedX, goal.m_X.t.x, 1e-5f) << c.speed;
-        EXPECT_NEAR(c.expectedX, memory->m_LeftFootX.t.x, 1e-5f) << c.speed;
+        EXPECT_NEAR(c.expectedX, r.memory->m_LeftFootX.t.x, 1e-5f) << c.speed;
         EXPECT_EQ(1.0f, goal.m_WeightT);
         EXPECT_EQ(1.0f, goal.m_WeightR);
     }
     // A planted foot keeps its previous translation exactly.
-    memory->m_LeftFootX.t = float4(0.3f, 0.05f, -0.2f, 0);
-    output->m_HumanPoseOutput->m_GoalArray[0].m_X.t = float4(0.5f, 0, 0, 0);
-    workspace->m_FeetSpeed[0] = 0.05f;
-    FootIK(true, *avatar, *input, *memory, *workspace, *output);
-    EXPECT_EQ(float4(0.3f, 0.05f, -0.2f, 0), output->m_HumanPoseOutput->m_GoalArray[0].m_X.t);
+    r.memory->m_LeftFootX.t = float4(0.3f, 0.05f, -0.2f, 0);
+    r.output->m_HumanPoseOutput->m_GoalArray[0].m_X.t = float4(0.5f, 0, 0, 0);
+    r.workspace->m_FeetSpeed[0] = 0.05f;
+    FootIK(true, *r.avatar, *r.input, *r.memory, *r.workspace, *r.output);
+    EXPECT_EQ(float4(0.3f, 0.05f, -0.2f, 0), r.output->m_HumanPoseOutput->m_GoalArray[0].m_X.t);
 
     // Unstabilized, only the weights and the spacing change: the right foot moves along +z.
-    input->m_StabilizeFeet = false;
-    f.human->m_FeetSpacing = 0.1f;
-    HumanGoal& right = output->m_HumanPoseOutput->m_GoalArray[1];
+    r.input->m_StabilizeFeet = false;
+    r.f.human->m_FeetSpacing = 0.1f;
+    HumanGoal& right = r.output->m_HumanPoseOutput->m_GoalArray[1];
     right.m_X = xform();
-    FootIK(false, *avatar, *input, *memory, *workspace, *output);
-    EXPECT_NEAR(0.1f * f.human->m_Scale, right.m_X.t.z, 1e-6f);
+    FootIK(false, *r.avatar, *r.input, *r.memory, *r.workspace, *r.output);
+    EXPECT_NEAR(0.1f * r.f.human->m_Scale, right.m_X.t.z, 1e-6f);
     EXPECT_EQ(0.0f, right.m_X.t.y);
 }
 
 TEST(HumanoidOutputTest, FeetPivotWeightMovesTowardsTheSlowerFoot)
 {
-    HumanFixture f;
-    memory::ChainedAllocator arena(1u << 16);
-    AvatarConstant* avatar = f.NewAvatarConstant();
-    AvatarInput* input = CreateAvatarInput(*avatar, arena);
-    AvatarOutput* output = CreateAvatarOutput(*avatar, true, arena);
-    AvatarMemory* memory = CreateAvatarMemory(*avatar, arena);
-    AvatarWorkspace* workspace = CreateAvatarWorkspace(*avatar, arena);
-    MoveFeetPivot(*avatar, *input, *output, *memory, *workspace);
-    EXPECT_FLOAT_EQ(0.5f, memory->m_PivotWeight);
-    workspace->m_FeetSpeed[0] = 100;
-    MoveFeetPivot(*avatar, *input, *output, *memory, *workspace);
-    EXPECT_GT(memory->m_PivotWeight, 0.99f);
+    HumanRecords r;
+    MoveFeetPivot(*r.avatar, *r.input, *r.output, *r.memory, *r.workspace);
+    EXPECT_FLOAT_EQ(0.5f, r.memory->m_PivotWeight);
+    r.workspace->m_FeetSpeed[0] = 100;
+    MoveFeetPivot(*r.avatar, *r.input, *r.output, *r.memory, *r.workspace);
+    EXPECT_GT(r.memory->m_PivotWeight, 0.99f);
 
     // Both feet at rest, the midpoint drifted 0.2 along x: the displacement takes the drift back.
-    memory->m_FirstEval = false;
-    memory->m_PivotWeight = 0.5f;
-    memory->m_Pivot = float4(0, 0, 0, 0);
-    workspace->m_FeetSpeed[0] = 0;
-    MotionOutput& motion = *output->m_MotionOutput;
+    r.memory->m_FirstEval = false;
+    r.memory->m_PivotWeight = 0.5f;
+    r.memory->m_Pivot = float4(0, 0, 0, 0);
+    r.workspace->m_FeetSpeed[0] = 0;
+    MotionOutput& motion = *r.output->m_MotionOutput;
     motion.m_PrevLeftFootX.t = float4(0.1f, 0.3f, 0, 0);
     motion.m_PrevRightFootX.t = float4(0.3f, 0.3f, 0, 0);
-    MoveFeetPivot(*avatar, *input, *output, *memory, *workspace);
+    MoveFeetPivot(*r.avatar, *r.input, *r.output, *r.memory, *r.workspace);
     EXPECT_NEAR(-0.2f, motion.m_DX.t.x, 1e-6f);
     EXPECT_EQ(0.0f, motion.m_DX.t.y);
 }
