@@ -7,7 +7,9 @@
 #include "animation/AnimatorManager.h"
 #include "animation/ClipSetBindings.h"
 #include "animation/NameHash.h"
+#include "animation/mecanim/HumanOutput.h"
 #include "animation/mecanim/MuscleNames.h"
+#include "animation/mecanim/RootMotion.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
@@ -506,13 +508,7 @@ int Animator::UpdateJob(void* userData)
     animator.m_DeltaPosition = Vector3f(d.x, d.y, d.z);
     animator.m_DeltaRotation = Quaternionf(r.x, r.y, r.z, r.w);
     // The avatar root moves by the frame's motion.
-    xform& avatarX = b.memory->m_AvatarX;
-    avatarX.t = float4(avatarX.t.x + d.x, avatarX.t.y + d.y, avatarX.t.z + d.z, 0);
-    const float4 a = avatarX.q;
-    avatarX.q = NormalizeQuaternionFast(float4(a.w * r.x + a.x * r.w + a.y * r.z - a.z * r.y,
-                                               a.w * r.y - a.x * r.z + a.y * r.w + a.z * r.x,
-                                               a.w * r.z + a.x * r.y - a.y * r.x + a.z * r.w,
-                                               a.w * r.w - a.x * r.x - a.y * r.y - a.z * r.z));
+    IntegrateRootMotion(avatar, *b.input, *b.output, *b.memory);
     return 0;
 }
 
@@ -595,6 +591,34 @@ void Animator::ApplyBuiltinRootMotion()
     transform->SetPositionAndRotationRaw(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
 }
 
+int Animator::AvatarPoseJob(void* userData)
+{
+    AnimatorBindings& b = static_cast<Animator*>(userData)->m_Bindings;
+    EvaluateHumanIK(*b.avatarConstant, *b.input, *b.output, *b.memory, *b.workspace, b.controller);
+    return 0;
+}
+
+int Animator::AvatarIKJob(void* userData)
+{
+    AnimatorBindings& b = static_cast<Animator*>(userData)->m_Bindings;
+    ControllerWorkspace* cw = b.workspace->m_ControllerWorkspace;
+    if (cw == nullptr || !cw->m_IKPass)
+        return 0;
+    EvaluateHumanOutput(*b.avatarConstant, *b.input, *b.output, *b.memory, *b.workspace, b.controller);
+    EvaluateSkeletonOutput(*b.avatarConstant, *b.input, *b.output, *b.memory, *b.workspace);
+    return 0;
+}
+
+void Animator::SendOnAnimatorIK(int layer)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->WillHandleMessage(kAnimatorIK))
+        return;
+    MessageData data;
+    data.SetInt(layer);
+    SendMessage(kAnimatorIK, data);
+}
+
 int Animator::WriteSkeletonPoseJob(void* userData)
 {
     Animator& animator = *static_cast<Animator*>(userData);
@@ -605,6 +629,8 @@ int Animator::WriteSkeletonPoseJob(void* userData)
     cw->m_WriteOutPending = false;
     if (animator.m_HasTransformHierarchy && b.genericBindings != nullptr && b.output->m_DynamicValuesOutput != nullptr)
     {
+        if (AvatarHasHuman(*b.avatarConstant) && b.transformBindings != nullptr && b.output->m_SkeletonPoseOutput != nullptr)
+            WriteSkeletonPoseLocal(*b.transformBindings, *b.output->m_SkeletonPoseOutput);
         // The avatar root's own transform is moved by the root motion step when root motion is in play.
         const Transform* skip = animator.HasRootMotionInPlay() ? TransformOf(animator) : nullptr;
         WriteTransformValues(*b.genericBindings, *b.output->m_DynamicValuesOutput, skip);

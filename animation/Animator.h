@@ -110,6 +110,11 @@ public:
     void FireAnimationEvents();
     void ApplyMotion();
     void ApplyBuiltinRootMotion();
+    // The humanoid output passes: the pose to the body skeleton with foot IK, then (when the IK-pass
+    // flag is set) the goals and look-at and the avatar skeleton's pose.
+    static int AvatarPoseJob(void* animator);
+    static int AvatarIKJob(void* animator);
+    void SendOnAnimatorIK(int layer);
     static int WriteSkeletonPoseJob(void* animator);
     void WriteOutput(float dt);
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }

@@ -1,6 +1,8 @@
 #include "animation/AnimatorManager.h"
 
 #include "animation/Animator.h"
+
+#include <algorithm>
 #include "core/GameObject.h"
 #include "foundation/JobScheduler.h"
 #include "player/PlayerLoop.h"
@@ -11,19 +13,49 @@ namespace
 AnimatorManager* s_Manager = nullptr;
 JobScheduler* s_SchedulerOverride = nullptr;
 
-// One job per animator in one group, waited for; inline when there is no scheduler or group.
+// A run of consecutive animators that one job steps in order.
+struct AnimatorBatch
+{
+    Animator* const* animators;
+    size_t count;
+    JobScheduler::JobFunction job;
+};
+
+int RunBatch(void* userData)
+{
+    const AnimatorBatch& batch = *static_cast<const AnimatorBatch*>(userData);
+    for (size_t i = 0; i < batch.count; ++i)
+        batch.job(batch.animators[i]);
+    return 0;
+}
+
+// Each animator's step once, in one group of jobs that is waited for; inline when there is no
+// scheduler, no worker or no group. The animators are handed out in a few runs per worker, so a
+// job's cost is not dwarfed by its submission and the workers still share the load evenly.
 void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunction job)
 {
+    constexpr size_t kBatchesPerWorker = 4;
     JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
-    const int group = scheduler != nullptr ? scheduler->BeginGroup(int(count)) : -1;
+    const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
+    const size_t batches = std::min(count, workers * kBatchesPerWorker);
+    const int group = batches > 0 ? scheduler->BeginGroup(int(batches)) : -1;
     if (group < 0)
     {
         for (size_t i = 0; i < count; ++i)
             job(animators[i]);
         return;
     }
-    for (size_t i = 0; i < count; ++i)
-        scheduler->SubmitJob(group, job, animators[i], nullptr);
+    dynamic_array<AnimatorBatch> runs(kMemTempAlloc);
+    runs.resize_uninitialized(batches);
+    size_t begin = 0;
+    for (size_t b = 0; b < batches; ++b)
+    {
+        const size_t end = count * (b + 1) / batches;
+        runs[b] = AnimatorBatch{animators + begin, end - begin, job};
+        begin = end;
+    }
+    for (AnimatorBatch& run : runs)
+        scheduler->SubmitJob(group, &RunBatch, &run, nullptr);
     scheduler->WaitForGroup(group);
 }
 
@@ -155,10 +187,44 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         for (int i = 0; i < count; ++i)
             if (animators[i]->IsReady() && animators[i]->IsVisible())
                 ready.push_back(animators[i]);
+        dynamic_array<Animator*> human(kMemTempAlloc);
+        human.reserve(ready.size());
+        uint32_t layers = 0;
         for (Animator* animator : ready)
-            if (kinerva::ControllerWorkspace* cw = animator->GetBindings().workspace->m_ControllerWorkspace)
-                cw->m_WriteOutPending = true;
-        // The humanoid passes (pose, IK, IK layers) join here once humanoid evaluation exists.
+        {
+            const AnimatorBindings& b = animator->GetBindings();
+            kinerva::ControllerWorkspace* cw = b.workspace->m_ControllerWorkspace;
+            if (cw == nullptr)
+                continue;
+            cw->m_WriteOutPending = true;
+            if (animator->IsHuman())
+            {
+                cw->m_IKPass = true;
+                human.push_back(animator);
+            }
+            if (b.controller != nullptr && b.controllerMemory->m_StateMachineCount > 0 &&
+                layers < b.controller->m_LayerArray.m_Count)
+                layers = b.controller->m_LayerArray.m_Count;
+        }
+        RunGroup(human.data(), human.size(), &Animator::AvatarPoseJob);
+        RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
+        RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
+        // Layers with an IK pass let the scripts set goals, then pose and write again.
+        for (uint32_t layer = 0; layer < layers; ++layer)
+        {
+            for (Animator* animator : human)
+            {
+                const AnimatorBindings& b = animator->GetBindings();
+                kinerva::ControllerWorkspace& cw = *b.workspace->m_ControllerWorkspace;
+                const bool pass = layer < b.controller->m_LayerArray.m_Count && b.controller->m_LayerArray[layer]->m_IKPass;
+                if (pass)
+                    animator->SendOnAnimatorIK(int(layer));
+                cw.m_IKPass = pass;
+                cw.m_WriteOutPending = pass;
+            }
+            RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
+            RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
+        }
         RunGroup(ready.data(), ready.size(), &Animator::WriteSkeletonPoseJob);
         for (Animator* animator : ready)
             animator->WriteOutput(deltaTime);

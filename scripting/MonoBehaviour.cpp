@@ -32,6 +32,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingMethod.h"
+#include "scripting/MonoBehaviourPropertyBinding.h"
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/detail/Mono.h"
@@ -146,10 +147,12 @@ void InitializeMonoBehaviourClass()
                                &MonoBehaviour::CanHandleNotifyMessage);
     RegisterFieldNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     InstallScriptComponentRules();
+    RegisterMonoBehaviourPropertyBinding();
 }
 
 void CleanupMonoBehaviourClass()
 {
+    UnregisterMonoBehaviourPropertyBinding();
     UninstallScriptComponentRules();
     DrainManagedCoroutineReleases();
 }

@@ -1,11 +1,15 @@
 #include "animation/mecanim/AvatarEvaluation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "animation/BlobTransfer.h"
 #include "animation/mecanim/ClipSampling.h"
 #include "animation/mecanim/HumanPoseOps.h"
+#include "animation/mecanim/HumanoidClip.h"
+#include "animation/mecanim/RootMotion.h"
+#include "animation/mecanim/Skeleton.h"
 
 namespace kinerva
 {
@@ -275,17 +279,41 @@ struct LayerContext
     const AvatarBindings& bindings;
     const AvatarInput& input;
     AvatarOutput& output;
+    AvatarWorkspace& workspace;
     ControllerWorkspace& cw;
     AnimationSetMemory& setMemory;
     const ControllerConstant& controller;
     const StateMachineOutput& machineOutput;
     uint32_t layer;
     bool additive;
+    bool human;
+    bool rootMotion;
 };
 
 bool LeafListEmpty(const StateOutput& state, uint32_t motionSet)
 {
     return state.m_Leaves == nullptr || state.m_Leaves[motionSet].m_Count == 0;
+}
+
+// A humanoid clip's pose and motion into its slot; an additive layer's pose made relative to the
+// clip's start pose.
+void EvaluateHumanoidSlot(LayerContext& c, const ClipMuscleConstant& clip, const ClipMuscleInput& clipInput,
+                          const float* sampled, MotionOutput& motion, HumanPose& pose, ClipCache& cache)
+{
+    ClipMuscleInput input = clipInput;
+    input.targetIndex = std::min(std::max(c.input.m_TargetIndex, 0), 5);
+    input.targetTime = c.input.m_TargetTime;
+    EvaluateHumanoidClip(clip, input, sampled, motion, pose, cache);
+    if (!c.additive)
+        return;
+    for (HumanGoal& goal : pose.m_GoalArray)
+        goal.m_X = XformInvMul(pose.m_RootX, goal.m_X);
+    pose.m_RootX = XformMul(motion.m_MotionX, pose.m_RootX);
+    HumanPose* start = c.workspace.m_HumanPose;
+    if (start == nullptr || clip.m_ValueArrayDelta.m_Count < ClipCurveTotal(clip))
+        return;
+    HumanPoseFromClipStartValues(clip, clip.m_ValueArrayDelta.begin(), *start);
+    SubtractHumanPose(pose, pose, *start);
 }
 
 // The clips of one state of a layer into the next free clip slots; k is the running slot count.
@@ -313,6 +341,17 @@ void EvaluateLayerState(LayerContext& c, bool next, uint32_t& k, ValueArray* dir
         const ClipMuscleConstant* clip = slot.m_Clip;
         if (clip == nullptr || clip->m_Clip.Get() == nullptr || cache == nullptr || c.setMemory.m_ClipValues == nullptr)
             continue;
+        MotionOutput* motion = clips.m_Motions != nullptr ? clips.m_Motions[k] : nullptr;
+        ClipMuscleInput clipInput;
+        clipInput.time = state.m_Time;
+        clipInput.previousTime = state.m_PreviousTime;
+        clipInput.reverse = list.m_Reverse[u];
+        clipInput.mirror = list.m_Mirror != nullptr && list.m_Mirror[u];
+        clipInput.cycleOffset = list.m_CycleOffset[u];
+        if (motion != nullptr && c.human)
+            EvaluatePrevRootAndFeet(*clip, clipInput, *motion, *cache);
+        else if (motion != nullptr && c.rootMotion)
+            EvaluateGenericRootMotion(*clip, clipInput, *motion, *cache);
         ValueArray& values = (c.layer == 0 && k == 0 && direct != nullptr) ? *direct : *clips.m_Values[k];
         float normalized = 0, cycles = 0;
         const float cycleOffset = clip->m_CycleOffset + list.m_CycleOffset[u];
@@ -325,15 +364,18 @@ void EvaluateLayerState(LayerContext& c, bool next, uint32_t& k, ValueArray* dir
         const bool loopBlend = clip->m_LoopTime && clip->m_LoopBlend;
         if (c.additive || loopBlend)
             CopyClipStartStopValues(*clip, slot, *c.cw.m_ClipMask, *c.cw.m_StartValues, *c.cw.m_StopValues);
-        if (clips.m_Motions != nullptr && clips.m_Motions[k] != nullptr)
+        if (motion != nullptr)
         {
-            MotionOutput& motion = *clips.m_Motions[k];
-            MotionOutputReset(motion);
+            HumanPose* pose = clips.m_HumanPoses != nullptr ? clips.m_HumanPoses[k] : nullptr;
+            if (c.human && pose != nullptr)
+                EvaluateHumanoidSlot(c, *clip, clipInput, sampled, *motion, *pose, *cache);
+            else if (c.rootMotion)
+                RootMotionBoneToValues(c.bindings, *motion, values, c.workspace);
             const int32_t g = set.m_GravityWeightIndex;
             if (g >= 0 && uint32_t(g) < c.cw.m_ClipMask->m_Float.m_Count && (c.cw.m_ClipMask->m_Float[g] & 1) != 0)
-                motion.m_GravityWeight = values.m_Float[g];
+                motion->m_GravityWeight = values.m_Float[g];
             else
-                motion.m_GravityWeight = clip->m_LoopBlendPositionY ? 1.0f : 0.0f;
+                motion->m_GravityWeight = clip->m_LoopBlendPositionY ? 1.0f : 0.0f;
         }
         if (c.additive)
             SubtractReferenceValues(*c.cw.m_StartValues, values, *c.cw.m_ClipMask);
@@ -357,6 +399,109 @@ void EvaluateLayerState(LayerContext& c, bool next, uint32_t& k, ValueArray* dir
     }
 }
 
+// The clip slots' motions into the layer's motion; kept in the blending state during a transition.
+void BlendLayerMotion(LayerContext& c, const StateMachineMemory& machine, BlendingState& stored, uint32_t count,
+                      const HumanPoseMask& mask)
+{
+    BlendingClipSet& clips = *c.cw.m_BlendingClips;
+    MotionOutput* layerMotion = c.cw.m_LayerMotion;
+    if (!(c.rootMotion || c.human) || clips.m_Motions == nullptr || layerMotion == nullptr)
+        return;
+    if (count == 1 && IsFullWeight(clips.m_Weights[0]))
+        MotionOutputCopy(*layerMotion, *clips.m_Motions[0], c.rootMotion, c.human, mask);
+    else if (count >= 1)
+        MotionOutputBlend(*layerMotion, clips.m_Motions, clips.m_Weights, count, c.rootMotion, c.human, mask);
+    if (machine.m_InTransition && stored.m_MotionBlending.Get() != nullptr)
+        MotionOutputCopy(*stored.m_MotionBlending.Get(), *layerMotion, c.rootMotion, c.human, mask);
+}
+
+// The angle vector's length of a rotation: 2 atan(component / w) per axis, w of 0 taken as 1e-6.
+float RotationAngle(const float4& e)
+{
+    const float w = e.w != 0.0f ? e.w : 1e-6f;
+    const float x = 2 * std::atan(e.x / w), y = 2 * std::atan(e.y / w), z = 2 * std::atan(e.z / w);
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// The clip slots' poses into the layer's pose (kept during a transition), then the feet speeds:
+// per foot the fastest linear and angular speed over the blended clips, from the foot's previous
+// place to where the clip's motion and pose put it.
+void BlendLayerHumanPose(LayerContext& c, const StateMachineMemory& machine, BlendingState& stored, uint32_t count)
+{
+    BlendingClipSet& clips = *c.cw.m_BlendingClips;
+    HumanPose* layerPose = c.cw.m_LayerHumanPose;
+    if (!c.human || clips.m_HumanPoses == nullptr || layerPose == nullptr)
+        return;
+    if (count == 1 && IsFullWeight(clips.m_Weights[0]))
+        CopyHumanPose(*layerPose, *clips.m_HumanPoses[0], false);
+    else if (count >= 1)
+        BlendHumanPoses(*layerPose, clips.m_HumanPoses, clips.m_Weights, count);
+    if (machine.m_InTransition && stored.m_HumanPoseBlending.Get() != nullptr)
+        CopyHumanPose(*stored.m_HumanPoseBlending.Get(), *layerPose, false);
+    const float dt = c.input.m_DeltaTime;
+    if (dt == 0.0f || clips.m_Motions == nullptr)
+        return;
+    float* speeds = c.workspace.m_FeetSpeed;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const MotionOutput& motion = *clips.m_Motions[k];
+        const HumanPose& pose = *clips.m_HumanPoses[k];
+        const xform* previous[2] = {&motion.m_PrevLeftFootX, &motion.m_PrevRightFootX};
+        for (int foot = 0; foot < 2; ++foot)
+        {
+            const xform& f = *previous[foot];
+            const xform x = XformMul(motion.m_DX, pose.m_GoalArray[foot].m_X);
+            const float4 r = QuatRotate(QuatConj(f.q), x.t - f.t) * SafeReciprocal(f.s);
+            const float speed = Length4(r) / dt;
+            const float angular = RotationAngle(QuatNormalize(QuatMul(QuatConj(f.q), x.q))) / dt;
+            speeds[2 * foot] = std::max(speeds[2 * foot], speed);
+            speeds[2 * foot + 1] = std::max(speeds[2 * foot + 1], angular);
+        }
+    }
+}
+
+// The layer's pose into the avatar's full pose and, for layers whose body mask holds the root,
+// into the base pose; hand bits count only for the hands the human has.
+void LayerBlendHumanPose(const Human& human, const HumanPose& layerPose, const HumanPoseMask& mask, uint32_t layer,
+                         float weight, bool additive, HumanPose& full, HumanPose& base)
+{
+    if (layer == 0)
+    {
+        CopyHumanPoseMasked(full, layerPose, mask);
+        CopyHumanPoseMasked(base, layerPose, mask);
+        return;
+    }
+    if (!(weight > 0.0f))
+        return;
+    HumanPoseMask m = mask;
+    if (!human.m_HasLeftHand)
+        m.Set(kMaskLeftHandBit, false);
+    if (!human.m_HasRightHand)
+        m.Set(kMaskRightHandBit, false);
+    auto blend = [&](HumanPose& into) {
+        if (additive)
+            AddHumanPoseLayer(into, layerPose, weight, m);
+        else
+            BlendHumanPoseLayer(into, layerPose, weight, m);
+    };
+    blend(full);
+    if (m.Test(kMaskRootBit))
+        blend(base);
+}
+
+// The layer's motion into the avatar's: layer 0 whole, later layers by their weight and mode.
+// layerRoot tells that the layer's skeleton mask holds the root motion node.
+void LayerBlendMotion(const MotionOutput& layerMotion, uint32_t layer, float weight, bool additive, MotionOutput& out,
+                      bool layerRoot, bool human, const HumanPoseMask& mask)
+{
+    if (layer == 0)
+        out = layerMotion;
+    else if (weight > 0.0f && additive)
+        MotionOutputAdditive(out, layerMotion, weight, layerRoot, human, mask);
+    else if (weight > 0.0f)
+        MotionOutputOverride(out, layerMotion, weight, layerRoot, human, mask);
+}
+
 // One layer's clips blended into the layer values; the number of clips. directWritten tells that
 // layer 0's single full-weight clip is already in the output values.
 uint32_t EvaluateLayer(LayerContext& c, StateMachineMemory& machine, BlendingState& stored, bool& directWritten)
@@ -368,6 +513,7 @@ uint32_t EvaluateLayer(LayerContext& c, StateMachineMemory& machine, BlendingSta
     directWritten = false;
     SetValueArrayMask(*cw.m_LayerMask, 0);
     uint32_t count = 0;
+    const HumanPoseMask& bodyMask = c.controller.m_LayerArray[c.layer]->m_BodyMask;
     const bool interrupted = machine.m_InInterruptedTransition && clips.m_Count > 0 &&
                              stored.m_DynamicValuesBlending.Get() != nullptr;
     if (interrupted)
@@ -378,7 +524,7 @@ uint32_t EvaluateLayer(LayerContext& c, StateMachineMemory& machine, BlendingSta
         if (const ValueArrayMask* storedMask = stored.m_DynamicValuesBlendingMask.Get())
             OrValueArrayMask(*cw.m_LayerMask, *storedMask);
         if (clips.m_Motions != nullptr && clips.m_Motions[0] != nullptr && stored.m_MotionBlending.Get() != nullptr)
-            *clips.m_Motions[0] = *stored.m_MotionBlending.Get();
+            MotionOutputCopy(*clips.m_Motions[0], *stored.m_MotionBlending.Get(), c.rootMotion, c.human, bodyMask);
         if (clips.m_HumanPoses != nullptr && clips.m_HumanPoses[0] != nullptr && stored.m_HumanPoseBlending.Get() != nullptr)
             *clips.m_HumanPoses[0] = *stored.m_HumanPoseBlending.Get();
         count = 1;
@@ -422,6 +568,8 @@ uint32_t EvaluateLayer(LayerContext& c, StateMachineMemory& machine, BlendingSta
         if (ValueArrayMask* storedMask = stored.m_DynamicValuesBlendingMask.Get())
             CopyValueArrayMask(*storedMask, *cw.m_LayerMask);
     }
+    BlendLayerMotion(c, machine, stored, count, bodyMask);
+    BlendLayerHumanPose(c, machine, stored, count);
     stored.m_BlendFactor = c.machineOutput.m_BlendFactor;
     return count;
 }
@@ -475,7 +623,8 @@ void EvaluateAvatar(const AvatarBindings& bindings, const AvatarInput& input, Av
                 weight = (layerWeights != nullptr ? layerWeights[i] : 0.0f) * autoWeight;
             }
             const bool additive = layer.m_LayerBlendingMode == 1;
-            LayerContext context{bindings, input, output, *cw, setMemory, *controller, *machineOutput, i, additive};
+            LayerContext context{bindings, input,          output, workspace, *cw,  setMemory, *controller,
+                                 *machineOutput, i,   additive, human,     rootMotion};
             bool directWritten = false;
             const uint32_t clipCount = EvaluateLayer(context, *machine, storedStates[i], directWritten);
             if (set->m_LayerMasks != nullptr && set->m_LayerMasks[i] != nullptr)
@@ -488,14 +637,30 @@ void EvaluateAvatar(const AvatarBindings& bindings, const AvatarInput& input, Av
             else
                 BlendValueArrayLayer(*bindings.values, *cw->m_LayerValues, *cw->m_LayerMask, weight, additive ? 1 : 0,
                                      *out, *cw->m_ReadyMask);
-            if ((human || rootMotion) && output.m_MotionOutput != nullptr && clipCount == 0 && i == 0)
-                MotionOutputReset(*output.m_MotionOutput);
-            if (human && clipCount == 0 && i == 0)
+            if ((human || rootMotion) && output.m_MotionOutput != nullptr && cw->m_LayerMotion != nullptr)
             {
-                if (output.m_HumanPoseOutput != nullptr)
+                if (clipCount == 0 && i == 0)
+                    MotionOutputReset(*output.m_MotionOutput);
+                else
+                {
+                    const bool layerRoot = rootMotion && (bindings.layerHasRootMotionNode == nullptr ||
+                                                          i >= bindings.layerCount ||
+                                                          bindings.layerHasRootMotionNode[i] != 0);
+                    LayerBlendMotion(*cw->m_LayerMotion, i, weight, additive, *output.m_MotionOutput, layerRoot, human,
+                                     layer.m_BodyMask);
+                }
+            }
+            if (human && output.m_HumanPoseOutput != nullptr && output.m_HumanPoseBaseOutput != nullptr &&
+                cw->m_LayerHumanPose != nullptr)
+            {
+                if (clipCount == 0 && i == 0)
+                {
                     ResetHumanPose(*output.m_HumanPoseOutput);
-                if (output.m_HumanPoseBaseOutput != nullptr)
                     ResetHumanPose(*output.m_HumanPoseBaseOutput);
+                }
+                else
+                    LayerBlendHumanPose(*avatar->m_Human.Get(), *cw->m_LayerHumanPose, layer.m_BodyMask, i, weight,
+                                        additive, *output.m_HumanPoseOutput, *output.m_HumanPoseBaseOutput);
             }
         }
     }
@@ -506,5 +671,32 @@ void EvaluateAvatar(const AvatarBindings& bindings, const AvatarInput& input, Av
         set->m_ParameterCount == controller->m_Values->m_ValueArray.m_Count)
         CopyValuesByDestinationMap(*bindings.constant, *out, *controller->m_Values.Get(), *controllerMemory->m_Values.Get(),
                                    set->m_ParameterValueIndex);
+    if (human && output.m_MotionOutput != nullptr && output.m_HumanPoseOutput != nullptr)
+        MoveFeetPivot(*avatar, input, output, memory, workspace);
+}
+
+void MoveFeetPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output, AvatarMemory& memory,
+                   AvatarWorkspace& workspace)
+{
+    MotionOutput& motion = *output.m_MotionOutput;
+    const float pw = memory.m_PivotWeight;
+    if (!memory.m_FirstEval)
+    {
+        // The root motion is corrected by how far the pivot between the feet slid horizontally.
+        const float4 pivot = motion.m_PrevLeftFootX.t + pw * (motion.m_PrevRightFootX.t - motion.m_PrevLeftFootX.t);
+        float4 d = memory.m_Pivot - pivot;
+        d.y = 0;
+        d = d * input.m_FeetPivotActive * motion.m_DX.s;
+        motion.m_DX.t = motion.m_DX.t + QuatRotate(motion.m_DX.q, d);
+    }
+    // The pivot moves towards the slower foot.
+    const float left = workspace.m_FeetSpeed[0], right = workspace.m_FeetSpeed[2];
+    memory.m_PivotWeight = std::min(1.0f, std::max(0.0f, (left + 0.25f) / (left + right + 0.5f)));
+    const HumanPose& pose = *output.m_HumanPoseOutput;
+    const float4 g0 = pose.m_GoalArray[0].m_X.t, g1 = pose.m_GoalArray[1].m_X.t;
+    memory.m_Pivot = g0 + memory.m_PivotWeight * (g1 - g0);
+    xform dx = motion.m_DX;
+    dx.t = dx.t * avatar.m_Human->m_Scale;
+    workspace.m_AvatarXAfterMotion = XformMul(memory.m_AvatarX, dx);
 }
 }  // namespace kinerva

@@ -10,8 +10,9 @@
 // One animator's evaluation: the controller step (every state machine once, synced layers'
 // weights and the owners' goto requests), then the layer walk that samples each layer's clips,
 // blends them into the layer's values and blends the layers in order, override or additive,
-// under their masks, into the animated values; defaults fill what no layer wrote and animated
-// parameters are copied back into the controller's values. The workspace records here are
+// under their masks, into the animated values, the root motion and the human poses; defaults fill
+// what no layer wrote, animated parameters are copied back into the controller's values and a
+// humanoid's feet pivot corrects its root motion. The workspace records here are
 // rewritten by every evaluation.
 
 namespace kinerva
@@ -75,6 +76,12 @@ void EvaluateController(const AvatarConstant& avatar, const AvatarInput& input, 
 // The layer walk and what follows it: defaults where no layer wrote, animated parameters.
 void EvaluateAvatar(const AvatarBindings& bindings, const AvatarInput& input, AvatarOutput& output,
                     AvatarMemory& memory, AvatarWorkspace& workspace, AnimationSetMemory& setMemory);
+
+// The feet pivot of a humanoid after the layer walk: the root motion corrected by the horizontal
+// slide of the pivot between the feet (not on the first evaluation), the pivot's new weight (towards
+// the slower foot) and place, and the avatar transform after the frame's motion.
+void MoveFeetPivot(const AvatarConstant& avatar, const AvatarInput& input, AvatarOutput& output, AvatarMemory& memory,
+                   AvatarWorkspace& workspace);
 
 // Every value of the target from the clip's sampled curves through the slot's tables, or from the
 // defaults where the clip has no curve; the mask tells which were sampled. An object-curve index

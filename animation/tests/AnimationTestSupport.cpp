@@ -1,8 +1,36 @@
 #include "animation/tests/AnimationTestSupport.h"
 
 #include "animation/Animation.h"
+#include "core/EngineMessages.h"
 #include "core/GameObject.h"
+#include "core/MessageHandler.h"
 #include "player/GameObjectUtility.h"
+
+namespace
+{
+void OnAnimatorMove(void* receiver, int, MessageData&) { ++static_cast<AnimatorMoveListener*>(receiver)->moves; }
+
+void RegisterAnimationTestClasses()
+{
+    RegisterClassCallbacks(
+        AnimatorMoveListener::kClassID,
+        [] {
+            RegisterObjectClass(AnimatorMoveListener::kClassID, kComponentClassID, "AnimatorMoveListener",
+                                sizeof(AnimatorMoveListener), &ProduceObject<AnimatorMoveListener>, false);
+        },
+        [] { RegisterMessageHandler(AnimatorMoveListener::kClassID, kAnimatorMove, &OnAnimatorMove, 0); }, nullptr,
+        nullptr);
+}
+}  // namespace
+
+void StartAnimationTestRuntime()
+{
+    EngineRuntimeOptions options;
+    options.registerHostClasses = &RegisterAnimationTestClasses;
+    options.initMessageTable = true;
+    options.buildMessageTable = true;
+    StartEngineRuntime(options);
+}
 
 Animation& AttachAnimation(GameObject*& gameObject, const std::vector<AnimationClip*>& clips)
 {

@@ -7,6 +7,7 @@
 #include "animation/AnimationClip.h"
 #include "animation/AnimationClipBytes.h"
 #include "core/ClassRegistry.h"
+#include "core/Component.h"
 #include "core/EngineRuntime.h"
 #include "core/Object.h"
 
@@ -17,6 +18,21 @@ class GameObject;
 }
 using Quarn::GameObject;
 
+// The engine's classes and the tests' own, with the message table.
+void StartAnimationTestRuntime();
+
+// A component that answers "OnAnimatorMove": it counts the calls and, when asked, moves its game
+// object's transform to a fixed place.
+class AnimatorMoveListener : public Quarn::Component
+{
+public:
+    static constexpr int kClassID = 225;
+    AnimatorMoveListener(MemoryLabel label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+
+    int moves = 0;
+};
+
 // Every animation test runs with the engine's classes registered; clips are made by the factory
 // and deleted at the end of each test.
 class ClipTest : public ::testing::Test
@@ -26,7 +42,7 @@ protected:
     {
         static bool started = false;
         if (!started)
-            StartEngineRuntime();
+            StartAnimationTestRuntime();
         started = true;
     }
     void TearDown() override

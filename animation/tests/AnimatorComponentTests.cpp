@@ -5,6 +5,7 @@
 #include "animation/Animator.h"
 #include "animation/AnimatorController.h"
 #include "animation/AnimatorManager.h"
+#include "animation/Avatar.h"
 #include "animation/NameHash.h"
 #include "animation/tests/AnimationTestSupport.h"
 #include "animation/tests/ClipSetTestSupport.h"
@@ -27,24 +28,36 @@ protected:
             DestroyObjectImmediate(gameObject);
         for (AnimatorController* controller : m_Controllers)
             DeleteObject(controller);
+        for (Avatar* avatar : m_Avatars)
+            DeleteObject(avatar);
         ClipTest::TearDown();
+    }
+
+    // A 1 s muscle clip of dense curves, two frames at 1 per second (the samples frame by frame).
+    ClipMuscleConstant* DenseClip(AnimationClip* clip, uint32_t curveCount, const std::vector<float>& samples)
+    {
+        ClipMuscleConstant* muscle = clip->CreateMuscleClip(4096);
+        memory::ChainedAllocator& arena = clip->GetClipAllocator();
+        Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
+        curves->m_Binding.Set(blob_detail::NewRecord<ValueArrayConstant>(arena, 4));
+        curves->m_DenseClip.m_CurveCount = curveCount;
+        curves->m_DenseClip.m_FrameCount = 2;
+        curves->m_DenseClip.m_SampleRate = 1.0f;
+        FillArray(arena, curves->m_DenseClip.m_SampleArray, samples);
+        std::vector<ValueDelta> deltas(curveCount);
+        for (uint32_t i = 0; i < curveCount; ++i)
+            deltas[i] = ValueDelta{samples[i], samples[curveCount + i]};
+        FillArray(arena, muscle->m_ValueArrayDelta, deltas);
+        muscle->m_Clip.Set(curves);
+        muscle->m_StopTime = 1.0f;
+        return muscle;
     }
 
     // A clip that moves the range of the light on "lamp" from 0 to 10 over 1 s.
     AnimationClip* RangeClip()
     {
         AnimationClip* clip = NewClip("Range");
-        ClipMuscleConstant* muscle = clip->CreateMuscleClip(4096);
-        memory::ChainedAllocator& arena = clip->GetClipAllocator();
-        Clip* curves = blob_detail::NewRecord<Clip>(arena, 16);
-        curves->m_Binding.Set(blob_detail::NewRecord<ValueArrayConstant>(arena, 4));
-        curves->m_DenseClip.m_CurveCount = 1;
-        curves->m_DenseClip.m_FrameCount = 2;
-        curves->m_DenseClip.m_SampleRate = 1.0f;
-        FillArray(arena, curves->m_DenseClip.m_SampleArray, {0.0f, 10.0f});
-        FillArray(arena, muscle->m_ValueArrayDelta, {ValueDelta{0.0f, 10.0f}});
-        muscle->m_Clip.Set(curves);
-        muscle->m_StopTime = 1.0f;
+        DenseClip(clip, 1, {0.0f, 10.0f});
         GenericBinding range = FloatValue(HashName("m_Range"), kLightClassID);
         range.path = HashName("lamp");
         clip->GetBindingConstant().genericBindings = {range};
@@ -76,7 +89,56 @@ protected:
         return animator;
     }
 
+    // A controller playing a looping 1 s clip whose motion curves go +1 z, on an object with a
+    // "Hips" child and a generic avatar whose root motion bone is the hips.
+    Animator& MakeRootMotionAnimator()
+    {
+        AnimationClip* clip = NewClip("Walk");
+        ClipMuscleConstant* muscle = DenseClip(clip, 10, {0.0f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1});
+        muscle->m_LoopTime = true;
+        muscle->m_MotionStopX.t = float4(0, 0, 1, 0);
+        for (int i = 0; i < 7; ++i)
+            muscle->m_IndexArray[i] = 3 + i;
+        clip->GetBindingConstant().genericBindings = {TransformValue(HashName("Hips"), 1)};
+        EXPECT_TRUE(clip->FitMuscleClip());
+        AnimatorController* controller = static_cast<AnimatorController*>(
+            CreateObjectOfClass(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        controller->SetController(MakeController(m_Arena, 1), {}, {PPtr<AnimationClip>(clip)});
+        m_Controllers.push_back(controller);
+
+        Skeleton* skeleton = blob_detail::NewRecord<Skeleton>(m_Arena, 4);
+        Node* nodes = blob_detail::NewArray<Node>(m_Arena, 2, 4);
+        uint32_t* ids = blob_detail::NewArray<uint32_t>(m_Arena, 2, 4);
+        nodes[0].m_ParentId = -1;
+        nodes[1].m_ParentId = 0;
+        ids[0] = 0;
+        ids[1] = HashName("Hips");
+        skeleton->m_NodeCount = 2;
+        skeleton->m_Node.Set(nodes);
+        skeleton->m_ID.Set(ids);
+        AvatarConstant* constant = blob_detail::NewRecord<AvatarConstant>(m_Arena, 16);
+        constant->m_AvatarSkeleton.Set(skeleton);
+        SkeletonPose* pose = CreateSkeletonPose(*skeleton, m_Arena);
+        constant->m_AvatarSkeletonPose.Set(pose);
+        constant->m_DefaultPose.Set(pose);
+        constant->m_RootMotionBoneIndex = 1;
+        Avatar* avatar = static_cast<Avatar*>(CreateObjectOfClass(Avatar::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        avatar->SetAsset(constant, {{0, ""}, {HashName("Hips"), "Hips"}});
+        m_Avatars.push_back(avatar);
+
+        GameObject* root = CreateGameObjectWithComponents("walker", {"Transform", "Animator"});
+        GameObject* hips = CreateGameObjectWithComponents("Hips", {"Transform"});
+        static_cast<Transform*>(FindComponentOfClass(*hips, kTransformClassID))
+            ->SetParent(static_cast<Transform*>(FindComponentOfClass(*root, kTransformClassID)), 0);
+        m_Objects.push_back(root);
+        Animator& animator = *static_cast<Animator*>(FindComponentOfClass(*root, kAnimatorClassID));
+        animator.SetAvatar(avatar);
+        animator.SetController(controller);
+        return animator;
+    }
+
     memory::ChainedAllocator m_Arena{1u << 16};
+    std::vector<Avatar*> m_Avatars;
     std::vector<GameObject*> m_Objects;
     std::vector<AnimatorController*> m_Controllers;
 };
@@ -172,4 +234,33 @@ TEST_F(AnimatorComponentTest, FourWorkersGiveTheSameValuesAsOne)
     // Animator 0 plays at half speed: 5 steps of 0.13 s reach 0.325 s of the clip.
     EXPECT_NEAR(3.25f, ranges[1][0], 1e-4f);
     EXPECT_NE(ranges[1][0], ranges[1][63]);
+}
+
+TEST_F(AnimatorComponentTest, RootMotionMovesTheObjectUnlessAScriptTakesTheMove)
+{
+    Animator& walker = MakeRootMotionAnimator();
+    Transform& transform = *static_cast<Transform*>(FindComponentOfClass(*walker.GetGameObjectPtr(), kTransformClassID));
+    Animator* list[] = {&walker};
+    AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
+    // The built-in move: the frame's motion in world space, applied to the transform.
+    EXPECT_NEAR(0.25f, walker.GetDeltaPosition().z, 1e-5f);
+    EXPECT_NEAR(0.25f, transform.GetPosition().z, 1e-5f);
+    AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
+    EXPECT_NEAR(0.5f, transform.GetPosition().z, 1e-5f);
+
+    // "OnAnimatorMove" replaces it: the deltas are there, the transform stays.
+    GameObject& gameObject = *walker.GetGameObjectPtr();
+    auto* listener = static_cast<AnimatorMoveListener*>(
+        Quarn::AddComponentByClassID(gameObject, AnimatorMoveListener::kClassID, nullptr, nullptr, 0));
+    ASSERT_NE(nullptr, listener);
+    AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
+    EXPECT_EQ(1, listener->moves);
+    EXPECT_NEAR(0.25f, walker.GetDeltaPosition().z, 1e-5f);
+    EXPECT_NEAR(0.5f, transform.GetPosition().z, 1e-5f);
+    // Without either the transform is left alone too, and the avatar follows it.
+    DestroyObjectImmediate(listener);
+    walker.SetApplyRootMotion(false);
+    AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
+    EXPECT_NEAR(0.5f, transform.GetPosition().z, 1e-5f);
+    EXPECT_NEAR(0.5f, walker.GetBindings().memory->m_AvatarX.t.z, 1e-5f);
 }

@@ -49,3 +49,40 @@ TEST(AnimatorScriptBindings, BehaviourFieldsBindThroughTheInstalledFinder)
     EXPECT_EQ(2.5f, GetBoundFloat(ratio));
     DestroyObjectImmediate(&actor);
 }
+
+// "m_Enabled" of a script binds through the custom binding the MonoBehaviour class registers (type
+// 24): values within 0.001 of 0 disable the behaviour, others enable it; other attributes and
+// object-reference curves stay unbound.
+TEST(AnimatorScriptBindings, EnabledCurvesDriveTheBehaviourThroughTheCustomBinding)
+{
+    BehaviourTestWorld::SetUp();
+    GameObject& actor = *CreateGameObjectWithComponents("Animated", {"Transform"});
+    MonoBehaviour* behaviour = AddScript(actor, "AllFields");
+    ASSERT_NE(nullptr, behaviour);
+    Transform& transform = *static_cast<Transform*>(FindComponentOfClass(actor, kTransformClassID));
+    GenericBinding binding;
+    binding.attribute = HashName("m_Enabled");
+    binding.classID = kMonoBehaviourClassID;
+    binding.customType = 24;
+    binding.script = PPtr<Object>(behaviour->GetScript());
+    BoundTarget target;
+    ASSERT_EQ(kBindValueBool, GetGenericAnimationBindingCache()->BindGeneric(binding, transform, target));
+    const struct
+    {
+        float value;
+        bool enabled;
+    } writes[] = {{0.0005f, false}, {-0.5f, true}, {-0.0005f, false}, {0.002f, true}};
+    for (const auto& w : writes)
+    {
+        SetBoundFloat(target, w.value);
+        EXPECT_EQ(w.enabled, behaviour->GetEnabled()) << w.value;
+        EXPECT_EQ(w.enabled ? 1.0f : 0.0f, GetBoundFloat(target));
+    }
+    GenericBinding other = binding;
+    other.attribute = HashName("ratio");
+    EXPECT_EQ(-1, GetGenericAnimationBindingCache()->BindGeneric(other, transform, target));
+    other = binding;
+    other.isPPtrCurve = 1;
+    EXPECT_EQ(-1, GetGenericAnimationBindingCache()->BindGeneric(other, transform, target));
+    DestroyObjectImmediate(&actor);
+}
