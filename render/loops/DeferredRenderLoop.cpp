@@ -494,6 +494,7 @@ RenderTexture* RenderDeferredLightShadows(CameraRenderLoop& state, const CulledL
     device.SetViewMatrix(state.worldToCamera);
     device.SetStencilState(shadows.defaultStencil, 0);
     Matrix4x4f matrices[4];
+    GetDeferredLoopRecord().shadowMapRenders++;
     RenderTexture* map = RenderShadowMap(*shadows.rendering, culled, shadows.receiverBounds, matrices);
     RenderTexture* texture = nullptr;
     if (map != nullptr)

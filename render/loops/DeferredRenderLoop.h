@@ -91,6 +91,7 @@ struct DeferredLoopRecord
     int markings = 0;
     unsigned baseClearBits = 0;    // what the base pass cleared: 1 colour, 2 depth, 4 stencil
     int collections = 0;           // directional shadows collected into screen space
+    int shadowMapRenders = 0;      // shadow maps asked for (receivers and quality allowing)
     int depthNormalsAfterPass = 0; // objects drawn into the depth-normals texture after a pass
     int depthIntoNormals = 0;      // objects whose depth went into the normals buffer (leftovers
                                    // before lighting, transparent ones after their pass)
@@ -105,6 +106,7 @@ struct DeferredLoopRecord
     {
         lightBuffer = depthNormalsTexture = nullptr;
         collections = 0;
+        shadowMapRenders = 0;
         depthNormalsAfterPass = 0;
         depthIntoNormals = 0;
         publishedDepth = false;

@@ -927,8 +927,9 @@ TEST_F(DrawTest, DeferredBasePassMarksShadowDistanceAndLeftOutLayers)
 // Baked lights and shadow receivers (the loop's record): a light baked as well as real-time
 // (lightmapping 1) draws once, reference 192 (only objects neither lightmapped nor probe-lit), in
 // single-lightmap mode, and twice (192, then 128 for objects within the shadow distance) with dual
-// lightmaps; a shadow-casting sun collects its shadows into screen space only when some object
-// receives them.
+// lightmaps; a shadow-casting sun asks for its map over a deferred object (every one drawn counts
+// as a receiver) but not when the only object is a leftover that receives no shadows (empty
+// receiver bounds).
 TEST_F(DrawTest, DeferredBakedLightsAndShadowReceivers)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
@@ -950,19 +951,21 @@ TEST_F(DrawTest, DeferredBakedLightsAndShadowReceivers)
         int lightmapsMode;
         bool receives;
         std::vector<int> references, readMasks;
-        int collections;
+        int shadowMaps;
     };
     const Case cases[] = {
         {"baked, single lightmaps", true, 0, true, {192}, {192}, 0},
         {"baked, dual lightmaps", true, 1, true, {192, 128}, {192, 224}, 0},
-        {"shadowed sun over a receiver", false, 0, true, {128}, {128}, 1},
+        {"shadowed sun over a deferred object", false, 0, true, {128}, {128}, 1},
         {"shadowed sun, no receiver", false, 0, false, {128}, {128}, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         lightmaps->SetLightmapsMode(c.lightmapsMode);
-        MeshRenderer* quad = LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1), white);
+        // Without receivers the quad is a leftover (no deferred passes) that receives no shadows.
+        MeshRenderer* quad = LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1),
+                                     c.receives ? white : Colour(ColorRGBAf(0, 1, 0, 1), 2000));
         quad->SetReceiveShadows(c.receives);
         Light* light;
         if (c.baked)
@@ -987,7 +990,7 @@ TEST_F(DrawTest, DeferredBakedLightsAndShadowReceivers)
         EXPECT_EQ(c.references, std::vector<int>(record.references.begin(), record.references.end()));
         EXPECT_EQ(c.readMasks, std::vector<int>(record.readMasks.begin(), record.readMasks.end()));
         EXPECT_EQ(0, record.markings);
-        EXPECT_EQ(c.collections, record.collections);
+        EXPECT_EQ(c.shadowMaps, record.shadowMapRenders);
         Destroy(camera->GetGameObjectPtr());
         Destroy(light->GetGameObjectPtr());
         Destroy(quad->GetGameObjectPtr());
@@ -1060,9 +1063,9 @@ TEST_F(DrawTest, DeferredStaticBatchKeepsEachPassLODFadeTolerance)
 }
 
 // The leftovers' depth joins the normals buffer (and the target's depth) before lighting: all of
-// them when the camera asks for depth (mode 1), which also publishes the target's depth as
-// "_CameraDepthTexture" and adds the opaque-tagged objects of the transparent queues after their
-// pass; without the depth bit only under a shadow-casting sun, and then only shadow receivers.
+// them when the camera asks for depth (mode 1), which also adds the opaque-tagged objects of the
+// transparent queues after their pass; without the depth bit only under a shadow-casting sun, and
+// then only shadow receivers. The loop publishes its target's depth as "_CameraDepthTexture".
 TEST_F(DrawTest, DeferredLeftoversJoinTheNormalsBufferDepth)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
@@ -1126,7 +1129,7 @@ TEST_F(DrawTest, DeferredLeftoversJoinTheNormalsBufferDepth)
         EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
         const DeferredLoopRecord& record = GetDeferredLoopRecord();
         EXPECT_EQ(c.drawn, record.depthIntoNormals);
-        EXPECT_EQ(c.depthMode == 1, record.publishedDepth);
+        EXPECT_TRUE(record.publishedDepth);
         ASSERT_FALSE(normals.rgba.empty());
         // The deferred quad's pixel holds its normal (0, 0) and depth 5 / far; the leftover's the
         // same when its depth was drawn, else the buffer's clear (0, 0, 0, 0).
