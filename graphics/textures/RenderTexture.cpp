@@ -467,6 +467,20 @@ void RenderTexture::SetGlobalShaderProperty(FastPropertyName name)
     }
 }
 
+bool RenderTexture::SetGlobalDepthShaderProperty(FastPropertyName name)
+{
+    Glimmer::PropertySheet* sheet = Glimmer::GetGlobalPropertySheet();
+    if (sheet == nullptr || !m_SecondaryTexIDUsed || !m_DepthHandle.IsValid())
+        return false;
+    if (Glimmer::TexEnv* env = sheet->SetTextureFromID(name, m_SecondaryTexID, m_Width, m_Height, 1.0f / m_Width,
+                                                       1.0f / m_Height, 1.0f, 1.0f))
+    {
+        Matrix4x4f identity;
+        env->SetMatrix(identity.SetIdentity());
+    }
+    return true;
+}
+
 void RenderTexture::RefreshTexelSize()
 {
     SetUVScale(1.0f, 1.0f);

@@ -87,6 +87,10 @@ public:
     // Binds this texture to the global shader property of that name with an identity texture
     // matrix, scale (1, 1) and offset (0, 0) (camera depth textures, grab passes).
     void SetGlobalShaderProperty(FastPropertyName name);
+    // Binds the texture that holds this render texture's depth surface to the global shader
+    // property (texel size 1 / width, 1 / height); false, binding nothing, when the depth surface is
+    // not a texture (a render buffer, a multisampled or a depthless one).
+    bool SetGlobalDepthShaderProperty(FastPropertyName name);
     RenderSurfaceHandle GetColorSurfaceHandle() const { return m_ColorHandle; }
     RenderSurfaceHandle GetResolveSurfaceHandle() const { return m_ResolvedColorHandle; }
     RenderSurfaceHandle GetDepthSurfaceHandle() const { return m_DepthHandle; }

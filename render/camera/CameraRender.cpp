@@ -164,8 +164,19 @@ void RenderDepthTextures(Camera& camera, CullResults& results)
     int mode = camera.GetDepthTextureMode();
     QualitySettings* quality = GetQualitySettingsPtr();
     const bool soft = quality != nullptr && quality->GetCurrent().softParticles;
-    // The deferred path is not available, so the camera's own mode holds. The OpenGL ES 2.0
-    // device's shader level is 20.
+    // A deferred camera's loop publishes its target's depth (when the device samples packed
+    // depth-stencil textures) and combines its own depth-normals texture.
+    if (camera.CalculateRenderingPath() == kRenderPathPrePass)
+    {
+        if (soft)
+            keywords.Enable(s_SoftParticles);
+        if (gGraphicsCaps.hasDepthStencilTexture)
+            mode &= ~1;
+        else
+            mode |= 1;
+        mode &= ~2;
+    }
+    // The OpenGL ES 2.0 device's shader level is 20.
     if (mode == 0 || !RenderTexture::IsEnabled() || !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatDepth])
         return;
     if (soft && (mode & 1) != 0)

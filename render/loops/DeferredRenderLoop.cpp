@@ -308,7 +308,10 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
         key.lodFade = node.lodFade;
         key.propertyHash = renderer->GetPropertyBlockHash();
         if (object.staticBatchIndex != 0 && key.Continues(current, 0.0625f, false))
+        {
             ++count;
+            GetDeferredLoopRecord().baseBatched++;
+        }
         else
         {
             batch.Flush();
@@ -491,6 +494,7 @@ RenderTexture* RenderDeferredLightShadows(CameraRenderLoop& state, const CulledL
     device.SetViewMatrix(state.worldToCamera);
     device.SetStencilState(shadows.defaultStencil, 0);
     Matrix4x4f matrices[4];
+    GetDeferredLoopRecord().shadowMapRenders++;
     RenderTexture* map = RenderShadowMap(*shadows.rendering, culled, shadows.receiverBounds, matrices);
     RenderTexture* texture = nullptr;
     if (map != nullptr)
@@ -717,7 +721,10 @@ RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLight
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const int lightmapsMode = lightmaps != nullptr ? lightmaps->GetLightmapsMode() : 0;
     Material* material = GetHiddenShaderMaterial("Hidden/Internal-PrePassLighting", s_LightingMaterial);
-    static const FastPropertyName s_Normals("_CameraNormalsTexture");
+    static const FastPropertyName s_Normals("_CameraNormalsTexture"), s_Depth("_CameraDepthTexture");
+    if (gGraphicsCaps.hasDepthStencilTexture && cameraTarget != nullptr &&
+        cameraTarget->SetGlobalDepthShaderProperty(s_Depth))
+        GetDeferredLoopRecord().publishedDepth = true;
     if (normals != nullptr)
         normals->SetGlobalShaderProperty(s_Normals);
 
@@ -835,7 +842,10 @@ void RenderDeferredFinalPass(CameraRenderLoop& state, const dynamic_array<int>& 
         key.lightmapIndex = object.lightmapIndex;
         key.lightmapScaleOffset = scaleOffset;
         if (object.staticBatchIndex != 0 && key.Continues(current, 1e-6f, true))
+        {
             ++count;
+            GetDeferredLoopRecord().finalBatched++;
+        }
         else
         {
             batch.Flush();
@@ -872,6 +882,38 @@ void RenderDeferredFinalPass(CameraRenderLoop& state, const dynamic_array<int>& 
     device.SetSRGBWrite(false);
 }
 
+// The leftovers' depth joins the base pass's before lighting and shadow collection: all of them
+// when the camera asks for depth, else (only under a shadow-casting main directional light) those
+// that receive shadows and have a forward subshader.
+void DrawLeftoverDepth(CameraRenderLoop& state, const RenderObjectList& leftovers, RenderTexture* normals,
+                       const CulledLightList* lights)
+{
+    if (!gGraphicsCaps.hasDepthStencilTexture || leftovers.empty())
+        return;
+    Camera& camera = *state.camera;
+    const bool depthAsked = (camera.GetDepthTextureMode() & 1) != 0;
+    const bool shadowedSun = lights != nullptr && lights->hasMainLight && lights->Size() > 0 &&
+                             lights->lights[0].light->GetShadows().m_Type != 0;
+    if (!depthAsked && !shadowedSun)
+        return;
+    const RenderObjectList* drawn = &leftovers;
+    RenderObjectList receivers(kMemTempAlloc);
+    if (!depthAsked)
+    {
+        for (const RenderObject& object : leftovers)
+        {
+            RuntimeShader* runtime = object.shader != nullptr ? object.shader->GetShaderLabShader() : nullptr;
+            if (object.visibleNode->renderer->GetReceiveShadows() && runtime != nullptr &&
+                runtime->GetPathSubShader(Glimmer::kRenderPathForward) != -1)
+                receivers.push_back(object);
+        }
+        if (receivers.empty())
+            return;
+        drawn = &receivers;
+    }
+    DrawDepthIntoNormalsBuffer(camera, *drawn, normals);
+}
+
 RenderTexture* CombineDepthNormals(CameraRenderLoop& state, RenderTexture* normals)
 {
     Material* material = GetHiddenShaderMaterial("Hidden/Internal-CombineDepthNormals", s_CombineMaterial);
@@ -891,6 +933,21 @@ RenderTexture* CombineDepthNormals(CameraRenderLoop& state, RenderTexture* norma
     return texture;
 }
 }  // namespace
+
+bool DrawDepthIntoNormalsBuffer(Camera& camera, const RenderObjectList& objects, RenderTexture* normals)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
+    if (normals == nullptr || shader == nullptr || !shader->IsSupported())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    BindWithCameraDepth(normals, camera.GetCurrentTargetTexture(), 4);
+    device.SetStencilState(Stencil(false, kFuncAlways, 255, 255, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep), 0);
+    RenderObjectsWithReplacement(camera, objects, shader, "RenderType");
+    device.SetWorldScaleFlags(0, false);
+    GetDeferredLoopRecord().depthIntoNormals += (int)objects.size();
+    return true;
+}
 
 DeferredLoopRecord& GetDeferredLoopRecord()
 {
@@ -1001,6 +1058,9 @@ void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, Re
     MinMaxAABB receiverBounds;
     receiverBounds.Init();
     normalsBuffer = RenderDeferredBasePass(context, order, objects, cameraTarget, layers, leftovers, receiverBounds);
+    GetDeferredLoopRecord().normalsBuffer = normalsBuffer;
+    if (normalsBuffer != nullptr)
+        DrawLeftoverDepth(context, leftovers, normalsBuffer, activeLights);
     RenderTexture* lightBuffer =
         RenderDeferredLighting(context, activeLights, cameraTarget, normalsBuffer, fade, layers, receiverBounds);
     ShaderPassStencilPermission = true;

@@ -6,6 +6,7 @@
 #include "render/loops/RenderLoop.h"
 
 struct CulledLightList;
+class Camera;
 class Mesh;
 class RenderTexture;
 
@@ -61,6 +62,12 @@ void RenderDeferredLoop(CameraRenderLoop& context, RenderObjectList& objects, Re
                         RenderTexture*& screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
                         bool& flag);
 
+// Draws the objects' view-space normal and linear depth into the normals buffer's colour (the
+// buffer's own layout, through "Hidden/Camera-DepthNormalTexture" with the tag "RenderType") and
+// their depth into the camera target's depth, stencil off; false, drawing nothing and leaving the
+// target as it was, without that shader.
+bool DrawDepthIntoNormalsBuffer(Camera& camera, const RenderObjectList& objects, RenderTexture* normals);
+
 // Whether a camera drawing into that target (null: the back buffer) can render deferred: the
 // device supports it and the target has a depth surface with stencil (depth format 2) to hold the
 // base pass's depth and stencil.
@@ -84,7 +91,14 @@ struct DeferredLoopRecord
     int markings = 0;
     unsigned baseClearBits = 0;    // what the base pass cleared: 1 colour, 2 depth, 4 stencil
     int collections = 0;           // directional shadows collected into screen space
+    int shadowMapRenders = 0;      // shadow maps asked for (receivers and quality allowing)
     int depthNormalsAfterPass = 0; // objects drawn into the depth-normals texture after a pass
+    int depthIntoNormals = 0;      // objects whose depth went into the normals buffer (leftovers
+                                   // before lighting, transparent ones after their pass)
+    bool publishedDepth = false;   // the target's depth published as "_CameraDepthTexture"
+    int baseBatched = 0;           // objects that continued a static batch in the base pass
+    int finalBatched = 0;          // and in the final pass
+    RenderTexture* normalsBuffer = nullptr;        // valid until the camera's temporaries go
     bool lightBufferFallback = false;
     RenderTexture* lightBuffer = nullptr;          // valid until the camera's temporaries go
     RenderTexture* depthNormalsTexture = nullptr;  // likewise
@@ -92,7 +106,12 @@ struct DeferredLoopRecord
     {
         lightBuffer = depthNormalsTexture = nullptr;
         collections = 0;
+        shadowMapRenders = 0;
         depthNormalsAfterPass = 0;
+        depthIntoNormals = 0;
+        publishedDepth = false;
+        baseBatched = finalBatched = 0;
+        normalsBuffer = nullptr;
         baseClearBits = 0;
         volumes.clear();
         baseReferences.clear();

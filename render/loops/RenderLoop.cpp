@@ -15,6 +15,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
 #include "render/loops/DeferredRenderLoop.h"
+#include "gfx/gles20/GraphicsCaps.h"
 #include "render/loops/ForwardRenderLoop.h"
 #include "render/loops/VertexLitRenderLoop.h"
 #include "render/lights/RenderSettings.h"
@@ -170,17 +171,22 @@ void BuildRenderObjects(CameraRenderLoop& loop, CullResults& results)
 }  // namespace
 
 // After a deferred opaque pass, the objects a pass drew without the deferred loop join its
-// depth-normals texture: drawn with "Hidden/Camera-DepthNormalTexture" into it over the camera's
-// depth, then the camera's target comes back. Nothing without a normals buffer or objects. The
-// depth texture of this device is made before the camera (the deferred loop publishes none), so
-// only the depth-normals texture is drawn into.
+// buffers: unless skipDepth, with the camera's depth mode asking for depth, their depth (and, as
+// that buffer holds it, their normal) goes into the normals buffer and the camera target's depth;
+// with the mode asking for depth and normals they are drawn with "Hidden/Camera-DepthNormalTexture"
+// into the depth-normals texture over the camera's depth. Then the camera's target comes back.
+// Nothing without a normals buffer or objects.
 void RenderDepthTexturesAfterPass(CameraRenderLoop& loop, RenderTexture* base, RenderTexture* depthNormals,
-                                  const RenderObjectList& objects, bool keepTarget)
+                                  const RenderObjectList& objects, bool skipDepth, bool keepTarget)
 {
-    if (base == nullptr || objects.empty() || depthNormals == nullptr)
+    if (base == nullptr || objects.empty())
         return;
     Camera& camera = *loop.camera;
-    if ((camera.GetDepthTextureMode() & 2) == 0)
+    const int restore = keepTarget ? 2 : 18;
+    if (!skipDepth && gGraphicsCaps.hasDepthStencilTexture && (camera.GetDepthTextureMode() & 1) != 0 &&
+        DrawDepthIntoNormalsBuffer(camera, objects, base))
+        camera.SetupRender(restore);
+    if (depthNormals == nullptr || (camera.GetDepthTextureMode() & 2) == 0)
         return;
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
@@ -193,7 +199,7 @@ void RenderDepthTexturesAfterPass(CameraRenderLoop& loop, RenderTexture* base, R
         target != nullptr ? target->GetDepthSurfaceHandle() : device.GetBackBufferDepthSurface();
     RenderTexture::SetActiveSurfaces(1, &color, depth, depthNormals, 0, -1, 4);
     RenderObjectsWithReplacement(camera, objects, shader, "RenderType");
-    camera.SetupRender(keepTarget ? 2 : 18);
+    camera.SetupRender(restore);
     GetDeferredLoopRecord().depthNormalsAfterPass += (int)objects.size();
 }
 
@@ -224,7 +230,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
         if (!leftovers.empty())
         {
             RenderForwardLoop(loop, leftovers, true, true, screenShadowMap, results.culledLights, linear, false);
-            RenderDepthTexturesAfterPass(loop, normalsBuffer, depthNormals, leftovers, true);
+            RenderDepthTexturesAfterPass(loop, normalsBuffer, depthNormals, leftovers, true, true);
         }
     }
     else if (renderPath == 1)
@@ -243,7 +249,7 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
         RenderVertexLitLoop(loop, loop.transparentObjects, false, results.culledLights, linear, false);
     else
         RenderForwardLoop(loop, loop.transparentObjects, false, false, nullptr, results.culledLights, linear, false);
-    RenderDepthTexturesAfterPass(loop, normalsBuffer, depthNormals, loop.transparentObjects, false);
+    RenderDepthTexturesAfterPass(loop, normalsBuffer, depthNormals, loop.transparentObjects, false, false);
 
     loop.cullResults = nullptr;
     loop.shadowCullData = nullptr;

@@ -26,6 +26,7 @@
 #include "render/loops/RenderLoop.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/LightmapSettings.h"
 #include "foundation/tests/FreshProcess.h"
 #include "graphics/textures/Texture2D.h"
 #include "player/QualitySettings.h"
@@ -158,6 +159,51 @@ protected:
         SetManagerAt(kRenderSettingsManager, settings);
         m_UnsetDeferredManagers = true;
         return LitWhite();
+    }
+    // The current quality level with that shadow setting and distance (a quality manager of the
+    // test's own when there is none, unset at tear-down).
+    void SetQualityShadows(int shadows, float distance)
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        if (quality == nullptr)
+        {
+            quality = static_cast<QualitySettings*>(
+                CreateObjectOfClass(QualitySettings::kClassID, 0, kMemManager, kCreateObjectDefault));
+            quality->ResetDefaults();
+            SetManagerAt(kQualitySettingsManager, quality);
+            m_Assets.push_back(quality);
+            m_UnsetQuality = true;
+        }
+        quality->m_QualitySettings[quality->m_CurrentQuality].shadows = shadows;
+        quality->m_QualitySettings[quality->m_CurrentQuality].shadowDistance = distance;
+    }
+    // A quad whose front (clockwise from the camera) faces it, normals toward the camera: the
+    // depth shaders cull back faces.
+    Mesh* FrontQuadMesh()
+    {
+        Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(front);
+        const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+        front->SetVertices(v, 4);
+        front->SetNormals(n, 4);
+        const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
+        front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
+        front->RecalculateBounds();
+        return front;
+    }
+    // An opaque ("RenderType" "Opaque") unlit green material without deferred passes, at that queue.
+    Material* OpaqueGreen(int queue)
+    {
+        Shader* opaque = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
+        m_Assets.push_back(opaque);
+        EXPECT_TRUE(opaque->SetScriptText(
+            "Shader \"Tests/OpaqueGreen\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Cull Off "
+            "Lighting Off Color (0,1,0,1) } } }"));
+        Material* green = Material::CreateMaterial(opaque, 0);
+        green->SetCustomRenderQueue(queue);
+        m_Assets.push_back(green);
+        return green;
     }
     // A quad of half size 0.7 whose four normals are `normal`.
     MeshRenderer* LitQuad(const char* name, const Vector3f& position, const Vector3f& normal, Material* material)
@@ -570,16 +616,7 @@ TEST_F(DrawTest, DepthTexturesAreDrawnBeforeTheCamera)
     camera->SetClearFlags(kCameraClearSolidColor);
     camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
     camera->SetDepthTextureMode(3);
-    // A quad whose front (clockwise from the camera) faces it: the depth shaders cull back faces.
-    Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Assets.push_back(front);
-    const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
-    const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
-    front->SetVertices(v, 4);
-    front->SetNormals(n, 4);
-    const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
-    front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-    front->RecalculateBounds();
+    Mesh* front = FrontQuadMesh();
     MeshRenderer* quad = MakeQuad("quad", Vector3f(0, 0, 5), 1.0f, white);
     static_cast<MeshFilter*>(FindComponentOfClass(quad->GetGameObject(), MeshFilter::kClassID))
         ->SetSharedMesh(PPtr<Mesh>(front));
@@ -723,23 +760,8 @@ TEST_F(DrawTest, DeferredDepthNormalsHoldTheLeftovers)
     m_Assets.push_back(depthNormals);
     GetScriptMapperPtr()->AddShader(depthNormals, depthNormals->GetName());
     // Opaque, unlit and without deferred passes: a leftover the depth-normals shader draws.
-    Shader* opaque = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
-    m_Assets.push_back(opaque);
-    ASSERT_TRUE(opaque->SetScriptText(
-        "Shader \"Tests/OpaqueGreen\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Cull Off "
-        "Lighting Off Color (0,1,0,1) } } }"));
-    Material* green = Material::CreateMaterial(opaque, 0);
-    m_Assets.push_back(green);
-    // Quads whose fronts face the camera (the depth shaders cull back faces).
-    Mesh* front = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Assets.push_back(front);
-    const Vector3f v[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
-    const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
-    front->SetVertices(v, 4);
-    front->SetNormals(n, 4);
-    const UInt32 indices[6] = {0, 2, 1, 2, 3, 1};
-    front->SetIndices(indices, 6, 0, kPrimitiveTriangles);
-    front->RecalculateBounds();
+    Material* green = OpaqueGreen(-1);
+    Mesh* front = FrontQuadMesh();
     for (auto [name, x, material] : {std::tuple<const char*, float, Material*>{"lit", -1.5f, white},
                                      std::tuple<const char*, float, Material*>{"leftover", 1.5f, green}})
     {
@@ -886,18 +908,7 @@ TEST_F(DrawTest, DeferredBasePassMarksShadowDistanceAndLeftOutLayers)
     QUARN_TEST_IN_A_FRESH_PROCESS();
     Material* white = InstallDeferredResources();
     ASSERT_NE(nullptr, white);
-    QualitySettings* quality = GetQualitySettingsPtr();
-    if (quality == nullptr)
-    {
-        quality = static_cast<QualitySettings*>(
-            CreateObjectOfClass(QualitySettings::kClassID, 0, kMemManager, kCreateObjectDefault));
-        quality->ResetDefaults();
-        SetManagerAt(kQualitySettingsManager, quality);
-        m_Assets.push_back(quality);
-        m_UnsetQuality = true;
-    }
-    quality->m_QualitySettings[quality->m_CurrentQuality].shadows = 1;
-    quality->m_QualitySettings[quality->m_CurrentQuality].shadowDistance = 10;
+    SetQualityShadows(1, 10);
     LitQuad("near", Vector3f(-1, 0, 5), Vector3f(0, 0, -1), white);
     MeshRenderer* far = LitQuad("far", Vector3f(0, 0, 30), Vector3f(0, 0, -1), white);
     far->GetGameObject().QueryTransform()->SetLocalScale(Vector3f(3, 3, 3));
@@ -911,6 +922,229 @@ TEST_F(DrawTest, DeferredBasePassMarksShadowDistanceAndLeftOutLayers)
     std::vector<int> refs(GetDeferredLoopRecord().baseReferences.begin(), GetDeferredLoopRecord().baseReferences.end());
     std::sort(refs.begin(), refs.end());
     EXPECT_EQ(std::vector<int>({192, 200, 224}), refs);
+}
+
+// Baked lights and shadow receivers (the loop's record): a light baked as well as real-time
+// (lightmapping 1) draws once, reference 192 (only objects neither lightmapped nor probe-lit), in
+// single-lightmap mode, and twice (192, then 128 for objects within the shadow distance) with dual
+// lightmaps; a shadow-casting sun asks for its map over a deferred object (every one drawn counts
+// as a receiver) but not when the only object is a leftover that receives no shadows (empty
+// receiver bounds).
+TEST_F(DrawTest, DeferredBakedLightsAndShadowReceivers)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    SetQualityShadows(1, 50);
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(
+        CreateObjectOfClass(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(lightmaps);
+    SetManagerAt(kLightmapSettingsManager, lightmaps);
+    struct Unset
+    {
+        ~Unset() { SetManagerAt(kLightmapSettingsManager, nullptr); }
+    } unset;
+    struct Case
+    {
+        const char* name;
+        bool baked;  // a baked point light; else a shadow-casting sun
+        int lightmapsMode;
+        bool receives;
+        std::vector<int> references, readMasks;
+        int shadowMaps;
+    };
+    const Case cases[] = {
+        {"baked, single lightmaps", true, 0, true, {192}, {192}, 0},
+        {"baked, dual lightmaps", true, 1, true, {192, 128}, {192, 224}, 0},
+        {"shadowed sun over a deferred object", false, 0, true, {128}, {128}, 1},
+        {"shadowed sun, no receiver", false, 0, false, {128}, {128}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lightmaps->SetLightmapsMode(c.lightmapsMode);
+        // Without receivers the quad is a leftover (no deferred passes) that receives no shadows.
+        MeshRenderer* quad = LitQuad("quad", Vector3f(0, 0, 5), Vector3f(0, 0, -1),
+                                     c.receives ? white : Colour(ColorRGBAf(0, 1, 0, 1), 2000));
+        quad->SetReceiveShadows(c.receives);
+        Light* light;
+        if (c.baked)
+        {
+            light = MakeLight("baked", kLightPoint, Vector3f(0.5f, 0, 4.8f), Quaternionf::identity());
+            light->SetRange(0.3f);
+            light->SetRenderMode(1);
+            light->SetLightmappingMode(kLightmappingAuto);
+            light->SetActuallyLightmapped(true);
+        }
+        else
+        {
+            light = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+            light->GetWritableShadows().m_Type = 1;
+        }
+        Camera* camera = BlueCamera();
+        camera->SetRenderingPath(kRenderPathPrePass);
+        ConsoleCapture console;
+        Frame();
+        EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+        const DeferredLoopRecord& record = GetDeferredLoopRecord();
+        EXPECT_EQ(c.references, std::vector<int>(record.references.begin(), record.references.end()));
+        EXPECT_EQ(c.readMasks, std::vector<int>(record.readMasks.begin(), record.readMasks.end()));
+        EXPECT_EQ(0, record.markings);
+        EXPECT_EQ(c.shadowMaps, record.shadowMapRenders);
+        Destroy(camera->GetGameObjectPtr());
+        Destroy(light->GetGameObjectPtr());
+        Destroy(quad->GetGameObjectPtr());
+    }
+}
+
+// Two neighbours of one static batch whose LOD fades differ by 0.001 continue the batch in the
+// base pass (tolerance 0.0625) but not in the final pass (1e-6); equal fades batch in both.
+TEST_F(DrawTest, DeferredStaticBatchKeepsEachPassLODFadeTolerance)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    MeshRenderer* quads[2] = {LitQuad("left", Vector3f(-1, 0, 5), Vector3f(0, 0, -1), white),
+                              LitQuad("right", Vector3f(1, 0, 5), Vector3f(0, 0, -1), white)};
+    Camera* camera = MakeCamera("camera", 0, true);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetRenderingPath(kRenderPathPrePass);
+    Frame();
+    MessageProbe* probe =
+        static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+    struct Case
+    {
+        float secondFade;
+        int base, final;
+    };
+    for (const Case& c : {Case{0.501f, 1, 0}, Case{0.5f, 1, 1}})
+    {
+        int base = -1, final = -1;
+        // The loop run by hand on the camera's render state, inside its render, on a list of the
+        // two quads as one static batch.
+        probe->onMessage = [&](MessageProbe&, const std::string& message) {
+            if (message != "OnPreRender")
+                return;
+            VisibleNode nodes[2];
+            RenderObjectList objects(kMemTempAlloc);
+            for (int i = 0; i < 2; ++i)
+            {
+                static_cast<TransformInfo&>(nodes[i]) = quads[i]->GetTransformInfo();
+                nodes[i].renderer = quads[i];
+                nodes[i].lodFade = i == 0 ? 0.5f : c.secondFade;
+                RenderObject& object = objects.emplace_back();
+                object.material = white;
+                object.shader = white->GetShader();
+                object.queue = 2000;
+                object.lightmapIndex = 255;
+                object.staticBatchIndex = 7;
+                object.sortDistance = -25.0f - (float)i;
+                object.cameraDepth = 5.0f;
+                object.visibleNode = &nodes[i];
+            }
+            CameraRenderLoop& loop = camera->GetRenderLoop();
+            loop.PrepareFrame(false, false);
+            RenderObjectList leftovers(kMemTempAlloc);
+            RenderTexture *normals = nullptr, *depthNormals = nullptr, *shadowMap = nullptr;
+            bool flag = true;
+            RenderDeferredLoop(loop, objects, leftovers, normals, depthNormals, shadowMap, nullptr, false, flag);
+            EXPECT_TRUE(leftovers.empty());
+            EXPECT_FALSE(flag);
+            base = GetDeferredLoopRecord().baseBatched;
+            final = GetDeferredLoopRecord().finalBatched;
+            loop.ReleaseTemporaryTextures();
+        };
+        ConsoleCapture console;
+        Frame();
+        EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+        EXPECT_EQ(c.base, base) << c.secondFade;
+        EXPECT_EQ(c.final, final) << c.secondFade;
+    }
+}
+
+// The leftovers' depth joins the normals buffer (and the target's depth) before lighting: all of
+// them when the camera asks for depth (mode 1), which also adds the opaque-tagged objects of the
+// transparent queues after their pass; without the depth bit only under a shadow-casting sun, and
+// then only shadow receivers. The loop publishes its target's depth as "_CameraDepthTexture".
+TEST_F(DrawTest, DeferredLeftoversJoinTheNormalsBufferDepth)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    Shader* depthNormals = LoadDataShader("CameraDepthNormalTexture.shader");
+    m_Assets.push_back(depthNormals);
+    GetScriptMapperPtr()->AddShader(depthNormals, depthNormals->GetName());
+    Mesh* front = FrontQuadMesh();
+    Material* green = OpaqueGreen(-1);
+    Material* lateGreen = OpaqueGreen(3000);
+    struct Case
+    {
+        const char* name;
+        int depthMode;
+        bool shadowedSun, receives;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"depth asked", 1, false, true, 2},
+        {"nothing asks", 0, false, true, 0},
+        {"shadowed sun, receiver", 0, true, true, 1},
+        {"shadowed sun, no receiver", 0, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<MeshRenderer*> quads;
+        for (auto [name, x, y, material] :
+             {std::tuple<const char*, float, float, Material*>{"lit", -1.5f, 0, white},
+              std::tuple<const char*, float, float, Material*>{"leftover", 1.5f, 0, green},
+              std::tuple<const char*, float, float, Material*>{"late", 0, 1.8f, lateGreen}})
+        {
+            MeshRenderer* quad = MakeQuad(name, Vector3f(x, y, 5), 0.7f, material);
+            static_cast<MeshFilter*>(FindComponentOfClass(quad->GetGameObject(), MeshFilter::kClassID))
+                ->SetSharedMesh(PPtr<Mesh>(front));
+            quad->SetReceiveShadows(c.receives);
+            quads.push_back(quad);
+        }
+        Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+        sun->GetWritableShadows().m_Type = c.shadowedSun ? 1 : 0;
+        Camera* camera = MakeCamera("camera", 0, true);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetRenderingPath(kRenderPathPrePass);
+        camera->SetDepthTextureMode(c.depthMode);
+        MessageProbe* probe =
+            static_cast<MessageProbe*>(FindComponentOfClass(camera->GetGameObject(), MessageProbe::kClassID));
+        TestFrame normals;
+        probe->onMessage = [&](MessageProbe&, const std::string& message) {
+            RenderTexture* texture = GetDeferredLoopRecord().normalsBuffer;
+            if (message != "OnPostRender" || texture == nullptr)
+                return;
+            RenderTexture* active = RenderTexture::GetActive();
+            RenderTexture::SetActive(texture);
+            normals = Shot(std::string("draw_deferred_normals_") + std::to_string(c.depthMode) +
+                           (c.shadowedSun ? "_sun" : "") + (c.receives ? "" : "_off"));
+            RenderTexture::SetActive(active);
+        };
+        ConsoleCapture console;
+        Frame();
+        EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+        const DeferredLoopRecord& record = GetDeferredLoopRecord();
+        EXPECT_EQ(c.drawn, record.depthIntoNormals);
+        EXPECT_TRUE(record.publishedDepth);
+        ASSERT_FALSE(normals.rgba.empty());
+        // The deferred quad's pixel holds its normal (0, 0) and depth 5 / far; the leftover's the
+        // same when its depth was drawn, else the buffer's clear (0, 0, 0, 0).
+        const unsigned char* lit = normals.At(17, 32);
+        EXPECT_TRUE(std::abs(lit[0] - 128) <= 1 && std::abs(lit[1] - 128) <= 1 && lit[2] < 8) << PixelText(lit);
+        const unsigned char* leftover = normals.At(47, 32);
+        const bool holdsDepth =
+            std::abs(leftover[0] - 128) <= 1 && std::abs(leftover[1] - 128) <= 1 && leftover[2] < 8;
+        const bool cleared = RGBNear(leftover, 0, 0, 0, 0) && leftover[3] == 0;
+        EXPECT_TRUE(c.drawn > 0 ? holdsDepth : cleared) << PixelText(leftover);
+        Destroy(camera->GetGameObjectPtr());
+        Destroy(sun->GetGameObjectPtr());
+        for (MeshRenderer* quad : quads)
+            Destroy(quad->GetGameObjectPtr());
+    }
 }
 
 // The stencil table of the layers lights leave out and the base pass's references.
@@ -1025,6 +1259,37 @@ TEST_F(DrawTest, LightHaloDrawsAroundTheLight)
     for (int y : {31, 32})
         for (int x : {31, 32})
             EXPECT_TRUE(RGBNear(frame.At(x, y), expected, expected, expected, 3)) << PixelText(frame.At(x, y));
+
+    // Every halo in one draw of 21 vertices each; nothing under a replacement shader or without
+    // the halo shader.
+    const int second = halos->AddHalo();
+    const uint8_t grey[4] = {64, 64, 64, 255};
+    halos->UpdateHalo(second, Vector3f(2, 0, 10), grey, 1.0f, 1);
+    ScriptMapper* empty =
+        static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(empty);
+    GetCameraManager().SetCurrentCamera(camera);
+    struct DrawCase
+    {
+        const char* what;
+        bool replaced, withShader;
+        int draws;
+    };
+    for (const DrawCase& c : {DrawCase{"two halos", false, true, 1}, DrawCase{"replacement shader", true, true, 0},
+                              DrawCase{"no halo shader", false, false, 0}})
+    {
+        CullResults results;
+        results.replacementShader = c.replaced ? haloShader : nullptr;
+        SetManagerAt(kScriptMapperManager, c.withShader ? mapper : empty);
+        GetGfxDevice().ResetFrameStats();
+        halos->RenderRenderable(results);
+        EXPECT_EQ(c.draws, GetGfxDevice().GetFrameStats().drawCalls) << c.what;
+        if (c.draws == 1)
+            EXPECT_EQ(2 * HaloManager::kVerticesPerHalo, GetGfxDevice().GetFrameStats().vertices) << c.what;
+    }
+    SetManagerAt(kScriptMapperManager, mapper);
+    GetCameraManager().SetCurrentCamera(nullptr);
+    halos->DeleteHalo(second);
 
     // Switching the halo off removes its record.
     light->SetDrawHalo(false);

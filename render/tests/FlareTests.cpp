@@ -60,6 +60,7 @@ TEST_F(FlareTest, EntriesAreReusedAndFadesFollowTheScreenTest)
     // Fade speed 3 at 0.1 s: 0.3 a frame up to 1; off screen down by 0.15 a frame.
     for (Case c : {Case{"ahead", Vector3f(0, 0, 10), 1000, {0.3f, 0.6f, 0.9f, 1, 1}},
                    Case{"at the left edge", Vector3f(-10, 0, 10), 1000, {0, 0, 0, 0, 0}},
+                   Case{"at the right edge", Vector3f(10, 0, 10), 1000, {0, 0, 0, 0, 0}},
                    Case{"beyond the far plane", Vector3f(0, 0, 10), 10, {0, 0, 0, 0, 0}}})
     {
         m_Camera->SetFar(c.far);
@@ -76,8 +77,9 @@ TEST_F(FlareTest, EntriesAreReusedAndFadesFollowTheScreenTest)
     flares.UpdateFlare(a, nullptr, Vector3f(0, 0, -10), false, 1, ColorRGBAf(1, 1, 1, 1), 3, 1, 6);
     Step(flares, 0.1f);
     EXPECT_NEAR(0.85f, (*fades)[a], 1e-5f) << "behind the camera fades out at half speed";
-    // The left edge is exactly viewport x 0 here.
+    // The edges are exactly viewport x 0 and 1 here.
     EXPECT_EQ(0.0f, m_Camera->WorldToViewportPoint(Vector3f(-10, 0, 10)).x);
+    EXPECT_EQ(1.0f, m_Camera->WorldToViewportPoint(Vector3f(10, 0, 10)).x);
 
     // A camera's fades belong to its instance: unregistering drops them.
     flares.UnregisterCamera(*m_Camera);
