@@ -31,8 +31,8 @@ const char* ProceduralPPtr<186>::GetTypeString()
 namespace
 {
 constexpr int kNoTextureFormat = 60;
-// The largest side a stored or generated image may claim (the device's limit is lower).
-constexpr int kMaxImageSide = 16384;
+// The largest side a stored or generated image may claim (keeps every chain size in an int).
+constexpr int kMaxImageSide = 8192;
 
 int FullMipCount(int width, int height)
 {
