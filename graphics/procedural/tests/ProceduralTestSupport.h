@@ -20,20 +20,6 @@
 #include "graphics/textures/tests/TextureTestSupport.h"
 #include "platform/substance/RecordingSubstanceKit.h"
 
-// The texture test device, also counting deleted GPU textures.
-class ProceduralDevice : public RecordingDevice
-{
-public:
-    void DeleteTexture(TextureID texture) override
-    {
-        deletes.push_back(texture.m_ID);
-        RecordingDevice::DeleteTexture(texture);
-    }
-    std::vector<int> deletes;
-};
-
-ProceduralDevice& ProceduralTestDevice();
-
 // A processor without a worker and a recording kit, installed while the fixture lives.
 class ProceduralFixture : public ::testing::Test
 {
@@ -42,8 +28,7 @@ protected:
     {
         SetSubstanceKit(&kit);
         SetSubstanceProcessor(&processor);
-        ProceduralTestDevice().Clear();
-        ProceduralTestDevice().deletes.clear();
+        TestDevice().Clear();
     }
     void TearDown() override
     {

@@ -10,10 +10,10 @@ class ProceduralTextureTest : public ProceduralFixture
 
 TEST_F(ProceduralTextureTest, WithoutBakedDataShowsTheOnePixelPlaceholder)
 {
-    ProceduralTestDevice().Clear();
+    TestDevice().Clear();
     ProceduralTexture* texture = MakeOutput(1);
-    ASSERT_EQ(ProceduralTestDevice().uploads.size(), 1u);
-    const RecordingDevice::Upload& upload = ProceduralTestDevice().uploads[0];
+    ASSERT_EQ(TestDevice().uploads.size(), 1u);
+    const RecordingDevice::Upload& upload = TestDevice().uploads[0];
     EXPECT_EQ(upload.width, 1);
     EXPECT_EQ(upload.height, 1);
     EXPECT_EQ(upload.format, kTexFormatARGB32);
@@ -28,28 +28,27 @@ TEST_F(ProceduralTextureTest, WithoutBakedDataShowsTheOnePixelPlaceholder)
 TEST_F(ProceduralTextureTest, GeneratedImagesUploadTheFullChainAndReplaceContentsOfTheSameSize)
 {
     ProceduralTexture* texture = MakeOutput(1);
-    ProceduralTestDevice().Clear();
-    ProceduralTestDevice().deletes.clear();
+    TestDevice().Clear();
     GeneratedImage first = MakeImage(256, 256, 0x11223344u);
     texture->UploadGeneratedImage(first);
     EXPECT_EQ(first.mipCount, 9);
-    ASSERT_EQ(ProceduralTestDevice().uploads.size(), 1u);
-    EXPECT_EQ(ProceduralTestDevice().uploads[0].mipCount, 9);
-    EXPECT_EQ(ProceduralTestDevice().uploads[0].format, kTexFormatRGBA32);
-    EXPECT_EQ(ProceduralTestDevice().deletes.size(), 1u);  // the placeholder went first
+    ASSERT_EQ(TestDevice().uploads.size(), 1u);
+    EXPECT_EQ(TestDevice().uploads[0].mipCount, 9);
+    EXPECT_EQ(TestDevice().uploads[0].format, kTexFormatRGBA32);
+    EXPECT_EQ(TestDevice().deletes.size(), 1u);  // the placeholder went first
     EXPECT_EQ(texture->MipLevelCount(), 9);
     EXPECT_EQ(texture->GetState(), ProceduralTexture::kStateGenerated);
 
     GeneratedImage second = MakeImage(256, 256, 0x55667788u);
     texture->UploadGeneratedImage(second);
-    ASSERT_EQ(ProceduralTestDevice().uploads.size(), 2u);
-    EXPECT_EQ(ProceduralTestDevice().uploads[1].texture, ProceduralTestDevice().uploads[0].texture);
-    EXPECT_EQ(ProceduralTestDevice().deletes.size(), 1u);  // contents replaced, texture kept
-    EXPECT_EQ(ProceduralTestDevice().uploads[1].firstBytes[0], 0x88);
+    ASSERT_EQ(TestDevice().uploads.size(), 2u);
+    EXPECT_EQ(TestDevice().uploads[1].texture, TestDevice().uploads[0].texture);
+    EXPECT_EQ(TestDevice().deletes.size(), 1u);  // contents replaced, texture kept
+    EXPECT_EQ(TestDevice().uploads[1].firstBytes[0], 0x88);
 
     GeneratedImage smaller = MakeImage(64, 64, 0);
     texture->UploadGeneratedImage(smaller);
-    EXPECT_EQ(ProceduralTestDevice().deletes.size(), 2u);
+    EXPECT_EQ(TestDevice().deletes.size(), 2u);
     EXPECT_EQ(texture->MipLevelCount(), 7);
     for (GeneratedImage* image : {&first, &second, &smaller})
         QUARN_FREE(kMemSubstance, image->pixels);

@@ -25,7 +25,7 @@ TEST_F(SubstanceProcessorTest, IntegrateWithNothingQueuedChangesNothing)
     processor.Integrate(false);
     EXPECT_EQ(processor.GetWakeCount(), 0);
     EXPECT_TRUE(processor.IsIdle());
-    EXPECT_TRUE(ProceduralTestDevice().uploads.empty());
+    EXPECT_TRUE(TestDevice().uploads.empty());
 }
 
 TEST_F(SubstanceProcessorTest, IntegrateUploadsAtMostFortyResults)
@@ -38,11 +38,11 @@ TEST_F(SubstanceProcessorTest, IntegrateUploadsAtMostFortyResults)
         result->images[outputs.back()] = MakeImage(4, 4, 0xFF00FF00u);
         processor.PushResult(result);
     }
-    ProceduralTestDevice().Clear();
+    TestDevice().Clear();
     processor.Integrate(false);
     EXPECT_EQ(processor.GetWakeCount(), 1);
     EXPECT_EQ(processor.GetResultCount(), 10u);
-    EXPECT_EQ(ProceduralTestDevice().uploads.size(), 40u);
+    EXPECT_EQ(TestDevice().uploads.size(), 40u);
     EXPECT_EQ(outputs[39]->GetState(), ProceduralTexture::kStateGenerated);
     EXPECT_EQ(outputs[40]->GetState(), ProceduralTexture::kStatePlaceholder);
     processor.Integrate(false);
