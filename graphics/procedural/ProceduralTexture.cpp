@@ -78,8 +78,8 @@ ProceduralTexture::~ProceduralTexture()
         processor->CancelTexture(*this);
         LockObjectMap();
     }
-    if (m_Material)
-        m_Material->ForgetTexture(this);
+    if (ProceduralMaterial* material = GetCachedMaterial())
+        material->ForgetTexture(this);
     Unload();
     std::vector<UInt8>().swap(m_BakedData);
 }
@@ -101,7 +101,7 @@ ProceduralTexture* ProceduralTexture::CloneFrom(const ProceduralTexture& source,
     if (texture == nullptr)
         return nullptr;
     texture->m_SubstanceMaterial.instanceID = material ? material->GetInstanceID() : 0;
-    texture->m_Material = material;
+    texture->SetCachedMaterial(material);
     texture->m_TextureUID[0] = source.m_TextureUID[0];
     texture->m_TextureUID[1] = source.m_TextureUID[1];
     texture->m_Type = source.m_Type;
@@ -115,18 +115,31 @@ ProceduralTexture* ProceduralTexture::CloneFrom(const ProceduralTexture& source,
     return texture;
 }
 
+void ProceduralTexture::SetCachedMaterial(ProceduralMaterial* material)
+{
+    m_Material = material;
+    m_MaterialInstanceID = material ? material->GetInstanceID() : 0;
+}
+
+ProceduralMaterial* ProceduralTexture::GetCachedMaterial() const
+{
+    if (m_Material == nullptr || FindObjectInIDMap(m_MaterialInstanceID) != m_Material)
+        return nullptr;
+    return m_Material;
+}
+
 ProceduralMaterial* ProceduralTexture::GetMaterial()
 {
-    if (m_Material == nullptr)
-        m_Material = static_cast<ProceduralMaterial*>(
-            ResolveProceduralObject(m_SubstanceMaterial.instanceID, ProceduralMaterial::kClassID, false));
+    if (GetCachedMaterial() == nullptr)
+        SetCachedMaterial(static_cast<ProceduralMaterial*>(
+            ResolveProceduralObject(m_SubstanceMaterial.instanceID, ProceduralMaterial::kClassID, false)));
     return m_Material;
 }
 
 void ProceduralTexture::SetMaterialIfUnset(ProceduralMaterial* material)
 {
-    if (m_Material == nullptr)
-        m_Material = material;
+    if (GetCachedMaterial() == nullptr)
+        SetCachedMaterial(material);
 }
 
 void ProceduralTexture::ResetUploadedParameters()
@@ -226,7 +239,8 @@ void ProceduralTexture::UploadGeneratedImage(GeneratedImage& image)
     device->UploadTexture2D(m_TexID, kTexDim2D, image.pixels, w, h, m_TextureFormat, m, baseLevel, colorSpace);
     m_Flags |= kFlagUploaded;
     m_Uploaded = TextureParameters{w, h, m, m_TextureFormat};
-    if (m_Material != nullptr && (m_Material->GetFlags() & ProceduralMaterial::kFlagKeepReadable) &&
+    ProceduralMaterial* material = GetCachedMaterial();
+    if (material != nullptr && (material->GetFlags() & ProceduralMaterial::kFlagKeepReadable) &&
         (m_TextureFormat == kTexFormatRGBA32 || m_TextureFormat == kTexFormatARGB32))
     {
         m_BakedData.assign(image.pixels, image.pixels + (size_t)w * h * 4);
@@ -240,9 +254,9 @@ void ProceduralTexture::UploadGeneratedImage(GeneratedImage& image)
 
 void ProceduralTexture::RebindInMaterial()
 {
-    if (m_Material != nullptr)
+    if (ProceduralMaterial* material = GetCachedMaterial())
     {
-        Glimmer::PropertySheet* sheet = m_Material->GetProperties();
+        Glimmer::PropertySheet* sheet = material->GetProperties();
         if (sheet != nullptr)
         {
             std::vector<FastPropertyName> names;
@@ -250,7 +264,7 @@ void ProceduralTexture::RebindInMaterial()
                 if (property.second.texEnv != nullptr && property.second.texEnv->GetTextureID() == m_SourceTextureID)
                     names.push_back(property.first);
             for (const FastPropertyName& name : names)
-                m_Material->SetTexture(name, this);
+                material->SetTexture(name, this);
         }
     }
     m_Flags &= ~kFlagRebindInMaterial;

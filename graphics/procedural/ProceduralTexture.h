@@ -115,11 +115,12 @@ public:
     void ForgetMaterial(ProceduralMaterial* material)
     {
         if (m_Material == material)
-            m_Material = nullptr;
+            SetCachedMaterial(nullptr);
     }
     // Resolves and caches the material when it is not cached.
     ProceduralMaterial* GetMaterial();
-    ProceduralMaterial* GetCachedMaterial() const { return m_Material; }
+    // The cached material while it is alive (it leaves the instance-ID map before it is destroyed).
+    ProceduralMaterial* GetCachedMaterial() const;
     void SetMaterialReference(int32_t instanceID) { m_SubstanceMaterial.instanceID = instanceID; }
     int32_t GetMaterialReference() const { return m_SubstanceMaterial.instanceID; }
     void ResetUploadedParameters();
@@ -145,9 +146,11 @@ private:
     // Deletes the GPU texture when one was uploaded.
     void Unload();
     void ApplyFormat();
+    void SetCachedMaterial(ProceduralMaterial* material);
 
     ProceduralPPtr<185> m_SubstanceMaterial;
     ProceduralMaterial* m_Material = nullptr;
+    int32_t m_MaterialInstanceID = 0;  // the cached material's, to tell it is still the same object
     UInt32 m_TextureUID[2] = {0, 0};
     UInt32 m_SelectedIdentifier = 0;
     SInt32 m_Type = 0;

@@ -190,3 +190,18 @@ TEST_F(ProceduralMaterialTest, CloneSharesOutputsUntilItsFirstRebuildMakesItsOwn
     EXPECT_FALSE(clone->GetFlags() & ProceduralMaterial::kFlagRecreateOutputs);
     EXPECT_EQ(processor.GetQueuedCount(), 1u);
 }
+
+TEST_F(ProceduralMaterialTest, OutputsOutlivingTheirMaterialForgetIt)
+{
+    ProceduralMaterial* material = MakeMaterial(MakePackage({}), {1}, {});
+    ProceduralTexture* first = material->GetTextures()[0];
+    material->SetFlags(ProceduralMaterial::kFlagRecreateOutputs);
+    material->RequestRegeneration();  // the outputs are replaced; the first is no longer listed
+    ProceduralTexture* rebuilt = Own(material->GetTextures()[0]);
+    ASSERT_NE(rebuilt, first);
+    EXPECT_EQ(first->GetCachedMaterial(), material);
+    Destroy(material);
+    EXPECT_EQ(first->GetCachedMaterial(), nullptr);
+    EXPECT_EQ(rebuilt->GetCachedMaterial(), nullptr);
+    Destroy(first);
+}
