@@ -120,9 +120,16 @@ ProceduralMaterial::~ProceduralMaterial()
         if (Object* object = FindObjectInIDMap(reference.instanceID))
             if (object->GetClassID() == ProceduralTexture::kClassID)
                 static_cast<ProceduralTexture*>(object)->ForgetMaterial(this);
-    for (ProceduralTexture* texture : m_ResolvedTextures)
-        if (texture && FindObjectInIDMap(texture->GetInstanceID()) == texture)
-            texture->ForgetMaterial(this);
+}
+
+void ProceduralMaterial::DropDeadOutputs()
+{
+    // Outputs are resolved from m_Textures slot by slot; one destroyed meanwhile (an output shared
+    // with a clone, say) is no longer the map's object for its ID. Compares addresses only.
+    for (size_t i = 0; i < m_ResolvedTextures.size(); ++i)
+        if (m_ResolvedTextures[i] != nullptr &&
+            (i >= m_Textures.size() || FindObjectInIDMap(m_Textures[i].instanceID) != m_ResolvedTextures[i]))
+            m_ResolvedTextures[i] = nullptr;
 }
 
 void ProceduralMaterial::ForgetTexture(ProceduralTexture* texture)
@@ -267,6 +274,7 @@ void ProceduralMaterial::RequestRegeneration()
 
 void ProceduralMaterial::RegenerateOutputs()
 {
+    DropDeadOutputs();
     m_Flags &= ~kFlagRecreateOutputs;
     if (IsApplicationPlaying() && m_LoadingBehavior == kLoadBaked)
         return;
@@ -381,6 +389,7 @@ void ProceduralMaterial::RefreshAllMaterials(bool unload, bool load)
         ProceduralMaterial* material = static_cast<ProceduralMaterial*>(ResolveProceduralObject(id, kClassID, false));
         if (material == nullptr)
             continue;
+        material->DropDeadOutputs();
         for (ProceduralTexture* texture : material->m_ResolvedTextures)
             if (texture)
                 texture->ResetUploadedParameters();

@@ -193,6 +193,8 @@ public:
     void LinkerCallback(unsigned kind, uint32_t oldIdentifier, uint32_t newIdentifier);
     // Drops a destroyed output from the resolved outputs.
     void ForgetTexture(ProceduralTexture* texture);
+    // Clears resolved outputs that were destroyed since they were resolved.
+    void DropDeadOutputs();
 
     // ----- Fields
     UInt32 GetFlags() const { return m_Flags; }

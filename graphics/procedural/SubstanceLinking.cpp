@@ -144,6 +144,7 @@ bool ProceduralMaterial::ShuffleOutputs(SubstanceLinkerHandle* handle)
     ISubstanceKit* kit = GetSubstanceKit();
     if (kit == nullptr)
         return false;
+    DropDeadOutputs();
     for (ProceduralTexture* output : m_ResolvedTextures)
     {
         if (output == nullptr)
@@ -260,6 +261,7 @@ void ProceduralMaterial::PackSubstances(const std::vector<ProceduralMaterial*>& 
         if (material->IsBroken())
             continue;
         g_LinkerMaterials.assign(1, material);
+        material->DropDeadOutputs();
         for (ProceduralTexture* output : material->m_ResolvedTextures)
             if (output)
                 output->SetSubstanceTextureUID(output->GetGraphIdentifier());

@@ -205,3 +205,16 @@ TEST_F(ProceduralMaterialTest, OutputsOutlivingTheirMaterialForgetIt)
     EXPECT_EQ(rebuilt->GetCachedMaterial(), nullptr);
     Destroy(first);
 }
+
+TEST_F(ProceduralMaterialTest, AClonesSharedOutputDestroyedMeanwhileIsDroppedBeforeUse)
+{
+    ProceduralMaterial* material = MakeMaterial(MakePackage({7}), {1}, {MakeInput("size", 7)});
+    ProceduralMaterial* clone = Own(material->Clone());
+    ASSERT_EQ(clone->GetTextures()[0], material->GetTextures()[0]);
+    Destroy(material->GetTextures()[0]);
+    clone->DropDeadOutputs();
+    EXPECT_EQ(clone->GetTextures()[0], nullptr);
+    EXPECT_EQ(material->GetTextures()[0], nullptr);
+    ProceduralMaterial::PackSubstances({clone});
+    EXPECT_EQ(kit.CountCalls("LinkerHandleCreateOutputCopy"), 0);
+}
