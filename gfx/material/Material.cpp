@@ -510,4 +510,10 @@ size_t Material::GetRuntimeMemorySize() const
 }
 
 QUARN_IMPLEMENT_SERIALIZE(Material)
+
+// Derived materials (procedural materials) start their field walks with this one.
+template void Material::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
+template void Material::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
+template void Material::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
+template void Material::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
 QUARN_IMPLEMENT_ENGINE_CLASS(Material, nullptr, nullptr, nullptr);

@@ -65,8 +65,14 @@ public:
         ++cubeUploads;
         GfxDeviceGLES20::UploadTextureCube(texture, srcData, faceDataSize, size, format, mipCount, colorSpace);
     }
+    void DeleteTexture(TextureID texture) override
+    {
+        deletes.push_back(texture.m_ID);
+        GfxDeviceGLES20::DeleteTexture(texture);
+    }
     void Clear()
     {
+        deletes.clear();
         uploads.clear();
         params.clear();
         subUploads.clear();
@@ -76,6 +82,7 @@ public:
     std::vector<Upload> uploads;
     std::vector<Params> params;
     std::vector<SubUpload> subUploads;
+    std::vector<int> deletes;  // texture IDs handed to DeleteTexture
     int cubeUploads = 0;
 };
 
