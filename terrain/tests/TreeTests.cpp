@@ -503,3 +503,56 @@ TEST_F(TreeTest, WithoutMaterialsOrPrototypesNothingIsDrawn)
     EXPECT_FALSE(renderer.HasDatabase());
     EXPECT_EQ(renderer.GetRoot(), nullptr);
 }
+
+TEST_F(TreeTest, NearTreesDrawAsMeshesAndFarOnesAsBillboardsOnlyWithRenderTextures)
+{
+    Material* material = TreeMaterial();
+    material->SetFloat(FastPropertyName("_Cutoff"), 0.25f);
+    TerrainData* data = Forest({Prefab(CrossedQuads(Vector3f(-1, 0, -1), Vector3f(1, 4, 1)), {material})});
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.m_TreeInstances.push_back(Instance(0.5f, 0.25f, 0));   // 8 from the camera
+    trees.m_TreeInstances.push_back(Instance(0.5f, 1.0f, 0));    // 32 from the camera
+    trees.m_TreeInstances.push_back(Instance(0.5f, 0.75f, 7));   // no such prototype
+    trees.RefreshPrototypes();
+    Quarn::GameObject* eye = Keep(CreateGameObjectWithComponents("eye", {"Transform", "Camera"}));
+    eye->QueryTransform()->SetPosition(Vector3f(16, 10, 0));
+    eye->QueryTransform()->SetLocalEulerAngles(Vector3f(10, 0, 0));
+    Camera* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID));
+    TerrainTreeRenderer renderer(trees, Vector3f(0, 0, 0), -1);
+    ASSERT_NE(renderer.GetImposter(), nullptr);
+    ASSERT_TRUE(renderer.GetImposter()->IsAvailable());
+    renderer.Render(*camera, 20.0f, 100.0f, 5.0f, 3);
+    EXPECT_EQ(renderer.GetMeshTrees(), std::vector<int>({0}));
+    EXPECT_EQ(renderer.GetFarBillboardCount(), 1);
+    ASSERT_NE(renderer.GetFarBillboardMesh(0), nullptr);
+    EXPECT_EQ(renderer.GetFarBillboardMesh(0)->GetVertexCount(), 4);
+    EXPECT_EQ(renderer.GetImposter()->GetRenderCount(), 1);
+    dynamic_array<SceneNode> nodes(kMemTempAlloc);
+    dynamic_array<AABB> bounds(kMemTempAlloc);
+    renderer.AppendMeshTreeRenderers(nodes, bounds);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].layer, 3) << "the terrain's layer";
+    const RendererPropertyBlock* block = nodes[0].renderer->GetCustomProperties();
+    ASSERT_NE(block, nullptr);
+    EXPECT_FLOAT_EQ(block->GetFloat(FastPropertyName("_Cutoff")), 0.25f);
+    EXPECT_FLOAT_EQ(block->GetFloat(FastPropertyName("_SquashAmount")), 1.0f) << "inside the billboard start";
+    const float* wind = block->FindProperty(FastPropertyName("_Wind"), 1, 4);
+    ASSERT_NE(wind, nullptr);
+    EXPECT_EQ(std::vector<float>(wind, wind + 4), std::vector<float>({0, 0, 0, 0}));
+    const float* bend = block->FindProperty(FastPropertyName("_TerrainEngineBendTree"), 4, 4);
+    ASSERT_NE(bend, nullptr);
+    Matrix4x4f bendMatrix;
+    std::copy(bend, bend + 16, bendMatrix.GetPtr());
+    EXPECT_TRUE(bendMatrix.IsIdentity());
+    EXPECT_TRUE(nodes[0].renderer->GetCastShadows());
+    camera->GetIntermediateRenderers().Clear();
+
+    // Without render textures the far tree is not drawn at all.
+    gGraphicsCaps.hasRenderToTexture = false;
+    renderer.Render(*camera, 20.0f, 100.0f, 5.0f, 3);
+    EXPECT_FALSE(renderer.GetImposter()->IsAvailable());
+    EXPECT_EQ(renderer.GetMeshTrees(), std::vector<int>({0}));
+    EXPECT_EQ(renderer.GetFarBillboardCount(), 0);
+    EXPECT_FLOAT_EQ(renderer.GetDistances().treeDistanceSqr, 400.0f);
+    camera->GetIntermediateRenderers().Clear();
+}
