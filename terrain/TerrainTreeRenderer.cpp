@@ -11,6 +11,7 @@
 #include "foundation/math/Intersection.h"
 #include "foundation/math/Plane.h"
 #include "foundation/math/Quaternion.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/FastPropertyName.h"
@@ -20,6 +21,7 @@
 #include "player/GameObjectUtility.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"
+#include "render/lights/RenderSettings.h"
 #include "render/mesh/Mesh.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainLog.h"
@@ -420,6 +422,13 @@ void TerrainTreeRenderer::Render(Camera& camera, float billboardDistance, float 
     if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
         for (int i = 0; i < 4; ++i)
             global->SetVectorXYZW(Names().lightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
+
+    if (GfxDevice* device = GetGfxDevicePointer())
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+        {
+            const ColorRGBAf& ambient = settings->GetAmbientLight();
+            device->SetAmbient(ColorRGBAf(ambient.r * 0.5f, ambient.g * 0.5f, ambient.b * 0.5f, ambient.a * 0.5f));
+        }
 
     if (imposterRenders)
         m_Imposter->UpdateImposters(camera);
