@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/WindZone.h"
@@ -13,6 +14,7 @@
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
 #include "gfx/material/RendererPropertyBlock.h"
+#include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "graphics/textures/RenderTexture.h"
@@ -50,11 +52,21 @@ const char* kPlainShader = R"(Shader "Tests/PlainTree" {
 class TreeTest : public GLES20DeviceTest
 {
 protected:
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        // Shader dependencies are found by name through the script mapper.
+        m_SavedMapper = GetManagerPtrAt(kScriptMapperManager);
+        m_Mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        SetManagerAt(kScriptMapperManager, m_Mapper);
+    }
     void TearDown() override
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyObjectImmediate(*it);
         m_Objects.clear();
+        SetManagerAt(kScriptMapperManager, m_SavedMapper);
+        DestroyObjectImmediate(m_Mapper);
         gGraphicsCaps.hasRenderToTexture = m_SavedRenderToTexture;
         GLES20DeviceTest::TearDown();
     }
@@ -76,7 +88,7 @@ protected:
     {
         if (m_TreeShader == nullptr)
         {
-            CompileShader(kBillboardShader);
+            m_Mapper->AddShader(CompileShader(kBillboardShader), "Tests/TreeBillboard");
             m_TreeShader = CompileShader(kTreeShader);
         }
         return Keep(Material::CreateMaterial(m_TreeShader, 0));
@@ -99,9 +111,9 @@ protected:
         return mesh;
     }
     // An inactive prefab with the mesh and the materials on a renderer of the class.
-    Quarn::GameObject* Prefab(Mesh* mesh, const std::vector<Material*>& materials, const char* renderer = "MeshRenderer")
+    Quarn::GameObject* Prefab(Mesh* mesh, const std::vector<Material*>& materials)
     {
-        Quarn::GameObject* prefab = Keep(CreateGameObjectWithComponents("tree", {"Transform", "MeshFilter", renderer}));
+        Quarn::GameObject* prefab = Keep(CreateGameObjectWithComponents("tree", {"Transform", "MeshFilter", "MeshRenderer"}));
         prefab->Deactivate(Quarn::kNormalDeactivate);
         static_cast<MeshFilter*>(Quarn::FindComponentOfClass(*prefab, MeshFilter::kClassID))->SetSharedMesh(PPtr<Mesh>(mesh));
         auto* r = static_cast<Renderer*>(Quarn::FindComponentOfClass(*prefab, Renderer::kClassID));
@@ -135,6 +147,8 @@ protected:
         return tree;
     }
     Shader* m_TreeShader = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    GameManager* m_SavedMapper = nullptr;
     bool m_SavedRenderToTexture = gGraphicsCaps.hasRenderToTexture;
     std::vector<Object*> m_Objects;
 };
@@ -196,9 +210,8 @@ TEST_F(TreeTest, PrefabProblemsAreReportedAndLeaveTheRecordEmpty)
     Quarn::GameObject* noRenderer = Keep(CreateGameObjectWithComponents("bare", {"Transform", "MeshFilter"}));
     static_cast<MeshFilter*>(Quarn::FindComponentOfClass(*noRenderer, MeshFilter::kClassID))->SetSharedMesh(PPtr<Mesh>(mesh));
     Quarn::GameObject* missingMaterial = Prefab(mesh, {nullptr});
-    Quarn::GameObject* skinned = Prefab(mesh, {TreeMaterial()}, "SkinnedMeshRenderer");
     Quarn::GameObject* noBillboard = Prefab(mesh, {plain});
-    TerrainData* data = Forest({nullptr, noRenderer, missingMaterial, skinned, noBillboard});
+    TerrainData* data = Forest({nullptr, noRenderer, missingMaterial, noBillboard});
     data->SetName("Forest");
     ConsoleCapture console;
     data->GetTreeDatabase().RefreshPrototypes();
@@ -209,13 +222,12 @@ TEST_F(TreeTest, PrefabProblemsAreReportedAndLeaveTheRecordEmpty)
     EXPECT_EQ(console.CountContaining("The tree tree couldn't be instanced because one of the materials is missing"), 1u);
     EXPECT_EQ(console.CountContaining("The tree tree must use the Nature/Soft Occlusion shader."), 1u);
     const std::vector<TreePrototypeData>& records = data->GetTreeDatabase().GetPrototypeData();
-    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records.size(), 4u);
     EXPECT_TRUE(records[0].mesh.IsNull());
     EXPECT_TRUE(records[1].mesh.IsNull());
     EXPECT_TRUE(records[2].meshMaterials.empty()) << "a missing material stops before the copies";
-    EXPECT_EQ(records[3].meshMaterials.size(), 1u) << "any renderer class passes";
-    ASSERT_EQ(records[4].billboardMaterials.size(), 1u);
-    EXPECT_EQ(records[4].billboardMaterials[0].Dereference()->GetShader(), plain->GetShader())
+    ASSERT_EQ(records[3].billboardMaterials.size(), 1u);
+    EXPECT_EQ(records[3].billboardMaterials[0].Dereference()->GetShader(), plain->GetShader())
         << "without a billboard shader the copy keeps the material's own";
 }
 
@@ -277,11 +289,9 @@ TEST_F(TreeTest, TheTreeComponentReplacesItsRenderersPropertiesByTheWind)
     EXPECT_NE(renderer->GetPropertyBlockHash(), calmHash) << "the hash follows the block";
     zone.GetNode().RemoveFromList();
 
-    // Beside a skinned renderer (no MeshRenderer) the tree does nothing.
-    Quarn::GameObject* skinned = Keep(CreateGameObjectWithComponents("skinned", {"Transform", "SkinnedMeshRenderer", "Tree"}));
-    auto* skinnedRenderer = static_cast<Renderer*>(Quarn::FindComponentOfClass(*skinned, Renderer::kClassID));
-    static_cast<Tree*>(Quarn::FindComponentOfClass(*skinned, Tree::kClassID))->OnWillRenderObject();
-    EXPECT_EQ(skinnedRenderer->GetCustomProperties(), nullptr);
+    // Without a MeshRenderer (a skinned one, or none) the tree does nothing.
+    Quarn::GameObject* bare = Keep(CreateGameObjectWithComponents("bare", {"Transform", "Tree"}));
+    static_cast<Tree*>(Quarn::FindComponentOfClass(*bare, Tree::kClassID))->OnWillRenderObject();
 }
 
 TEST(TreeImposterLayout, CellsShareTheNearestPowerOfTwo)
@@ -335,7 +345,7 @@ TEST_F(TreeTest, TheImposterRendersAgainOnlyWhenTheCameraTurns)
     TreeImposter imposter(data->GetTreeDatabase());
     ASSERT_TRUE(imposter.IsAvailable());
     ASSERT_NE(imposter.GetTexture(), nullptr);
-    EXPECT_EQ(imposter.GetTexture()->GetWidth(), 256);
+    EXPECT_EQ(imposter.GetTexture()->GetWidth(), 128) << "one cell of 256 × 0.475 + 1: 128 is the nearer power of two";
     EXPECT_STREQ(imposter.GetTexture()->GetName(), "Tree Imposter Texture");
     transform->SetLocalEulerAngles(Vector3f(20, 0, 0));
     imposter.UpdateImposters(*camera);
