@@ -2,6 +2,7 @@
 // layout and angles, and the tree renderer's distances, fade, partition and billboards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/Transform.h"
 #include "foundation/WindZone.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
 #include "gfx/material/RendererPropertyBlock.h"
@@ -35,7 +37,7 @@ constexpr float kDeg = 3.14159265f / 180.0f;
 
 const char* kBillboardShader = R"(Shader "Tests/TreeBillboard" {
     Properties { _Color ("Color", Color) = (1,1,1,1) }
-    SubShader { Pass { Color (1,1,1,1) } }
+    SubShader { Pass { Cull Off Lighting Off Color [_Color] } }
 })";
 const char* kTreeShader = R"(Shader "Tests/Tree" {
     Properties {
@@ -565,4 +567,33 @@ TEST_F(TreeTest, NearTreesDrawAsMeshesAndFarOnesAsBillboardsOnlyWithRenderTextur
     EXPECT_EQ(renderer.GetFarBillboardCount(), 0);
     EXPECT_FLOAT_EQ(renderer.GetDistances().treeDistanceSqr, 400.0f);
     camera->GetIntermediateRenderers().Clear();
+}
+
+TEST_F(TreeTest, TheImposterDrawsEachPrototypeIntoItsCellOverTheBackground)
+{
+    Material* green = TreeMaterial();
+    green->SetColor(FastPropertyName("_Color"), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    Mesh* gone = CrossedQuads(Vector3f(-1, 0, -1), Vector3f(1, 4, 1));
+    TerrainData* data = Forest({Prefab(CrossedQuads(Vector3f(-1, 0, -1), Vector3f(1, 4, 1)), {green}), Prefab(gone, {green})});
+    data->GetTreeDatabase().RefreshPrototypes();
+    // The second prototype's mesh goes: its cell keeps the background.
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gone));
+    DestroyObjectImmediate(gone);
+    Quarn::GameObject* eye = Keep(CreateGameObjectWithComponents("eye", {"Transform", "Camera"}));
+    TreeImposter imposter(data->GetTreeDatabase());
+    ASSERT_TRUE(imposter.IsAvailable());
+    RenderTexture* texture = imposter.GetTexture();
+    ASSERT_EQ(texture->GetWidth(), 256) << "two cells of 122.6: 245 is nearer 256";
+    imposter.UpdateImposters(*static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID)));
+    ASSERT_TRUE(texture->IsCreated());
+    RenderTexture::SetActive(texture);
+    const std::vector<Rectf>& cells = imposter.GetCellRects();
+    auto pixelAt = [&](const Rectf& cell, float v) {
+        std::vector<UInt8> pixel(4);
+        GetGfxDevice().ReadPixelsRGBA((int)((cell.x + cell.width * 0.5f) * 256), (int)(v * 256), 1, 1, pixel.data());
+        return pixel;
+    };
+    EXPECT_EQ(pixelAt(cells[0], 0.5f), std::vector<UInt8>({0, 255, 0, 255})) << "the tree's middle";
+    EXPECT_EQ(pixelAt(cells[1], 0.5f), std::vector<UInt8>({51, 51, 51, 0})) << "no mesh: the background";
+    RenderTexture::SetActive(nullptr);
 }
