@@ -19,6 +19,7 @@
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
+#include "gfx/tests/TestFrames.h"
 #include "graphics/textures/RenderTexture.h"
 #include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
@@ -587,6 +588,7 @@ TEST_F(TreeTest, TheImposterDrawsEachPrototypeIntoItsCellOverTheBackground)
     imposter.UpdateImposters(*static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID)));
     ASSERT_TRUE(texture->IsCreated());
     RenderTexture::SetActive(texture);
+    WriteTestFrame(ReadTestFrame(256, 256), "tree-imposter-cells");
     const std::vector<Rectf>& cells = imposter.GetCellRects();
     auto pixelAt = [&](const Rectf& cell, float v) {
         std::vector<UInt8> pixel(4);
