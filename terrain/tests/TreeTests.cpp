@@ -599,3 +599,44 @@ TEST_F(TreeTest, TheImposterDrawsEachPrototypeIntoItsCellOverTheBackground)
     EXPECT_EQ(pixelAt(cells[1], 0.5f), std::vector<UInt8>({51, 51, 51, 0})) << "no mesh: the background";
     RenderTexture::SetActive(nullptr);
 }
+
+TEST_F(TreeTest, BadTreesAreSkippedOrDrawnWithoutHarm)
+{
+    TerrainData* data = Forest({Prefab(CrossedQuads(Vector3f(-1, 0, -1), Vector3f(1, 4, 1)), {TreeMaterial()})});
+    TreeDatabase& trees = data->GetTreeDatabase();
+    const float nan = std::nanf(""), inf = INFINITY;
+    trees.m_TreeInstances.push_back(Instance(nan, 0.5f, 0));
+    trees.m_TreeInstances.push_back(Instance(0.5f, inf, 0, inf, -inf));
+    trees.m_TreeInstances.push_back(Instance(0.5f, 0.5f, 0, 0.0f, 0.0f));
+    trees.m_TreeInstances.push_back(Instance(0.5f, 0.5f, 1));
+    trees.m_TreeInstances.push_back(Instance(0.5f, 0.5f, -7));
+    for (int i = 0; i < 600; ++i)
+        trees.m_TreeInstances.push_back(Instance(0.25f, 0.25f, 0));  // one spot: never split
+    trees.RefreshPrototypes();
+    Quarn::GameObject* eye = Keep(CreateGameObjectWithComponents("eye", {"Transform", "Camera"}));
+    eye->QueryTransform()->SetPosition(Vector3f(16, 10, -5));
+    Camera* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID));
+    TerrainTreeRenderer renderer(trees, Vector3f(0, 0, 0), -1);
+    ASSERT_NE(renderer.GetRoot(), nullptr);
+    renderer.Render(*camera, 5.0f, 100.0f, 2.0f, 0);
+    renderer.Rebuild();
+    renderer.Render(*camera, 5.0f, 100.0f, 2.0f, 0);
+    camera->GetIntermediateRenderers().Clear();
+    for (int t : renderer.GetMeshTrees())
+        EXPECT_TRUE(t != 3 && t != 4) << "trees whose prototype index is out of range are never drawn";
+    // Trees at one spot stay in one leaf, however many.
+    std::vector<const TreePartitionNode*> stack{renderer.GetRoot()};
+    size_t largest = 0;
+    while (!stack.empty())
+    {
+        const TreePartitionNode* node = stack.back();
+        stack.pop_back();
+        largest = std::max(largest, node->trees.size());
+        if (!node->IsLeaf())
+        {
+            stack.push_back(node->children[0].get());
+            stack.push_back(node->children[1].get());
+        }
+    }
+    EXPECT_GE(largest, 600u);
+}
