@@ -136,3 +136,4 @@ void BM_TreePlainLoop(benchmark::State& state)
 }
 BENCHMARK(BM_TreePlainLoop)->Unit(benchmark::kMillisecond);
 }  // namespace
+BENCHMARK_MAIN();

@@ -540,11 +540,15 @@ TreeMeshValues ComputeMeshTreeValues(const TreeInstance& tree, const TreePrototy
     const float angle = fade * prototype.bendFactor * 7.0f * kDegToRad * speed;
     const float s = std::sin(angle * 0.5f);
     const Quaternionf q1(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
-    const float nx = PerlinNoise2D(base.x * 0.22f - time * 4.7f, base.x * 9.005f);
-    const float nz = PerlinNoise2D(base.z * 0.22f - time * 4.3f, base.z * 9.005f);
+    // The sway scales with the turbulence: without any, it is no rotation (and no noise is taken).
     const float k = fade * prototype.bendFactor * kDegToRad * v.wind.w;
-    const Quaternionf q2 = EulerToQuaternion(
-        Vector3f((nx + 0.69f) / 1.483f * 0.7f * k, 0.0f, (nz + 0.69f) / 1.483f * 0.5f * k));
+    Quaternionf q2 = Quaternionf::identity();
+    if (k != 0.0f)
+    {
+        const float nx = PerlinNoise2D(base.x * 0.22f - time * 4.7f, base.x * 9.005f);
+        const float nz = PerlinNoise2D(base.z * 0.22f - time * 4.3f, base.z * 9.005f);
+        q2 = EulerToQuaternion(Vector3f((nx + 0.69f) / 1.483f * 0.7f * k, 0.0f, (nz + 0.69f) / 1.483f * 0.5f * k));
+    }
     v.bend.SetTR(Vector3f(0.0f, 0.0f, 0.0f), q1 * q2);
     auto channel = [](uint8_t c, uint8_t l) { return (float)(((int)c * ((int)l + 1)) >> 8) / 255.0f; };
     v.color = ColorRGBAf(channel(tree.color.r, tree.lightmapColor.r), channel(tree.color.g, tree.lightmapColor.g),
