@@ -43,6 +43,17 @@ inline Quarn::GameObject* FuzzTreePrefab()
     return prefab;
 }
 
+// Tree capsules the last ExerciseTrees made.
+inline int& FuzzTreeCapsuleCount()
+{
+    static int count = 0;
+    return count;
+}
+inline int GetFuzzTreeCapsuleCount()
+{
+    return FuzzTreeCapsuleCount();
+}
+
 inline bool FuzzIsPlaying()
 {
     return true;
@@ -84,6 +95,7 @@ inline void ExerciseTrees(TerrainData& terrain)
     Quarn::GameObject* holder = CreateGameObjectWithComponents("fuzz terrain", {"Transform", "TerrainCollider"});
     auto* collider = static_cast<TerrainCollider*>(Quarn::FindComponentOfClass(*holder, TerrainCollider::kClassID));
     collider->SetTerrainData(PPtr<TerrainData>(&terrain));
+    FuzzTreeCapsuleCount() = (int)collider->GetTreeShapes().size();
     DestroyObjectImmediate(holder);
     TerrainCollider::SetPlayingQuery(nullptr);
 }

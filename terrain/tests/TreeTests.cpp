@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "terrain/Tree.h"
 #include "terrain/TreeImposter.h"
 #include "terrain/TreeWind.h"
+#include "terrain/fuzz/TreeFuzzSupport.h"
 #include "terrain/tests/TerrainTestSupport.h"
 
 namespace
@@ -639,4 +642,46 @@ TEST_F(TreeTest, BadTreesAreSkippedOrDrawnWithoutHarm)
         }
     }
     EXPECT_GE(largest, 600u);
+}
+
+// The fuzz target's tree step (terrain/fuzz/TreeFuzzSupport.h) over the seed corpus and over a
+// file holding trees, two of them with prototype indices out of range. QUARN_WRITE_TREE_SEED
+// names a path to write that file to (how the corpus's "trees" seed was made).
+TEST_F(TreeTest, TheFuzzTargetsTreeStepRunsOverItsSeeds)
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const char* name : {"empty", "level0", "level1_splats"})
+    {
+        FILE* file = std::fopen((std::string(QUARN_TERRAIN_CORPUS) + "/" + name).c_str(), "rb");
+        ASSERT_NE(file, nullptr) << name;
+        std::vector<uint8_t> bytes;
+        for (int c; (c = std::fgetc(file)) != EOF;)
+            bytes.push_back((uint8_t)c);
+        std::fclose(file);
+        seeds.push_back(bytes);
+    }
+    {
+        TerrainData* data = Keep(MakeTerrainData(1, [](int x, int z) { return x + z; }, Vector3f(1.0f, 100.0f, 1.0f)));
+        TreeDatabase& trees = data->GetTreeDatabase();
+        trees.m_TreePrototypes.resize(2);
+        trees.m_TreeInstances = {Instance(0.5f, 0.5f, 0), Instance(0.25f, 0.75f, 1, 2.0f, 1.5f), Instance(0.1f, 0.1f, 5),
+                                 Instance(0.9f, 0.9f, -1)};
+        seeds.push_back(WriteTerrainDataBytes(*data));
+        if (const char* path = std::getenv("QUARN_WRITE_TREE_SEED"))
+            if (FILE* out = std::fopen(path, "wb"))
+            {
+                std::fwrite(seeds.back().data(), 1, seeds.back().size(), out);
+                std::fclose(out);
+            }
+    }
+    for (const std::vector<uint8_t>& bytes : seeds)
+    {
+        ConsoleCapture quiet;
+        TerrainData* terrain =
+            Keep(static_cast<TerrainData*>(CreateObjectOfClass(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        ReadTerrainDataBytes(*terrain, bytes);
+        terrain->OnAfterLoad(kDidLoadFromDisk);
+        ExerciseTrees(*terrain);
+    }
+    EXPECT_EQ(GetFuzzTreeCapsuleCount(), 2) << "the last seed: capsules for its two trees in range only";
 }
