@@ -7,6 +7,7 @@
 #include "render/camera/CameraManager.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
+#include "terrain/TerrainTreeRenderer.h"
 
 namespace
 {
@@ -47,6 +48,8 @@ void SceneTerrain::DestroyRenderers(TerrainCameraRenderers& entry)
 {
     delete entry.patchRenderer;
     entry.patchRenderer = nullptr;
+    delete entry.treeRenderer;
+    entry.treeRenderer = nullptr;
 }
 
 void SceneTerrain::FlushAllCameraRenderers()
@@ -97,6 +100,7 @@ TerrainCameraRenderers* SceneTerrain::GetOrCreateCameraRenderers()
     TerrainCameraRenderers entry;
     entry.cameraID = cameraID;
     entry.patchRenderer = new TerrainPatchRenderer(terrainData, GetPosition(), lightmapIndex);
+    entry.treeRenderer = new TerrainTreeRenderer(terrainData->GetTreeDatabase(), GetPosition(), lightmapIndex);
     entry.lastFrameUsed = GetPlayerFrameCount();
     m_CameraRenderers.push_back(entry);
     return &m_CameraRenderers.back();
@@ -104,12 +108,18 @@ TerrainCameraRenderers* SceneTerrain::GetOrCreateCameraRenderers()
 
 TerrainPatchRenderer* SceneTerrain::FindCameraRenderers()
 {
+    TerrainCameraRenderers* set = FindCameraRendererSet();
+    return set != nullptr ? set->patchRenderer : nullptr;
+}
+
+TerrainCameraRenderers* SceneTerrain::FindCameraRendererSet()
+{
     Camera* camera = CurrentCamera();
     if (camera == nullptr || (camera->GetCullingMask() & (1u << GetLayer())) == 0)
         return nullptr;
     for (TerrainCameraRenderers& entry : m_CameraRenderers)
         if (entry.cameraID == camera->GetInstanceID())
-            return entry.patchRenderer;
+            return &entry;
     return nullptr;
 }
 
@@ -122,6 +132,9 @@ void SceneTerrain::ApplyPendingUpdates()
     if ((pending & kUpdateHeightmap) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchRenderer->Rebuild();
+    if ((pending & (kUpdateHeightmap | kUpdateTrees)) != 0)
+        for (TerrainCameraRenderers& entry : m_CameraRenderers)
+            entry.treeRenderer->Rebuild();
     pendingUpdates = 0;
 }
 

@@ -14,6 +14,7 @@ using Quarn::GameObject;
 class Material;
 class TerrainData;
 class TerrainPatchRenderer;
+class TerrainTreeRenderer;
 
 // The renderers of one terrain for one camera. The camera is kept by instance ID, so a new camera
 // at a freed one's address never inherits its set.
@@ -21,13 +22,13 @@ struct TerrainCameraRenderers
 {
     int cameraID = 0;
     TerrainPatchRenderer* patchRenderer = nullptr;
+    TerrainTreeRenderer* treeRenderer = nullptr;
     int lastFrameUsed = 0;
 };
 
 // A terrain placed in a scene: its asset, the game object placing it, its drawing settings, its
 // neighbours and its per-camera renderer sets (made when a camera first culls it, dropped after
-// 100 frames unused or when the terrain moves). Trees and details have no renderers in this
-// build; their settings are kept. Main thread.
+// 100 frames unused or when the terrain moves). Main thread.
 class SceneTerrain
 {
 public:
@@ -53,6 +54,7 @@ public:
     int GetLayer() const;
     TerrainCameraRenderers* GetOrCreateCameraRenderers();
     TerrainPatchRenderer* FindCameraRenderers();
+    TerrainCameraRenderers* FindCameraRendererSet();
     void FlushAllCameraRenderers();
     void ExpireCameraRenderers();
     void ApplyPendingUpdates();

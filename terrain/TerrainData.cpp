@@ -17,6 +17,7 @@
 TerrainData::TerrainData(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_SplatDatabase(this), m_DetailDatabase(m_TreeDatabase), m_Heightmap(this)
 {
+    m_TreeDatabase.Init(this);
 }
 
 TerrainData::~TerrainData()
@@ -78,6 +79,7 @@ void TerrainData::OnAfterLoad(AwakeFromLoadMode mode)
                            GetName(), m_Heightmap.m_Width, m_Heightmap.m_Height, m_Heightmap.m_Levels,
                            (int)m_Heightmap.m_Heights.size());
     }
+    m_TreeDatabase.RefreshPrototypes();
     NotifyUsers(kTerrainDataLoaded);
     m_Heightmap.OnAfterLoad((int)mode);
     m_Heightmap.UpdatePhysics();

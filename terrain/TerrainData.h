@@ -13,6 +13,7 @@
 #include "foundation/math/ColorRGBA.h"
 #include "terrain/Heightmap.h"
 #include "terrain/SplatDatabase.h"
+#include "terrain/TreePrototypeData.h"
 
 namespace Quarn
 {
@@ -88,6 +89,7 @@ struct TreeInstance
     PackedColorRGBA color;
     PackedColorRGBA lightmapColor;
     int index = 0;
+    float temporaryDistance = 0.0f;  // the tree renderer's squared camera distance; not stored
 
     static const char* GetTypeString() { return "TreeInstance"; }
     template <class TransferFunction>
@@ -116,11 +118,25 @@ struct TreePrototype
     }
 };
 
-// The placed trees and their prototypes (serialized inside the detail database's record).
+// The placed trees and their prototypes (serialized inside the detail database's record), and one
+// runtime record per prototype (terrain/TreeDatabase.cpp).
 struct TreeDatabase
 {
+    TreeDatabase() = default;
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
+    ~TreeDatabase();
+
+    void Init(TerrainData* owner) { m_Owner = owner; }
+    // Rebuilds the prototype records from the prefabs, then tells the owner's users (flags 8).
+    void RefreshPrototypes();
+    void ReleasePrototypeData();
+    const std::vector<TreePrototypeData>& GetPrototypeData() const { return m_PrototypeData; }
+
+    TerrainData* m_Owner = nullptr;
     std::vector<TreePrototype> m_TreePrototypes;
     std::vector<TreeInstance> m_TreeInstances;
+    std::vector<TreePrototypeData> m_PrototypeData;
 };
 
 // Grass and small objects: the patch grid and the layer prototypes. The tree lists are stored in

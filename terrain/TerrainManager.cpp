@@ -11,6 +11,7 @@
 #include "terrain/SceneTerrain.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
+#include "terrain/TerrainTreeRenderer.h"
 
 namespace
 {
@@ -30,6 +31,27 @@ void DestroyTerrainManager()
         SetITerrainManager(nullptr);
     delete g_TerrainManager;
     g_TerrainManager = nullptr;
+}
+
+namespace
+{
+bool DrawsTrees(const SceneTerrain& terrain)
+{
+    return (terrain.drawFlags & SceneTerrain::kDrawTrees) != 0 && terrain.drawTreesAndDetails &&
+           terrain.treeDistance > 0.001f;
+}
+}  // namespace
+
+void TerrainManager::CollectTreeRenderers(dynamic_array<SceneNode>& cullList, dynamic_array<AABB>& boundsList)
+{
+    for (SceneTerrain* terrain : m_Terrains)
+    {
+        if (!DrawsTrees(*terrain))
+            continue;
+        TerrainCameraRenderers* set = terrain->GetOrCreateCameraRenderers();
+        if (set != nullptr && set->treeRenderer != nullptr)
+            set->treeRenderer->AppendMeshTreeRenderers(cullList, boundsList);
+    }
 }
 
 TerrainManager* GetTerrainManagerPtr()
@@ -101,6 +123,9 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
                                               : terrain->baseMapDistance;
             set->patchRenderer->SelectLevels(*camera, terrain->maxLodLevel, terrain->pixelError, baseMapDistance);
         }
+        if (DrawsTrees(*terrain) && set->treeRenderer != nullptr)
+            set->treeRenderer->Render(*camera, terrain->treeBillboardDistance, terrain->treeDistance,
+                                      terrain->treeCrossFadeLength, terrain->GetLayer());
     }
     auto patchesOf = [](SceneTerrain* terrain) -> TerrainPatchRenderer* {
         if ((terrain->drawFlags & SceneTerrain::kDrawHeightmap) == 0)

@@ -22,7 +22,7 @@ public:
     const TerrainList& GetTerrainList() override { return m_Terrains; }
     void ReleaseGpuResources() override;
     void RestoreGpuResources() override;
-    void CollectTreeRenderers(dynamic_array<SceneNode>& cullList, dynamic_array<AABB>& boundsList) override {}
+    void CollectTreeRenderers(dynamic_array<SceneNode>& cullList, dynamic_array<AABB>& boundsList) override;
 
 private:
     std::vector<SceneTerrain*> m_Visible;

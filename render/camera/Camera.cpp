@@ -686,6 +686,9 @@ void PrepareCullResults(Camera& camera, const CameraCullRequest& request, CullRe
     }
     IntermediateRendererList& own = camera.GetIntermediateRenderers();
     params.nodes[kCameraIntermediate] = CullNodes{own.GetBounds(), own.GetNodes(), own.Size()};
+    // The terrains' mesh trees of this camera (chosen by their last render for it).
+    if (ITerrainManager* terrains = GetITerrainManager(); terrains != nullptr && camera.GetCullingMask() != 0)
+        terrains->CollectTreeRenderers(results.treeSceneNodes, results.treeBoundingBoxes);
     params.nodes[kTreeRenderers] = CullNodes{results.treeBoundingBoxes.data(), results.treeSceneNodes.data(),
                                              (int)results.treeBoundingBoxes.size()};
     results.InitLists();

@@ -8,6 +8,9 @@
 // which also installs the host's display-link stand-in; never part of the engine assembly.
 void RegisterTestSupportBindings();
 
+// The natives around terrains (TerrainTestSupport.cpp).
+void RegisterTerrainTestBindings();
+
 // The natives of the physics stand-ins (PhysicsStandIns.cpp), registered beside the others.
 void RegisterPhysicsStandInBindings();
 

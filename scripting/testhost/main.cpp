@@ -356,6 +356,7 @@ int main(int argc, char** argv)
     RegisterLivenessTestBindings();
     RegisterFontTestBindings();
     RegisterSocialTestBindings();
+    RegisterTerrainTestBindings();
 
     MonoManager* manager =
         static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault));

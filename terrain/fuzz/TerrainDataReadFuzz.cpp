@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a terrain data asset and runs its after-load step: the read must refuse
 // counts the bytes cannot hold, and the after-load (alphamaps, base map, height field, patch
-// tables) must stay inside whatever arrays were accepted. What was read writes and reads again.
+// tables) must stay inside whatever arrays were accepted; the tree renderer and the tree capsules
+// built over the trees read must skip trees whose prototype index is out of range. What was read
+// writes and reads again.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
+#include "terrain/fuzz/TreeFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -42,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         patches.SelectLevels(Vector3f(1, 100, 1), 60.0f, 0.3f, 64.0f, -1, 5.0f, 100.0f);
         patches.EnforceNeighborLevels();
     }
+    // The trees: every prototype drawn by one harness prefab, then the renderer's partition, mesh
+    // trees and distances for a camera above the middle.
+    ExerciseTrees(*terrain);
     std::vector<uint8_t> again = WriteTerrainDataBytes(*terrain);
     TerrainData* copy =
         static_cast<TerrainData*>(CreateObjectOfClass(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

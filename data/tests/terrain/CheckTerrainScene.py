@@ -35,6 +35,9 @@ def main():
         check("A right (blue layer)", wx, wz, (0, 0, 255), 1)
     # B: the ramp's normal (-0.7071, 0.7071, 0) as colour.
     check("B ramp normal", 52, 20, (37, 218, 128), 2)
+    # A's trees: the near one's canopy as its mesh, the far one from its imposter billboard.
+    check("A near tree (mesh)", 16, 24, (0, 255, 0), 1)
+    check("A far tree (billboard)", 4, 4, (0, 255, 0), 8)
     return 1 if failures else 0
 
 

@@ -57,6 +57,11 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Transform NewTransform(string name, Transform parent);
 
+        // Gives the terrain collider a new terrain data object made in the host: the terrain
+        // scene's ramp (33 x 33 samples, height x, sample (6, 6) raised to 106); the data.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object GiveRampTerrain(TerrainCollider collider);
+
         // Gives the camera a new render texture of that size as its target.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetCameraTarget(Camera camera, int width, int height);

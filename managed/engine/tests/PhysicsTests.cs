@@ -46,6 +46,24 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void ARayOntoATerrainColliderGivesThatCollider()
+        {
+            using (Scene scene = new Scene())
+            {
+                TerrainCollider terrain = scene.Add<TerrainCollider>(154, new Vector3(32, 0, 0));
+                Object data = Native.GiveRampTerrain(terrain);
+                RaycastHit hit;
+                Check.True(Physics.Raycast(new Vector3(37.75f, 1000, 5.25f), new Vector3(0, -1, 0), out hit, float.PositiveInfinity, -1),
+                           "terrain hit");
+                Check.True(ReferenceEquals(terrain, hit.collider), "the terrain's collider");
+                Check.Bits(30.75f, hit.point.y, "height at the bump");
+                Check.False(Physics.Raycast(new Vector3(65, 1000, 32), new Vector3(0, -1, 0), out hit, float.PositiveInfinity, -1),
+                            "past the far corner");
+                Native.DestroyObject(data);
+            }
+        }
+
+        [Test]
         public void ABoxAndASphereAreHitExactly()
         {
             using (Scene scene = new Scene())
