@@ -89,6 +89,22 @@ TEST_F(AudioWorld, TwoDimensionalClipAtHalfVolumePlaysAtOnceExactly)
     EXPECT_TRUE(source->IsPlaying());
 }
 
+// The UI's sound player passes the global volume as a one-shot's scale, and the mixer applies the
+// global volume once more on its groups: at 0.5 the one-shot is heard at 0.25.
+TEST_F(AudioWorld, AOneShotScaledByTheGlobalVolumeIsHeardAtItsSquare)
+{
+    manager->SetVolume(0.5f);
+    manager->OnAfterLoad(kDefaultAwakeFromLoad);
+    AudioClip* clip = MakeClip(Wav16({0, 8192, 16384, -16384}, 1));
+    AudioSource* source = MakeSource(clip);
+    source->PlayOneShot(*clip, manager->GetVolume());
+    manager->Update();
+    const std::vector<float> out = Mix(4);
+    const float expected[] = {0, 0, 0.0625f, 0.0625f, 0.125f, 0.125f, -0.125f, -0.125f};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+}
+
 TEST_F(AudioWorld, SampleDataRoundTripsAndOverlongWritesAreCut)
 {
     AudioClip* clip = MakeClip(Wav16({0, 8192, 16384, -16384}, 1));

@@ -1,4 +1,5 @@
-// Screen-space pictures: the texture times the vertex colour times 2, blended.
+// Screen-space pictures: the texture times the vertex colour times 2, alpha too, blended. A
+// colour of (0.5, 0.5, 0.5, 0.5), the GUI texture's default, shows the texture as it is.
 Shader "Hidden/Internal-GUITexture" {
     Properties {
         _MainTex ("Texture", 2D) = "white" {}
@@ -17,7 +18,7 @@ Shader "Hidden/Internal-GUITexture" {
                 Bind "TexCoord", texcoord
                 Bind "Color", color
             }
-            SetTexture [_MainTex] { combine texture * primary double, texture * primary }
+            SetTexture [_MainTex] { combine texture * primary double, texture * primary double }
         }
     }
 }

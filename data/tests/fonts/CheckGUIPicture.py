@@ -35,8 +35,8 @@ def main():
         print(f"{'ok  ' if ok else 'BAD '} {what} at ({x}, {y}): {colour}")
 
     clear = lambda c: all(abs(c[i] - CLEAR[i]) <= 1 for i in range(3))
-    # White × (0.5, 0, 0) × 2 at alpha 0.5 over the clear colour.
-    red = lambda c: 120 <= c[0] <= 135 and c[1] == 0 and abs(c[2] - 32) <= 2
+    # White × (0.5, 0, 0, 0.5) × 2: opaque red.
+    red = lambda c: c[0] >= 254 and c[1] == 0 and c[2] <= 1
     white = lambda c: min(c) >= 250
 
     for x, y in ((208, 128), (271, 128), (208, 191), (271, 191), (240, 160)):

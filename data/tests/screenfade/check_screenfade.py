@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Runs the screen fade test bundle headless on the full-AOT player and checks the frames written
-as PNGs (every 15th frame) at the centre of the 64 x 64 screen.
+"""Runs the screen fade test bundle headless on the full-AOT player and checks every frame written
+as a PNG at the centre of the 64 x 64 screen.
 
   check_screenfade.py --play ./play --build-dir DIR --frames N --frames-out OUT
 
-The scene (scripts/ScreenFadeSceneBehaviour.cs) clears to white under a GUI layer. Frame 20 makes
-the black overlay and fades its alpha from 0 to 0.5 over two seconds (the player runs 30 frames a
-second, so to about frame 80); frame 100 removes it. The GUI texture shader doubles the colour but
-not the alpha, so an alpha of a covers at a: frame 15 reads white, frames 30 to 75 darken by 32
-levels per written frame, frame 90 reads 127 (half), and frames 105 and 120 read white again. The
-checked frames lie at least five frames away from each event, so the count of presented frames
-may run a few frames apart from the scripts' count.
+The scene (scripts/ScreenFadeSceneBehaviour.cs) clears to white under a GUI layer and logs the
+fade's state every frame. Frame 20 makes the black overlay and fades its alpha from 0 to 0.5 over
+one second; frame 100 removes it. The GUI texture shader doubles the colour and the alpha, so an
+alpha of a covers at 2a: a frame of logged fraction f reads max(0, 255 - 2 round(127.5 f)) (the
+vertex alpha byte doubled; 191, 127, 63 at a quarter, half and three quarters), 0 once the fade
+is done, and 255 before the overlay and after its removal. The frames written count presented
+frames, which may run a few frames apart from the scripts' count: the check takes the one
+offset between the two under which every frame matches.
 """
 import argparse
+import math
 import os
 import re
 import shutil
@@ -46,7 +48,7 @@ def main():
     env.pop("WAYLAND_DISPLAY", None)
     env["QUARN_BUILD_DIR"] = args.build_dir
     done = subprocess.run([args.play, "--no-build", "--frames", args.frames, "--frames-out", args.frames_out,
-                           "--frame-every", "15"], env=env, capture_output=True, text=True, timeout=200)
+                           "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
     failures = []
 
@@ -64,19 +66,54 @@ def main():
         match = PNG_NAME.search(name)
         if match:
             readings[int(match.group(1))] = centre(os.path.join(args.frames_out, name))[0]
-    steady = {15: 255, 90: 127, 105: 255, 120: 255}
-    for frame, want in steady.items():
-        if frame not in readings or abs(readings[frame] - want) > 1:
-            fail("frame %d: the centre reads %s, not %d" % (frame, readings.get(frame), want))
-    fading = [readings.get(frame) for frame in (30, 45, 60, 75)]
-    # 15 frames of the linear fade add 0.125 of alpha: 32 levels darker each written frame.
-    if None in fading or not all(255 > value > 127 for value in fading) or \
-            not all(abs((a - b) - 32) <= 2 for a, b in zip(fading, fading[1:])):
-        fail("frames 30 to 75 do not darken in even steps of 32 between white and half: %s" % fading)
-    checked = ["%d:%d" % (frame, readings[frame]) for frame in sorted(readings)]
+    states = {}
+    for frame, state in re.findall(r"ScreenFade frame (\d+) fraction (\S+)", out):
+        states.setdefault(int(frame), state)
+
+    def expected(state):
+        if state == "none":
+            return 255
+        if state == "done":
+            return 0
+        return max(0, 255 - 2 * int(math.floor(127.5 * float(state) + 0.5)))
+
+    fading = [frame for frame, state in states.items() if state not in ("none", "done") and 0.0 < float(state) < 1.0]
+    if len(fading) < 20:
+        fail("the fade should run for about a second of frames: %d frames mid-fade" % len(fading))
+    def kind(frame):
+        state = states.get(frame)
+        return state if state in (None, "none", "done") else "fading"
+
+    def steady(frame):
+        """A frame logged with the same kind of state as both its neighbours: the frames that make
+        or remove the overlay show what was done before or after their line was logged."""
+        return frame in states and kind(frame - 1) == kind(frame) == kind(frame + 1)
+
+    matched = None
+    for offset in range(-4, 5):
+        pairs = [(frame, readings[frame], expected(states[frame + offset])) for frame in readings
+                 if steady(frame + offset)]
+        if len(pairs) >= len(readings) - 10 and all(abs(got - want) <= 1 for _, got, want in pairs):
+            matched = (offset, pairs)
+            break
+    if matched is None:
+        report = []
+        for offset in range(-4, 5):
+            wrong = ["%d: %d, not %d" % (frame, readings[frame], expected(states[frame + offset]))
+                     for frame in sorted(readings) if steady(frame + offset)
+                     and abs(readings[frame] - expected(states[frame + offset])) > 1]
+            report.append("offset %+d: %d wrong %s" % (offset, len(wrong), wrong[:6]))
+        fail("no offset between written and logged frames matches every frame:\n  " + "\n  ".join(report))
+    else:
+        offset, pairs = matched
+        seen = {want for _, _, want in pairs}
+        if not {255, 0} <= seen or len(seen) < 10:
+            fail("the frames should show white, the fade and full black: %s" % sorted(seen))
+    checked = ["%d:%d" % (frame, readings[frame]) for frame in sorted(readings) if frame % 15 == 0]
     if failures:
         sys.exit("\n".join(failures) + "\n--- player output ---\n" + out)
-    print("screen fade: %s (%s)" % (", ".join(checked), args.frames_out))
+    print("screen fade: %s, written frame n shows logged frame n%+d (%s)" % (", ".join(checked), matched[0],
+                                                                          args.frames_out))
 
 
 if __name__ == "__main__":

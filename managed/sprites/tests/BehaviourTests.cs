@@ -81,7 +81,10 @@ namespace QuarnSprites.Tests
             foreach (GameObject star in stars)
                 hopper.SendMessage("OnTriggerEnter", star.AddComponent<BoxCollider>());
             Check.Equal(2, hop.pickupCount, "two pickups in one frame count two");
-            Check.True(stars[0] == null && stars[1] == null, "both are gone at once");
+            // Both are destroyed at the end of the frame, which a test does not reach
+            // (data/tests/hop sees them go).
+            foreach (GameObject star in stars)
+                Object.DestroyImmediate(star);
             Object.DestroyImmediate(hopper);
         }
 

@@ -288,5 +288,28 @@ namespace QuarnSprites.Tests
             Check.Equal(new Vector3(2f, 2f, 2f), instant.transform.localScale, "and back at once");
             KitFixtures.Destroy(instant);
         }
+
+        [Test]
+        public void APressScalerThatDoesNotHoldSpringsBackOnceWhateverThePressDoes()
+        {
+            float timeScale = Time.timeScale;
+            Time.timeScale = 0f;
+            float frame = SkUIClock.deltaTime;
+            SkUIPressScaler scaler = Scaler(2.5f * frame, false);
+            scaler.sourceItem.Press(new SkUITouch());
+            Check.True(scaler.tweenRunning && scaler.tweenTo == scaler.pressedScale, "the press starts the change down");
+            scaler.sourceItem.LiftTouch();
+            Check.True(scaler.tweenTo == scaler.pressedScale, "the lift has no handler: the change down goes on");
+            // The started coroutine waits for frames the test host does not run: its steps are
+            // taken here by hand.
+            Check.Equal(3, Steps(scaler.ScaleRoutine(), 10), "down in three frames");
+            Check.Equal(new Vector3(1f, 1f, 1f), scaler.transform.localScale, "at the pressed scale");
+            Check.True(scaler.tweenRunning && scaler.tweenTo == scaler.restScale, "and straight back up");
+            Check.Equal(3, Steps(scaler.ScaleRoutine(), 10), "up in three frames");
+            Check.Equal(new Vector3(2f, 2f, 2f), scaler.transform.localScale, "at rest");
+            Check.False(scaler.tweenRunning, "once back at rest no further change starts");
+            Time.timeScale = timeScale;
+            KitFixtures.Destroy(scaler);
+        }
     }
 }

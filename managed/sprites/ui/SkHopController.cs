@@ -126,9 +126,12 @@ public class SkHopController : MonoBehaviour
         hopDirection = 0f;
     }
 
+    // The engine refuses to destroy objects immediately inside its trigger messages (it logs an
+    // error and keeps the object, which a later entry would count again): the pickup goes at the
+    // end of this frame.
     void OnTriggerEnter(Collider other)
     {
-        Object.DestroyImmediate(other.gameObject);
+        Object.Destroy(other.gameObject);
         pickupCount += 1;
         Show(countLabel, pickupCount.ToString());
     }

@@ -106,7 +106,9 @@ public class SkUIPressScaler : SkUIControl
         }
         transform.localScale = tweenTo;
         tweenRunning = false;
-        if (!holdWhilePressed)
+        // Without holding, reaching the pressed scale springs back; reaching rest ends the press
+        // (springing back from rest again would restart the change every duration for ever).
+        if (!holdWhilePressed && tweenTo != restScale)
             HandleRelease();
     }
 }

@@ -9,6 +9,7 @@ public enum AtlasRectUnits
 
 // One sprite of an atlas: its whole rectangle, its inner (border-free) rectangle and the empty
 // space around it as fractions of its size.
+[System.Serializable]
 public class UISpriteRecord
 {
     public string recordName = UIKitNames.DefaultSpriteName;
@@ -27,14 +28,16 @@ public class UISpriteRecord
 
 // A texture atlas: a material whose main texture holds the sprites, and the records naming their
 // rectangles. An atlas may redirect to another; reads and writes then go to the end of the chain.
+// The material, records, redirect, units and pixel scale are stored with the object, so an atlas
+// can come from scene data; the premultiplied-alpha answer is worked out again after loading.
 public class UISpriteAtlas : MonoBehaviour
 {
-    Material atlasMaterial;
-    List<UISpriteRecord> spriteRecords = new List<UISpriteRecord>();
-    UISpriteAtlas redirectAtlas;
-    AtlasRectUnits rectUnits = AtlasRectUnits.PixelUnits;
-    float pixelScale = 1f;
-    int premultipliedState = -1;
+    [SerializeField] Material atlasMaterial;
+    [SerializeField] List<UISpriteRecord> spriteRecords = new List<UISpriteRecord>();
+    [SerializeField] UISpriteAtlas redirectAtlas;
+    [SerializeField] AtlasRectUnits rectUnits = AtlasRectUnits.PixelUnits;
+    [SerializeField] float pixelScale = 1f;
+    [System.NonSerialized] int premultipliedState = -1;
 
     // The last atlas of the redirect chain. A chain that comes back to an atlas already passed
     // ends there, so loops of any length cannot recurse forever.
