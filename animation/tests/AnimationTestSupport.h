@@ -17,7 +17,7 @@ class GameObject;
 }
 using Quarn::GameObject;
 
-// Every animation test runs with the engine's classes registered; clips are made by the factory
+// Every animation test runs with the engine's classes registered and messages delivered; clips are made by the factory
 // and deleted at the end of each test.
 class ClipTest : public ::testing::Test
 {
@@ -26,7 +26,13 @@ protected:
     {
         static bool started = false;
         if (!started)
-            StartEngineRuntime();
+        {
+            // With the message table, so assets tell their users of changes as in the player.
+            EngineRuntimeOptions options;
+            options.initMessageTable = true;
+            options.buildMessageTable = true;
+            StartEngineRuntime(options);
+        }
         started = true;
     }
     void TearDown() override

@@ -38,3 +38,9 @@ expect_logged_lines(Walker "${out}"
     "Walker frame 80: faded Idle=True"
     "Walker frame 101: y=1.0000 Jump=True trigger=False"
     "Walker frame 111: y=1.0000 Jump=True further=True")
+# SampleLog (SampleLog.cs): clips sampled onto a plain object and through an Animator, and the
+# override controller "SlowLocomotion" blending Crawl for Walk.
+expect_logged_lines(Sample "${out}"
+    "Sample legacy x=0.2500 exact=True"
+    "Sample generic x=0.2500 exact=True"
+    "Sample override x=2.2500")
