@@ -180,7 +180,7 @@ const AnimatorRecorder::RecordedFrame& AnimatorRecorder::GetFrame(int32_t ringPo
     return m_Frames[(size_t)index];
 }
 
-void AnimatorRecorder::RecordFrame(float dt, const AvatarMemory& memory)
+void AnimatorRecorder::RecordFrame(float dt, const AvatarMemory& memory, uint32_t contiguousSize)
 {
     if (m_Capacity == -1)
     {
@@ -190,11 +190,21 @@ void AnimatorRecorder::RecordFrame(float dt, const AvatarMemory& memory)
     const bool empty = m_First < 0;
     const float time = empty ? 0.0f : m_Frames[(size_t)m_Cursor].time + dt;
 
-    dynamic_array<uint8_t> scratch(kMemTempAlloc);
-    const uint32_t size = WriteAvatarMemoryBlob(memory, scratch);
-    void* blob = m_Allocator.Allocate(size, 16);
-    if (blob != nullptr)
-        std::memcpy(blob, scratch.data(), size);
+    void* blob = nullptr;
+    if (contiguousSize != 0)
+    {
+        blob = m_Allocator.Allocate(contiguousSize, 16);
+        if (blob != nullptr)
+            std::memcpy(blob, &memory, contiguousSize);
+    }
+    else
+    {
+        dynamic_array<uint8_t> scratch(kMemTempAlloc);
+        const uint32_t size = WriteAvatarMemoryBlob(memory, scratch);
+        blob = m_Allocator.Allocate(size, 16);
+        if (blob != nullptr)
+            std::memcpy(blob, scratch.data(), size);
+    }
 
     if (!empty && m_Cursor != m_Last)
     {

@@ -42,8 +42,10 @@ public:
 
     // Appends a snapshot of the memory after the cursor frame, at the cursor frame's time + dt
     // (0 for the first frame). Frames after the cursor (left by a rewind) are dropped first; a
-    // full ring drops its oldest. A failed allocation stores a null blob.
-    void RecordFrame(float dt, const kinerva::AvatarMemory& memory);
+    // full ring drops its oldest. A failed allocation stores a null blob. A memory that is already
+    // one block laid out by the blob walk (contiguousSize bytes, not 0) is copied as it stands:
+    // the walk would give the same bytes.
+    void RecordFrame(float dt, const kinerva::AvatarMemory& memory, uint32_t contiguousSize = 0);
     // The frame in force at `time` (the last one not after it; the first when all are after it;
     // a null blob frame is skipped towards older ones); the cursor moves to it. False when empty.
     bool FindFrame(float time, void*& blob, float& frameTime);

@@ -17,7 +17,11 @@ void Animator::RecordFrame(float dt)
 {
     if (m_RecorderMode != kRecorderRecord || m_Speed < 0 || m_Bindings.memory == nullptr)
         return;
-    m_Recorder.RecordFrame(dt * m_Speed, *m_Bindings.memory);
+    // Recording keeps the memory in one block, so each frame is a copy of it.
+    if (m_Recorder.GetCapacity() != -1)
+        CompactAvatarMemory();
+    if (m_Bindings.memory != nullptr)
+        m_Recorder.RecordFrame(dt * m_Speed, *m_Bindings.memory, m_Bindings.avatarMemorySize);
 }
 
 namespace

@@ -1,8 +1,8 @@
 // One recorder snapshot of a 10-layer controller's memory (10 state machines of 3 states, 30
-// animated positions, the interrupted-transition blending states): the blob walk into a scratch
-// array, a block from the recorder's allocator, the copy and its release, as
-// AnimatorRecorder::RecordFrame and an overwritten frame do, against a memcpy of as many bytes.
-// The goal is at most 3x the memcpy.
+// animated positions, the interrupted-transition blending states) against a memcpy of as many
+// bytes; the goal is at most 3x the memcpy. BM_RecorderSnapshot is the blob walk of the scattered
+// records (the first frame, which also makes the memory one block); BM_RecorderSnapshotCompacted
+// what every later frame costs: a block from the recorder's allocator, the copy and its release.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -78,6 +78,29 @@ void BM_RecorderSnapshot(benchmark::State& state)
     state.counters["bytes"] = size;
 }
 BENCHMARK(BM_RecorderSnapshot);
+
+// What the recorder does once the animator's memory is one block (every frame after the first):
+// a block from the recorder's allocator, the copy of the block and its release.
+void BM_RecorderSnapshotCompacted(benchmark::State& state)
+{
+    Memory memory;
+    dynamic_array<uint8_t> blob;
+    const uint32_t size = WriteAvatarMemoryBlob(*memory.avatar, blob);
+    memory::KinervaAllocator frames;
+    void* compacted = frames.Allocate(size, 16);
+    std::memcpy(compacted, blob.data(), size);
+    for (auto _ : state)
+    {
+        void* frame = frames.Allocate(size, 16);
+        std::memcpy(frame, compacted, size);
+        benchmark::DoNotOptimize(frame);
+        frames.Deallocate(frame);
+    }
+    frames.Deallocate(compacted);
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    state.counters["bytes"] = size;
+}
+BENCHMARK(BM_RecorderSnapshotCompacted);
 
 void BM_MemcpySameBytes(benchmark::State& state)
 {
