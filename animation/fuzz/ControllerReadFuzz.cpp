@@ -115,7 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* animator =
         static_cast<Animator*>(CreateObjectOfClass(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ReadObjectBytes(*animator, bytes);
-    WriteObjectBytes(*animator);
+    // The game-object word read from raw bytes is not remapped as a file's loader would; the
+    // component stays detached so only its own fields are exercised.
+    animator->SetGameObjectInternal(nullptr);
+    auto* copy = static_cast<Animator*>(CreateObjectOfClass(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectBytes(*copy, WriteObjectBytes(*animator));
+    copy->SetGameObjectInternal(nullptr);
+    DeleteObject(copy);
     DeleteObject(animator);
     return 0;
 }
