@@ -3,7 +3,8 @@
 # bundle for 130 frames and checks the lines LocomotionLog logs (see LocomotionLog.cs): Idle's
 # values, the move into the blend tree at Speed 0.25 (the frame itself still Idle), 1 and 0.5, the
 # frames of delta time 0 that do not evaluate, the 0.5 s fade back to Idle in steps of 1/30, the
-# Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates.
+# Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates; then
+# the lines SampleLog logs (see SampleLog.cs).
 include(${CMAKE_CURRENT_LIST_DIR}/../animation/PlayBundle.cmake)
 play_bundle(130 out)
 
