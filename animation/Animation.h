@@ -199,3 +199,13 @@ bool ResolveMaterialAttribute(const std::string& attribute, int& materialIndex, 
 bool ResolveFieldAttribute(Object& object, const std::string& attribute, BoundCurve& bound);
 // Frees the per-class type trees the bindings built.
 void FreeBindingTypeTrees();
+// One curve of a clip (path below the root, class ID, attribute) bound as the legacy component
+// binds it: a transform's "m_LocalPosition", "m_LocalRotation" or "m_LocalScale" (targetObject
+// the Transform), a game object's "m_IsActive", a renderer's material property, or a float or
+// bool field of a native component. False (bound cleared) when the path finds no transform or the
+// attribute nothing bindable; script fields and blend shapes stay unbound.
+bool BindCurveToTarget(Transform& root, const std::string& path, int classID, const std::string& attribute,
+                       BoundCurve& bound);
+// Writes a value to a bound target other than a transform; false for transform bindings and for
+// a material slot the renderer lacks.
+bool WriteBoundCurveValue(const BoundCurve& bound, float value);

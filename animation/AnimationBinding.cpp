@@ -206,8 +206,6 @@ bool ResolveFieldAttribute(Object& object, const std::string& attribute, BoundCu
     return true;
 }
 
-namespace
-{
 bool WriteBoundCurveValue(const BoundCurve& bound, float value)
 {
     switch (KindOf(bound))
@@ -247,6 +245,8 @@ bool WriteBoundCurveValue(const BoundCurve& bound, float value)
     }
 }
 
+namespace
+{
 // Per-state weights of one binding's taking-part set, normalised (see the layer rules below).
 void ComputeLayerWeights(AnimationState* const* states, int count, const bool* takes, float* out)
 {
@@ -377,6 +377,57 @@ void BlendRecord(BoundCurve& bound, int index, AnimationState* const* states, in
 }
 }  // namespace
 
+bool BindCurveToTarget(Transform& root, const std::string& path, int classID, const std::string& attribute,
+                       BoundCurve& bound)
+{
+    bound = BoundCurve();
+    Transform* transform = path.empty() ? &root : root.Find(path.c_str());
+    if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
+        return false;
+    GameObject& owner = transform->GetGameObject();
+    if (classID == kTransformClassID)
+    {
+        const uint32_t kind = attribute == kPosition ? kBindPosition : attribute == kRotation ? kBindRotation
+                                                                   : attribute == kScale ? kBindScale : kUnbound;
+        if (kind == kUnbound)
+            return false;
+        bound.bindType = kind;
+        bound.target = kind == kBindPosition ? static_cast<void*>(const_cast<Vector3f*>(&transform->GetLocalPosition()))
+                       : kind == kBindRotation ? static_cast<void*>(const_cast<Quaternionf*>(&transform->GetLocalRotation()))
+                                               : static_cast<void*>(const_cast<Vector3f*>(&transform->GetLocalScale()));
+        bound.targetObject = transform;
+        bound.targetInstanceID = transform->GetInstanceID();
+        return true;
+    }
+    if (classID == kGameObjectClassID && attribute == "m_IsActive")
+    {
+        bound.bindType = kBindGameObjectActive;
+        bound.target = &owner;
+        bound.targetObject = &owner;
+        bound.targetInstanceID = owner.GetInstanceID();
+        return true;
+    }
+    if (classID == kMaterialClassID)
+    {
+        Component* renderer = FindComponentOfClass(owner, kRendererClassID);
+        int materialIndex = 0;
+        uint32_t bindType = 0;
+        if (renderer == nullptr || !ResolveMaterialAttribute(attribute, materialIndex, bindType))
+            return false;
+        bound.bindType = bindType;
+        bound.target = reinterpret_cast<void*>(static_cast<intptr_t>(materialIndex));
+        bound.targetObject = renderer;
+        bound.targetInstanceID = renderer->GetInstanceID();
+        return true;
+    }
+    if (classID == kMonoBehaviourClassID || classID == kSkinnedMeshRendererClassID)
+        return false;
+    // A float or bool field of a native component, found through its class's type tree. Script
+    // fields and blend shapes stay unbound.
+    Object* target = classID == kGameObjectClassID ? static_cast<Object*>(&owner) : FindComponentOfClass(owner, classID);
+    return target != nullptr && ResolveFieldAttribute(*target, attribute, bound);
+}
+
 void Animation::ReleaseBindings()
 {
     if (!m_BoundCurves.empty())
@@ -426,54 +477,16 @@ void Animation::RebuildBindings()
         {
             const CurveID& id = ordered[i];
             BoundCurve& bound = m_BoundCurves[i];
-            Transform* transform = id.path->empty() ? root : root->Find(id.path->c_str());
-            if (transform == nullptr || transform->GetGameObjectPtr() == nullptr)
+            if (!BindCurveToTarget(*root, *id.path, id.classID, *id.attribute, bound))
                 continue;
-            GameObject& owner = transform->GetGameObject();
-            if (id.classID == kTransformClassID)
+            const uint32_t kind = KindOf(bound);
+            if (kind == kBindPosition || kind == kBindRotation || kind == kBindScale)
             {
-                const uint32_t kind = *id.attribute == kPosition ? kBindPosition : *id.attribute == kRotation ? kBindRotation
-                                                                                    : *id.attribute == kScale ? kBindScale : kUnbound;
-                if (kind == kUnbound)
-                    continue;
-                bound.bindType = kind;
-                bound.target = kind == kBindPosition ? static_cast<void*>(const_cast<Vector3f*>(&transform->GetLocalPosition()))
-                               : kind == kBindRotation ? static_cast<void*>(const_cast<Quaternionf*>(&transform->GetLocalRotation()))
-                                                       : static_cast<void*>(const_cast<Vector3f*>(&transform->GetLocalScale()));
-                bound.targetObject = transform;
-                bound.targetInstanceID = transform->GetInstanceID();
+                Transform* transform = static_cast<Transform*>(bound.targetObject);
                 targets[i] = transform;
                 if (std::find(marked.begin(), marked.end(), transform) == marked.end())
                     marked.push_back(transform);
                 m_TransformChangeMask |= kind == kBindPosition ? 1u : kind == kBindRotation ? 2u : 8u;
-            }
-            else if (id.classID == kGameObjectClassID && *id.attribute == "m_IsActive")
-            {
-                bound.bindType = kBindGameObjectActive;
-                bound.target = &owner;
-                bound.targetObject = &owner;
-                bound.targetInstanceID = owner.GetInstanceID();
-            }
-            else if (id.classID == kMaterialClassID)
-            {
-                Component* renderer = FindComponentOfClass(owner, kRendererClassID);
-                int materialIndex = 0;
-                uint32_t bindType = 0;
-                if (renderer == nullptr || !ResolveMaterialAttribute(*id.attribute, materialIndex, bindType))
-                    continue;
-                bound.bindType = bindType;
-                bound.target = reinterpret_cast<void*>(static_cast<intptr_t>(materialIndex));
-                bound.targetObject = renderer;
-                bound.targetInstanceID = renderer->GetInstanceID();
-            }
-            else if (id.classID != kMonoBehaviourClassID && id.classID != kSkinnedMeshRendererClassID)
-            {
-                // A float or bool field of a native component, found through its class's type
-                // tree. Script fields and blend shapes stay unbound.
-                Object* target = id.classID == kGameObjectClassID ? static_cast<Object*>(&owner)
-                                                                   : FindComponentOfClass(owner, id.classID);
-                if (target == nullptr || !ResolveFieldAttribute(*target, *id.attribute, bound))
-                    continue;
             }
         }
         // Only the top-most animated transforms are notified.

@@ -3,7 +3,7 @@
 // RuntimeAnimatorController (93), AnimatorController (91), Animator (95), Avatar (90), Motion
 // (207) and AnimatorOverrideController (221). 111, 74, 95 and 207 stand in the fixed class table;
 // the others are this module's own classes, claimed here so that they are registered only by this
-// step, each once its code is linked in (AnimatorOverrideController has none yet). The
+// step. The
 // internal calls are scripting/bindings' animation files, so the binding step does nothing.
 #include "core/ClassIDs.h"
 #include "core/EngineClasses.h"

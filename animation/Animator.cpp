@@ -6,6 +6,7 @@
 #include "animation/AnimationClip.h"
 #include "animation/AnimatorManager.h"
 #include "animation/ClipSetBindings.h"
+#include "animation/KinervaAnimation.h"
 #include "animation/NameHash.h"
 #include "animation/mecanim/HumanOutput.h"
 #include "animation/mecanim/MuscleNames.h"
@@ -134,11 +135,24 @@ void Animator::InitializeClass()
     RegisterMessageHandler(kClassID, kDidModifyAvatar, &OnAssetChangedMessage, 0);
     RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponentMessage, kDidAddComponent.parameterKind);
     AnimatorManager::Initialize();
+    InstallKinervaAnimation();
     BuildNameHashTable();
     BuildMuscleCurveNames();
 }
 
-void Animator::CleanupClass() { AnimatorManager::Cleanup(); }
+void Animator::CleanupClass()
+{
+    UninstallKinervaAnimation();
+    AnimatorManager::Cleanup();
+}
+
+const SkeletonPose* Animator::GetGlobalSpaceSkeletonPose() const
+{
+    const AnimatorBindings& b = m_Bindings;
+    return b.memory != nullptr && b.memory->m_SkeletonPoseOutputReady && b.output != nullptr
+               ? b.output->m_SkeletonPoseOutput
+               : nullptr;
+}
 
 Animator::Animator(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_Renderers(kMemDynamicArray), m_AvatarNode(this), m_ControllerNode(this)
@@ -250,64 +264,64 @@ void Animator::CreateBindings()
         avatarConstant = avatar->GetAsset();
         CrossReferenceNode::Link(avatar->GetUsers(), m_AvatarNode);
     }
-    BindAvatar(avatarConstant);
+    m_AvatarRoot = BindAvatar(avatarConstant, m_Bindings, m_Allocator);
     if (RuntimeAnimatorController* controller = m_Controller.Dereference())
     {
         CrossReferenceNode::Link(controller->GetUsers(), m_ControllerNode);
         const ControllerConstant* constant = controller->GetAsset();
         const ClipSetBindings* bindings = static_cast<const ClipSetBindings*>(controller->GetAnimationSetBindings());
         if (constant != nullptr && bindings != nullptr && bindings->animationSet != nullptr)
-            BindController(*constant, *bindings);
+            BindController(*constant, *bindings, m_AvatarRoot, m_Bindings, m_Allocator);
     }
 }
 
-void Animator::BindAvatar(const AvatarConstant* constant)
+Transform* Animator::BindAvatar(const AvatarConstant* constant, AnimatorBindings& b, memory::Allocator& allocator)
 {
-    AnimatorBindings& b = m_Bindings;
     if (constant == nullptr)
     {
         b.avatarConstant =
-            CreateAvatarConstantRuntime(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), m_Allocator);
+            CreateAvatarConstantRuntime(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
         b.ownsAvatarConstant = true;
     }
     else
         b.avatarConstant = const_cast<AvatarConstant*>(constant);
     if (b.avatarConstant == nullptr)
-        return;
-    b.memory = CreateAvatarMemory(*b.avatarConstant, m_Allocator);
-    b.input = CreateAvatarInput(*b.avatarConstant, m_Allocator);
-    b.workspace = CreateAvatarWorkspace(*b.avatarConstant, m_Allocator);
-    b.output = CreateAvatarOutput(*b.avatarConstant, m_HasTransformHierarchy, m_Allocator);
-    m_AvatarRoot = FindAvatarRoot();
-    if (m_AvatarRoot != nullptr && b.avatarConstant->m_AvatarSkeleton.Get() != nullptr)
-        b.transformBindings = m_HasTransformHierarchy ? BindAvatarSkeleton(*m_AvatarRoot, *b.avatarConstant, m_Allocator)
-                                                      : BindExposedTransforms(*m_AvatarRoot, *b.avatarConstant, m_Allocator);
+        return nullptr;
+    b.memory = CreateAvatarMemory(*b.avatarConstant, allocator);
+    b.input = CreateAvatarInput(*b.avatarConstant, allocator);
+    b.workspace = CreateAvatarWorkspace(*b.avatarConstant, allocator);
+    b.output = CreateAvatarOutput(*b.avatarConstant, m_HasTransformHierarchy, allocator);
+    Transform* root = FindAvatarRoot(b.avatarConstant);
+    if (root != nullptr && b.avatarConstant->m_AvatarSkeleton.Get() != nullptr)
+        b.transformBindings = m_HasTransformHierarchy ? BindAvatarSkeleton(*root, *b.avatarConstant, allocator)
+                                                      : BindExposedTransforms(*root, *b.avatarConstant, allocator);
     if (Transform* transform = TransformOf(*this); transform != nullptr && b.memory != nullptr)
         b.memory->m_AvatarX = WorldXform(*transform);
+    return root;
 }
 
-void Animator::BindController(const ControllerConstant& controller, const ClipSetBindings& clipSet)
+void Animator::BindController(const ControllerConstant& controller, const ClipSetBindings& clipSet,
+                              Transform* avatarRoot, AnimatorBindings& b, memory::Allocator& allocator)
 {
-    AnimatorBindings& b = m_Bindings;
-    if (b.avatarConstant == nullptr || b.memory == nullptr || m_AvatarRoot == nullptr)
+    if (b.avatarConstant == nullptr || b.memory == nullptr || avatarRoot == nullptr)
         return;
     b.controller = &controller;
-    b.genericBindings = BindSceneValues(clipSet, *m_AvatarRoot, b.avatarConstant, controller, m_Allocator, Layout());
+    b.genericBindings = BindSceneValues(clipSet, *avatarRoot, b.avatarConstant, controller, allocator, Layout());
     if (b.genericBindings == nullptr || b.genericBindings->data.constant == nullptr)
         return;
     const ValueArrayConstant& layout = *b.genericBindings->data.constant;
     b.controllerMemory = CreateControllerMemory(controller, AvatarHasHuman(*b.avatarConstant),
-                                                AvatarHasRootMotion(*b.avatarConstant), layout, m_Allocator);
+                                                AvatarHasRootMotion(*b.avatarConstant), layout, allocator);
     b.memory->m_ControllerMemory.Set(b.controllerMemory);
-    b.setMemory = CreateAnimationSetMemory(*clipSet.animationSet, false, m_Allocator);
+    b.setMemory = CreateAnimationSetMemory(*clipSet.animationSet, false, allocator);
     if (b.workspace != nullptr)
         b.workspace->m_ControllerWorkspace =
-            CreateControllerWorkspace(controller, *b.avatarConstant, *clipSet.animationSet, layout, m_Allocator);
+            CreateControllerWorkspace(controller, *b.avatarConstant, *clipSet.animationSet, layout, allocator);
     if (b.output != nullptr)
-        b.output->m_DynamicValuesOutput = CreateValueArray(layout, m_Allocator);
+        b.output->m_DynamicValuesOutput = CreateValueArray(layout, allocator);
     if (b.input != nullptr)
         b.input->m_GotoStateInfos =
-            blob_detail::NewArray<GotoStateInfo>(m_Allocator, controller.m_LayerArray.m_Count, 4);
+            blob_detail::NewArray<GotoStateInfo>(allocator, controller.m_LayerArray.m_Count, 4);
     if (b.controllerMemory != nullptr)
     {
         const AnimationSet* set = clipSet.animationSet;
@@ -322,23 +336,30 @@ void Animator::BindController(const ControllerConstant& controller, const ClipSe
     }
 }
 
+void Animator::ReleaseBindings(AnimatorBindings& b, memory::Allocator& allocator)
+{
+    DestroyAnimationSetMemory(b.setMemory, allocator);
+    // A compacted memory holds the controller memory inside its one block.
+    if (b.avatarMemorySize == 0)
+        DestroyControllerMemory(b.controllerMemory, allocator);
+    ReleaseSceneValueBindings(b.genericBindings, allocator);
+    ReleaseAvatarSkeletonBinding(b.transformBindings, allocator);
+    if (b.workspace != nullptr)
+        DestroyControllerWorkspace(b.workspace->m_ControllerWorkspace, allocator);
+    DestroyAvatarOutput(b.output, allocator);
+    DestroyAvatarInput(b.input, allocator);
+    memory::FreeBlock(b.memory, allocator);
+    DestroyAvatarWorkspace(b.workspace, allocator);
+    if (b.ownsAvatarConstant)
+        DestroyAvatarConstantRuntime(b.avatarConstant, allocator);
+    b = AnimatorBindings{};
+}
+
 void Animator::ClearBindings()
 {
     InvokeEvent(kObjectEventAnimatorBindingsCleared);
-    AnimatorBindings& b = m_Bindings;
-    DestroyAnimationSetMemory(b.setMemory, m_Allocator);
-    DestroyControllerMemory(b.controllerMemory, m_Allocator);
-    ReleaseSceneValueBindings(b.genericBindings, m_Allocator);
-    ReleaseAvatarSkeletonBinding(b.transformBindings, m_Allocator);
-    if (b.workspace != nullptr)
-        DestroyControllerWorkspace(b.workspace->m_ControllerWorkspace, m_Allocator);
-    DestroyAvatarOutput(b.output, m_Allocator);
-    DestroyAvatarInput(b.input, m_Allocator);
-    memory::FreeBlock(b.memory, m_Allocator);
-    DestroyAvatarWorkspace(b.workspace, m_Allocator);
-    if (b.ownsAvatarConstant)
-        DestroyAvatarConstantRuntime(b.avatarConstant, m_Allocator);
-    m_Bindings = AnimatorBindings{};
+    ReleaseSamplingArena();
+    ReleaseBindings(m_Bindings, m_Allocator);
     m_AvatarRoot = nullptr;
     CrossReferenceNode::Unlink(m_AvatarNode);
     CrossReferenceNode::Unlink(m_ControllerNode);
@@ -355,10 +376,11 @@ bool Animator::IsReady()
            b.genericBindings != nullptr;
 }
 
-Transform* Animator::FindAvatarRoot()
+Transform* Animator::FindAvatarRoot() { return FindAvatarRoot(m_Bindings.avatarConstant); }
+
+Transform* Animator::FindAvatarRoot(const AvatarConstant* avatar)
 {
     Transform* own = TransformOf(*this);
-    const AvatarConstant* avatar = m_Bindings.avatarConstant;
     const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
     if (own == nullptr || skeleton == nullptr || skeleton->m_NodeCount == 0)
         return own;
@@ -482,8 +504,19 @@ bool Animator::HasRootMotionInPlay() const
 
 void Animator::PrepareDeltaTime(float dt)
 {
-    if (m_Bindings.input != nullptr)
+    // Rewinding a recording plays the recorder back; playback evaluates from the restored frame
+    // over the rest of the way to the time it asked for.
+    const bool rewinding = m_RecorderMode == kRecorderRecord && m_Speed < 0;
+    if (rewinding)
+        PlaybackRecorder(m_Recorder.GetCursorTime() + dt * m_Speed);
+    else if (m_Bindings.input != nullptr)
         m_Bindings.input->m_DeltaTime = dt * m_Speed;
+    if (rewinding || m_RecorderMode == kRecorderPlayback)
+    {
+        if (m_Bindings.input != nullptr)
+            m_Bindings.input->m_DeltaTime = m_PendingPlaybackDelta;
+        m_PendingPlaybackDelta = 0;
+    }
 }
 
 int Animator::UpdateJob(void* userData)
@@ -544,6 +577,13 @@ void Animator::ApplyMotion()
     GameObject* gameObject = GetGameObjectPtr();
     if (transform == nullptr || gameObject == nullptr || m_Bindings.memory == nullptr)
         return;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+    {
+        // The transform follows the recorded avatar position.
+        const xform& x = m_Bindings.memory->m_AvatarX;
+        transform->SetPositionAndRotationRaw(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
+        return;
+    }
     if (gameObject->WillHandleMessage(kAnimatorMove))
     {
         MessageData data;
@@ -653,6 +693,7 @@ void Animator::WriteOutput(float dt)
     }
     if (m_Bindings.memory != nullptr && dt != 0.0f)
         m_Bindings.memory->m_FirstEval = false;
+    RecordFrame(dt);
 }
 
 void Animator::OnTransformChanged(int flags)

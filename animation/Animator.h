@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "animation/AnimatorController.h"
+#include "animation/AnimatorRecorder.h"
 #include "animation/AnimatorSceneBindings.h"
 #include "animation/Avatar.h"
 #include "animation/CrossReference.h"
@@ -14,8 +15,10 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector3.h"
 
+class AnimationClip;
 class Renderer;
 class Transform;
+struct ClipSetBindings;
 
 // Everything an animator creates when it binds its avatar and controller; null when absent.
 struct AnimatorBindings
@@ -30,7 +33,7 @@ struct AnimatorBindings
     kinerva::AnimationSetMemory* setMemory;
     SceneValueBindings* genericBindings;
     AvatarSkeletonBinding* transformBindings;
-    uint32_t avatarMemorySize;
+    uint32_t avatarMemorySize;  // the contiguous block's size once compacted, else 0
     bool ownsAvatarConstant;
 };
 
@@ -121,6 +124,44 @@ public:
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     void OnTransformChanged(int flags);
 
+    // ----- Sampling a clip (AnimatorSample.cpp)
+    // Poses the hierarchy from a generic or humanoid clip at `time` through a one-state controller
+    // built in the sampling arena, leaving the animator's own records alone. False, with nothing
+    // written, for a legacy clip, a clip without muscle clip or when nothing could be bound: the
+    // caller then evaluates the clip's curves itself. The arena lives until the next call,
+    // ClearBindings or destruction.
+    bool Sample(AnimationClip& clip, float time);
+    const AnimatorBindings& GetSamplingBindings() const { return m_SamplingBindings; }
+    const kinerva::memory::ChainedAllocator& GetSamplingArena() const { return m_SamplingArena; }
+
+    // ----- Recorder (AnimatorRecording.cpp)
+    enum RecorderMode
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecord = 2,
+    };
+    AnimatorRecorder& GetRecorder() { return m_Recorder; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    void SetPlaybackTime(float time) { m_PlaybackTime = time; }
+    float GetPendingPlaybackDelta() const { return m_PendingPlaybackDelta; }
+    void SetLogRecorderWarnings(bool log) { m_LogRecorderWarnings = log; }
+    // Records a frame at dt × speed when recording forwards.
+    void RecordFrame(float dt);
+    // Restores the recorded frame in force at `time`; the rest up to `time` becomes the next delta.
+    void PlaybackRecorder(float time);
+    // Makes the AvatarMemory with everything it reaches one block of the animator's allocator.
+    void CompactAvatarMemory();
+    void LogRecorderWarning(const char* message);
+
+    // ----- What the animation module reads (the skinned renderers' access)
+    // The output skeleton pose in global space once the write-out made it, else null.
+    const kinerva::SkeletonPose* GetGlobalSpaceSkeletonPose() const;
+    // The bound avatar constant (the avatar asset's or the default one), or null when unbound.
+    const kinerva::AvatarConstant* GetAvatarConstant() const { return m_Bindings.avatarConstant; }
+
     // The controller's parameter and layer-state access (null / -1 when not bound).
     kinerva::ValueArray* GetParameterValues();
     int32_t FindParameter(uint32_t id, uint32_t& type) const;
@@ -129,8 +170,16 @@ public:
 
 private:
     static void OnRendererEvent(void* userData, Object* sender, int kind);
-    void BindAvatar(const kinerva::AvatarConstant* constant);
-    void BindController(const kinerva::ControllerConstant& controller, const ClipSetBindings& bindings);
+    // Both bind into `b` with records from `allocator` (the animator's own, or the sampling
+    // arena's). BindAvatar returns the avatar root it found; BindController binds below it.
+    Transform* BindAvatar(const kinerva::AvatarConstant* constant, AnimatorBindings& b,
+                          kinerva::memory::Allocator& allocator);
+    void BindController(const kinerva::ControllerConstant& controller, const ClipSetBindings& bindings,
+                        Transform* avatarRoot, AnimatorBindings& b, kinerva::memory::Allocator& allocator);
+    // Frees every record of `b` (unregistering its bound objects' events) and empties it.
+    static void ReleaseBindings(AnimatorBindings& b, kinerva::memory::Allocator& allocator);
+    Transform* FindAvatarRoot(const kinerva::AvatarConstant* avatar);
+    void ReleaseSamplingArena();
     SceneBindingLayout Layout() const
     {
         return m_HasTransformHierarchy ? kSceneLayoutHierarchy : kSceneLayoutOptimized;
@@ -157,4 +206,14 @@ private:
     dynamic_array<Renderer*> m_Renderers;
     CrossReferenceNode m_AvatarNode;
     CrossReferenceNode m_ControllerNode;
+
+    kinerva::memory::ChainedAllocator m_SamplingArena;
+    AnimatorBindings m_SamplingBindings{};
+    ClipSetBindings* m_SamplingClipSet = nullptr;
+
+    AnimatorRecorder m_Recorder;
+    int m_RecorderMode = kRecorderOff;
+    float m_PlaybackTime = 0;
+    float m_PendingPlaybackDelta = 0;
+    bool m_LogRecorderWarnings = true;
 };

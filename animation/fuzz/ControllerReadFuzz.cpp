@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as an animator controller's serialized form (layers, state machines,
 // states, transitions, conditions, blend trees and parameters) and, from the second byte on, as
 // an animation clip's muscle blob. A refused asset must hold nothing; an accepted controller must
-// bind, step its state machines and write again; an accepted clip must sample.
+// bind, step its state machines and write again; an accepted clip must sample. The bytes are
+// also read as an override controller and as an Animator.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,9 @@
 
 #include "animation/AnimationClip.h"
 #include "animation/AnimationClipBytes.h"
+#include "animation/Animator.h"
 #include "animation/AnimatorController.h"
+#include "animation/AnimatorOverrideController.h"
 #include "animation/mecanim/ClipSampling.h"
 #include "animation/mecanim/ControllerRuntime.h"
 #include "core/ClassRegistry.h"
@@ -97,5 +100,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             DestroyClipCache(cache, allocator);
         }
     DeleteObject(clip);
+
+    // The same bytes as an override controller (its queries and after-load hook) and as an
+    // Animator component, each read, used and written again.
+    auto* over = static_cast<AnimatorOverrideController*>(
+        CreateObjectOfClass(AnimatorOverrideController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectBytes(*over, bytes);
+    over->OnAfterLoad(kDidLoadFromDisk);
+    over->GetAnimationClips();
+    over->GetAnimationClipsToRegister();
+    over->GetAnimationSetBindings();
+    WriteObjectBytes(*over);
+    DeleteObject(over);
+    auto* animator =
+        static_cast<Animator*>(CreateObjectOfClass(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectBytes(*animator, bytes);
+    // The game-object word read from raw bytes is not remapped as a file's loader would; the
+    // component stays detached so only its own fields are exercised.
+    animator->SetGameObjectInternal(nullptr);
+    auto* copy = static_cast<Animator*>(CreateObjectOfClass(Animator::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ReadObjectBytes(*copy, WriteObjectBytes(*animator));
+    copy->SetGameObjectInternal(nullptr);
+    DeleteObject(copy);
+    DeleteObject(animator);
     return 0;
 }

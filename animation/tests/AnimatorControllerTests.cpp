@@ -118,6 +118,7 @@ TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked
         {111, "Animation", 8, true},         {74, "AnimationClip", 207, true},
         {93, "RuntimeAnimatorController", 130, false}, {91, "AnimatorController", 93, true},
         {207, "Motion", 130, false},         {90, "Avatar", 130, true},
+        {221, "AnimatorOverrideController", 93, true},
     };
     for (const Case& c : cases)
     {
@@ -134,7 +135,6 @@ TEST_F(ControllerAssetTest, TheModulesClassesAreRegisteredWhereTheirCodeIsLinked
         }
     }
     EXPECT_NE(nullptr, FindObjectClass(95));  // Animator: listed, its code comes with the animator component
-    EXPECT_EQ(nullptr, FindObjectClass(221));
 }
 
 // Files written under the records' older field names read into today's fields.

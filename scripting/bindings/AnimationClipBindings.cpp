@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "animation/AnimationClip.h"
+#include "animation/SampleAnimation.h"
 #include "core/Component.h"
 #include "foundation/Log.h"
 #include "scripting/InternalCalls.h"
@@ -11,6 +12,7 @@
 #include "scripting/ScriptingTypeRegistry.h"
 #include "scripting/ScriptingWrapper.h"
 #include "scripting/bindings/AnimationHandles.h"
+#include "scripting/bindings/GameObjectServices.h"
 
 namespace
 {
@@ -138,8 +140,22 @@ void AnimationClip_CUSTOM_INTERNAL_set_localBounds(ScriptingObjectPtr self, AABB
 }
 }  // namespace
 
+namespace
+{
+// GameObject.SampleAnimation: an animation clip sampled with its own wrap mode; any other object
+// changes nothing.
+void SampleClipOnGameObject(GameObject& gameObject, Object& object, float time)
+{
+    if (object.GetClassID() != AnimationClip::kClassID)
+        return;
+    AnimationClip& clip = static_cast<AnimationClip&>(object);
+    SampleAnimation(gameObject, clip, time, clip.GetWrapMode());
+}
+}  // namespace
+
 void RegisterAnimationClipBindings()
 {
+    SetAnimationClipSampler(&SampleClipOnGameObject);
     RegisterInternalCall("QuarnEngine.AnimationClip::Internal_CreateAnimationClip",
                          &AnimationClip_CUSTOM_Internal_CreateAnimationClip);
     RegisterInternalCall("QuarnEngine.AnimationClip::get_length", &AnimationClip_Get_Custom_PropLength);

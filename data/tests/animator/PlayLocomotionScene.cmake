@@ -3,7 +3,8 @@
 # bundle for 130 frames and checks the lines LocomotionLog logs (see LocomotionLog.cs): Idle's
 # values, the move into the blend tree at Speed 0.25 (the frame itself still Idle), 1 and 0.5, the
 # frames of delta time 0 that do not evaluate, the 0.5 s fade back to Idle in steps of 1/30, the
-# Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates.
+# Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates; then
+# the lines SampleLog logs (see SampleLog.cs).
 include(${CMAKE_CURRENT_LIST_DIR}/../animation/PlayBundle.cmake)
 play_bundle(130 out)
 
@@ -38,3 +39,9 @@ expect_logged_lines(Walker "${out}"
     "Walker frame 80: faded Idle=True"
     "Walker frame 101: y=1.0000 Jump=True trigger=False"
     "Walker frame 111: y=1.0000 Jump=True further=True")
+# SampleLog (SampleLog.cs): clips sampled onto a plain object and through an Animator, and the
+# override controller "SlowLocomotion" blending Crawl for Walk.
+expect_logged_lines(Sample "${out}"
+    "Sample legacy x=0.2500 exact=True"
+    "Sample generic x=0.2500 exact=True"
+    "Sample override x=2.2500")
