@@ -4,6 +4,7 @@
 
 #include "core/EngineClasses.h"
 #include "foundation/Log.h"
+#include "navigation/NavMeshManager.h"
 #include "navigation/runtime/NavGeometry.h"
 #include "navigation/runtime/RuntimeMesh.h"
 #include "player/ModuleInterfaces.h"
@@ -81,6 +82,8 @@ void NavMesh::Create()
 
 void NavMesh::Release()
 {
+    if (NavMeshManager* manager = GetNavMeshManager(); manager && m_Mesh)
+        manager->OnMeshDestroyed(m_Mesh);
     dtDestroyRuntimeMesh(m_Mesh);
     m_Mesh = nullptr;
     dtDestroyMeshQuery(m_Query);

@@ -1,18 +1,32 @@
 #include "navigation/NavMeshSettings.h"
 
 #include "core/EngineClasses.h"
+#include "navigation/NavMeshManager.h"
 #include "navigation/runtime/RuntimeMesh.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(NavMeshSettings, nullptr, nullptr, nullptr);
+// The class's set-up makes the navigation manager and its clean-up destroys it.
+QUARN_IMPLEMENT_ENGINE_CLASS(NavMeshSettings, &CreateNavMeshManager, nullptr, &DestroyNavMeshManager);
+
+NavMeshSettings::~NavMeshSettings()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->Teardown();
+}
 
 NavMeshSettings* GetNavMeshSettings() { return static_cast<NavMeshSettings*>(GetManagerPtrAt(kNavMeshSettingsManager)); }
 
 void NavMeshSettings::OnAfterLoad(AwakeFromLoadMode mode)
 {
     Super::OnAfterLoad(mode);
-    // Until a navigation manager takes the mesh, building it is all there is to do.
+    NavMeshManager* manager = GetNavMeshManager();
     if (NavMesh* mesh = m_NavMesh)
+    {
         mesh->Create();
+        if (manager)
+            manager->SetNavMesh(mesh->GetRuntimeMesh(), mesh->GetQuery() ? mesh->GetQuery()->GetHeightQuery() : nullptr);
+    }
+    else if (manager)
+        manager->SetNavMesh(nullptr, nullptr);
 }
 
 template <class TransferFunction>
