@@ -5,6 +5,7 @@
 #include "core/EngineClasses.h"
 #include "foundation/Log.h"
 #include "navigation/NavMeshManager.h"
+#include "navigation/NavMeshSettings.h"
 #include "navigation/runtime/NavGeometry.h"
 #include "navigation/runtime/RuntimeMesh.h"
 #include "player/ModuleInterfaces.h"
@@ -64,7 +65,10 @@ void NavMesh::Create()
     }
     const dtTileSlot* first = m_Mesh->GetTileByIndex(0);
     if (!first->header)
+    {
+        InstallInManager();
         return;
+    }
     const bool needed = (first->header->flags & kDtTileFlagHeightMesh) || !m_Heightmaps.empty();
     if (needed)
     {
@@ -78,6 +82,17 @@ void NavMesh::Create()
         m_HeightQuery = nullptr;
         m_Query->SetHeightQuery(nullptr);
     }
+    InstallInManager();
+}
+
+void NavMesh::InstallInManager()
+{
+    // Rebuilt while it is the level's mesh (its own load can come after the settings' one): the
+    // navigation manager takes the new runtime data.
+    NavMeshManager* manager = GetNavMeshManager();
+    NavMeshSettings* settings = GetNavMeshSettings();
+    if (manager && settings && settings->GetNavMesh().GetInstanceID() == GetInstanceID())
+        manager->SetNavMesh(m_Mesh, m_HeightQuery);
 }
 
 void NavMesh::Release()

@@ -19,13 +19,11 @@ void NavMeshSettings::OnAfterLoad(AwakeFromLoadMode mode)
 {
     Super::OnAfterLoad(mode);
     NavMeshManager* manager = GetNavMeshManager();
-    if (NavMesh* mesh = m_NavMesh)
-    {
+    // Building the mesh hands it to the manager; without runtime data the crowd is torn down.
+    NavMesh* mesh = m_NavMesh;
+    if (mesh)
         mesh->Create();
-        if (manager)
-            manager->SetNavMesh(mesh->GetRuntimeMesh(), mesh->GetQuery() ? mesh->GetQuery()->GetHeightQuery() : nullptr);
-    }
-    else if (manager)
+    if (manager && (!mesh || !mesh->GetRuntimeMesh()))
         manager->SetNavMesh(nullptr, nullptr);
 }
 
