@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/JobScheduler.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "navigation/crowd/CrowdSystem.h"
 #include "navigation/crowd/VelocitySampler.h"
 #include "navigation/tests/CrowdTestSupport.h"
@@ -140,6 +141,29 @@ TEST(Crowd, HundredMembersOnThreeWorkersRunTwoJobsOfFiftyAndMatchTheInlineRun)
         << "the threaded run is bit-identical";
     RunField(&three, 49, 2, threaded, &jobs, &largest);
     EXPECT_EQ(1, jobs) << "49 members run as one job";
+}
+
+TEST(Crowd, WithoutAFreeJobGroupThePhasesRunInline)
+{
+    std::vector<float> inlineRun, crowded;
+    int jobs = 0, largest = 0;
+    JobScheduler none(0);
+    RunField(&none, 100, 30, inlineRun, &jobs, &largest);
+    JobScheduler three(3);
+    int groups[JobScheduler::kGroupCount];
+    for (int& g : groups)
+        g = three.BeginGroup(1);
+    {
+        ConsoleCapture capture;
+        RunField(&three, 100, 30, crowded, &jobs, &largest);
+        EXPECT_GT(capture.CountContaining("JobScheduler: too many job groups"), 0u);
+    }
+    for (int g : groups)
+        three.WaitForGroup(g);
+    EXPECT_EQ(2, jobs);
+    ASSERT_EQ(inlineRun.size(), crowded.size());
+    EXPECT_EQ(0, std::memcmp(inlineRun.data(), crowded.data(), inlineRun.size() * sizeof(float)))
+        << "every phase still ran, slice by slice";
 }
 
 TEST(Crowd, CrossingMembersBothArriveWithoutOverlapping)
