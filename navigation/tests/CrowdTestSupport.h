@@ -22,7 +22,7 @@ inline NavBakeGrid LWallGrid()
 inline bool InLWall(float x, float z, float margin = 1e-3f)
 {
     return (x > 4 + margin && x < 5 - margin && z > 1 + margin && z < 6 - margin) ||
-           (x > 5 - margin && x < 7 - margin && z > 5 + margin && z < 6 - margin);
+           (x > 4 + margin && x < 7 - margin && z > 5 + margin && z < 6 - margin);
 }
 constexpr float kPointA[3] = {1.5f, 0.05f, 0.7f};
 constexpr float kPointB[3] = {5.5f, 0.45f, 3.5f};

@@ -32,7 +32,7 @@ public class AgentWalkLog : MonoBehaviour
     {
         const float m = 0.001f;
         return (p.x > 4 + m && p.x < 5 - m && p.z > 1 + m && p.z < 6 - m) ||
-               (p.x > 5 - m && p.x < 7 - m && p.z > 5 + m && p.z < 6 - m);
+               (p.x > 4 + m && p.x < 7 - m && p.z > 5 + m && p.z < 6 - m);
     }
 
     void Start()
