@@ -5,7 +5,8 @@ using QuarnEngine;
 // Sends its game object's NavMeshAgent from A to B, behind the L wall whose lower right corner
 // is C, and logs what the agent does; also tries the calls on an agent that was not placed.
 //  - Start: SetDestination(B) on the walker; SetDestination and remainingDistance on the lost agent;
-//  - the first frame the walker moves: that frame and whether the move heads for C (x-z cosine);
+//  - the first frame the walker moves: its Update count, the player's frame count and whether the
+//    move heads for C (x-z cosine at least 0.99999);
 //  - every frame: whether the walker's foot stands inside a wall cell (counted);
 //  - frame 600: x and z exactly B's, y against the ramp's height at B plus the base offset, the
 //    remaining distance, whether it has stood still since it arrived (well before frame 400) and
@@ -54,7 +55,8 @@ public class AgentWalkLog : MonoBehaviour
             moved = true;
             float mx = p.x - start.x, mz = p.z - start.z, cx = C.x - start.x, cz = C.z - start.z;
             float cos = (mx * cx + mz * cz) / ((float)Math.Sqrt(mx * mx + mz * mz) * (float)Math.Sqrt(cx * cx + cz * cz));
-            Debug.Log("Walker first move frame " + frame + " heads for C=" + (cos >= 0.99999f));
+            Debug.Log("Walker first move: update " + frame + ", player frame " + Time.frameCount + ", heads for C=" +
+                      (cos >= 0.99999f));
         }
         if (InWall(p))
             ++inWall;
