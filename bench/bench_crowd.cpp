@@ -1,9 +1,10 @@
 // The crowd update with 500 members crossing a 16 x 16-tile field (64 x 64 unit cells, tiles of
 // 4 x 4): two blocks of 250 walk past each other to the opposite side. One update a step, run
 // inline (0 workers) against 7 workers in the same run (a search budget of 20,000 iterations an
-// update, so every member has its path early); the members restart from their first
-// places every 240 updates, so both runs see the same crossings. Heap allocations are counted
-// inside Update after the first crossing (the job phases and the preparation allocate nothing).
+// update; the updates until every member holds its path are not timed); the members restart from
+// their first places every 240 updates, so both runs see the same crossings. Heap allocations are
+// counted inside Update after the first crossing (the job phases and the preparation allocate
+// nothing).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -54,6 +55,12 @@ struct Field
         crowd.Purge();
         dtDestroyRuntimeMesh(mesh);
     }
+    // Untimed updates until every member holds its path: the timed updates are the crossing.
+    void FindPaths()
+    {
+        while (crowd.GetOrderCount() > 0)
+            crowd.Update(1.0f / 60.0f, nullptr);
+    }
     void Restart()
     {
         for (int& s : slots)
@@ -88,6 +95,7 @@ void BM_CrowdUpdate(benchmark::State& state)
     for (int u = 0; u < kRestartEvery; ++u)
         field.crowd.Update(1.0f / 60.0f, nullptr);
     field.Restart();
+    field.FindPaths();
     int step = 0;
     long allocations = 0, updates = 0;
     for (auto _ : state)
@@ -96,6 +104,7 @@ void BM_CrowdUpdate(benchmark::State& state)
         {
             state.PauseTiming();
             field.Restart();
+            field.FindPaths();
             step = 0;
             state.ResumeTiming();
         }
