@@ -4,6 +4,8 @@
 
 #include "core/EngineClasses.h"
 #include "foundation/Log.h"
+#include "navigation/NavMeshManager.h"
+#include "navigation/NavMeshSettings.h"
 #include "navigation/runtime/NavGeometry.h"
 #include "navigation/runtime/RuntimeMesh.h"
 #include "player/ModuleInterfaces.h"
@@ -63,7 +65,10 @@ void NavMesh::Create()
     }
     const dtTileSlot* first = m_Mesh->GetTileByIndex(0);
     if (!first->header)
+    {
+        InstallInManager();
         return;
+    }
     const bool needed = (first->header->flags & kDtTileFlagHeightMesh) || !m_Heightmaps.empty();
     if (needed)
     {
@@ -77,10 +82,23 @@ void NavMesh::Create()
         m_HeightQuery = nullptr;
         m_Query->SetHeightQuery(nullptr);
     }
+    InstallInManager();
+}
+
+void NavMesh::InstallInManager()
+{
+    // Rebuilt while it is the level's mesh (its own load can come after the settings' one): the
+    // navigation manager takes the new runtime data.
+    NavMeshManager* manager = GetNavMeshManager();
+    NavMeshSettings* settings = GetNavMeshSettings();
+    if (manager && settings && settings->GetNavMesh().GetInstanceID() == GetInstanceID())
+        manager->SetNavMesh(m_Mesh, m_HeightQuery);
 }
 
 void NavMesh::Release()
 {
+    if (NavMeshManager* manager = GetNavMeshManager(); manager && m_Mesh)
+        manager->OnMeshDestroyed(m_Mesh);
     dtDestroyRuntimeMesh(m_Mesh);
     m_Mesh = nullptr;
     dtDestroyMeshQuery(m_Query);

@@ -70,6 +70,8 @@ public:
     dynamic_array<HeightmapData>& GetHeightmaps() { return m_Heightmaps; }
 
 private:
+    void InstallInManager();
+
     dynamic_array<uint8_t> m_MeshData;
     dynamic_array<HeightmapData> m_Heightmaps;
     dtRuntimeMesh* m_Mesh = nullptr;

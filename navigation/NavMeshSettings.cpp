@@ -1,18 +1,30 @@
 #include "navigation/NavMeshSettings.h"
 
 #include "core/EngineClasses.h"
+#include "navigation/NavMeshManager.h"
 #include "navigation/runtime/RuntimeMesh.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(NavMeshSettings, nullptr, nullptr, nullptr);
+// The class's set-up makes the navigation manager and its clean-up destroys it.
+QUARN_IMPLEMENT_ENGINE_CLASS(NavMeshSettings, &CreateNavMeshManager, nullptr, &DestroyNavMeshManager);
+
+NavMeshSettings::~NavMeshSettings()
+{
+    if (NavMeshManager* manager = GetNavMeshManager())
+        manager->Teardown();
+}
 
 NavMeshSettings* GetNavMeshSettings() { return static_cast<NavMeshSettings*>(GetManagerPtrAt(kNavMeshSettingsManager)); }
 
 void NavMeshSettings::OnAfterLoad(AwakeFromLoadMode mode)
 {
     Super::OnAfterLoad(mode);
-    // Until a navigation manager takes the mesh, building it is all there is to do.
-    if (NavMesh* mesh = m_NavMesh)
+    NavMeshManager* manager = GetNavMeshManager();
+    // Building the mesh hands it to the manager; without runtime data the crowd is torn down.
+    NavMesh* mesh = m_NavMesh;
+    if (mesh)
         mesh->Create();
+    if (manager && (!mesh || !mesh->GetRuntimeMesh()))
+        manager->SetNavMesh(nullptr, nullptr);
 }
 
 template <class TransferFunction>

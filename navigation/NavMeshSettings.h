@@ -14,6 +14,7 @@ public:
     typedef LevelGameManager Super;
 
     NavMeshSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
+    ~NavMeshSettings() override;
 
     int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;

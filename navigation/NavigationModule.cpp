@@ -1,0 +1,31 @@
+// The navigation module's entry in the module table (the first module). Its class step enters, in
+// this order, NavMeshLayers (126), NavMesh (194), NavMeshAgent (195), NavMeshSettings (196),
+// OffMeshLink (191) and NavMeshObstacle (208); 126 and 196 stand in the fixed class table, 194
+// and 195 are this module's own classes, claimed here; 191 and 208 have no code yet. The binding
+// step registers the internal calls of the managed NavMeshAgent.
+#include "core/EngineClasses.h"
+#include "foundation/ModuleTable.h"
+#include "navigation/NavMeshAgentBindings.h"
+
+namespace
+{
+constexpr int kNavigationClassOrder[] = {126, 194, 195, 196, 191, 208};
+constexpr int kNavigationModuleClasses[] = {194, 195};
+
+void RegisterNavigationClasses()
+{
+    for (int classID : kNavigationClassOrder)
+        RegisterModuleEngineClass(classID);
+}
+
+void RegisterNavigationModule()
+{
+    RegisterModuleCallbacks(ModuleCallbacks{&RegisterNavigationClasses, &RegisterNavMeshAgentBindings});
+}
+
+const int s_NavigationModuleInstalled = [] {
+    ClaimModuleEngineClasses(kNavigationModuleClasses, (int)(sizeof(kNavigationModuleClasses) / sizeof(int)));
+    InstallModuleRegistration(kModuleNavigation, &RegisterNavigationModule);
+    return 1;
+}();
+}  // namespace
