@@ -39,7 +39,7 @@ struct ModuleEngineClass
     bool isAbstract;
     EngineClassImplementation implementation;
 };
-constexpr int kMaxModuleEngineClasses = 32;
+constexpr int kMaxModuleEngineClasses = 64;
 int InstallModuleEngineClass(const ModuleEngineClass& moduleClass);
 
 // A module whose class step (foundation/ModuleTable.h) enters its own classes claims their IDs
