@@ -5,6 +5,7 @@
 #include "core/Transform.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "terrain/DetailRenderer.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
 
@@ -47,6 +48,8 @@ void SceneTerrain::DestroyRenderers(TerrainCameraRenderers& entry)
 {
     delete entry.patchRenderer;
     entry.patchRenderer = nullptr;
+    delete entry.detailRenderer;
+    entry.detailRenderer = nullptr;
 }
 
 void SceneTerrain::FlushAllCameraRenderers()
@@ -97,6 +100,7 @@ TerrainCameraRenderers* SceneTerrain::GetOrCreateCameraRenderers()
     TerrainCameraRenderers entry;
     entry.cameraID = cameraID;
     entry.patchRenderer = new TerrainPatchRenderer(terrainData, GetPosition(), lightmapIndex);
+    entry.detailRenderer = new TerrainDetailRenderer(terrainData, GetPosition(), lightmapIndex);
     entry.lastFrameUsed = GetPlayerFrameCount();
     m_CameraRenderers.push_back(entry);
     return &m_CameraRenderers.back();
@@ -104,12 +108,18 @@ TerrainCameraRenderers* SceneTerrain::GetOrCreateCameraRenderers()
 
 TerrainPatchRenderer* SceneTerrain::FindCameraRenderers()
 {
+    TerrainCameraRenderers* set = FindCameraRendererSet();
+    return set != nullptr ? set->patchRenderer : nullptr;
+}
+
+TerrainCameraRenderers* SceneTerrain::FindCameraRendererSet()
+{
     Camera* camera = CurrentCamera();
     if (camera == nullptr || (camera->GetCullingMask() & (1u << GetLayer())) == 0)
         return nullptr;
     for (TerrainCameraRenderers& entry : m_CameraRenderers)
         if (entry.cameraID == camera->GetInstanceID())
-            return entry.patchRenderer;
+            return &entry;
     return nullptr;
 }
 
@@ -120,8 +130,12 @@ void SceneTerrain::ApplyPendingUpdates()
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchRenderer->RecomputeErrors();
     if ((pending & kUpdateHeightmap) != 0)
+    {
+        for (TerrainCameraRenderers& entry : m_CameraRenderers)
+            entry.detailRenderer->ClearPatchCache();
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchRenderer->Rebuild();
+    }
     pendingUpdates = 0;
 }
 
@@ -129,5 +143,8 @@ void SceneTerrain::SetLightmapIndex(int index)
 {
     lightmapIndex = index;
     for (TerrainCameraRenderers& entry : m_CameraRenderers)
+    {
         entry.patchRenderer->SetLightmapIndex(index);
+        entry.detailRenderer->SetLightmapIndex(index);
+    }
 }

@@ -13,6 +13,7 @@ class GameObject;
 using Quarn::GameObject;
 class Material;
 class TerrainData;
+class TerrainDetailRenderer;
 class TerrainPatchRenderer;
 
 // The renderers of one terrain for one camera. The camera is kept by instance ID, so a new camera
@@ -21,13 +22,14 @@ struct TerrainCameraRenderers
 {
     int cameraID = 0;
     TerrainPatchRenderer* patchRenderer = nullptr;
+    TerrainDetailRenderer* detailRenderer = nullptr;
     int lastFrameUsed = 0;
 };
 
 // A terrain placed in a scene: its asset, the game object placing it, its drawing settings, its
 // neighbours and its per-camera renderer sets (made when a camera first culls it, dropped after
-// 100 frames unused or when the terrain moves). Trees and details have no renderers in this
-// build; their settings are kept. Main thread.
+// 100 frames unused or when the terrain moves). Trees have no renderers in this build; their
+// settings are kept. Main thread.
 class SceneTerrain
 {
 public:
@@ -53,6 +55,8 @@ public:
     int GetLayer() const;
     TerrainCameraRenderers* GetOrCreateCameraRenderers();
     TerrainPatchRenderer* FindCameraRenderers();
+    // The current camera's set, or null; never creates one.
+    TerrainCameraRenderers* FindCameraRendererSet();
     void FlushAllCameraRenderers();
     void ExpireCameraRenderers();
     void ApplyPendingUpdates();

@@ -35,6 +35,39 @@ def main():
         check("A right (blue layer)", wx, wz, (0, 0, 255), 1)
     # B: the ramp's normal (-0.7071, 0.7071, 0) as colour.
     check("B ramp normal", 52, 20, (37, 218, 128), 2)
+
+    # A's details: green cubes (vertex-lit, any brightness) only on its patch (0, 0), world x and z
+    # 0..16, which a turned unit cube standing inside may overhang by up to 0.71; none elsewhere.
+    # The empty patch (1, 1) shows only its splat colour, the blue layer.
+    def pixel(x, y):
+        return tuple(rows[y][x * channels:x * channels + 3])
+
+    def green(c):
+        return c[1] > 2 * max(c[0], c[2]) + 20
+
+    inside = outside = 0
+    empty_bad = []
+    for y in range(height):
+        for x in range(width):
+            wx0, wx1 = x / 2, x / 2 + 0.5
+            wz0, wz1 = 32 - (y + 1) / 2, 32 - y / 2
+            c = pixel(x, y)
+            if green(c):
+                if wx0 > -0.75 and wx1 < 16.75 and wz0 > -0.75 and wz1 < 16.75:
+                    inside += 1
+                else:
+                    outside += 1
+            if wx0 >= 16.75 and wx1 <= 32 and wz0 >= 16.75 and wz1 <= 32 and \
+                    not all(abs(c[i] - (0, 0, 255)[i]) <= 1 for i in range(3)):
+                empty_bad.append((x, y, c))
+    ok = inside >= 64 and outside == 0
+    failures += 0 if ok else 1
+    print(f"{'ok  ' if ok else 'BAD '} detail cubes: {inside} green pixels on patch (0, 0) (want 64 or more), "
+          f"{outside} elsewhere (want 0)")
+    ok = not empty_bad
+    failures += 0 if ok else 1
+    print(f"{'ok  ' if ok else 'BAD '} empty detail patch (1, 1): {len(empty_bad)} pixels not the blue layer "
+          f"{empty_bad[:4]}")
     return 1 if failures else 0
 
 
