@@ -178,6 +178,8 @@ TEST_F(DetailRendererTest, TheWaveClockAdvancesByTheFrameTimeWhilePlaying)
     details.m_WavingGrassSpeed = 0.25f;
     details.m_WavingGrassAmount = 0.75f;
     TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    // Tilted 45 degrees down, 30 above the middle: patches within 40 are in view.
+    m_Camera->GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.38268343f, 0.0f, 0.0f, 0.9238795f));
     // The first frames after a reset take fixed steps; then the clock's own 1/60.
     for (int warm = 0; warm < 3; ++warm)
     {
@@ -189,7 +191,7 @@ TEST_F(DetailRendererTest, TheWaveClockAdvancesByTheFrameTimeWhilePlaying)
         g_Clock += 1.0 / 60.0;
         m_Time->Update();
         ASSERT_NEAR(1.0f / 60.0f, m_Time->GetDeltaTime(), 1e-6f);
-        Draw(renderer, 2.0f, 1.0f);
+        Draw(renderer, 40.0f, 1.0f);
     }
     ASSERT_TRUE(IsApplicationPlaying());
     EXPECT_NEAR(60.0f * (1.0f / 60.0f) * 0.8f * 0.05f, renderer.GetWaveClock(), 1e-6f);
@@ -199,19 +201,29 @@ TEST_F(DetailRendererTest, TheWaveClockAdvancesByTheFrameTimeWhilePlaying)
     EXPECT_FLOAT_EQ(renderer.GetWaveClock(), grass.x);
     EXPECT_FLOAT_EQ(0.25f * 0.4f, grass.y);
     EXPECT_FLOAT_EQ(0.75f * 6.0f, grass.z);
-    EXPECT_FLOAT_EQ(4.0f, grass.w);
+    EXPECT_FLOAT_EQ(1600.0f, grass.w);
     EXPECT_FLOAT_EQ(0.0f, renderer.GetPropertyBlock(1).GetVector(wave).z);
-    // Looking straight down: right is +x, up is +z (world up has no part in the view plane but
-    // the camera's own up axis), submitted once per visible patch.
-    const Vector4f right = renderer.GetPropertyBlock(0).GetVector(FastPropertyName("_CameraRight"));
-    const Vector4f up = renderer.GetPropertyBlock(0).GetVector(FastPropertyName("_CameraUp"));
+    // World up in the view plane: the camera's up (0, 0.707, 0.707); right is +x. One renderer
+    // per visible patch.
+    const FastPropertyName rightName("_CameraRight"), upName("_CameraUp");
+    Vector4f right = renderer.GetPropertyBlock(0).GetVector(rightName);
+    Vector4f up = renderer.GetPropertyBlock(0).GetVector(upName);
     EXPECT_NEAR(1.0f, right.x, 1e-5f);
-    EXPECT_NEAR(0.0f, up.x, 1e-5f);
+    EXPECT_NEAR(0.70710677f, up.y, 1e-5f);
+    EXPECT_NEAR(0.70710677f, up.z, 1e-5f);
     int visible = 0;
     for (const auto& item : renderer.GetPatchCache(2))
         visible += item.second.visible;
     EXPECT_GT(visible, 0);
+    EXPECT_LT(visible, 16);
     EXPECT_EQ(visible, m_Camera->GetIntermediateRenderers().Size());
+    // Straight down, world up has no part in the view plane: both vectors are zero.
+    m_Camera->GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f));
+    Draw(renderer, 40.0f, 1.0f);
+    right = renderer.GetPropertyBlock(0).GetVector(rightName);
+    up = renderer.GetPropertyBlock(0).GetVector(upName);
+    EXPECT_EQ(0.0f, right.x * right.x + right.y * right.y + right.z * right.z);
+    EXPECT_EQ(0.0f, up.x * up.x + up.y * up.y + up.z * up.z);
 }
 
 TEST_F(DetailRendererTest, ACameraOutsideTheTerrainGivesANegativeCentreAndTheRangeIsClamped)

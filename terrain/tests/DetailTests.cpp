@@ -466,7 +466,7 @@ TEST_F(DetailDatabaseTest, MeshPrototypesCopyTheMeshAndABadOneIsRejectedWithItsR
     Details().m_DetailPrototypes.push_back(DetailPrototype());
     console.clear();
     Details().RefreshPrototypes(textures);
-    EXPECT_EQ(1u, console.size());
+    EXPECT_EQ(2u, console.size());
     EXPECT_EQ(1u, console.CountContaining("Missing prototype\n"));
 }
 

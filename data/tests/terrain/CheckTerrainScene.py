@@ -36,14 +36,15 @@ def main():
     # B: the ramp's normal (-0.7071, 0.7071, 0) as colour.
     check("B ramp normal", 52, 20, (37, 218, 128), 2)
 
-    # A's details: green cubes (vertex-lit, any brightness) only on its patch (0, 0), world x and z
+    # A's details: green cubes (vertex-lit by the ambient light: any brightness of pure green)
+    # only on its patch (0, 0), world x and z
     # 0..16, which a turned unit cube standing inside may overhang by up to 0.71; none elsewhere.
     # The empty patch (1, 1) shows only its splat colour, the blue layer.
     def pixel(x, y):
         return tuple(rows[y][x * channels:x * channels + 3])
 
     def green(c):
-        return c[1] > 2 * max(c[0], c[2]) + 20
+        return c[0] <= 2 and c[2] <= 2 and c[1] > 20
 
     inside = outside = 0
     empty_bad = []
