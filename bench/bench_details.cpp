@@ -1,5 +1,5 @@
 // Terrain details.
-//   BM_DetailBuildPatchMesh      one full patch (8 layers of billboard-shaped grass, 25 objects a
+//   BM_DetailBuildPatchMesh      one full patch (8 layers of waving grass quads, 25 objects a
 //                                sample, cut at 50,000 vertices) built into its mesh
 //   BM_DetailWritePrecomputed    the baseline: the same vertex and index arrays written from
 //                                precomputed values and handed to the same mesh (goal: the build
@@ -19,6 +19,7 @@
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/math/Matrix4x4.h"
+#include "gfx/material/Material.h"
 #include "render/camera/Camera.h"
 #include "render/mesh/Mesh.h"
 #include "render/renderers/MeshIntermediateRenderer.h"
@@ -40,7 +41,8 @@ DetailPrototype GrassPrototype()
     return prototype;
 }
 
-// A rolling 257 x 257 terrain whose detail grid has patchCount² patches of 8 x 8 samples, each
+// A rolling terrain of about one height-map cell per detail sample, whose detail grid has
+// patchCount² patches of 8 x 8 samples, each
 // with `layers` grass layers of `count` objects a sample. The prototypes' geometry is set and the
 // database marked clean, so the draw does not rebuild it.
 TerrainData* MakeDetailTerrain(int patchCount, int layers, uint8_t count)
@@ -49,14 +51,15 @@ TerrainData* MakeDetailTerrain(int patchCount, int layers, uint8_t count)
     TerrainData* data =
         static_cast<TerrainData*>(CreateObjectOfClass(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     Heightmap& map = data->GetHeightmap();
-    const int side = 257;
+    const int levels = patchCount >= 8 ? 2 : 0;
+    const int side = (16 << levels) + 1;
     map.m_Width = map.m_Height = side;
-    map.m_Levels = 4;
-    map.m_Scale = Vector3f(1.0f, 50.0f, 1.0f);
+    map.m_Levels = levels;
+    map.m_Scale = Vector3f(4.0f, 50.0f, 4.0f);
     map.m_Heights.resize((size_t)side * side);
     for (int x = 0; x < side; ++x)
         for (int z = 0; z < side; ++z)
-            map.m_Heights[(size_t)z + (size_t)x * side] = (int16_t)(8000 + 6000 * std::sin(x * 0.05) * std::cos(z * 0.07));
+            map.m_Heights[(size_t)z + (size_t)x * side] = (int16_t)(8000 + 6000 * std::sin(x * 0.4) * std::cos(z * 0.55));
     map.RecomputePatchTables();
     DetailDatabase& details = data->GetDetailDatabase();
     details.m_DetailPrototypes.assign((size_t)layers, GrassPrototype());
@@ -83,7 +86,7 @@ Mesh* NewMesh()
 
 void BM_DetailBuildPatchMesh(benchmark::State& state)
 {
-    static TerrainData* data = MakeDetailTerrain(1, 8, 25);
+    static TerrainData* data = MakeDetailTerrain(2, 8, 25);
     DetailDatabase& details = data->GetDetailDatabase();
     int vertices = 0, indices = 0;
     details.CountPatchGeometry(details.m_Patches[0], 2, 1.0f, vertices, indices);
@@ -106,7 +109,7 @@ std::vector<T> ReadChannel(const Mesh& mesh, int channel)
 
 void BM_DetailWritePrecomputed(benchmark::State& state)
 {
-    static TerrainData* data = MakeDetailTerrain(1, 8, 25);
+    static TerrainData* data = MakeDetailTerrain(2, 8, 25);
     Mesh* source = data->GetDetailDatabase().CreatePatchMesh(0, 0, data->GetHeightmap().GetSize(), 2, 1.0f);
     const std::vector<Vector3f> positions = ReadChannel<Vector3f>(*source, kVertexChannelPosition);
     const std::vector<Vector3f> normals = ReadChannel<Vector3f>(*source, kVertexChannelNormal);

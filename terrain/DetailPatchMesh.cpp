@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/ClassRegistry.h"
 #include "foundation/DynamicArray.h"
@@ -41,6 +42,92 @@ bool DrawsInMode(const DetailPrototype& prototype, int renderMode)
     const size_t count = prototype.vertices.size();
     return prototype.renderMode == renderMode && count != 0 && prototype.uvs.size() == count &&
            prototype.colors.size() == count && (renderMode != 0 || count == 4);
+}
+
+// Heightmap::GetInterpolatedNormal with the corner normals of the cells under one patch computed
+// once each: the same corners, weights and normalisation, so the result is the same to the bit.
+// Corners outside the patch's cells are computed directly.
+class PatchNormals
+{
+public:
+    PatchNormals(const Heightmap& heightmap, float u0, float u1, float v0, float v1) : m_Map(heightmap)
+    {
+        m_Valid = heightmap.HasAllSamples();
+        if (!m_Valid)
+            return;
+        m_X0 = Cell(u0 * (float)(heightmap.GetWidth() - 1)) - 1;
+        m_Z0 = Cell(v0 * (float)(heightmap.GetHeight() - 1)) - 1;
+        const int x1 = Cell(u1 * (float)(heightmap.GetWidth() - 1)) + 2;
+        const int z1 = Cell(v1 * (float)(heightmap.GetHeight() - 1)) + 2;
+        const long long area = (long long)(x1 - m_X0 + 1) * (long long)(z1 - m_Z0 + 1);
+        if (x1 < m_X0 || z1 < m_Z0 || area > (1 << 20))
+            return;
+        m_W = x1 - m_X0 + 1;
+        m_H = z1 - m_Z0 + 1;
+        m_Normals.resize((size_t)area);
+        m_Known.assign((size_t)area, 0);
+    }
+
+    Vector3f Get(float u, float v)
+    {
+        if (!m_Valid)
+            return Vector3f(0.0f, 1.0f, 0.0f);
+        const float fx = u * (float)(m_Map.GetWidth() - 1);
+        const float fz = v * (float)(m_Map.GetHeight() - 1);
+        const int ix = Cell(fx);
+        const int iz = Cell(fz);
+        const float dx = fx - (float)ix;
+        const float dz = fz - (float)iz;
+        const Vector3f bottom = Corner(ix, iz) * (1.0f - dx) + Corner(ix + 1, iz) * dx;
+        const Vector3f top = Corner(ix, iz + 1) * (1.0f - dx) + Corner(ix + 1, iz + 1) * dx;
+        const Vector3f blend = top * dz + bottom * (1.0f - dz);
+        const float length = Magnitude(blend);
+        return length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+
+private:
+    // The height map's cell of a sample coordinate (NaN gives 0; clamped to ±1e9).
+    static int Cell(float f)
+    {
+        if (!(f == f))
+            return 0;
+        return (int)std::min(std::max(f, -1.0e9f), 1.0e9f);
+    }
+    Vector3f Corner(int x, int z)
+    {
+        const long long i = (long long)x - m_X0, j = (long long)z - m_Z0;
+        if (i < 0 || j < 0 || i >= m_W || j >= m_H)
+            return m_Map.ComputeNormal(x, z);
+        const size_t at = (size_t)(j * m_W + i);
+        if (!m_Known[at])
+        {
+            m_Normals[at] = m_Map.ComputeNormal(x, z);
+            m_Known[at] = 1;
+        }
+        return m_Normals[at];
+    }
+
+    const Heightmap& m_Map;
+    bool m_Valid = false;
+    int m_X0 = 0, m_Z0 = 0, m_W = 0, m_H = 0;
+    std::vector<Vector3f> m_Normals;
+    std::vector<uint8_t> m_Known;
+};
+
+// The build's scratch arrays, kept between builds (main thread) so a rebuild reuses their pages.
+struct PatchScratch
+{
+    dynamic_array<Vector3f> positions{kMemTerrain}, normals{kMemTerrain};
+    dynamic_array<Vector2f> uvs{kMemTerrain}, uvs2{kMemTerrain};
+    dynamic_array<PackedColorRGBA> colors{kMemTerrain};
+    dynamic_array<Vector4f> tangents{kMemTerrain};
+    dynamic_array<uint16_t> indices{kMemTerrain};
+};
+
+PatchScratch& Scratch()
+{
+    static thread_local PatchScratch scratch;
+    return scratch;
 }
 
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
@@ -126,11 +213,14 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
     density = ClampDensity(density);
     const bool billboards = renderMode == 0;
 
-    dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
-    dynamic_array<Vector2f> uvs(kMemTempAlloc), uvs2(kMemTempAlloc);
-    dynamic_array<PackedColorRGBA> colors(kMemTempAlloc);
-    dynamic_array<Vector4f> tangents(kMemTempAlloc);
-    dynamic_array<uint16_t> indices(kMemTempAlloc);
+    PatchScratch& scratch = Scratch();
+    dynamic_array<Vector3f>& positions = scratch.positions;
+    dynamic_array<Vector3f>& normals = scratch.normals;
+    dynamic_array<Vector2f>& uvs = scratch.uvs;
+    dynamic_array<Vector2f>& uvs2 = scratch.uvs2;
+    dynamic_array<PackedColorRGBA>& colors = scratch.colors;
+    dynamic_array<Vector4f>& tangents = scratch.tangents;
+    dynamic_array<uint16_t>& indices = scratch.indices;
     positions.resize_uninitialized((size_t)vertexCount);
     normals.resize_uninitialized((size_t)vertexCount);
     uvs.resize_uninitialized((size_t)vertexCount);
@@ -143,6 +233,8 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
     const int s = m_PatchSamples;
     const float patches = (float)m_PatchCount;
     const float cell = patches * (float)s;
+    PatchNormals surfaceNormals(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
+                                (float)(y + 1) / patches);
     int vertices = 0, written = 0;
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
@@ -195,7 +287,7 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                         const float halfWidth = prototype.minWidth * 0.5f +
                                                 (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
                         const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
-                        const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz);
+                        const Vector3f normal = surfaceNormals.Get(nx, nz);
                         const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
                                                      Vector4f(-halfWidth, height, 0.0f, 0.0f),
                                                      Vector4f(halfWidth, height, 0.0f, 0.0f),
@@ -221,7 +313,7 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                             positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
                         if (renderMode == 2)
                         {
-                            const Vector3f normal = heightmap.GetInterpolatedNormal(nx, nz);
+                            const Vector3f normal = surfaceNormals.Get(nx, nz);
                             for (int v = 0; v < perObject; ++v)
                                 normals[(size_t)(first + v)] = normal;
                         }

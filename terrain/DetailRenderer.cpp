@@ -6,6 +6,7 @@
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "foundation/Hash.h"
 #include "foundation/Log.h"
 #include "foundation/math/Frustum.h"
 #include "foundation/math/Intersection.h"
@@ -61,10 +62,17 @@ public:
     DetailPatchRenderer() : MeshIntermediateRenderer(kRendererMeshIntermediate) {}
     ~DetailPatchRenderer() override { m_CustomProperties = nullptr; }
 
-    void BorrowPropertyBlock(RendererPropertyBlock& block)
+    // The block and its hash (BaseRenderer::UpdatePropertyBlockHash of it, taken once per draw).
+    void BorrowPropertyBlock(RendererPropertyBlock& block, uint32_t hash)
     {
         m_CustomProperties = &block;
-        UpdatePropertyBlockHash();
+        m_PropertyBlockHash = hash;
+    }
+    // What BaseRenderer::UpdatePropertyBlockHash gives for the block.
+    static uint32_t HashOf(const RendererPropertyBlock& block)
+    {
+        const dynamic_array<float>& values = block.GetValues();
+        return MurmurHash2(values.data(), (int)(values.size() * sizeof(float)), 0x9747b28c);
     }
 };
 static_assert(sizeof(DetailPatchRenderer) == sizeof(MeshIntermediateRenderer),
@@ -190,9 +198,17 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         return;
     details.RefreshIfDirty();
     const DetailPropertyNames& names = Names();
-    for (Material* material : m_Materials)
-        if (material != nullptr && material->HasProperty(names.mainTex))
-            material->SetTexture(names.mainTex, details.GetAtlasTexture());
+    // The atlas object is reused by every rebuild; a new one (or none) is set again.
+    Texture2D* atlas = details.GetAtlasTexture();
+    const int atlasID = atlas != nullptr ? atlas->GetInstanceID() : 0;
+    if (atlasID != m_AtlasID || !m_AtlasSet)
+    {
+        for (Material* material : m_Materials)
+            if (material != nullptr && material->HasProperty(names.mainTex))
+                material->SetTexture(names.mainTex, atlas);
+        m_AtlasID = atlasID;
+        m_AtlasSet = true;
+    }
     // A patch list that does not match its grid was reported by the refresh; nothing is drawn.
     if (!details.HasPatchGrid() || camera == nullptr || !(m_TerrainSize.x > 0.0f) || !(m_TerrainSize.z > 0.0f))
         return;
@@ -226,15 +242,22 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     const float sqrDistance = detailDistance * detailDistance;
     const bool billboards = m_Materials[0] != nullptr && m_Materials[0]->GetShader() != nullptr &&
                             m_Materials[0]->GetShader()->IsSupported();
-    const int firstMode = billboards ? 0 : 1;
+    // Modes no prototype draws in would only cache empty entries: they are skipped.
+    bool modeUsed[kRenderModeCount] = {false, false, false};
+    for (const DetailPrototype& prototype : details.m_DetailPrototypes)
+        if (prototype.renderMode >= 0 && prototype.renderMode < kRenderModeCount && !prototype.vertices.empty())
+            modeUsed[prototype.renderMode] = true;
+    modeUsed[0] = modeUsed[0] && billboards;
     for (int y = y0; y <= y1; ++y)
     {
         for (int x = x0; x <= x1; ++x)
         {
             if (details.IsPatchEmpty(x, y))
                 continue;
-            for (int mode = firstMode; mode < kRenderModeCount; ++mode)
+            for (int mode = 0; mode < kRenderModeCount; ++mode)
             {
+                if (!modeUsed[mode])
+                    continue;
                 DetailPatchCacheEntry& entry = GetPatch(x, y, m_LightmapIndex, mode, density);
                 entry.visible = false;
                 if (entry.mesh == nullptr)
@@ -275,6 +298,7 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         const float upVector[4] = {up.x, up.y, up.z, 0.0f};
         block.AddVector(names.cameraUp, upVector);
         const PPtr<Material> material(m_Materials[mode] != nullptr ? m_Materials[mode]->GetInstanceID() : 0);
+        const uint32_t hash = DetailPatchRenderer::HashOf(block);
         for (auto& item : m_Caches[mode])
         {
             DetailPatchCacheEntry& entry = item.second;
@@ -282,7 +306,7 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
                 continue;
             DetailPatchRenderer* renderer = new DetailPatchRenderer();
             renderer->Initialize(matrix, entry.mesh, entry.mesh->GetBounds(), material, layer, false, true, 0);
-            renderer->BorrowPropertyBlock(block);
+            renderer->BorrowPropertyBlock(block, hash);
             renderer->SetLightmapIndexInt(m_LightmapIndex);
             camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
         }

@@ -132,6 +132,8 @@ private:
     // The draw's property blocks: the renderers of one mode borrow the block until the camera
     // clears its one-frame renderers, which happens before the next draw for that camera.
     RendererPropertyBlock m_Properties[kRenderModeCount];
+    int m_AtlasID = 0;
+    bool m_AtlasSet = false;
     int m_LastCenterX = 0, m_LastCenterZ = 0;
     int m_LastRange[4] = {0, -1, 0, -1};
 };

@@ -222,6 +222,12 @@ TEST_F(DetailPatchTest, BillboardBoundsGrowByTheLargestCornerAndMeshNormalsTurnW
     EXPECT_NEAR((high.y - low.y) * 0.5f + hmax * 0.5f, bounds.m_Extent.y, 1e-3f);
     EXPECT_NEAR((high.z - low.z) * 0.5f + r, bounds.m_Extent.z, 1e-3f);
 
+    // The normals are the height map's at each object's foot (this terrain slopes).
+    const std::vector<Vector3f> surface = Channel<Vector3f>(*grass, kVertexChannelNormal);
+    const std::vector<Vector2f> feet = Channel<Vector2f>(*grass, kVertexChannelUV2);
+    for (size_t i = 0; i < surface.size(); ++i)
+        ASSERT_EQ(m_Data->GetHeightmap().GetInterpolatedNormal(feet[i].x, feet[i].y), surface[i]) << i;
+
     Mesh* rocks = Build(0, 1, 1, 1.0f);
     ASSERT_NE(nullptr, rocks);
     const std::vector<Vector3f> normals = Channel<Vector3f>(*rocks, kVertexChannelNormal);
