@@ -256,8 +256,12 @@ bool DetailDatabase::IsPatchUsable(const DetailPatch& patch) const
 {
     if (patch.numberOfObjects.empty())
         return false;
-    const long long samples = m_PatchSamples;
-    if (samples <= 0 || (long long)patch.numberOfObjects.size() != (long long)patch.layerIndices.size() * samples * samples)
+    if (m_PatchSamples <= 0)
+        return false;
+    // Samples² fits 64 bits; the layers are compared by division, which cannot overflow.
+    const unsigned long long perLayer = (unsigned long long)m_PatchSamples * (unsigned long long)m_PatchSamples;
+    const unsigned long long counts = patch.numberOfObjects.size();
+    if (counts % perLayer != 0 || counts / perLayer != patch.layerIndices.size())
         return false;
     for (uint8_t layer : patch.layerIndices)
         if (layer >= m_DetailPrototypes.size())

@@ -276,6 +276,14 @@ TEST_F(DetailPatchTest, PatchesThatDoNotMatchTheirLayersOrPrototypesAreEmptyWith
     EXPECT_TRUE(Details().IsPatchEmpty(0, 1));
     EXPECT_EQ(nullptr, Build(1, 0, 2, 1.0f));
     EXPECT_EQ(nullptr, Build(0, 1, 2, 1.0f));
+    // A sample count whose square times the layers is past 64 bits (a fuzzed file).
+    const int samples = Details().m_PatchSamples;
+    Details().m_PatchSamples = 2000000000;
+    for (int i = 0; i < 200; ++i)
+        Details().m_Patches[0].layerIndices.push_back(0);
+    EXPECT_TRUE(Details().IsPatchEmpty(0, 0));
+    Details().m_Patches[0].layerIndices.resize(1);
+    Details().m_PatchSamples = samples;
     EXPECT_TRUE(Details().IsPatchEmpty(-1, 0));
     EXPECT_TRUE(Details().IsPatchEmpty(2, 0));
 
