@@ -5,6 +5,7 @@
 #include "core/Transform.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "terrain/DetailRenderer.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
 #include "terrain/TerrainTreeRenderer.h"
@@ -50,6 +51,8 @@ void SceneTerrain::DestroyRenderers(TerrainCameraRenderers& entry)
     entry.patchRenderer = nullptr;
     delete entry.treeRenderer;
     entry.treeRenderer = nullptr;
+    delete entry.detailRenderer;
+    entry.detailRenderer = nullptr;
 }
 
 void SceneTerrain::FlushAllCameraRenderers()
@@ -101,6 +104,7 @@ TerrainCameraRenderers* SceneTerrain::GetOrCreateCameraRenderers()
     entry.cameraID = cameraID;
     entry.patchRenderer = new TerrainPatchRenderer(terrainData, GetPosition(), lightmapIndex);
     entry.treeRenderer = new TerrainTreeRenderer(terrainData->GetTreeDatabase(), GetPosition(), lightmapIndex);
+    entry.detailRenderer = new TerrainDetailRenderer(terrainData, GetPosition(), lightmapIndex);
     entry.lastFrameUsed = GetPlayerFrameCount();
     m_CameraRenderers.push_back(entry);
     return &m_CameraRenderers.back();
@@ -130,8 +134,12 @@ void SceneTerrain::ApplyPendingUpdates()
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchRenderer->RecomputeErrors();
     if ((pending & kUpdateHeightmap) != 0)
+    {
+        for (TerrainCameraRenderers& entry : m_CameraRenderers)
+            entry.detailRenderer->ClearPatchCache();
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.patchRenderer->Rebuild();
+    }
     if ((pending & (kUpdateHeightmap | kUpdateTrees)) != 0)
         for (TerrainCameraRenderers& entry : m_CameraRenderers)
             entry.treeRenderer->Rebuild();
@@ -142,5 +150,8 @@ void SceneTerrain::SetLightmapIndex(int index)
 {
     lightmapIndex = index;
     for (TerrainCameraRenderers& entry : m_CameraRenderers)
+    {
         entry.patchRenderer->SetLightmapIndex(index);
+        entry.detailRenderer->SetLightmapIndex(index);
+    }
 }

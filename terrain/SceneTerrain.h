@@ -13,6 +13,7 @@ class GameObject;
 using Quarn::GameObject;
 class Material;
 class TerrainData;
+class TerrainDetailRenderer;
 class TerrainPatchRenderer;
 class TerrainTreeRenderer;
 
@@ -23,6 +24,7 @@ struct TerrainCameraRenderers
     int cameraID = 0;
     TerrainPatchRenderer* patchRenderer = nullptr;
     TerrainTreeRenderer* treeRenderer = nullptr;
+    TerrainDetailRenderer* detailRenderer = nullptr;
     int lastFrameUsed = 0;
 };
 
@@ -54,6 +56,7 @@ public:
     int GetLayer() const;
     TerrainCameraRenderers* GetOrCreateCameraRenderers();
     TerrainPatchRenderer* FindCameraRenderers();
+    // The current camera's set, or null; never creates one.
     TerrainCameraRenderers* FindCameraRendererSet();
     void FlushAllCameraRenderers();
     void ExpireCameraRenderers();

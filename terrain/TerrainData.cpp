@@ -15,7 +15,7 @@
 #include "terrain/TerrainManager.h"
 
 TerrainData::TerrainData(MemoryLabel label, ObjectCreationMode mode)
-    : Super(label, mode), m_SplatDatabase(this), m_DetailDatabase(m_TreeDatabase), m_Heightmap(this)
+    : Super(label, mode), m_SplatDatabase(this), m_DetailDatabase(m_TreeDatabase, this), m_Heightmap(this)
 {
     m_TreeDatabase.Init(this);
 }
@@ -60,7 +60,8 @@ void TerrainData::OnAfterLoadThreaded()
     // still being loaded and activated here, and reading them from this thread left the device
     // copies of loaded textures blank.
     m_SplatDatabase.MarkBaseMapDirty();
-    m_DetailDatabase.m_Dirty = true;
+    m_DetailDatabase.SetDirty();
+    m_DetailDatabase.PreloadAtlas();
 }
 
 void TerrainData::OnAfterLoad(AwakeFromLoadMode mode)
@@ -84,7 +85,10 @@ void TerrainData::OnAfterLoad(AwakeFromLoadMode mode)
     m_Heightmap.OnAfterLoad((int)mode);
     m_Heightmap.UpdatePhysics();
     if (threaded)
+    {
         m_SplatDatabase.UploadBaseMap();
+        m_DetailDatabase.RefreshIfDirty();
+    }
     m_SplatDatabase.RegenerateBaseMapIfDirty();
 }
 

@@ -11,6 +11,9 @@
 #include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/ColorRGBA.h"
+#include "foundation/math/Rect.h"
+#include "foundation/math/Vector2.h"
+#include "terrain/DetailRandom.h"
 #include "terrain/Heightmap.h"
 #include "terrain/SplatDatabase.h"
 #include "terrain/TreePrototypeData.h"
@@ -20,6 +23,8 @@ namespace Quarn
 class GameObject;
 }
 using Quarn::GameObject;
+class Mesh;
+class TerrainData;
 class Texture2D;
 
 // A patch of the detail grid: its bounds, the prototype of each of its layers and the object
@@ -58,6 +63,14 @@ struct DetailPrototype
     float lightmapFactor = 1.0f;
     int renderMode = 2;
     int usePrototypeMesh = 0;
+
+    // Runtime part (not serialized), rebuilt by DetailDatabase::RefreshPrototypes: the geometry of
+    // one object, texture coordinates in atlas space once the atlas is built.
+    std::vector<Vector3f> vertices;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uvs;
+    std::vector<PackedColorRGBA> colors;
+    std::vector<uint16_t> triangles;
 
     static const char* GetTypeString() { return "DetailPrototype"; }
     template <class TransferFunction>
@@ -139,11 +152,47 @@ struct TreeDatabase
     std::vector<TreePrototypeData> m_PrototypeData;
 };
 
-// Grass and small objects: the patch grid and the layer prototypes. The tree lists are stored in
-// this record too.
+// Grass and small objects: the patch grid, the layer prototypes and the atlas of their textures
+// (DetailDatabase.cpp), and the patch meshes built from them (DetailPatchMesh.cpp). The tree lists
+// are stored in this record too. Main thread, except PreloadAtlas on the loading thread.
 struct DetailDatabase
 {
-    explicit DetailDatabase(TreeDatabase& trees) : m_Trees(trees) {}
+    DetailDatabase(TreeDatabase& trees, TerrainData* owner) : m_Trees(trees), m_Owner(owner) {}
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
+
+    void SetDirty() { m_Dirty = true; }
+    // UpdateAtlas when dirty.
+    void RefreshIfDirty();
+    // Loading thread: packs the preload textures into an unregistered atlas when all resolve.
+    void PreloadAtlas();
+    // Rebuilds every prototype's runtime geometry; textures gets one atlas texture per prototype
+    // (null for a rejected one). Rejections are logged as warnings with the prototype's game object.
+    void RefreshPrototypes(std::vector<Texture2D*>& textures);
+    void UpdateAtlas();
+    Texture2D* GetAtlasTexture() const { return m_Atlas; }
+
+    // True when the patch list holds m_PatchCount² patches (a wrong list leaves the details off).
+    bool HasPatchGrid() const;
+    // True for a patch that is out of the grid, has no counts, or whose counts or layer indices do
+    // not match the prototypes and samples.
+    bool IsPatchEmpty(int x, int y) const;
+    bool IsPatchUsable(const DetailPatch& patch) const;
+
+    // Vertices and indices the patch's objects of the render mode take at the density (the
+    // 50000-vertex cap applied).
+    void CountPatchGeometry(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
+                            int& indexCount) const;
+    // A new mesh (hide flags 13) of patch (x, y), or null when it holds nothing of the mode.
+    Mesh* CreatePatchMesh(int x, int y, const Vector3f& terrainSize, int renderMode, float density);
+    void BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int renderMode, float density,
+                        int vertexCount, int indexCount);
+    // Logs one error for a patch list of the wrong size, else one per patch that IsPatchUsable
+    // refuses (run with every prototype refresh).
+    void ReportBadPatches() const;
+    // Every prototype's (u, v) becomes (x + width × u, y + height × v) of its rectangle.
+    void RemapTextureCoordinates(const std::vector<Rectf>& rects);
 
     std::vector<DetailPatch> m_Patches;
     std::vector<DetailPrototype> m_DetailPrototypes;
@@ -157,6 +206,10 @@ struct DetailDatabase
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
     bool m_Dirty = true;
     TreeDatabase& m_Trees;
+    TerrainData* m_Owner;
+    Texture2D* m_Atlas = nullptr;
+    std::vector<Rectf> m_PreloadAtlasRects;
+    DetailRandom m_Random;
 
     static const char* GetTypeString() { return "DetailDatabase"; }
     template <class TransferFunction>

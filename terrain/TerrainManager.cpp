@@ -8,6 +8,7 @@
 #include "player/ModuleInterfaces.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "terrain/DetailRenderer.h"
 #include "terrain/SceneTerrain.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
@@ -143,8 +144,14 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
         if (TerrainPatchRenderer* patches = patchesOf(terrain))
             patches->EnforceNeighborLevels();
     for (SceneTerrain* terrain : m_Visible)
+    {
         if (TerrainPatchRenderer* patches = patchesOf(terrain))
             patches->Submit(camera, terrain->GetLayer(), terrain->castShadows, terrain->materialTemplate.Dereference());
+        if ((terrain->drawFlags & SceneTerrain::kDrawDetails) != 0 && terrain->drawTreesAndDetails &&
+            terrain->detailDistance > 0.001f)
+            if (TerrainCameraRenderers* set = terrain->FindCameraRendererSet())
+                set->detailRenderer->Render(camera, terrain->detailDistance, terrain->GetLayer(), terrain->detailDensity);
+    }
 }
 
 void TerrainManager::SetLightmapIndexOnAllTerrains(int index)

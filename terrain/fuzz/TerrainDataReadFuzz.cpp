@@ -1,8 +1,10 @@
 // Reads arbitrary bytes as a terrain data asset and runs its after-load step: the read must refuse
 // counts the bytes cannot hold, and the after-load (alphamaps, base map, height field, patch
 // tables) must stay inside whatever arrays were accepted; the tree renderer and the tree capsules
-// built over the trees read must skip trees whose prototype index is out of range. What was read
-// writes and reads again.
+// built over the trees read must skip trees whose prototype index is out of range. Every detail
+// patch mesh is built in the three render modes, the prototypes that the bytes cannot resolve
+// standing in as billboard quads, so the builder sees whatever patches, counts and layer indices
+// were read. What was read writes and reads again.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "core/ClassRegistry.h"
 #include "core/EngineRuntime.h"
 #include "core/Object.h"
+#include "render/mesh/Mesh.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainPatchRenderer.h"
@@ -48,6 +51,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The trees: every prototype drawn by one harness prefab, then the renderer's partition, mesh
     // trees and distances for a camera above the middle.
     ExerciseTrees(*terrain);
+    {
+        DetailDatabase& details = terrain->GetDetailDatabase();
+        std::vector<Texture2D*> textures;
+        details.RefreshPrototypes(textures);
+        for (DetailPrototype& prototype : details.m_DetailPrototypes)
+            if (prototype.vertices.empty())
+            {
+                prototype.vertices = {Vector3f(-0.5f, 0, 0), Vector3f(-0.5f, 1, 0), Vector3f(0.5f, 1, 0),
+                                      Vector3f(0.5f, 0, 0)};
+                prototype.uvs = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0)};
+                prototype.colors.assign(4, PackedColorRGBA(255, 255, 255, 255));
+                prototype.triangles = {0, 1, 2, 2, 3, 0};
+            }
+        details.ReportBadPatches();
+        const Vector3f size = heightmap.GetSize();
+        // A grid of more patches than the bytes could fill is refused by HasPatchGrid; the rest
+        // is bounded by the input.
+        const int patches = details.HasPatchGrid() ? details.m_PatchCount : 0;
+        for (int y = 0; y < patches; ++y)
+            for (int x = 0; x < patches; ++x)
+                for (int mode = 0; mode < 3; ++mode)
+                    DeleteObject(details.CreatePatchMesh(x, y, size, mode, 1.0f));
+    }
     std::vector<uint8_t> again = WriteTerrainDataBytes(*terrain);
     TerrainData* copy =
         static_cast<TerrainData*>(CreateObjectOfClass(TerrainData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

@@ -38,6 +38,40 @@ def main():
     # A's trees: the near one's canopy as its mesh, the far one from its imposter billboard.
     check("A near tree (mesh)", 16, 24, (0, 255, 0), 1)
     check("A far tree (billboard)", 4, 4, (0, 255, 0), 8)
+
+    # A's details: green cubes (vertex-lit by the ambient light: any brightness of pure green)
+    # only on its patch (0, 0), world x and z
+    # 0..16, which a turned unit cube standing inside may overhang by up to 0.71; none elsewhere.
+    # The empty patch (1, 1) shows only its splat colour, the blue layer.
+    def pixel(x, y):
+        return tuple(rows[y][x * channels:x * channels + 3])
+
+    def green(c):
+        return c[0] <= 2 and c[2] <= 2 and c[1] > 20
+
+    inside = outside = 0
+    empty_bad = []
+    for y in range(height):
+        for x in range(width):
+            wx0, wx1 = x / 2, x / 2 + 0.5
+            wz0, wz1 = 32 - (y + 1) / 2, 32 - y / 2
+            c = pixel(x, y)
+            if green(c):
+                if wx0 > -0.75 and wx1 < 16.75 and wz0 > -0.75 and wz1 < 16.75:
+                    inside += 1
+                else:
+                    outside += 1
+            if wx0 >= 16.75 and wx1 <= 32 and wz0 >= 16.75 and wz1 <= 32 and \
+                    not all(abs(c[i] - (0, 0, 255)[i]) <= 1 for i in range(3)):
+                empty_bad.append((x, y, c))
+    ok = inside >= 64 and outside == 0
+    failures += 0 if ok else 1
+    print(f"{'ok  ' if ok else 'BAD '} detail cubes: {inside} green pixels on patch (0, 0) (want 64 or more), "
+          f"{outside} elsewhere (want 0)")
+    ok = not empty_bad
+    failures += 0 if ok else 1
+    print(f"{'ok  ' if ok else 'BAD '} empty detail patch (1, 1): {len(empty_bad)} pixels not the blue layer "
+          f"{empty_bad[:4]}")
     return 1 if failures else 0
 
 

@@ -1,0 +1,364 @@
+// Detail patch meshes: the objects of one patch and render mode placed at reproducible random
+// positions on the terrain, sized and coloured by a noise field, in one mesh.
+#include "terrain/DetailPatchMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "foundation/DynamicArray.h"
+#include "foundation/PerlinNoise.h"
+#include "foundation/math/Matrix4x4.h"
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector4.h"
+#include "render/mesh/Mesh.h"
+#include "terrain/TerrainData.h"
+
+namespace
+{
+// Bayer matrix, read at (column mod 8) × 8 + (row mod 8).
+constexpr uint8_t kDither[64] = {1,  49, 13, 61, 4,  52, 16, 64, 33, 17, 45, 29, 36, 20, 48, 32,
+                                 9,  57, 5,  53, 12, 60, 8,  56, 41, 25, 37, 21, 44, 28, 40, 24,
+                                 3,  51, 15, 63, 2,  50, 14, 62, 35, 19, 47, 31, 34, 18, 46, 30,
+                                 11, 59, 7,  55, 10, 58, 6,  54, 43, 27, 39, 23, 42, 26, 38, 22};
+constexpr uint32_t kSeedStride = 1013;
+constexpr float kNoiseOffset = 0.69f;
+constexpr float kNoiseRange = 1.483f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr int kDetailHideFlags = 13;
+
+// Densities outside 0..1 (and NaN) would place more objects than the count allows for.
+float ClampDensity(float density)
+{
+    return density > 0.0f ? std::min(density, 1.0f) : 0.0f;
+}
+
+// Whether a layer's prototype contributes to the render mode: it must have geometry with a
+// coordinate and colour per vertex, and billboards are four-corner quads (the tangent corner list
+// has four entries).
+bool DrawsInMode(const DetailPrototype& prototype, int renderMode)
+{
+    const size_t count = prototype.vertices.size();
+    return prototype.renderMode == renderMode && count != 0 && prototype.uvs.size() == count &&
+           prototype.colors.size() == count && (renderMode != 0 || count == 4);
+}
+
+// Heightmap::GetInterpolatedNormal with the corner normals of the cells under one patch computed
+// once each: the same corners, weights and normalisation, so the result is the same to the bit.
+// Corners outside the patch's cells are computed directly.
+class PatchNormals
+{
+public:
+    PatchNormals(const Heightmap& heightmap, float u0, float u1, float v0, float v1) : m_Map(heightmap)
+    {
+        m_Valid = heightmap.HasAllSamples();
+        if (!m_Valid)
+            return;
+        m_X0 = Cell(u0 * (float)(heightmap.GetWidth() - 1)) - 1;
+        m_Z0 = Cell(v0 * (float)(heightmap.GetHeight() - 1)) - 1;
+        const int x1 = Cell(u1 * (float)(heightmap.GetWidth() - 1)) + 2;
+        const int z1 = Cell(v1 * (float)(heightmap.GetHeight() - 1)) + 2;
+        const long long area = (long long)(x1 - m_X0 + 1) * (long long)(z1 - m_Z0 + 1);
+        if (x1 < m_X0 || z1 < m_Z0 || area > (1 << 20))
+            return;
+        m_W = x1 - m_X0 + 1;
+        m_H = z1 - m_Z0 + 1;
+        m_Normals.resize((size_t)area);
+        m_Known.assign((size_t)area, 0);
+    }
+
+    Vector3f Get(float u, float v)
+    {
+        if (!m_Valid)
+            return Vector3f(0.0f, 1.0f, 0.0f);
+        const float fx = u * (float)(m_Map.GetWidth() - 1);
+        const float fz = v * (float)(m_Map.GetHeight() - 1);
+        const int ix = Cell(fx);
+        const int iz = Cell(fz);
+        const float dx = fx - (float)ix;
+        const float dz = fz - (float)iz;
+        const Vector3f bottom = Corner(ix, iz) * (1.0f - dx) + Corner(ix + 1, iz) * dx;
+        const Vector3f top = Corner(ix, iz + 1) * (1.0f - dx) + Corner(ix + 1, iz + 1) * dx;
+        const Vector3f blend = top * dz + bottom * (1.0f - dz);
+        const float length = Magnitude(blend);
+        return length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
+    }
+
+private:
+    // The height map's cell of a sample coordinate (NaN gives 0; clamped to ±1e9).
+    static int Cell(float f)
+    {
+        if (!(f == f))
+            return 0;
+        return (int)std::min(std::max(f, -1.0e9f), 1.0e9f);
+    }
+    Vector3f Corner(int x, int z)
+    {
+        const long long i = (long long)x - m_X0, j = (long long)z - m_Z0;
+        if (i < 0 || j < 0 || i >= m_W || j >= m_H)
+            return m_Map.ComputeNormal(x, z);
+        const size_t at = (size_t)(j * m_W + i);
+        if (!m_Known[at])
+        {
+            m_Normals[at] = m_Map.ComputeNormal(x, z);
+            m_Known[at] = 1;
+        }
+        return m_Normals[at];
+    }
+
+    const Heightmap& m_Map;
+    bool m_Valid = false;
+    int m_X0 = 0, m_Z0 = 0, m_W = 0, m_H = 0;
+    std::vector<Vector3f> m_Normals;
+    std::vector<uint8_t> m_Known;
+};
+
+// The build's scratch arrays, kept between builds (main thread) so a rebuild reuses their pages.
+struct PatchScratch
+{
+    dynamic_array<Vector3f> positions{kMemTerrain}, normals{kMemTerrain};
+    dynamic_array<Vector2f> uvs{kMemTerrain}, uvs2{kMemTerrain};
+    dynamic_array<PackedColorRGBA> colors{kMemTerrain};
+    dynamic_array<Vector4f> tangents{kMemTerrain};
+    dynamic_array<uint16_t> indices{kMemTerrain};
+};
+
+PatchScratch& Scratch()
+{
+    static thread_local PatchScratch scratch;
+    return scratch;
+}
+
+Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
+{
+    // v + 2w (u × v) + 2 u × (u × v), u the vector part.
+    const Vector3f u(q.x, q.y, q.z);
+    const Vector3f t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
+}  // namespace
+
+int DetailObjectCount(int n, float density, int k, int j)
+{
+    const int dither = kDither[(k & 7) * 8 + (j & 7)];
+    return (int)((float)n * density + ((float)dither - 0.5f) / 64.0f);
+}
+
+void ModulateColors(const PackedColorRGBA* prototypeColors, PackedColorRGBA instance, int count,
+                    PackedColorRGBA* out)
+{
+    const uint32_t r = instance.r + 1u, g = instance.g + 1u, b = instance.b + 1u, a = instance.a + 1u;
+    for (int i = 0; i < count; ++i)
+    {
+        const PackedColorRGBA c = prototypeColors[i];
+        out[i] = PackedColorRGBA((uint8_t)((r * c.r) >> 8), (uint8_t)((g * c.g) >> 8), (uint8_t)((b * c.b) >> 8),
+                                 (uint8_t)((a * c.a) >> 8));
+    }
+}
+
+void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
+                                        int& indexCount) const
+{
+    vertexCount = 0;
+    indexCount = 0;
+    if (!IsPatchUsable(patch))
+        return;
+    density = ClampDensity(density);
+    const int s = m_PatchSamples;
+    for (size_t i = 0; i < patch.layerIndices.size(); ++i)
+    {
+        const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
+        if (!DrawsInMode(prototype, renderMode))
+            continue;
+        const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
+        unsigned sum = 0;
+        for (int j = 0; j < s; ++j)
+            for (int k = 0; k < s; ++k)
+                if (const int n = counts[j * s + k])
+                    sum += (unsigned)std::max(DetailObjectCount(n, density, k, j), 0);
+        const unsigned perObject = (unsigned)prototype.vertices.size();
+        sum = std::min(sum, (unsigned)(kDetailPatchVertexLimit - vertexCount) / perObject);
+        vertexCount += (int)(sum * perObject);
+        indexCount += (int)(sum * prototype.triangles.size());
+    }
+}
+
+Mesh* DetailDatabase::CreatePatchMesh(int x, int y, const Vector3f& terrainSize, int renderMode, float density)
+{
+    if (m_Owner == nullptr || IsPatchEmpty(x, y))
+        return nullptr;
+    int vertexCount = 0, indexCount = 0;
+    CountPatchGeometry(m_Patches[(size_t)x + (size_t)y * (size_t)m_PatchCount], renderMode, density, vertexCount,
+                       indexCount);
+    if (vertexCount == 0 || indexCount == 0)
+        return nullptr;
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemTerrain, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return nullptr;
+    mesh->ResetDefaults();
+    mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    mesh->SetHideFlags(kDetailHideFlags);
+    BuildPatchMesh(*mesh, x, y, terrainSize, renderMode, density, vertexCount, indexCount);
+    return mesh;
+}
+
+void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int renderMode,
+                                    float density, int vertexCount, int indexCount)
+{
+    if (m_Owner == nullptr || IsPatchEmpty(x, y) || vertexCount <= 0 || indexCount <= 0)
+        return;
+    const DetailPatch& patch = m_Patches[(size_t)x + (size_t)y * (size_t)m_PatchCount];
+    const Heightmap& heightmap = m_Owner->GetHeightmap();
+    density = ClampDensity(density);
+    const bool billboards = renderMode == 0;
+
+    PatchScratch& scratch = Scratch();
+    dynamic_array<Vector3f>& positions = scratch.positions;
+    dynamic_array<Vector3f>& normals = scratch.normals;
+    dynamic_array<Vector2f>& uvs = scratch.uvs;
+    dynamic_array<Vector2f>& uvs2 = scratch.uvs2;
+    dynamic_array<PackedColorRGBA>& colors = scratch.colors;
+    dynamic_array<Vector4f>& tangents = scratch.tangents;
+    dynamic_array<uint16_t>& indices = scratch.indices;
+    positions.resize_uninitialized((size_t)vertexCount);
+    normals.resize_uninitialized((size_t)vertexCount);
+    uvs.resize_uninitialized((size_t)vertexCount);
+    uvs2.resize_uninitialized((size_t)vertexCount);
+    colors.resize_uninitialized((size_t)vertexCount);
+    if (billboards)
+        tangents.resize_uninitialized((size_t)vertexCount);
+    indices.resize_uninitialized((size_t)indexCount);
+
+    const int s = m_PatchSamples;
+    const float patches = (float)m_PatchCount;
+    const float cell = patches * (float)s;
+    PatchNormals surfaceNormals(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
+                                (float)(y + 1) / patches);
+    int vertices = 0, written = 0;
+    float largestHalfWidth = 0.0f, largestHeight = 0.0f;
+    for (size_t i = 0; i < patch.layerIndices.size(); ++i)
+    {
+        const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
+        if (!DrawsInMode(prototype, renderMode))
+            continue;
+        const int perObject = (int)prototype.vertices.size();
+        const int indicesPerObject = (int)prototype.triangles.size();
+        const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
+        for (int j = 0; j < s; ++j)
+        {
+            for (int k = 0; k < s; ++k)
+            {
+                int n = counts[j * s + k];
+                if (n == 0)
+                    continue;
+                n = std::min(n, (kDetailPatchVertexLimit - vertices) / perObject);
+                m_Random.Seed((uint32_t)(x * m_PatchCount + y) * kSeedStride + (uint32_t)((i * s + j) * s + k));
+                int objects = DetailObjectCount(n, density, k, j);
+                // The count bounds what is built; this only keeps a caller's smaller counts safe.
+                objects = std::min(objects, (vertexCount - vertices) / perObject);
+                if (indicesPerObject > 0)
+                    objects = std::min(objects, (indexCount - written) / indicesPerObject);
+                if (objects <= 0)
+                    continue;
+                for (int o = 0; o < objects; ++o)
+                {
+                    const int first = vertices + o * perObject;
+                    const float r1 = m_Random.GetFloat();
+                    const float r2 = m_Random.GetFloat();
+                    const float nx = (float)x / patches + (float)k / cell + r1 / cell;
+                    const float nz = (float)y / patches + (float)j / cell + r2 / cell;
+                    const Vector3f p(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz), nz * terrainSize.z);
+                    const float t =
+                        (PerlinNoise2D(p.x * prototype.noiseSpread, p.z * prototype.noiseSpread) + kNoiseOffset) /
+                        kNoiseRange;
+                    const ColorRGBAf& dry = prototype.dryColor;
+                    const ColorRGBAf& healthy = prototype.healthyColor;
+                    const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
+                                          dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
+                    ModulateColors(prototype.colors.data(), PackedColorRGBA(tint), perObject, &colors[(size_t)first]);
+                    for (int v = 0; v < perObject; ++v)
+                    {
+                        uvs2[(size_t)(first + v)] = Vector2f(nx, nz);
+                        uvs[(size_t)(first + v)] = prototype.uvs[(size_t)v];
+                    }
+                    if (billboards)
+                    {
+                        const float halfWidth = prototype.minWidth * 0.5f +
+                                                (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
+                        const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
+                        const Vector3f normal = surfaceNormals.Get(nx, nz);
+                        const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
+                                                     Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                                                     Vector4f(halfWidth, height, 0.0f, 0.0f),
+                                                     Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
+                        for (int v = 0; v < 4; ++v)
+                        {
+                            positions[(size_t)(first + v)] = p;
+                            tangents[(size_t)(first + v)] = corners[v];
+                            normals[(size_t)(first + v)] = normal;
+                        }
+                        largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                        largestHeight = std::max(largestHeight, height);
+                    }
+                    else
+                    {
+                        const float angle = m_Random.GetFloat() * kTwoPi;
+                        const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
+                        const float width = prototype.minWidth * (1.0f - t) + prototype.maxWidth * t;
+                        const float height = prototype.minHeight * (1.0f - t) + prototype.maxHeight * t;
+                        Matrix4x4f matrix;
+                        matrix.SetTRS(p, rotation, Vector3f(width, height, width));
+                        for (int v = 0; v < perObject; ++v)
+                            positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
+                        if (renderMode == 2)
+                        {
+                            const Vector3f normal = surfaceNormals.Get(nx, nz);
+                            for (int v = 0; v < perObject; ++v)
+                                normals[(size_t)(first + v)] = normal;
+                        }
+                        else
+                        {
+                            // Texture prototypes carry no normals of their own: they face up.
+                            const size_t own = prototype.normals.size();
+                            for (int v = 0; v < perObject; ++v)
+                                normals[(size_t)(first + v)] = Rotate(
+                                    rotation, (size_t)v < own ? prototype.normals[(size_t)v] : Vector3f(0.0f, 1.0f, 0.0f));
+                        }
+                    }
+                    uint16_t* out = &indices[(size_t)(written + o * indicesPerObject)];
+                    for (int e = 0; e < indicesPerObject; ++e)
+                        out[e] = (uint16_t)(prototype.triangles[(size_t)e] + first);
+                }
+                vertices += objects * perObject;
+                written += objects * indicesPerObject;
+            }
+        }
+    }
+
+    const UInt32 mask = billboards ? 0x3Fu : 0x1Fu;
+    mesh.Clear(true);
+    mesh.ResizeVertices(vertices, mask, mesh.SelectStreamLayout(), mesh.SelectChannelFormats());
+    if (vertices > 0)
+    {
+        mesh.SetVertices(positions.data(), (size_t)vertices);
+        mesh.SetNormals(normals.data(), (size_t)vertices);
+        mesh.SetColors32(colors.data(), (size_t)vertices);
+        mesh.SetUV(0, uvs.data(), (size_t)vertices);
+        mesh.SetUV(1, uvs2.data(), (size_t)vertices);
+        if (billboards)
+            mesh.SetTangents(tangents.data(), (size_t)vertices);
+    }
+    mesh.SetIndicesWithOptions(indices.data(), (size_t)written, 0, 0, Mesh::kSetIndices16Bit);
+    mesh.SetChannelsDirty(mask, true);
+    mesh.RecalculateBounds();
+    if (billboards)
+    {
+        // The shader moves each billboard corner by its tangent: widen the box by the largest one.
+        const float reach = std::max(largestHalfWidth, largestHeight);
+        AABB bounds = mesh.GetBounds();
+        bounds.m_Center.y += largestHeight * 0.5f;
+        bounds.m_Extent += Vector3f(reach, largestHeight * 0.5f, reach);
+        mesh.SetBounds(bounds);
+    }
+}

@@ -1,0 +1,323 @@
+#include "terrain/DetailRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/Hash.h"
+#include "foundation/Log.h"
+#include "foundation/math/Frustum.h"
+#include "foundation/math/Intersection.h"
+#include "foundation/math/Matrix4x4.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/FastPropertyName.h"
+#include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
+#include "graphics/textures/Texture2D.h"
+#include "player/TimeManager.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RendererScene.h"
+#include "render/mesh/Mesh.h"
+#include "render/renderers/MeshIntermediateRenderer.h"
+#include "terrain/TerrainData.h"
+
+namespace
+{
+constexpr int kDetailHideFlags = 13;
+constexpr float kCutoff = 0.375f;
+
+const char* const kDetailShaderNames[TerrainDetailRenderer::kRenderModeCount] = {
+    "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
+    "Hidden/TerrainEngine/Details/WavingDoublePass"};
+
+struct DetailPropertyNames
+{
+    FastPropertyName cutoff{"_Cutoff"};
+    FastPropertyName mainTex{"_MainTex"};
+    FastPropertyName maxDistanceSqr{"_maxDistanceSqr"};
+    FastPropertyName cameraPosition{"_CameraPosition"};
+    FastPropertyName waveAndDistance{"_WaveAndDistance"};
+    FastPropertyName wavingTint{"_WavingTint"};
+    FastPropertyName cameraRight{"_CameraRight"};
+    FastPropertyName cameraUp{"_CameraUp"};
+};
+
+const DetailPropertyNames& Names()
+{
+    static const DetailPropertyNames names;
+    return names;
+}
+
+FixedBlockPool* g_DetailPatchNodePool = nullptr;
+
+// A patch's one-frame renderer. It borrows its mode's property block from the detail renderer
+// instead of copying it, so submitting allocates nothing once the lists have grown; the block
+// outlives the renderer (the camera drops its one-frame renderers after drawing them). It has the
+// size of its base, so it shares the base's pool.
+class DetailPatchRenderer : public MeshIntermediateRenderer
+{
+public:
+    DetailPatchRenderer() : MeshIntermediateRenderer(kRendererMeshIntermediate) {}
+    ~DetailPatchRenderer() override { m_CustomProperties = nullptr; }
+
+    // The block and its hash (BaseRenderer::UpdatePropertyBlockHash of it, taken once per draw).
+    void BorrowPropertyBlock(RendererPropertyBlock& block, uint32_t hash)
+    {
+        m_CustomProperties = &block;
+        m_PropertyBlockHash = hash;
+    }
+    // What BaseRenderer::UpdatePropertyBlockHash gives for the block.
+    static uint32_t HashOf(const RendererPropertyBlock& block)
+    {
+        const dynamic_array<float>& values = block.GetValues();
+        return MurmurHash2(values.data(), (int)(values.size() * sizeof(float)), 0x9747b28c);
+    }
+};
+static_assert(sizeof(DetailPatchRenderer) == sizeof(MeshIntermediateRenderer),
+              "the patch renderer is made in the base's pool");
+
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 1e-5f ? v * (1.0f / length) : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Shader* FindDetailShader(const char* name)
+{
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
+}
+
+// The patch index range [first, last] around centre c with reach r, clamped to the grid.
+void ClampRange(double center, double reach, int patchCount, int& first, int& last)
+{
+    first = (int)std::max(center - reach, 0.0);
+    last = (int)std::min(center + reach, (double)patchCount - 1.0);
+}
+}  // namespace
+
+FixedBlockPool& GetDetailPatchNodePool()
+{
+    if (g_DetailPatchNodePool == nullptr)
+        g_DetailPatchNodePool = new FixedBlockPool(false, "mempoolalloc", (int)kDetailPatchNodeSize, 32768, kMemTerrain);
+    return *g_DetailPatchNodePool;
+}
+
+void InitDetailRendererProperties()
+{
+    Names();
+}
+
+TerrainDetailRenderer::TerrainDetailRenderer(PPtr<TerrainData> terrain, const Vector3f& position, int lightmapIndex)
+    : m_TerrainData(terrain), m_LightmapIndex(lightmapIndex), m_Position(position)
+{
+    bool missing = false;
+    Shader* fallback = nullptr;
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        Shader* shader = FindDetailShader(kDetailShaderNames[mode]);
+        if (shader == nullptr)
+        {
+            missing = true;
+            if (fallback == nullptr)
+                fallback = FindDetailShader("Diffuse");
+            shader = fallback;
+        }
+        m_Materials[mode] = Material::CreateMaterial(shader, kDetailHideFlags);
+        if (m_Materials[mode] != nullptr)
+            m_Materials[mode]->SetFloat(Names().cutoff, kCutoff);
+    }
+    if (missing)
+        LogMessage("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in "
+                   "Graphics settings.",
+                   0, "", 0, kLogModeError, 0, 0);
+}
+
+TerrainDetailRenderer::~TerrainDetailRenderer()
+{
+    ClearPatchCache();
+    for (Material*& material : m_Materials)
+    {
+        DeleteObject(material);
+        material = nullptr;
+    }
+}
+
+void TerrainDetailRenderer::ErasePatch(PatchCache& cache, PatchCache::iterator it)
+{
+    DeleteObject(it->second.mesh);
+    cache.erase(it);
+}
+
+void TerrainDetailRenderer::ClearPatchCache()
+{
+    for (PatchCache& cache : m_Caches)
+    {
+        for (auto& entry : cache)
+            DeleteObject(entry.second.mesh);
+        cache.clear();
+    }
+}
+
+DetailPatchCacheEntry& TerrainDetailRenderer::GetPatch(int x, int y, int lightmapIndex, int renderMode, float density)
+{
+    TerrainData* data = m_TerrainData.Dereference();
+    const int patchCount = data != nullptr ? data->GetDetailDatabase().m_PatchCount : 0;
+    DetailPatchCacheEntry& entry = m_Caches[renderMode][x + y * patchCount];
+    if (!entry.initialized)
+    {
+        entry.mesh = data != nullptr
+                         ? data->GetDetailDatabase().CreatePatchMesh(x, y, m_TerrainSize, renderMode, density)
+                         : nullptr;
+        entry.empty = entry.mesh == nullptr;
+        entry.x = x;
+        entry.y = y;
+        entry.initialized = true;
+    }
+    entry.lastUsedFrame = m_FrameCounter;
+    return entry;
+}
+
+void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int layer, float detailDensity)
+{
+    const float density = detailDensity >= 0.0f ? std::min(detailDensity, 1.0f) : 0.0f;
+    TerrainData* data = m_TerrainData.Dereference();
+    if (data == nullptr)
+        return;
+    DetailDatabase& details = data->GetDetailDatabase();
+    if (IsApplicationPlaying())
+        if (TimeManager* time = GetTimeManagerPtr())
+            m_WaveClock += time->GetDeltaTime() * details.m_WavingGrassStrength * 0.05f;
+    ++m_FrameCounter;
+    m_TerrainSize = data->GetHeightmap().GetSize();
+    m_LastRange[0] = m_LastRange[2] = 0;
+    m_LastRange[1] = m_LastRange[3] = -1;
+    if (details.m_PatchCount == 0)
+        return;
+    details.RefreshIfDirty();
+    const DetailPropertyNames& names = Names();
+    // The atlas object is reused by every rebuild; a new one (or none) is set again.
+    Texture2D* atlas = details.GetAtlasTexture();
+    const int atlasID = atlas != nullptr ? atlas->GetInstanceID() : 0;
+    if (atlasID != m_AtlasID || !m_AtlasSet)
+    {
+        for (Material* material : m_Materials)
+            if (material != nullptr && material->HasProperty(names.mainTex))
+                material->SetTexture(names.mainTex, atlas);
+        m_AtlasID = atlasID;
+        m_AtlasSet = true;
+    }
+    // A patch list that does not match its grid was reported by the refresh; nothing is drawn.
+    if (!details.HasPatchGrid() || camera == nullptr || !(m_TerrainSize.x > 0.0f) || !(m_TerrainSize.z > 0.0f))
+        return;
+
+    Transform* cameraTransform = nullptr;
+    if (GameObject* go = camera->GetGameObjectPtr())
+        cameraTransform = static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID));
+    const Vector3f c = camera->GetPosition() - m_Position;
+    const int patchCount = details.m_PatchCount;
+    const double count = patchCount;
+    const double cx = std::floor((double)(c.x * (float)patchCount / m_TerrainSize.x) + 0.5);
+    const double cz = std::floor((double)(c.z * (float)patchCount / m_TerrainSize.z) + 0.5);
+    // The reach never needs to exceed the grid; clamping keeps huge distances out of int overflow.
+    const double rx = std::min(std::ceil(count * detailDistance / m_TerrainSize.x), count) + 1.0;
+    const double rz = std::min(std::ceil(count * detailDistance / m_TerrainSize.z), count) + 1.0;
+    m_LastCenterX = (int)std::clamp(cx, -count - 2.0, 2.0 * count + 2.0);
+    m_LastCenterZ = (int)std::clamp(cz, -count - 2.0, 2.0 * count + 2.0);
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    if (std::isfinite(cx) && std::isfinite(cz) && rx >= 1.0 && rz >= 1.0)
+    {
+        ClampRange(cx, rx, patchCount, x0, x1);
+        ClampRange(cz, rz, patchCount, y0, y1);
+    }
+    m_LastRange[0] = x0;
+    m_LastRange[1] = x1;
+    m_LastRange[2] = y0;
+    m_LastRange[3] = y1;
+
+    Plane planes[6];
+    ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
+    const float sqrDistance = detailDistance * detailDistance;
+    const bool billboards = m_Materials[0] != nullptr && m_Materials[0]->GetShader() != nullptr &&
+                            m_Materials[0]->GetShader()->IsSupported();
+    // Modes no prototype draws in would only cache empty entries: they are skipped.
+    bool modeUsed[kRenderModeCount] = {false, false, false};
+    for (const DetailPrototype& prototype : details.m_DetailPrototypes)
+        if (prototype.renderMode >= 0 && prototype.renderMode < kRenderModeCount && !prototype.vertices.empty())
+            modeUsed[prototype.renderMode] = true;
+    modeUsed[0] = modeUsed[0] && billboards;
+    for (int y = y0; y <= y1; ++y)
+    {
+        for (int x = x0; x <= x1; ++x)
+        {
+            if (details.IsPatchEmpty(x, y))
+                continue;
+            for (int mode = 0; mode < kRenderModeCount; ++mode)
+            {
+                if (!modeUsed[mode])
+                    continue;
+                DetailPatchCacheEntry& entry = GetPatch(x, y, m_LightmapIndex, mode, density);
+                entry.visible = false;
+                if (entry.mesh == nullptr)
+                    continue;
+                const AABB& bounds = entry.mesh->GetBounds();
+                if (CalculateSqrDistance(c, bounds) > sqrDistance)
+                    continue;
+                entry.visible = IntersectAABBFrustum(AABB(bounds.m_Center + m_Position, bounds.m_Extent), planes);
+            }
+        }
+    }
+
+    Vector3f up(0.0f, 1.0f, 0.0f), back(0.0f, 0.0f, -1.0f);
+    if (cameraTransform != nullptr)
+    {
+        Vector3f local = cameraTransform->InverseTransformDirection(Vector3f(0.0f, 1.0f, 0.0f));
+        local.z = 0.0f;
+        up = NormalizeOrZero(cameraTransform->TransformDirection(local));
+        back = cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
+    }
+    const Vector3f right = NormalizeOrZero(Cross(back, up));
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        RendererPropertyBlock& block = m_Properties[mode];
+        block.Clear();
+        block.AddFloat(names.maxDistanceSqr, sqrDistance);
+        const float cameraPosition[4] = {c.x, c.y, c.z, 1.0f / sqrDistance};
+        block.AddVector(names.cameraPosition, cameraPosition);
+        const float wave[4] = {m_WaveClock, details.m_WavingGrassSpeed * 0.4f,
+                               mode == 1 ? 0.0f : details.m_WavingGrassAmount * 6.0f, sqrDistance};
+        block.AddVector(names.waveAndDistance, wave);
+        block.AddColor(names.wavingTint, details.m_WavingGrassTint);
+        const float rightVector[4] = {right.x, right.y, right.z, 0.0f};
+        block.AddVector(names.cameraRight, rightVector);
+        const float upVector[4] = {up.x, up.y, up.z, 0.0f};
+        block.AddVector(names.cameraUp, upVector);
+        const PPtr<Material> material(m_Materials[mode] != nullptr ? m_Materials[mode]->GetInstanceID() : 0);
+        const uint32_t hash = DetailPatchRenderer::HashOf(block);
+        for (auto& item : m_Caches[mode])
+        {
+            DetailPatchCacheEntry& entry = item.second;
+            if (!entry.visible)
+                continue;
+            DetailPatchRenderer* renderer = new DetailPatchRenderer();
+            renderer->Initialize(matrix, entry.mesh, entry.mesh->GetBounds(), material, layer, false, true, 0);
+            renderer->BorrowPropertyBlock(block, hash);
+            renderer->SetLightmapIndexInt(m_LightmapIndex);
+            camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+        }
+    }
+
+    for (PatchCache& cache : m_Caches)
+        for (PatchCache::iterator it = cache.begin(); it != cache.end();)
+        {
+            PatchCache::iterator next = std::next(it);
+            if (it->second.lastUsedFrame < m_FrameCounter)
+                ErasePatch(cache, it);
+            it = next;
+        }
+}

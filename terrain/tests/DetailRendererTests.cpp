@@ -1,0 +1,315 @@
+// The per-camera detail renderer: density, the wave clock, the patch range around the camera,
+// the billboard shader's support, the caches and their eviction.
+#include <gtest/gtest.h>
+
+#include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "core/Transform.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "gfx/image/TextureFormat.h"
+#include "gfx/material/Material.h"
+#include "gfx/shader/ScriptMapper.h"
+#include "gfx/shader/Shader.h"
+#include "gfx/tests/GfxTestSupport.h"
+#include "graphics/textures/Texture2D.h"
+#include "player/TimeManager.h"
+#include "render/camera/Camera.h"
+#include "render/mesh/Mesh.h"
+#include "terrain/DetailRenderer.h"
+#include "terrain/tests/DetailTestSupport.h"
+#include "terrain/tests/TerrainTestSupport.h"
+
+namespace
+{
+const char* kSupportedShader = R"(Shader "NAME" {
+    Properties { _MainTex ("Base", 2D) = "white" {} }
+    SubShader { Pass { Color (1,1,1,1) } }
+})";
+// A program that does not compile: the shader falls back and is not supported.
+const char* kBrokenShader = R"(Shader "NAME" {
+    SubShader {
+        Pass {
+            Program "vp" {
+                SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+void main() { gl_Position = undefinedThing; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(1.0); }
+#endif
+"
+                }
+            }
+        }
+    }
+})";
+
+double g_Clock = 0.0;
+double ReadClock()
+{
+    return g_Clock;
+}
+
+// A flat terrain of 16 × 16 units with 4 × 4 detail patches (4 units wide) of 8 samples, each
+// sample holding one object of every layer; the three detail shaders in a name map; a camera
+// looking straight down.
+class DetailRendererTest : public GLES20DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        m_Data = Keep(MakeTerrainData(0, [](int, int) { return 0; }));
+        m_Texture = Keep(CreateTexture2D());
+        m_Texture->Resize(4, 4, kTexFormatRGBA32, false);
+        m_SavedMapper = GetManagerPtrAt(kScriptMapperManager);
+        m_SavedTime = GetManagerPtrAt(kTimeManager);
+        m_Mapper = Keep(static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        SetManagerAt(kScriptMapperManager, m_Mapper);
+        m_Time = Keep(static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault)));
+        m_Time->ResetDefaults();
+        m_Time->SetClock(&ReadClock);
+        g_Clock = 0.0;
+        m_Time->ResetTime();
+        SetManagerAt(kTimeManager, m_Time);
+        GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        m_Objects.push_back(go);
+        Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0);
+        m_Camera = static_cast<Camera*>(Quarn::AddComponentByClassID(*go, Camera::kClassID, nullptr, nullptr, 0));
+        go->QueryTransform()->SetRotation(Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f));
+        MoveCamera(8, 8);
+    }
+    void TearDown() override
+    {
+        m_Camera->GetIntermediateRenderers().Clear(0);
+        SetManagerAt(kScriptMapperManager, m_SavedMapper);
+        SetManagerAt(kTimeManager, m_SavedTime);
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DeleteObject(*it);
+        m_Objects.clear();
+        GLES20DeviceTest::TearDown();
+    }
+    template <class T>
+    T* Keep(T* object)
+    {
+        m_Objects.push_back(object);
+        return object;
+    }
+    void AddShader(const char* name, bool supported)
+    {
+        std::string text = supported ? kSupportedShader : kBrokenShader;
+        text.replace(text.find("NAME"), 4, name);
+        Shader* shader = Keep(static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+        ConsoleCapture quiet;
+        shader->SetScriptText(text.c_str());
+        shader->OnAfterLoad(kDidLoadFromDisk);
+        m_Mapper->AddShader(shader, name);
+    }
+    void AddShaders(bool billboardsSupported)
+    {
+        AddShader("Hidden/TerrainEngine/Details/BillboardWavingDoublePass", billboardsSupported);
+        AddShader("Hidden/TerrainEngine/Details/Vertexlit", true);
+        AddShader("Hidden/TerrainEngine/Details/WavingDoublePass", true);
+    }
+    // Texture prototypes of the render modes, one layer each, on every patch.
+    void AddDetails(std::initializer_list<int> modes)
+    {
+        DetailDatabase& details = m_Data->GetDetailDatabase();
+        for (int mode : modes)
+        {
+            DetailPrototype prototype;
+            prototype.prototypeTexture = PPtr<Texture2D>(m_Texture->GetInstanceID());
+            prototype.renderMode = mode;
+            details.m_DetailPrototypes.push_back(prototype);
+        }
+        FillDetailPatches(details, 4, 8, (int)modes.size(), 1);
+        details.SetDirty();
+    }
+    void MoveCamera(float x, float z) { m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(x, 30, z)); }
+    void Draw(TerrainDetailRenderer& renderer, float distance, float density)
+    {
+        m_Camera->GetIntermediateRenderers().Clear(0);
+        renderer.Render(m_Camera, distance, 0, density);
+    }
+
+    TerrainData* m_Data = nullptr;
+    Texture2D* m_Texture = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    TimeManager* m_Time = nullptr;
+    GameManager* m_SavedMapper = nullptr;
+    GameManager* m_SavedTime = nullptr;
+    Camera* m_Camera = nullptr;
+    std::vector<Object*> m_Objects;
+};
+}  // namespace
+
+TEST_F(DetailRendererTest, DensityAboveOneDrawsAsOneAndANegativeOneAsZero)
+{
+    AddShaders(true);
+    AddDetails({2});
+    TerrainDetailRenderer dense(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    Draw(dense, 2.0f, 2.0f);
+    const TerrainDetailRenderer::PatchCache& cache = dense.GetPatchCache(2);
+    ASSERT_FALSE(cache.empty());
+    for (const auto& item : cache)
+    {
+        ASSERT_NE(nullptr, item.second.mesh);
+        EXPECT_EQ(64 * 4, item.second.mesh->GetVertexCount());
+    }
+    TerrainDetailRenderer none(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    Draw(none, 2.0f, -1.0f);
+    ASSERT_FALSE(none.GetPatchCache(2).empty());
+    for (const auto& item : none.GetPatchCache(2))
+    {
+        EXPECT_EQ(nullptr, item.second.mesh);
+        EXPECT_TRUE(item.second.empty);
+        EXPECT_TRUE(item.second.initialized);
+    }
+    EXPECT_EQ(0, m_Camera->GetIntermediateRenderers().Size());
+}
+
+TEST_F(DetailRendererTest, TheWaveClockAdvancesByTheFrameTimeWhilePlaying)
+{
+    AddShaders(true);
+    AddDetails({2});
+    DetailDatabase& details = m_Data->GetDetailDatabase();
+    details.m_WavingGrassStrength = 0.8f;
+    details.m_WavingGrassSpeed = 0.25f;
+    details.m_WavingGrassAmount = 0.75f;
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    // Tilted 45 degrees down, 30 above the middle: patches within 40 are in view.
+    m_Camera->GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.38268343f, 0.0f, 0.0f, 0.9238795f));
+    // The first frames after a reset take fixed steps; then the clock's own 1/60.
+    for (int warm = 0; warm < 3; ++warm)
+    {
+        g_Clock += 1.0 / 60.0;
+        m_Time->Update();
+    }
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        g_Clock += 1.0 / 60.0;
+        m_Time->Update();
+        ASSERT_NEAR(1.0f / 60.0f, m_Time->GetDeltaTime(), 1e-6f);
+        Draw(renderer, 40.0f, 1.0f);
+    }
+    ASSERT_TRUE(IsApplicationPlaying());
+    EXPECT_NEAR(60.0f * (1.0f / 60.0f) * 0.8f * 0.05f, renderer.GetWaveClock(), 1e-6f);
+    EXPECT_EQ(60, renderer.GetFrameCounter());
+    FastPropertyName wave("_WaveAndDistance");
+    const Vector4f grass = renderer.GetPropertyBlock(2).GetVector(wave);
+    EXPECT_FLOAT_EQ(renderer.GetWaveClock(), grass.x);
+    EXPECT_FLOAT_EQ(0.25f * 0.4f, grass.y);
+    EXPECT_FLOAT_EQ(0.75f * 6.0f, grass.z);
+    EXPECT_FLOAT_EQ(1600.0f, grass.w);
+    EXPECT_FLOAT_EQ(0.0f, renderer.GetPropertyBlock(1).GetVector(wave).z);
+    // World up in the view plane: the camera's up (0, 0.707, 0.707); right is +x. One renderer
+    // per visible patch.
+    const FastPropertyName rightName("_CameraRight"), upName("_CameraUp");
+    Vector4f right = renderer.GetPropertyBlock(0).GetVector(rightName);
+    Vector4f up = renderer.GetPropertyBlock(0).GetVector(upName);
+    EXPECT_NEAR(1.0f, right.x, 1e-5f);
+    EXPECT_NEAR(0.70710677f, up.y, 1e-5f);
+    EXPECT_NEAR(0.70710677f, up.z, 1e-5f);
+    int visible = 0;
+    for (const auto& item : renderer.GetPatchCache(2))
+        visible += item.second.visible;
+    EXPECT_GT(visible, 0);
+    EXPECT_LT(visible, 16);
+    EXPECT_EQ(visible, m_Camera->GetIntermediateRenderers().Size());
+    // Straight down, world up has no part in the view plane: both vectors are zero.
+    m_Camera->GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.70710677f, 0.0f, 0.0f, 0.70710677f));
+    Draw(renderer, 40.0f, 1.0f);
+    right = renderer.GetPropertyBlock(0).GetVector(rightName);
+    up = renderer.GetPropertyBlock(0).GetVector(upName);
+    EXPECT_EQ(0.0f, right.x * right.x + right.y * right.y + right.z * right.z);
+    EXPECT_EQ(0.0f, up.x * up.x + up.y * up.y + up.z * up.z);
+}
+
+TEST_F(DetailRendererTest, ACameraOutsideTheTerrainGivesANegativeCentreAndTheRangeIsClamped)
+{
+    AddShaders(true);
+    AddDetails({2});
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    // 0.6 patch widths (4 units) outside on the negative x side.
+    MoveCamera(-2.4f, 8.0f);
+    Draw(renderer, 2.0f, 1.0f);
+    EXPECT_EQ(-1, renderer.GetLastCenterX());
+    EXPECT_EQ(2, renderer.GetLastCenterZ());
+    int x0, x1, y0, y1;
+    renderer.GetLastRange(x0, x1, y0, y1);
+    // Reach: ceil(4 × 2 / 16) + 1 = 2 patches.
+    EXPECT_EQ(0, x0);
+    EXPECT_EQ(1, x1);
+    EXPECT_EQ(0, y0);
+    EXPECT_EQ(3, y1);
+    EXPECT_EQ(8u, renderer.GetPatchCache(2).size());
+    EXPECT_EQ(0, renderer.GetPatchCache(2).begin()->second.x);
+}
+
+TEST_F(DetailRendererTest, AnUnsupportedBillboardShaderMeansBillboardsAreNeitherBuiltNorDrawn)
+{
+    AddShaders(false);
+    AddDetails({0, 2});
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    ASSERT_FALSE(renderer.GetMaterial(0)->GetShader()->IsSupported());
+    Draw(renderer, 2.0f, 1.0f);
+    EXPECT_TRUE(renderer.GetPatchCache(0).empty());
+    EXPECT_FALSE(renderer.GetPatchCache(2).empty());
+}
+
+TEST_F(DetailRendererTest, ADensityChangeLeavesACachedPatchAndAPatchThatLeavesTheReachIsEvicted)
+{
+    AddShaders(true);
+    AddDetails({0, 2});
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    MoveCamera(1.0f, 1.0f);
+    Draw(renderer, 2.0f, 1.0f);
+    // Around patch (0, 0): patches 0..2 on both axes, billboards and grass.
+    ASSERT_EQ(9u, renderer.GetPatchCache(0).size());
+    ASSERT_EQ(9u, renderer.GetPatchCache(2).size());
+    Mesh* kept = renderer.GetPatchCache(2).begin()->second.mesh;
+    ASSERT_NE(nullptr, kept);
+    const int keptID = kept->GetInstanceID();
+    const int keptVertices = kept->GetVertexCount();
+    const int farID = renderer.GetPatchCache(2).at(2 + 2 * 4).mesh->GetInstanceID();
+    Draw(renderer, 2.0f, 0.25f);
+    EXPECT_EQ(kept, renderer.GetPatchCache(2).begin()->second.mesh);
+    EXPECT_EQ(keptVertices, kept->GetVertexCount());
+
+    // Centred on patch (3, 3) the range is 1..3: everything in column or row 0 goes in this draw.
+    MoveCamera(13.0f, 13.0f);
+    Draw(renderer, 2.0f, 1.0f);
+    for (int mode : {0, 2})
+    {
+        EXPECT_EQ(9u, renderer.GetPatchCache(mode).size());
+        for (const auto& item : renderer.GetPatchCache(mode))
+        {
+            EXPECT_GE(item.second.x, 1);
+            EXPECT_GE(item.second.y, 1);
+        }
+    }
+    EXPECT_EQ(nullptr, PPtr<Mesh>(keptID).Dereference());
+    EXPECT_NE(nullptr, PPtr<Mesh>(farID).Dereference());
+    // The caches' nodes come from the shared pool.
+    EXPECT_GT(GetDetailPatchNodePool().GetBubbleCount(), 0u);
+    renderer.ClearPatchCache();
+    EXPECT_TRUE(renderer.GetPatchCache(2).empty());
+    EXPECT_EQ(nullptr, PPtr<Mesh>(farID).Dereference());
+}
+
+TEST_F(DetailRendererTest, MissingShadersAreReportedOnceAndABadPatchListDrawsNothing)
+{
+    AddDetails({2});
+    ConsoleCapture console;
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    EXPECT_EQ(1u, console.CountContaining("Unable to find shaders used for the terrain engine. Please include "
+                                "Nature/Terrain/Diffuse shader in Graphics settings."));
+    m_Data->GetDetailDatabase().m_Patches.pop_back();
+    console.clear();
+    Draw(renderer, 2.0f, 1.0f);
+    Draw(renderer, 2.0f, 1.0f);
+    EXPECT_EQ(1u, console.size());
+    EXPECT_EQ(1u, console.CountContaining("its details are not drawn"));
+    EXPECT_TRUE(renderer.GetPatchCache(2).empty());
+}
