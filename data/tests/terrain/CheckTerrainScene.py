@@ -40,8 +40,8 @@ def main():
     check("A far tree (billboard)", 4, 4, (0, 255, 0), 8)
 
     # A's details: green cubes (vertex-lit by the ambient light: any brightness of pure green)
-    # only on its patch (0, 0), world x and z
-    # 0..16, which a turned unit cube standing inside may overhang by up to 0.71; none elsewhere.
+    # only on its patch (0, 0), world x and z 0..16, which a turned unit cube standing inside may
+    # overhang by up to 0.71; none elsewhere but the near tree's canopy.
     # The empty patch (1, 1) shows only its splat colour, the blue layer.
     def pixel(x, y):
         return tuple(rows[y][x * channels:x * channels + 3])
@@ -56,7 +56,9 @@ def main():
             wx0, wx1 = x / 2, x / 2 + 0.5
             wz0, wz1 = 32 - (y + 1) / 2, 32 - y / 2
             c = pixel(x, y)
-            if green(c):
+            # The near tree's canopy (2 x 2 around (16, 24)) is green too.
+            near_tree = wx0 >= 15 and wx1 <= 17 and wz0 >= 23 and wz1 <= 25
+            if green(c) and not near_tree:
                 if wx0 > -0.75 and wx1 < 16.75 and wz0 > -0.75 and wz1 < 16.75:
                     inside += 1
                 else:
