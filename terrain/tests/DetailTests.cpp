@@ -19,6 +19,7 @@
 #include "terrain/DetailPatchMesh.h"
 #include "terrain/DetailRandom.h"
 #include "terrain/tests/DetailTestSupport.h"
+#include "terrain/tests/TerrainDeviceTest.h"
 #include "terrain/tests/TerrainTestSupport.h"
 
 TEST(DetailRandom, SeedZeroIsTheConstructorStateAndGivesTheKnownFirstValues)
@@ -300,40 +301,13 @@ TEST_F(DetailPatchTest, PatchesThatDoNotMatchTheirLayersOrPrototypesAreEmptyWith
 namespace
 {
 // Prototypes and the atlas need textures and a device.
-class DetailDatabaseTest : public GLES20DeviceTest
+class DetailDatabaseTest : public TerrainDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GLES20DeviceTest::SetUp();
+        TerrainDeviceTest::SetUp();
         m_Data = Keep(MakeTerrainData(0, [](int, int) { return 0; }));
-    }
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DeleteObject(*it);
-        m_Objects.clear();
-        GLES20DeviceTest::TearDown();
-    }
-    template <class T>
-    T* Keep(T* object)
-    {
-        m_Objects.push_back(object);
-        return object;
-    }
-    Texture2D* Solid(int size, uint8_t r, uint8_t g, uint8_t b)
-    {
-        Texture2D* texture = Keep(CreateTexture2D());
-        texture->Resize(size, size, kTexFormatRGBA32, false);
-        uint8_t* pixels = texture->GetRawImageData();
-        for (int i = 0; i < size * size; ++i)
-        {
-            pixels[4 * i] = r;
-            pixels[4 * i + 1] = g;
-            pixels[4 * i + 2] = b;
-            pixels[4 * i + 3] = 255;
-        }
-        return texture;
     }
     DetailPrototype TexturePrototype(Texture2D* texture)
     {
@@ -401,7 +375,6 @@ protected:
     DetailDatabase& Details() { return m_Data->GetDetailDatabase(); }
     TerrainData* m_Data = nullptr;
     Shader* m_TexturedShader = nullptr;
-    std::vector<Object*> m_Objects;
 };
 
 bool Inside(const Vector2f& uv, float x0, float y0, float x1, float y1)

@@ -10,6 +10,7 @@
 #include "gfx/image/TextureFormat.h"
 #include "gfx/material/Material.h"
 #include "gfx/tests/GfxTestSupport.h"
+#include "terrain/tests/TerrainDeviceTest.h"
 #include "core/GameManager.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
@@ -25,37 +26,9 @@
 namespace
 {
 // Owns a device: shaders only build with one, and the textures upload.
-class SplatTest : public GLES20DeviceTest
+class SplatTest : public TerrainDeviceTest
 {
 protected:
-    void TearDown() override
-    {
-        for (Object* object : m_Objects)
-            DeleteObject(object);
-        m_Objects.clear();
-        GLES20DeviceTest::TearDown();
-    }
-    template <class T>
-    T* Keep(T* object)
-    {
-        m_Objects.push_back(object);
-        return object;
-    }
-    // A readable RGBA32 texture of one colour.
-    Texture2D* Solid(int size, uint8_t r, uint8_t g, uint8_t b)
-    {
-        Texture2D* texture = Keep(CreateTexture2D());
-        texture->Resize(size, size, kTexFormatRGBA32, false);
-        uint8_t* pixels = texture->GetRawImageData();
-        for (int i = 0; i < size * size; ++i)
-        {
-            pixels[4 * i] = r;
-            pixels[4 * i + 1] = g;
-            pixels[4 * i + 2] = b;
-            pixels[4 * i + 3] = 255;
-        }
-        return texture;
-    }
     TerrainData* Flat()
     {
         TerrainData* data = Keep(MakeTerrainData(0, [](int, int) { return 0; }));
@@ -70,7 +43,6 @@ protected:
         shader->OnAfterLoad(kDidLoadFromDisk);
         return shader;
     }
-    std::vector<Object*> m_Objects;
 };
 
 std::vector<uint32_t> BaseMapTexels(TerrainData& data)

@@ -96,7 +96,7 @@ public:
 class ValuesObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = 221;
+    static constexpr int kClassID = 227;  // 221 is the animator override controller, which the builder registers
     typedef EditorExtension Super;
 
     ValuesObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
