@@ -8,7 +8,7 @@
 #include "animation/AnimationClipBytes.h"
 #include "animation/CurveUtilities.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/ClipSampling.h"
+#include "animation/kinerva/ClipSampling.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/serialize/ConversionRegistry.h"

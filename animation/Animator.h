@@ -8,7 +8,7 @@
 #include "animation/Avatar.h"
 #include "animation/CrossReference.h"
 #include "animation/KinervaMemory.h"
-#include "animation/mecanim/AvatarEvaluation.h"
+#include "animation/kinerva/AvatarEvaluation.h"
 #include "core/Behaviour.h"
 #include "core/PPtr.h"
 #include "foundation/DynamicArray.h"

@@ -5,7 +5,7 @@
 #include "animation/AnimationClipBytes.h"
 #include "animation/BlobTransfer.h"
 #include "animation/ClipSetBindings.h"
-#include "animation/mecanim/ControllerWalk.h"
+#include "animation/kinerva/ControllerWalk.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/MessageHandler.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "animation/mecanim/AvatarRuntime.h"
-#include "animation/mecanim/ControllerRuntime.h"
+#include "animation/kinerva/AvatarRuntime.h"
+#include "animation/kinerva/ControllerRuntime.h"
 #include "core/serialize/BlobWriteTransfer.h"
 #include "foundation/Log.h"
 

@@ -9,7 +9,7 @@
 #include "animation/Animator.h"
 #include "animation/ClipSetBindings.h"
 #include "animation/SampleAnimation.h"
-#include "animation/mecanim/ControllerConstant.h"
+#include "animation/kinerva/ControllerConstant.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 

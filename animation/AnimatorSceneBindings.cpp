@@ -6,9 +6,9 @@
 
 #include "animation/BlobTransfer.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/AnimationSet.h"
-#include "animation/mecanim/AvatarRuntime.h"
-#include "animation/mecanim/ControllerConstant.h"
+#include "animation/kinerva/AnimationSet.h"
+#include "animation/kinerva/AvatarRuntime.h"
+#include "animation/kinerva/ControllerConstant.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 

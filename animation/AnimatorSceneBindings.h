@@ -6,9 +6,9 @@
 #include "animation/ClipSetBindings.h"
 #include "animation/GenericAnimationBindingCache.h"
 #include "animation/KinervaMemory.h"
-#include "animation/mecanim/AvatarRuntime.h"
-#include "animation/mecanim/Human.h"
-#include "animation/mecanim/ValueArray.h"
+#include "animation/kinerva/AvatarRuntime.h"
+#include "animation/kinerva/Human.h"
+#include "animation/kinerva/ValueArray.h"
 
 // How an animator's runtime data meets the scene: the transforms under the animator found by path
 // hash, the avatar skeleton's nodes tied to them (or, for an animator without a transform

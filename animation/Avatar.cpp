@@ -4,8 +4,8 @@
 
 #include "animation/AnimationClipBytes.h"
 #include "animation/BlobTransfer.h"
-#include "animation/mecanim/AvatarWalk.h"
-#include "animation/mecanim/ControllerConstant.h"
+#include "animation/kinerva/AvatarWalk.h"
+#include "animation/kinerva/ControllerConstant.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "foundation/Log.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "animation/AnimationClip.h"
-#include "animation/mecanim/MuscleNames.h"
+#include "animation/kinerva/MuscleNames.h"
 #include "core/ClassIDs.h"
 
 using namespace kinerva;

@@ -5,7 +5,7 @@
 
 #include "animation/ClipCurves.h"
 #include "animation/KinervaMemory.h"
-#include "animation/mecanim/AnimationSet.h"
+#include "animation/kinerva/AnimationSet.h"
 #include "core/PPtr.h"
 
 class AnimationClip;

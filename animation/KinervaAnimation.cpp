@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "animation/Animator.h"
-#include "animation/mecanim/Skeleton.h"
+#include "animation/kinerva/Skeleton.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"

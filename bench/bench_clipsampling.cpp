@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "animation/BlobTransfer.h"
-#include "animation/mecanim/ClipSampling.h"
+#include "animation/kinerva/ClipSampling.h"
 #include "foundation/math/AnimationCurve.h"
 
 using namespace kinerva;

@@ -10,10 +10,10 @@
 
 #include "animation/AnimatorRecorder.h"
 #include "animation/BlobTransfer.h"
-#include "animation/mecanim/AvatarRuntime.h"
-#include "animation/mecanim/ControllerConstant.h"
-#include "animation/mecanim/ControllerRuntime.h"
-#include "animation/mecanim/ValueArray.h"
+#include "animation/kinerva/AvatarRuntime.h"
+#include "animation/kinerva/ControllerConstant.h"
+#include "animation/kinerva/ControllerRuntime.h"
+#include "animation/kinerva/ValueArray.h"
 
 using namespace kinerva;
 

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "animation/BlobTransfer.h"
-#include "animation/mecanim/Skeleton.h"
+#include "animation/kinerva/Skeleton.h"
 
 using namespace kinerva;
 

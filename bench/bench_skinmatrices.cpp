@@ -9,7 +9,7 @@
 
 #include "animation/BlobTransfer.h"
 #include "animation/KinervaAnimation.h"
-#include "animation/mecanim/Skeleton.h"
+#include "animation/kinerva/Skeleton.h"
 #include "foundation/math/VertexKernels.h"
 
 using namespace kinerva;

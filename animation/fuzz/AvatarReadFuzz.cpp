@@ -10,8 +10,8 @@
 
 #include "animation/AnimationClipBytes.h"
 #include "animation/Avatar.h"
-#include "animation/mecanim/Human.h"
-#include "animation/mecanim/HumanPoseOps.h"
+#include "animation/kinerva/Human.h"
+#include "animation/kinerva/HumanPoseOps.h"
 #include "core/ClassRegistry.h"
 #include "core/EngineRuntime.h"
 #include "core/Object.h"

@@ -2,7 +2,7 @@
 
 #include "animation/AnimationClipBytes.h"
 #include "animation/AnimatorController.h"
-#include "animation/mecanim/tests/ControllerTestSupport.h"
+#include "animation/kinerva/tests/ControllerTestSupport.h"
 #include "animation/tests/AnimationTestSupport.h"
 #include "core/EngineClasses.h"
 #include "core/serialize/ConversionRegistry.h"

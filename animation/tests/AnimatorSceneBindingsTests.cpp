@@ -7,8 +7,8 @@
 
 #include "animation/AnimatorSceneBindings.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/AvatarRuntime.h"
-#include "animation/mecanim/tests/CountingAllocator.h"
+#include "animation/kinerva/AvatarRuntime.h"
+#include "animation/kinerva/tests/CountingAllocator.h"
 #include "animation/tests/AnimationTestSupport.h"
 #include "animation/tests/ClipSetTestSupport.h"
 #include "core/GameObject.h"

@@ -9,8 +9,8 @@
 #include "animation/AnimationClipBytes.h"
 #include "animation/Avatar.h"
 #include "animation/BlobTransfer.h"
-#include "animation/mecanim/Human.h"
-#include "animation/mecanim/tests/HumanFixture.h"
+#include "animation/kinerva/Human.h"
+#include "animation/kinerva/tests/HumanFixture.h"
 #include "animation/tests/AnimationTestSupport.h"
 #include "foundation/tests/ConsoleCapture.h"
 

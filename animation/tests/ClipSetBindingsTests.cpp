@@ -5,8 +5,8 @@
 
 #include "animation/ClipSetBindings.h"
 #include "animation/tests/ClipSetTestSupport.h"
-#include "animation/mecanim/MuscleNames.h"
-#include "animation/mecanim/tests/ControllerTestSupport.h"
+#include "animation/kinerva/MuscleNames.h"
+#include "animation/kinerva/tests/ControllerTestSupport.h"
 #include "core/ClassIDs.h"
 
 using namespace kinerva_test;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "animation/ClipSetBindings.h"
-#include "animation/mecanim/tests/ControllerTestSupport.h"
+#include "animation/kinerva/tests/ControllerTestSupport.h"
 #include "core/ClassIDs.h"
 
 // Clips and one-layer controllers for the clip set and scene binding tests.

@@ -6,7 +6,7 @@
 #include "animation/Avatar.h"
 #include "animation/BlobTransfer.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/Human.h"
+#include "animation/kinerva/Human.h"
 
 using namespace kinerva;
 

@@ -10,7 +10,7 @@
 #include "animation/BlobTransfer.h"
 #include "animation/CurveUtilities.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/ClipSampling.h"
+#include "animation/kinerva/ClipSampling.h"
 #include "core/ClassIDs.h"
 
 namespace

@@ -7,8 +7,8 @@
 #include "animation/AnimatorController.h"
 #include "animation/BlobTransfer.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/ControllerConstant.h"
-#include "animation/mecanim/ControllerRuntime.h"
+#include "animation/kinerva/ControllerConstant.h"
+#include "animation/kinerva/ControllerRuntime.h"
 
 using namespace kinerva;
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "animation/Animator.h"
-#include "animation/mecanim/ControllerConstant.h"
-#include "animation/mecanim/ControllerRuntime.h"
-#include "animation/mecanim/ValueArray.h"
+#include "animation/kinerva/ControllerConstant.h"
+#include "animation/kinerva/ControllerRuntime.h"
+#include "animation/kinerva/ValueArray.h"
 #include "core/Object.h"
 
 #define QUARN_PROBE_EXPORT extern "C" __attribute__((visibility("default"), used))

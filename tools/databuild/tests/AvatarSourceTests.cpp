@@ -6,7 +6,7 @@
 
 #include "animation/Avatar.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/Human.h"
+#include "animation/kinerva/Human.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "tools/databuild/DataBuilder.h"
 

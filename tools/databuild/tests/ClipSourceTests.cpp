@@ -5,7 +5,7 @@
 
 #include "animation/AnimationClip.h"
 #include "animation/NameHash.h"
-#include "animation/mecanim/ClipSampling.h"
+#include "animation/kinerva/ClipSampling.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "tools/databuild/DataBuilder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "animation/AnimatorController.h"
-#include "animation/mecanim/tests/ControllerTestSupport.h"
+#include "animation/kinerva/tests/ControllerTestSupport.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "tools/databuild/DataBuilder.h"
 
