@@ -27,8 +27,8 @@ struct EarlyCompositor
 EarlyCompositor g_Early;
 bool g_FramePresented = false;
 
-void DrawViewTree(HostView& view, const HostWindow& window, float scaleX, float scaleY, int drawableHeight,
-                  HostTextureBlitter& blitter, HostContentTextures& textures)
+void DrawViewTree(HostView& view, float scaleX, float scaleY, int drawableHeight, HostTextureBlitter& blitter,
+                  HostContentTextures& textures)
 {
     if (view.IsHidden())
         return;
@@ -50,8 +50,7 @@ void DrawViewTree(HostView& view, const HostWindow& window, float scaleX, float 
     // The list can change under a subclass's drawing hooks; walk a copy.
     const std::vector<HostView*> subviews = view.Subviews();
     for (HostView* subview : subviews)
-        DrawViewTree(*subview, window, scaleX, scaleY, drawableHeight, blitter, textures);
-    (void)window;
+        DrawViewTree(*subview, scaleX, scaleY, drawableHeight, blitter, textures);
 }
 }
 
@@ -119,7 +118,7 @@ void HostWindowCompositor::DrawViewContents(HostWindow& window, int drawableWidt
     const float scaleX = (float)drawableWidth / bounds.size.width;
     const float scaleY = (float)drawableHeight / bounds.size.height;
     // The window's own contents, then its views'.
-    DrawViewTree(window, window, scaleX, scaleY, drawableHeight, blitter, textures);
+    DrawViewTree(window, scaleX, scaleY, drawableHeight, blitter, textures);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
