@@ -3,7 +3,7 @@
 // Exact ray tests against the shape kinds of the physics layer, in double precision: boxes,
 // spheres, capsules and convex hulls analytically, triangle meshes through Bullet's BVH with a
 // per-triangle test, height fields cell by cell along the ray (the first cell hit answers; its
-// normal points up, the face is 2 × cell + triangle). A ray starting inside a solid hits at distance 0 with the normal against the
+// normal points up, the face is 2 × cell + triangle; hole triangles are passed through). A ray starting inside a solid hits at distance 0 with the normal against the
 // ray. Meshes are two-sided; their normal is the triangle's, turned towards the ray's origin.
 
 #include <cstdint>
@@ -43,6 +43,10 @@ struct RayShape
     // splits the cell along its (0, 0)-(1, 1) diagonal (null: always that diagonal).
     const int16_t* heights = nullptr;
     const uint8_t* cellFlags = nullptr;
+    // Two 7-bit triangle materials per sample (its cell's first and second triangle) and the
+    // material that makes a triangle a hole (-1: none; null materials: no holes).
+    const uint8_t* triangleMaterials = nullptr;
+    int holeMaterial = -1;
     int rows = 0, columns = 0;
     float heightScale = 1, rowScale = 1, columnScale = 1;
 };
