@@ -193,9 +193,10 @@ struct NxHeightField::Impl
 {
     NxU32 rows = 0, columns = 0;
     std::vector<int16_t> heights;
-    std::vector<uint8_t> flags;
-    std::vector<uint8_t> materials;  // two 7-bit triangle materials per sample
+    std::vector<uint8_t> cells;          // per sample: its flag byte and its second material byte
     uint64_t materialsUsed[2] = {0, 0};  // bit m: some triangle has material m
+    bool allMainDiagonal = true;         // every cell split along its (0, 0)-(1, 1) diagonal
+    int onlyMaterial = -1;               // the 7-bit material of every triangle; -1: mixed
     std::vector<short> bullet;
     int16_t minHeight = 0, maxHeight = 0;
     std::vector<NxShapeImpl*> users;
@@ -211,7 +212,9 @@ struct NxHeightField::Impl
     // The 7-bit material of triangle k (0, 1) of the cell whose first sample is (row, column).
     uint8_t TriangleMaterial(size_t row, size_t column, int k) const
     {
-        return materials[2 * (row * columns + column) + (size_t)k];
+        if (onlyMaterial >= 0)
+            return (uint8_t)onlyMaterial;
+        return cells[2 * (row * columns + column) + (size_t)k] & 0x7F;
     }
 
     void Load(const NxHeightFieldDesc& desc)
@@ -220,9 +223,9 @@ struct NxHeightField::Impl
         columns = desc.nbColumns;
         const size_t count = (size_t)rows * columns;
         heights.resize(count);
-        flags.resize(count);
-        materials.resize(2 * count);
+        cells.resize(2 * count);
         materialsUsed[0] = materialsUsed[1] = 0;
+        allMainDiagonal = true;
         bullet.resize(count);
         const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples);
         minHeight = 32767;
@@ -234,20 +237,23 @@ struct NxHeightField::Impl
                 int16_t h;
                 std::memcpy(&h, sample, 2);
                 heights[r * columns + c] = h;
-                flags[r * columns + c] = sample[2];
+                cells[2 * (r * columns + c)] = sample[2];
+                cells[2 * (r * columns + c) + 1] = sample[3];
                 const uint8_t first = sample[2] & 0x7F, second = sample[3] & 0x7F;
-                materials[2 * (r * columns + c)] = first;
-                materials[2 * (r * columns + c) + 1] = second;
                 // The last row and column start no cell.
                 if (r + 1 < rows && c + 1 < columns)
                 {
                     materialsUsed[first >> 6] |= 1ull << (first & 63);
                     materialsUsed[second >> 6] |= 1ull << (second & 63);
+                    allMainDiagonal = allMainDiagonal && (sample[2] & 0x80) != 0;
                 }
                 bullet[c * rows + r] = h;
                 minHeight = std::min(minHeight, h);
                 maxHeight = std::max(maxHeight, h);
             }
+        onlyMaterial = -1;
+        if (__builtin_popcountll(materialsUsed[0]) + __builtin_popcountll(materialsUsed[1]) == 1)
+            onlyMaterial = materialsUsed[0] != 0 ? __builtin_ctzll(materialsUsed[0]) : 64 + __builtin_ctzll(materialsUsed[1]);
     }
 };
 
@@ -615,12 +621,11 @@ struct NxShapeImpl
         {
             const NxHeightField::Impl* field = heightField->impl();
             g.heights = field->heights.data();
-            g.cellFlags = field->flags.data();
-            if (field->HasHoles(holeMaterial))
-            {
-                g.triangleMaterials = field->materials.data();
+            const bool holes = field->HasHoles(holeMaterial);
+            if (holes)
                 g.holeMaterial = holeMaterial;
-            }
+            if (holes || !field->allMainDiagonal)
+                g.cells = field->cells.data();
             g.rows = (int)field->rows;
             g.columns = (int)field->columns;
             g.heightScale = heightScale;
@@ -877,9 +882,13 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRayca
     if (m_Impl->heightField != nullptr)
     {
         const NxHeightField::Impl* field = m_Impl->heightField->impl();
-        const size_t cell = result.face / 2, cellsPerRow = field->columns - 1;
-        hit.materialIndex = (NxMaterialIndex)((m_Impl->materialHighBits << 7) |
-                                              field->TriangleMaterial(cell / cellsPerRow, cell % cellsPerRow, (int)(result.face & 1)));
+        int material = field->onlyMaterial;
+        if (material < 0)
+        {
+            const size_t cell = result.face / 2, cellsPerRow = field->columns - 1;
+            material = field->TriangleMaterial(cell / cellsPerRow, cell % cellsPerRow, (int)(result.face & 1));
+        }
+        hit.materialIndex = (NxMaterialIndex)((m_Impl->materialHighBits << 7) | material);
     }
     hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_FACE_INDEX |
                 NX_RAYCAST_UV | NX_RAYCAST_MATERIAL;

@@ -342,6 +342,7 @@ struct HeightFieldCell
 {
     V a, b, c, e;
     bool mainDiagonal;
+    int materials[2];
     void Triangle(int k, V& p, V& q, V& r) const
     {
         if (mainDiagonal)
@@ -362,8 +363,8 @@ struct HeightFieldCell
 // A ray straight up or down (no X-Z motion in the field's frame) meets only the cell under its
 // origin: the height there on the triangle that holds the point, found directly. On the cell's
 // diagonal both triangles hold it (the first answers unless it is a hole).
-double VerticalHeightFieldHit(const RayShape& s, const HeightFieldCell& cell, const uint8_t* materials, double fr,
-                              double fc, V o, double dy, double maxDistance, int& triangle, V& n)
+double VerticalHeightFieldHit(const RayShape& s, const HeightFieldCell& cell, double fr, double fc, V o, double dy,
+                              double maxDistance, int& triangle, V& n)
 {
     const double eps = 1e-9;
     const double side = cell.mainDiagonal ? fr - fc : 1 - fr - fc;  // >= 0: triangle 0
@@ -372,7 +373,7 @@ double VerticalHeightFieldHit(const RayShape& s, const HeightFieldCell& cell, co
     for (int attempt = 0; attempt < tries; ++attempt)
     {
         const int k = order[attempt];
-        if (materials != nullptr && materials[k] == s.holeMaterial)
+        if (s.holeMaterial >= 0 && cell.materials[k] == s.holeMaterial)
             continue;
         V p, q, r;
         cell.Triangle(k, p, q, r);
@@ -402,6 +403,50 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
         return -1;
     const double rs = s.rowScale, cs = s.columnScale, hs = s.heightScale;
     const double go[3] = {o.x / rs, o.y, o.z / cs}, gd[3] = {d.x / rs, d.y, d.z / cs};
+    const size_t columns = (size_t)s.columns;
+    const int16_t* heights = s.heights;
+    auto loadCell = [&](int i, int j, HeightFieldCell& cell) {
+        const size_t at = (size_t)i * columns + (size_t)j;
+        const int16_t* row = heights + at;
+        const double x0 = i * rs, x1 = (i + 1) * rs, z0 = j * cs, z1 = (j + 1) * cs;
+        cell.a = V{x0, row[0] * hs, z0};
+        cell.c = V{x0, row[1] * hs, z1};
+        cell.b = V{x1, row[columns] * hs, z0};
+        cell.e = V{x1, row[columns + 1] * hs, z1};
+        if (s.cells != nullptr)
+        {
+            const uint8_t* info = s.cells + 2 * at;
+            cell.mainDiagonal = (info[0] & 0x80) != 0;
+            cell.materials[0] = info[0] & 0x7F;
+            cell.materials[1] = info[1] & 0x7F;
+        }
+        else
+        {
+            cell.mainDiagonal = true;
+            cell.materials[0] = cell.materials[1] = -1;
+        }
+    };
+    auto isHole = [&](const HeightFieldCell& cell, int k) { return s.holeMaterial >= 0 && cell.materials[k] == s.holeMaterial; };
+    auto faceOf = [&](int i, int j, int k) {
+        return (uint32_t)(2 * ((size_t)i * (size_t)(s.columns - 1) + (size_t)j) + (size_t)k);
+    };
+    auto cellOf = [](double g, int cells) { return std::min(std::max((int)std::floor(g), 0), cells - 1); };
+    HeightFieldCell cell;
+    if (gd[0] == 0 && gd[2] == 0)
+    {
+        // Straight up or down: inside the field's X-Z extent (with the walk's margin), one cell.
+        const double padI = 1e-9 * s.rows, padJ = 1e-9 * s.columns;
+        if (go[0] < -padI || go[0] > (s.rows - 1) + padI || go[2] < -padJ || go[2] > (s.columns - 1) + padJ)
+            return -1;
+        const int i = cellOf(go[0], s.rows - 1), j = cellOf(go[2], s.columns - 1);
+        loadCell(i, j, cell);
+        const double fr = std::min(std::max(go[0] - i, 0.0), 1.0), fc = std::min(std::max(go[2] - j, 0.0), 1.0);
+        int triangle = 0;
+        const double t = VerticalHeightFieldHit(s, cell, fr, fc, o, d.y, maxDistance, triangle, n);
+        if (t >= 0)
+            hit.face = faceOf(i, j, triangle);
+        return t;
+    }
     const double lo[3] = {0, (double)s.meshMin[1] - 1e-3, 0};
     const double hi[3] = {(double)(s.rows - 1), (double)s.meshMax[1] + 1e-3, (double)(s.columns - 1)};
     double t0 = 0, t1 = maxDistance;
@@ -422,41 +467,9 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
     }
     if (t0 > t1)
         return -1;
-    const size_t columns = (size_t)s.columns;
-    const int16_t* heights = s.heights;
-    auto loadCell = [&](int i, int j, HeightFieldCell& cell) {
-        const int16_t* row = heights + (size_t)i * columns + (size_t)j;
-        const double x0 = i * rs, x1 = (i + 1) * rs, z0 = j * cs, z1 = (j + 1) * cs;
-        cell.a = V{x0, row[0] * hs, z0};
-        cell.c = V{x0, row[1] * hs, z1};
-        cell.b = V{x1, row[columns] * hs, z0};
-        cell.e = V{x1, row[columns + 1] * hs, z1};
-        cell.mainDiagonal = s.cellFlags == nullptr || (s.cellFlags[(size_t)i * columns + (size_t)j] & 0x80) != 0;
-    };
-    auto materialsOf = [&](int i, int j) -> const uint8_t* {
-        return s.triangleMaterials != nullptr && s.holeMaterial >= 0
-                   ? s.triangleMaterials + 2 * ((size_t)i * columns + (size_t)j)
-                   : nullptr;
-    };
-    auto faceOf = [&](int i, int j, int k) {
-        return (uint32_t)(2 * ((size_t)i * (size_t)(s.columns - 1) + (size_t)j) + (size_t)k);
-    };
-    auto cellOf = [](double g, int cells) { return std::min(std::max((int)std::floor(g), 0), cells - 1); };
     const double gx = go[0] + gd[0] * t0, gz = go[2] + gd[2] * t0;
     int i = cellOf(gx, s.rows - 1);
     int j = cellOf(gz, s.columns - 1);
-    HeightFieldCell cell;
-
-    if (gd[0] == 0 && gd[2] == 0)
-    {
-        loadCell(i, j, cell);
-        const double fr = std::min(std::max(gx - i, 0.0), 1.0), fc = std::min(std::max(gz - j, 0.0), 1.0);
-        int triangle = 0;
-        const double t = VerticalHeightFieldHit(s, cell, materialsOf(i, j), fr, fc, o, d.y, maxDistance, triangle, n);
-        if (t >= 0)
-            hit.face = faceOf(i, j, triangle);
-        return t;
-    }
 
     const int stepI = gd[0] > 0 ? 1 : gd[0] < 0 ? -1 : 0;
     const int stepJ = gd[2] > 0 ? 1 : gd[2] < 0 ? -1 : 0;
@@ -479,12 +492,11 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
         if (std::min(y0, y1) <= high + pad && std::max(y0, y1) >= low - pad)
         {
             loadCell(i, j, cell);
-            const uint8_t* materials = materialsOf(i, j);
             double bestT = -1;
             int bestTriangle = 0;
             for (int k = 0; k < 2; ++k)
             {
-                if (materials != nullptr && materials[k] == s.holeMaterial)
+                if (isHole(cell, k))
                     continue;
                 V p, q, r;
                 cell.Triangle(k, p, q, r);
