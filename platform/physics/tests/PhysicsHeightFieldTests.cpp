@@ -228,6 +228,11 @@ TEST_F(HeightFields, HoleTrianglesAreMissingAndHitsTellTheTriangleMaterial)
     ASSERT_NE(Place(solid, NxVec3{50, 0, 0}, 1, 1, 1, 4), nullptr);
     ASSERT_TRUE(Down(55.5f, 6.5f, hit));
     EXPECT_EQ(hit.materialIndex, 3);
+    // A slanted ray down into the hole finds nothing below; over the solid field it lands.
+    const NxVec3 slant{0, -0.37139067f, 0.92847669f};  // (0, -2, 5) / |(0, -2, 5)|
+    EXPECT_EQ(scene->raycastClosestShape(NxRay{{6, 1, 3.5f}, slant}, NX_ALL_SHAPES, hit, 0xFFFFFFFF, 30), nullptr);
+    ASSERT_NE(scene->raycastClosestShape(NxRay{{56, 1, 3.5f}, slant}, NX_ALL_SHAPES, hit, 0xFFFFFFFF, 30), nullptr);
+    EXPECT_NEAR(hit.worldImpact.z, 6.0f, 1e-4f);
 
     // Bodies fall through the hole and come to rest beside it and on the other field.
     auto drop = [&](float x, float z) {
