@@ -10,6 +10,8 @@
 // Both patch benchmarks report the allocations after the first frame (goal: none).
 //   BM_HeightFieldVerticalRays     10,000 vertical rays onto the physics layer's height field of
 //                                  the same 1025 x 1025 map, each tested exactly cell by cell
+//   BM_HeightFieldShapeRays        the same rays against the height-field shape alone (no scene
+//                                  query: broadphase, clipping and the closest-hit bookkeeping)
 //   BM_InterpolatedHeights         the baseline: GetInterpolatedHeight at the same points (goal: the
 //                                  rays within 5x)
 #include <benchmark/benchmark.h>
@@ -241,21 +243,23 @@ const std::vector<Vector3f>& RayPoints()
     return points;
 }
 
-void BM_HeightFieldVerticalRays(benchmark::State& state)
+// The physics layer is driven directly, in a scene of its own beside the engine's, holding one
+// height field over a 1025 x 1025 map; null when the SDK could not be made.
+struct HeightFieldScene
 {
-    static TerrainData* data = MakeRollingTerrain(6);
-    static NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
-    static NxScene* scene = nullptr;
-    static Vector3f size;
-    if (scene == nullptr)
-    {
-        // The physics layer is driven directly, in a scene of its own beside the engine's.
+    NxScene* scene = nullptr;
+    NxShape* shape = nullptr;
+    Vector3f size;
+};
+const HeightFieldScene& RayScene()
+{
+    static HeightFieldScene made = [] {
+        HeightFieldScene result;
+        TerrainData* data = MakeRollingTerrain(6);
+        NxPhysicsSDK* sdk = PhysicsManager::GetSDK();
         if (sdk == nullptr)
-        {
-            state.SkipWithError("the physics SDK could not be made");
-            return;
-        }
-        scene = sdk->createScene(NxSceneDesc());
+            return result;
+        result.scene = sdk->createScene(NxSceneDesc());
         Heightmap& map = data->GetHeightmap();
         PhysicsHeightFieldDesc desc;
         map.BuildHeightFieldDesc(desc);
@@ -270,10 +274,23 @@ void BM_HeightFieldVerticalRays(benchmark::State& state)
         shape.heightScale = map.GetScale().y / kHeightmapSampleRange;
         shape.rowScale = map.GetScale().x;
         shape.columnScale = map.GetScale().z;
+        shape.holeMaterial = 1;  // as the terrain collider gives it
         NxActorDesc actor;
         actor.shape = &shape;
-        scene->createActor(actor);
-        size = map.GetSize();
+        result.shape = result.scene->createActor(actor)->getShapes()[0];
+        result.size = map.GetSize();
+        return result;
+    }();
+    return made;
+}
+
+void BM_HeightFieldVerticalRays(benchmark::State& state)
+{
+    const HeightFieldScene& rays = RayScene();
+    if (rays.scene == nullptr)
+    {
+        state.SkipWithError("the physics SDK could not be made");
+        return;
     }
     const std::vector<Vector3f>& points = RayPoints();
     float sum = 0;
@@ -281,13 +298,37 @@ void BM_HeightFieldVerticalRays(benchmark::State& state)
         for (const Vector3f& p : points)
         {
             NxRaycastHit hit;
-            if (scene->raycastClosestShape(NxRay{{p.x * size.x, 1000, p.z * size.z}, {0, -1, 0}}, NX_ALL_SHAPES, hit))
+            if (rays.scene->raycastClosestShape(NxRay{{p.x * rays.size.x, 1000, p.z * rays.size.z}, {0, -1, 0}},
+                                                NX_ALL_SHAPES, hit))
                 sum += hit.worldImpact.y;
         }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * (int64_t)points.size());
 }
 BENCHMARK(BM_HeightFieldVerticalRays)->Unit(benchmark::kMillisecond);
+
+// The same rays against the shape alone (no scene query around it): the cell test's share.
+void BM_HeightFieldShapeRays(benchmark::State& state)
+{
+    const HeightFieldScene& rays = RayScene();
+    if (rays.shape == nullptr)
+    {
+        state.SkipWithError("the physics SDK could not be made");
+        return;
+    }
+    const std::vector<Vector3f>& points = RayPoints();
+    float sum = 0;
+    for (auto _ : state)
+        for (const Vector3f& p : points)
+        {
+            NxRaycastHit hit;
+            if (rays.shape->raycast(NxRay{{p.x * rays.size.x, 1000, p.z * rays.size.z}, {0, -1, 0}}, 2000, 0, hit, false))
+                sum += hit.worldImpact.y;
+        }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * (int64_t)points.size());
+}
+BENCHMARK(BM_HeightFieldShapeRays)->Unit(benchmark::kMillisecond);
 
 void BM_InterpolatedHeights(benchmark::State& state)
 {

@@ -99,7 +99,7 @@ void BM_TreeRender(benchmark::State& state)
     for (auto _ : state)
     {
         MoveCamera(*f.camera, frame++);
-        renderer.Render(*f.camera, 150.0f, 2000.0f, 10.0f, 0);
+        renderer.Render(*f.camera, {}, 150.0f, 2000.0f, 10.0f, 0);
         meshTrees += renderer.GetMeshTrees().size();
     }
     state.counters["meshTrees"] = (double)meshTrees / (double)frame;

@@ -64,8 +64,11 @@ void TerrainCollider::Create(Rigidbody* ignoreRigidbody)
     desc.heightScale = scale.y / kHeightmapSampleRange;
     desc.rowScale = scale.x;
     desc.columnScale = scale.z;
-    desc.materialIndexHighBits = (NxMaterialIndex)(manager->GetHeightmapMaterialIndex(heightmap) >> 7);
-    desc.holeMaterial = 1;
+    const int materialIndex = manager->GetHeightmapMaterialIndex(heightmap);
+    desc.materialIndexHighBits = (NxMaterialIndex)(materialIndex >> 7);
+    // Every sample carries the terrain's own material: a hole material equal to it would leave the
+    // whole terrain without collision, so that terrain has none (0).
+    desc.holeMaterial = (materialIndex & 127) == kTerrainHoleMaterial ? 0 : kTerrainHoleMaterial;
     desc.meshFlags = 1;
     // The static actor's pose is set from the Transform once the shape exists.
     if (!FinalizeCreate(desc, true, ignoreRigidbody) || m_Shape == nullptr)

@@ -17,6 +17,9 @@ public:
     // The terrain module registers the class itself (its ID is fixed: data files store it).
     static constexpr int kClassID = 154;
     typedef Collider Super;
+    // The 7-bit sample material that makes a height-field triangle a hole; a terrain whose own
+    // material has it in its low bits gets none (0).
+    static constexpr int kTerrainHoleMaterial = 1;
 
     TerrainCollider(MemoryLabel label, ObjectCreationMode mode);
     ~TerrainCollider() override;

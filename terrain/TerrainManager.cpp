@@ -8,6 +8,7 @@
 #include "player/ModuleInterfaces.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
+#include "render/lights/Light.h"
 #include "terrain/DetailRenderer.h"
 #include "terrain/SceneTerrain.h"
 #include "terrain/TerrainData.h"
@@ -125,8 +126,13 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
             set->patchRenderer->SelectLevels(*camera, terrain->maxLodLevel, terrain->pixelError, baseMapDistance);
         }
         if (DrawsTrees(*terrain) && set->treeRenderer != nullptr)
-            set->treeRenderer->Render(*camera, terrain->treeBillboardDistance, terrain->treeDistance,
+        {
+            m_Lights.clear();
+            if (const LightRegistry* registry = GetLightRegistryPtr())
+                registry->CollectLights(kLightDirectionalType, terrain->GetLayer(), m_Lights);
+            set->treeRenderer->Render(*camera, m_Lights, terrain->treeBillboardDistance, terrain->treeDistance,
                                       terrain->treeCrossFadeLength, terrain->GetLayer());
+        }
     }
     auto patchesOf = [](SceneTerrain* terrain) -> TerrainPatchRenderer* {
         if ((terrain->drawFlags & SceneTerrain::kDrawHeightmap) == 0)

@@ -4,6 +4,8 @@
 
 #include "render/renderers/TerrainManagerInterface.h"
 
+class Light;
+
 // The terrain module's ITerrainManager: the terrains placed in the scene (in insertion order, each
 // once), the active one, and the per-camera selection and submission of their patches. It does not
 // own the terrains. Main thread.
@@ -26,6 +28,7 @@ public:
 
 private:
     std::vector<SceneTerrain*> m_Visible;
+    std::vector<Light*> m_Lights;  // scratch: the lights of one terrain's trees
     TerrainList m_Terrains;
     SceneTerrain* m_ActiveTerrain = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "foundation/math/Plane.h"
 #include "foundation/math/Quaternion.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/material/ColorSpace.h"
 #include "gfx/material/Material.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/FastPropertyName.h"
@@ -21,6 +22,7 @@
 #include "player/GameObjectUtility.h"
 #include "player/TimeManager.h"
 #include "render/camera/Camera.h"
+#include "render/lights/Light.h"
 #include "render/lights/RenderSettings.h"
 #include "render/mesh/Mesh.h"
 #include "terrain/TerrainData.h"
@@ -40,6 +42,10 @@ struct TreePropertyNames
     FastPropertyName squashAmount{"_SquashAmount"};
     FastPropertyName wind{"_Wind"};
     FastPropertyName mainTex{"_MainTex"};
+    FastPropertyName lightDirections[4] = {FastPropertyName("_TerrainTreeLightDirections0"),
+                                           FastPropertyName("_TerrainTreeLightDirections1"),
+                                           FastPropertyName("_TerrainTreeLightDirections2"),
+                                           FastPropertyName("_TerrainTreeLightDirections3")};
     FastPropertyName lightColors[4] = {FastPropertyName("_TerrainTreeLightColors0"),
                                        FastPropertyName("_TerrainTreeLightColors1"),
                                        FastPropertyName("_TerrainTreeLightColors2"),
@@ -383,8 +389,34 @@ void TerrainTreeRenderer::CullNode(TreePartitionNode* node, const Vector3f& c, s
     }
 }
 
-void TerrainTreeRenderer::Render(Camera& camera, float billboardDistance, float treeDistance, float crossFadeLength,
-                                 int layer)
+void TerrainTreeRenderer::SetTreeLights(const std::vector<Light*>& lights)
+{
+    Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet();
+    if (global == nullptr)
+        return;
+    const int count = std::min<int>(4, (int)lights.size());
+    const bool linear = IsActiveColorSpaceLinear();
+    for (int i = 0; i < count; ++i)
+    {
+        Light& light = *lights[(size_t)i];
+        Vector3f toLight(0.0f, 0.0f, -1.0f);
+        if (Transform* transform = light.GetGameObject().QueryTransform())
+            toLight = -transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f));
+        global->SetVectorXYZW(Names().lightDirections[i], toLight.x, toLight.y, toLight.z, 0.0f);
+        const float intensity = light.GetIntensity();
+        const ColorRGBAf& c = light.GetColor();
+        ColorRGBAf color(c.r * intensity, c.g * intensity, c.b * intensity, c.a * intensity);
+        if (linear)
+            color = GammaToLinearSpace(color);
+        global->SetVectorXYZW(Names().lightColors[i], color.r, color.g, color.b, color.a);
+    }
+    // Directions of unused slots keep what they had; their colours go black.
+    for (int i = count; i < 4; ++i)
+        global->SetVectorXYZW(Names().lightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void TerrainTreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
+                                 float treeDistance, float crossFadeLength, int layer)
 {
     if (m_Root == nullptr || m_Database == nullptr)
         return;
@@ -418,10 +450,7 @@ void TerrainTreeRenderer::Render(Camera& camera, float billboardDistance, float 
         return instances[(size_t)a].temporaryDistance > instances[(size_t)b].temporaryDistance;
     });
 
-    // The terrain has no light list of its own: the tree light colours stay black.
-    if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
-        for (int i = 0; i < 4; ++i)
-            global->SetVectorXYZW(Names().lightColors[i], 0.0f, 0.0f, 0.0f, 0.0f);
+    SetTreeLights(lights);
 
     if (GfxDevice* device = GetGfxDevicePointer())
         if (const RenderSettings* settings = GetRenderSettingsPtr())

@@ -17,6 +17,7 @@
 #include "render/renderers/MeshIntermediateRenderer.h"
 
 class Camera;
+class Light;
 class Material;
 class Mesh;
 class TreeImposter;
@@ -109,7 +110,12 @@ public:
 
     // After height or tree changes: a new partition and new mesh-tree renderers.
     void Rebuild();
-    void Render(Camera& camera, float billboardDistance, float treeDistance, float crossFadeLength, int layer);
+    // `lights`: the directional lights that reach the terrain's layer, in the scene's order; the
+    // first four light the trees ("_TerrainTreeLightDirections0..3", "_TerrainTreeLightColors0..3").
+    void Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance, float treeDistance,
+                float crossFadeLength, int layer);
+    // Sets the tree light vectors of the global property sheet from the first four lights.
+    static void SetTreeLights(const std::vector<Light*>& lights);
     // The cull entries and bounds of this frame's mesh trees.
     void AppendMeshTreeRenderers(dynamic_array<SceneNode>& cullList, dynamic_array<AABB>& boundsList) const;
 

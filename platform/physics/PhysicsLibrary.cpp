@@ -193,12 +193,29 @@ struct NxHeightField::Impl
 {
     NxU32 rows = 0, columns = 0;
     std::vector<int16_t> heights;
-    std::vector<uint8_t> flags;
+    std::vector<uint8_t> cells;          // per sample: its flag byte and its second material byte
+    uint64_t materialsUsed[2] = {0, 0};  // bit m: some triangle has material m
+    bool allMainDiagonal = true;         // every cell split along its (0, 0)-(1, 1) diagonal
+    int onlyMaterial = -1;               // the 7-bit material of every triangle; -1: mixed
     std::vector<short> bullet;
     int16_t minHeight = 0, maxHeight = 0;
     std::vector<NxShapeImpl*> users;
     NxHeightField* field = nullptr;
     bool released = false;
+
+    // Whether some triangle is a hole for that hole material (0 marks none; a hole material no
+    // triangle has costs nothing).
+    bool HasHoles(NxMaterialIndex hole) const
+    {
+        return hole != 0 && hole < 128 && ((materialsUsed[hole >> 6] >> (hole & 63)) & 1) != 0;
+    }
+    // The 7-bit material of triangle k (0, 1) of the cell whose first sample is (row, column).
+    uint8_t TriangleMaterial(size_t row, size_t column, int k) const
+    {
+        if (onlyMaterial >= 0)
+            return (uint8_t)onlyMaterial;
+        return cells[2 * (row * columns + column) + (size_t)k] & 0x7F;
+    }
 
     void Load(const NxHeightFieldDesc& desc)
     {
@@ -206,7 +223,9 @@ struct NxHeightField::Impl
         columns = desc.nbColumns;
         const size_t count = (size_t)rows * columns;
         heights.resize(count);
-        flags.resize(count);
+        cells.resize(2 * count);
+        materialsUsed[0] = materialsUsed[1] = 0;
+        allMainDiagonal = true;
         bullet.resize(count);
         const uint8_t* bytes = static_cast<const uint8_t*>(desc.samples);
         minHeight = 32767;
@@ -218,11 +237,23 @@ struct NxHeightField::Impl
                 int16_t h;
                 std::memcpy(&h, sample, 2);
                 heights[r * columns + c] = h;
-                flags[r * columns + c] = sample[2];
+                cells[2 * (r * columns + c)] = sample[2];
+                cells[2 * (r * columns + c) + 1] = sample[3];
+                const uint8_t first = sample[2] & 0x7F, second = sample[3] & 0x7F;
+                // The last row and column start no cell.
+                if (r + 1 < rows && c + 1 < columns)
+                {
+                    materialsUsed[first >> 6] |= 1ull << (first & 63);
+                    materialsUsed[second >> 6] |= 1ull << (second & 63);
+                    allMainDiagonal = allMainDiagonal && (sample[2] & 0x80) != 0;
+                }
                 bullet[c * rows + r] = h;
                 minHeight = std::min(minHeight, h);
                 maxHeight = std::max(maxHeight, h);
             }
+        onlyMaterial = -1;
+        if (__builtin_popcountll(materialsUsed[0]) + __builtin_popcountll(materialsUsed[1]) == 1)
+            onlyMaterial = materialsUsed[0] != 0 ? __builtin_ctzll(materialsUsed[0]) : 64 + __builtin_ctzll(materialsUsed[1]);
     }
 };
 
@@ -444,6 +475,60 @@ bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream)
 
 // ---- Shapes --------------------------------------------------------------------------------------
 
+// Bullet's height field without the hole triangles: the triangles handed to collision are sorted
+// into their cells by their centres (Bullet's vertices are centred on the field's box and scaled),
+// and those carrying the hole material are dropped. Bullet splits every cell along its
+// (0, 0)-(1, 1) diagonal (flipQuadEdges), the first triangle holding sample (row + 1, column).
+class HeightFieldWithHoles : public btHeightfieldTerrainShape
+{
+public:
+    HeightFieldWithHoles(const NxHeightField::Impl& field, NxMaterialIndex hole, NxReal heightScale)
+        : btHeightfieldTerrainShape((int)field.rows, (int)field.columns, field.bullet.data(), heightScale,
+                                    field.minHeight * heightScale, field.maxHeight * heightScale, 1, true),
+          m_Field(field),
+          m_Hole(hole)
+    {
+    }
+
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const override
+    {
+        if (!m_Field.HasHoles(m_Hole))
+        {
+            btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+            return;
+        }
+        struct Filter : btTriangleCallback
+        {
+            btTriangleCallback* inner;
+            const HeightFieldWithHoles* shape;
+            void processTriangle(btVector3* triangle, int partId, int triangleIndex) override
+            {
+                if (!shape->IsHole(triangle))
+                    inner->processTriangle(triangle, partId, triangleIndex);
+            }
+        } filter;
+        filter.inner = callback;
+        filter.shape = this;
+        btHeightfieldTerrainShape::processAllTriangles(&filter, aabbMin, aabbMax);
+    }
+
+    bool IsHole(const btVector3* triangle) const
+    {
+        const btVector3& scaling = getLocalScaling();
+        const btVector3 centre = (triangle[0] + triangle[1] + triangle[2]) / 3;
+        const double row = centre.x() / scaling.x() + (m_Field.rows - 1) * 0.5;
+        const double column = centre.z() / scaling.z() + (m_Field.columns - 1) * 0.5;
+        const int r = std::min(std::max((int)std::floor(row), 0), (int)m_Field.rows - 2);
+        const int c = std::min(std::max((int)std::floor(column), 0), (int)m_Field.columns - 2);
+        const int k = row - r > column - c ? 0 : 1;
+        return m_Field.TriangleMaterial((size_t)r, (size_t)c, k) == m_Hole;
+    }
+
+private:
+    const NxHeightField::Impl& m_Field;
+    NxMaterialIndex m_Hole;
+};
+
 struct NxShapeImpl
 {
     NxWheelShape shape;
@@ -536,7 +621,11 @@ struct NxShapeImpl
         {
             const NxHeightField::Impl* field = heightField->impl();
             g.heights = field->heights.data();
-            g.cellFlags = field->flags.data();
+            const bool holes = field->HasHoles(holeMaterial);
+            if (holes)
+                g.holeMaterial = holeMaterial;
+            if (holes || !field->allMainDiagonal)
+                g.cells = field->cells.data();
             g.rows = (int)field->rows;
             g.columns = (int)field->columns;
             g.heightScale = heightScale;
@@ -596,9 +685,7 @@ struct NxShapeImpl
         {
             const NxHeightField::Impl* field = heightField->impl();
             // flipQuadEdges: Bullet's cells then split along the same diagonal as the ray test's.
-            btHeightfieldTerrainShape* terrain = New<btHeightfieldTerrainShape>(
-                (int)field->rows, (int)field->columns, field->bullet.data(), heightScale,
-                field->minHeight * heightScale, field->maxHeight * heightScale, 1, true);
+            btHeightfieldTerrainShape* terrain = New<HeightFieldWithHoles>(*field, holeMaterial, heightScale);
             terrain->setLocalScaling(btVector3(rowScale, 1, columnScale));
             made = terrain;
         }
@@ -791,8 +878,20 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRayca
     hit.faceID = result.face;
     hit.u = result.u;
     hit.v = result.v;
+    hit.materialIndex = m_Impl->material;
+    if (m_Impl->heightField != nullptr)
+    {
+        const NxHeightField::Impl* field = m_Impl->heightField->impl();
+        int material = field->onlyMaterial;
+        if (material < 0)
+        {
+            const size_t cell = result.face / 2, cellsPerRow = field->columns - 1;
+            material = field->TriangleMaterial(cell / cellsPerRow, cell % cellsPerRow, (int)(result.face & 1));
+        }
+        hit.materialIndex = (NxMaterialIndex)((m_Impl->materialHighBits << 7) | material);
+    }
     hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_FACE_INDEX |
-                NX_RAYCAST_UV;
+                NX_RAYCAST_UV | NX_RAYCAST_MATERIAL;
     return true;
 }
 

@@ -287,8 +287,12 @@ class NxHeightField;
 // lies at (row × rowScale, height × heightScale, column × columnScale) in the shape's frame, so
 // sample (0, 0) sits at the shape's origin; each cell is two triangles split along its
 // (0, 0)-(1, 1) diagonal when the sample's tessellation bit is set, along the other one when it
-// is clear. Triangle materials are the samples' 7-bit indices with materialIndexHighBits above
-// them. Scales must be finite, the row and column scales positive, the height scale not negative.
+// is clear. The cell's first triangle is the one holding sample (row + 1, column) (with the other
+// diagonal: (row, column)); its material is the sample's first material byte, the second
+// triangle's the second byte. Triangle materials are those 7-bit indices with
+// materialIndexHighBits above them (ray hits report them). A triangle whose 7-bit material equals
+// holeMaterial (when not 0) is a hole: rays pass through it and nothing touches it. Scales must be finite, the
+// row and column scales positive, the height scale not negative.
 struct NxHeightFieldShapeDesc : NxShapeDesc
 {
     NxHeightFieldShapeDesc() : NxShapeDesc(NX_SHAPE_HEIGHTFIELD) {}
@@ -297,7 +301,7 @@ struct NxHeightFieldShapeDesc : NxShapeDesc
     NxReal rowScale = 1;
     NxReal columnScale = 1;
     NxMaterialIndex materialIndexHighBits = 0;
-    NxMaterialIndex holeMaterial = 0;  // kept; no triangle is treated as a hole
+    NxMaterialIndex holeMaterial = 0;  // compared with the 7-bit sample materials; 0: no holes
     NxU32 meshFlags = 0;
     bool isValid() const override;
 };
@@ -325,6 +329,8 @@ struct NxRaycastHit
     NxU32 faceID = 0;
     NxReal distance = 0;
     NxReal u = 0, v = 0;
+    // The shape's material; on a height field the material of the triangle hit.
+    NxMaterialIndex materialIndex = 0;
     NxU32 flags = 0;
 };
 

@@ -212,7 +212,7 @@ void Push(nxdetail::NxWheelImpl& wheel, int share, NxReal dt)
     contact.lateralSlip = lateralSlip;
     contact.longitudalImpulse = tire;
     contact.lateralImpulse = lateral;
-    contact.otherShapeMaterialIndex = other.getMaterial();
+    contact.otherShapeMaterialIndex = hit.materialIndex;  // a height field's triangle material
     contact.contactPosition = std::max<NxReal>(0, hit.distance - radius);
 }
 }  // namespace

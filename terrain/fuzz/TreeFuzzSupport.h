@@ -84,7 +84,7 @@ inline void ExerciseTrees(TerrainData& terrain)
     trees.RefreshPrototypes();
     {
         TerrainTreeRenderer renderer(trees, Vector3f(0, 0, 0), -1);
-        renderer.Render(*camera, 20.0f, 200.0f, 5.0f, 0);
+        renderer.Render(*camera, {}, 20.0f, 200.0f, 5.0f, 0);
         dynamic_array<SceneNode> nodes(kMemTempAlloc);
         dynamic_array<AABB> bounds(kMemTempAlloc);
         renderer.AppendMeshTreeRenderers(nodes, bounds);

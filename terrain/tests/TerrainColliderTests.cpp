@@ -2,6 +2,7 @@
 // "OnTerrainChanged", and the tree capsules it makes while the application plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Ray.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "physics/PhysicMaterial.h"
 #include "physics/PhysicsManager.h"
 #include "physics/colliders/PrimitiveColliders.h"
 #include "player/GameObjectUtility.h"
@@ -240,6 +242,35 @@ TEST_F(TerrainColliderTest, NoTreeCapsulesUnlessPlayingAndAsked)
     collider->SetCreateTreeColliders(true);
     collider->Create(nullptr);
     EXPECT_EQ(collider->GetTreeShapes().size(), 1u);
+}
+
+// The samples carry the terrain's physic material; the one material the hole test looks for must
+// not take the ground away from a terrain that happens to use it.
+TEST_F(TerrainColliderTest, ATerrainOfEveryMaterialKeepsItsGround)
+{
+    TerrainCollider* collider = AddCollider(Vector3f(32, 0, 0));
+    std::vector<int> checked;
+    for (int i = 0; i < 140 && checked.size() < 3; ++i)
+    {
+        auto* material = static_cast<PhysicMaterial*>(CreateObjectOfClass(PhysicMaterial::kClassID, 0, kMemPhysics, kCreateObjectDefault));
+        m_Objects.push_back(material);
+        material->ResetDefaults();
+        material->OnAfterLoad(kDefaultAwakeFromLoad);
+        const int index = material->GetMaterialIndex();
+        // 129 has the hole material in its low bits; 130 beside it; the first one made.
+        if (!(index == 129 || index == 130 || i == 0))
+            continue;
+        checked.push_back(index);
+        m_Data->GetHeightmap().m_DefaultPhysicMaterial = PPtr<PhysicMaterial>(material);
+        m_Data->GetHeightmap().UpdatePhysics();
+        RaycastHit hit;
+        ASSERT_TRUE(Down(37.75f, 5.25f, hit)) << "material " << index;
+        EXPECT_EQ(hit.point.y, 30.75f);
+        NxRaycastHit raw;
+        ASSERT_TRUE(collider->GetShape()->raycast(NxRay{{37.75f, 1000, 5.25f}, {0, -1, 0}}, 2000, 0, raw, false));
+        EXPECT_EQ(raw.materialIndex, index) << "the triangle's material, high bits and low";
+    }
+    EXPECT_EQ(checked.size(), 3u);
 }
 
 TEST_F(TerrainColliderTest, WithoutTerrainDataThereIsNoShape)

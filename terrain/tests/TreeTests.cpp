@@ -16,8 +16,11 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/material/ColorSpace.h"
 #include "gfx/material/Material.h"
+#include "gfx/material/PropertySheet.h"
 #include "gfx/material/RendererPropertyBlock.h"
+#include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
@@ -25,6 +28,7 @@
 #include "graphics/textures/RenderTexture.h"
 #include "player/GameObjectUtility.h"
 #include "render/camera/Camera.h"
+#include "render/lights/Light.h"
 #include "render/mesh/Mesh.h"
 #include "render/renderers/MeshFilter.h"
 #include "render/renderers/MeshRenderer.h"
@@ -537,7 +541,7 @@ TEST_F(TreeTest, NearTreesDrawAsMeshesAndFarOnesAsBillboardsOnlyWithRenderTextur
     TerrainTreeRenderer renderer(trees, Vector3f(0, 0, 0), -1);
     ASSERT_NE(renderer.GetImposter(), nullptr);
     ASSERT_TRUE(renderer.GetImposter()->IsAvailable());
-    renderer.Render(*camera, 20.0f, 100.0f, 5.0f, 3);
+    renderer.Render(*camera, {}, 20.0f, 100.0f, 5.0f, 3);
     EXPECT_EQ(renderer.GetMeshTrees(), std::vector<int>({0}));
     EXPECT_EQ(renderer.GetFarBillboardCount(), 1);
     ASSERT_NE(renderer.GetFarBillboardMesh(0), nullptr);
@@ -565,7 +569,7 @@ TEST_F(TreeTest, NearTreesDrawAsMeshesAndFarOnesAsBillboardsOnlyWithRenderTextur
 
     // Without render textures the far tree is not drawn at all.
     gGraphicsCaps.hasRenderToTexture = false;
-    renderer.Render(*camera, 20.0f, 100.0f, 5.0f, 3);
+    renderer.Render(*camera, {}, 20.0f, 100.0f, 5.0f, 3);
     EXPECT_FALSE(renderer.GetImposter()->IsAvailable());
     EXPECT_EQ(renderer.GetMeshTrees(), std::vector<int>({0}));
     EXPECT_EQ(renderer.GetFarBillboardCount(), 0);
@@ -601,6 +605,72 @@ TEST_F(TreeTest, TheImposterDrawsEachPrototypeIntoItsCellOverTheBackground)
     EXPECT_EQ(pixelAt(cells[0], 0.5f), std::vector<UInt8>({0, 255, 0, 255})) << "the tree's middle";
     EXPECT_EQ(pixelAt(cells[1], 0.5f), std::vector<UInt8>({51, 51, 51, 0})) << "no mesh: the background";
     RenderTexture::SetActive(nullptr);
+
+    // The device drops its render surfaces: the next update draws the cells again, unturned.
+    Camera* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID));
+    imposter.UpdateImposters(*camera);
+    EXPECT_EQ(imposter.GetRenderCount(), 1);
+    GetGfxDevice().ReleaseResources(1);
+    ASSERT_FALSE(texture->IsCreated());
+    imposter.UpdateImposters(*camera);
+    EXPECT_EQ(imposter.GetRenderCount(), 2);
+    ASSERT_TRUE(texture->IsCreated());
+    RenderTexture::SetActive(texture);
+    WriteTestFrame(ReadTestFrame(256, 256), "tree-imposter-cells-after-device-loss");
+    EXPECT_EQ(pixelAt(cells[0], 0.5f), std::vector<UInt8>({0, 255, 0, 255})) << "the tree is back";
+    EXPECT_EQ(pixelAt(cells[1], 0.5f), std::vector<UInt8>({51, 51, 51, 0}));
+    RenderTexture::SetActive(nullptr);
+}
+
+// The first four lights give the tree light vectors; the colours of unused slots go black while
+// their directions stay; in linear space the colours are converted.
+TEST_F(TreeTest, TheFirstFourLightsLightTheTrees)
+{
+    auto light = [&](const Vector3f& euler, const ColorRGBAf& color, float intensity) {
+        Quarn::GameObject* holder = Keep(CreateGameObjectWithComponents("sun", {"Transform", "Light"}));
+        holder->QueryTransform()->SetLocalEulerAngles(euler);
+        auto* l = static_cast<Light*>(Quarn::FindComponentOfClass(*holder, Light::kClassID));
+        l->SetType(kLightDirectionalType);
+        l->SetColor(color);
+        l->SetIntensity(intensity);
+        return l;
+    };
+    Light* down = light(Vector3f(90, 0, 0), ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), 2.0f);
+    Light* east = light(Vector3f(0, 90, 0), ColorRGBAf(0.02f, 0.5f, 0.0f, 0.5f), 1.0f);
+    Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet();
+    ASSERT_NE(global, nullptr);
+    const FastPropertyName direction2("_TerrainTreeLightDirections2"), color2("_TerrainTreeLightColors2");
+    global->SetVectorXYZW(direction2, 7, 8, 9, 1);
+    global->SetVectorXYZW(color2, 1, 1, 1, 1);
+    auto vector = [&](const char* name) {
+        const Vector4f* v = global->FindVector(FastPropertyName(name));
+        return v != nullptr ? std::vector<float>({v->x, v->y, v->z, v->w}) : std::vector<float>();
+    };
+    auto near = [](const std::vector<float>& a, const std::vector<float>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-5f)
+                return false;
+        return true;
+    };
+    TerrainTreeRenderer::SetTreeLights({down, east});
+    EXPECT_PRED2(near, vector("_TerrainTreeLightDirections0"), std::vector<float>({0, 1, 0, 0})) << "towards the light";
+    EXPECT_PRED2(near, vector("_TerrainTreeLightDirections1"), std::vector<float>({-1, 0, 0, 0}));
+    EXPECT_PRED2(near, vector("_TerrainTreeLightColors0"), std::vector<float>({1, 0.5f, 2, 2})) << "colour × intensity";
+    EXPECT_PRED2(near, vector("_TerrainTreeLightColors1"), std::vector<float>({0.02f, 0.5f, 0, 0.5f}));
+    EXPECT_PRED2(near, vector("_TerrainTreeLightColors2"), std::vector<float>({0, 0, 0, 0}));
+    EXPECT_PRED2(near, vector("_TerrainTreeLightDirections2"), std::vector<float>({7, 8, 9, 1})) << "left as it was";
+
+    SetActiveColorSpaceQuery([] { return (int)kLinearColorSpace; });
+    TerrainTreeRenderer::SetTreeLights({down, east, down, east, down});
+    SetActiveColorSpaceQuery(nullptr);
+    EXPECT_PRED2(near, vector("_TerrainTreeLightColors0"),
+                 std::vector<float>({1, std::pow((0.5f + 0.055f) / 1.055f, 2.4f), std::pow(2.0f, 2.4f), 2}))
+        << "from 1 up raised alone; alpha as it is";
+    EXPECT_PRED2(near, vector("_TerrainTreeLightColors1"), std::vector<float>({0.02f / 12.92f, std::pow((0.5f + 0.055f) / 1.055f, 2.4f), 0, 0.5f}));
+    EXPECT_PRED2(near, vector("_TerrainTreeLightColors3"), vector("_TerrainTreeLightColors1")) << "the fifth light is not used";
+    EXPECT_PRED2(near, vector("_TerrainTreeLightDirections2"), std::vector<float>({0, 1, 0, 0}));
 }
 
 TEST_F(TreeTest, BadTreesAreSkippedOrDrawnWithoutHarm)
@@ -621,9 +691,9 @@ TEST_F(TreeTest, BadTreesAreSkippedOrDrawnWithoutHarm)
     Camera* camera = static_cast<Camera*>(Quarn::FindComponentOfClass(*eye, Camera::kClassID));
     TerrainTreeRenderer renderer(trees, Vector3f(0, 0, 0), -1);
     ASSERT_NE(renderer.GetRoot(), nullptr);
-    renderer.Render(*camera, 5.0f, 100.0f, 2.0f, 0);
+    renderer.Render(*camera, {}, 5.0f, 100.0f, 2.0f, 0);
     renderer.Rebuild();
-    renderer.Render(*camera, 5.0f, 100.0f, 2.0f, 0);
+    renderer.Render(*camera, {}, 5.0f, 100.0f, 2.0f, 0);
     camera->GetIntermediateRenderers().Clear();
     for (int t : renderer.GetMeshTrees())
         EXPECT_TRUE(t != 3 && t != 4) << "trees whose prototype index is out of range are never drawn";

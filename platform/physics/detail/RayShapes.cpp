@@ -296,7 +296,8 @@ double MeshHit(const RayShape& s, V o, V d, double maxDistance, bool firstHit, V
 
 // One triangle (a, b, c) of a height field, two-sided, with a small tolerance on its edges so
 // that a ray along a cell border or through a corner sample is not lost between two triangles.
-bool HeightFieldTriangle(V o, V d, V a, V b, V c, double limit, double& t, V& normal)
+// The normal is left to the caller (only the nearest triangle needs one).
+bool HeightFieldTriangle(V o, V d, V a, V b, V c, double limit, double& t)
 {
     const double eps = 1e-9;
     const V e1 = Sub(b, a), e2 = Sub(c, a);
@@ -316,26 +317,136 @@ bool HeightFieldTriangle(V o, V d, V a, V b, V c, double limit, double& t, V& no
     const double tt = Dot(e2, q) * inv;
     if (tt < 0 || tt > limit)
         return false;
-    V n = Cross(e1, e2);
+    t = tt;
+    return true;
+}
+
+// The upward unit normal of triangle (a, b, c); false for a degenerate one.
+bool HeightFieldNormal(V a, V b, V c, V& normal)
+{
+    V n = Cross(Sub(b, a), Sub(c, a));
     const double length = std::sqrt(Dot(n, n));
     if (!(length > 0))
         return false;
     n = Scale(n, 1 / length);
     if (n.y < 0)
         n = Scale(n, -1);
-    t = tt;
     normal = n;
     return true;
 }
 
-// The cells under the ray's path in order (a grid walk over the ray's X-Z trace), each cell's two
-// triangles tested exactly; the first cell with a hit answers with its nearer triangle.
+// The corners of cell (i, j) and its triangles: corners a (i, j), b (i + 1, j), c (i, j + 1),
+// e (i + 1, j + 1); triangle 0 is (a, b, e) and 1 is (a, e, c) along the main diagonal, (a, b, c)
+// and (b, e, c) along the other.
+struct HeightFieldCell
+{
+    V a, b, c, e;
+    bool mainDiagonal;
+    int materials[2];
+    void Triangle(int k, V& p, V& q, V& r) const
+    {
+        if (mainDiagonal)
+        {
+            p = a;
+            q = k == 0 ? b : e;
+            r = k == 0 ? e : c;
+        }
+        else
+        {
+            p = k == 0 ? a : b;
+            q = k == 0 ? b : e;
+            r = c;
+        }
+    }
+};
+
+// A ray straight up or down (no X-Z motion in the field's frame) meets only the cell under its
+// origin: the height there on the triangle that holds the point, found directly. On the cell's
+// diagonal both triangles hold it (the first answers unless it is a hole).
+double VerticalHeightFieldHit(const RayShape& s, const HeightFieldCell& cell, double fr, double fc, V o, double dy,
+                              double maxDistance, int& triangle, V& n)
+{
+    const double eps = 1e-9;
+    const double side = cell.mainDiagonal ? fr - fc : 1 - fr - fc;  // >= 0: triangle 0
+    int order[2] = {side >= 0 ? 0 : 1, side >= 0 ? 1 : 0};
+    const int tries = std::fabs(side) <= eps ? 2 : 1;
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        const int k = order[attempt];
+        if (s.holeMaterial >= 0 && cell.materials[k] == s.holeMaterial)
+            continue;
+        V p, q, r;
+        cell.Triangle(k, p, q, r);
+        // The plane through p, q, r at the ray's (x, z).
+        const V e1 = Sub(q, p), e2 = Sub(r, p);
+        const V normal = Cross(e1, e2);
+        if (normal.y == 0)
+            continue;
+        const double height = p.y - (normal.x * (o.x - p.x) + normal.z * (o.z - p.z)) / normal.y;
+        const double t = (height - o.y) / dy;
+        if (t < 0 || t > maxDistance)
+            continue;
+        if (!HeightFieldNormal(p, q, r, n))
+            continue;
+        triangle = k;
+        return t;
+    }
+    return -1;
+}
+
+// The cells under the ray's path in order (a grid walk over the ray's X-Z trace); a cell whose
+// heights the ray passes wholly above or below is skipped, the others have their two triangles
+// tested exactly; the first cell with a hit answers with its nearer triangle.
 double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, RayHit& hit)
 {
     if (s.heights == nullptr || s.rows < 2 || s.columns < 2 || !(s.rowScale > 0) || !(s.columnScale > 0))
         return -1;
     const double rs = s.rowScale, cs = s.columnScale, hs = s.heightScale;
     const double go[3] = {o.x / rs, o.y, o.z / cs}, gd[3] = {d.x / rs, d.y, d.z / cs};
+    const size_t columns = (size_t)s.columns;
+    const int16_t* heights = s.heights;
+    auto loadCell = [&](int i, int j, HeightFieldCell& cell) {
+        const size_t at = (size_t)i * columns + (size_t)j;
+        const int16_t* row = heights + at;
+        const double x0 = i * rs, x1 = (i + 1) * rs, z0 = j * cs, z1 = (j + 1) * cs;
+        cell.a = V{x0, row[0] * hs, z0};
+        cell.c = V{x0, row[1] * hs, z1};
+        cell.b = V{x1, row[columns] * hs, z0};
+        cell.e = V{x1, row[columns + 1] * hs, z1};
+        if (s.cells != nullptr)
+        {
+            const uint8_t* info = s.cells + 2 * at;
+            cell.mainDiagonal = (info[0] & 0x80) != 0;
+            cell.materials[0] = info[0] & 0x7F;
+            cell.materials[1] = info[1] & 0x7F;
+        }
+        else
+        {
+            cell.mainDiagonal = true;
+            cell.materials[0] = cell.materials[1] = -1;
+        }
+    };
+    auto isHole = [&](const HeightFieldCell& cell, int k) { return s.holeMaterial >= 0 && cell.materials[k] == s.holeMaterial; };
+    auto faceOf = [&](int i, int j, int k) {
+        return (uint32_t)(2 * ((size_t)i * (size_t)(s.columns - 1) + (size_t)j) + (size_t)k);
+    };
+    auto cellOf = [](double g, int cells) { return std::min(std::max((int)std::floor(g), 0), cells - 1); };
+    HeightFieldCell cell;
+    if (gd[0] == 0 && gd[2] == 0)
+    {
+        // Straight up or down: inside the field's X-Z extent (with the walk's margin), one cell.
+        const double padI = 1e-9 * s.rows, padJ = 1e-9 * s.columns;
+        if (go[0] < -padI || go[0] > (s.rows - 1) + padI || go[2] < -padJ || go[2] > (s.columns - 1) + padJ)
+            return -1;
+        const int i = cellOf(go[0], s.rows - 1), j = cellOf(go[2], s.columns - 1);
+        loadCell(i, j, cell);
+        const double fr = std::min(std::max(go[0] - i, 0.0), 1.0), fc = std::min(std::max(go[2] - j, 0.0), 1.0);
+        int triangle = 0;
+        const double t = VerticalHeightFieldHit(s, cell, fr, fc, o, d.y, maxDistance, triangle, n);
+        if (t >= 0)
+            hit.face = faceOf(i, j, triangle);
+        return t;
+    }
     const double lo[3] = {0, (double)s.meshMin[1] - 1e-3, 0};
     const double hi[3] = {(double)(s.rows - 1), (double)s.meshMax[1] + 1e-3, (double)(s.columns - 1)};
     double t0 = 0, t1 = maxDistance;
@@ -356,51 +467,62 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
     }
     if (t0 > t1)
         return -1;
-    auto sample = [&](int r, int c) {
-        return V{r * rs, s.heights[(size_t)r * (size_t)s.columns + (size_t)c] * hs, c * cs};
-    };
-    auto cellOf = [](double g, int cells) { return std::min(std::max((int)std::floor(g), 0), cells - 1); };
-    int i = cellOf(go[0] + gd[0] * t0, s.rows - 1);
-    int j = cellOf(go[2] + gd[2] * t0, s.columns - 1);
+    const double gx = go[0] + gd[0] * t0, gz = go[2] + gd[2] * t0;
+    int i = cellOf(gx, s.rows - 1);
+    int j = cellOf(gz, s.columns - 1);
+
     const int stepI = gd[0] > 0 ? 1 : gd[0] < 0 ? -1 : 0;
     const int stepJ = gd[2] > 0 ? 1 : gd[2] < 0 ? -1 : 0;
     double nextI = stepI > 0 ? (i + 1 - go[0]) / gd[0] : stepI < 0 ? (i - go[0]) / gd[0] : INFINITY;
     double nextJ = stepJ > 0 ? (j + 1 - go[2]) / gd[2] : stepJ < 0 ? (j - go[2]) / gd[2] : INFINITY;
     const double deltaI = stepI != 0 ? 1 / std::fabs(gd[0]) : INFINITY;
     const double deltaJ = stepJ != 0 ? 1 / std::fabs(gd[2]) : INFINITY;
+    // The ray's heights over a cell are checked against the cell's with this margin (the triangle
+    // tests' own tolerance reaches a little past the cell).
+    const double pad = 1e-6 * (std::fabs(s.meshMin[1]) + std::fabs(s.meshMax[1]) + 1);
+    double enter = t0;
     for (;;)
     {
-        const V a = sample(i, j), b = sample(i + 1, j), c = sample(i, j + 1), e = sample(i + 1, j + 1);
-        const bool mainDiagonal =
-            s.cellFlags == nullptr || (s.cellFlags[(size_t)i * (size_t)s.columns + (size_t)j] & 0x80) != 0;
-        double bestT = -1;
-        int bestTriangle = 0;
-        V bestNormal{0, 0, 0};
-        for (int k = 0; k < 2; ++k)
+        const double leave = std::min(std::min(nextI, nextJ), t1);
+        const double y0 = o.y + d.y * enter, y1 = o.y + d.y * leave;
+        const int16_t* row = heights + (size_t)i * columns + (size_t)j;
+        const int16_t h0 = row[0], h1 = row[1], h2 = row[columns], h3 = row[columns + 1];
+        const double low = std::min(std::min(h0, h1), std::min(h2, h3)) * hs;
+        const double high = std::max(std::max(h0, h1), std::max(h2, h3)) * hs;
+        if (std::min(y0, y1) <= high + pad && std::max(y0, y1) >= low - pad)
         {
-            double t;
-            V normal;
-            const bool found = mainDiagonal ? (k == 0 ? HeightFieldTriangle(o, d, a, b, e, maxDistance, t, normal)
-                                                      : HeightFieldTriangle(o, d, a, e, c, maxDistance, t, normal))
-                                            : (k == 0 ? HeightFieldTriangle(o, d, a, b, c, maxDistance, t, normal)
-                                                      : HeightFieldTriangle(o, d, b, e, c, maxDistance, t, normal));
-            if (found && (bestT < 0 || t < bestT))
+            loadCell(i, j, cell);
+            double bestT = -1;
+            int bestTriangle = 0;
+            for (int k = 0; k < 2; ++k)
             {
-                bestT = t;
-                bestTriangle = k;
-                bestNormal = normal;
+                if (isHole(cell, k))
+                    continue;
+                V p, q, r;
+                cell.Triangle(k, p, q, r);
+                double t;
+                if (HeightFieldTriangle(o, d, p, q, r, maxDistance, t) && (bestT < 0 || t < bestT))
+                {
+                    bestT = t;
+                    bestTriangle = k;
+                }
             }
-        }
-        if (bestT >= 0)
-        {
-            n = bestNormal;
-            hit.face = (uint32_t)(2 * ((size_t)i * (size_t)(s.columns - 1) + (size_t)j) + (size_t)bestTriangle);
-            return bestT;
+            if (bestT >= 0)
+            {
+                V p, q, r;
+                cell.Triangle(bestTriangle, p, q, r);
+                if (HeightFieldNormal(p, q, r, n))
+                {
+                    hit.face = faceOf(i, j, bestTriangle);
+                    return bestT;
+                }
+            }
         }
         if (nextI < nextJ)
         {
             if (nextI > t1)
                 return -1;
+            enter = nextI;
             i += stepI;
             nextI += deltaI;
         }
@@ -408,6 +530,7 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
         {
             if (nextJ > t1)
                 return -1;
+            enter = nextJ;
             j += stepJ;
             nextJ += deltaJ;
         }

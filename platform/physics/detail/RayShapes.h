@@ -3,7 +3,7 @@
 // Exact ray tests against the shape kinds of the physics layer, in double precision: boxes,
 // spheres, capsules and convex hulls analytically, triangle meshes through Bullet's BVH with a
 // per-triangle test, height fields cell by cell along the ray (the first cell hit answers; its
-// normal points up, the face is 2 × cell + triangle). A ray starting inside a solid hits at distance 0 with the normal against the
+// normal points up, the face is 2 × cell + triangle; hole triangles are passed through). A ray starting inside a solid hits at distance 0 with the normal against the
 // ray. Meshes are two-sided; their normal is the triangle's, turned towards the ray's origin.
 
 #include <cstdint>
@@ -39,10 +39,14 @@ struct RayShape
     const uint32_t* indices = nullptr;
     float meshMin[3] = {0, 0, 0}, meshMax[3] = {0, 0, 0};  // local bounds of a mesh, hull or height field
     // A height field: rows × columns heights (row-major), sample (r, c) at local
-    // (r × rowScale, height × heightScale, c × columnScale); per sample a flag byte whose bit 7
-    // splits the cell along its (0, 0)-(1, 1) diagonal (null: always that diagonal).
+    // (r × rowScale, height × heightScale, c × columnScale). Per sample two bytes about its cell:
+    // bit 7 of the first splits the cell along its (0, 0)-(1, 1) diagonal (clear: the other
+    // one), the low 7 bits of the first and second are the materials of the cell's first and
+    // second triangle. Null when every cell is split along that diagonal and none has a hole:
+    // a ray then reads the heights alone.
     const int16_t* heights = nullptr;
-    const uint8_t* cellFlags = nullptr;
+    const uint8_t* cells = nullptr;
+    int holeMaterial = -1;  // the 7-bit material that makes a triangle a hole; -1: no holes
     int rows = 0, columns = 0;
     float heightScale = 1, rowScale = 1, columnScale = 1;
 };

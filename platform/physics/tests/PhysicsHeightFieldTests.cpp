@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/PhysicsLibrary.h"
@@ -15,8 +16,10 @@ namespace
 {
 // Format-1 samples, row after row: sample (row, column) = height(row, column), tessellation flag
 // set unless flagged() says otherwise.
+// materials(row, column) gives the cell's two triangle materials (0 without it).
 std::vector<uint8_t> Samples(int rows, int columns, const std::function<int(int, int)>& height,
-                             const std::function<bool(int, int)>& flagged = nullptr)
+                             const std::function<bool(int, int)>& flagged = nullptr,
+                             const std::function<std::pair<int, int>(int, int)>& materials = nullptr)
 {
     std::vector<uint8_t> bytes((size_t)rows * columns * 4);
     for (int r = 0; r < rows; ++r)
@@ -25,8 +28,9 @@ std::vector<uint8_t> Samples(int rows, int columns, const std::function<int(int,
             uint8_t* sample = bytes.data() + ((size_t)r * columns + c) * 4;
             const int16_t h = (int16_t)height(r, c);
             std::memcpy(sample, &h, 2);
-            sample[2] = (flagged == nullptr || flagged(r, c)) ? 0x80 : 0x00;
-            sample[3] = 0;
+            const std::pair<int, int> m = materials != nullptr ? materials(r, c) : std::pair<int, int>(0, 0);
+            sample[2] = (uint8_t)(((flagged == nullptr || flagged(r, c)) ? 0x80 : 0x00) | m.first);
+            sample[3] = (uint8_t)m.second;
         }
     return bytes;
 }
@@ -53,9 +57,10 @@ protected:
     }
 
     NxHeightField* Field(int rows, int columns, const std::function<int(int, int)>& height,
-                         const std::function<bool(int, int)>& flagged = nullptr)
+                         const std::function<bool(int, int)>& flagged = nullptr,
+                         const std::function<std::pair<int, int>(int, int)>& materials = nullptr)
     {
-        const std::vector<uint8_t> bytes = Samples(rows, columns, height, flagged);
+        const std::vector<uint8_t> bytes = Samples(rows, columns, height, flagged, materials);
         NxHeightFieldDesc desc;
         desc.nbRows = (NxU32)rows;
         desc.nbColumns = (NxU32)columns;
@@ -66,10 +71,13 @@ protected:
         return field;
     }
 
-    NxShape* Place(NxHeightField* field, const NxVec3& at, float heightScale = 1, float rowScale = 1, float columnScale = 1)
+    NxShape* Place(NxHeightField* field, const NxVec3& at, float heightScale = 1, float rowScale = 1, float columnScale = 1,
+                   NxMaterialIndex hole = 0, NxMaterialIndex highBits = 0)
     {
         NxHeightFieldShapeDesc shape;
         shape.heightField = field;
+        shape.holeMaterial = hole;
+        shape.materialIndexHighBits = highBits;
         shape.heightScale = heightScale;
         shape.rowScale = rowScale;
         shape.columnScale = columnScale;
@@ -190,6 +198,63 @@ TEST_F(HeightFields, BodiesComeToRestOnTheSamplesTheyAreOver)
         scene->simulate(1.0f / 60.0f);
     EXPECT_NEAR(low->getGlobalPosition().y, 5.5f, 0.05f);
     EXPECT_NEAR(high->getGlobalPosition().y, 15.5f, 0.05f);
+}
+
+// A flat field of material 5 with a hole of 4 x 4 cells (material 3) and one cell of two materials.
+TEST_F(HeightFields, HoleTrianglesAreMissingAndHitsTellTheTriangleMaterial)
+{
+    auto materials = [](int r, int c) {
+        if (r >= 4 && r < 8 && c >= 4 && c < 8)
+            return std::pair<int, int>(3, 3);
+        if (r == 10 && c == 10)
+            return std::pair<int, int>(9, 11);
+        return std::pair<int, int>(5, 5);
+    };
+    NxHeightField* field = Field(17, 17, [](int, int) { return 0; }, nullptr, materials);
+    ASSERT_NE(Place(field, NxVec3{0, 0, 0}, 1, 1, 1, 3, 1), nullptr);
+    NxRaycastHit hit;
+    ASSERT_TRUE(Down(2.5f, 2.5f, hit));
+    EXPECT_TRUE(hit.flags & NX_RAYCAST_MATERIAL);
+    EXPECT_EQ(hit.materialIndex, 128 + 5) << "the high bits above the sample's 7";
+    EXPECT_FALSE(Down(5.5f, 6.5f, hit)) << "a hole";
+    EXPECT_FALSE(Down(7.9f, 4.1f, hit));
+    ASSERT_TRUE(Down(10.7f, 10.2f, hit));
+    EXPECT_EQ(hit.materialIndex, 128 + 9) << "the triangle holding sample (row + 1, column)";
+    ASSERT_TRUE(Down(10.2f, 10.7f, hit));
+    EXPECT_EQ(hit.materialIndex, 128 + 11);
+
+    // The same samples with a hole material none of them has: solid everywhere.
+    NxHeightField* solid = Field(17, 17, [](int, int) { return 0; }, nullptr, materials);
+    ASSERT_NE(Place(solid, NxVec3{50, 0, 0}, 1, 1, 1, 4), nullptr);
+    ASSERT_TRUE(Down(55.5f, 6.5f, hit));
+    EXPECT_EQ(hit.materialIndex, 3);
+    // A slanted ray down into the hole finds nothing below; over the solid field it lands.
+    const NxVec3 slant{0, -0.37139067f, 0.92847669f};  // (0, -2, 5) / |(0, -2, 5)|
+    EXPECT_EQ(scene->raycastClosestShape(NxRay{{6, 1, 3.5f}, slant}, NX_ALL_SHAPES, hit, 0xFFFFFFFF, 30), nullptr);
+    ASSERT_NE(scene->raycastClosestShape(NxRay{{56, 1, 3.5f}, slant}, NX_ALL_SHAPES, hit, 0xFFFFFFFF, 30), nullptr);
+    EXPECT_NEAR(hit.worldImpact.z, 6.0f, 1e-4f);
+
+    // Bodies fall through the hole and come to rest beside it and on the other field.
+    auto drop = [&](float x, float z) {
+        NxBodyDesc body;
+        body.mass = 1;
+        NxSphereShapeDesc sphere;
+        sphere.radius = 0.5f;
+        NxActorDesc desc;
+        desc.body = &body;
+        desc.shape = &sphere;
+        desc.globalPose.t = NxVec3{x, 3, z};
+        return scene->createActor(desc);
+    };
+    NxActor* through = drop(6, 6);
+    NxActor* beside = drop(12, 12);
+    NxActor* other = drop(56, 6);
+    ASSERT_TRUE(through != nullptr && beside != nullptr && other != nullptr);
+    for (int i = 0; i < 120; ++i)
+        scene->simulate(1.0f / 60.0f);
+    EXPECT_LT(through->getGlobalPosition().y, -5.0f);
+    EXPECT_NEAR(beside->getGlobalPosition().y, 0.5f, 0.05f);
+    EXPECT_NEAR(other->getGlobalPosition().y, 0.5f, 0.05f);
 }
 
 TEST_F(HeightFields, ReloadsInPlaceAndDefersReleaseToTheLastShape)

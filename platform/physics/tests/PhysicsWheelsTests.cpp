@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/physics/PhysicsLibrary.h"
 #include "platform/physics/testsupport/LayerTestSupport.h"
@@ -164,6 +166,47 @@ TEST_F(Wheels, BodySettlesWithEachSuspensionCarryingAQuarterOfItsWeight)
     scene->releaseActor(*floor);
     for (NxWheelShape* wheel : wheels)
         EXPECT_EQ(wheel->getContact(contact), nullptr);
+}
+
+// On a height field the wheel names the material of the triangle under it, the field's high bits
+// included: the left wheels stand on cells of material 7, the right ones on 9.
+TEST_F(Wheels, OnAHeightFieldEachWheelTellsTheTriangleUnderIt)
+{
+    scene->releaseActor(*floor);
+    const int rows = 17, columns = 17;
+    std::vector<uint8_t> samples((size_t)rows * columns * 4, 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const uint8_t material = r < 8 ? 7 : 9;
+            samples[((size_t)r * columns + c) * 4 + 2] = (uint8_t)(0x80 | material);
+            samples[((size_t)r * columns + c) * 4 + 3] = material;
+        }
+    NxHeightFieldDesc fieldDesc;
+    fieldDesc.nbRows = rows;
+    fieldDesc.nbColumns = columns;
+    fieldDesc.samples = samples.data();
+    NxHeightField* field = sdk->createHeightField(fieldDesc);
+    ASSERT_NE(field, nullptr);
+    NxHeightFieldShapeDesc shape;
+    shape.heightField = field;
+    shape.materialIndexHighBits = 2;
+    shape.holeMaterial = 1;
+    NxActorDesc desc;
+    desc.shape = &shape;
+    desc.globalPose.t = NxVec3{-8, 0, -8};  // sample (8, ·) under x = 0
+    ASSERT_NE(scene->createActor(desc), nullptr);
+    Car(1.2f);
+    Steps(200);
+    NxWheelContactData contact;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_NE(wheels[i]->getContact(contact), nullptr) << i;
+        EXPECT_EQ(contact.otherShapeMaterialIndex, (i < 2 ? 7u : 9u) + 256u) << i;
+    }
+    sdk->releaseScene(*scene);
+    scene = sdk->createScene(NxSceneDesc());
+    sdk->releaseHeightField(*field);
 }
 
 TEST_F(Wheels, TiresHoldSidewaysRollForwardBrakeAndDrive)
