@@ -5,6 +5,7 @@
 #include <new>
 
 #include "animation/NameHash.h"
+#include "animation/RendererAnimationBindings.h"
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
@@ -39,11 +40,13 @@ void StartBindingCache()
     BuildNameHashTable();
     g_Cache = new (QUARN_MALLOC(kMemAnimation, sizeof(GenericAnimationBindingCache))) GenericAnimationBindingCache();
     GetGlobalCallbacks()[kGlobalCallbacksAnimationBindings].Register(&ClearScriptTablesCallback);
+    RegisterRendererAnimationBindings();
 }
 
 void StopBindingCache()
 {
     GetGlobalCallbacks()[kGlobalCallbacksAnimationBindings].Unregister(&ClearScriptTablesCallback);
+    UnregisterRendererAnimationBindings();
     if (g_Cache == nullptr)
         return;
     g_Cache->~GenericAnimationBindingCache();
@@ -125,6 +128,25 @@ void GenericAnimationBindingCache::RegisterIAnimationBinding(int classID, int cu
     m_Registrations.push_back(classID);
     m_Registrations.push_back(customType);
     m_CustomBindings[customType] = binding;
+}
+
+bool GenericAnimationBindingCache::CustomBindingFromAttribute(int classID, const std::string& attribute, bool isReference,
+                                                              GenericBinding& binding) const
+{
+    for (size_t i = 0; i + 1 < m_Registrations.size(); i += 2)
+    {
+        const int registeredClass = m_Registrations[i], type = m_Registrations[i + 1];
+        IAnimationBinding* custom = m_CustomBindings[type];
+        if (custom == nullptr || (classID != registeredClass && !IsDerivedFrom(classID, registeredClass)))
+            continue;
+        GenericBinding parsed = binding;
+        if (!custom->ParseAttribute(attribute, isReference, parsed))
+            continue;
+        binding = parsed;
+        binding.customType = (uint8_t)type;
+        return true;
+    }
+    return false;
 }
 
 void GenericAnimationBindingCache::ClearScriptTables()

@@ -100,6 +100,12 @@ public:
     // The type must be below kCustomBindingTypeCount.
     void RegisterIAnimationBinding(int classID, int customType, IAnimationBinding* binding);
 
+    // Asks the bindings registered for the class (or a base of it), in registration order, to
+    // take the attribute; the first that does fills the binding's attribute and custom type.
+    // False when none does (the binding is unchanged).
+    bool CustomBindingFromAttribute(int classID, const std::string& attribute, bool isReference,
+                                    GenericBinding& binding) const;
+
     int32_t BindGeneric(const GenericBinding& binding, Transform& transform, BoundTarget& target);
     int32_t BindCustom(const GenericBinding& binding, Transform& transform, BoundTarget& target);
     int32_t BindScriptField(const GenericBinding& binding, Transform& transform, BoundTarget& target);

@@ -64,6 +64,11 @@ public:
     virtual bool ReloadHeightField(PhysicsHeightField* field, const PhysicsHeightFieldDesc& desc) { return false; }
     // Null is ignored.
     virtual void ReleaseHeightField(PhysicsHeightField* field) {}
+    // Hands a skinned cloth (the physics module's component driving a skinned mesh renderer) the
+    // vertices the renderer's cloth pass just skinned: positions at `positions`, normals and
+    // tangents at theirs (null when absent), `stride` bytes apart. Valid during the call only.
+    virtual void UpdateSkinnedCloth(void* cloth, const void* positions, const void* normals, const void* tangents,
+                                    int stride) {}
 };
 
 // Null when the physics module is not installed. The installed object stays the module's.

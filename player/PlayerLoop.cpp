@@ -259,6 +259,7 @@ bool PlayerLoop()
     // it.
     CallHook(g_Hooks.ParticlesEndUpdateAll);
     CallHook(g_RenderHooks.updateAllRenderers);
+    CallHook(g_RenderHooks.updateAllSkinnedMeshes);
 
     // 29.
     if (DeviceIsValid())

@@ -10,6 +10,9 @@ struct PlayerRenderHooks
     void (*notifyBecameInvisible)() = nullptr;
     // After the late update and audio: queued renderers refresh their scene registration.
     void (*updateAllRenderers)() = nullptr;
+    // Right after it, while the device is in a valid state: the visible skinned renderers are
+    // skinned.
+    void (*updateAllSkinnedMeshes)() = nullptr;
     // In the render step: the texture cameras, then the screen cameras.
     void (*renderOffscreenCameras)() = nullptr;
     void (*renderCameras)() = nullptr;

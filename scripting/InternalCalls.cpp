@@ -61,6 +61,7 @@ void RegisterGUIElementBindings();
 void RegisterPrimitiveObjects();
 void RegisterRenderTextureBindings();
 void RegisterRendererBindings();
+void RegisterSkinnedMeshRendererBindings();
 void RegisterResourcesBindings();
 void RegisterScreenBindings();
 void RegisterScriptableObjectBindings();
@@ -144,6 +145,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterPrimitiveObjects,
     &RegisterRenderTextureBindings,
     &RegisterRendererBindings,
+    &RegisterSkinnedMeshRendererBindings,
     &RegisterResourcesBindings,
     &RegisterScreenBindings,
     &RegisterScriptableObjectBindings,

@@ -20,6 +20,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "foundation/StringUtils.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/VertexDataTransfer.h"
 
 QUARN_IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);
@@ -1137,23 +1138,9 @@ void Mesh::RecalculateNormals()
         GetTriangles(triangles);
         const StridedPointer p = m_VertexData.GetChannel(kVertexChannelPosition);
         const StridedPointer normals = m_VertexData.GetChannel(kVertexChannelNormal);
-        for (int i = 0; i < n; ++i)
-            normals.At<Vector3f>(i) = Vector3f(0, 0, 0);
-        for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-        {
-            const Vector3f p0 = p.At<Vector3f>(triangles[t]), p1 = p.At<Vector3f>(triangles[t + 1]),
-                           p2 = p.At<Vector3f>(triangles[t + 2]);
-            const Vector3f face = Cross(p1 - p0, p2 - p0);
-            for (int k = 0; k < 3; ++k)
-                normals.At<Vector3f>(triangles[t + k]) = normals.At<Vector3f>(triangles[t + k]) + face;
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            Vector3f& v = normals.At<Vector3f>(i);
-            const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
-            if (squared != 0.0f)
-                v = v * (1.0f / std::sqrt(squared));
-        }
+        CalculateSmoothNormals(reinterpret_cast<const Vector3f*>(p.address), p.stride,
+                               reinterpret_cast<const int32_t*>(triangles.data()), n, (int)(triangles.size() / 3),
+                               reinterpret_cast<Vector3f*>(normals.address), normals.stride);
     }
     SetChannelsDirty(1u << kVertexChannelNormal, false);
 }
@@ -1342,4 +1329,26 @@ Mesh* InstantiateMeshForOwner(Mesh* mesh, Object& owner)
     mesh->SetOwner(ownerID);
     mesh->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return mesh;
+}
+
+int Mesh::GetBlendShapeIndex(const char* name) const
+{
+    for (size_t i = 0; i < m_Shapes.channels.size(); ++i)
+        if (std::strcmp(m_Shapes.channels[i].name.c_str(), name) == 0)
+            return (int)i;
+    return -1;
+}
+
+int Mesh::GetBlendShapeChannelIndexByHash(UInt32 hash) const
+{
+    for (size_t i = 0; i < m_Shapes.channels.size(); ++i)
+        if (m_Shapes.channels[i].nameHash == hash)
+            return (int)i;
+    return -1;
+}
+
+void Mesh::CopyIndicesAndSubMeshesFrom(const Mesh& source)
+{
+    m_IndexBuffer = source.m_IndexBuffer;
+    m_SubMeshes = source.m_SubMeshes;
 }

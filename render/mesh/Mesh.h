@@ -363,6 +363,15 @@ public:
     // the source's, untransformed.
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
     BlendShapeData& GetBlendShapes() { return m_Shapes; }
+    const BlendShapeData& GetBlendShapes() const { return m_Shapes; }
+    // The first channel of that name (byte comparison); -1 when none.
+    int GetBlendShapeIndex(const char* name) const;
+    // The name of channel index (the caller checks the index).
+    const char* GetBlendShapeChannelName(int index) const { return m_Shapes.channels[index].name.c_str(); }
+    // The first channel whose name hash is `hash`; -1 when none.
+    int GetBlendShapeChannelIndexByHash(UInt32 hash) const;
+    // Takes the source's index buffer and sub-mesh list (the vertices stay as they are).
+    void CopyIndicesAndSubMeshesFrom(const Mesh& source);
 
     UInt8 GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(UInt8 level) { m_MeshCompression = level; }

@@ -93,8 +93,11 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-private:
+protected:
+    // Queues the renderer for a scene-registration update (UpdatePendingRenderers).
     void JoinPendingList();
+
+private:
 
     SceneHandle m_SceneHandle;
     IntrusiveListLink<Renderer> m_PendingNode;

@@ -1,5 +1,7 @@
 #include "tools/databuild/ClipSource.h"
 
+#include "animation/GenericAnimationBindingCache.h"
+
 #include <vector>
 
 #include <cmath>
@@ -247,6 +249,11 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
         binding.path = b["path"].IsDefined() ? HashName(b["path"].Scalar().c_str()) : 0;
         binding.attribute = BindingAttribute(classID, b["attribute"].Scalar());
         binding.classID = (uint16_t)classID;
+        // Attributes a custom binding of the class takes ("blendShape.<channel>", "material.<name>.r")
+        // carry its type and its own attribute value.
+        if (classID != kTransformClassID)
+            if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
+                cache->CustomBindingFromAttribute(classID, b["attribute"].Scalar(), false, binding);
         generic.push_back(binding);
         const bool transform = classID == kTransformClassID && binding.attribute >= 1 && binding.attribute <= 3;
         ValueConstant value;

@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/math/MathConstants.h"
+#include "animation/NameHash.h"
 #include "render/mesh/Mesh.h"
 
 namespace
@@ -66,9 +67,134 @@ bool ReadFloats(const YAML::Node& list, size_t width, std::vector<float>& out, s
 }
 }  // namespace
 
+namespace
+{
+// The skin and blend shapes of a mesh source, after its vertices:
+//   boneWeights: one [w0, w1, w2, w3, bone0, bone1, bone2, bone3] per vertex
+//   bindposes:   one 4x4 matrix per bone, 16 numbers row after row
+//   boneNames:   one name per bone; the mesh keeps their name hashes (an avatar's node paths)
+//   blendShapes: [{name, frames: [{weight, vertices: [[index, dx, dy, dz], ...]}, ...]}, ...]
+bool ApplySkinSource(Mesh& mesh, const YAML::Node& entry, int& errorLine, std::string& error)
+{
+    const YAML::Node weights = entry["boneWeights"];
+    if (weights.IsDefined())
+    {
+        errorLine = LineOf(weights);
+        std::vector<float> values;
+        if (!ReadFloats(weights, 8, values, error))
+            return false;
+        std::vector<BoneInfluence> skin(values.size() / 8);
+        for (size_t i = 0; i < skin.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+            {
+                skin[i].weight[k] = values[i * 8 + k];
+                const float bone = values[i * 8 + 4 + k];
+                if (bone < 0 || bone > 65535 || bone != std::floor(bone))
+                    return error = "a bone index must be a whole number from 0", false;
+                skin[i].boneIndex[k] = (int32_t)bone;
+            }
+        ErrorCapture capture;
+        mesh.SetBoneWeights(skin.data(), skin.size());
+        if (capture.Failed())
+            return error = capture.Text(), false;
+    }
+    const YAML::Node poses = entry["bindposes"];
+    if (poses.IsDefined())
+    {
+        errorLine = LineOf(poses);
+        std::vector<float> values;
+        if (!ReadFloats(poses, 16, values, error))
+            return false;
+        std::vector<Matrix4x4f> matrices(values.size() / 16);
+        for (size_t i = 0; i < matrices.size(); ++i)
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    matrices[i].m_Data[column * 4 + row] = values[i * 16 + row * 4 + column];
+        mesh.SetBindposes(matrices.data(), matrices.size());
+    }
+    const YAML::Node names = entry["boneNames"];
+    if (names.IsDefined())
+    {
+        errorLine = LineOf(names);
+        if (!names.IsSequence())
+            return error = "expected a list of bone names", false;
+        std::vector<UInt32>& hashes = mesh.GetBoneNameHashes();
+        hashes.clear();
+        for (const YAML::Node& name : names)
+        {
+            if (!name.IsScalar())
+                return error = "expected a bone name", false;
+            hashes.push_back(HashName(name.Scalar().c_str()));
+        }
+    }
+    const YAML::Node shapes = entry["blendShapes"];
+    if (shapes.IsDefined())
+    {
+        errorLine = LineOf(shapes);
+        if (!shapes.IsSequence())
+            return error = "expected a list of blend-shape channels", false;
+        BlendShapeData& data = mesh.GetBlendShapes();
+        data.Clear();
+        for (const YAML::Node& channelNode : shapes)
+        {
+            errorLine = LineOf(channelNode);
+            if (!channelNode.IsMap() || !channelNode["name"].IsScalar() || !channelNode["frames"].IsSequence() ||
+                channelNode["frames"].size() == 0)
+                return error = "expected a channel with \"name\" and \"frames\"", false;
+            MeshBlendShapeChannel channel;
+            channel.name = channelNode["name"].Scalar().c_str();
+            channel.nameHash = HashName(channelNode["name"].Scalar().c_str());
+            channel.frameIndex = (SInt32)data.shapes.size();
+            channel.frameCount = (SInt32)channelNode["frames"].size();
+            float previous = -1e30f;
+            for (const YAML::Node& frame : channelNode["frames"])
+            {
+                errorLine = LineOf(frame);
+                if (!frame.IsMap() || !frame["weight"].IsScalar())
+                    return error = "expected a frame with \"weight\" and \"vertices\"", false;
+                std::vector<float> offsets;
+                if (!ReadFloats(frame["vertices"], 4, offsets, error))
+                    return false;
+                float weight = 0;
+                try
+                {
+                    weight = frame["weight"].as<float>();
+                }
+                catch (const YAML::Exception&)
+                {
+                    return error = "expected a number", false;
+                }
+                if (weight < previous)
+                    return error = "frames must come in increasing weight", false;
+                previous = weight;
+                MeshBlendShape shape;
+                shape.firstVertex = (UInt32)data.vertices.size();
+                shape.vertexCount = (UInt32)(offsets.size() / 4);
+                for (size_t i = 0; i < offsets.size(); i += 4)
+                {
+                    if (offsets[i] < 0 || offsets[i] >= (float)mesh.GetVertexCount() || offsets[i] != std::floor(offsets[i]))
+                        return error = "a blend-shape vertex index must name a vertex of the mesh", false;
+                    BlendShapeVertex v;
+                    v.index = (UInt32)offsets[i];
+                    v.vertex = Vector3f(offsets[i + 1], offsets[i + 2], offsets[i + 3]);
+                    data.vertices.push_back(v);
+                }
+                data.shapes.push_back(shape);
+                data.fullWeights.push_back(weight);
+            }
+            data.channels.push_back(channel);
+        }
+    }
+    if (weights.IsDefined() || shapes.IsDefined())
+        mesh.RefreshVertexLayout();
+    return true;
+}
+}  // namespace
+
 bool IsMeshSourceKey(const std::string& key)
 {
-    return key == "vertices" || key == "normals" || key == "uv" || key == "uv2" || key == "colors" || key == "submeshes";
+    return key == "vertices" || key == "normals" || key == "uv" || key == "uv2" || key == "colors" || key == "submeshes" ||
+           key == "boneWeights" || key == "bindposes" || key == "boneNames" || key == "blendShapes";
 }
 
 bool ApplyMeshSource(Mesh& mesh, const YAML::Node& entry, int& errorLine, std::string& error)
@@ -141,6 +267,8 @@ bool ApplyMeshSource(Mesh& mesh, const YAML::Node& entry, int& errorLine, std::s
                 return error = capture.Text(), false;
         }
     }
+    if (!ApplySkinSource(mesh, entry, errorLine, error))
+        return false;
     mesh.RecalculateBounds();
     return true;
 }

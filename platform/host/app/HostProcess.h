@@ -17,7 +17,7 @@
 //   --alert-button N  every alert shown is answered at once with its button N (HostAlertView.h);
 //                  anything but a number of up to three digits leaves alerts unanswered
 //   --particle-digest N  every Nth frame and the last, one line per playing particle system
-//   --job-workers N  the particle jobs run on N workers of their own (0: on the main thread)
+//   --job-workers N  the particle and skinning jobs run on N workers of their own (0: on the main thread)
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
 
 struct HostProcessOptions
@@ -31,7 +31,7 @@ struct HostProcessOptions
     std::string framesOut;   // --frames-out: folder for the back buffer of every frameEvery-th frame
     int frameEvery = 1;      // --frame-every, at least 1
     int particleDigest = 0;  // --particle-digest N: the particle lines every Nth frame; 0 none
-    int jobWorkers = -1;     // --job-workers N: the particle jobs' workers (0 inline); -1 the engine's
+    int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
 };
 
 class HostProcessInfo

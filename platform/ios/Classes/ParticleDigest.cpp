@@ -7,6 +7,7 @@
 
 #include "foundation/JobScheduler.h"
 #include "particles/ParticleSystem.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
 #include "platform/host/app/HostApplication.h"
 
 namespace
@@ -40,6 +41,7 @@ void StartParticleTestTooling()
         return;
     g_Scheduler.reset(new JobScheduler(options->jobWorkers));
     ParticleSystem::SetJobSchedulerOverride(g_Scheduler.get());
+    SkinnedMeshRenderer::SetJobSchedulerOverride(g_Scheduler.get());
 }
 
 void ParticleDigestAfterFrame()
@@ -72,5 +74,6 @@ void StopParticleTestTooling()
         return;
     ParticleSystem::SyncJobs();
     ParticleSystem::SetJobSchedulerOverride(nullptr);
+    SkinnedMeshRenderer::SetJobSchedulerOverride(nullptr);
     g_Scheduler.reset();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/serialize/tests/SerializeTestSupport.h"
+#include "foundation/Crc32.h"
 #include "render/mesh/Mesh.h"
 #include "tools/databuild/DataBuilder.h"
 
@@ -70,6 +71,11 @@ TEST_F(MeshSourceTest, ARefusedOperationStopsTheBuildWithTheMeshsMessage)
         {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    normals: [[0, 0, 1], [0, 0, 1]]\n",
          ":4: Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."},
         {"objects:\n  - class: SmallObject\n    vertices: [[0, 0, 0]]\n", ":3: only meshes have \"vertices\""},
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    boneWeights: [[1, 0, 0, 0, -1, 0, 0, 0]]\n",
+         ":4: a bone index must be a whole number from 0"},
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    blendShapes:\n"
+         "      - {name: Up, frames: [{weight: 100, vertices: [[3, 0, 1, 0]]}]}\n",
+         ":5: a blend-shape vertex index must name a vertex of the mesh"},
     };
     for (const Case& c : cases)
     {
@@ -78,6 +84,49 @@ TEST_F(MeshSourceTest, ARefusedOperationStopsTheBuildWithTheMeshsMessage)
         EXPECT_FALSE(builder.BuildFile(path, "bad", DataPath("bad").c_str()));
         EXPECT_EQ(path + c.error, builder.GetError());
     }
+}
+
+// Skin, bind poses (row after row), bone name hashes and blend-shape channels from a source; the
+// mesh is laid out for skinning (positions in the first stream alone).
+TEST_F(MeshSourceTest, SkinAndBlendShapesComeFromTheSource)
+{
+    {
+        DataBuilder builder;
+        ASSERT_TRUE(builder.BuildFile(Source("skin.yaml",
+                                             "objects:\n"
+                                             "  - class: Mesh\n"
+                                             "    vertices: [[0, 0, 0], [1, 0, 0], [0, 1, 0]]\n"
+                                             "    uv: [[0, 0], [1, 0], [0, 1]]\n"
+                                             "    submeshes: [{indices: [0, 1, 2]}]\n"
+                                             "    boneWeights: [[1, 0, 0, 0, 0, 0, 0, 0], [0.5, 0.5, 0, 0, 0, 1, 0, 0],\n"
+                                             "                  [1, 0, 0, 0, 1, 0, 0, 0]]\n"
+                                             "    bindposes: [[1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1, 0, 0, 0, 0, 1],\n"
+                                             "                [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]]\n"
+                                             "    boneNames: [Root, Root/Arm]\n"
+                                             "    blendShapes:\n"
+                                             "      - name: Up\n"
+                                             "        frames: [{weight: 50, vertices: [[1, 0, 1, 0]]}, {weight: 100, vertices: [[1, 0, 2, 0]]}]\n"),
+                                      "skin", DataPath("skin").c_str()))
+            << builder.GetError();
+    }
+    Mesh* mesh = Load("skin", 1);
+    ASSERT_NE(nullptr, mesh);
+    ASSERT_EQ(3u, mesh->GetSkin().size());
+    EXPECT_EQ(1, mesh->GetSkin()[1].boneIndex[1]);
+    EXPECT_EQ(0.5f, mesh->GetSkin()[1].weight[1]);
+    ASSERT_EQ(2u, mesh->GetBindposes().size());
+    EXPECT_EQ(-1.0f, mesh->GetBindposes()[0].m_Data[13]);
+    ASSERT_EQ(2u, mesh->GetBoneNameHashes().size());
+    EXPECT_EQ(ComputeCrc32("Root/Arm", 8), mesh->GetBoneNameHashes()[1]);
+    const BlendShapeData& shapes = mesh->GetBlendShapes();
+    ASSERT_EQ(1u, shapes.channels.size());
+    EXPECT_EQ(0, mesh->GetBlendShapeIndex("Up"));
+    EXPECT_EQ(ComputeCrc32("Up", 2), shapes.channels[0].nameHash);
+    EXPECT_EQ(2, shapes.channels[0].frameCount);
+    ASSERT_EQ(2u, shapes.fullWeights.size());
+    EXPECT_EQ(100.0f, shapes.fullWeights[1]);
+    EXPECT_EQ(Vector3f(0, 2, 0), shapes.vertices[1].vertex);
+    EXPECT_EQ(1u, mesh->GetVertexData().streams[0].channelMask);
 }
 
 TEST_F(MeshSourceTest, TheBuiltInResourcesHoldThePrimitiveMeshesUnderTheirLocalIDs)
