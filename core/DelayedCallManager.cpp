@@ -5,6 +5,7 @@
 
 #include "core/EngineClasses.h"
 #include "core/PlayerTime.h"
+#include "core/detail/IDMapRemovals.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/FixedBlockPool.h"
 #include "foundation/Memory.h"
@@ -54,7 +55,7 @@ void DelayedCallManager::FreeNode(void* ptr, size_t size, bool single)
 }
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_PassStamp(0)
+    : GlobalGameManager(label, mode), m_PassStamp(0), m_SetEdits(0)
 {
     m_NextIterator = m_Calls.end();
 }
@@ -80,59 +81,14 @@ void DelayedCallManager::ScheduleCall(DelayedCall* callback, PPtr<Object> object
     call.timeStamp = m_PassStamp;
     // A multiset inserts after the calls with an equal due time.
     m_Calls.insert(call);
+    ++m_SetEdits;
 }
 
-void DelayedCallManager::Update(int mask)
-{
-    const float now = (float)GetPlayerCurTime();
-    const int frame = GetPlayerFrameCount();
-    const int32_t stamp = ++m_PassStamp;
-
-    Container::iterator entry = m_Calls.begin();
-    while (entry != m_Calls.end())
-    {
-        const Callback& call = *entry;
-        if (call.time > now)
-            break;
-        m_NextIterator = std::next(entry);
-        if ((call.mode & mask) == 0 || call.timeStamp == stamp || call.frame > frame)
-        {
-            entry = m_NextIterator;
-            continue;
-        }
-        Object* object = FindObjectInIDMap(call.object);
-        if (object == nullptr)
-        {
-            EraseCall(entry);
-            entry = m_NextIterator;
-            continue;
-        }
-        DelayedCall* const callback = call.callback;
-        void* const userData = call.userData;
-        if (call.repeat)
-        {
-            // The re-armed call waits for the next pass: a rate too small to move the due time on
-            // (or any catch-up) must not run it again and again within this one.
-            const float time = call.time + call.repeatRate;
-            const int32_t dueFrame = (call.mode & kWaitForNextFrame) != 0 ? frame + 1 : call.frame;
-            Rearm(entry, m_NextIterator, time, dueFrame, stamp);
-            callback(object, userData);
-        }
-        else
-        {
-            CleanupUserData* const cleanup = call.cleanup;
-            m_Calls.erase(entry);
-            callback(object, userData);
-            if (cleanup != nullptr && userData != nullptr)
-                cleanup(userData);
-        }
-        entry = m_NextIterator;
-    }
-    m_NextIterator = m_Calls.end();
-}
-
-void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator following, float time, int32_t frame,
-                               int32_t stamp)
+// Inlined into the pass: a call for each re-armed call cost about a tenth of the pass.
+__attribute__((always_inline)) inline void DelayedCallManager::Rearm(Container::iterator entry,
+                                                                    Container::iterator previous,
+                                                                    Container::iterator following, float time,
+                                                                    int32_t frame, int32_t stamp)
 {
     // Removing the entry and inserting the copy puts the copy after every call due no later than it.
     // When that is the entry's own place (the calls before it are due no later, the one after it
@@ -145,8 +101,9 @@ void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator fo
     // whose fields were just stored one by one stalled on every call (the wide reload could not
     // take the narrow stores' values from the store buffer).
     bool keepsPlace = following == m_Calls.end() || time < following->time;
+    // The pass knows the entry before it when nothing changed the set since its visit.
     if (keepsPlace && time < entry->time && entry != m_Calls.begin())
-        keepsPlace = !(time < std::prev(entry)->time);
+        keepsPlace = !(time < (previous != m_Calls.end() ? previous : std::prev(entry))->time);
     if (keepsPlace)
     {
         Callback& call = const_cast<Callback&>(*entry);
@@ -161,6 +118,89 @@ void DelayedCallManager::Rearm(Container::iterator entry, Container::iterator fo
     rearmed.timeStamp = stamp;
     m_Calls.erase(entry);
     m_Calls.insert(rearmed);
+    ++m_SetEdits;
+}
+
+void DelayedCallManager::Update(int mask)
+{
+    const float now = (float)GetPlayerCurTime();
+    const int frame = GetPlayerFrameCount();
+    const int32_t stamp = ++m_PassStamp;
+
+    // Calls often come in runs of one object's. The last object found is answered again while no
+    // entry has left the ID map since, which is exactly when the map would give the same answer.
+    int32_t foundID = 0;
+    Object* found = nullptr;
+    uint32_t foundRemovals = 0;
+    // The entry visited last, which is the one before the current entry as long as the set has not
+    // changed since (callbacks may schedule and cancel calls).
+    Container::iterator visited = m_Calls.end();
+    uint32_t editsAtVisit = m_SetEdits - 1;
+
+    Container::iterator entry = m_Calls.begin();
+    while (entry != m_Calls.end())
+    {
+        const Callback& call = *entry;
+        if (call.time > now)
+            break;
+        m_NextIterator = std::next(entry);
+        const Container::iterator previous = editsAtVisit == m_SetEdits ? visited : m_Calls.end();
+        if ((call.mode & mask) == 0 || call.timeStamp == stamp || call.frame > frame)
+        {
+            visited = entry;
+            editsAtVisit = m_SetEdits;
+            entry = m_NextIterator;
+            continue;
+        }
+        const uint32_t removals = idmap_detail::RemovalCount();
+        Object* object;
+        if (found != nullptr && call.object == foundID && removals == foundRemovals)
+        {
+            object = found;
+        }
+        else
+        {
+            object = FindObjectInIDMap(call.object);
+            foundID = call.object;
+            found = object;
+            foundRemovals = removals;
+        }
+        if (object == nullptr)
+        {
+            EraseCall(entry);
+            entry = m_NextIterator;
+            continue;
+        }
+        DelayedCall* const callback = call.callback;
+        void* const userData = call.userData;
+        if (call.repeat)
+        {
+            // The re-armed call waits for the next pass: a rate too small to move the due time on
+            // (or any catch-up) must not run it again and again within this one.
+            const float time = call.time + call.repeatRate;
+            const int32_t dueFrame = (call.mode & kWaitForNextFrame) != 0 ? frame + 1 : call.frame;
+            const uint32_t editsBefore = m_SetEdits;
+            Rearm(entry, previous, m_NextIterator, time, dueFrame, stamp);
+            // A call rewritten in place is still here; one that moved changed the set.
+            if (m_SetEdits == editsBefore)
+            {
+                visited = entry;
+                editsAtVisit = editsBefore;
+            }
+            callback(object, userData);
+        }
+        else
+        {
+            CleanupUserData* const cleanup = call.cleanup;
+            m_Calls.erase(entry);
+            ++m_SetEdits;
+            callback(object, userData);
+            if (cleanup != nullptr && userData != nullptr)
+                cleanup(userData);
+        }
+        entry = m_NextIterator;
+    }
+    m_NextIterator = m_Calls.end();
 }
 
 void DelayedCallManager::EraseCall(Container::iterator entry)
@@ -169,6 +209,7 @@ void DelayedCallManager::EraseCall(Container::iterator entry)
         ++m_NextIterator;
     const Callback call = *entry;
     m_Calls.erase(entry);
+    ++m_SetEdits;
     if (call.cleanup != nullptr && call.userData != nullptr)
         call.cleanup(call.userData);
 }
@@ -189,6 +230,7 @@ void DelayedCallManager::RemoveCallsWhere(Predicate predicate)
             ++m_NextIterator;
         removed.push_back(*current);
         m_Calls.erase(current);
+        ++m_SetEdits;
     }
     for (const Callback& call : removed)
         if (call.cleanup != nullptr && call.userData != nullptr)
@@ -219,6 +261,7 @@ void DelayedCallManager::ClearAll()
     // calls finds a consistent set.
     Container calls;
     calls.swap(m_Calls);
+    ++m_SetEdits;
     m_NextIterator = m_Calls.end();
     for (const Callback& call : calls)
         if (call.cleanup != nullptr && call.userData != nullptr)

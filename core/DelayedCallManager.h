@@ -122,8 +122,10 @@ private:
     static void FreeNode(void* ptr, size_t size, bool single);
 
     // Moves a repeating call to its new due time, frame and stamp, as erasing it and inserting the
-    // changed copy would. `following` is the entry after it.
-    void Rearm(Container::iterator entry, Container::iterator following, float time, int32_t frame, int32_t stamp);
+    // changed copy would. `following` is the entry after it; `previous` the entry before it, or end
+    // when the caller does not know it.
+    void Rearm(Container::iterator entry, Container::iterator previous, Container::iterator following, float time,
+               int32_t frame, int32_t stamp);
     // Advances the next entry when it is this one, removes the node, then runs the cleanup.
     void EraseCall(Container::iterator entry);
     template <class Predicate>
@@ -132,6 +134,9 @@ private:
     Container m_Calls;
     Container::iterator m_NextIterator;  // end, or the entry the running pass visits next
     int32_t m_PassStamp;
+    // Moves whenever an entry enters or leaves the set, so a pass knows whether the entry it visited
+    // last is still the one before the entry it visits now.
+    uint32_t m_SetEdits;
 };
 
 template <class TransferFunction>

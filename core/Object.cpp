@@ -6,6 +6,7 @@
 #include "core/ClassRegistry.h"
 #include "core/InstanceIDMap.h"
 #include "core/PersistentObjects.h"
+#include "core/detail/IDMapRemovals.h"
 #include "foundation/BaseAllocator.h"
 #include "foundation/FixedBlockPool.h"
 #include "foundation/Memory.h"
@@ -13,6 +14,8 @@
 #include "foundation/Mutex.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "foundation/Thread.h"
+
+std::atomic<uint32_t> idmap_detail::g_Removals{0};
 
 namespace
 {
@@ -42,10 +45,17 @@ void CreateObjectMap()
     g_EventPool = new (poolMemory) FixedBlockPool(false, "EventManager", (int)sizeof(ObjectEvent), 4096, kMemBaseObject);
 }
 
+// Every entry that leaves the map moves the count, so kept look-up answers are given up.
+void NoteIDMapRemoval()
+{
+    idmap_detail::g_Removals.fetch_add(1, std::memory_order_relaxed);
+}
+
 void DestroyObjectMap()
 {
     if (g_IDMap != nullptr)
     {
+        NoteIDMapRemoval();
         g_IDMap->~InstanceIDMap();
         FreeWithLabel(g_IDMap, kMemBaseObject);
         g_IDMap = nullptr;
@@ -200,7 +210,10 @@ void Object::UnregisterFromIDMap()
         // Only this object's own entry goes: another object inserted first under the same ID stays.
         InstanceIDMap::iterator it = g_IDMap->find(m_InstanceID);
         if (it != g_IDMap->end() && it->second == this)
+        {
             g_IDMap->erase(it);
+            NoteIDMapRemoval();
+        }
     }
     m_InstanceID = 0;
 }

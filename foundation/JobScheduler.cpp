@@ -15,6 +15,9 @@ const int kJobCapacityStep = 256;
 // each job would cost two system calls per job.
 const int kIdleSpinCount = 1000;
 
+// The most jobs one claim takes.
+const int kMaxClaim = 16;
+
 inline void CpuRelax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -91,7 +94,7 @@ int JobScheduler::BeginGroup(int maxJobs)
     }
 
     JobGroup& group = m_Groups[found];
-    group.pending.store(1, std::memory_order_relaxed);
+    group.pending.store(1 + maxJobs, std::memory_order_relaxed);
     // Workers still in the group read its counters and records; let them leave before resetting.
     while (group.activeWorkers != 0)
     {
@@ -129,13 +132,14 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     if (index >= (int)group.jobs.size())
         return false;
 
-    group.pending.fetch_add(1, std::memory_order_relaxed);
+    // Pending already counts the job (BeginGroup).
     JobInfo& job = group.jobs[index];
     job.function = function;
     job.userData = userData;
     job.result = result;
-    // Publishes the record to claimers.
-    int jobCount = group.jobCount.fetch_add(1, std::memory_order_release) + 1;
+    // Publishes the record to claimers. Only this thread writes the count, so a store will do.
+    int jobCount = index + 1;
+    group.jobCount.store(jobCount, std::memory_order_release);
 
     // Wake as many idle workers as there are unclaimed jobs. The idle count is read first: while
     // every worker is busy, submitting does not touch the claim counter.
@@ -155,37 +159,50 @@ bool JobScheduler::SubmitJob(int groupID, JobFunction function, void* userData, 
     return true;
 }
 
-bool JobScheduler::ClaimJob(JobGroup& group, JobInfo& job)
+bool JobScheduler::ClaimJobs(JobGroup& group, Claim& claim) const
 {
     int next = group.nextJob.load(std::memory_order_relaxed);
-    while (next < group.jobCount.load(std::memory_order_acquire))
+    for (;;)
     {
-        if (group.nextJob.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel))
+        const int available = group.jobCount.load(std::memory_order_acquire) - next;
+        if (available <= 0)
+            return false;
+        // A claim takes a share of what is waiting, so that every thread taking jobs (the workers
+        // and the waiter) finds some: one job while few wait, a few when a submitter ran ahead,
+        // and one again towards the end, so the group's last jobs still spread. Each claim costs
+        // a compare-and-swap on the line every claimer writes; fewer claims, fewer of those.
+        int count = available / (2 * (m_WorkerCount + 1));
+        count = count < 1 ? 1 : (count > kMaxClaim ? kMaxClaim : count);
+        if (group.nextJob.compare_exchange_weak(next, next + count, std::memory_order_acq_rel))
         {
-            job = group.jobs[next];
+            claim.first = next;
+            claim.count = count;
             return true;
         }
     }
-    return false;
 }
 
-void JobScheduler::RunJob(JobGroup& group, const JobInfo& job)
+void JobScheduler::RunJobs(JobGroup& group, const Claim& claim)
 {
-    int value = job.function(job.userData);
-    if (job.result)
+    for (int i = claim.first; i < claim.first + claim.count; ++i)
     {
-        std::atomic_thread_fence(std::memory_order_release);
-        *job.result = value;
+        const JobInfo job = group.jobs[i];
+        int value = job.function(job.userData);
+        if (job.result)
+        {
+            std::atomic_thread_fence(std::memory_order_release);
+            *job.result = value;
+        }
     }
-    // The release orders the result before the count the waiter observes.
-    if (group.pending.fetch_sub(1, std::memory_order_acq_rel) - 1 == 0)
+    // The release orders the results before the count the waiter observes.
+    if (group.pending.fetch_sub(claim.count, std::memory_order_acq_rel) - claim.count == 0)
         group.done.Signal();
 }
 
-bool JobScheduler::FetchJob(int& groupIndex, JobInfo& job)
+bool JobScheduler::FetchJobs(int& groupIndex, Claim& claim)
 {
     if (groupIndex >= 0 && groupIndex == m_CurrentGroup.load(std::memory_order_relaxed) &&
-        ClaimJob(m_Groups[groupIndex], job))
+        ClaimJobs(m_Groups[groupIndex], claim))
         return true;
 
     Lock();
@@ -196,7 +213,7 @@ bool JobScheduler::FetchJob(int& groupIndex, JobInfo& job)
     for (int i = 0; i < m_GroupCount; ++i)
     {
         int candidate = (start + i) % m_GroupCount;
-        if (ClaimJob(m_Groups[candidate], job))
+        if (ClaimJobs(m_Groups[candidate], claim))
         {
             m_CurrentGroup.store(candidate, std::memory_order_relaxed);
             m_Groups[candidate].activeWorkers++;
@@ -235,10 +252,10 @@ int JobScheduler::WorkerLoop(void* data)
     int groupIndex = -1;
     while (!scheduler->m_Quit.load(std::memory_order_acquire))
     {
-        JobInfo job;
-        if (scheduler->FetchJob(groupIndex, job))
+        Claim claim;
+        if (scheduler->FetchJobs(groupIndex, claim))
         {
-            RunJob(scheduler->m_Groups[groupIndex], job);
+            RunJobs(scheduler->m_Groups[groupIndex], claim);
             continue;
         }
         if (scheduler->SpinForWork())
@@ -261,14 +278,16 @@ void JobScheduler::WaitForGroup(int groupID)
     // A group that is not reserved has nothing to wait for; counting it down would wait forever.
     if (group.pending.load(std::memory_order_acquire) < 1)
         return;
-    if (group.pending.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
+    // The reservation's own count and the jobs that were reserved but never submitted.
+    const int unsubmitted = (int)group.jobs.size() - group.jobCount.load(std::memory_order_relaxed);
+    if (group.pending.fetch_sub(1 + unsubmitted, std::memory_order_acq_rel) - (1 + unsubmitted) != 0)
     {
         // Jobs remain: point idle-scanning workers here, help, then sleep until the last
         // finisher signals.
         m_CurrentGroup.store(groupID, std::memory_order_relaxed);
-        JobInfo job;
-        while (ClaimJob(group, job))
-            RunJob(group, job);
+        Claim claim;
+        while (ClaimJobs(group, claim))
+            RunJobs(group, claim);
         group.done.WaitForSignal();
     }
     group.pending.fetch_sub(1, std::memory_order_acq_rel);

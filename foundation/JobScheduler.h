@@ -57,16 +57,23 @@ private:
         int* result;
     };
 
+    // The counters sit on lines of their own: the finishers write pending, the claimers next job
+    // and the submitter the job count, each many times per group, so sharing a line would make
+    // every write wait for the others'.
     struct JobGroup
     {
-        JobGroup() : pending(-1), activeWorkers(0), nextJob(0), jobCount(0), jobs(kMemDynamicArray) {}
+        JobGroup() : pending(-1), nextJob(0), jobCount(0), activeWorkers(0), jobs(kMemDynamicArray) {}
 
-        // -1 when free; 1 while reserved with no jobs; 1 + the submitted jobs not yet finished.
-        std::atomic<int> pending;
+        // -1 when free; 1 + the reserved jobs not yet finished while reserved: the reservation
+        // counts every job up front, so submitting needs no write here, and the wait gives back
+        // those never submitted. It therefore reaches 0 only in the wait, once every submitted
+        // job has finished.
+        alignas(64) std::atomic<int> pending;
+        alignas(64) std::atomic<int> nextJob;
+        // Written by the group's one submitter only.
+        alignas(64) std::atomic<int> jobCount;
         // Workers currently taking jobs from this group; guarded by the scheduler lock.
         int activeWorkers;
-        std::atomic<int> nextJob;
-        std::atomic<int> jobCount;
         dynamic_array<JobInfo> jobs;
         Semaphore done;
     };
@@ -77,14 +84,22 @@ private:
         Thread thread;
     };
 
+    // A run of consecutive jobs of one group, claimed together.
+    struct Claim
+    {
+        int first;
+        int count;
+    };
+
     static int WorkerLoop(void* worker);
-    // Takes a job for a worker whose current group is `group` (-1 for none); updates `group`.
-    bool FetchJob(int& group, JobInfo& job);
-    static bool ClaimJob(JobGroup& group, JobInfo& job);
+    // Takes jobs for a worker whose current group is `group` (-1 for none); updates `group`.
+    bool FetchJobs(int& group, Claim& claim);
+    // Claims the next unclaimed jobs of the group: one, or a share of them when many are waiting.
+    bool ClaimJobs(JobGroup& group, Claim& claim) const;
     bool HasUnclaimedJob() const;
     // Watches briefly for new work (or the quit flag) before a worker goes to sleep.
     bool SpinForWork() const;
-    static void RunJob(JobGroup& group, const JobInfo& job);
+    static void RunJobs(JobGroup& group, const Claim& claim);
 
     // The scheduler lock: an atomic counter with a semaphore behind it, so an uncontended lock
     // is one atomic operation.

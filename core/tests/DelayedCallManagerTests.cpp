@@ -265,3 +265,42 @@ TEST_F(DelayedCallTest, CancelsRemoveOnlyTheMatchingCallsAndRunTheirCleanups)
     EXPECT_EQ(GetManagerPtrAt(kDelayedCallManager), nullptr);
     DeleteObject(stranger);
 }
+
+TEST_F(DelayedCallTest, CallbackThatDeletesTheOwnerDropsItsLaterCallsInThatPass)
+{
+    // Both calls belong to one object; the first run deletes it, so the second is dropped with its
+    // cleanup although the pass just found that object for the first call.
+    Object* owner = CreateObjectOfClass(TestObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    Tag killer{"killer"}, victim{"victim"};
+    killer.action = [&] { DeleteObject(owner); };
+    m_Manager->ScheduleCall(&Record, PPtr<Object>(owner), -2.0f, &killer, -1.0f, &CountCleanup, 2);
+    m_Manager->ScheduleCall(&Record, PPtr<Object>(owner), -1.0f, &victim, 0.0f, &CountCleanup, 2);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"killer"}));
+    EXPECT_EQ(victim.cleanups, 1);
+    EXPECT_EQ(m_Manager->GetCallCount(), 1u);
+    // The re-armed call of the deleted owner goes in the next pass.
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran().size(), 1u);
+    EXPECT_EQ(killer.cleanups, 1);
+    EXPECT_EQ(m_Manager->GetCallCount(), 0u);
+}
+
+TEST_F(DelayedCallTest, RearmedCallMovesBeforeACallScheduledJustAheadOfIt)
+{
+    // v (98, repeating by +0.25) schedules n (due 99, mask 1) ahead of e (99.5, repeating by -1).
+    // e's new time 98.5 lies before n, so e must move in front of n although the entry visited
+    // before e in this pass (v) is due earlier still.
+    Tag v{"v"}, e{"e"}, n{"n"};
+    v.action = [&] {
+        if (n.cleanups == 0 && m_Manager->GetCallCount() == 2)
+            Schedule(n, 0.0f, 1);
+    };
+    Schedule(v, -2.0f, 2, 0.25f);
+    Schedule(e, -0.5f, 2, -1.0f);
+    m_Manager->Update(2);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"v", "e"}));
+    m_Manager->Update(3);
+    EXPECT_EQ(Ran(), (std::vector<std::string>{"v", "e", "v", "e", "n"}));
+    m_Manager->ClearAll();
+}

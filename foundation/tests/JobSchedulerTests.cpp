@@ -105,6 +105,23 @@ TEST_P(JobSchedulerWorkers, AThousandJobGroupHasEveryResultAfterTheWait)
     }
 }
 
+TEST_P(JobSchedulerWorkers, AGroupGivenFewerJobsThanReservedEndsWithItsJobs)
+{
+    JobScheduler scheduler(GetParam());
+    for (int submitted : {0, 1, 7, 600, 999})
+    {
+        SCOPED_TRACE(testing::Message() << submitted << " of 1000 submitted");
+        CountingJobs jobs(submitted);
+        int group = scheduler.BeginGroup(1000);
+        ASSERT_GE(group, 0);
+        jobs.Submit(scheduler, group);
+        scheduler.WaitForGroup(group);
+        jobs.ExpectAllRunOnce();
+        // The group is free again: a second wait has nothing to wait for.
+        scheduler.WaitForGroup(group);
+    }
+}
+
 TEST_P(JobSchedulerWorkers, InterleavedGroupsFromSeveralThreadsKeepTheirResultsApart)
 {
     ConsoleCapture console;
