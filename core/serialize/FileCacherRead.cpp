@@ -76,7 +76,8 @@ size_t FileCacherRead::FillBlock(int block, uint8_t* data, size_t bytes)
         if (m_ReadAhead != nullptr)
         {
             const size_t left = m_FileSize - begin;
-            const size_t want = left < kReadAheadBlocks * m_CacheBlockSize ? left : kReadAheadBlocks * m_CacheBlockSize;
+            const size_t window = kReadAheadBlocks * m_CacheBlockSize;
+            const size_t want = left < window ? left : window;
             m_ReadAheadStart = begin;
             m_ReadAheadBytes = m_File.Read((int64_t)begin, m_ReadAhead, want);
             if (m_ReadAheadBytes == 0)

@@ -360,8 +360,8 @@ QUARN_WIDE inline Columns BlendFourBonesWide(const Matrix4x4f* palette, const un
 
 // Flattened, so that the loop and the blend are compiled into this one wide function.
 template <int Channels>
-QUARN_WIDE __attribute__((flatten)) void SkinFourBonesWide(const Matrix4x4f* palette, const void* inBegin, const void* inEnd,
-                                  const void* influences, void* out)
+QUARN_WIDE __attribute__((flatten)) void SkinFourBonesWide(const Matrix4x4f* palette, const void* inBegin,
+                                                           const void* inEnd, const void* influences, void* out)
 {
     SkinLoop<Channels>(palette, inBegin, inEnd, influences, out,
                        [](const Matrix4x4f* bones, const unsigned char*& influence) {
