@@ -171,11 +171,13 @@ void BM_RawFread(benchmark::State& state)
             std::fclose(file);
         return got == buffer.size();
     };
-    // One untimed read first: the buffer's pages are faulted in and the file is in the page cache,
-    // as it is for the load cases that ran before. Without it a short run charges the first read's
-    // page faults (about 0.4 s here) to the baseline.
-    if (!readWhole())
-        state.SkipWithError("short read");
+    // Two untimed reads first, in every call (the library calls this function once per repetition
+    // and once per trial of the iteration count): the buffer's pages are faulted in and the file is
+    // in the page cache, as it is for the load cases that ran before. Without them a short run
+    // charges the first read's page faults (about 0.4 s here) to the baseline.
+    for (int warm = 0; warm < 2; ++warm)
+        if (!readWhole())
+            state.SkipWithError("short read");
     for (auto _ : state)
     {
         if (!readWhole())

@@ -8,7 +8,8 @@
 
 FileCacherRead::FileCacherRead(const EngineString& path, size_t cacheBlockSize, size_t maxCachedBlocks)
     : m_CacheBlockSize(cacheBlockSize), m_MaxCachedBlocks(maxCachedBlocks), m_FileSize(0), m_UseCounter(0),
-      m_Path(MakeAbsolutePath(path))
+      m_Path(MakeAbsolutePath(path)), m_ReadAhead(nullptr), m_ReadAheadStart(0), m_ReadAheadBytes(0),
+      m_LastFilledBlock(-2)
 {
     m_FileSize = (size_t)::GetFileLength(m_Path);
     // The reader reports the failure in its own words.
@@ -22,6 +23,7 @@ FileCacherRead::~FileCacherRead()
     for (auto& item : m_CachedBlocks)
         FreeWithLabel(item.second.data, kMemFile);
     m_CachedBlocks.clear();
+    FreeWithLabel(m_ReadAhead, kMemFile);
     m_File.Close();
 }
 
@@ -47,7 +49,7 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
         entry.lockCount = 0;
         entry.lastUse = 0;
         size_t bytes = BlockBytes(block);
-        size_t got = bytes ? m_File.Read((int64_t)block * (int64_t)m_CacheBlockSize, entry.data, bytes) : 0;
+        size_t got = bytes ? FillBlock(block, entry.data, bytes) : 0;
         // Bytes the file did not deliver read as zeros rather than as stale memory.
         if (got < m_CacheBlockSize)
             std::memset(entry.data + got, 0, m_CacheBlockSize - got);
@@ -58,6 +60,38 @@ void FileCacherRead::LockCacheBlock(int block, uint8_t** start, uint8_t** end)
     entry.lockCount += 1;
     *start = entry.data;
     *end = entry.data + BlockBytes(block);
+}
+
+size_t FileCacherRead::FillBlock(int block, uint8_t* data, size_t bytes)
+{
+    const size_t begin = (size_t)block * m_CacheBlockSize;
+    const bool sequential = block == m_LastFilledBlock + 1;
+    m_LastFilledBlock = block;
+    const bool inWindow = m_ReadAhead != nullptr && begin >= m_ReadAheadStart &&
+                          begin - m_ReadAheadStart < m_ReadAheadBytes;
+    if (!inWindow && sequential && m_File.IsOpen())
+    {
+        if (m_ReadAhead == nullptr)
+            m_ReadAhead = (uint8_t*)QUARN_MALLOC(kMemFile, kReadAheadBlocks * m_CacheBlockSize);
+        if (m_ReadAhead != nullptr)
+        {
+            const size_t left = m_FileSize - begin;
+            const size_t window = kReadAheadBlocks * m_CacheBlockSize;
+            const size_t want = left < window ? left : window;
+            m_ReadAheadStart = begin;
+            m_ReadAheadBytes = m_File.Read((int64_t)begin, m_ReadAhead, want);
+            if (m_ReadAheadBytes == 0)
+                return m_File.Read((int64_t)begin, data, bytes);
+        }
+    }
+    if (m_ReadAhead != nullptr && begin >= m_ReadAheadStart && begin - m_ReadAheadStart < m_ReadAheadBytes)
+    {
+        const size_t available = m_ReadAheadBytes - (begin - m_ReadAheadStart);
+        const size_t got = available < bytes ? available : bytes;
+        std::memcpy(data, m_ReadAhead + (begin - m_ReadAheadStart), got);
+        return got;
+    }
+    return m_File.Read((int64_t)begin, data, bytes);
 }
 
 void FileCacherRead::UnlockCacheBlock(int block)

@@ -10,6 +10,10 @@
 // recently locked unlocked block when more than the maximum are cached. A locked block is never
 // evicted, so the cache may hold more blocks than the maximum while they are all locked.
 //
+// A block missed right after the one before it (a file read front to back) is filled from a
+// read-ahead window: one file read of the next kReadAheadBlocks blocks, from which the following
+// blocks are filled without a read of their own. Other misses read just their block.
+//
 // A file that cannot be opened logs "Could not open file <path> for read"; the reader still
 // exists with the length 0 (or the length seen before the open failed) and its reads deliver
 // zero bytes.
@@ -35,6 +39,8 @@ public:
     size_t GetCachedBlockCount() const { return m_CachedBlocks.size(); }
     bool IsBlockCached(int block) const { return m_CachedBlocks.count(block) != 0; }
 
+    static constexpr size_t kReadAheadBlocks = 32;
+
 private:
     struct CacheEntry
     {
@@ -46,6 +52,8 @@ private:
 
     void EvictLeastRecentlyUsed();
     size_t BlockBytes(int block) const;
+    // Fills data with the block's bytes; returns how many the file delivered.
+    size_t FillBlock(int block, uint8_t* data, size_t bytes);
 
     std::map<int, CacheEntry> m_CachedBlocks;
     size_t m_CacheBlockSize;
@@ -54,4 +62,10 @@ private:
     uint32_t m_UseCounter;
     EngineString m_Path;
     File m_File;
+    // The read-ahead window (allocated on the first sequential miss): the bytes the file delivered
+    // from m_ReadAheadStart on.
+    uint8_t* m_ReadAhead;
+    size_t m_ReadAheadStart;
+    size_t m_ReadAheadBytes;
+    int m_LastFilledBlock;
 };

@@ -1,13 +1,15 @@
 #include "core/serialize/Remapper.h"
 
+#include <iterator>
+
 Remapper::Remapper()
     : m_Pool(false, "Remapper pool", (int)kNodeBlockSize, 16384, kMemPoolAlloc),
       m_IdentifierToID(std::less<SerializedObjectIdentifier>(),
                        RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>(&m_Pool)),
       m_IDToIdentifier(std::less<int32_t>(),
                        RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>(&m_Pool)),
-      m_LastID(0), m_LastIdentifier{-1, 0}, m_MapsAgree(true), m_HighestInstanceID(0), m_PreallocatedFirstID(0),
-      m_PreallocatedLastID(0), m_PreallocatedFileIndex(-1)
+      m_HasHint(false), m_LastID(0), m_LastIdentifier{-1, 0}, m_MapsAgree(true), m_HighestInstanceID(0),
+      m_PreallocatedFirstID(0), m_PreallocatedLastID(0), m_PreallocatedFileIndex(-1)
 {
 }
 
@@ -25,9 +27,44 @@ int32_t Remapper::GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID)
     if (fileIndex == m_PreallocatedFileIndex)
         return m_PreallocatedFirstID + 2 * pathID;
     SerializedObjectIdentifier identifier = {fileIndex, pathID};
-    IdentifierToID::iterator found = m_IdentifierToID.lower_bound(identifier);
+    if (const int32_t known = FindInDenseIndex(fileIndex, pathID))
+    {
+        if (m_MapsAgree)
+        {
+            m_LastID = known;
+            m_LastIdentifier = identifier;
+        }
+        return known;
+    }
+    IdentifierToID::iterator found;
+    bool located = false;
+    if (m_HasHint)
+    {
+        if (m_Hint->first == identifier)
+        {
+            found = m_Hint;
+            located = true;
+        }
+        else if (m_Hint->first < identifier)
+        {
+            // The last entry's successor is the end; finding that by stepping walks up the tree.
+            IdentifierToID::iterator next =
+                m_Hint == std::prev(m_IdentifierToID.end()) ? m_IdentifierToID.end() : std::next(m_Hint);
+            if (next == m_IdentifierToID.end() || !(next->first < identifier))
+            {
+                // The identifier is the next entry, or belongs between the hint and it.
+                found = next;
+                located = true;
+            }
+        }
+    }
+    if (!located)
+        found = m_IdentifierToID.lower_bound(identifier);
     if (found != m_IdentifierToID.end() && found->first == identifier)
     {
+        m_Hint = found;
+        m_HasHint = true;
+        SetInDenseIndex(fileIndex, pathID, found->second);
         if (m_MapsAgree)
         {
             m_LastID = found->second;
@@ -36,8 +73,13 @@ int32_t Remapper::GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID)
         return found->second;
     }
     m_HighestInstanceID += 2;
-    m_IdentifierToID.emplace_hint(found, identifier, m_HighestInstanceID);
-    if (m_IDToIdentifier.emplace(m_HighestInstanceID, identifier).second)
+    m_Hint = m_IdentifierToID.emplace_hint(found, identifier, m_HighestInstanceID);
+    m_HasHint = true;
+    SetInDenseIndex(fileIndex, pathID, m_HighestInstanceID);
+    // New IDs only grow, so they usually belong at the end of the ID map.
+    const size_t mappedBefore = m_IDToIdentifier.size();
+    m_IDToIdentifier.emplace_hint(m_IDToIdentifier.end(), m_HighestInstanceID, identifier);
+    if (m_IDToIdentifier.size() != mappedBefore)
     {
         m_LastID = m_HighestInstanceID;
         m_LastIdentifier = identifier;
@@ -82,8 +124,41 @@ void Remapper::Remove(int32_t instanceID)
     IDToIdentifier::iterator found = m_IDToIdentifier.find(instanceID);
     if (found == m_IDToIdentifier.end())
         return;
-    m_IdentifierToID.erase(found->second);
+    IdentifierToID::iterator entry = m_IdentifierToID.find(found->second);
+    if (entry != m_IdentifierToID.end())
+    {
+        if (m_HasHint && entry == m_Hint)
+            m_HasHint = false;
+        SetInDenseIndex(entry->first.serializedFileIndex, entry->first.localIdentifierInFile, 0);
+        m_IdentifierToID.erase(entry);
+    }
     m_IDToIdentifier.erase(found);
+}
+
+void Remapper::SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID)
+{
+    if (fileIndex < 0 || pathID < 0 || pathID >= kDenseIndexLimit)
+        return;
+    if ((size_t)fileIndex >= m_DenseIndex.size())
+    {
+        if (instanceID == 0)
+            return;
+        m_DenseIndex.resize((size_t)fileIndex + 1, dynamic_array<int32_t>(kMemPoolAlloc));
+    }
+    dynamic_array<int32_t>& ids = m_DenseIndex[(size_t)fileIndex];
+    if ((size_t)pathID >= ids.size())
+    {
+        // Grown only step by step, so that a few scattered large path IDs cost no large array.
+        if (instanceID == 0 || (size_t)pathID >= (ids.size() * 2 > 4096 ? ids.size() * 2 : 4096))
+            return;
+        size_t size = ids.size() * 2 > (size_t)pathID + 1 ? ids.size() * 2 : (size_t)pathID + 1;
+        if (size < 64)
+            size = 64;
+        if (size > (size_t)kDenseIndexLimit)
+            size = (size_t)kDenseIndexLimit;
+        ids.resize_initialized(size, 0);
+    }
+    ids[(size_t)pathID] = instanceID;
 }
 
 void Remapper::SetPreallocatedRange(int32_t fileIndex, int32_t firstID, int32_t lastID)

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
+
+#include "foundation/DynamicArray.h"
 
 #include "foundation/FixedBlockPool.h"
 #include "foundation/Memory.h"
@@ -136,6 +139,26 @@ private:
     FixedBlockPool m_Pool;
     IdentifierToID m_IdentifierToID;
     IDToIdentifier m_IDToIdentifier;
+    // The identifier-map entry that the last GetOrCreateInstanceID found or entered (valid while
+    // m_HasHint). Files are read and their pointers resolved mostly in path-ID order, so the next
+    // question is usually about this entry or the one after it, which answers it without a walk
+    // of the tree; a new identifier that falls between the two is entered right there.
+    IdentifierToID::iterator m_Hint;
+    bool m_HasHint;
+    // A copy of the identifier map's answers for small path IDs, per file index: entry p holds
+    // the ID of (file, p), or 0 while the map holds none. Path IDs are mostly small and dense, so
+    // this answers most questions with one array read instead of a walk of the tree. An array
+    // grows to at most twice its size (or 4096 entries) at a time; IDs beyond stay in the map only.
+    static constexpr int32_t kDenseIndexLimit = 1 << 20;
+    std::vector<dynamic_array<int32_t>> m_DenseIndex;
+    int32_t FindInDenseIndex(int32_t fileIndex, int32_t pathID) const
+    {
+        if (fileIndex < 0 || (size_t)fileIndex >= m_DenseIndex.size() || pathID < 0)
+            return 0;
+        const dynamic_array<int32_t>& ids = m_DenseIndex[(size_t)fileIndex];
+        return (size_t)pathID < ids.size() ? ids[(size_t)pathID] : 0;
+    }
+    void SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID);
     // The pair of the ID map that the last GetOrCreateInstanceID answered (ID 0: none). Loading
     // asks for the ID of (file, path ID) and then, for that ID, the identifier again; the second
     // question is answered here without a second walk of the ID map. Set only while the two maps

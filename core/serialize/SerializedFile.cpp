@@ -333,11 +333,21 @@ bool SerializedFile::ReadMetadata(uint32_t version, uint32_t dataOffset, const u
 
 const ObjectInfo* SerializedFile::FindObject(int32_t pathID) const
 {
+    const size_t count = m_Objects.size();
+    for (size_t index = m_LastFound; index < count && index <= m_LastFound + 1; ++index)
+    {
+        if (m_Objects[index].pathID == pathID)
+        {
+            m_LastFound = index;
+            return &m_Objects[index];
+        }
+    }
     ObjectInfo key;
     key.pathID = pathID;
     const ObjectInfo* it = std::lower_bound(m_Objects.begin(), m_Objects.end(), key, PathIDLess);
     if (it == m_Objects.end() || it->pathID != pathID)
         return nullptr;
+    m_LastFound = (size_t)(it - m_Objects.begin());
     return it;
 }
 

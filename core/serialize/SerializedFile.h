@@ -134,6 +134,9 @@ private:
 
     size_t m_Base;
     dynamic_array<ObjectInfo> m_Objects;
+    // The index FindObject looked at last: objects are mostly read in path-ID order, so the next
+    // look-up is usually this entry or the one after it.
+    mutable size_t m_LastFound = 0;
     uint8_t m_Swap;
     bool m_MemoryResident;
     uint32_t m_Options;

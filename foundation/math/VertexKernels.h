@@ -87,13 +87,16 @@ extern const TransformVertexKernelFunc TransformVertexKernelTable[18];
 void TransformSpriteVertices(const void* inBegin, const void* inEnd, const void* uvSrc, const Matrix4x4f& matrix,
                              void* out, int inStride, uint32_t color);
 
-// The four-lane forms of the matrix-array products, behind the ones above on a processor without
-// the 512-bit unit (where it exists they use it); same contracts and the same bits.
+// The four-lane forms of the matrix-array products and of four-bone skinning, behind the ones
+// above on a processor without the 512-bit unit (where it exists they use it); same contracts and
+// the same bits. Only the four-bone skinning kernels exist in this form.
 namespace sse2
 {
 void MultiplyMatrixArray4x4(const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, int count);
 void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
                                  int count);
+template <int Bones, int Channels>
+void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEnd, const void* influences, void* out);
 }  // namespace sse2
 
 // The portable forms that define the results; same contracts as above.

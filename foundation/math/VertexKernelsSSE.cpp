@@ -10,7 +10,8 @@
 //
 // On a processor with the 512-bit unit (checked once) the matrix-array products work on whole
 // matrices, one 16-lane register each: the same multiplications and additions per element as the
-// four-lane forms, with a third of the instructions. The four-lane forms stay in namespace sse2 for
+// four-lane forms, with a third of the instructions; four-bone skinning blends its bone matrices
+// the same way. The four-lane forms stay in namespace sse2 for
 // other processors (and for the tests). This file is compiled without floating-point contraction,
 // so no product and sum become one fused operation.
 
@@ -292,8 +293,12 @@ void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, co
     sse2::MultiplyMatrixArrayWithBase(base, a, b, out, count);
 }
 
-template <int Bones, int Channels>
-void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEnd, const void* influences, void* out)
+namespace
+{
+// The skinning loop over any blend of the bone matrices (Blend: Columns (palette, influence&)).
+template <int Channels, class Blend>
+inline void SkinLoop(const Matrix4x4f* palette, const void* inBegin, const void* inEnd, const void* influences,
+                     void* out, Blend blend)
 {
     constexpr int kFloats = Channels == kKernelPosition ? 3 : Channels == kKernelPositionNormal ? 6 : 10;
     const float* in = (const float*)inBegin;
@@ -304,7 +309,7 @@ void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEn
     for (; in < end; in += kFloats, o += kFloats)
     {
         Prefetch(in, 256);
-        const Columns m = BlendBones<Bones>(palette, influence);
+        const Columns m = blend(palette, influence);
         // Every input component is read before the first store, so out may be the input.
         __m128 p = TransformPoint(m, in);
         if constexpr (Channels == kKernelPosition)
@@ -326,6 +331,72 @@ void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEn
             _mm_storeu_ps(o + 6, t);
         }
     }
+}
+
+#if QUARN_WIDE_KERNELS
+// Four bones blended as whole matrices, one 16-lane register each: the same products and sums per
+// element, in the same order, as Blend4 (a quarter of the multiplies and adds issued).
+QUARN_WIDE inline Columns BlendFourBonesWide(const Matrix4x4f* palette, const unsigned char*& influence)
+{
+    // Each weight is broadcast straight from the record (a load, not a shuffle).
+    const float* weight = (const float*)influence;
+    const unsigned char* indices = influence + offsetof(BoneInfluence, boneIndex);
+    const float* m0 = palette[ReadIndex(indices)].m_Data;
+    const float* m1 = palette[ReadIndex(indices + 4)].m_Data;
+    const float* m2 = palette[ReadIndex(indices + 8)].m_Data;
+    const float* m3 = palette[ReadIndex(indices + 12)].m_Data;
+    influence += sizeof(BoneInfluence);
+    const __m512 w0 = _mm512_maskz_broadcastss_ps(0xFFFF, _mm_load_ss(weight));
+    const __m512 w1 = _mm512_maskz_broadcastss_ps(0xFFFF, _mm_load_ss(weight + 1));
+    const __m512 w2 = _mm512_maskz_broadcastss_ps(0xFFFF, _mm_load_ss(weight + 2));
+    const __m512 w3 = _mm512_maskz_broadcastss_ps(0xFFFF, _mm_load_ss(weight + 3));
+    const __m512 m = _mm512_add_ps(
+        _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(w0, _mm512_loadu_ps(m0)), _mm512_mul_ps(w1, _mm512_loadu_ps(m1))),
+                      _mm512_mul_ps(w2, _mm512_loadu_ps(m2))),
+        _mm512_mul_ps(w3, _mm512_loadu_ps(m3)));
+    return Columns{ _mm512_maskz_extractf32x4_ps(0xF, m, 0), _mm512_maskz_extractf32x4_ps(0xF, m, 1),
+                    _mm512_maskz_extractf32x4_ps(0xF, m, 2), _mm512_maskz_extractf32x4_ps(0xF, m, 3) };
+}
+
+// Flattened, so that the loop and the blend are compiled into this one wide function.
+template <int Channels>
+QUARN_WIDE __attribute__((flatten)) void SkinFourBonesWide(const Matrix4x4f* palette, const void* inBegin,
+                                                           const void* inEnd, const void* influences, void* out)
+{
+    SkinLoop<Channels>(palette, inBegin, inEnd, influences, out,
+                       [](const Matrix4x4f* bones, const unsigned char*& influence) {
+                           return BlendFourBonesWide(bones, influence);
+                       });
+}
+#endif
+}  // namespace
+
+namespace sse2
+{
+template <int Bones, int Channels>
+void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    SkinLoop<Channels>(palette, inBegin, inEnd, influences, out,
+                       [](const Matrix4x4f* bones, const unsigned char*& influence) {
+                           return BlendBones<Bones>(bones, influence);
+                       });
+}
+
+template void SkinKernel<4, kKernelPosition>(const Matrix4x4f*, const void*, const void*, const void*, void*);
+template void SkinKernel<4, kKernelPositionNormal>(const Matrix4x4f*, const void*, const void*, const void*, void*);
+template void SkinKernel<4, kKernelPositionNormalTangent>(const Matrix4x4f*, const void*, const void*, const void*,
+                                                          void*);
+}  // namespace sse2
+
+template <int Bones, int Channels>
+void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+#if QUARN_WIDE_KERNELS
+    if constexpr (Bones == 4)
+        if (HasWideUnit())
+            return SkinFourBonesWide<Channels>(palette, inBegin, inEnd, influences, out);
+#endif
+    sse2::SkinKernel<Bones, Channels>(palette, inBegin, inEnd, influences, out);
 }
 
 template <int Channels, int CopyBytes>
@@ -409,6 +480,17 @@ void MultiplyMatrixArrayWithBase(const Matrix4x4f* base, const Matrix4x4f* a, co
 {
     scalar::MultiplyMatrixArrayWithBase(base, a, b, out, count);
 }
+
+template <int Bones, int Channels>
+void SkinKernel(const Matrix4x4f* palette, const void* inBegin, const void* inEnd, const void* influences, void* out)
+{
+    scalar::SkinKernel<Bones, Channels>(palette, inBegin, inEnd, influences, out);
+}
+
+template void SkinKernel<4, kKernelPosition>(const Matrix4x4f*, const void*, const void*, const void*, void*);
+template void SkinKernel<4, kKernelPositionNormal>(const Matrix4x4f*, const void*, const void*, const void*, void*);
+template void SkinKernel<4, kKernelPositionNormalTangent>(const Matrix4x4f*, const void*, const void*, const void*,
+                                                          void*);
 }  // namespace sse2
 
 void CopyMatrix4x4(const Matrix4x4f* source, Matrix4x4f* destination)

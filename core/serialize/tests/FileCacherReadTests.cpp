@@ -115,6 +115,58 @@ TEST_F(FileCacherReadTest, SequentialReadsCrossEveryBlockBoundary)
     EXPECT_EQ(0, log.MessageCount());
 }
 
+TEST_F(FileCacherReadTest, BlocksReadFrontToBackBackToFrontOrScatteredHoldTheFileBytes)
+{
+    // Longer than two read-ahead windows and ending in a partial block.
+    const size_t blocks = 2 * FileCacherRead::kReadAheadBlocks + 3;
+    const size_t size = blocks * kBlockSize + 100;
+    const EngineString bytes = Pattern(size);
+    const EngineString path = m_Temp.WriteFile("long.bin", bytes);
+    FileCacherRead reader(path, kBlockSize, 2);
+    auto check = [&](int block) {
+        uint8_t *start, *end;
+        reader.LockCacheBlock(block, &start, &end);
+        const size_t begin = (size_t)block * kBlockSize;
+        const size_t expected = size - begin < kBlockSize ? size - begin : kBlockSize;
+        ASSERT_EQ(expected, (size_t)(end - start)) << block;
+        EXPECT_EQ(0, std::memcmp(start, bytes.data() + begin, expected)) << block;
+        reader.UnlockCacheBlock(block);
+    };
+    for (int block = 0; block <= (int)blocks; ++block)
+        check(block);
+    for (int block = (int)blocks; block >= 0; --block)
+        check(block);
+    for (int block = 0; block <= (int)blocks; block += 5)
+        check((block * 7) % ((int)blocks + 1));
+    // Front to back again after the scattered reads, starting in the middle of a window.
+    for (int block = 3; block <= (int)blocks; ++block)
+        check(block);
+    EXPECT_LE(reader.GetCachedBlockCount(), 2u);
+}
+
+TEST_F(FileCacherReadTest, BytesTheFileNoLongerHoldsReadAsZeros)
+{
+    const size_t size = 3 * FileCacherRead::kReadAheadBlocks * kBlockSize;
+    const EngineString bytes = Pattern(size);
+    const EngineString path = m_Temp.WriteFile("shrunk.bin", bytes);
+    FileCacherRead reader(path, kBlockSize, 2);
+    // The file shrinks to one and a half blocks after the reader took its length.
+    m_Temp.WriteFile("shrunk.bin", bytes.substr(0, kBlockSize + kBlockSize / 2));
+    for (int block = 0; block < 4; ++block)
+    {
+        uint8_t *start, *end;
+        reader.LockCacheBlock(block, &start, &end);
+        ASSERT_EQ(kBlockSize, (size_t)(end - start));
+        for (size_t i = 0; i < kBlockSize; ++i)
+        {
+            const size_t at = (size_t)block * kBlockSize + i;
+            const uint8_t want = at < kBlockSize + kBlockSize / 2 ? (uint8_t)bytes[at] : 0;
+            ASSERT_EQ(want, start[i]) << block << " " << i;
+        }
+        reader.UnlockCacheBlock(block);
+    }
+}
+
 TEST_F(FileCacherReadTest, InitAtEveryOffsetClampsOnlyTheFirstBlock)
 {
     ConsoleCapture log;

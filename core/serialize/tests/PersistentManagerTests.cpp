@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/PersistentManager.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
@@ -416,6 +418,59 @@ TEST(Remapper, AnswersTheLastPairAsTheIDMapDoes)
     EXPECT_EQ(kept, remapper.GetOrCreateInstanceID(7, 1));
     ASSERT_TRUE(remapper.InstanceIDToIdentifier(kept, identifier));
     EXPECT_EQ(2, identifier.serializedFileIndex);
+}
+
+TEST(Remapper, AnswersEveryPairInAnyOrderOfQuestions)
+{
+    // The pairs are asked for front to back, back to front and scattered (small, large and negative
+    // path IDs, several files), removed and asked for again; every answer must be the one a plain
+    // map of the pairs handed out gives.
+    Remapper remapper;
+    std::map<std::pair<int32_t, int32_t>, int32_t> expected;
+    auto ask = [&](int32_t file, int32_t path) {
+        const int32_t id = remapper.GetOrCreateInstanceID(file, path);
+        auto found = expected.find({file, path});
+        if (found == expected.end())
+        {
+            EXPECT_EQ(remapper.GetHighestInstanceID(), id) << file << " " << path;
+            expected[{file, path}] = id;
+        }
+        else
+        {
+            EXPECT_EQ(found->second, id) << file << " " << path;
+        }
+        SerializedObjectIdentifier identifier;
+        ASSERT_TRUE(remapper.InstanceIDToIdentifier(id, identifier));
+        EXPECT_EQ(file, identifier.serializedFileIndex);
+        EXPECT_EQ(path, identifier.localIdentifierInFile);
+    };
+    const int32_t scattered[] = {5000000, -3, 0, 7, 4095, 4096, 9000, 1 << 20, (1 << 20) - 1, 2147483647};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int32_t path = 1; path <= 3000; ++path)
+            ask(0, path);
+        for (int32_t path = 3000; path >= 1; path -= 7)
+            ask(2, path);
+        for (int32_t path : scattered)
+            ask(1, path);
+        for (int32_t path = 1; path <= 3000; path += 3)
+            ask(2, path);
+        for (int32_t path = 2999; path >= 1; path -= 2)
+        {
+            SCOPED_TRACE(path);
+            ask(0, path);
+        }
+        EXPECT_EQ(expected.size(), remapper.GetMappedCount());
+        // Removed pairs get new IDs when asked for again.
+        for (int32_t path = 10; path <= 3000; path += 10)
+        {
+            remapper.Remove(expected[{0, path}]);
+            expected.erase({0, path});
+        }
+        remapper.Remove(expected[{1, 5000000}]);
+        expected.erase({1, 5000000});
+        EXPECT_EQ(expected.size(), remapper.GetMappedCount());
+    }
 }
 
 TEST_F(PersistentManagerTest, DestructionEmptiesTheConversionRegistries)

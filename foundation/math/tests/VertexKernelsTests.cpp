@@ -134,6 +134,10 @@ TEST_F(VertexKernels, EverySkinKernelEqualsItsScalarFormBitForBit)
         { 2, 1, SkinKernel<2, 1>, scalar::SkinKernel<2, 1> }, { 2, 2, SkinKernel<2, 2>, scalar::SkinKernel<2, 2> },
         { 4, 0, SkinKernel<4, 0>, scalar::SkinKernel<4, 0> }, { 4, 1, SkinKernel<4, 1>, scalar::SkinKernel<4, 1> },
         { 4, 2, SkinKernel<4, 2>, scalar::SkinKernel<4, 2> },
+        // The four-lane forms, which the ones above use on a processor without the 512-bit unit.
+        { 4, 0, sse2::SkinKernel<4, 0>, scalar::SkinKernel<4, 0> },
+        { 4, 1, sse2::SkinKernel<4, 1>, scalar::SkinKernel<4, 1> },
+        { 4, 2, sse2::SkinKernel<4, 2>, scalar::SkinKernel<4, 2> },
     };
     for (const Kernel& k : kernels)
     {
