@@ -555,13 +555,12 @@ void Animator::FireAnimationEvents()
     const ControllerWorkspace& cw = *m_Bindings.workspace->m_ControllerWorkspace;
     if (cw.m_ClipInfoCount == 0)
         return;
-    const std::vector<PPtr<AnimationClip>> clips = controller->GetAnimationClips();
     for (uint32_t i = 0; i < cw.m_ClipInfoCount; ++i)
     {
         const LayerClipInfo& info = cw.m_ClipInfos[i];
-        if (info.m_ClipIndex < 0 || size_t(info.m_ClipIndex) >= clips.size())
+        if (info.m_ClipIndex < 0)
             continue;
-        AnimationClip* clip = clips[size_t(info.m_ClipIndex)].Dereference();
+        AnimationClip* clip = controller->GetAnimationClip(size_t(info.m_ClipIndex));
         if (clip == nullptr || clip->GetEvents().empty())
             continue;
         if (info.m_Reverse)
@@ -625,7 +624,9 @@ void Animator::ApplyBuiltinRootMotion()
     data.type = kAnimatorMoveBuiltin.parameterKind;
     data.data = reinterpret_cast<intptr_t>(&payload);
     SendMessage(kAnimatorMoveBuiltin, data);
-    if (payload.handled || memory == nullptr)
+    // Without root motion in play the avatar transform is the transform's own (copied back after
+    // every move), so there is nothing to set, and setting it would only notify the hierarchy.
+    if (payload.handled || memory == nullptr || !HasRootMotionInPlay())
         return;
     const xform& x = memory->m_AvatarX;
     transform->SetPositionAndRotationRaw(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
