@@ -11,6 +11,7 @@
 #include "animation/kinerva/HumanOutput.h"
 #include "animation/kinerva/MuscleNames.h"
 #include "animation/kinerva/RootMotion.h"
+#include "animation/kinerva/Skeleton.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
@@ -668,14 +669,36 @@ int Animator::WriteSkeletonPoseJob(void* userData)
     if (cw == nullptr || !cw->m_WriteOutPending)
         return 0;
     cw->m_WriteOutPending = false;
-    if (animator.m_HasTransformHierarchy && b.genericBindings != nullptr && b.output->m_DynamicValuesOutput != nullptr)
+    if (b.genericBindings == nullptr || b.output->m_DynamicValuesOutput == nullptr)
+        return 0;
+    const AvatarConstant& avatar = *b.avatarConstant;
+    const bool human = AvatarHasHuman(avatar);
+    if (animator.m_HasTransformHierarchy)
     {
-        if (AvatarHasHuman(*b.avatarConstant) && b.transformBindings != nullptr && b.output->m_SkeletonPoseOutput != nullptr)
+        if (human && b.transformBindings != nullptr && b.output->m_SkeletonPoseOutput != nullptr)
             WriteSkeletonPoseLocal(*b.transformBindings, *b.output->m_SkeletonPoseOutput);
         // The avatar root's own transform is moved by the root motion step when root motion is in play.
         const Transform* skip = animator.HasRootMotionInPlay() ? TransformOf(animator) : nullptr;
         WriteTransformValues(*b.genericBindings, *b.output->m_DynamicValuesOutput, skip);
+        return 0;
     }
+    // Without a transform hierarchy the pose stays in the output: the animated values over the
+    // avatar's pose (a humanoid's body nodes are already there), under the avatar transform, in
+    // global space for the exposed transforms and the skinned renderers.
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const SkeletonPose* defaults = avatar.m_AvatarSkeletonPose.Get();
+    SkeletonPose* pose = b.output->m_SkeletonPoseOutput;
+    const SceneValueData& data = b.genericBindings->data;
+    if (skeleton == nullptr || skeleton->m_NodeCount == 0 || defaults == nullptr || pose == nullptr ||
+        pose->m_X.m_Count < skeleton->m_NodeCount || data.nodeTable == nullptr || data.nodeCount < skeleton->m_NodeCount)
+        return 0;
+    const bool mapped = human && avatar.m_HumanSkeletonReverseIndexArray.m_Count >= skeleton->m_NodeCount;
+    WriteValuesToSkeletonPose(*skeleton, *defaults, *b.output->m_DynamicValuesOutput, data.nodeTable, *pose,
+                              mapped ? avatar.m_HumanSkeletonReverseIndexArray.begin() : nullptr, 1);
+    if (!human)
+        (*pose)[0] = b.memory->m_AvatarX;
+    SkeletonPoseComputeGlobal(*skeleton, *pose, *pose);
+    b.memory->m_SkeletonPoseOutputReady = true;
     return 0;
 }
 
@@ -686,6 +709,9 @@ void Animator::WriteOutput(float dt)
     SceneValueBindings& generic = *m_Bindings.genericBindings;
     if (m_HasTransformHierarchy && m_AvatarRoot != nullptr)
         NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+    else if (!m_HasTransformHierarchy && m_Bindings.transformBindings != nullptr)
+        if (const SkeletonPose* global = GetGlobalSpaceSkeletonPose())
+            WriteExposedTransformsWorld(*m_Bindings.transformBindings, *global);
     const ValueArray* values = m_Bindings.output->m_DynamicValuesOutput;
     if (values != nullptr)
     {

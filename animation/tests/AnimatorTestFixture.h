@@ -33,8 +33,8 @@ protected:
         ClipTest::TearDown();
     }
 
-    // A generic clip moving Body's local x from `from` to `to` over 1 s.
-    AnimationClip* MoveClip(const char* name, float from, float to)
+    // A generic clip moving the local x of `path` (Body's unless given) from `from` to `to` over 1 s.
+    AnimationClip* MoveClip(const char* name, float from, float to, const char* path = "Body")
     {
         using namespace kinerva;
         AnimationClip* clip = NewClip(name);
@@ -52,7 +52,7 @@ protected:
         muscle->m_Clip.Set(curves);
         muscle->m_StopTime = 1.0f;
         muscle->m_LoopTime = true;
-        clip->GetBindingConstant().genericBindings = {kinerva_test::TransformValue(HashName("Body"), 1)};
+        clip->GetBindingConstant().genericBindings = {kinerva_test::TransformValue(HashName(path), 1)};
         EXPECT_TRUE(clip->FitMuscleClip());
         return clip;
     }
