@@ -11,6 +11,7 @@
 #include "animation/kinerva/HumanOutput.h"
 #include "animation/kinerva/MuscleNames.h"
 #include "animation/kinerva/RootMotion.h"
+#include "animation/kinerva/Skeleton.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameManager.h"
@@ -555,13 +556,12 @@ void Animator::FireAnimationEvents()
     const ControllerWorkspace& cw = *m_Bindings.workspace->m_ControllerWorkspace;
     if (cw.m_ClipInfoCount == 0)
         return;
-    const std::vector<PPtr<AnimationClip>> clips = controller->GetAnimationClips();
     for (uint32_t i = 0; i < cw.m_ClipInfoCount; ++i)
     {
         const LayerClipInfo& info = cw.m_ClipInfos[i];
-        if (info.m_ClipIndex < 0 || size_t(info.m_ClipIndex) >= clips.size())
+        if (info.m_ClipIndex < 0)
             continue;
-        AnimationClip* clip = clips[size_t(info.m_ClipIndex)].Dereference();
+        AnimationClip* clip = controller->GetAnimationClip(size_t(info.m_ClipIndex));
         if (clip == nullptr || clip->GetEvents().empty())
             continue;
         if (info.m_Reverse)
@@ -625,7 +625,9 @@ void Animator::ApplyBuiltinRootMotion()
     data.type = kAnimatorMoveBuiltin.parameterKind;
     data.data = reinterpret_cast<intptr_t>(&payload);
     SendMessage(kAnimatorMoveBuiltin, data);
-    if (payload.handled || memory == nullptr)
+    // Without root motion in play the avatar transform is the transform's own (copied back after
+    // every move), so there is nothing to set, and setting it would only notify the hierarchy.
+    if (payload.handled || memory == nullptr || !HasRootMotionInPlay())
         return;
     const xform& x = memory->m_AvatarX;
     transform->SetPositionAndRotationRaw(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w));
@@ -667,14 +669,36 @@ int Animator::WriteSkeletonPoseJob(void* userData)
     if (cw == nullptr || !cw->m_WriteOutPending)
         return 0;
     cw->m_WriteOutPending = false;
-    if (animator.m_HasTransformHierarchy && b.genericBindings != nullptr && b.output->m_DynamicValuesOutput != nullptr)
+    if (b.genericBindings == nullptr || b.output->m_DynamicValuesOutput == nullptr)
+        return 0;
+    const AvatarConstant& avatar = *b.avatarConstant;
+    const bool human = AvatarHasHuman(avatar);
+    if (animator.m_HasTransformHierarchy)
     {
-        if (AvatarHasHuman(*b.avatarConstant) && b.transformBindings != nullptr && b.output->m_SkeletonPoseOutput != nullptr)
+        if (human && b.transformBindings != nullptr && b.output->m_SkeletonPoseOutput != nullptr)
             WriteSkeletonPoseLocal(*b.transformBindings, *b.output->m_SkeletonPoseOutput);
         // The avatar root's own transform is moved by the root motion step when root motion is in play.
         const Transform* skip = animator.HasRootMotionInPlay() ? TransformOf(animator) : nullptr;
         WriteTransformValues(*b.genericBindings, *b.output->m_DynamicValuesOutput, skip);
+        return 0;
     }
+    // Without a transform hierarchy the pose stays in the output: the animated values over the
+    // avatar's pose (a humanoid's body nodes are already there), under the avatar transform, in
+    // global space for the exposed transforms and the skinned renderers.
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const SkeletonPose* defaults = avatar.m_AvatarSkeletonPose.Get();
+    SkeletonPose* pose = b.output->m_SkeletonPoseOutput;
+    const SceneValueData& data = b.genericBindings->data;
+    if (skeleton == nullptr || skeleton->m_NodeCount == 0 || defaults == nullptr || pose == nullptr ||
+        pose->m_X.m_Count < skeleton->m_NodeCount || data.nodeTable == nullptr || data.nodeCount < skeleton->m_NodeCount)
+        return 0;
+    const bool mapped = human && avatar.m_HumanSkeletonReverseIndexArray.m_Count >= skeleton->m_NodeCount;
+    WriteValuesToSkeletonPose(*skeleton, *defaults, *b.output->m_DynamicValuesOutput, data.nodeTable, *pose,
+                              mapped ? avatar.m_HumanSkeletonReverseIndexArray.begin() : nullptr, 1);
+    if (!human)
+        (*pose)[0] = b.memory->m_AvatarX;
+    SkeletonPoseComputeGlobal(*skeleton, *pose, *pose);
+    b.memory->m_SkeletonPoseOutputReady = true;
     return 0;
 }
 
@@ -685,6 +709,9 @@ void Animator::WriteOutput(float dt)
     SceneValueBindings& generic = *m_Bindings.genericBindings;
     if (m_HasTransformHierarchy && m_AvatarRoot != nullptr)
         NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+    else if (!m_HasTransformHierarchy && m_Bindings.transformBindings != nullptr)
+        if (const SkeletonPose* global = GetGlobalSpaceSkeletonPose())
+            WriteExposedTransformsWorld(*m_Bindings.transformBindings, *global);
     const ValueArray* values = m_Bindings.output->m_DynamicValuesOutput;
     if (values != nullptr)
     {

@@ -180,6 +180,10 @@ private:
     static void ReleaseBindings(AnimatorBindings& b, kinerva::memory::Allocator& allocator);
     Transform* FindAvatarRoot(const kinerva::AvatarConstant* avatar);
     void ReleaseSamplingArena();
+    // A humanoid's pose from a sampled muscle clip (its default pose without one) through the
+    // sampling bindings' humanoid output passes into the transforms below `root`.
+    void PoseHumanoid(Transform& root, const kinerva::ControllerConstant* controller,
+                      const ClipMuscleConstant* clip, const float* sampled);
     SceneBindingLayout Layout() const
     {
         return m_HasTransformHierarchy ? kSceneLayoutHierarchy : kSceneLayoutOptimized;

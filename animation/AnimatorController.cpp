@@ -106,10 +106,22 @@ void AnimatorController::ReleaseAnimationSetBindings()
     m_AnimationSetBindings = nullptr;
 }
 
+AnimationClip* RuntimeAnimatorController::GetAnimationClip(size_t index)
+{
+    const std::vector<PPtr<AnimationClip>> clips = GetAnimationClips();
+    return index < clips.size() ? clips[index].Dereference() : nullptr;
+}
+
 std::vector<PPtr<AnimationClip>> AnimatorController::GetAnimationClips()
 {
     GetAsset();
     return m_AnimationClips;
+}
+
+AnimationClip* AnimatorController::GetAnimationClip(size_t index)
+{
+    GetAsset();
+    return index < m_AnimationClips.size() ? m_AnimationClips[index].Dereference() : nullptr;
 }
 
 std::string AnimatorController::StringFromID(uint32_t id) const

@@ -33,6 +33,8 @@ public:
     virtual const kinerva::ControllerConstant* GetAsset() = 0;
     virtual void* GetAnimationSetBindings() = 0;
     virtual std::vector<PPtr<AnimationClip>> GetAnimationClips() = 0;
+    // Entry `index` of GetAnimationClips (null out of range), without copying the list.
+    virtual AnimationClip* GetAnimationClip(size_t index);
     virtual std::string StringFromID(uint32_t id) const = 0;
     // Clears the dependencies and links every clip of GetAnimationClipsToRegister that resolves.
     virtual void RebuildDependencies();
@@ -69,6 +71,7 @@ public:
     // Dropped whenever a clip changes; the next user builds them again.
     void ReleaseAnimationSetBindings();
     std::vector<PPtr<AnimationClip>> GetAnimationClips() override;
+    AnimationClip* GetAnimationClip(size_t index) override;
     std::string StringFromID(uint32_t id) const override;
     std::vector<PPtr<AnimationClip>> GetAnimationClipsToRegister() override { return GetAnimationClips(); }
 

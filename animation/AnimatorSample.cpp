@@ -10,6 +10,10 @@
 #include "animation/ClipSetBindings.h"
 #include "animation/SampleAnimation.h"
 #include "animation/kinerva/ControllerConstant.h"
+#include "animation/kinerva/Human.h"
+#include "animation/kinerva/HumanOutput.h"
+#include "animation/kinerva/HumanPoseOps.h"
+#include "animation/kinerva/HumanoidClip.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 
@@ -23,6 +27,39 @@ void Animator::ReleaseSamplingArena()
     m_SamplingArena.Reset();
 }
 
+void Animator::PoseHumanoid(Transform& root, const ControllerConstant* controller, const ClipMuscleConstant* clip,
+                            const float* sampled)
+{
+    AnimatorBindings& b = m_SamplingBindings;
+    if (b.output == nullptr || b.workspace == nullptr || b.memory == nullptr || b.input == nullptr ||
+        b.output->m_HumanPoseOutput == nullptr || b.output->m_HumanPoseBaseOutput == nullptr ||
+        b.output->m_SkeletonPoseOutput == nullptr || b.workspace->m_BodySkeletonPose == nullptr ||
+        b.workspace->m_BodySkeletonPoseA == nullptr)
+        return;
+    // The clip's root and muscles (without a clip the default pose on an identity root), placed
+    // at the animator's transform.
+    HumanPose& pose = *b.output->m_HumanPoseBaseOutput;
+    InitHumanPose(pose);
+    if (clip != nullptr && sampled != nullptr)
+        HumanPoseFromClipValues(*clip, sampled, pose);
+    CopyHumanPose(*b.output->m_HumanPoseOutput, pose, false);
+    const AvatarConstant& avatar = *b.avatarConstant;
+    HumanPoseToSkeletonPose(*avatar.m_Human.Get(), pose, nullptr, b.memory->m_AvatarX, *b.output->m_HumanPoseOutput,
+                            *b.workspace->m_BodySkeletonPose, *b.workspace->m_BodySkeletonPoseA);
+    // The closing pass (the pose's goals carry no weight here); before a controller is bound
+    // only its first step, the body root, is needed.
+    if (controller != nullptr)
+        EvaluateHumanOutput(avatar, *b.input, *b.output, *b.memory, *b.workspace, controller);
+    else if (b.workspace->m_BodySkeletonPose->m_X.m_Count > 0)
+        (*b.workspace->m_BodySkeletonPose)[0] = b.output->m_HumanPoseOutput->m_RootX;
+    EvaluateSkeletonOutput(avatar, *b.input, *b.output, *b.memory, *b.workspace);
+    if (m_HasTransformHierarchy && b.transformBindings != nullptr)
+    {
+        WriteSkeletonPoseLocal(*b.transformBindings, *b.output->m_SkeletonPoseOutput);
+        NotifyTransformsChanged(root, nullptr, b.transformBindings, false);
+    }
+}
+
 bool Animator::Sample(AnimationClip& clip, float time)
 {
     if (!clip.IsAnimatorMotion())
@@ -33,8 +70,17 @@ bool Animator::Sample(AnimationClip& clip, float time)
     const Avatar* avatar = m_Avatar.Dereference();
     Transform* root = BindAvatar(avatar != nullptr ? avatar->GetAsset() : nullptr, b, arena);
     const ClipMuscleConstant* muscle = clip.GetMuscleClip();
-    if (muscle == nullptr || root == nullptr)
+    if (root == nullptr)
         return false;
+    const bool human = b.avatarConstant != nullptr && AvatarHasHuman(*b.avatarConstant);
+    if (muscle == nullptr)
+    {
+        // A humanoid without the clip's muscles stands in its default pose; the caller then
+        // evaluates the clip's own curves.
+        if (human)
+            PoseHumanoid(*root, nullptr, nullptr, nullptr);
+        return false;
+    }
 
     // One state playing clip 0 of a one-clip list, on one layer with the full body mask.
     const ControllerConstant* controller = CreateSingleClipController(0, clip.GetName(), arena);
@@ -66,6 +112,8 @@ bool Animator::Sample(AnimationClip& clip, float time)
     WriteClipValues(*b.genericBindings->data.values, slot, sampled, set.m_ObjectTableStride, values, mask);
 
     SceneValueBindings& generic = *b.genericBindings;
+    if (human)
+        PoseHumanoid(*root, controller, slot.m_Clip, sampled);
     if (m_HasTransformHierarchy)
     {
         WriteTransformValues(generic, values, nullptr);

@@ -101,7 +101,7 @@ T* CopyOut(const std::vector<T>& source, memory::Allocator& allocator)
 {
     if (source.empty())
         return nullptr;
-    T* data = static_cast<T*>(allocator.Allocate(uint32_t(source.size() * sizeof(T)), 4));
+    T* data = static_cast<T*>(allocator.Allocate(uint32_t(source.size() * sizeof(T)), alignof(T) > 4 ? alignof(T) : 4));
     for (size_t i = 0; i < source.size(); ++i)
         new (&data[i]) T(source[i]);
     return data;
@@ -301,7 +301,7 @@ ClipSetBindings* BuildClipSetBindings(const ControllerConstant* controller, cons
     set->m_GravityWeightIndex = gravity >= 0 ? static_cast<int32_t>(layout->m_ValueArray[gravity].m_Index) : -1;
 
     // 11.
-    ClipSetBindings* result = static_cast<ClipSetBindings*>(allocator.Allocate(sizeof(ClipSetBindings), 4));
+    ClipSetBindings* result = static_cast<ClipSetBindings*>(allocator.Allocate(sizeof(ClipSetBindings), alignof(ClipSetBindings)));
     result->floatBindingCount = uint32_t(floats.size());
     result->floatBindings = CopyOut(floats, allocator);
     result->referenceBindingCount = uint32_t(references.size());

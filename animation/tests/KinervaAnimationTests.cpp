@@ -42,6 +42,8 @@ protected:
         c->m_AvatarSkeletonPose.Set(pose);
         c->m_DefaultPose.Set(pose);
         c->m_RootMotionBoneIndex = -1;
+        c->m_SkeletonNameIDArray.m_Data.Set(ids);
+        c->m_SkeletonNameIDArray.m_Count = 3;
         Avatar* avatar = NewAsset<Avatar>(Avatar::kClassID);
         avatar->SetName("Chain");
         avatar->SetAsset(c, {});
@@ -139,4 +141,32 @@ TEST_F(AnimationModuleTest, TheJobGivesBaseTimesPoseTimesBindPose)
     EXPECT_NEAR(3.0f, p.y, 1e-5f);
     EXPECT_NEAR(0.0f, p.z, 1e-5f);
     EXPECT_EQ(Vector3f(10, 0, 0), out[1].GetPosition());
+}
+
+// Without a transform hierarchy the write-out job leaves the pose in the output, in global space
+// under the animator's transform, and the main thread moves the exposed children to it.
+TEST_F(AnimationModuleTest, AnOptimizedAnimatorPosesItsExposedTransformsFromTheGlobalPose)
+{
+    Animator& animator = ChainAnimator(false);
+    GameObject& root = animator.GetGameObject();
+    Transform& rootTransform = *static_cast<Transform*>(FindComponentOfClass(root, kTransformClassID));
+    rootTransform.SetPosition(Vector3f(5, 0, 0));
+    GameObject* a = CreateGameObjectWithComponents("a", {"Transform"});
+    Transform& exposed = *static_cast<Transform*>(FindComponentOfClass(*a, kTransformClassID));
+    exposed.SetParent(&rootTransform, 0);
+    animator.SetController(Controller({MoveClip("Slide", 0, 1, "a")}));
+    ASSERT_TRUE(animator.IsReady());
+    EXPECT_EQ(nullptr, Module().GetGlobalSpaceSkeletonPose(animator));
+    Step(animator, 0.25f);
+    const SkeletonPose* pose = Module().GetGlobalSpaceSkeletonPose(animator);
+    ASSERT_NE(nullptr, pose);
+    EXPECT_NEAR(5.25f, (*pose)[1].t.x, 1e-5f);
+    EXPECT_NEAR(0.0f, (*pose)[1].t.y, 1e-5f);
+    // The node below keeps its default offset under the animated one.
+    EXPECT_NEAR(5.25f, (*pose)[2].t.x, 1e-5f);
+    EXPECT_NEAR(1.0f, (*pose)[2].t.y, 1e-5f);
+    EXPECT_NEAR(5.25f, exposed.GetPosition().x, 1e-5f);
+    EXPECT_NEAR(0.0f, exposed.GetPosition().y, 1e-5f);
+    Step(animator, 0.25f);
+    EXPECT_NEAR(5.5f, exposed.GetPosition().x, 1e-5f);
 }

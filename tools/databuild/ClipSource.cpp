@@ -13,6 +13,9 @@
 #include "animation/CurveUtilities.h"
 #include "animation/NameHash.h"
 #include "animation/kinerva/ClipSampling.h"
+#include "animation/kinerva/HumanoidClip.h"
+#include "animation/kinerva/MuscleNames.h"
+#include "animation/kinerva/RootMotion.h"
 #include "core/ClassIDs.h"
 
 namespace
@@ -173,6 +176,60 @@ uint32_t BindingAttribute(int classID, const std::string& attribute)
     return HashName(attribute.c_str());
 }
 
+// The muscle curve slot of a name (motion, root, goal, muscle or finger curve), or -1.
+int MuscleCurveSlot(const std::string& name)
+{
+    if (kinerva::s_MuscleCurveNames[0][0] == 0)
+        kinerva::BuildMuscleCurveNames();
+    for (int slot = 0; slot < kinerva::kMuscleCurveCount; ++slot)
+        if (name == kinerva::s_MuscleCurveNames[slot])
+            return slot;
+    return -1;
+}
+
+// The reference transforms and the start-to-stop pose of a clip with muscle curves, from its
+// curves at the start and stop times: the motion at both ends, the root and feet at the start,
+// and the delta pose that leads from the stop pose back to the start pose (the stop root seen
+// from it is the start root, its muscles the start's minus the stop's).
+void FillMuscleReferencePoses(ClipMuscleConstant& constant, const Clip& curves, uint32_t total,
+                              const std::vector<ValueDelta>& deltas)
+{
+    using namespace kinerva;
+    memory::ChainedAllocator scratch;
+    ClipCache* cache = CreateClipCache(curves, total, scratch);
+    if (cache == nullptr)
+        return;
+    const float start = constant.m_StartTime, stop = constant.m_StopTime;
+    SampleClipMotionX(constant.m_MotionStartX, constant, *cache, start);
+    SampleClipMotionX(constant.m_MotionStopX, constant, *cache, stop);
+    xform stopRoot, stopFeet[2];
+    SampleClipRootX(constant.m_StartX, constant, *cache, start);
+    SampleClipRootX(stopRoot, constant, *cache, stop);
+    SampleClipGoalX(constant.m_LeftFootStartX, constant, *cache, start, 0);
+    SampleClipGoalX(constant.m_RightFootStartX, constant, *cache, start, 1);
+    HumanPose startPose, stopPose;
+    InitHumanPose(startPose);
+    InitHumanPose(stopPose);
+    std::vector<float> stopValues(total);
+    for (uint32_t i = 0; i < total; ++i)
+        stopValues[i] = deltas[i].m_Stop;
+    HumanPoseFromClipStartValues(constant, deltas.data(), startPose);
+    HumanPoseFromClipValues(constant, stopValues.data(), stopPose);
+    HumanPose& delta = constant.m_DeltaPose;
+    InitHumanPose(delta);
+    delta.m_RootX = XformInFrame(stopRoot, constant.m_StartX);
+    for (int g = 0; g < 4; ++g)
+        delta.m_GoalArray[g].m_X = XformInFrame(stopPose.m_GoalArray[g].m_X, startPose.m_GoalArray[g].m_X);
+    for (int i = 0; i < kMuscleCount; ++i)
+        delta.m_DoFArray[i] = startPose.m_DoFArray[i] - stopPose.m_DoFArray[i];
+    for (int i = 0; i < 20; ++i)
+    {
+        delta.m_LeftHandPose.m_DoFArray[i] = startPose.m_LeftHandPose.m_DoFArray[i] - stopPose.m_LeftHandPose.m_DoFArray[i];
+        delta.m_RightHandPose.m_DoFArray[i] =
+            startPose.m_RightHandPose.m_DoFArray[i] - stopPose.m_RightHandPose.m_DoFArray[i];
+    }
+}
+
 bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& errorLine, std::string& error)
 {
     errorLine = Line(muscle);
@@ -236,12 +293,40 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
         return error = "expected a list of bindings ({path, attribute, classID})", false;
     std::vector<GenericBinding> generic;
     std::vector<ValueConstant> values;
+    std::vector<int32_t> slotCurves(kinerva::kMuscleCurveCount, -1);
+    bool humanoid = false;
     uint32_t boundCurves = 0;
     for (const YAML::Node& b : bindings)
     {
         errorLine = Line(b);
+        if (b.IsMap() && b["muscle"].IsDefined())
+        {
+            // A muscle curve: the animator's own (class 95, custom type 8), found by its slot.
+            const int slot = b["muscle"].IsScalar() ? MuscleCurveSlot(b["muscle"].Scalar()) : -1;
+            if (slot < 0)
+                return error = "\"" + (b["muscle"].IsScalar() ? b["muscle"].Scalar() : std::string()) +
+                               "\" names no muscle curve",
+                       false;
+            if (slotCurves[(size_t)slot] >= 0)
+                return error = "the muscle curve \"" + b["muscle"].Scalar() + "\" is bound twice", false;
+            slotCurves[(size_t)slot] = (int32_t)boundCurves;
+            humanoid = humanoid || slot >= kinerva::kRootSlot;
+            GenericBinding binding;
+            binding.attribute = HashName(b["muscle"].Scalar().c_str());
+            binding.classID = (uint16_t)kAnimatorClassID;
+            binding.customType = 8;
+            generic.push_back(binding);
+            ValueConstant value;
+            value.m_ID = binding.attribute;
+            value.m_TypeID = (uint32_t)kAnimatorClassID;
+            value.m_Type = 1;
+            value.m_Index = (uint32_t)values.size();
+            values.push_back(value);
+            ++boundCurves;
+            continue;
+        }
         if (!b.IsMap() || !b["attribute"].IsScalar() || !b["classID"].IsScalar())
-            return error = "expected a binding with \"attribute\" and \"classID\"", false;
+            return error = "expected a binding with \"attribute\" and \"classID\", or with \"muscle\"", false;
         const int classID = b["classID"].as<int>();
         if (classID < 0 || classID > 0xFFFF)
             return error = "the class ID must be a number from 0 to 65535", false;
@@ -309,6 +394,28 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
     constant->m_StartTime = muscle["startTime"].IsDefined() ? muscle["startTime"].as<float>() : range.first;
     constant->m_StopTime = muscle["stopTime"].IsDefined() ? muscle["stopTime"].as<float>() : range.second;
     constant->m_LoopTime = muscle["loopTime"].IsDefined() && muscle["loopTime"].as<bool>();
+    for (int slot = 0; slot < kinerva::kMuscleCurveCount; ++slot)
+        constant->m_IndexArray[slot] = slotCurves[(size_t)slot];
+    // The root-motion settings of the clip, as named in the clip constant.
+    static const std::pair<const char*, bool ClipMuscleConstant::*> kFlags[] = {
+        {"loopBlend", &ClipMuscleConstant::m_LoopBlend},
+        {"loopBlendOrientation", &ClipMuscleConstant::m_LoopBlendOrientation},
+        {"loopBlendPositionY", &ClipMuscleConstant::m_LoopBlendPositionY},
+        {"loopBlendPositionXZ", &ClipMuscleConstant::m_LoopBlendPositionXZ},
+        {"keepOriginalOrientation", &ClipMuscleConstant::m_KeepOriginalOrientation},
+        {"keepOriginalPositionY", &ClipMuscleConstant::m_KeepOriginalPositionY},
+        {"keepOriginalPositionXZ", &ClipMuscleConstant::m_KeepOriginalPositionXZ},
+        {"heightFromFeet", &ClipMuscleConstant::m_HeightFromFeet},
+        {"mirror", &ClipMuscleConstant::m_Mirror}};
+    for (const auto& flag : kFlags)
+        if (const YAML::Node value = muscle[flag.first])
+            (*constant).*(flag.second) = value.as<bool>();
+    if (const YAML::Node value = muscle["orientationOffsetY"])
+        constant->m_OrientationOffsetY = value.as<float>();
+    if (const YAML::Node value = muscle["level"])
+        constant->m_Level = value.as<float>();
+    if (const YAML::Node value = muscle["cycleOffset"])
+        constant->m_CycleOffset = value.as<float>();
     if (const char* fault = kinerva::CheckClipData(*curves))
         return error = std::string("the muscle clip cannot be sampled: ") + fault, false;
 
@@ -330,11 +437,13 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
     }
     if (!StoreBlobArray(allocator, constant->m_ValueArrayDelta, deltas))
         return error = "out of memory", false;
+    if (total != 0)
+        FillMuscleReferencePoses(*constant, *curves, total, deltas);
 
     AnimationClipBindingConstant& bindingConstant = clip.GetBindingConstant();
     bindingConstant.genericBindings = generic;
     bindingConstant.pptrCurveMapping.clear();
-    clip.SetAnimationType(AnimationClip::kGeneric);
+    clip.SetAnimationType(humanoid ? AnimationClip::kHumanoid : AnimationClip::kGeneric);
     if (!clip.FitMuscleClip())
         return error = "the muscle clip could not be stored", false;
     return true;

@@ -21,16 +21,28 @@ class AnimationClip;
 //     scale: [...]                                                          # as position
 //     float: [{path: "", attribute: m_Enabled, classID: 23, keys: [[0, 1], [1, 0]]}]
 //     events: [{time: 0.5, functionName: Step, data: left, floatParameter: 1, intParameter: 2}]
-//     muscle:                         # the animator's compiled clip (the clip becomes generic)
+//     muscle:                         # the animator's compiled clip (generic or humanoid)
 //       streamed: [{keys: [[0, 0], [1, 2]]}]          # smooth keys, stored as cubic frames
 //       dense: {sampleRate: 30, beginTime: 0, frames: [[0], [3], [6]]}   # one value per curve
 //       constant: [7]
 //       bindings: [{path: Arm, attribute: m_LocalPosition, classID: 4}, ...]   # one per value
 //                                     #   (a position or scale takes 3 curves, a rotation 4),
 //                                     #   over the curves streamed, dense, constant in that order
+//                                     # a binding {muscle: "Left Arm Down-Up"} is a muscle curve
+//                                     #   (any name of the 134 motion, root, goal, muscle and
+//                                     #   finger curves; one curve); a root, goal, muscle or
+//                                     #   finger curve makes the clip humanoid, motion curves
+//                                     #   ("MotionT.x" .. "MotionQ.w") alone leave it generic
 //       startTime: 0                  # optional, like stopTime: else the timed curves' span
 //       loopTime: true
+//       level: 0                      # optional root-motion settings: orientationOffsetY, level,
+//                                     #   cycleOffset, loopBlend, loopBlendOrientation,
+//                                     #   loopBlendPositionY, loopBlendPositionXZ, mirror,
+//                                     #   keepOriginalOrientation, keepOriginalPositionY (true
+//                                     #   unless given), keepOriginalPositionXZ, heightFromFeet
 // The muscle clip's values at its start and stop (m_ValueArrayDelta) are sampled from its curves,
+// and so are the motion at both ends, the root and feet at the start and the delta pose from the
+// stop back to the start;
 // and it is stored at its in-memory size + 15, so that a read lays it out in one block.
 bool IsClipSourceKey(const std::string& key);
 bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLine, std::string& error);

@@ -4,7 +4,7 @@
 # values, the move into the blend tree at Speed 0.25 (the frame itself still Idle), 1 and 0.5, the
 # frames of delta time 0 that do not evaluate, the 0.5 s fade back to Idle in steps of 1/30, the
 # Jump trigger taken once and consumed, and "OnAnimatorMove" once a frame that evaluates; then
-# the lines SampleLog logs (see SampleLog.cs).
+# the lines SampleLog, HumanoidLog and StrideLog log.
 include(${CMAKE_CURRENT_LIST_DIR}/../animation/PlayBundle.cmake)
 play_bundle(130 out)
 
@@ -45,3 +45,11 @@ expect_logged_lines(Sample "${out}"
     "Sample legacy x=0.2500 exact=True"
     "Sample generic x=0.2500 exact=True"
     "Sample override x=2.2500")
+# HumanoidLog (HumanoidLog.cs): a humanoid's muscle clip turns the left upper arm 0.5 rad about z,
+# a clip of zero muscles leaves it unturned; StrideLog (StrideLog.cs): root motion carries the
+# generic "Strider" +1 z over one cycle of its clip.
+expect_logged_lines(Humanoid "${out}"
+    "Humanoid Raised LeftUpperArm=(0.0000, 0.0000, 0.2474, 0.9689) identity=False"
+    "Humanoid Rested LeftUpperArm=(0.0000, 0.0000, 0.0000, 1.0000) identity=True")
+expect_logged_lines(Strider "${out}"
+    "Strider moved z=1.0000 x=0.0000 y=0.0000")

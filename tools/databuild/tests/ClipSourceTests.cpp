@@ -202,3 +202,73 @@ TEST_F(ClipSourceTest, TransformBindingsTakeOneCurvePerComponent)
             EXPECT_NE(std::string::npos, error.find("the bindings take")) << error;
     }
 }
+
+// Muscle curves bind by their names: each fills its slot of the clip's index array with its curve,
+// root, goal, muscle and finger curves make the clip humanoid, motion curves alone leave it
+// generic with its motion at both ends; a name that is no muscle curve, or one bound twice, stops
+// the build.
+TEST_F(ClipSourceTest, MuscleCurvesBindByNameIntoTheirSlots)
+{
+    std::string error;
+    ASSERT_TRUE(Build("objects:\n"
+                      "  - class: AnimationClip\n"
+                      "    fields: {m_Name: Raise}\n"
+                      "    muscle:\n"
+                      "      streamed: [{keys: [[0, 0], [1, 1]]}]\n"
+                      "      constant: [0.5, 0.25]\n"
+                      "      bindings: [{muscle: RootT.x}, {muscle: Left Arm Down-Up}, {attribute: held, classID: 114}]\n"
+                      "      level: 0.3\n"
+                      "      loopTime: true\n"
+                      "  - class: AnimationClip\n"
+                      "    muscle:\n"
+                      "      dense: {sampleRate: 1, frames: [[0, 0, 0, 0, 0, 0, 1], [0, 0, 1, 0, 0, 0, 1]]}\n"
+                      "      bindings: [{muscle: MotionT.x}, {muscle: MotionT.y}, {muscle: MotionT.z}, {muscle: MotionQ.x},\n"
+                      "                 {muscle: MotionQ.y}, {muscle: MotionQ.z}, {muscle: MotionQ.w}]\n",
+                      error))
+        << error;
+    AnimationClip* clip = dynamic_cast<AnimationClip*>(
+        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("clip", 1)));
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(AnimationClip::kHumanoid, clip->GetAnimationType());
+    const ClipMuscleConstant* muscle = clip->GetMuscleClip();
+    ASSERT_NE(nullptr, muscle);
+    EXPECT_EQ(0, muscle->m_IndexArray[7]);
+    EXPECT_EQ(1, muscle->m_IndexArray[42 + 36]);
+    EXPECT_EQ(-1, muscle->m_IndexArray[0]);
+    EXPECT_EQ(0.3f, muscle->m_Level);
+    // The root at the start; the delta pose leads from the stop (x 1) back to the start (x 0).
+    EXPECT_EQ(0.0f, muscle->m_StartX.t.x);
+    EXPECT_NEAR(-1.0f, muscle->m_DeltaPose.m_RootX.t.x, 1e-6f);
+    const std::vector<GenericBinding>& bindings = clip->GetBindingConstant().genericBindings;
+    ASSERT_EQ(3u, bindings.size());
+    EXPECT_EQ(HashName("Left Arm Down-Up"), bindings[1].attribute);
+    EXPECT_EQ(95, bindings[1].classID);
+    EXPECT_EQ(8, bindings[1].customType);
+    EXPECT_EQ(0, bindings[2].customType);
+
+    clip = dynamic_cast<AnimationClip*>(m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("clip", 2)));
+    ASSERT_NE(nullptr, clip);
+    EXPECT_EQ(AnimationClip::kGeneric, clip->GetAnimationType());
+    for (int slot = 0; slot < 7; ++slot)
+        EXPECT_EQ(slot, clip->GetMuscleClip()->m_IndexArray[slot]);
+    EXPECT_EQ(0.0f, clip->GetMuscleClip()->m_MotionStartX.t.z);
+    EXPECT_EQ(1.0f, clip->GetMuscleClip()->m_MotionStopX.t.z);
+
+    struct
+    {
+        const char* bindings;
+        const char* message;
+    } faults[] = {{"[{muscle: Left Arm Sideways}]", "\"Left Arm Sideways\" names no muscle curve"},
+                  {"[{muscle: Jaw Close}, {muscle: Jaw Close}]", "the muscle curve \"Jaw Close\" is bound twice"}};
+    for (const auto& f : faults)
+    {
+        EXPECT_FALSE(Build(std::string("objects:\n"
+                                       "  - class: AnimationClip\n"
+                                       "    muscle:\n"
+                                       "      constant: [1, 2]\n"
+                                       "      bindings: ") +
+                               f.bindings + "\n",
+                           error));
+        EXPECT_NE(std::string::npos, error.find(f.message)) << error;
+    }
+}
