@@ -151,6 +151,12 @@ bool BuildVolume(const CarverRecord& record, const Vec3& c, float r, float h, Ca
     return true;
 }
 
+void Push(Ring& ring, const Vec3& v)
+{
+    if (ring.n < kMaxRing && (ring.n == 0 || !Same(ring.v[ring.n - 1], v)))
+        ring.v[ring.n++] = v;
+}
+
 // Sutherland–Hodgman: the part of the ring inside every plane; n = 0 when nothing is left.
 void ClipByVolume(const Vec3* in, int n, const CarveVolume& volume, Ring& out)
 {
@@ -168,11 +174,15 @@ void ClipByVolume(const Vec3* in, int n, const CarveVolume& volume, Ring& out)
             const Vec3& b = src[(i + 1) % count];
             const float da = Dot(plane.n, a) + plane.d;
             const float db = Dot(plane.n, b) + plane.d;
-            if (da <= 0.0f && dst.n < kMaxRing)
-                dst.v[dst.n++] = a;
-            if ((da <= 0.0f) != (db <= 0.0f) && dst.n < kMaxRing)
-                dst.v[dst.n++] = Add(a, Scale(Sub(b, a), da / (da - db)));
+            if (da <= 0.0f)
+                Push(dst, a);
+            // A corner on the plane is kept as itself: a hole that only touches the polygon is a
+            // single point, not repeated ones.
+            if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f))
+                Push(dst, Add(a, Scale(Sub(b, a), da / (da - db))));
         }
+        while (dst.n > 1 && Same(dst.v[dst.n - 1], dst.v[0]))
+            --dst.n;
         if (dst.n == 0)
         {
             out.n = 0;

@@ -305,3 +305,4 @@ TEST(NavCarving, ManyRandomCarversLeaveValidTiles)
         }
     }
 }
+
