@@ -71,6 +71,10 @@ struct CarveVolume
 {
     CarvePlane planes[kMaxVolumePlanes];
     int count;
+    // A box holding the volume (only for box axes at right angles), so polygons beyond it are
+    // passed over without clipping.
+    bool bounded;
+    float bmin[3], bmax[3];
 };
 
 // A clipped ring: a polygon of at most 6 corners cut by at most 12 planes.
@@ -148,7 +152,59 @@ bool BuildVolume(const CarverRecord& record, const Vec3& c, float r, float h, Ca
         high.n = n;
         high.d = -hi;
     }
+    volume.bounded = std::fabs(Dot(units[0], units[1])) < 1e-4f && std::fabs(Dot(units[0], units[2])) < 1e-4f &&
+                     std::fabs(Dot(units[1], units[2])) < 1e-4f;
+    if (volume.bounded)
+    {
+        // Along box axis k the volume spans [lo, hi] (its two planes); the world box of that.
+        for (int w = 0; w < 3; ++w)
+            volume.bmin[w] = volume.bmax[w] = 0.0f;
+        for (int k = 0; k < 3; ++k)
+        {
+            const float lo = volume.planes[2 * k].d, hi = -volume.planes[2 * k + 1].d;
+            const float u[3] = {units[k].x, units[k].y, units[k].z};
+            for (int w = 0; w < 3; ++w)
+            {
+                volume.bmin[w] += std::fmin(u[w] * lo, u[w] * hi);
+                volume.bmax[w] += std::fmax(u[w] * lo, u[w] * hi);
+            }
+        }
+        for (int p = 6; p < volume.count; ++p)
+        {
+            const CarvePlane& plane = volume.planes[p];
+            const int w = plane.n.x != 0.0f ? 0 : (plane.n.y != 0.0f ? 1 : 2);
+            if ((w == 0 ? plane.n.x : (w == 1 ? plane.n.y : plane.n.z)) < 0.0f)
+                volume.bmin[w] = std::fmax(volume.bmin[w], plane.d);
+            else
+                volume.bmax[w] = std::fmin(volume.bmax[w], -plane.d);
+        }
+        for (int w = 0; w < 3; ++w)
+        {
+            volume.bmin[w] -= 1e-3f;
+            volume.bmax[w] += 1e-3f;
+        }
+    }
     return true;
+}
+
+bool OutsideBounds(const CarveVolume& volume, const Vec3* ring, int n)
+{
+    if (!volume.bounded)
+        return false;
+    float lo[3] = {ring[0].x, ring[0].y, ring[0].z}, hi[3] = {ring[0].x, ring[0].y, ring[0].z};
+    for (int k = 1; k < n; ++k)
+    {
+        const float v[3] = {ring[k].x, ring[k].y, ring[k].z};
+        for (int w = 0; w < 3; ++w)
+        {
+            lo[w] = std::fmin(lo[w], v[w]);
+            hi[w] = std::fmax(hi[w], v[w]);
+        }
+    }
+    for (int w = 0; w < 3; ++w)
+        if (hi[w] < volume.bmin[w] || lo[w] > volume.bmax[w])
+            return true;
+    return false;
 }
 
 void Push(Ring& ring, const Vec3& v)
@@ -423,7 +479,9 @@ bool SubtractVolume(CarvePolygonSet& set, const CarveVolume& volume)
         Vec3 P[kDtMaxPolyVerts];
         const int n = set.RingOf(i, P);
         Ring H;
-        ClipByVolume(P, n, volume, H);
+        H.n = 0;
+        if (!OutsideBounds(volume, P, n))
+            ClipByVolume(P, n, volume, H);
         if (H.n == 0)
         {
             ++i;
@@ -708,16 +766,15 @@ void CalculateCarveBounds(const CarveShape& shape, CarveBox& bounds)
     }
 }
 
-bool CarveTile(dtRuntimeMesh& mesh, int slotIndex, const CarverRecord* const* carvers, int carverCount)
+namespace
 {
-    if (slotIndex < 0 || slotIndex >= mesh.GetMaxTiles())
-        return false;
-    dtTileSlot* tile = mesh.GetTileByIndex(slotIndex);
-    if (!tile->header)
-        return false;
-    const dtTileHeader& h = *tile->header;
+// The rebuilt block of a tile (dtAllocate), or null when nothing was subtracted, when it would not
+// fit references of polyBits polygon bits or 16-bit vertex indices, or when memory runs out.
+unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const CarverRecord* const* carvers,
+                               int carverCount, int& size)
+{
+    const dtTileHeader& h = *tile.header;
     const Vec3 c = {(h.bmin[0] + h.bmax[0]) * 0.5f, (h.bmin[1] + h.bmax[1]) * 0.5f, (h.bmin[2] + h.bmax[2]) * 0.5f};
-
     CarvePolygonSet set;
     bool loaded = false, cut = false;
     for (int i = 0; i < carverCount; ++i)
@@ -727,30 +784,95 @@ bool CarveTile(dtRuntimeMesh& mesh, int slotIndex, const CarverRecord* const* ca
             continue;
         if (!loaded)
         {
-            LoadTile(*tile, c, set);
+            LoadTile(tile, c, set);
             loaded = true;
         }
         cut = SubtractVolume(set, volume) || cut;
     }
     if (!cut)
-        return false;
+        return nullptr;
     RemoveDegenerate(set);
     // References name at most 2^P polygons of a tile and vertex indices are 16-bit: a tile that
     // outgrows either keeps its uncarved form rather than alias other polygons.
     const int64_t polyCount = (int64_t)set.polys.size() + h.offMeshCount;
     const int64_t vertCount = (int64_t)set.verts.size() + 2 * (int64_t)h.offMeshCount;
-    if (polyCount > ((int64_t)1 << mesh.GetPolyBits()) || polyCount > 0x7FFF || vertCount > 0x10000)
-        return false;
+    if (polyCount > ((int64_t)1 << polyBits) || polyCount > 0x7FFF || vertCount > 0x10000)
+        return nullptr;
     LinkNeighbours(set);
-    int size = 0;
-    unsigned char* data = BuildTileData(*tile, set, c, size);
-    if (!data)
-        return false;
-    if (dtFailed(dtValidateTileData(data, size)))
+    unsigned char* data = BuildTileData(tile, set, c, size);
+    if (data && dtFailed(dtValidateTileData(data, size)))
     {
         dtFree(data);
-        return false;
+        return nullptr;
     }
+    return data;
+}
+
+// The array pointers of a tile block, as the mesh sets them on insertion (no links are read).
+void ViewTile(unsigned char* data, dtTileSlot& view)
+{
+    std::memset(&view, 0, sizeof(view));
+    const dtTileHeader* h = (const dtTileHeader*)data;
+    unsigned char* p = data + sizeof(dtTileHeader);
+    view.header = (dtTileHeader*)data;
+    view.verts = Take<float>(p, h->vertCount * 3);
+    view.polys = Take<dtMeshPoly>(p, h->polyCount);
+    view.links = Take<dtPolyLink>(p, h->linkCapacity);
+    view.detailRanges = Take<dtDetailRange>(p, h->detailRangeCount);
+    view.detailVerts = Take<float>(p, h->detailVertCount * 3);
+    view.detailTris = Take<uint16_t>(p, h->detailTriCount * 4);
+    view.treeNodes = h->treeNodeCount ? Take<dtTreeNode>(p, h->treeNodeCount) : nullptr;
+    view.offMeshRecords = Take<dtOffMeshRecord>(p, h->offMeshCount);
+    view.data = data;
+}
+
+// The tile-set entry of a slot as a copy of its own (dtAllocate), or null.
+unsigned char* CopyTileSetEntry(const unsigned char* blob, int size, int slot, int& dataSize)
+{
+    if (!blob || size < 40 || slot < 0)
+        return nullptr;
+    int32_t header[3];
+    std::memcpy(header, blob, sizeof(header));
+    if ((uint32_t)header[0] != kDtTileSetMagic || header[1] != kDtTileSetVersion || slot >= header[2])
+        return nullptr;
+    int64_t at = 40;
+    for (int i = 0; i <= slot; ++i)
+    {
+        if (at + 8 > size)
+            return nullptr;
+        uint32_t ref;
+        int32_t length;
+        std::memcpy(&ref, blob + at, 4);
+        std::memcpy(&length, blob + at + 4, 4);
+        if (length < 0 || at + 8 + length > size)
+            return nullptr;
+        if (i == slot)
+        {
+            if (ref == 0 || length == 0 || dtFailed(dtValidateTileData(blob + at + 8, length)))
+                return nullptr;
+            unsigned char* copy = (unsigned char*)dtAllocate((size_t)length);
+            if (copy)
+                std::memcpy(copy, blob + at + 8, (size_t)length);
+            dataSize = length;
+            return copy;
+        }
+        at += 8 + length;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool CarveTile(dtRuntimeMesh& mesh, int slotIndex, const CarverRecord* const* carvers, int carverCount)
+{
+    if (slotIndex < 0 || slotIndex >= mesh.GetMaxTiles())
+        return false;
+    dtTileSlot* tile = mesh.GetTileByIndex(slotIndex);
+    if (!tile->header)
+        return false;
+    int size = 0;
+    unsigned char* data = BuildCarvedTile(*tile, mesh.GetPolyBits(), carvers, carverCount, size);
+    if (!data)
+        return false;
     const dtPolyReference base = mesh.GetTileBaseRef(tile);
     mesh.RemoveTileData(base, nullptr, nullptr);
     if (dtFailed(mesh.AddTileData(data, size, kDtTileOwnsData, base, nullptr)))
@@ -846,10 +968,30 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
             continue;
         // The reload takes the tile out first: the slot changed even when the entry is unusable.
         rebuilt = true;
-        if (dtFailed(mesh.ReloadTileFromSet(tileSet, tileSetSize, s)))
+        int size = 0;
+        unsigned char* entry = overlapping.empty() ? nullptr : CopyTileSetEntry(tileSet, tileSetSize, s, size);
+        if (!entry)
+        {
+            mesh.ReloadTileFromSet(tileSet, tileSetSize, s);
             continue;
-        if (!overlapping.empty())
-            CarveTile(mesh, s, overlapping.data(), (int)overlapping.size());
+        }
+        // Reloading and then replacing the tile in one step: the tile is carved from the asset's
+        // entry and takes the slot with the salt the reload would give it, linked once.
+        dtTileSlot view;
+        ViewTile(entry, view);
+        int carvedSize = 0;
+        unsigned char* carved =
+            BuildCarvedTile(view, mesh.GetPolyBits(), overlapping.data(), (int)overlapping.size(), carvedSize);
+        dtTileSlot* slot = mesh.GetTileByIndex(s);
+        mesh.RemoveTileData(mesh.GetTileBaseRef(slot), nullptr, nullptr);
+        if (carved)
+        {
+            dtFree(entry);
+            if (dtFailed(mesh.AddTileData(carved, carvedSize, kDtTileOwnsData, mesh.GetTileBaseRef(slot), nullptr)))
+                dtFree(carved);
+        }
+        else if (dtFailed(mesh.AddTileData(entry, size, kDtTileOwnsData, 0, nullptr)))
+            dtFree(entry);
     }
     m_DirtyBoxes.clear();
     for (CarverRecord& record : m_Carvers)
