@@ -373,6 +373,13 @@ void MergePieces(PieceList& pieces)
         }
 }
 
+struct EdgeEntry
+{
+    uint32_t key;
+    int poly;
+    int edge;
+};
+
 struct CarvePoly
 {
     uint16_t neis[kDtMaxPolyVerts];  // 0 none, k: polygon k - 1 of the set
@@ -390,6 +397,17 @@ struct CarvePolygonSet
     dynamic_array<int> source{kMemNavigation};
     dynamic_array<int> keys{kMemNavigation};   // three grid steps per vertex
     dynamic_array<int> table{kMemNavigation};  // open addressing: vertex index or -1
+    dynamic_array<int> remap{kMemNavigation};  // tile vertex -> set vertex, while loading
+    dynamic_array<EdgeEntry> edges{kMemNavigation};
+
+    // Empty, keeping the memory for the next tile of the update.
+    void Clear()
+    {
+        polys.clear();
+        verts.clear();
+        source.clear();
+        keys.clear();
+    }
 
     static uint32_t Hash(int x, int y, int z)
     {
@@ -446,9 +464,10 @@ void LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
 {
     const dtTileHeader& h = *tile.header;
     const int groundVerts = std::max(0, h.vertCount - 2 * h.offMeshCount);
-    dynamic_array<int> remap(kMemNavigation);
-    remap.resize_initialized(h.vertCount, 0);
-    set.Rehash(64);
+    set.Clear();
+    dynamic_array<int>& remap = set.remap;
+    remap.resize_uninitialized(h.vertCount);
+    set.Rehash(std::max<size_t>(64, set.table.size()));
     for (int i = 0; i < groundVerts; ++i)
     {
         const float* v = &tile.verts[i * 3];
@@ -528,17 +547,11 @@ void RemoveDegenerate(CarvePolygonSet& set)
     set.source.resize_uninitialized(kept);
 }
 
-struct EdgeEntry
-{
-    uint32_t key;
-    int poly;
-    int edge;
-};
-
 // Polygons with an edge on the same two vertices point at each other; a third is left out.
 void LinkNeighbours(CarvePolygonSet& set)
 {
-    dynamic_array<EdgeEntry> edges(kMemNavigation);
+    dynamic_array<EdgeEntry>& edges = set.edges;
+    edges.clear();
     for (size_t i = 0; i < set.polys.size(); ++i)
     {
         CarvePoly& p = set.polys[i];
@@ -771,11 +784,10 @@ namespace
 // The rebuilt block of a tile (dtAllocate), or null when nothing was subtracted, when it would not
 // fit references of polyBits polygon bits or 16-bit vertex indices, or when memory runs out.
 unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const CarverRecord* const* carvers,
-                               int carverCount, int& size)
+                               int carverCount, CarvePolygonSet& set, int& size)
 {
     const dtTileHeader& h = *tile.header;
     const Vec3 c = {(h.bmin[0] + h.bmax[0]) * 0.5f, (h.bmin[1] + h.bmax[1]) * 0.5f, (h.bmin[2] + h.bmax[2]) * 0.5f};
-    CarvePolygonSet set;
     bool loaded = false, cut = false;
     for (int i = 0; i < carverCount; ++i)
     {
@@ -870,7 +882,8 @@ bool CarveTile(dtRuntimeMesh& mesh, int slotIndex, const CarverRecord* const* ca
     if (!tile->header)
         return false;
     int size = 0;
-    unsigned char* data = BuildCarvedTile(*tile, mesh.GetPolyBits(), carvers, carverCount, size);
+    CarvePolygonSet set;
+    unsigned char* data = BuildCarvedTile(*tile, mesh.GetPolyBits(), carvers, carverCount, set, size);
     if (!data)
         return false;
     const dtPolyReference base = mesh.GetTileBaseRef(tile);
@@ -945,6 +958,7 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
 {
     bool rebuilt = false;
     dynamic_array<const CarverRecord*> overlapping(kMemNavigation);
+    CarvePolygonSet set;  // shared by the update's tiles
     for (int s = 0; s < mesh.GetMaxTiles(); ++s)
     {
         const dtTileSlot* tile = mesh.GetTileByIndex(s);
@@ -981,7 +995,7 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
         ViewTile(entry, view);
         int carvedSize = 0;
         unsigned char* carved =
-            BuildCarvedTile(view, mesh.GetPolyBits(), overlapping.data(), (int)overlapping.size(), carvedSize);
+            BuildCarvedTile(view, mesh.GetPolyBits(), overlapping.data(), (int)overlapping.size(), set, carvedSize);
         dtTileSlot* slot = mesh.GetTileByIndex(s);
         mesh.RemoveTileData(mesh.GetTileBaseRef(slot), nullptr, nullptr);
         if (carved)

@@ -1,6 +1,7 @@
 // The obstacle component: its two roles (crowd obstacle, carver), joining the crowd when a mesh
 // arrives, what makes it carve again, its crowd shape and velocity, and the manager's carving step.
 #include "core/EngineMessages.h"
+#include "core/serialize/MemoryCacheObjectData.h"
 #include "navigation/NavMeshAgent.h"
 #include "navigation/NavMeshObstacle.h"
 #include "navigation/carving/NavMeshCarving.h"
@@ -140,4 +141,22 @@ TEST_F(ObstacleScene, ACarverRebuildsItsTileAndTheAgentsArePlacedAgain)
     // The box (radius 0.5) grown by the agent radius covers four whole cells of the sixteen.
     EXPECT_EQ(12, Mesh()->GetTileByIndex(1)->header->polyCount);
     EXPECT_TRUE(Mesh()->IsValidRef(m_Manager->GetCrowd()->GetMember(agent->GetMemberSlot())->corridor.GetFirstPoly()));
+}
+
+TEST_F(ObstacleScene, TheBinaryFormEndsWithThreeFloatsAndTheCarveByte)
+{
+    NavMeshObstacle* obstacle = AddObstacle(Vector3f(0, 0, 0));
+    obstacle->SetRadius(1.5f);
+    obstacle->SetHeight(3.0f);
+    obstacle->SetMoveThreshold(0.25f);
+    obstacle->SetCarve(true);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*obstacle, bytes, 0);
+    ASSERT_GE(bytes.size(), 13u);
+    float fields[3];
+    std::memcpy(fields, bytes.data() + bytes.size() - 13, sizeof(fields));
+    EXPECT_EQ(1.5f, fields[0]);
+    EXPECT_EQ(3.0f, fields[1]);
+    EXPECT_EQ(0.25f, fields[2]);
+    EXPECT_EQ(1, bytes[bytes.size() - 1]);
 }

@@ -1,6 +1,7 @@
 // The off-mesh link component: dynamic connections between its end transforms (layer 1 and
 // deactivated links make none), following moved ends, baked connections controlled in place, and
 // re-creation after a carving rebuild.
+#include "core/serialize/MemoryCacheObjectData.h"
 #include "navigation/NavMeshObstacle.h"
 #include "navigation/OffMeshLink.h"
 #include "navigation/runtime/RuntimeMesh.h"
@@ -146,4 +147,35 @@ TEST_F(LinkScene, ACarvingRebuildRemakesTheDynamicConnections)
     ASSERT_NE(0u, link->GetDynamicRef());
     EXPECT_NE(nullptr, Mesh()->FindDynamicOffMesh(link->GetDynamicRef()));
     EXPECT_FALSE(link->GetNeedsUpdate());
+}
+
+TEST_F(LinkScene, TheBinaryFormEndsWithTheFieldsInOrderAndReadsBack)
+{
+    OffMeshLink* link = Add<OffMeshLink>("OffMeshLink", Vector3f(0, 0, 0));
+    link->m_NavMeshLayer = 3;
+    link->m_DtPolyRef = 0x01020304u;
+    link->m_CostOverride = 2.5f;
+    link->m_BiDirectional = true;
+    link->m_Activated = false;
+    link->m_AutoUpdatePositions = true;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*link, bytes, 0);
+    ASSERT_GE(bytes.size(), 11u);
+    const uint8_t* tail = bytes.data() + bytes.size() - 11;
+    uint32_t ref;
+    float cost;
+    std::memcpy(&ref, tail, 4);
+    std::memcpy(&cost, tail + 4, 4);
+    EXPECT_EQ(0x01020304u, ref);
+    EXPECT_EQ(2.5f, cost);
+    EXPECT_EQ(1, tail[8]);
+    EXPECT_EQ(0, tail[9]);
+    EXPECT_EQ(1, tail[10]);
+
+    OffMeshLink* copy = Add<OffMeshLink>("OffMeshLink", Vector3f(0, 0, 0));
+    ReadObjectFromVector(*copy, bytes, 0);
+    EXPECT_EQ(3u, copy->m_NavMeshLayer);
+    EXPECT_EQ(0x01020304u, copy->m_DtPolyRef);
+    EXPECT_FALSE(copy->m_Activated);
+    EXPECT_TRUE(copy->m_AutoUpdatePositions);
 }
