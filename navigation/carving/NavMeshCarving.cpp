@@ -25,9 +25,17 @@ Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Coordinates of the working polygons are kept on a 0.01 grid.
-int GridStep(float v) { return (int)std::floor(v * 100.0f + 0.5f); }
-float RoundCoordinate(float v) { return std::floor(v * 100.0f + 0.5f) / 100.0f; }
+// Coordinates of the working polygons are kept on a 0.01 grid: floor(v × 100 + 0.5) / 100.
+// Coordinates are relative to a tile centre, far inside the int range.
+int GridStep(float v)
+{
+    const float t = v * 100.0f + 0.5f;
+    const int i = (int)t;
+    return (float)i > t ? i - 1 : i;
+}
+float RoundCoordinate(float v) { return (float)GridStep(v) / 100.0f; }
+float Min(float a, float b) { return b < a ? b : a; }
+float Max(float a, float b) { return a < b ? b : a; }
 Vec3 Round(const Vec3& v) { return {RoundCoordinate(v.x), RoundCoordinate(v.y), RoundCoordinate(v.z)}; }
 
 // Twice the signed horizontal area of the triangle (a, b, c): positive for the winding of baked
@@ -165,8 +173,8 @@ bool BuildVolume(const CarverRecord& record, const Vec3& c, float r, float h, Ca
             const float u[3] = {units[k].x, units[k].y, units[k].z};
             for (int w = 0; w < 3; ++w)
             {
-                volume.bmin[w] += std::fmin(u[w] * lo, u[w] * hi);
-                volume.bmax[w] += std::fmax(u[w] * lo, u[w] * hi);
+                volume.bmin[w] += Min(u[w] * lo, u[w] * hi);
+                volume.bmax[w] += Max(u[w] * lo, u[w] * hi);
             }
         }
         for (int p = 6; p < volume.count; ++p)
@@ -174,9 +182,9 @@ bool BuildVolume(const CarverRecord& record, const Vec3& c, float r, float h, Ca
             const CarvePlane& plane = volume.planes[p];
             const int w = plane.n.x != 0.0f ? 0 : (plane.n.y != 0.0f ? 1 : 2);
             if ((w == 0 ? plane.n.x : (w == 1 ? plane.n.y : plane.n.z)) < 0.0f)
-                volume.bmin[w] = std::fmax(volume.bmin[w], plane.d);
+                volume.bmin[w] = Max(volume.bmin[w], plane.d);
             else
-                volume.bmax[w] = std::fmin(volume.bmax[w], -plane.d);
+                volume.bmax[w] = Min(volume.bmax[w], -plane.d);
         }
         for (int w = 0; w < 3; ++w)
         {
@@ -197,8 +205,8 @@ bool OutsideBounds(const CarveVolume& volume, const Vec3* ring, int n)
         const float v[3] = {ring[k].x, ring[k].y, ring[k].z};
         for (int w = 0; w < 3; ++w)
         {
-            lo[w] = std::fmin(lo[w], v[w]);
-            hi[w] = std::fmax(hi[w], v[w]);
+            lo[w] = Min(lo[w], v[w]);
+            hi[w] = Max(hi[w], v[w]);
         }
     }
     for (int w = 0; w < 3; ++w)
@@ -373,13 +381,6 @@ void MergePieces(PieceList& pieces)
         }
 }
 
-struct EdgeEntry
-{
-    uint32_t key;
-    int poly;
-    int edge;
-};
-
 struct CarvePoly
 {
     uint16_t neis[kDtMaxPolyVerts];  // 0 none, k: polygon k - 1 of the set
@@ -398,7 +399,7 @@ struct CarvePolygonSet
     dynamic_array<int> keys{kMemNavigation};   // three grid steps per vertex
     dynamic_array<int> table{kMemNavigation};  // open addressing: vertex index or -1
     dynamic_array<int> remap{kMemNavigation};  // tile vertex -> set vertex, while loading
-    dynamic_array<EdgeEntry> edges{kMemNavigation};
+    dynamic_array<uint64_t> edges{kMemNavigation};
 
     // Empty, keeping the memory for the next tile of the update.
     void Clear()
@@ -550,7 +551,9 @@ void RemoveDegenerate(CarvePolygonSet& set)
 // Polygons with an edge on the same two vertices point at each other; a third is left out.
 void LinkNeighbours(CarvePolygonSet& set)
 {
-    dynamic_array<EdgeEntry>& edges = set.edges;
+    // One word per edge: its two vertices (lower first), then polygon and edge index, so a sort
+    // puts the polygons sharing an edge next to each other in polygon order.
+    dynamic_array<uint64_t>& edges = set.edges;
     edges.clear();
     for (size_t i = 0; i < set.polys.size(); ++i)
     {
@@ -558,24 +561,23 @@ void LinkNeighbours(CarvePolygonSet& set)
         for (int k = 0; k < p.count; ++k)
         {
             p.neis[k] = 0;
-            const uint32_t a = p.verts[k], b = p.verts[(k + 1) % p.count];
-            edges.push_back(EdgeEntry{a < b ? (a << 16) | b : (b << 16) | a, (int)i, k});
+            const uint64_t a = p.verts[k], b = p.verts[(k + 1) % p.count];
+            const uint64_t key = a < b ? (a << 16) | b : (b << 16) | a;
+            edges.push_back((key << 32) | ((uint64_t)i << 3) | (uint64_t)k);
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const EdgeEntry& a, const EdgeEntry& b) {
-        return a.key != b.key ? a.key < b.key : (a.poly != b.poly ? a.poly < b.poly : a.edge < b.edge);
-    });
+    std::sort(edges.begin(), edges.end());
     for (size_t i = 0; i + 1 < edges.size();)
     {
         size_t j = i + 1;
-        while (j < edges.size() && edges[j].key == edges[i].key)
+        while (j < edges.size() && (edges[j] >> 32) == (edges[i] >> 32))
             ++j;
-        const EdgeEntry& a = edges[i];
-        const EdgeEntry& b = edges[i + 1];
-        if (j - i >= 2 && a.poly != b.poly)
+        const int pa = (int)((edges[i] >> 3) & 0x1FFFFFFF), ea = (int)(edges[i] & 7);
+        const int pb = (int)((edges[i + 1] >> 3) & 0x1FFFFFFF), eb = (int)(edges[i + 1] & 7);
+        if (j - i >= 2 && pa != pb)
         {
-            set.polys[a.poly].neis[a.edge] = (uint16_t)(b.poly + 1);
-            set.polys[b.poly].neis[b.edge] = (uint16_t)(a.poly + 1);
+            set.polys[pa].neis[ea] = (uint16_t)(pb + 1);
+            set.polys[pb].neis[eb] = (uint16_t)(pa + 1);
         }
         i = j;
     }
@@ -811,13 +813,7 @@ unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const Carve
     if (polyCount > ((int64_t)1 << polyBits) || polyCount > 0x7FFF || vertCount > 0x10000)
         return nullptr;
     LinkNeighbours(set);
-    unsigned char* data = BuildTileData(tile, set, c, size);
-    if (data && dtFailed(dtValidateTileData(data, size)))
-    {
-        dtFree(data);
-        return nullptr;
-    }
-    return data;
+    return BuildTileData(tile, set, c, size);
 }
 
 // The array pointers of a tile block, as the mesh sets them on insertion (no links are read).
@@ -886,6 +882,12 @@ bool CarveTile(dtRuntimeMesh& mesh, int slotIndex, const CarverRecord* const* ca
     unsigned char* data = BuildCarvedTile(*tile, mesh.GetPolyBits(), carvers, carverCount, set, size);
     if (!data)
         return false;
+    // Checked before the tile is taken out: a block the mesh refuses leaves the tile as it was.
+    if (dtFailed(dtValidateTileData(data, size)))
+    {
+        dtFree(data);
+        return false;
+    }
     const dtPolyReference base = mesh.GetTileBaseRef(tile);
     mesh.RemoveTileData(base, nullptr, nullptr);
     if (dtFailed(mesh.AddTileData(data, size, kDtTileOwnsData, base, nullptr)))
@@ -998,14 +1000,15 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
             BuildCarvedTile(view, mesh.GetPolyBits(), overlapping.data(), (int)overlapping.size(), set, carvedSize);
         dtTileSlot* slot = mesh.GetTileByIndex(s);
         mesh.RemoveTileData(mesh.GetTileBaseRef(slot), nullptr, nullptr);
-        if (carved)
+        // A carved block the mesh refuses leaves the reloaded tile.
+        if (carved && dtSucceeded(mesh.AddTileData(carved, carvedSize, kDtTileOwnsData, mesh.GetTileBaseRef(slot), nullptr)))
+            dtFree(entry);
+        else
         {
-            dtFree(entry);
-            if (dtFailed(mesh.AddTileData(carved, carvedSize, kDtTileOwnsData, mesh.GetTileBaseRef(slot), nullptr)))
-                dtFree(carved);
+            dtFree(carved);
+            if (dtFailed(mesh.AddTileData(entry, size, kDtTileOwnsData, 0, nullptr)))
+                dtFree(entry);
         }
-        else if (dtFailed(mesh.AddTileData(entry, size, kDtTileOwnsData, 0, nullptr)))
-            dtFree(entry);
     }
     m_DirtyBoxes.clear();
     for (CarverRecord& record : m_Carvers)
