@@ -21,7 +21,7 @@ public class CarvingWalker : MonoBehaviour
     Vector3 boxAt;
     int frame;
     int inside;
-    float detour;
+    float strayed;
     bool throughFormerPlace;
 
     static string F(float v) { return v.ToString("F4", CultureInfo.InvariantCulture); }
@@ -47,14 +47,14 @@ public class CarvingWalker : MonoBehaviour
         {
             if (InGrownBox(p))
                 ++inside;
-            detour = Math.Max(detour, Math.Abs(p.z - goal.z));
+            strayed = Math.Max(strayed, Math.Abs(p.z - goal.z));
         }
         else if (InGrownBox(p))
             throughFormerPlace = true;
         if (frame == moveAt)
             box.position = boxAway;
         if (frame == logAt)
-            Debug.Log("Carving update " + logAt + ": went around=" + (detour > 0.5f) + " inside grown box=" + inside +
+            Debug.Log("Carving update " + logAt + ": went around=" + (strayed > 0.5f) + " inside grown box=" + inside +
                       " through its former place=" + throughFormerPlace + " x=" + F(p.x) + " z=" + F(p.z) +
                       " at goal=" + (p.x == goal.x && p.z == goal.z) + " remaining=" + F(agent.remainingDistance));
     }
