@@ -789,6 +789,10 @@ unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const Carve
                                int carverCount, CarvePolygonSet& set, int& size)
 {
     const dtTileHeader& h = *tile.header;
+    // The off-mesh connections' vertices are the block's last ones; a block without room for them
+    // is not carved.
+    if (h.vertCount < 2 * (int64_t)h.offMeshCount)
+        return nullptr;
     const Vec3 c = {(h.bmin[0] + h.bmax[0]) * 0.5f, (h.bmin[1] + h.bmax[1]) * 0.5f, (h.bmin[2] + h.bmax[2]) * 0.5f};
     bool loaded = false, cut = false;
     for (int i = 0; i < carverCount; ++i)
