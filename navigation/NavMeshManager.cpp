@@ -2,6 +2,10 @@
 
 #include "core/GameManager.h"
 #include "navigation/NavMeshAgent.h"
+#include "navigation/NavMeshObstacle.h"
+#include "navigation/NavMeshSettings.h"
+#include "navigation/OffMeshLink.h"
+#include "navigation/carving/NavMeshCarving.h"
 #include "navigation/runtime/RuntimeMesh.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
@@ -33,39 +37,67 @@ void DestroyNavMeshManager()
     g_Manager = nullptr;
 }
 
-NavMeshManager::NavMeshManager() : m_Agents(kMemNavigation), m_Crowd(nullptr), m_Profiler(new CrowdProfiler()) {}
+namespace
+{
+// Appends and stores the index; the last entry moves into a freed index.
+template <class T>
+void ListAdd(dynamic_array<T*>& list, T& item)
+{
+    item.SetManagerIndex((int)list.size());
+    list.push_back(&item);
+}
+
+template <class T>
+void ListRemove(dynamic_array<T*>& list, T& item)
+{
+    const int index = item.GetManagerIndex();
+    if (index < 0 || index >= (int)list.size() || list[index] != &item)
+        return;
+    const int last = (int)list.size() - 1;
+    if (index != last)
+    {
+        list[index] = list[last];
+        list[index]->SetManagerIndex(index);
+    }
+    list.pop_back();
+    item.SetManagerIndex(-1);
+}
+}  // namespace
+
+NavMeshManager::NavMeshManager()
+    : m_Agents(kMemNavigation), m_Obstacles(kMemNavigation), m_OffMeshLinks(kMemNavigation), m_Carving(nullptr),
+      m_Crowd(nullptr), m_Profiler(new CrowdProfiler())
+{
+}
 
 NavMeshManager::~NavMeshManager()
 {
     Teardown();
     delete m_Profiler;
+    // Carvers stay registered with the obstacles; without the registry they are carvers no more.
+    if (m_Carving)
+        for (int i = 0; i < m_Carving->GetCarverCount(); ++i)
+            m_Carving->GetCarver(i).carver->SetCarverSlot(-1);
+    delete m_Carving;
     for (NavMeshAgent* agent : m_Agents)
         agent->SetManagerIndex(-1);
+    for (NavMeshObstacle* obstacle : m_Obstacles)
+        obstacle->SetManagerIndex(-1);
+    for (OffMeshLink* link : m_OffMeshLinks)
+        link->SetManagerIndex(-1);
 }
 
-void NavMeshManager::RegisterAgent(NavMeshAgent& agent)
-{
-    agent.SetManagerIndex((int)m_Agents.size());
-    m_Agents.push_back(&agent);
-}
-
-void NavMeshManager::UnregisterAgent(NavMeshAgent& agent)
-{
-    const int index = agent.GetManagerIndex();
-    if (index < 0 || index >= (int)m_Agents.size() || m_Agents[index] != &agent)
-        return;
-    const int last = (int)m_Agents.size() - 1;
-    if (index != last)
-    {
-        m_Agents[index] = m_Agents[last];
-        m_Agents[index]->SetManagerIndex(index);
-    }
-    m_Agents.pop_back();
-    agent.SetManagerIndex(-1);
-}
+void NavMeshManager::RegisterAgent(NavMeshAgent& agent) { ListAdd(m_Agents, agent); }
+void NavMeshManager::UnregisterAgent(NavMeshAgent& agent) { ListRemove(m_Agents, agent); }
+void NavMeshManager::RegisterObstacle(NavMeshObstacle& obstacle) { ListAdd(m_Obstacles, obstacle); }
+void NavMeshManager::UnregisterObstacle(NavMeshObstacle& obstacle) { ListRemove(m_Obstacles, obstacle); }
+void NavMeshManager::RegisterOffMeshLink(OffMeshLink& link) { ListAdd(m_OffMeshLinks, link); }
+void NavMeshManager::UnregisterOffMeshLink(OffMeshLink& link) { ListRemove(m_OffMeshLinks, link); }
 
 void NavMeshManager::SetNavMesh(const dtRuntimeMesh* mesh, const dtHeightQuery* heightQuery)
 {
+    if (!m_Carving)
+        m_Carving = new NavMeshCarving();
     const dtTileSlot* first = mesh && mesh->GetMaxTiles() > 0 ? mesh->GetTileByIndex(0) : nullptr;
     if (first && first->header)
     {
@@ -90,6 +122,14 @@ void NavMeshManager::SetNavMesh(const dtRuntimeMesh* mesh, const dtHeightQuery* 
             }
             for (size_t i = 0; i < m_Agents.size(); ++i)
                 m_Agents[i]->OnMeshChanged();
+            for (size_t i = 0; i < m_Obstacles.size(); ++i)
+                if (m_Obstacles[i]->GetCrowdSlot() < 0)
+                {
+                    m_Obstacles[i]->AddToCrowd();
+                    m_Obstacles[i]->AddChangeFlags(NavMeshObstacle::kForceCarve);
+                }
+            for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+                m_OffMeshLinks[i]->ResetDynamic();
             return;
         }
     }
@@ -102,6 +142,10 @@ void NavMeshManager::Teardown()
         return;
     for (size_t i = 0; i < m_Agents.size(); ++i)
         m_Agents[i]->RemoveFromCrowd();
+    for (size_t i = 0; i < m_Obstacles.size(); ++i)
+        m_Obstacles[i]->RemoveFromCrowd();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+        m_OffMeshLinks[i]->ForgetDynamic();
     m_Crowd->Purge();
     delete m_Crowd;
     m_Crowd = nullptr;
@@ -115,8 +159,35 @@ void NavMeshManager::OnMeshDestroyed(const dtRuntimeMesh* mesh)
 
 void NavMeshManager::Update()
 {
+    if (!m_Crowd || !m_Crowd->GetQuery())
+        return;
+    UpdateCarvingAndLinks();
     TimeManager* time = GetTimeManagerPtr();
     Step(time ? time->GetDeltaTime() : 0.0f);
+}
+
+void NavMeshManager::UpdateCarvingAndLinks()
+{
+    if (!m_Crowd || !m_Crowd->GetQuery())
+        return;
+    if (m_Carving && m_Carving->Update())
+    {
+        NavMeshSettings* settings = GetNavMeshSettings();
+        if (dtRuntimeMesh* mesh = settings ? settings->GetRuntimeMesh() : nullptr)
+            mesh->ResetDynamicData();
+        for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+            m_OffMeshLinks[i]->ResetDynamic();
+        for (size_t i = 0; i < m_Agents.size(); ++i)
+            m_Agents[i]->OnMeshChanged();
+    }
+    const bool playing = IsApplicationPlaying();
+    for (size_t i = 0; i < m_OffMeshLinks.size(); ++i)
+    {
+        if (playing)
+            m_OffMeshLinks[i]->UpdateEachFrame();
+        else
+            m_OffMeshLinks[i]->RebuildDynamic();
+    }
 }
 
 void NavMeshManager::Step(float dt)

@@ -4,6 +4,9 @@
 #include "navigation/crowd/CrowdSystem.h"
 
 class NavMeshAgent;
+class NavMeshCarving;
+class NavMeshObstacle;
+class OffMeshLink;
 class dtRuntimeMesh;
 class dtHeightQuery;
 
@@ -12,10 +15,10 @@ class CrowdProfiler : public dtContext
 {
 };
 
-// The navigation module's single object: owns the crowd, keeps the live agents, installs the
-// level's navigation mesh and runs the navigation step once per frame (the player loop's
-// navigation hook, before the behaviours' Update). Obstacles and off-mesh link components join
-// it once they exist. Main thread.
+// The navigation module's single object: owns the crowd and the carving registry, keeps the live
+// agents, obstacles and off-mesh links, installs the level's navigation mesh and runs the
+// navigation step once per frame (the player loop's navigation hook, before the behaviours'
+// Update): carving, off-mesh links, then the crowd and the agents. Main thread.
 class NavMeshManager
 {
 public:
@@ -29,15 +32,28 @@ public:
     NavMeshManager(const NavMeshManager&) = delete;
     NavMeshManager& operator=(const NavMeshManager&) = delete;
 
-    // The frame's step with the time manager's delta time.
+    // The frame's step with the time manager's delta time: carving and links, then Step.
     virtual void Update();
-    // The step itself: nothing with a delta time of exactly 0 or without a crowd.
+    // Carving (a rebuild resets the mesh's dynamic data, the links' connections and re-places the
+    // agents), then the off-mesh links' per-frame work. Nothing without a crowd.
+    void UpdateCarvingAndLinks();
+    // The crowd and agent step: nothing with a delta time of exactly 0 or without a crowd.
     void Step(float dt);
 
     void RegisterAgent(NavMeshAgent& agent);
     void UnregisterAgent(NavMeshAgent& agent);
     int GetAgentCount() const { return (int)m_Agents.size(); }
     NavMeshAgent* GetAgent(int index) const { return m_Agents[index]; }
+    void RegisterObstacle(NavMeshObstacle& obstacle);
+    void UnregisterObstacle(NavMeshObstacle& obstacle);
+    int GetObstacleCount() const { return (int)m_Obstacles.size(); }
+    NavMeshObstacle* GetObstacle(int index) const { return m_Obstacles[index]; }
+    void RegisterOffMeshLink(OffMeshLink& link);
+    void UnregisterOffMeshLink(OffMeshLink& link);
+    int GetOffMeshLinkCount() const { return (int)m_OffMeshLinks.size(); }
+    OffMeshLink* GetOffMeshLink(int index) const { return m_OffMeshLinks[index]; }
+    // Made by the first SetNavMesh.
+    NavMeshCarving* GetCarving() const { return m_Carving; }
 
     dtMeshQuery* GetQuery() const { return m_Crowd ? m_Crowd->GetQuery() : nullptr; }
     dtCrowdSystem* GetCrowd() const { return m_Crowd; }
@@ -47,6 +63,9 @@ public:
 
 private:
     dynamic_array<NavMeshAgent*> m_Agents;
+    dynamic_array<NavMeshObstacle*> m_Obstacles;
+    dynamic_array<OffMeshLink*> m_OffMeshLinks;
+    NavMeshCarving* m_Carving;
     dtCrowdSystem* m_Crowd;
     CrowdProfiler* m_Profiler;
 };

@@ -89,6 +89,7 @@ public:
     int GetTileCount() const { return m_TileCount; }
     int GetHashSize() const { return m_HashSize; }
     int GetSaltBits() const { return m_SaltBits; }
+    int GetPolyBits() const { return m_PolyBits; }
     int GetChangeCounter() const { return m_ChangeCounter; }
     const float* GetOrigin() const { return m_Origin; }
     float GetTileWidth() const { return m_TileWidth; }
