@@ -328,6 +328,12 @@ void NxClothImpl::ApplyConfig()
     if ((f & NX_CLF_DISABLE_COLLISION) == 0)
         cfg.collisions = btSoftBody::fCollision::SDF_RS | ((f & NX_CLF_SELFCOLLISION) != 0 ? btSoftBody::fCollision::VF_SS : 0);
     body->m_materials[0]->m_kLST = desc.stretchingStiffness;
+    // Bending links are made the first time bending is switched on (never on a tearable cloth).
+    if (bending == nullptr && (f & NX_CLF_BENDING) != 0 && (f & NX_CLF_TEARABLE) == 0)
+    {
+        bending = body->appendMaterial();
+        body->generateBendingConstraints(2, bending);
+    }
     if (bending != nullptr)
         bending->m_kLST = (f & NX_CLF_BENDING) != 0 ? std::max(desc.bendingStiffness, 1e-4f) : 1e-4f;
     body->getCollisionShape()->setMargin(desc.thickness);
@@ -364,11 +370,6 @@ NxCloth* NxScene::createCloth(const NxClothDesc& desc)
     btSoftBody* body = impl->body;
     impl->originalNodes = (NxU32)body->m_nodes.size();
     impl->capacity = std::max(impl->originalNodes, desc.meshData.maxVertices);
-    if ((desc.flags & NX_CLF_TEARABLE) == 0)
-    {
-        impl->bending = body->appendMaterial();
-        body->generateBendingConstraints(2, impl->bending);
-    }
     // Links, faces and the node tree point at the nodes: they move with the array.
     body->pointersToIndices();
     body->m_nodes.reserve((int)impl->capacity);
