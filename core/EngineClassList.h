@@ -113,8 +113,4 @@
     X(NetworkView, 148) \
     X(ConfigurableJoint, 153) \
     X(TerrainData, 156) \
-    X(WebCamTexture, 158) \
-    X(InteractiveCloth, 160) \
-    X(ClothRenderer, 161) \
-    X(SkinnedCloth, 163) \
-    X(Cloth, 183)
+    X(WebCamTexture, 158)

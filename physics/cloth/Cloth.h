@@ -26,7 +26,7 @@ namespace Quarn
 class Cloth : public Behaviour
 {
 public:
-    static constexpr int kClassID = kClothClassID;
+    static constexpr int kClassID = 183;  // fixed: data files store it
     typedef Behaviour Super;
 
     Cloth(MemoryLabel label, ObjectCreationMode mode);

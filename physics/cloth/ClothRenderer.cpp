@@ -37,7 +37,7 @@ Quarn::InteractiveCloth* ClothRenderer::FindCloth() const
 {
     Quarn::GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? static_cast<Quarn::InteractiveCloth*>(
-                                       Quarn::FindComponentOfClass(*gameObject, kInteractiveClothClassID))
+                                       Quarn::FindComponentOfClass(*gameObject, Quarn::InteractiveCloth::kClassID))
                                  : nullptr;
 }
 

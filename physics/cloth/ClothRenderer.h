@@ -22,7 +22,7 @@ class InteractiveCloth;
 class ClothRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = kClothRendererClassID;
+    static constexpr int kClassID = 161;  // fixed: data files store it
     typedef Renderer Super;
 
     ClothRenderer(MemoryLabel label, ObjectCreationMode mode);

@@ -278,6 +278,6 @@ void InteractiveCloth::CleanupClass()
 }
 
 QUARN_IMPLEMENT_SERIALIZE(InteractiveCloth)
-QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(InteractiveCloth, "InteractiveCloth", kClothClassID, &InteractiveCloth::InitializeClass,
+QUARN_IMPLEMENT_MODULE_ENGINE_CLASS(InteractiveCloth, "InteractiveCloth", Cloth::kClassID, &InteractiveCloth::InitializeClass,
                                     nullptr, &InteractiveCloth::CleanupClass);
 }  // namespace Quarn

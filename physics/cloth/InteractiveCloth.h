@@ -35,7 +35,7 @@ namespace Quarn
 class InteractiveCloth : public Cloth
 {
 public:
-    static constexpr int kClassID = kInteractiveClothClassID;
+    static constexpr int kClassID = 160;  // fixed: data files store it
     typedef Cloth Super;
 
     InteractiveCloth(MemoryLabel label, ObjectCreationMode mode);

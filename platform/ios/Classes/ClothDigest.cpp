@@ -49,7 +49,7 @@ void ClothDigestAfterFrame()
         }
         Quarn::GameObject& gameObject = cloth->GetGameObject();
         ClothRenderer* renderer =
-            static_cast<ClothRenderer*>(Quarn::FindComponentOfClass(gameObject, kClothRendererClassID));
+            static_cast<ClothRenderer*>(Quarn::FindComponentOfClass(gameObject, ClothRenderer::kClassID));
         int inBounds = 0;
         if (renderer != nullptr)
         {
