@@ -173,6 +173,12 @@ bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint32_t>& indic
 
 bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& positions, std::vector<uint32_t>& indices)
 {
+    return ExtractCollisionData(mesh, positions, indices, nullptr);
+}
+
+bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& positions, std::vector<uint32_t>& indices,
+                          std::vector<int>* weldedVertexOf)
+{
     const int vertexCount = mesh.GetVertexCount();
     if (vertexCount == 0)
         return false;
@@ -203,6 +209,8 @@ bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& positions, std::vec
             return false;
     std::vector<int> remap;
     WeldVertices(positions, indices, remap);
+    if (weldedVertexOf != nullptr)
+        weldedVertexOf->swap(remap);
     return true;
 }
 

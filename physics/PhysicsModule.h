@@ -70,6 +70,9 @@ bool WeldVertices(std::vector<Vector3f>& positions, std::vector<uint32_t>& indic
 // message naming the failure) for a mesh without vertices, a non-readable mesh or a sub-mesh that
 // is neither triangles nor a strip.
 bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& positions, std::vector<uint32_t>& indices);
+// The same, with the welded vertex of every mesh vertex.
+bool ExtractCollisionData(Mesh& mesh, std::vector<Vector3f>& positions, std::vector<uint32_t>& indices,
+                          std::vector<int>* weldedVertexOf);
 
 // Cooks the mesh (positions transformed by the matrix when scaleFlags is not 0) into the stream.
 bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& matrix, int scaleFlags, NxStream& stream);

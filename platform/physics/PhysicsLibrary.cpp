@@ -17,6 +17,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
+#include "platform/physics/detail/ClothAccess.h"
 #include "platform/physics/detail/RayShapes.h"
 #include "platform/physics/detail/SceneAccess.h"
 
@@ -950,8 +951,16 @@ struct GroupFilter : btOverlapFilterCallback
 {
     const NxU32* table;
 
+    // A cloth has no actor: it pairs with every shape and cloth its group allows.
     static bool Describe(const btCollisionObject* object, NxCollisionGroup& group, const NxActor*& actor, bool& trigger)
     {
+        if (object->getUserIndex() == nxdetail::kClothObjectKind)
+        {
+            group = nxdetail::ClothGroup(static_cast<const NxClothImpl*>(object->getUserPointer()));
+            actor = nullptr;
+            trigger = false;
+            return group < 32;
+        }
         if (object->getUserIndex() == kBodyObject)
         {
             const NxBodyImpl* body = static_cast<const NxBodyImpl*>(object->getUserPointer());
@@ -979,6 +988,8 @@ struct GroupFilter : btOverlapFilterCallback
         if (!Describe(static_cast<btCollisionObject*>(a->m_clientObject), ga, aa, ta) ||
             !Describe(static_cast<btCollisionObject*>(b->m_clientObject), gb, ab, tb))
             return false;
+        if (aa == nullptr || ab == nullptr)
+            return !(ta || tb) && ((table[ga] >> gb) & 1);
         if (aa == ab || (ta && tb) || (!aa->isDynamic() && !ab->isDynamic()))
             return false;
         return (table[ga] >> gb) & 1;
@@ -1001,6 +1012,7 @@ struct NxSceneImpl
     std::vector<NxMaterial*> materials;
     std::vector<NxJointImpl*> joints;
     std::vector<nxdetail::NxWheelImpl*> wheels;
+    std::vector<NxClothImpl*> cloths;
     NxVec3 gravity = {0, 0, 0};
     NxReal maxTimestep = 1.0f / 60.0f;
     NxU32 maxIter = 8, timeStepMethod = 0;
@@ -1040,6 +1052,9 @@ struct NxSceneImpl
     ~NxSceneImpl()
     {
         triggerReport = nullptr;  // a scene going away reports no leaves
+        for (NxClothImpl* cloth : cloths)
+            nxdetail::DeleteCloth(cloth);
+        cloths.clear();
         nxdetail::JointsSceneReleased(scene);
         for (NxActor* actor : actors)
             ReleaseActor(actor);
@@ -1168,6 +1183,7 @@ struct NxSceneImpl
             world.getSolverInfo().m_numIterations = iterations;
         nxdetail::WheelsBeforeStep(scene, dt);
         nxdetail::JointsBeforeStep(scene, dt);
+        nxdetail::ClothsBeforeStep(scene, dt);
     }
 
     void AfterStep()
@@ -1341,6 +1357,7 @@ void NxScene::simulate(NxReal elapsedTime)
         m_Impl->world.stepSimulation(elapsedTime, 0);
         m_Impl->AfterStep();
         nxdetail::JointsAfterStep(*this, elapsedTime);
+        nxdetail::ClothsAfterStep(*this, elapsedTime);
     }
     else
         m_Impl->world.performDiscreteCollisionDetection();
@@ -1694,7 +1711,7 @@ struct CapsuleSweep : btCollisionWorld::ClosestConvexResultCallback
         bool trigger;
         if (!GroupFilter::Describe(static_cast<btCollisionObject*>(proxy->m_clientObject), group, actor, trigger))
             return false;
-        return actor != ignore && !trigger && ((groups >> group) & 1) != 0;
+        return actor != nullptr && actor != ignore && !trigger && ((groups >> group) & 1) != 0;
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
@@ -1773,6 +1790,21 @@ btDiscreteDynamicsWorld& nxdetail::WorldOf(NxScene& scene)
 std::vector<NxJointImpl*>& nxdetail::JointsOf(NxScene& scene)
 {
     return scene.impl()->joints;
+}
+
+std::vector<NxClothImpl*>& nxdetail::ClothsOf(NxScene& scene)
+{
+    return scene.impl()->cloths;
+}
+
+NxUserOutputStream* nxdetail::CookingOutput()
+{
+    return g_CookingOutput;
+}
+
+bool nxdetail::CookingReady()
+{
+    return g_CookingReady;
 }
 
 NxU32 NxScene::getNbActors() const

@@ -16,7 +16,7 @@
 // with an exact per-triangle test.
 //
 // Joints: PhysicsJoints.h; wheels: PhysicsWheels.h; character controllers: PhysicsController.h.
-// Limits: no cloth. Dynamic actors are Bullet rigid bodies over
+// Cloth: PhysicsCloth.h (Bullet soft bodies in the same world). Dynamic actors are Bullet rigid bodies over
 // a compound of their solid shapes. The checks Bullet lacks (finite poses
 // and dimensions, valid groups and materials, indices inside the vertex range, stream bounds) are
 // made here: a bad descriptor is refused (null), a bad mesh is refused with a message through the
@@ -345,6 +345,10 @@ public:
 class NxActor;
 class NxScene;
 class NxJoint;
+class NxCloth;
+class NxClothMesh;
+struct NxClothDesc;
+struct NxClothImpl;
 class NxWheelShape;
 struct NxJointDesc;
 struct NxShapeImpl;
@@ -631,6 +635,11 @@ public:
     NxJoint* createJoint(const NxJointDesc& desc);
     void releaseJoint(NxJoint& joint);
     NxU32 getNbJoints() const;
+    // Cloths (PhysicsCloth.h): null for an invalid descriptor; in creation order.
+    NxCloth* createCloth(const NxClothDesc& desc);
+    void releaseCloth(NxCloth& cloth);
+    NxU32 getNbCloths() const;
+    NxCloth* getCloth(NxU32 index) const;
 
     // The table's materials: index 0 is the scene's default, new ones take the next index.
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
@@ -850,6 +859,12 @@ public:
     void releaseHeightField(NxHeightField& field);
     NxU32 getNbHeightFields() const;
 
+    // Cloth meshes from NxCookClothMesh's stream (null with a message for another stream). A mesh
+    // released while cloths use it goes away with the last of them.
+    NxClothMesh* createClothMesh(const NxStream& stream);
+    void releaseClothMesh(NxClothMesh& mesh);
+    NxU32 getNbClothMeshes() const;
+
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh);
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton);
 
@@ -878,3 +893,4 @@ NxUserAllocator* NxGetAllocator();
 
 #include "platform/physics/PhysicsJoints.h"
 #include "platform/physics/PhysicsWheels.h"
+#include "platform/physics/PhysicsCloth.h"

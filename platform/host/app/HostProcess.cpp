@@ -110,6 +110,11 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             const int n = std::atoi(arguments[++i].c_str());
             options.particleDigest = n > 0 ? n : 0;
         }
+        else if (a == "--cloth-digest" && i + 1 < arguments.size())
+        {
+            const int n = std::atoi(arguments[++i].c_str());
+            options.clothDigest = n > 0 ? n : 0;
+        }
         else if (a == "--job-workers" && i + 1 < arguments.size())
         {
             const int n = std::atoi(arguments[++i].c_str());

@@ -2,6 +2,7 @@
 
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/Screenshot.h"
+#include "platform/ios/Classes/ClothDigest.h"
 #include "platform/ios/Classes/ParticleDigest.h"
 
 #include <GLES2/gl2.h>
@@ -245,6 +246,7 @@ void PlayerShellEngine::RunFrame()
 {
     ::RunFrame();
     ParticleDigestAfterFrame();
+    ClothDigestAfterFrame();
 }
 
 void PlayerShellEngine::SetPlayerPaused(bool paused)

@@ -17,6 +17,7 @@ public:
     void* malloc(size_t size) override
     {
         ++live;
+        ++total;
         return std::malloc(size);
     }
     void* malloc(size_t size, int) override { return malloc(size); }
@@ -30,6 +31,7 @@ public:
     void check() override {}
 
     int live = 0;
+    long total = 0;  // blocks ever handed out
 };
 
 // Stores append; reads stop (copying nothing) where the stored bytes end.

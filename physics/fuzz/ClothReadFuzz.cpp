@@ -1,0 +1,104 @@
+// libFuzzer target: an interactive cloth (the cloth settings, the mesh reference, the seven
+// interactive settings and the attachment vector) read from arbitrary bytes as from a file, onto
+// a game object with a small grid mesh; then the stored settings are applied through the setters
+// (out-of-range values are replaced), the cloth is created in the main scene, stepped five times
+// and its delivery processed. The settings must end in range and nothing may read or write
+// outside the data or the cloth's buffers.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/ClassRegistry.h"
+#include "core/EngineRuntime.h"
+#include "core/GameObject.h"
+#include "core/serialize/BinaryReadTransfer.h"
+#include "core/serialize/CacheReader.h"
+#include "foundation/Log.h"
+#include "physics/PhysicsManager.h"
+#include "physics/cloth/InteractiveCloth.h"
+#include "player/GameObjectUtility.h"
+#include "render/mesh/Mesh.h"
+
+namespace
+{
+int QuietConsole(int, const char*, va_list)
+{
+    return 0;
+}
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+Mesh* g_Mesh = nullptr;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetConsolePrintHook(&QuietConsole);
+    EngineRuntimeOptions options;
+    options.initMessageTable = true;
+    options.buildMessageTable = true;
+    StartEngineRuntime(options);
+    // A 3 x 3 grid of quads.
+    std::vector<Vector3f> vertices, normals;
+    std::vector<UInt32> indices;
+    for (int r = 0; r <= 3; ++r)
+        for (int c = 0; c <= 3; ++c)
+        {
+            vertices.push_back(Vector3f((float)c, -(float)r, 0));
+            normals.push_back(Vector3f(0, 0, -1));
+        }
+    for (UInt32 r = 0; r < 3; ++r)
+        for (UInt32 c = 0; c < 3; ++c)
+        {
+            const UInt32 a = r * 4 + c, b = a + 1, d = a + 4, e = d + 1;
+            indices.insert(indices.end(), {d, e, a, a, e, b});
+        }
+    g_Mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    g_Mesh->SetVertices(vertices.data(), vertices.size());
+    g_Mesh->SetNormals(normals.data(), normals.size());
+    g_Mesh->SetIndices(indices.data(), indices.size(), 0, kPrimitiveTriangles);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Quarn::GameObject* gameObject = CreateGameObjectWithComponents("cloth", {"Transform", "InteractiveCloth"});
+    Quarn::InteractiveCloth* cloth = static_cast<Quarn::InteractiveCloth*>(
+        Quarn::FindComponentOfClass(*gameObject, Quarn::InteractiveCloth::kClassID));
+
+    const size_t blockSize = (size + 3) & ~size_t(3);
+    std::vector<uint8_t> bytes(blockSize + 4, 0);
+    std::copy(data, data + size, bytes.begin());
+    uint8_t* block = bytes.data();
+    MemoryCacherReadBlocks reader(&block, size, blockSize + 4);
+    BinaryReadTransfer transfer(kReadWriteFromSerializedFile);
+    transfer.GetCursor().Init(reader, 0, size);
+    cloth->SerializeRead(transfer);
+    transfer.GetCursor().Finish();
+    cloth->SetGameObjectInternal(gameObject);
+
+    cloth->m_Mesh = g_Mesh;
+    cloth->Create();
+    cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+    Check(cloth->m_Thickness > 0 && cloth->m_StretchingStiffness > 0 && cloth->m_StretchingStiffness <= 1);
+    Check(cloth->m_BendingStiffness >= 0 && cloth->m_BendingStiffness <= 1);
+    Check(cloth->m_Density > 0 && cloth->m_Friction >= 0 && cloth->m_Friction <= 1);
+    Check(cloth->m_TearFactor >= 0 && cloth->m_AttachmentTearFactor >= 0 && cloth->m_Pressure >= 0);
+    if (NxScene* scene = PhysicsManager::GetScene())
+        for (int i = 0; i < 5; ++i)
+        {
+            cloth->FixedUpdate();
+            scene->simulate(1.0f / 60.0f);
+            scene->fetchResults(0, true);
+            cloth->UpdateMeshData();
+            cloth->m_ReportedVertexCount = 0;
+            Check(cloth->m_DrawVertexCount <= cloth->m_DrawPositions->size());
+        }
+    DestroyObjectImmediate(gameObject);
+    return 0;
+}

@@ -1,0 +1,330 @@
+// The cloth components: mesh data, settings on a live cloth, pausing, tearing, the random
+// acceleration and the cloth renderer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/CallbackArray.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "gfx/device/BuiltinShaderParams.h"
+#include "gfx/tests/GfxTestSupport.h"
+#include "physics/cloth/ClothRenderer.h"
+#include "physics/cloth/InteractiveCloth.h"
+#include "physics/tests/PhysicsTestScene.h"
+
+namespace
+{
+using Quarn::Cloth;
+using Quarn::InteractiveCloth;
+
+class ClothScene : public SteppedPhysicsScene
+{
+protected:
+    // A mesh of the vertices (normals (0, 0, -1) unless told otherwise, uvs when given).
+    Mesh* MakeMesh(const std::vector<Vector3f>& vertices, const std::vector<uint32_t>& indices,
+                   const std::vector<Vector2f>& uvs = {}, bool normals = true)
+    {
+        Mesh* mesh = NewMesh(vertices, indices);
+        if (normals)
+        {
+            std::vector<Vector3f> n(vertices.size(), Vector3f(0, 0, -1));
+            mesh->SetNormals(n.data(), n.size());
+        }
+        if (!uvs.empty())
+            mesh->SetUV(0, uvs.data(), uvs.size());
+        return mesh;
+    }
+
+    // An n x n grid of unit quads in the xy plane, (n + 1)^2 vertices.
+    Mesh* GridMesh(int n, bool normals = true)
+    {
+        std::vector<Vector3f> v;
+        std::vector<uint32_t> idx;
+        for (int r = 0; r <= n; ++r)
+            for (int c = 0; c <= n; ++c)
+                v.push_back(Vector3f((float)c * 0.2f, -(float)r * 0.2f, 0));
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+            {
+                const uint32_t a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+                idx.insert(idx.end(), {d, e, a, a, e, b});
+            }
+        return MakeMesh(v, idx, {}, normals);
+    }
+
+    InteractiveCloth* MakeCloth(Mesh* mesh, const std::vector<const char*>& more = {})
+    {
+        std::vector<const char*> components = {"InteractiveCloth"};
+        components.insert(components.end(), more.begin(), more.end());
+        Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), components);
+        InteractiveCloth* cloth =
+            static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+        cloth->m_Mesh = mesh;
+        cloth->Create();
+        return cloth;
+    }
+};
+
+// Four corners of a quad, repeated once.
+const std::vector<Vector3f> kQuad = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+const std::vector<uint32_t> kQuadIndices = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+
+TEST_F(ClothScene, RepeatedVerticesWeldAndKeepADrawnMeshOnlyWhenTheirAttributesDiffer)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> vertices;
+        std::vector<Vector2f> uvs;
+        bool separate;
+        std::vector<uint16_t> remap;
+    };
+    const std::vector<Vector2f> quadUVs = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    std::vector<Vector2f> otherUVs = quadUVs;
+    otherUVs.insert(otherUVs.end(), {{0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}, {0.5f, 1}});
+    std::vector<Vector2f> sameUVs = quadUVs;
+    sameUVs.insert(sameUVs.end(), quadUVs.begin(), quadUVs.end());
+    // A repeat of vertex 0 before the last first occurrence, with the same uv as vertex 0, while the
+    // vertex after it differs from the welded vertex its index would name.
+    const std::vector<Vector3f> early = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}};
+    const std::vector<Vector2f> earlyUVs = {{0, 0}, {1, 0}, {0, 0}, {0, 1}};
+    const Case cases[] = {
+        {"other uvs", kQuad, otherUVs, true, {0, 1, 2, 3, 0, 1, 2, 3}},
+        {"equal uvs", kQuad, sameUVs, false, {}},
+        {"a repeat before a first occurrence", early, earlyUVs, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint32_t> indices = c.vertices.size() == 8 ? kQuadIndices : std::vector<uint32_t>{0, 1, 3, 2, 1, 3};
+        InteractiveCloth* cloth = MakeCloth(MakeMesh(c.vertices, indices, c.uvs));
+        ASSERT_NE(cloth->GetLibraryCloth(), nullptr) << c.what;
+        EXPECT_EQ(cloth->m_SimulatedVertexCount, c.vertices.size() == 8 ? 4u : 3u) << c.what;
+        EXPECT_EQ(cloth->m_VertexRemap, c.remap) << c.what;
+        EXPECT_EQ(cloth->m_DrawPositions == &cloth->m_SeparatePositions, c.separate) << c.what;
+        EXPECT_EQ(cloth->m_DrawVertexCount, c.separate ? c.vertices.size() : cloth->m_SimulatedVertexCount) << c.what;
+        // A welded vertex draws with the uv of the first mesh vertex at its position.
+        if (c.vertices.size() == 4)
+        {
+            EXPECT_EQ(cloth->m_UVs[2].x, 0);
+            EXPECT_EQ(cloth->m_UVs[2].y, 1);
+        }
+    }
+}
+
+TEST_F(ClothScene, TearMultiplierSizesTheBuffersAndMissingNormalsOnlyWarn)
+{
+    ConsoleCapture log;
+    InteractiveCloth* plain = MakeCloth(GridMesh(9));
+    EXPECT_EQ(plain->m_SimulatedPositions.size(), 100u);
+    EXPECT_TRUE(plain->m_ParentIndices.empty());
+    EXPECT_EQ(plain->GetLibraryCloth()->getFlags() & NX_CLF_TEARABLE, 0u);
+    EXPECT_EQ(plain->GetLibraryCloth()->getClothMesh()->getFlags() & NX_CLOTH_MESH_TEARABLE, (NxU32)NX_CLOTH_MESH_TEARABLE)
+        << "cooked tearable even so";
+
+    Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+    InteractiveCloth* tearable = static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+    tearable->m_Mesh = GridMesh(9);
+    tearable->m_TearFactor = 0.5f;
+    tearable->m_AttachmentTearFactor = 0;
+    tearable->Create();
+    ASSERT_NE(tearable->GetLibraryCloth(), nullptr);
+    EXPECT_EQ(tearable->m_SimulatedPositions.size(), 200u);
+    EXPECT_EQ(tearable->m_ParentIndices.size(), 200u);
+    EXPECT_EQ(tearable->m_SimulatedIndices.size(), 2 * 486u);
+    EXPECT_FLOAT_EQ(tearable->GetLibraryCloth()->getTearFactor(), 1.5f);
+    EXPECT_FLOAT_EQ(tearable->GetLibraryCloth()->getAttachmentTearFactor(), 1.0f);
+    EXPECT_NE(tearable->GetLibraryCloth()->getFlags() & NX_CLF_TEARABLE, 0u);
+
+    EXPECT_EQ(log.CountContaining("Cloth simulation requires normals!"), 0u);
+    InteractiveCloth* bare = MakeCloth(GridMesh(3, false));
+    EXPECT_EQ(log.CountContaining("Cloth simulation requires normals!"), 1u);
+    ASSERT_NE(bare->GetLibraryCloth(), nullptr) << "it still simulates";
+    for (NxU32 i = 0; i < bare->m_SimulatedVertexCount; ++i)
+        EXPECT_EQ(bare->m_SimulatedNormals[i], Vector3f(0, 0, 0));
+}
+
+TEST_F(ClothScene, SettersReplaceValuesTheLibraryRefuses)
+{
+    InteractiveCloth* cloth = MakeCloth(GridMesh(2));
+    struct Case
+    {
+        const char* what;
+        void (*set)(InteractiveCloth&);
+        float (*stored)(InteractiveCloth&);
+        float want;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"thickness -1", [](InteractiveCloth& c) { c.SetThickness(-1); }, [](InteractiveCloth& c) { return c.m_Thickness; },
+         1e-4f, "value must be greater than 0"},
+        {"stretching 0", [](InteractiveCloth& c) { c.SetStretchingStiffness(0); },
+         [](InteractiveCloth& c) { return c.m_StretchingStiffness; }, 1e-4f, "value must be greater than 0"},
+        {"density 0", [](InteractiveCloth& c) { c.SetDensity(0); }, [](InteractiveCloth& c) { return c.m_Density; }, 1e-4f,
+         "value must be greater than 0"},
+        {"bending 2", [](InteractiveCloth& c) { c.SetBendingStiffness(2); },
+         [](InteractiveCloth& c) { return c.m_BendingStiffness; }, 1, "value must be smaller than or equal to 1"},
+        {"friction -1", [](InteractiveCloth& c) { c.SetFriction(-1); }, [](InteractiveCloth& c) { return c.m_Friction; }, 0,
+         "value must be greater than or equal to 0"},
+    };
+    for (const Case& c : cases)
+    {
+        ConsoleCapture log;
+        c.set(*cloth);
+        EXPECT_EQ(c.stored(*cloth), c.want) << c.what;
+        EXPECT_EQ(log.CountContaining(c.message), 1u) << c.what;
+        ASSERT_NE(cloth->GetLibraryCloth(), nullptr) << c.what << ": the library took the replacement";
+    }
+    EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getThickness(), 1e-4f);
+    EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getDensity(), 1e-4f) << "the density change rebuilt the cloth";
+}
+
+TEST_F(ClothScene, TearFactorChangesRebuildOrUpdateAndATearSwitchesPressureOff)
+{
+    InteractiveCloth* cloth = MakeCloth(GridMesh(4));
+    NxCloth* first = cloth->GetLibraryCloth();
+    cloth->SetTearFactor(0.3f);
+    ASSERT_NE(cloth->GetLibraryCloth(), nullptr);
+    EXPECT_NE(cloth->GetLibraryCloth()->getFlags() & NX_CLF_TEARABLE, 0u) << "rebuilt tearable";
+    EXPECT_EQ(cloth->m_SimulatedPositions.size(), 50u);
+    NxCloth* second = cloth->GetLibraryCloth();
+    cloth->SetTearFactor(0.6f);
+    EXPECT_EQ(cloth->GetLibraryCloth(), second) << "no rebuild";
+    EXPECT_FLOAT_EQ(second->getTearFactor(), 1.6f);
+    (void)first;
+
+    cloth->SetPressure(1);
+    EXPECT_NE(second->getFlags() & NX_CLF_PRESSURE, 0u);
+    // A delivery with more vertices than simulated is a tear (the layer's own tests tear for real).
+    Steps(1);
+    cloth->m_ReportedVertexCount = cloth->m_SimulatedVertexCount + 1;
+    cloth->FixedUpdate();
+    ASSERT_TRUE(cloth->IsTorn());
+    EXPECT_EQ(second->getFlags() & NX_CLF_PRESSURE, 0u);
+    cloth->SetPressure(2);
+    EXPECT_EQ(cloth->m_Pressure, 2);
+    EXPECT_EQ(second->getFlags() & NX_CLF_PRESSURE, 0u) << "pressure stays off once torn";
+    // The torn vertex is drawn: the drawn count follows the library's.
+    cloth->UpdateMeshData();
+    EXPECT_EQ(cloth->m_DrawVertexCount, 26u);
+    EXPECT_EQ(cloth->m_SimulatedVertexCount, 26u);
+}
+
+TEST_F(ClothScene, PausingAndLoadingDisabled)
+{
+    InteractiveCloth* cloth = MakeCloth(GridMesh(2));
+    NxCloth* library = cloth->GetLibraryCloth();
+    cloth->AdjustPauseCount(1);
+    EXPECT_TRUE(library->isSleeping());
+    EXPECT_EQ(library->getFlags() & 6u, 6u);
+    cloth->AdjustPauseCount(-1);
+    EXPECT_FALSE(library->isSleeping());
+    EXPECT_EQ(library->getFlags() & 6u, 0u);
+    EXPECT_FLOAT_EQ(library->getSleepWakeCounter(), 0.39999998f);
+
+    Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+    InteractiveCloth* disabled = static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+    disabled->m_Mesh = GridMesh(2);
+    disabled->SetEnabledInternal(false);
+    disabled->OnAfterLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(disabled->GetLibraryCloth(), nullptr) << "created";
+    EXPECT_TRUE(disabled->GetLibraryCloth()->isSleeping()) << "then paused";
+    EXPECT_EQ(disabled->GetPauseCount(), 1);
+    disabled->SetEnabled(true);
+    EXPECT_FALSE(disabled->GetLibraryCloth()->isSleeping());
+}
+
+TEST_F(ClothScene, RandomAccelerationRepeatsAfterALevelLoad)
+{
+    InteractiveCloth* cloth = MakeCloth(GridMesh(2));
+    cloth->m_ExternalAcceleration = Vector3f(1, 2, 3);
+    cloth->FixedUpdate();
+    const NxVec3 unchanged = cloth->GetLibraryCloth()->getExternalAcceleration();
+    EXPECT_EQ(unchanged.x, 1);
+    EXPECT_EQ(unchanged.y, 2);
+    EXPECT_EQ(unchanged.z, 3);
+
+    cloth->m_RandomAcceleration = Vector3f(4, 4, 4);
+    auto draws = [&] {
+        std::vector<float> out;
+        for (int i = 0; i < 5; ++i)
+        {
+            cloth->FixedUpdate();
+            const NxVec3 a = cloth->GetLibraryCloth()->getExternalAcceleration();
+            EXPECT_GE(a.x, 1 - 4);
+            EXPECT_LE(a.x, 1 + 4);
+            out.insert(out.end(), {a.x, a.y, a.z});
+        }
+        return out;
+    };
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoaded].Invoke();
+    const std::vector<float> first = draws();
+    GetGlobalCallbacks()[kGlobalCallbacksLevelLoaded].Invoke();
+    EXPECT_EQ(draws(), first);
+    EXPECT_NE(first[0], first[3]);
+    // The seed's words: x = 1, then 1812433253 x + 1.
+    Cloth::ResetRandom();
+    uint32_t x = 1, y = 0x6C078966u, z = 0x714ACB3Fu, w = 0xDBFFE6DCu;
+    const uint32_t t = x ^ (x << 11);
+    x = y, y = z, z = w;
+    w = w ^ (w >> 19) ^ t ^ (t >> 8);
+    EXPECT_EQ(Cloth::RandomDraw(), w);
+}
+
+class ClothRendererScene : public ClothScene
+{
+protected:
+    void SetUp() override
+    {
+        ClothScene::SetUp();
+        ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
+        ConsoleCapture quiet;
+        m_Device = CreateGfxDeviceGLES20();
+        SetGfxDevice(m_Device);
+    }
+    void TearDown() override
+    {
+        ClothScene::TearDown();
+        SetGfxDevice(nullptr);
+        m_Device->~GfxDeviceGLES20();
+        FreeWithLabel(m_Device, kMemGfxDevice);
+        m_Context.Destroy();
+    }
+    HeadlessGLContext m_Context;
+    GfxDeviceGLES20* m_Device = nullptr;
+};
+
+TEST_F(ClothRendererScene, MissingChannelsAndVisibilityPauses)
+{
+    InteractiveCloth* cloth = MakeCloth(GridMesh(3), {"ClothRenderer"});
+    ClothRenderer* renderer =
+        static_cast<ClothRenderer*>(Quarn::FindComponentOfClass(cloth->GetGameObject(), ClothRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    renderer->OnAfterLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(renderer->GetVBO(), nullptr);
+    // Position, normal and uv asked of a mesh without uvs: uv is left out and recorded.
+    const uint32_t request = (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal) | (1u << kVertexChannelUV);
+    renderer->FillVBO(request);
+    EXPECT_EQ(renderer->GetMissingChannels(), 1u << kVertexChannelUV);
+    EXPECT_EQ(renderer->GetVBOChannels(), (1u << kVertexChannelPosition) | (1u << kVertexChannelNormal));
+    EXPECT_EQ(cloth->m_Colors.size(), cloth->m_DrawPositions->size());
+    EXPECT_EQ(cloth->m_Colors[0].r, 255);
+
+    // The bounds hold every drawn vertex, with an identity world matrix.
+    renderer->UpdateTransformInfo();
+    const AABB& box = renderer->GetTransformInfo().worldAABB;
+    EXPECT_NEAR(box.m_Center.x, 0.3f, 1e-5f);
+    EXPECT_NEAR(box.m_Extent.y, 0.3f, 1e-5f);
+    EXPECT_TRUE(renderer->GetTransformInfo().worldMatrix.IsIdentity());
+
+    renderer->BecameInvisible();
+    renderer->BecameInvisible();
+    EXPECT_EQ(cloth->GetPauseCount(), 1) << "a second invisibility adds no second pause";
+    EXPECT_TRUE(cloth->GetLibraryCloth()->isSleeping());
+    renderer->BecameVisible();
+    EXPECT_EQ(cloth->GetPauseCount(), 0);
+    EXPECT_FALSE(cloth->GetLibraryCloth()->isSleeping());
+    renderer->m_PauseWhenNotVisible = false;
+    renderer->BecameInvisible();
+    EXPECT_EQ(cloth->GetPauseCount(), 0);
+}
+}  // namespace

@@ -1,0 +1,308 @@
+// The layer's cloth: cooking, descriptors, the soft body's fall, attachments, tearing with its
+// parents, the skinned constraints and the receive buffers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/physics/PhysicsLibrary.h"
+#include "platform/physics/testsupport/LayerTestSupport.h"
+
+namespace
+{
+class Messages : public NxUserOutputStream
+{
+public:
+    void reportError(int, const char* message, const char*, int) override { texts.push_back(message); }
+    int reportAssertViolation(const char*, const char*, int) override { return 0; }
+    void print(const char*) override {}
+    std::vector<std::string> texts;
+};
+
+// A square grid of n x n quads of side `size` in the xz plane at height y (row-major vertices).
+struct Grid
+{
+    std::vector<NxVec3> points;
+    std::vector<NxU16> triangles;
+    Grid(int n, float size, float y)
+    {
+        for (int r = 0; r <= n; ++r)
+            for (int c = 0; c <= n; ++c)
+                points.push_back(NxVec3{-size / 2 + size * c / n, y, -size / 2 + size * r / n});
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+            {
+                const NxU16 a = (NxU16)(r * (n + 1) + c), b = (NxU16)(a + 1), d = (NxU16)(a + n + 1), e = (NxU16)(d + 1);
+                triangles.insert(triangles.end(), {a, d, b, b, d, e});
+            }
+    }
+};
+
+// The receive buffers of a cloth, sized for `factor` times the grid.
+struct Receive
+{
+    std::vector<NxVec3> positions, normals;
+    std::vector<NxU16> indices, parents;
+    NxU32 vertexCount = 0, indexCount = 0, parentCount = 0;
+    void Fill(NxMeshData& data, const Grid& grid, int factor)
+    {
+        positions.assign(grid.points.size() * factor, NxVec3{0, 0, 0});
+        normals.assign(positions.size(), NxVec3{0, 0, 0});
+        indices.assign(grid.triangles.size() * factor, 0);
+        data.verticesPosBegin = positions.data();
+        data.verticesNormalBegin = normals.data();
+        data.verticesPosByteStride = data.verticesNormalByteStride = 12;
+        data.maxVertices = (NxU32)positions.size();
+        data.numVerticesPtr = &vertexCount;
+        data.indicesBegin = indices.data();
+        data.indicesByteStride = 2;
+        data.maxIndices = (NxU32)indices.size();
+        data.numIndicesPtr = &indexCount;
+        data.flags = NX_MDF_16_BIT_INDICES;
+        if (factor > 1)
+        {
+            parents.assign(positions.size(), 0);
+            data.parentIndicesBegin = parents.data();
+            data.parentIndicesByteStride = 2;
+            data.maxParentIndices = (NxU32)parents.size();
+            data.numParentIndicesPtr = &parentCount;
+        }
+    }
+};
+
+class PhysicsCloth : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &allocator, &messages, NxPhysicsSDKDesc());
+        ASSERT_NE(sdk, nullptr);
+        NxInitCooking(&allocator, &messages);
+        NxSceneDesc desc;
+        desc.gravity = NxVec3{0, -9.81f, 0};
+        scene = sdk->createScene(desc);
+    }
+    void TearDown() override
+    {
+        sdk->releaseScene(*scene);
+        for (NxClothMesh* mesh : meshes)
+            sdk->releaseClothMesh(*mesh);
+        NxCloseCooking();
+        sdk->release();
+        EXPECT_EQ(allocator.live, 0) << "every allocation went back through the allocator";
+    }
+
+    NxClothMesh* Cook(const Grid& grid, NxU32 flags = NX_CLOTH_MESH_16_BIT_INDICES)
+    {
+        NxClothMeshDesc desc;
+        desc.numVertices = (NxU32)grid.points.size();
+        desc.numTriangles = (NxU32)grid.triangles.size() / 3;
+        desc.points = grid.points.data();
+        desc.triangles = grid.triangles.data();
+        desc.triangleStrideBytes = 6;
+        desc.flags = flags;
+        ByteStream stream;
+        if (!NxCookClothMesh(desc, stream))
+            return nullptr;
+        NxClothMesh* mesh = sdk->createClothMesh(stream);
+        if (mesh != nullptr)
+            meshes.push_back(mesh);
+        return mesh;
+    }
+
+    NxCloth* Make(const Grid& grid, Receive& receive, NxU32 flags = NX_CLF_GRAVITY, int factor = 1)
+    {
+        NxClothDesc desc;
+        desc.clothMesh = Cook(grid);
+        desc.flags = flags;
+        receive.Fill(desc.meshData, grid, factor);
+        return scene->createCloth(desc);
+    }
+
+    void Step(int steps, float dt = 1.0f / 60.0f)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            scene->simulate(dt);
+            scene->fetchResults(0, true);
+        }
+    }
+
+    CountingAllocator allocator;
+    Messages messages;
+    NxPhysicsSDK* sdk = nullptr;
+    NxScene* scene = nullptr;
+    std::vector<NxClothMesh*> meshes;
+};
+
+TEST_F(PhysicsCloth, CookingAndDescriptorsRefuseBadInput)
+{
+    Grid grid(2, 1, 0);
+    NxClothMeshDesc desc;
+    desc.numVertices = (NxU32)grid.points.size();
+    desc.numTriangles = (NxU32)grid.triangles.size() / 3;
+    desc.points = grid.points.data();
+    desc.triangles = grid.triangles.data();
+    desc.triangleStrideBytes = 6;
+    desc.flags = NX_CLOTH_MESH_16_BIT_INDICES;
+    ByteStream good;
+    ASSERT_TRUE(NxCookClothMesh(desc, good));
+    grid.triangles[4] = 99;
+    ByteStream bad;
+    EXPECT_FALSE(NxCookClothMesh(desc, bad));
+    EXPECT_FALSE(messages.texts.empty());
+    ByteStream cut;
+    cut.data.assign(good.data.begin(), good.data.begin() + 30);
+    EXPECT_EQ(sdk->createClothMesh(cut), nullptr);
+
+    grid.triangles[4] = 1;
+    Receive receive;
+    NxClothDesc cloth;
+    cloth.clothMesh = Cook(grid);
+    receive.Fill(cloth.meshData, grid, 1);
+    ASSERT_TRUE(cloth.isValid());
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(NxClothDesc&);
+    };
+    const Case cases[] = {
+        {"density 0", [](NxClothDesc& d) { d.density = 0; }},
+        {"thickness 0", [](NxClothDesc& d) { d.thickness = 0; }},
+        {"stretching 0", [](NxClothDesc& d) { d.stretchingStiffness = 0; }},
+        {"bending above 1", [](NxClothDesc& d) { d.bendingStiffness = 1.5f; }},
+        {"tear factor below 1", [](NxClothDesc& d) { d.tearFactor = 0.5f; }},
+        {"receive buffer too small", [](NxClothDesc& d) { d.meshData.maxVertices = 2; }},
+        {"no mesh", [](NxClothDesc& d) { d.clothMesh = nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        NxClothDesc spoilt = cloth;
+        c.spoil(spoilt);
+        EXPECT_FALSE(spoilt.isValid()) << c.what;
+        EXPECT_EQ(scene->createCloth(spoilt), nullptr) << c.what;
+    }
+    EXPECT_EQ(scene->getNbCloths(), 0u);
+}
+
+TEST_F(PhysicsCloth, FallsWritesItsBuffersAndSleeps)
+{
+    Grid grid(4, 1, 2);
+    Receive receive;
+    NxCloth* cloth = Make(grid, receive);
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->getNumberOfParticles(), 25u);
+    Step(30);
+    EXPECT_EQ(receive.vertexCount, 25u);
+    EXPECT_EQ(receive.indexCount, 96u);
+    EXPECT_EQ(std::vector<NxU16>(receive.indices.begin(), receive.indices.begin() + 96), grid.triangles);
+    // Half a second of free fall: 0.5 g t^2 = 1.23 below the start, the sheet still flat.
+    for (NxU32 i = 0; i < 25; ++i)
+    {
+        EXPECT_NEAR(receive.positions[i].y, 2 - 0.5f * 9.81f * 0.25f, 0.05f) << i;
+        EXPECT_NEAR(std::fabs(receive.normals[i].y), 1.0f, 1e-3f) << i;
+    }
+    // Asleep it is not stepped; waking it resumes the fall.
+    cloth->putToSleep();
+    const float y = receive.positions[0].y;
+    Step(10);
+    EXPECT_EQ(receive.positions[0].y, y);
+    cloth->wakeUp(0.39999998f);
+    EXPECT_FLOAT_EQ(cloth->getSleepWakeCounter(), 0.39999998f);
+    Step(1);
+    EXPECT_LT(receive.positions[0].y, y);
+    // Without gravity and with an external acceleration up, it rises instead.
+    cloth->setFlags(cloth->getFlags() & ~(NxU32)NX_CLF_GRAVITY);
+    cloth->setExternalAcceleration(NxVec3{0, 60, 0});
+    const float before = receive.positions[0].y;
+    Step(20);
+    EXPECT_GT(receive.positions[0].y, before);
+}
+
+TEST_F(PhysicsCloth, AttachedNodesHangFromTheirShapes)
+{
+    Grid grid(4, 2, 0);
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.1f, 0.1f, 0.1f};
+    NxMat34 pose = NxMat34::Identity();
+    pose.t = grid.points[0];
+    NxActorDesc actor;
+    actor.shape = &box;
+    box.localPose = pose;
+    NxActor* hook = scene->createActor(actor);
+    ASSERT_NE(hook, nullptr);
+    Receive receive;
+    NxCloth* cloth = Make(grid, receive);
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->attachToShape(hook->getShapes()[0], 0), 1u);
+    EXPECT_EQ(cloth->getNbAttachedNodes(), 1u);
+    Step(120);
+    EXPECT_NEAR(receive.positions[0].x, grid.points[0].x, 1e-5f);
+    EXPECT_NEAR(receive.positions[0].y, grid.points[0].y, 1e-5f);
+    float lowest = 0;
+    for (NxU32 i = 0; i < receive.vertexCount; ++i)
+        lowest = std::min(lowest, receive.positions[i].y);
+    EXPECT_LT(lowest, -1.5f) << "the rest hangs below the hook";
+}
+
+TEST_F(PhysicsCloth, TearingSplitsANodeAndRecordsItsParent)
+{
+    Grid grid(4, 1, 0);
+    Receive receive;
+    NxClothDesc desc;
+    desc.clothMesh = Cook(grid, NX_CLOTH_MESH_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE);
+    desc.flags = NX_CLF_GRAVITY | NX_CLF_TEARABLE;
+    desc.tearFactor = 1.2f;
+    receive.Fill(desc.meshData, grid, 2);
+    NxCloth* cloth = scene->createCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    // Hung at one corner and pulled down hard: the links near the hook stretch beyond the factor.
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.05f, 0.05f, 0.05f};
+    box.localPose.t = grid.points[0];
+    NxActorDesc actor;
+    actor.shape = &box;
+    ASSERT_EQ(cloth->attachToShape(scene->createActor(actor)->getShapes()[0], 0), 1u);
+    cloth->setExternalAcceleration(NxVec3{0, -5000, 0});
+    for (int i = 0; i < 5 && receive.vertexCount <= 25; ++i)
+        Step(1);
+    ASSERT_GT(receive.vertexCount, 25u) << "the cloth tore";
+    EXPECT_LE(receive.vertexCount, 50u);
+    EXPECT_EQ(receive.parentCount, receive.vertexCount);
+    for (NxU32 i = 0; i < 25; ++i)
+        EXPECT_EQ(receive.parents[i], i);
+    for (NxU32 i = 25; i < receive.vertexCount; ++i)
+        EXPECT_LT(receive.parents[i], i) << "a torn node's parent is an older node";
+    EXPECT_EQ(receive.indexCount, 96u);
+    bool usesNew = false;
+    for (NxU32 i = 0; i < receive.indexCount; ++i)
+    {
+        EXPECT_LT(receive.indices[i], receive.vertexCount);
+        usesNew = usesNew || receive.indices[i] >= 25;
+    }
+    EXPECT_TRUE(usesNew) << "triangles moved to the new nodes";
+}
+
+TEST_F(PhysicsCloth, SkinnedConstraintsHoldNodesWithinTheirMaximumDistance)
+{
+    Grid grid(2, 1, 0);
+    Receive receive;
+    NxCloth* cloth = Make(grid, receive, NX_CLF_GRAVITY | NX_CLF_DISABLE_COLLISION);
+    ASSERT_NE(cloth, nullptr);
+    std::vector<NxClothConstrainCoefficients> coefficients(9, NxClothConstrainCoefficients{0.1f, 0, 0, 0});
+    coefficients[4].maxDistance = 0;
+    cloth->setConstrainPositions(grid.points.data());
+    cloth->setConstrainCoefficients(coefficients.data());
+    Step(60);
+    for (NxU32 i = 0; i < 9; ++i)
+    {
+        const float dy = grid.points[i].y - receive.positions[i].y;
+        EXPECT_LE(dy, coefficients[i].maxDistance + 1e-5f) << i;
+    }
+    EXPECT_NEAR(receive.positions[4].y, 0, 1e-6f);
+    EXPECT_GT(grid.points[0].y - receive.positions[0].y, 0.09f) << "free within its reach, it sags to the limit";
+}
+
+}  // namespace
