@@ -21,6 +21,7 @@
 #include "gfx/material/PropertySheet.h"
 #include "gfx/material/RendererPropertyBlock.h"
 #include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/GfxTestSupport.h"
@@ -635,6 +636,9 @@ TEST_F(TreeTest, TheFirstFourLightsLightTheTrees)
         l->SetIntensity(intensity);
         return l;
     };
+    // The light vectors go to the global sheet, which the shader system makes (run alone, no earlier
+    // test has started it).
+    Glimmer::InitShaderSystem();
     Light* down = light(Vector3f(90, 0, 0), ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), 2.0f);
     Light* east = light(Vector3f(0, 90, 0), ColorRGBAf(0.02f, 0.5f, 0.0f, 0.5f), 1.0f);
     Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet();
