@@ -146,7 +146,7 @@ void Cloth::AdjustPauseCount(int amount)
 
 void Cloth::SetThickness(float value)
 {
-    if (value <= 0)
+    if (!(value > 0))  // NaN too
     {
         LogSetterError("value must be greater than 0", *this);
         value = kSmallestPositive;
@@ -165,7 +165,7 @@ namespace
 {
 float ClampUnit(float value, const Object& object)
 {
-    if (value < 0)
+    if (!(value >= 0))  // NaN too
     {
         LogSetterError("value must be greater than or equal to 0", object);
         return 0;
@@ -201,7 +201,7 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    if (value <= 0)
+    if (!(value > 0))  // NaN too
     {
         LogSetterError("value must be greater than 0", *this);
         value = kSmallestPositive;
@@ -317,15 +317,14 @@ void Cloth::FixedUpdate()
 
 void Cloth::OnAfterLoad(AwakeFromLoadMode mode)
 {
-    if (m_LibraryCloth != nullptr)
-    {
-        SetThickness(m_Thickness);
-        SetBendingStiffness(m_BendingStiffness);
-        SetStretchingStiffness(m_StretchingStiffness);
-        SetDamping(m_Damping);
-        SetUseGravity(m_UseGravity);
-        SetSelfCollision(m_SelfCollision);
-    }
+    // The setters also replace loaded values the library refuses (a zero thickness, say), so they
+    // run before the cloth is first made from those values, not only on a live cloth.
+    SetThickness(m_Thickness);
+    SetBendingStiffness(m_BendingStiffness);
+    SetStretchingStiffness(m_StretchingStiffness);
+    SetDamping(m_Damping);
+    SetUseGravity(m_UseGravity);
+    SetSelfCollision(m_SelfCollision);
     Super::OnAfterLoad(mode);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())

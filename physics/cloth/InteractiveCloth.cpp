@@ -18,7 +18,7 @@ void LogSetterError(const char* message, const Object& object)
 
 float AtLeastZero(float value, const Object& object)
 {
-    if (value < 0)
+    if (!(value >= 0))  // NaN too
     {
         LogSetterError("value must be greater than or equal to 0", object);
         return 0;
@@ -161,18 +161,16 @@ void InteractiveCloth::Resume()
 
 void InteractiveCloth::OnAfterLoad(AwakeFromLoadMode mode)
 {
-    if (m_LibraryCloth != nullptr)
-    {
-        if (m_Mesh != m_CreatedMesh)
-            Create();
-        SetFriction(m_Friction);
-        SetPressure(m_Pressure);
-        SetCollisionResponse(m_CollisionResponse);
-        SetAttachmentTearFactor(m_AttachmentTearFactor);
-        SetAttachmentResponse(m_AttachmentResponse);
-        SetTearFactor(m_TearFactor);
-        SetDensity(m_Density);
-    }
+    if (m_LibraryCloth != nullptr && m_Mesh != m_CreatedMesh)
+        Create();
+    // Out-of-range loaded values are replaced before the cloth is first made from them.
+    SetFriction(m_Friction);
+    SetPressure(m_Pressure);
+    SetCollisionResponse(m_CollisionResponse);
+    SetAttachmentTearFactor(m_AttachmentTearFactor);
+    SetAttachmentResponse(m_AttachmentResponse);
+    SetTearFactor(m_TearFactor);
+    SetDensity(m_Density);
     Super::OnAfterLoad(mode);
 }
 
@@ -190,7 +188,7 @@ void InteractiveCloth::SetFriction(float value)
 
 void InteractiveCloth::SetDensity(float value)
 {
-    if (value <= 0)
+    if (!(value > 0))  // NaN too
     {
         LogSetterError("value must be greater than 0", *this);
         value = kSmallestPositive;

@@ -6,6 +6,7 @@
 // outside the data or the cloth's buffers.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -27,11 +28,16 @@ int QuietConsole(int, const char*, va_list)
     return 0;
 }
 
-void Check(bool condition)
+// A broken invariant names its line, then aborts, so a crash input says which one failed.
+void CheckAt(bool condition, int line)
 {
     if (!condition)
+    {
+        std::fprintf(stderr, "ClothReadFuzz: check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define Check(condition) CheckAt((condition), __LINE__)
 
 Mesh* g_Mesh = nullptr;
 }  // namespace

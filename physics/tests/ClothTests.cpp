@@ -2,6 +2,7 @@
 // acceleration and the cloth renderer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/CallbackArray.h"
@@ -165,6 +166,10 @@ TEST_F(ClothScene, SettersReplaceValuesTheLibraryRefuses)
          [](InteractiveCloth& c) { return c.m_BendingStiffness; }, 1, "value must be smaller than or equal to 1"},
         {"friction -1", [](InteractiveCloth& c) { c.SetFriction(-1); }, [](InteractiveCloth& c) { return c.m_Friction; }, 0,
          "value must be greater than or equal to 0"},
+        {"thickness NaN", [](InteractiveCloth& c) { c.SetThickness(std::nanf("")); },
+         [](InteractiveCloth& c) { return c.m_Thickness; }, 1e-4f, "value must be greater than 0"},
+        {"pressure NaN", [](InteractiveCloth& c) { c.SetPressure(std::nanf("")); },
+         [](InteractiveCloth& c) { return c.m_Pressure; }, 0, "value must be greater than or equal to 0"},
     };
     for (const Case& c : cases)
     {
@@ -176,6 +181,25 @@ TEST_F(ClothScene, SettersReplaceValuesTheLibraryRefuses)
     }
     EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getThickness(), 1e-4f);
     EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getDensity(), 1e-4f) << "the density change rebuilt the cloth";
+}
+
+// Loaded values the library refuses are replaced before the cloth is first made from them, so a
+// zero thickness or a NaN density in the data still gives a cloth.
+TEST_F(ClothScene, LoadedValuesOutOfRangeAreReplacedBeforeTheClothIsMade)
+{
+    Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+    InteractiveCloth* cloth =
+        static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+    cloth->m_Mesh = GridMesh(2);
+    cloth->m_Thickness = 0;
+    cloth->m_Density = std::nanf("");
+    ConsoleCapture log;
+    cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(cloth->m_Thickness, 1e-4f);
+    EXPECT_EQ(cloth->m_Density, 1e-4f);
+    EXPECT_EQ(log.CountContaining("value must be greater than 0"), 2u);
+    ASSERT_NE(cloth->GetLibraryCloth(), nullptr);
+    EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getThickness(), 1e-4f);
 }
 
 TEST_F(ClothScene, TearFactorChangesRebuildOrUpdateAndATearSwitchesPressureOff)

@@ -609,13 +609,15 @@ bool SkinnedMeshRenderer::PrepareVertexBuffer(bool skin, bool blend, bool gpu, i
     const bool bake = (flags & kSkinBake) != 0;
     if (!skin && !blend)
         return false;
-    GfxDevice& device = GetGfxDevice();
+    // Baking makes no buffer, and may run with no device at all: the device is asked for only
+    // where a buffer is made or freed.
+    auto device = []() -> GfxDevice& { return GetGfxDevice(); };
     bool created = false;
     if (blend)
     {
         if (m_VBO == nullptr && !bake)
         {
-            m_VBO = device.CreateVBO();
+            m_VBO = device().CreateVBO();
             m_VBO->SetVertexStreamMode(0, kStreamModeStreamed);
             m_VBO->SetIndicesDynamic(false);
             created = true;
@@ -625,12 +627,12 @@ bool SkinnedMeshRenderer::PrepareVertexBuffer(bool skin, bool blend, bool gpu, i
     {
         if (m_VBO != nullptr && (m_VBO->GetStreamMode(0) != 0) == gpu)
         {
-            device.DeleteVBO(m_VBO);
+            device().DeleteVBO(m_VBO);
             m_VBO = nullptr;
         }
         if (m_VBO == nullptr && !bake)
         {
-            m_VBO = device.CreateVBO();
+            m_VBO = device().CreateVBO();
             if (!gpu)
             {
                 m_VBO->SetVertexStreamMode(0, kStreamModeStreamed);
