@@ -11,6 +11,7 @@
 #include "gfx/gles20/GlslGpuProgramGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/RendererPropertyBlock.h"
+#include "gfx/shader/GraphicsHelper.h"
 
 namespace
 {
@@ -103,6 +104,51 @@ void GfxDeviceGLES20::BuildFixedFunctionKey(FixedFunctionStateGLES20& key, int f
     key.setupPointSize = m_FFPrimitiveType == kPrimitivePoints;
 }
 
+namespace
+{
+ColorRGBAf ColorWithPendingProperties(const ColorRGBAf& color, const dynamic_array<UInt8>& pendingEntries,
+                                      const dynamic_array<float>& pendingFloats)
+{
+    // A fixed-function pass has no program uniform for the property its colour names ("Color
+    // [_Color]"), so a renderer's block reaches it here: the first pending entry of that name
+    // replaces the whole colour (a vector) or one channel (a float). Only while the device's
+    // colour is still the one that pass resolved; a colour set since owes nothing to it.
+    const GraphicsHelper::ColorSource& source = GraphicsHelper::GetLastColorSource();
+    const size_t entryCount = pendingEntries.size() / sizeof(RendererPropertyBlock::Entry);
+    if (entryCount == 0 || !source.valid || !(source.resolved == color))
+        return color;
+    const float* floats = pendingFloats.data();
+    const size_t floatCount = pendingFloats.size();
+    auto find = [&](int id, int cols) -> const float* {
+        if (id == -1)
+            return nullptr;
+        for (size_t i = 0; i < entryCount; ++i)
+        {
+            RendererPropertyBlock::Entry entry;
+            std::memcpy(&entry, pendingEntries.data() + i * sizeof(entry), sizeof(entry));
+            if (entry.name.index != id)
+                continue;
+            if (entry.rows != 1 || entry.cols != cols || entry.offset < 0 || (size_t)entry.offset + cols > floatCount)
+                return nullptr;
+            return floats + entry.offset;
+        }
+        return nullptr;
+    };
+    ColorRGBAf result = color;
+    if (source.value.wholeColorID != -1)
+    {
+        if (const float* v = find(source.value.wholeColorID, 4))
+            result = ColorRGBAf(v[0], v[1], v[2], v[3]);
+        return result;
+    }
+    float* channels[4] = {&result.r, &result.g, &result.b, &result.a};
+    for (int c = 0; c < 4; ++c)
+        if (const float* v = find(source.value.channels[c].propertyID, 1))
+            *channels[c] = v[0];
+    return result;
+}
+}  // namespace
+
 void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
@@ -149,7 +195,7 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
     }
     else
     {
-        const ColorRGBAf& color = m_State.color;
+        const ColorRGBAf color = ColorWithPendingProperties(m_State.color, m_PendingMaterialProperties, m_PendingMaterialFloats);
         values.SetVectorParam(kShaderVecFFColor, Vector4f(color.r, color.g, color.b, color.a));
         for (int i = 0; i < m_State.textureCount && i < 8; ++i)
             values.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, m_State.textures[i].color);
@@ -166,7 +212,7 @@ void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
     // 9. Pending material properties (a renderer's property block): vectors and matrices whose
     // program uniform has the same kind; anything else is skipped. Vectors go through the
     // program's uniform cache so that the next draw restores the material's value. Without a GLSL
-    // program they have nothing to reach.
+    // program only the fixed-function colour takes them (above).
     if (program && m_State.activeProgramParams)
     {
         const size_t entryCount = m_PendingMaterialProperties.size() / sizeof(RendererPropertyBlock::Entry);

@@ -25,6 +25,16 @@ void SetMaterial(const Glimmer::ColorValue& ambient, const Glimmer::ColorValue& 
 void SetShaders(GpuProgram* programs[6], const GpuProgramParameters* params[6],
                 const Glimmer::PropertySheet* sheet);
 void SetColor(const Glimmer::ColorValue& color, const Glimmer::PropertySheet* sheet);
+// The colour the last SetColor resolved and the property references it came from ("Color
+// [_Color]"). A fixed-function draw lays a renderer's property block over the colour through
+// them, as long as the device's colour is still that one (nothing else set a colour since).
+struct ColorSource
+{
+    Glimmer::ColorValue value;
+    ColorRGBAf resolved;
+    bool valid;
+};
+const ColorSource& GetLastColorSource();
 void EnableFog(int mode, const Glimmer::FloatValue& start, const Glimmer::FloatValue& end,
                const Glimmer::FloatValue& density, const Glimmer::ColorValue& color,
                const Glimmer::PropertySheet* sheet);

@@ -73,10 +73,19 @@ void SetShaders(GpuProgram* programs[6], const GpuProgramParameters* params[6],
     threadable->SetShadersThreadable(programs, params, bufferPointers);
 }
 
+namespace
+{
+ColorSource g_LastColorSource = {Glimmer::MakeColor(0, 0, 0, 0), ColorRGBAf(), false};
+}
+
 void SetColor(const Glimmer::ColorValue& color, const Glimmer::PropertySheet* sheet)
 {
-    GetGfxDevice().SetColor(Resolve(color, sheet));
+    const ColorRGBAf resolved = Resolve(color, sheet);
+    g_LastColorSource = ColorSource{color, resolved, true};
+    GetGfxDevice().SetColor(resolved);
 }
+
+const ColorSource& GetLastColorSource() { return g_LastColorSource; }
 
 void EnableFog(int mode, const Glimmer::FloatValue& start, const Glimmer::FloatValue& end,
                const Glimmer::FloatValue& density, const Glimmer::ColorValue& color,

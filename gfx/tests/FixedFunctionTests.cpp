@@ -2,6 +2,8 @@
 #include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/material/PropertySheet.h"
+#include "gfx/material/RendererPropertyBlock.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/tests/TestFrames.h"
 
@@ -301,5 +303,54 @@ TEST_F(FixedFunction, LinearFogWithEqualStartAndEndHasNoSlope)
     EXPECT_FLOAT_EQ(2.0f * 1.442695f, p.y);
     EXPECT_EQ(0.0f, p.z);
     EXPECT_EQ(0.0f, p.w);
+}
+
+// A pass colour that names a property ("Color [_Color]") takes a renderer's block entry of that
+// name at the draw: the whole colour from a vector, one channel from a float; a literal colour, a
+// colour set since the pass, and a block without the name keep what was set.
+TEST_F(FixedFunction, PassColourPropertyTakesTheRenderersBlock)
+{
+    const FastPropertyName color("_Color"), red("_Red"), other("_Other");
+    Glimmer::PropertySheet sheet;
+    sheet.SetVector(color, Vector4f(1, 0, 0, 1));
+    sheet.SetFloat(red, 1.0f);
+    Glimmer::ColorValue whole = Glimmer::MakeColor(0, 0, 0, 0);
+    whole.wholeColorID = color.index;
+    Glimmer::ColorValue channel = Glimmer::MakeColor(0, 0, 0, 1);
+    channel.channels[0] = Glimmer::FloatValue{0.0f, red.index};
+    const float half[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    struct Case
+    {
+        const char* what;
+        const Glimmer::ColorValue* pass;
+        bool setDirectly;
+        FastPropertyName blockName;
+        bool asFloat;
+        Vector4f expected;
+    } cases[] = {
+        {"whole colour from a vector", &whole, false, color, false, Vector4f(0.5f, 0, 0, 1)},
+        {"a float entry does not replace a whole colour", &whole, false, color, true, Vector4f(1, 0, 0, 1)},
+        {"one channel from a float", &channel, false, red, true, Vector4f(0.5f, 0, 0, 1)},
+        {"another name", &whole, false, other, false, Vector4f(1, 0, 0, 1)},
+        {"a colour set after the pass", &whole, true, color, false, Vector4f(0, 1, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsHelper::SetColor(*c.pass, &sheet);
+        if (c.setDirectly)
+            m_Device->SetColor(ColorRGBAf(0, 1, 0, 1));
+        RendererPropertyBlock block;
+        if (c.asFloat)
+            block.AddFloat(c.blockName, 0.5f);
+        else
+            block.AddVector(c.blockName, half);
+        m_Device->SetMaterialProperties(block);
+        m_Device->ApplyFixedFunctionState(false);
+        EXPECT_TRUE(m_Device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFColor) == c.expected) << c.what;
+        // The block is gone after the draw: the next one shows the pass's own colour.
+        m_Device->ApplyFixedFunctionState(false);
+        const Vector4f own = c.setDirectly ? Vector4f(0, 1, 0, 1) : Vector4f(1, 0, 0, 1);
+        EXPECT_TRUE(m_Device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFColor) == own) << c.what;
+    }
 }
 }
