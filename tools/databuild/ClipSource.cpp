@@ -230,7 +230,8 @@ void FillMuscleReferencePoses(ClipMuscleConstant& constant, const Clip& curves, 
     }
 }
 
-bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& errorLine, std::string& error)
+bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, const std::vector<PPtr<Object>>& objects,
+                       int& errorLine, std::string& error)
 {
     errorLine = Line(muscle);
     if (!muscle.IsMap())
@@ -330,15 +331,24 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
         const int classID = b["classID"].as<int>();
         if (classID < 0 || classID > 0xFFFF)
             return error = "the class ID must be a number from 0 to 65535", false;
+        // An object-reference curve: its values index the clip's object list.
+        const bool reference = b["reference"].IsDefined() && b["reference"].as<bool>();
+        if (reference && (classID == kTransformClassID || objects.empty()))
+            return error = classID == kTransformClassID
+                               ? "a transform has no object-reference curves"
+                               : "an object-reference curve needs the clip's object list "
+                                 "(fields: {m_ClipBindingConstant: {pptrCurveMapping: [...]}})",
+                   false;
         GenericBinding binding;
         binding.path = b["path"].IsDefined() ? HashName(b["path"].Scalar().c_str()) : 0;
         binding.attribute = BindingAttribute(classID, b["attribute"].Scalar());
         binding.classID = (uint16_t)classID;
-        // Attributes a custom binding of the class takes ("blendShape.<channel>", "material.<name>.r")
-        // carry its type and its own attribute value.
+        binding.isPPtrCurve = reference ? 1 : 0;
+        // Attributes a custom binding of the class takes ("blendShape.<channel>", "material.<name>.r",
+        // "m_Materials.Array.data[<slot>]") carry its type and its own attribute value.
         if (classID != kTransformClassID)
             if (GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache())
-                cache->CustomBindingFromAttribute(classID, b["attribute"].Scalar(), false, binding);
+                cache->CustomBindingFromAttribute(classID, b["attribute"].Scalar(), reference, binding);
         generic.push_back(binding);
         const bool transform = classID == kTransformClassID && binding.attribute >= 1 && binding.attribute <= 3;
         ValueConstant value;
@@ -442,7 +452,7 @@ bool ApplyMuscleSource(AnimationClip& clip, const YAML::Node& muscle, int& error
 
     AnimationClipBindingConstant& bindingConstant = clip.GetBindingConstant();
     bindingConstant.genericBindings = generic;
-    bindingConstant.pptrCurveMapping.clear();
+    bindingConstant.pptrCurveMapping = objects;
     clip.SetAnimationType(humanoid ? AnimationClip::kHumanoid : AnimationClip::kGeneric);
     if (!clip.FitMuscleClip())
         return error = "the muscle clip could not be stored", false;
@@ -458,6 +468,8 @@ bool IsClipSourceKey(const std::string& key)
 
 bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLine, std::string& error)
 {
+    // The object list the fields gave, before a curve edit drops the compiled data with it.
+    const std::vector<PPtr<Object>> objects = clip.GetBindingConstant().pptrCurveMapping;
     try
     {
         if (entry["rotation"].IsDefined() &&
@@ -541,7 +553,7 @@ bool ApplyClipSource(AnimationClip& clip, const YAML::Node& entry, int& errorLin
         }
         // Last: every curve or event edit above drops compiled data.
         if (const YAML::Node muscle = entry["muscle"])
-            if (!ApplyMuscleSource(clip, muscle, errorLine, error))
+            if (!ApplyMuscleSource(clip, muscle, objects, errorLine, error))
                 return false;
     }
     catch (const YAML::Exception&)

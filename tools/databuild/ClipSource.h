@@ -33,6 +33,11 @@ class AnimationClip;
 //                                     #   finger curves; one curve); a root, goal, muscle or
 //                                     #   finger curve makes the clip humanoid, motion curves
 //                                     #   ("MotionT.x" .. "MotionQ.w") alone leave it generic
+//                                     # a binding with `reference: true` is an object-reference
+//                                     #   curve (e.g. {attribute: "m_Materials.Array.data[0]",
+//                                     #   classID: 23, reference: true}): its values index the
+//                                     #   clip's object list, given as a field:
+//                                     #   fields: {m_ClipBindingConstant: {pptrCurveMapping: [Red, Green]}}
 //       startTime: 0                  # optional, like stopTime: else the timed curves' span
 //       loopTime: true
 //       level: 0                      # optional root-motion settings: orientationOffsetY, level,

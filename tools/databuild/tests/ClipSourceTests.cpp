@@ -272,3 +272,55 @@ TEST_F(ClipSourceTest, MuscleCurvesBindByNameIntoTheirSlots)
         EXPECT_NE(std::string::npos, error.find(f.message)) << error;
     }
 }
+
+// An object-reference binding of the muscle clip: its curve indexes the clip's object list (given
+// as a field and kept through the curve edits), and a renderer's material slot takes the
+// renderer's custom binding.
+TEST_F(ClipSourceTest, ReferenceCurvesIndexTheClipsObjectList)
+{
+    std::string error;
+    ASSERT_TRUE(Build("objects:\n"
+                      "  - class: Material\n"
+                      "    id: Green\n"
+                      "    fields: {m_Name: Green}\n"
+                      "  - class: AnimationClip\n"
+                      "    fields: {m_Name: Swap, m_ClipBindingConstant: {pptrCurveMapping: [Green]}}\n"
+                      "    float: [{path: '', attribute: m_Enabled, classID: 23, keys: [[0, 1], [1, 0]]}]\n"
+                      "    muscle:\n"
+                      "      constant: [0, 0.5]\n"
+                      "      bindings: [{attribute: 'm_Materials.Array.data[0]', classID: 23, reference: true},\n"
+                      "                 {attribute: material._Color.r, classID: 23}]\n",
+                      error))
+        << error;
+    AnimationClip* clip = dynamic_cast<AnimationClip*>(
+        m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("clip", 2)));
+    ASSERT_NE(nullptr, clip);
+    const AnimationClipBindingConstant& constant = clip->GetBindingConstant();
+    ASSERT_EQ(1u, constant.pptrCurveMapping.size());
+    EXPECT_EQ(m_Manager->GetInstanceIDFromPathAndFileID("clip", 1), constant.pptrCurveMapping[0].GetInstanceID());
+    ASSERT_EQ(2u, constant.genericBindings.size());
+    EXPECT_EQ(1, constant.genericBindings[0].isPPtrCurve);
+    EXPECT_EQ(21, constant.genericBindings[0].customType);
+    EXPECT_EQ(0u, constant.genericBindings[0].attribute);  // the slot
+    EXPECT_EQ(0, constant.genericBindings[1].isPPtrCurve);
+    EXPECT_EQ(22, constant.genericBindings[1].customType);
+
+    struct
+    {
+        const char* clip;
+        const char* message;
+    } faults[] = {{"    muscle:\n"
+                   "      constant: [0]\n"
+                   "      bindings: [{attribute: 'm_Materials.Array.data[0]', classID: 23, reference: true}]\n",
+                   "an object-reference curve needs the clip's object list"},
+                  {"    fields: {m_ClipBindingConstant: {pptrCurveMapping: [~]}}\n"
+                   "    muscle:\n"
+                   "      constant: [0, 0, 0]\n"
+                   "      bindings: [{path: Arm, attribute: m_LocalPosition, classID: 4, reference: true}]\n",
+                   "a transform has no object-reference curves"}};
+    for (const auto& f : faults)
+    {
+        EXPECT_FALSE(Build(std::string("objects:\n  - class: AnimationClip\n") + f.clip, error));
+        EXPECT_NE(std::string::npos, error.find(f.message)) << error;
+    }
+}
