@@ -3,10 +3,14 @@
 # Runs ./play without a display (headless, 30 frames, full AOT, 64 x 64) on the skinning bundle
 # twice, with --job-workers 0 and 3, writing frames 10, 20 and 30 to OUT/workers-<n>, and checks:
 # - the lines SkinningProbe logs: the script checks, the rest bake, the bake after bone 1 turned
-#   by 90° about z, the quality-1 bake (row 1 stays with bone 0), the "Bulge" bakes;
+#   by 90° about z, the quality-1 bake (row 1 stays with bone 0), the "Bulge" bakes, the bake of
+#   the strip an optimised animator poses (the turned lines), quad B's material after its animator
+#   ran;
 # - the out-of-bounds weight error;
 # - frame 10 (before the turn): red at world (1.5, 1.75), the clear colour at (-0.5, 2.5); frame 30
-#   (after it) the reverse; quad B full red in both;
+#   (after it) the reverse; quad A at half red in both (its animated block), quad B full red in
+#   frame 10 and green in frame 30 (its animated slot); the animator-driven strip red at world
+#   (-0.5, 1) in both (it is turned from the first frame);
 # - the same lines and the same frames from both runs.
 file(REMOVE_RECURSE ${OUT})
 include(${CMAKE_CURRENT_LIST_DIR}/../ExpectLoggedLines.cmake)
@@ -43,13 +47,22 @@ set(want_lines
     "Skinning bulge 120 z=2.0000"
     "Skinning bulge 5E-05 z=0.0000"
     "Skinning animated bulge weight=75.0000 z=1.5000"
-    "Skinning shared red=1.0000 1.0000")
+    "Skinning shared red=1.0000 1.0000"
+    "Skinning animator bones=0"
+    "Skinning animator (1.0000, 0.0000, 0.0000)"
+    "Skinning animator (2.0000, 0.0000, 0.0000)"
+    "Skinning animator (0.5000, 1.5000, 0.0000)"
+    "Skinning animator (1.0000, 2.0000, 0.0000)"
+    "Skinning animator (-1.0000, 2.0000, 0.0000)"
+    "Skinning animator (-1.0000, 3.0000, 0.0000)"
+    "Skinning quadB material=Green")
 
 # World (x, y) to pixels: 16 pixels a unit, x from -1.5, y down from 3.5. Quad B's centre (0, 0)
-# is (24, 56).
-set(points 48,28 16,16 24,56)
-set(before "48,28 255 0 0\n16,16 0 0 255\n24,56 255 0 0\n")
-set(after "48,28 0 0 255\n16,16 255 0 0\n24,56 255 0 0\n")
+# is (24, 56), quad A's (-1, 0) is (8, 56); (-0.5, 1) inside the animator-driven strip is (16, 40).
+# The patterns are regular expressions: half red is 127 or 128.
+set(points 48,28 16,16 24,56 8,56 16,40)
+set(before "^48,28 255 0 0\n16,16 0 0 255\n24,56 255 0 0\n8,56 12[78] 0 0\n16,40 255 0 0\n$")
+set(after "^48,28 0 0 255\n16,16 255 0 0\n24,56 0 255 0\n8,56 12[78] 0 0\n16,40 255 0 0\n$")
 
 set(logged_runs "")
 foreach(workers 0 3)
@@ -76,7 +89,7 @@ foreach(workers 0 3)
     if(NOT prc EQUAL 0)
       message(FATAL_ERROR "could not read ${frame}: ${perr}")
     endif()
-    if(NOT pixels STREQUAL want)
+    if(NOT pixels MATCHES "${want}")
       message(FATAL_ERROR "${frame}: expected the pixels\n${want}read\n${pixels}")
     endif()
   endforeach()

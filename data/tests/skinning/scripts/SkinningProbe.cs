@@ -4,13 +4,17 @@ using QuarnEngine;
 // On the skinned strip. In Start: the script-facing checks of the skinned renderer (each state it
 // changes is put back) and the bake of the rest pose. In frame 20: bone 1 turns by 90° about z; the
 // strip is baked at quality 2 and at quality 1, then with the "Bulge" weights 25, 75, 120 and
-// 0.00005. In frame 24: the bake with the weight the strip's animator holds, and the shared red
-// of the quads' material. Every finding is logged as "Skinning ...".
+// 0.00005. In frame 24: the bake with the weight the strip's animator holds, the shared red of the
+// quads' material, and the bake of the strip whose bones an optimised animator poses. In frame 25
+// quad B's animator starts (it puts the green material into B's slot). Every finding is logged as
+// "Skinning ...".
 public class SkinningProbe : MonoBehaviour
 {
     public Transform bone1;
     public MeshRenderer quadA;
     public MeshRenderer quadB;
+    public SkinnedMeshRenderer animStrip;
+    public Animator quadBAnimator;
     int frame;
 
     static string F(Vector3 v)
@@ -85,7 +89,13 @@ public class SkinningProbe : MonoBehaviour
                       " z=" + animated.vertices[0].z.ToString("F4"));
             Debug.Log("Skinning shared red=" + quadA.sharedMaterial.color.r.ToString("F4") + " " +
                       quadB.sharedMaterial.color.r.ToString("F4"));
+            Debug.Log("Skinning animator bones=" + animStrip.bones.Length);
+            LogBake(animStrip, "animator");
         }
+        if (frame == 25)
+            quadBAnimator.enabled = true;
+        if (frame == 29)
+            Debug.Log("Skinning quadB material=" + quadB.sharedMaterial.name);
         if (frame != 20)
             return;
         skin.SetBlendShapeWeight(0, 0);
