@@ -1,7 +1,9 @@
 // The skinning pass over 50 visible skinned renderers of 10,000 vertices each (positions, normals
 // and tangents, four bones per vertex), with 0 and with 3 workers, against a scalar loop that does
 // the same blend and transform for the same meshes on one thread. Each pass also reports the heap
-// allocations it made ("mallocs"; after the first frame only the temporary allocator is used).
+// allocations it made ("mallocs"; after the first frame only the temporary allocator is used), and
+// of those the ones the GL driver makes itself when a vertex buffer is mapped ("driver_mallocs",
+// one a map on the software rasteriser) and the rest ("engine_mallocs", the goal being 0).
 // Goals: 0 workers within 1.2x of the loop; 3 workers at least 2.5x faster than it.
 #include <benchmark/benchmark.h>
 
@@ -108,20 +110,26 @@ void BM_SkinningPass(benchmark::State& state)
     std::unique_ptr<JobScheduler> scheduler(new JobScheduler((int)state.range(0)));
     SkinnedMeshRenderer::SetJobSchedulerOverride(scheduler.get());
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);  // frame 1: the buffers are made
-    long mallocs = 0;
+    long mallocs = 0, driverMallocs = 0;
     float angle = 0;
+    g_SplitDriverMallocs = true;
     for (auto _ : state)
     {
         angle += 0.01f;
         scene.bones[1]->SetLocalRotation(Quaternionf(0, 0, std::sin(angle), std::cos(angle)));
         g_Mallocs = 0;
+        g_DriverMallocs = 0;
         g_Counting = true;
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
         g_Counting = false;
         mallocs = g_Mallocs.load();
+        driverMallocs = g_DriverMallocs.load();
     }
+    g_SplitDriverMallocs = false;
     SkinnedMeshRenderer::SetJobSchedulerOverride(nullptr);
     state.counters["mallocs"] = (double)mallocs;
+    state.counters["driver_mallocs"] = (double)driverMallocs;
+    state.counters["engine_mallocs"] = (double)(mallocs - driverMallocs);
     state.counters["vertices"] = benchmark::Counter((double)kRenderers * kVertices * state.iterations(),
                                                     benchmark::Counter::kIsRate);
 }

@@ -19,7 +19,7 @@ void SkinMeshInfo::AllocateBuffers()
     blendshapeWeights = nullptr;
     if (size == 0)
         return;
-    block = QUARN_MALLOC_ALIGNED(kMemSkinning, size, 64);
+    block = QUARN_MALLOC_ALIGNED(kMemTempAlloc, size, 64);
     UInt8* bytes = static_cast<UInt8*>(block);
     if (boneCount > 0)
         cachedPose = reinterpret_cast<Matrix4x4f*>(bytes);
@@ -30,7 +30,7 @@ void SkinMeshInfo::AllocateBuffers()
 void SkinMeshInfo::ReleaseBuffers()
 {
     if (block != nullptr)
-        QUARN_FREE(kMemSkinning, block);
+        QUARN_FREE(kMemTempAlloc, block);
     block = nullptr;
     cachedPose = nullptr;
     blendshapeWeights = nullptr;

@@ -28,7 +28,7 @@ struct SkinMeshInfo
     bool hasNormals;
     bool hasTangents;
     int32_t vertexCount;
-    void* block;               // holds the matrices, then the weights (label Skinning, 64-byte aligned)
+    void* block;               // holds the matrices, then the weights (label TempAlloc, 64-byte aligned)
     Matrix4x4f* cachedPose;    // boneCount skin matrices
     float* blendshapeWeights;  // blendshapeCount weights
     int32_t blendshapeCount;   // channels 0 ... count - 1 are applied
@@ -38,7 +38,10 @@ struct SkinMeshInfo
 
     SkinMeshInfo() { Clear(); }
     void Clear();
-    // One block of blendshapeCount × 4 + boneCount × 64 bytes; nothing when that is 0.
+    // One block of blendshapeCount × 4 + boneCount × 64 bytes; nothing when that is 0. It comes
+    // from the calling thread's temporary allocator, so a frame's records cost no heap call:
+    // release it on the thread that allocated it (the skinning pass allocates and releases on the
+    // main thread; the jobs only read and write through it).
     void AllocateBuffers();
     // Frees the block (when there is one) and forgets the pointers into it.
     void ReleaseBuffers();
