@@ -129,24 +129,27 @@ void DelayedCallManager::LinkNode(Node* node)
     }
     else
     {
+        // The descent picks a side without a branch (the due times are often in no useful order
+        // for the predictor); the new leaf's neighbours in the list follow from its side.
         Node* parent = nullptr;
         Node** link = &m_Root;
         while (*link != nullptr)
         {
             parent = *link;
-            if (time < parent->call.time)
-            {
-                after = parent;
-                link = &parent->left;
-            }
-            else
-            {
-                before = parent;
-                link = &parent->right;
-            }
+            link = time < parent->call.time ? &parent->left : &parent->right;
         }
         node->parent = parent;
         *link = node;
+        if (link == &parent->left)
+        {
+            after = parent;
+            before = parent->previous;
+        }
+        else
+        {
+            before = parent;
+            after = parent->next;
+        }
     }
     node->previous = before;
     node->next = after;
