@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,18 @@ struct CallModel
         Insert({(float)((delay == 0.0f ? -1.0 : (double)delay) + now), (mode & 8) != 0 ? frame + 1 : -1, rate, mode,
                 passStamp, tag});
     }
+    // Calls whose run cancels another call (in the manager the tag's action does the same).
+    std::map<Tag*, Tag*> victims;
+    // The entry the running pass visits next, as a tag (each tag has one call), or none.
+    Tag* next = nullptr;
+
+    size_t IndexOf(Tag* tag) const
+    {
+        for (size_t j = 0; tag != nullptr && j < calls.size(); ++j)
+            if (calls[j].tag == tag)
+                return j;
+        return calls.size();
+    }
     void Pass(int mask, double nowTime, int frame)
     {
         const float now = (float)nowTime;
@@ -352,7 +365,7 @@ struct CallModel
                 continue;
             }
             // The entry after this one is visited next, wherever the call goes.
-            Tag* next = i + 1 < calls.size() ? calls[i + 1].tag : nullptr;
+            next = i + 1 < calls.size() ? calls[i + 1].tag : nullptr;
             calls.erase(calls.begin() + (ptrdiff_t)i);
             if (call.rate != 0.0f)
             {
@@ -363,16 +376,22 @@ struct CallModel
                 Insert(call);
             }
             ran.push_back(call.tag->name);
-            i = calls.size();
-            for (size_t j = 0; next != nullptr && j < calls.size(); ++j)
-                if (calls[j].tag == next)
-                    i = j;
+            auto victim = victims.find(call.tag);
+            if (victim != victims.end())
+                Cancel(victim->second);
+            i = IndexOf(next);
         }
+        next = nullptr;
     }
     void Cancel(Tag* tag)
     {
-        calls.erase(std::remove_if(calls.begin(), calls.end(), [&](const ModelCall& c) { return c.tag == tag; }),
-                    calls.end());
+        const size_t at = IndexOf(tag);
+        if (at == calls.size())
+            return;
+        // Removing the next entry makes the one after it the next.
+        if (tag == next)
+            next = at + 1 < calls.size() ? calls[at + 1].tag : nullptr;
+        calls.erase(calls.begin() + (ptrdiff_t)at);
     }
 };
 
@@ -385,7 +404,8 @@ bool MatchTag(void* userData, void* matchData)
 TEST_F(DelayedCallTest, ManyCallsRunInTheOrderOfAPlainModelOfTheSet)
 {
     // Hundreds of calls with many equal due times, repeating ones moving earlier, in place and
-    // later, new calls and cancels between passes: the runs match the model call for call.
+    // later, new calls, cancels between passes and callbacks that cancel calls (also the one due
+    // next, or their own): the runs match the model call for call.
     const float delays[] = {-3.0f, -2.0f, -1.0f, 0.0f, 0.5f, 1.0f, 2.5f};
     const float rates[] = {0.0f, 0.0f, -1.0f, 0.5f, 1.0f, -0.25f, 3.0f};
     const int modes[] = {2, 3, 10, 1, 7, 34};
@@ -409,6 +429,25 @@ TEST_F(DelayedCallTest, ManyCallsRunInTheOrderOfAPlainModelOfTheSet)
                 rate = -rate;
             Schedule(tag, delay, mode, rate);
             model.Schedule(&tag, delay, mode, rate, m_Clock.time, m_Clock.frame);
+            // Some calls cancel another one whenever they run: one scheduled earlier (perhaps
+            // themselves), or the call scheduled next with the same due time and mode, which is
+            // then usually the entry after them.
+            const uint32_t kind = next(8);
+            Tag* victim = kind == 0 ? &tags[next((uint32_t)tags.size())] : nullptr;
+            if (kind == 1)
+            {
+                tags.emplace_back(("c" + std::to_string(tags.size())).c_str());
+                victim = &tags.back();
+                Schedule(*victim, delay, mode, rate);
+                model.Schedule(victim, delay, mode, rate, m_Clock.time, m_Clock.frame);
+            }
+            if (victim != nullptr)
+            {
+                model.victims[&tag] = victim;
+                tag.action = [this, victim] {
+                    m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record, &MatchTag, victim);
+                };
+            }
         }
     };
     scheduleSome(400);
