@@ -3,9 +3,13 @@
 // BM_UpdatePass runs one BehaviourManager pass over N registered behaviours (each Update adds to a
 // counter); BM_VirtualCallLoop makes the same N virtual calls over a plain array. BM_DelayedCallPass
 // runs one mask-2 pass over N polling calls (mode 10, repeat rate -1: each run re-arms the call);
-// BM_FunctionPointerLoop makes the same N callback calls from a plain array.
+// BM_FunctionPointerLoop makes the same N callback calls from a plain array. BM_DelayedCallSchedule
+// schedules N one-shot calls at scattered due times and clears them; BM_MultisetInsert inserts
+// as many due times into a std::multiset.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include "core/BehaviourManager.h"
@@ -105,6 +109,73 @@ void BM_DelayedCallPass(benchmark::State& state)
     SetPlayerTimeSource(nullptr);
 }
 BENCHMARK(BM_DelayedCallPass)->Arg(100)->Arg(10000);
+
+// Delays of the scheduling cases: scattered over 100 s, with runs of equal values. Each timed
+// round takes the next stretch of a long sequence, so the branch predictor cannot learn one
+// round's comparisons (a round repeated exactly is learnt, which flatters a branching descent).
+struct ScatteredDelays
+{
+    std::vector<float> values;
+    size_t at = 0;
+
+    explicit ScatteredDelays(size_t perRound) : values(std::max<size_t>(perRound * 64, 1 << 20))
+    {
+        uint32_t random = 2463534242u;
+        for (float& delay : values)
+        {
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            delay = (float)(random % 4000u) * 0.025f;
+        }
+    }
+    const float* NextRound(size_t count)
+    {
+        if (at + count > values.size())
+            at = 0;
+        const float* round = values.data() + at;
+        at += count;
+        return round;
+    }
+};
+
+void BM_DelayedCallSchedule(benchmark::State& state)
+{
+    BenchClock clock;
+    SetPlayerTimeSource(&clock);
+    DelayedCallManager* manager = static_cast<DelayedCallManager*>(
+        CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerAt(kDelayedCallManager, manager);
+    const size_t count = (size_t)state.range(0);
+    ScatteredDelays delays(count);
+    for (auto _ : state)
+    {
+        const float* round = delays.NextRound(count);
+        for (size_t i = 0; i < count; ++i)
+            manager->ScheduleCall(&CountCall, PPtr<Object>(manager), round[i], nullptr, 0.0f, nullptr, 2);
+        manager->ClearAll();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    DeleteObject(manager);
+    SetPlayerTimeSource(nullptr);
+}
+BENCHMARK(BM_DelayedCallSchedule)->Arg(100)->Arg(10000);
+
+void BM_MultisetInsert(benchmark::State& state)
+{
+    const size_t count = (size_t)state.range(0);
+    ScatteredDelays delays(count);
+    for (auto _ : state)
+    {
+        const float* round = delays.NextRound(count);
+        std::multiset<float> times;
+        for (size_t i = 0; i < count; ++i)
+            times.insert(round[i] + 10.0f);
+        benchmark::DoNotOptimize(times.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MultisetInsert)->Arg(100)->Arg(10000);
 
 void BM_FunctionPointerLoop(benchmark::State& state)
 {

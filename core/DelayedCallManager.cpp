@@ -1,6 +1,5 @@
 #include "core/DelayedCallManager.h"
 
-#include <iterator>
 #include <new>
 
 #include "core/EngineClasses.h"
@@ -29,9 +28,9 @@ const int s_CallPoolCallbacks = RegisterRuntimeCallbacks(0, nullptr, &ForgetCall
 constexpr int kCallPoolBubbleSize = 32768;
 }
 
-void* DelayedCallManager::AllocateNode(size_t size, bool single)
+void* DelayedCallManager::AllocateNode(size_t size)
 {
-    if (single && g_CallPool == nullptr)
+    if (g_CallPool == nullptr)
     {
         void* memory = QUARN_MALLOC(kMemPoolAlloc, sizeof(FixedBlockPool));
         if (memory == nullptr)
@@ -39,25 +38,41 @@ void* DelayedCallManager::AllocateNode(size_t size, bool single)
         g_CallPool = new (memory) FixedBlockPool(true, "mempoolalloc", (int)size, kCallPoolBubbleSize, kMemPoolAlloc);
         FixedBlockPool::RegisterGlobal(g_CallPool);
     }
-    void* ptr = single && size <= (size_t)g_CallPool->GetBlockSize() ? g_CallPool->Allocate()
-                                                                      : QUARN_MALLOC(kMemManager, size);
+    void* ptr = size <= (size_t)g_CallPool->GetBlockSize() ? g_CallPool->Allocate() : QUARN_MALLOC(kMemManager, size);
     if (ptr == nullptr)
         throw std::bad_alloc();
     return ptr;
 }
 
-void DelayedCallManager::FreeNode(void* ptr, size_t size, bool single)
+void DelayedCallManager::FreeNode(void* ptr)
 {
-    if (single && g_CallPool != nullptr && size <= (size_t)g_CallPool->GetBlockSize())
+    // The same test as the allocation: the pool is created with the node size on first use.
+    if (g_CallPool != nullptr && sizeof(Node) <= (size_t)g_CallPool->GetBlockSize())
         g_CallPool->Deallocate(ptr);
     else
         QUARN_FREE(kMemManager, ptr);
 }
 
-DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_PassStamp(0), m_SetEdits(0)
+namespace
 {
-    m_NextIterator = m_Calls.end();
+// The heap priority of a tree node: a mix of its address, so that priorities are independent of
+// the due times and a pass that re-arms nodes in place never has to rotate.
+inline uint64_t NodePriority(const void* node)
+{
+    uint64_t x = (uint64_t)(uintptr_t)node;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+}
+
+DelayedCallManager::DelayedCallManager(MemoryLabel label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_First(nullptr), m_Last(nullptr), m_Root(nullptr), m_Count(0),
+      m_NextNode(nullptr), m_PassStamp(0)
+{
 }
 
 DelayedCallManager::~DelayedCallManager()
@@ -65,10 +80,126 @@ DelayedCallManager::~DelayedCallManager()
     ClearAll();
 }
 
+void DelayedCallManager::RotateUp(Node* node)
+{
+    // One rotation that makes the node its parent's parent; the in-order sequence is unchanged.
+    Node* parent = node->parent;
+    Node* grand = parent->parent;
+    if (parent->left == node)
+    {
+        parent->left = node->right;
+        if (node->right != nullptr)
+            node->right->parent = parent;
+        node->right = parent;
+    }
+    else
+    {
+        parent->right = node->left;
+        if (node->left != nullptr)
+            node->left->parent = parent;
+        node->left = parent;
+    }
+    parent->parent = node;
+    node->parent = grand;
+    if (grand == nullptr)
+        m_Root = node;
+    else if (grand->left == parent)
+        grand->left = node;
+    else
+        grand->right = node;
+}
+
+void DelayedCallManager::LinkNode(Node* node)
+{
+    node->left = node->right = nullptr;
+    const float time = node->call.time;
+    // Most calls are due after every call already set (a delay from now, or a re-arm by a positive
+    // rate): then the node goes at the end of the list without a descent.
+    Node* before = nullptr;  // the last node due no later than this one
+    Node* after = nullptr;   // the first node due later
+    if (m_Last == nullptr || !(time < m_Last->call.time))
+    {
+        before = m_Last;
+        // The new last node is the rightmost: it hangs right of the old rightmost node.
+        node->parent = m_Last;
+        if (m_Last != nullptr)
+            m_Last->right = node;
+        else
+            m_Root = node;
+    }
+    else
+    {
+        // The descent picks a side without a branch (the due times are often in no useful order
+        // for the predictor); the new leaf's neighbours in the list follow from its side.
+        Node* parent = nullptr;
+        Node** link = &m_Root;
+        while (*link != nullptr)
+        {
+            parent = *link;
+            link = time < parent->call.time ? &parent->left : &parent->right;
+        }
+        node->parent = parent;
+        *link = node;
+        if (link == &parent->left)
+        {
+            after = parent;
+            before = parent->previous;
+        }
+        else
+        {
+            before = parent;
+            after = parent->next;
+        }
+    }
+    node->previous = before;
+    node->next = after;
+    if (before != nullptr)
+        before->next = node;
+    else
+        m_First = node;
+    if (after != nullptr)
+        after->previous = node;
+    else
+        m_Last = node;
+    const uint64_t priority = NodePriority(node);
+    while (node->parent != nullptr && NodePriority(node->parent) > priority)
+        RotateUp(node);
+    ++m_Count;
+}
+
+void DelayedCallManager::UnlinkNode(Node* node)
+{
+    // Rotate the node down (its child of the smaller priority up) until it has at most one child,
+    // then splice it out.
+    while (node->left != nullptr && node->right != nullptr)
+        RotateUp(NodePriority(node->left) < NodePriority(node->right) ? node->left : node->right);
+    Node* child = node->left != nullptr ? node->left : node->right;
+    Node* parent = node->parent;
+    if (child != nullptr)
+        child->parent = parent;
+    if (parent == nullptr)
+        m_Root = child;
+    else if (parent->left == node)
+        parent->left = child;
+    else
+        parent->right = child;
+
+    if (node->previous != nullptr)
+        node->previous->next = node->next;
+    else
+        m_First = node->next;
+    if (node->next != nullptr)
+        node->next->previous = node->previous;
+    else
+        m_Last = node->previous;
+    --m_Count;
+}
+
 void DelayedCallManager::ScheduleCall(DelayedCall* callback, PPtr<Object> object, float delay, void* userData,
                                       float repeatRate, CleanupUserData* cleanup, int mode)
 {
-    Callback call;
+    Node* node = static_cast<Node*>(AllocateNode(sizeof(Node)));
+    Callback& call = node->call;
     call.time = (float)((delay == 0.0f ? -1.0 : (double)delay) + GetPlayerCurTime());
     call.frame = (mode & kWaitForNextFrame) != 0 ? GetPlayerFrameCount() + 1 : -1;
     call.repeatRate = repeatRate;
@@ -79,46 +210,34 @@ void DelayedCallManager::ScheduleCall(DelayedCall* callback, PPtr<Object> object
     call.object = object.GetInstanceID();
     call.mode = mode;
     call.timeStamp = m_PassStamp;
-    // A multiset inserts after the calls with an equal due time.
-    m_Calls.insert(call);
-    ++m_SetEdits;
+    // After the calls with an equal due time.
+    LinkNode(node);
 }
 
 // Inlined into the pass: a call for each re-armed call cost about a tenth of the pass.
-__attribute__((always_inline)) inline void DelayedCallManager::Rearm(Container::iterator entry,
-                                                                    Container::iterator previous,
-                                                                    Container::iterator following, float time,
-                                                                    int32_t frame, int32_t stamp)
+__attribute__((always_inline)) inline void DelayedCallManager::Rearm(Node* node, float time, int32_t frame,
+                                                                    int32_t stamp)
 {
     // Removing the entry and inserting the copy puts the copy after every call due no later than it.
-    // When that is the entry's own place (the calls before it are due no later, the one after it
-    // later), the record is rewritten where it stands: the order is the same and the pass costs no
-    // node and no rebalancing. Only the fields outside the ordering key would otherwise differ, and
-    // the key keeps the set sorted, so writing through the set's const view is sound here.
-    // The calls before the entry are due no later than its old time, so they need a look only when
-    // the due time moved earlier.
-    // Only the three changed fields are written: copying the whole record through a temporary
-    // whose fields were just stored one by one stalled on every call (the wide reload could not
-    // take the narrow stores' values from the store buffer).
-    bool keepsPlace = following == m_Calls.end() || time < following->time;
-    // The pass knows the entry before it when nothing changed the set since its visit.
-    if (keepsPlace && time < entry->time && entry != m_Calls.begin())
-        keepsPlace = !(time < (previous != m_Calls.end() ? previous : std::prev(entry))->time);
+    // When that is the entry's own place (the call before it is due no later, the one after it
+    // later), the record is rewritten where it stands: the order is the same and neither list nor
+    // tree changes. The call before the entry is due no later than its old time, so it needs a
+    // look only when the due time moved earlier. Otherwise the node itself moves to its new place
+    // (the same order as a copy inserted and the old node removed).
+    Callback& call = node->call;
+    bool keepsPlace = node->next == nullptr || time < node->next->call.time;
+    if (keepsPlace && time < call.time && node->previous != nullptr)
+        keepsPlace = !(time < node->previous->call.time);
+    call.frame = frame;
+    call.timeStamp = stamp;
     if (keepsPlace)
     {
-        Callback& call = const_cast<Callback&>(*entry);
         call.time = time;
-        call.frame = frame;
-        call.timeStamp = stamp;
         return;
     }
-    Callback rearmed = *entry;
-    rearmed.time = time;
-    rearmed.frame = frame;
-    rearmed.timeStamp = stamp;
-    m_Calls.erase(entry);
-    m_Calls.insert(rearmed);
-    ++m_SetEdits;
+    UnlinkNode(node);
+    call.time = time;
+    LinkNode(node);
 }
 
 void DelayedCallManager::Update(int mask)
@@ -132,24 +251,18 @@ void DelayedCallManager::Update(int mask)
     int32_t foundID = 0;
     Object* found = nullptr;
     uint32_t foundRemovals = 0;
-    // The entry visited last, which is the one before the current entry as long as the set has not
-    // changed since (callbacks may schedule and cancel calls).
-    Container::iterator visited = m_Calls.end();
-    uint32_t editsAtVisit = m_SetEdits - 1;
 
-    Container::iterator entry = m_Calls.begin();
-    while (entry != m_Calls.end())
+    Node* node = m_First;
+    while (node != nullptr)
     {
-        const Callback& call = *entry;
+        Callback& call = node->call;
         if (call.time > now)
             break;
-        m_NextIterator = std::next(entry);
-        const Container::iterator previous = editsAtVisit == m_SetEdits ? visited : m_Calls.end();
+        Node* const following = node->next;
+        m_NextNode = following;
         if ((call.mode & mask) == 0 || call.timeStamp == stamp || call.frame > frame)
         {
-            visited = entry;
-            editsAtVisit = m_SetEdits;
-            entry = m_NextIterator;
+            node = following;
             continue;
         }
         const uint32_t removals = idmap_detail::RemovalCount();
@@ -167,8 +280,8 @@ void DelayedCallManager::Update(int mask)
         }
         if (object == nullptr)
         {
-            EraseCall(entry);
-            entry = m_NextIterator;
+            EraseCall(node);
+            node = m_NextNode;
             continue;
         }
         DelayedCall* const callback = call.callback;
@@ -179,37 +292,31 @@ void DelayedCallManager::Update(int mask)
             // (or any catch-up) must not run it again and again within this one.
             const float time = call.time + call.repeatRate;
             const int32_t dueFrame = (call.mode & kWaitForNextFrame) != 0 ? frame + 1 : call.frame;
-            const uint32_t editsBefore = m_SetEdits;
-            Rearm(entry, previous, m_NextIterator, time, dueFrame, stamp);
-            // A call rewritten in place is still here; one that moved changed the set.
-            if (m_SetEdits == editsBefore)
-            {
-                visited = entry;
-                editsAtVisit = editsBefore;
-            }
+            Rearm(node, time, dueFrame, stamp);
             callback(object, userData);
         }
         else
         {
             CleanupUserData* const cleanup = call.cleanup;
-            m_Calls.erase(entry);
-            ++m_SetEdits;
+            UnlinkNode(node);
+            FreeNode(node);
             callback(object, userData);
             if (cleanup != nullptr && userData != nullptr)
                 cleanup(userData);
         }
-        entry = m_NextIterator;
+        // Callbacks may have moved the next entry by removing calls.
+        node = m_NextNode;
     }
-    m_NextIterator = m_Calls.end();
+    m_NextNode = nullptr;
 }
 
-void DelayedCallManager::EraseCall(Container::iterator entry)
+void DelayedCallManager::EraseCall(Node* node)
 {
-    if (entry == m_NextIterator)
-        ++m_NextIterator;
-    const Callback call = *entry;
-    m_Calls.erase(entry);
-    ++m_SetEdits;
+    if (node == m_NextNode)
+        m_NextNode = node->next;
+    const Callback call = node->call;
+    UnlinkNode(node);
+    FreeNode(node);
     if (call.cleanup != nullptr && call.userData != nullptr)
         call.cleanup(call.userData);
 }
@@ -218,19 +325,20 @@ template <class Predicate>
 void DelayedCallManager::RemoveCallsWhere(Predicate predicate)
 {
     // Every matching call leaves the set first; the cleanups run afterwards, in due-time order, so a
-    // cleanup that schedules or cancels calls never meets an iterator of this walk.
+    // cleanup that schedules or cancels calls never meets a node of this walk.
     dynamic_array<Callback> removed(kMemTempAlloc);
-    Container::iterator entry = m_Calls.begin();
-    while (entry != m_Calls.end())
+    Node* node = m_First;
+    while (node != nullptr)
     {
-        Container::iterator current = entry++;
-        if (!predicate(*current))
+        Node* current = node;
+        node = node->next;
+        if (!predicate(current->call))
             continue;
-        if (current == m_NextIterator)
-            ++m_NextIterator;
-        removed.push_back(*current);
-        m_Calls.erase(current);
-        ++m_SetEdits;
+        if (current == m_NextNode)
+            m_NextNode = current->next;
+        removed.push_back(current->call);
+        UnlinkNode(current);
+        FreeNode(current);
     }
     for (const Callback& call : removed)
         if (call.cleanup != nullptr && call.userData != nullptr)
@@ -258,20 +366,26 @@ void DelayedCallManager::CancelCallsOfObject(PPtr<Object> object, DelayedCall* c
 void DelayedCallManager::ClearAll()
 {
     // The calls leave the set before their cleanups run, so a cleanup that schedules or cancels
-    // calls finds a consistent set.
-    Container calls;
-    calls.swap(m_Calls);
-    ++m_SetEdits;
-    m_NextIterator = m_Calls.end();
-    for (const Callback& call : calls)
-        if (call.cleanup != nullptr && call.userData != nullptr)
-            call.cleanup(call.userData);
+    // calls finds a consistent set; the nodes go back to the pool after the cleanups.
+    Node* node = m_First;
+    m_First = m_Last = m_Root = nullptr;
+    m_Count = 0;
+    m_NextNode = nullptr;
+    for (Node* at = node; at != nullptr; at = at->next)
+        if (at->call.cleanup != nullptr && at->call.userData != nullptr)
+            at->call.cleanup(at->call.userData);
+    while (node != nullptr)
+    {
+        Node* next = node->next;
+        FreeNode(node);
+        node = next;
+    }
 }
 
 bool DelayedCallManager::HasDelayedCall(PPtr<Object> object, DelayedCall* callback) const
 {
-    for (const Callback& call : m_Calls)
-        if (call.object == object.GetInstanceID() && call.callback == callback)
+    for (const Node* node = m_First; node != nullptr; node = node->next)
+        if (node->call.object == object.GetInstanceID() && node->call.callback == callback)
             return true;
     return false;
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 
 #include "core/ClassIDs.h"
 #include "core/GameManager.h"
@@ -70,7 +69,7 @@ public:
     void ClearAll();
 
     // For tests and tools.
-    size_t GetCallCount() const { return m_Calls.size(); }
+    size_t GetCallCount() const { return m_Count; }
     // True when the object has a pending call with this callback.
     bool HasDelayedCall(PPtr<Object> object, DelayedCall* callback) const;
 
@@ -90,53 +89,45 @@ public:
         bool operator<(const Callback& other) const { return time < other.time; }
     };
 
-    // Node allocator of the call set: single nodes come from the fixed-block pool "mempoolalloc"
-    // (created on first use, owned by the global pool list), anything else from the heap.
-    template <typename T>
-    struct NodeAllocator
+private:
+    // The call set: one node per call, from the fixed-block pool "mempoolalloc" (created on first
+    // use, owned by the global pool list). The nodes form a doubly linked list in due-time order,
+    // which the pass walks (the next call is one load away), and a balanced search tree over the
+    // same nodes (a treap: heap-ordered by a hash of the node's address), which finds the place of
+    // a new call in logarithmic time. Rotations keep the in-order sequence, so the list and the
+    // tree always agree.
+    struct Node
     {
-        typedef T value_type;
-        NodeAllocator() noexcept = default;
-        template <typename U>
-        NodeAllocator(const NodeAllocator<U>&) noexcept
-        {
-        }
-        T* allocate(size_t count) { return static_cast<T*>(AllocateNode(sizeof(T) * count, count == 1)); }
-        void deallocate(T* ptr, size_t count) noexcept { FreeNode(ptr, sizeof(T) * count, count == 1); }
-        template <typename U>
-        bool operator==(const NodeAllocator<U>&) const noexcept
-        {
-            return true;
-        }
-        template <typename U>
-        bool operator!=(const NodeAllocator<U>&) const noexcept
-        {
-            return false;
-        }
+        Callback call;
+        Node* next;  // beside the record: the pass reads the two together
+        Node* previous;
+        Node* parent;
+        Node* left;
+        Node* right;
     };
 
-private:
-    typedef std::multiset<Callback, std::less<Callback>, NodeAllocator<Callback>> Container;
+    static void* AllocateNode(size_t size);
+    static void FreeNode(void* ptr);
 
-    static void* AllocateNode(size_t size, bool single);
-    static void FreeNode(void* ptr, size_t size, bool single);
-
+    // Links a node after every call due no later than its own due time.
+    void LinkNode(Node* node);
+    // Takes a node out of the list and the tree; the node itself stays allocated.
+    void UnlinkNode(Node* node);
+    void RotateUp(Node* node);
     // Moves a repeating call to its new due time, frame and stamp, as erasing it and inserting the
-    // changed copy would. `following` is the entry after it; `previous` the entry before it, or end
-    // when the caller does not know it.
-    void Rearm(Container::iterator entry, Container::iterator previous, Container::iterator following, float time,
-               int32_t frame, int32_t stamp);
+    // changed copy would.
+    void Rearm(Node* node, float time, int32_t frame, int32_t stamp);
     // Advances the next entry when it is this one, removes the node, then runs the cleanup.
-    void EraseCall(Container::iterator entry);
+    void EraseCall(Node* node);
     template <class Predicate>
     void RemoveCallsWhere(Predicate predicate);
 
-    Container m_Calls;
-    Container::iterator m_NextIterator;  // end, or the entry the running pass visits next
+    Node* m_First;  // the call due first, or null
+    Node* m_Last;
+    Node* m_Root;
+    size_t m_Count;
+    Node* m_NextNode;  // null, or the entry the running pass visits next
     int32_t m_PassStamp;
-    // Moves whenever an entry enters or leaves the set, so a pass knows whether the entry it visited
-    // last is still the one before the entry it visits now.
-    uint32_t m_SetEdits;
 };
 
 template <class TransferFunction>

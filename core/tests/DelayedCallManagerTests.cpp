@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -302,5 +305,171 @@ TEST_F(DelayedCallTest, RearmedCallMovesBeforeACallScheduledJustAheadOfIt)
     EXPECT_EQ(Ran(), (std::vector<std::string>{"v", "e"}));
     m_Manager->Update(3);
     EXPECT_EQ(Ran(), (std::vector<std::string>{"v", "e", "v", "e", "n"}));
+    m_Manager->ClearAll();
+}
+
+namespace
+{
+// A plain model of the call set and the pass: a vector in due-time order, a call inserted after
+// every call due no later, a repeating call moved as a removed record and an inserted copy.
+struct ModelCall
+{
+    float time;
+    int32_t frame;
+    float rate;
+    int mode;
+    int32_t stamp;
+    Tag* tag;
+};
+
+struct CallModel
+{
+    std::vector<ModelCall> calls;
+    int32_t passStamp = 0;
+    std::vector<std::string> ran;
+
+    void Insert(const ModelCall& call)
+    {
+        auto at = std::upper_bound(calls.begin(), calls.end(), call.time,
+                                   [](float time, const ModelCall& c) { return time < c.time; });
+        calls.insert(at, call);
+    }
+    void Schedule(Tag* tag, float delay, int mode, float rate, double now, int frame)
+    {
+        Insert({(float)((delay == 0.0f ? -1.0 : (double)delay) + now), (mode & 8) != 0 ? frame + 1 : -1, rate, mode,
+                passStamp, tag});
+    }
+    // Calls whose run cancels another call (in the manager the tag's action does the same).
+    std::map<Tag*, Tag*> victims;
+    // The entry the running pass visits next, as a tag (each tag has one call), or none.
+    Tag* next = nullptr;
+
+    size_t IndexOf(Tag* tag) const
+    {
+        for (size_t j = 0; tag != nullptr && j < calls.size(); ++j)
+            if (calls[j].tag == tag)
+                return j;
+        return calls.size();
+    }
+    void Pass(int mask, double nowTime, int frame)
+    {
+        const float now = (float)nowTime;
+        const int32_t stamp = ++passStamp;
+        size_t i = 0;
+        while (i < calls.size() && !(calls[i].time > now))
+        {
+            ModelCall call = calls[i];
+            if ((call.mode & mask) == 0 || call.stamp == stamp || call.frame > frame)
+            {
+                ++i;
+                continue;
+            }
+            // The entry after this one is visited next, wherever the call goes.
+            next = i + 1 < calls.size() ? calls[i + 1].tag : nullptr;
+            calls.erase(calls.begin() + (ptrdiff_t)i);
+            if (call.rate != 0.0f)
+            {
+                call.time = call.time + call.rate;
+                if ((call.mode & 8) != 0)
+                    call.frame = frame + 1;
+                call.stamp = stamp;
+                Insert(call);
+            }
+            ran.push_back(call.tag->name);
+            auto victim = victims.find(call.tag);
+            if (victim != victims.end())
+                Cancel(victim->second);
+            i = IndexOf(next);
+        }
+        next = nullptr;
+    }
+    void Cancel(Tag* tag)
+    {
+        const size_t at = IndexOf(tag);
+        if (at == calls.size())
+            return;
+        // Removing the next entry makes the one after it the next.
+        if (tag == next)
+            next = at + 1 < calls.size() ? calls[at + 1].tag : nullptr;
+        calls.erase(calls.begin() + (ptrdiff_t)at);
+    }
+};
+
+bool MatchTag(void* userData, void* matchData)
+{
+    return userData == matchData;
+}
+}
+
+TEST_F(DelayedCallTest, ManyCallsRunInTheOrderOfAPlainModelOfTheSet)
+{
+    // Hundreds of calls with many equal due times, repeating ones moving earlier, in place and
+    // later, new calls, cancels between passes and callbacks that cancel calls (also the one due
+    // next, or their own): the runs match the model call for call.
+    const float delays[] = {-3.0f, -2.0f, -1.0f, 0.0f, 0.5f, 1.0f, 2.5f};
+    const float rates[] = {0.0f, 0.0f, -1.0f, 0.5f, 1.0f, -0.25f, 3.0f};
+    const int modes[] = {2, 3, 10, 1, 7, 34};
+    const int masks[] = {4, 1, 2, 2, 32};
+    std::deque<Tag> tags;
+    CallModel model;
+    uint32_t random = 12345u;
+    auto next = [&](uint32_t range) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % range;
+    };
+    auto scheduleSome = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            tags.emplace_back(("c" + std::to_string(tags.size())).c_str());
+            Tag& tag = tags.back();
+            const float delay = delays[next(7)];
+            const int mode = modes[next(6)];
+            float rate = rates[next(7)];
+            if (rate < 0.0f && (mode & 8) == 0)
+                rate = -rate;
+            Schedule(tag, delay, mode, rate);
+            model.Schedule(&tag, delay, mode, rate, m_Clock.time, m_Clock.frame);
+            // Some calls cancel another one whenever they run: one scheduled earlier (perhaps
+            // themselves), or the call scheduled next with the same due time and mode, which is
+            // then usually the entry after them.
+            const uint32_t kind = next(8);
+            Tag* victim = kind == 0 ? &tags[next((uint32_t)tags.size())] : nullptr;
+            if (kind == 1)
+            {
+                tags.emplace_back(("c" + std::to_string(tags.size())).c_str());
+                victim = &tags.back();
+                Schedule(*victim, delay, mode, rate);
+                model.Schedule(victim, delay, mode, rate, m_Clock.time, m_Clock.frame);
+            }
+            if (victim != nullptr)
+            {
+                model.victims[&tag] = victim;
+                tag.action = [this, victim] {
+                    m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record, &MatchTag, victim);
+                };
+            }
+        }
+    };
+    scheduleSome(400);
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        m_Clock.time += 0.5;
+        m_Clock.frame += 1;
+        for (int mask : masks)
+        {
+            m_Manager->Update(mask);
+            model.Pass(mask, m_Clock.time, m_Clock.frame);
+        }
+        scheduleSome(20);
+        for (int i = 0; i < 15; ++i)
+        {
+            Tag& victim = tags[next((uint32_t)tags.size())];
+            m_Manager->CancelCalls(PPtr<Object>(m_Owner), &Record, &MatchTag, &victim);
+            model.Cancel(&victim);
+        }
+        ASSERT_EQ(Ran(), model.ran) << "frame " << frame;
+        ASSERT_EQ(m_Manager->GetCallCount(), model.calls.size());
+    }
+    EXPECT_GT(Ran().size(), 2000u);
     m_Manager->ClearAll();
 }
