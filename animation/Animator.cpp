@@ -702,25 +702,90 @@ int Animator::WriteSkeletonPoseJob(void* userData)
     return 0;
 }
 
-void Animator::WriteOutput(float dt)
+namespace
 {
-    if (!IsActive() || m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
+// True when every component of the transform's game object that takes "OnTransformChanged" is an
+// animator, whose handler only reads the transform's world pose: such messages can come after the
+// subtree's flags were set without changing anything. Reads only, so a job may ask.
+bool OnlyAnimatorsReceiveTransformChanges(const Transform& transform)
+{
+    // Without a message table no message is delivered at all.
+    const MessageHandlerTable* table = GetMessageHandlerTable();
+    if (table == nullptr)
+        return true;
+    const GameObject* gameObject = transform.GetGameObjectRef().GetResolvedOrNull();
+    if (gameObject == nullptr)
+        return false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int classID = gameObject->GetComponentClassIDAtIndex(i);
+        if (table->HasSupport(kTransformChanged.index, classID) && !IsDerivedFrom(classID, kAnimatorClassID))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+int Animator::WriteSkeletonPoseAndMarkJob(void* userData)
+{
+    WriteSkeletonPoseJob(userData);
+    static_cast<Animator*>(userData)->MarkWrittenTransforms();
+    return 0;
+}
+
+void Animator::MarkWrittenTransforms()
+{
+    m_TransformsMarked = false;
+    if (!m_MarkTransformsInJob || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
+        m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
         return;
+    const bool perChild = HasRootMotionInPlay();
+    if (!perChild && !OnlyAnimatorsReceiveTransformChanges(*m_AvatarRoot))
+        return;
+    m_TransformsMarked =
+        MarkTransformsChanged(*m_AvatarRoot, m_Bindings.genericBindings, m_Bindings.transformBindings, perChild);
+}
+
+bool Animator::WriteOutput(float dt, bool marksTrusted)
+{
+    const bool marked = m_TransformsMarked && marksTrusted;
+    m_TransformsMarked = false;
+    m_MarkTransformsInJob = false;
+    if (!IsActive() || m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
+        return true;
+    bool quiet = true;
     SceneValueBindings& generic = *m_Bindings.genericBindings;
     if (m_HasTransformHierarchy && m_AvatarRoot != nullptr)
-        NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+    {
+        // The job marked the hierarchy and found no listener below the avatar root: only the
+        // root's own messages (to animators) are left.
+        if (marked)
+            NotifyMarkedTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+        else
+        {
+            NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+            quiet = false;
+        }
+    }
     else if (!m_HasTransformHierarchy && m_Bindings.transformBindings != nullptr)
         if (const SkeletonPose* global = GetGlobalSpaceSkeletonPose())
+        {
             WriteExposedTransformsWorld(*m_Bindings.transformBindings, *global);
+            quiet = quiet && m_Bindings.transformBindings->exposedCount == 0;
+        }
     const ValueArray* values = m_Bindings.output->m_DynamicValuesOutput;
     if (values != nullptr)
     {
         ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values->m_Float.begin());
         ApplyReferenceValues(generic.referenceTargets, int(generic.referenceTargetCount), values->m_Int.begin());
+        quiet = quiet && generic.floatTargetCount == 0 && generic.referenceTargetCount == 0;
     }
     if (m_Bindings.memory != nullptr && dt != 0.0f)
         m_Bindings.memory->m_FirstEval = false;
+    if (m_RecorderMode == kRecorderRecord)
+        quiet = false;
     RecordFrame(dt);
+    return quiet;
 }
 
 void Animator::OnTransformChanged(int flags)

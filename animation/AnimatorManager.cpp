@@ -192,6 +192,7 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         uint32_t layers = 0;
         for (Animator* animator : ready)
         {
+            animator->SetMarkTransformsInJob(animator->IsActive());
             const AnimatorBindings& b = animator->GetBindings();
             kinerva::ControllerWorkspace* cw = b.workspace->m_ControllerWorkspace;
             if (cw == nullptr)
@@ -210,6 +211,7 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
         RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
         // Layers with an IK pass let the scripts set goals, then pose and write again.
+        const bool scriptsRan = layers > 0 && !human.empty();
         for (uint32_t layer = 0; layer < layers; ++layer)
         {
             for (Animator* animator : human)
@@ -225,8 +227,15 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
             RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
             RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
         }
-        RunGroup(ready.data(), ready.size(), &Animator::WriteSkeletonPoseJob);
+        // The scripts may have changed what is active.
+        if (scriptsRan)
+            for (Animator* animator : ready)
+                animator->SetMarkTransformsInJob(animator->IsActive());
+        // The last group also marks the written hierarchies changed, which leaves the main thread
+        // only their roots' messages while nothing in between can have disturbed the marks.
+        RunGroup(ready.data(), ready.size(), &Animator::WriteSkeletonPoseAndMarkJob);
+        bool marksTrusted = true;
         for (Animator* animator : ready)
-            animator->WriteOutput(deltaTime);
+            marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted;
     }
 }
