@@ -571,6 +571,54 @@ void Animator::FireAnimationEvents()
     }
 }
 
+namespace
+{
+// True when a component of the game object has a handler for the message (it would be called).
+bool AnyComponentTakes(const GameObject& gameObject, const EngineMessage& message)
+{
+    const MessageHandlerTable* table = GetMessageHandlerTable();
+    if (table == nullptr)
+        return false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (table->HasSupport(message.index, gameObject.GetComponentClassIDAtIndex(i)))
+            return true;
+    return false;
+}
+}  // namespace
+
+bool Animator::TryQuietUpdateSteps()
+{
+    // The events: none of the clips played has any.
+    if (m_FireEvents && m_Bindings.workspace != nullptr && m_Bindings.workspace->m_ControllerWorkspace != nullptr)
+    {
+        const ControllerWorkspace& cw = *m_Bindings.workspace->m_ControllerWorkspace;
+        RuntimeAnimatorController* controller = cw.m_ClipInfoCount != 0 ? m_Controller.Dereference() : nullptr;
+        for (uint32_t i = 0; controller != nullptr && i < cw.m_ClipInfoCount; ++i)
+        {
+            const LayerClipInfo& info = cw.m_ClipInfos[i];
+            AnimationClip* clip = info.m_ClipIndex >= 0 ? controller->GetAnimationClip(size_t(info.m_ClipIndex)) : nullptr;
+            if (clip != nullptr && !clip->GetEvents().empty())
+                return false;
+        }
+    }
+    // The move, as ApplyMotion makes it.
+    Transform* transform = TransformOf(*this);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (transform == nullptr || gameObject == nullptr || m_Bindings.memory == nullptr)
+        return true;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+        return false;
+    if (gameObject->WillHandleMessage(kAnimatorMove))
+        return false;
+    if (m_ApplyRootMotion && (HasRootMotionInPlay() || AnyComponentTakes(*gameObject, kAnimatorMoveBuiltin)))
+        return false;
+    const Vector3f p = transform->GetPosition();
+    const Quaternionf q = transform->GetRotation();
+    m_Bindings.memory->m_AvatarX.t = float4(p.x, p.y, p.z, 0);
+    m_Bindings.memory->m_AvatarX.q = float4(q.x, q.y, q.z, q.w);
+    return true;
+}
+
 void Animator::ApplyMotion()
 {
     Transform* transform = TransformOf(*this);

@@ -112,6 +112,13 @@ public:
     static int UpdateJob(void* animator);
     void FireAnimationEvents();
     void ApplyMotion();
+    // FireAnimationEvents and ApplyMotion when both are quiet: no event to fire, no recorder
+    // playback, nobody to take "OnAnimatorMove" or "OnAnimatorMoveBuiltin" and no root motion to
+    // apply, so all they do is copy the transform's pose into the avatar memory. Returns false, with
+    // nothing done, otherwise. Quiet steps run no other code, write only this animator's memory and
+    // read transforms, which no update job touches, so they may run while other animators' update
+    // jobs do.
+    bool TryQuietUpdateSteps();
     void ApplyBuiltinRootMotion();
     // The humanoid output passes: the pose to the body skeleton with foot IK, then (when the IK-pass
     // flag is set) the goals and look-at and the avatar skeleton's pose.

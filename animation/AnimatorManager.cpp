@@ -59,6 +59,118 @@ void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunctio
     scheduler->WaitForGroup(group);
 }
 
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+// A run of consecutive animators [begin, end); `done` turns 1 (released) once its job step ran.
+struct AnimatorRun
+{
+    size_t begin;
+    size_t end;
+    int done;
+};
+
+// The runs of one group, taken in order from one counter by the group's jobs and the main thread.
+struct RunQueue
+{
+    Animator* const* animators;
+    JobScheduler::JobFunction job;
+    AnimatorRun* runs;
+    size_t runCount;
+    size_t nextRun;
+};
+
+bool TakeRun(RunQueue& queue)
+{
+    const size_t r = __atomic_fetch_add(&queue.nextRun, size_t(1), __ATOMIC_RELAXED);
+    if (r >= queue.runCount)
+        return false;
+    AnimatorRun& run = queue.runs[r];
+    for (size_t i = run.begin; i < run.end; ++i)
+        queue.job(queue.animators[i]);
+    __atomic_store_n(&run.done, 1, __ATOMIC_RELEASE);
+    return true;
+}
+
+int TakeRuns(void* userData)
+{
+    RunQueue& queue = *static_cast<RunQueue*>(userData);
+    while (TakeRun(queue))
+    {
+    }
+    return 0;
+}
+
+// Each animator's job step, then each animator's main-thread step in animator order. While the
+// steps are quiet (tryQuiet did the step and returned true), each runs as soon as its animator's
+// run of jobs is done, while the workers go on with later runs; the first animator whose step is
+// not quiet waits for the whole group, and it and every later one then get `step` as they would
+// after a plain group. The main thread takes runs itself whenever the run it waits for is not
+// done. Inline (every job, then every step) when there is no scheduler, no worker or no group.
+template <class TryQuiet, class Step>
+void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::JobFunction job, TryQuiet tryQuiet,
+                       Step step)
+{
+    constexpr size_t kRunsPerWorker = 4;
+    JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
+    const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
+    const size_t runCount = std::min(count, workers * kRunsPerWorker);
+    const size_t takers = std::min(runCount, workers);
+    const int group = takers > 0 ? scheduler->BeginGroup(int(takers)) : -1;
+    if (group < 0)
+    {
+        for (size_t i = 0; i < count; ++i)
+            job(animators[i]);
+        for (size_t i = 0; i < count; ++i)
+            step(animators[i]);
+        return;
+    }
+    dynamic_array<AnimatorRun> runs(kMemTempAlloc);
+    runs.resize_uninitialized(runCount);
+    size_t begin = 0;
+    for (size_t r = 0; r < runCount; ++r)
+    {
+        const size_t end = count * (r + 1) / runCount;
+        runs[r] = AnimatorRun{begin, end, 0};
+        begin = end;
+    }
+    RunQueue queue{animators, job, runs.data(), runCount, 0};
+    for (size_t t = 0; t < takers; ++t)
+        scheduler->SubmitJob(group, &TakeRuns, &queue, nullptr);
+    size_t next = 0;
+    bool quiet = true;
+    for (size_t r = 0; r < runCount && quiet; ++r)
+    {
+        while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
+            if (!TakeRun(queue))
+                CpuRelax();
+        for (; next < runs[r].end; ++next)
+            if (!tryQuiet(animators[next]))
+            {
+                quiet = false;
+                break;
+            }
+    }
+    if (!quiet)
+    {
+        while (TakeRun(queue))
+        {
+        }
+        for (size_t r = 0; r < runCount; ++r)
+            while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
+                CpuRelax();
+    }
+    scheduler->WaitForGroup(group);
+    for (; next < count; ++next)
+        step(animators[next]);
+}
+
 void RunFixedUpdate() { if (s_Manager) s_Manager->FixedUpdate(); }
 void RunFixedWriteOutput() { if (s_Manager) s_Manager->FixedWriteOutput(); }
 void RunUpdate() { if (s_Manager) s_Manager->Update(); }
@@ -174,12 +286,13 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                 ready.push_back(animators[i]);
         for (Animator* animator : ready)
             animator->PrepareDeltaTime(deltaTime);
-        RunGroup(ready.data(), ready.size(), &Animator::UpdateJob);
-        for (Animator* animator : ready)
-        {
-            animator->FireAnimationEvents();
-            animator->ApplyMotion();
-        }
+        RunGroupThenSteps(
+            ready.data(), ready.size(), &Animator::UpdateJob,
+            [](Animator* animator) { return animator->TryQuietUpdateSteps(); },
+            [](Animator* animator) {
+                animator->FireAnimationEvents();
+                animator->ApplyMotion();
+            });
     }
     if (runOutput)
     {
