@@ -794,6 +794,26 @@ void Animator::MarkWrittenTransforms()
         MarkTransformsChanged(*m_AvatarRoot, m_Bindings.genericBindings, m_Bindings.transformBindings, perChild);
 }
 
+bool Animator::TryQuietWriteOutput(float dt, bool marksTrusted)
+{
+    if (!marksTrusted || !m_TransformsMarked || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
+        m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr || m_RecorderMode == kRecorderRecord)
+        return false;
+    const SceneValueBindings& generic = *m_Bindings.genericBindings;
+    if (generic.floatTargetCount != 0 || generic.referenceTargetCount != 0)
+        return false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || m_AvatarRoot->GetGameObjectPtr() != gameObject || m_AvatarRoot->GetParent() != nullptr)
+        return false;
+    if (const MessageHandlerTable* table = GetMessageHandlerTable())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (table->HasSupport(kTransformChanged.index, gameObject->GetComponentClassIDAtIndex(i)) &&
+                gameObject->GetComponentPtrAtIndex(i) != this)
+                return false;
+    WriteOutput(dt, marksTrusted);
+    return true;
+}
+
 bool Animator::WriteOutput(float dt, bool marksTrusted)
 {
     const bool marked = m_TransformsMarked && marksTrusted;

@@ -140,6 +140,11 @@ public:
     // messages, wrote exposed transforms, property or reference values or recorded, any of which
     // can run other code.
     bool WriteOutput(float dt, bool marksTrusted = false);
+    // WriteOutput when it is quiet and touches nothing another animator's write-out job does: the
+    // job marked the hierarchy, the marks are trusted, the avatar root is the animator's own
+    // transform with no parent and only this animator takes its change messages, and there are no
+    // property or reference values and no recording. Returns false, with nothing done, otherwise.
+    bool TryQuietWriteOutput(float dt, bool marksTrusted);
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     void OnTransformChanged(int flags);

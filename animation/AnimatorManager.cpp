@@ -3,6 +3,7 @@
 #include "animation/Animator.h"
 
 #include <algorithm>
+#include <thread>
 #include "core/GameObject.h"
 #include "foundation/JobScheduler.h"
 #include "player/PlayerLoop.h"
@@ -59,8 +60,15 @@ void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunctio
     scheduler->WaitForGroup(group);
 }
 
-inline void CpuRelax()
+// Waits a moment for another thread's run; after a while of spinning the thread gives up its
+// time slice on each call, so that a preempted worker can finish on a busy machine.
+inline void WaitAMoment(int& spins)
 {
+    if (++spins > 4000)
+    {
+        std::this_thread::yield();
+        return;
+    }
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #elif defined(__aarch64__) || defined(__arm__)
@@ -145,11 +153,12 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::J
         scheduler->SubmitJob(group, &TakeRuns, &queue, nullptr);
     size_t next = 0;
     bool quiet = true;
+    int spins = 0;
     for (size_t r = 0; r < runCount && quiet; ++r)
     {
         while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
             if (!TakeRun(queue))
-                CpuRelax();
+                WaitAMoment(spins);
         for (; next < runs[r].end; ++next)
             if (!tryQuiet(animators[next]))
             {
@@ -164,7 +173,7 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::J
         }
         for (size_t r = 0; r < runCount; ++r)
             while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
-                CpuRelax();
+                WaitAMoment(spins);
     }
     scheduler->WaitForGroup(group);
     for (; next < count; ++next)
@@ -346,9 +355,10 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                 animator->SetMarkTransformsInJob(animator->IsActive());
         // The last group also marks the written hierarchies changed, which leaves the main thread
         // only their roots' messages while nothing in between can have disturbed the marks.
-        RunGroup(ready.data(), ready.size(), &Animator::WriteSkeletonPoseAndMarkJob);
         bool marksTrusted = true;
-        for (Animator* animator : ready)
-            marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted;
+        RunGroupThenSteps(
+            ready.data(), ready.size(), &Animator::WriteSkeletonPoseAndMarkJob,
+            [&](Animator* animator) { return animator->TryQuietWriteOutput(deltaTime, marksTrusted); },
+            [&](Animator* animator) { marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted; });
     }
 }
