@@ -76,28 +76,51 @@ inline void WaitAMoment(int& spins)
 #endif
 }
 
-// A run of consecutive animators [begin, end); `done` turns 1 (released) once its job step ran.
+// A run of consecutive animators [begin, end); `claimed` turns 1 when a thread takes it, `done`
+// (released) once its job step ran.
 struct AnimatorRun
 {
     size_t begin;
     size_t end;
+    int claimed;
     int done;
 };
 
-// The runs of one group, taken in order from one counter by the group's jobs and the main thread.
+// The runs of one group, taken by the group's jobs and the main thread.
 struct RunQueue
 {
     Animator* const* animators;
     JobScheduler::JobFunction job;
     AnimatorRun* runs;
     size_t runCount;
-    size_t nextRun;
+    // The threads taking runs (the workers and the main thread).
+    size_t stride;
 };
+
+bool ClaimRun(AnimatorRun& run)
+{
+    return __atomic_load_n(&run.claimed, __ATOMIC_RELAXED) == 0 &&
+           __atomic_exchange_n(&run.claimed, 1, __ATOMIC_ACQ_REL) == 0;
+}
+
+// Each thread that takes runs keeps one number for good. It takes the runs of its own stride
+// first (the same animators in every phase and frame while the layout stays, so their records
+// stay in its cache), then any run left.
+int s_NextThreadSlot = 0;
+thread_local int t_ThreadSlot = -1;
 
 bool TakeRun(RunQueue& queue)
 {
-    const size_t r = __atomic_fetch_add(&queue.nextRun, size_t(1), __ATOMIC_RELAXED);
-    if (r >= queue.runCount)
+    if (t_ThreadSlot < 0)
+        t_ThreadSlot = __atomic_fetch_add(&s_NextThreadSlot, 1, __ATOMIC_RELAXED);
+    size_t r = queue.runCount;
+    for (size_t k = size_t(t_ThreadSlot) % queue.stride; k < queue.runCount && r == queue.runCount; k += queue.stride)
+        if (ClaimRun(queue.runs[k]))
+            r = k;
+    for (size_t k = 0; k < queue.runCount && r == queue.runCount; ++k)
+        if (ClaimRun(queue.runs[k]))
+            r = k;
+    if (r == queue.runCount)
         return false;
     AnimatorRun& run = queue.runs[r];
     for (size_t i = run.begin; i < run.end; ++i)
@@ -145,10 +168,10 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::J
     for (size_t r = 0; r < runCount; ++r)
     {
         const size_t end = count * (r + 1) / runCount;
-        runs[r] = AnimatorRun{begin, end, 0};
+        runs[r] = AnimatorRun{begin, end, 0, 0};
         begin = end;
     }
-    RunQueue queue{animators, job, runs.data(), runCount, 0};
+    RunQueue queue{animators, job, runs.data(), runCount, takers + 1};
     for (size_t t = 0; t < takers; ++t)
         scheduler->SubmitJob(group, &TakeRuns, &queue, nullptr);
     size_t next = 0;
