@@ -152,7 +152,9 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::J
     JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
     const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
     const size_t runCount = std::min(count, workers * kRunsPerWorker);
-    const size_t takers = std::min(runCount, workers);
+    // The main thread takes runs too: a single run needs no job, and a job that finds nothing left
+    // would still be waited for.
+    const size_t takers = runCount > 1 ? std::min(runCount - 1, workers) : 0;
     const int group = takers > 0 ? scheduler->BeginGroup(int(takers)) : -1;
     if (group < 0)
     {
