@@ -571,6 +571,54 @@ void Animator::FireAnimationEvents()
     }
 }
 
+namespace
+{
+// True when a component of the game object has a handler for the message (it would be called).
+bool AnyComponentTakes(const GameObject& gameObject, const EngineMessage& message)
+{
+    const MessageHandlerTable* table = GetMessageHandlerTable();
+    if (table == nullptr)
+        return false;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (table->HasSupport(message.index, gameObject.GetComponentClassIDAtIndex(i)))
+            return true;
+    return false;
+}
+}  // namespace
+
+bool Animator::TryQuietUpdateSteps()
+{
+    // The events: none of the clips played has any.
+    if (m_FireEvents && m_Bindings.workspace != nullptr && m_Bindings.workspace->m_ControllerWorkspace != nullptr)
+    {
+        const ControllerWorkspace& cw = *m_Bindings.workspace->m_ControllerWorkspace;
+        RuntimeAnimatorController* controller = cw.m_ClipInfoCount != 0 ? m_Controller.Dereference() : nullptr;
+        for (uint32_t i = 0; controller != nullptr && i < cw.m_ClipInfoCount; ++i)
+        {
+            const LayerClipInfo& info = cw.m_ClipInfos[i];
+            AnimationClip* clip = info.m_ClipIndex >= 0 ? controller->GetAnimationClip(size_t(info.m_ClipIndex)) : nullptr;
+            if (clip != nullptr && !clip->GetEvents().empty())
+                return false;
+        }
+    }
+    // The move, as ApplyMotion makes it.
+    Transform* transform = TransformOf(*this);
+    GameObject* gameObject = GetGameObjectPtr();
+    if (transform == nullptr || gameObject == nullptr || m_Bindings.memory == nullptr)
+        return true;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+        return false;
+    if (gameObject->WillHandleMessage(kAnimatorMove))
+        return false;
+    if (m_ApplyRootMotion && (HasRootMotionInPlay() || AnyComponentTakes(*gameObject, kAnimatorMoveBuiltin)))
+        return false;
+    const Vector3f p = transform->GetPosition();
+    const Quaternionf q = transform->GetRotation();
+    m_Bindings.memory->m_AvatarX.t = float4(p.x, p.y, p.z, 0);
+    m_Bindings.memory->m_AvatarX.q = float4(q.x, q.y, q.z, q.w);
+    return true;
+}
+
 void Animator::ApplyMotion()
 {
     Transform* transform = TransformOf(*this);
@@ -702,25 +750,110 @@ int Animator::WriteSkeletonPoseJob(void* userData)
     return 0;
 }
 
-void Animator::WriteOutput(float dt)
+namespace
 {
-    if (!IsActive() || m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
+// True when every component of the transform's game object that takes "OnTransformChanged" is an
+// animator, whose handler only reads the transform's world pose: such messages can come after the
+// subtree's flags were set without changing anything. Reads only, so a job may ask.
+bool OnlyAnimatorsReceiveTransformChanges(const Transform& transform)
+{
+    // Without a message table no message is delivered at all.
+    const MessageHandlerTable* table = GetMessageHandlerTable();
+    if (table == nullptr)
+        return true;
+    const GameObject* gameObject = transform.GetGameObjectRef().GetResolvedOrNull();
+    if (gameObject == nullptr)
+        return false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const int classID = gameObject->GetComponentClassIDAtIndex(i);
+        if (table->HasSupport(kTransformChanged.index, classID) && !IsDerivedFrom(classID, kAnimatorClassID))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+int Animator::WriteSkeletonPoseAndMarkJob(void* userData)
+{
+    WriteSkeletonPoseJob(userData);
+    static_cast<Animator*>(userData)->MarkWrittenTransforms();
+    return 0;
+}
+
+void Animator::MarkWrittenTransforms()
+{
+    m_TransformsMarked = false;
+    if (!m_MarkTransformsInJob || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
+        m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
         return;
+    const bool perChild = HasRootMotionInPlay();
+    if (!perChild && !OnlyAnimatorsReceiveTransformChanges(*m_AvatarRoot))
+        return;
+    m_TransformsMarked =
+        MarkTransformsChanged(*m_AvatarRoot, m_Bindings.genericBindings, m_Bindings.transformBindings, perChild);
+}
+
+bool Animator::TryQuietWriteOutput(float dt, bool marksTrusted)
+{
+    if (!marksTrusted || !m_TransformsMarked || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
+        m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr || m_RecorderMode == kRecorderRecord)
+        return false;
+    const SceneValueBindings& generic = *m_Bindings.genericBindings;
+    if (generic.floatTargetCount != 0 || generic.referenceTargetCount != 0)
+        return false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || m_AvatarRoot->GetGameObjectPtr() != gameObject || m_AvatarRoot->GetParent() != nullptr)
+        return false;
+    if (const MessageHandlerTable* table = GetMessageHandlerTable())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (table->HasSupport(kTransformChanged.index, gameObject->GetComponentClassIDAtIndex(i)) &&
+                gameObject->GetComponentPtrAtIndex(i) != this)
+                return false;
+    WriteOutput(dt, marksTrusted);
+    return true;
+}
+
+bool Animator::WriteOutput(float dt, bool marksTrusted)
+{
+    const bool marked = m_TransformsMarked && marksTrusted;
+    m_TransformsMarked = false;
+    m_MarkTransformsInJob = false;
+    if (!IsActive() || m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr)
+        return true;
+    bool quiet = true;
     SceneValueBindings& generic = *m_Bindings.genericBindings;
     if (m_HasTransformHierarchy && m_AvatarRoot != nullptr)
-        NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+    {
+        // The job marked the hierarchy and found no listener below the avatar root: only the
+        // root's own messages (to animators) are left.
+        if (marked)
+            NotifyMarkedTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+        else
+        {
+            NotifyTransformsChanged(*m_AvatarRoot, &generic, m_Bindings.transformBindings, HasRootMotionInPlay());
+            quiet = false;
+        }
+    }
     else if (!m_HasTransformHierarchy && m_Bindings.transformBindings != nullptr)
         if (const SkeletonPose* global = GetGlobalSpaceSkeletonPose())
+        {
             WriteExposedTransformsWorld(*m_Bindings.transformBindings, *global);
+            quiet = quiet && m_Bindings.transformBindings->exposedCount == 0;
+        }
     const ValueArray* values = m_Bindings.output->m_DynamicValuesOutput;
     if (values != nullptr)
     {
         ApplyFloatValues(generic.floatTargets, int(generic.floatTargetCount), values->m_Float.begin());
         ApplyReferenceValues(generic.referenceTargets, int(generic.referenceTargetCount), values->m_Int.begin());
+        quiet = quiet && generic.floatTargetCount == 0 && generic.referenceTargetCount == 0;
     }
     if (m_Bindings.memory != nullptr && dt != 0.0f)
         m_Bindings.memory->m_FirstEval = false;
+    if (m_RecorderMode == kRecorderRecord)
+        quiet = false;
     RecordFrame(dt);
+    return quiet;
 }
 
 void Animator::OnTransformChanged(int flags)

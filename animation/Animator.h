@@ -112,6 +112,13 @@ public:
     static int UpdateJob(void* animator);
     void FireAnimationEvents();
     void ApplyMotion();
+    // FireAnimationEvents and ApplyMotion when both are quiet: no event to fire, no recorder
+    // playback, nobody to take "OnAnimatorMove" or "OnAnimatorMoveBuiltin" and no root motion to
+    // apply, so all they do is copy the transform's pose into the avatar memory. Returns false, with
+    // nothing done, otherwise. Quiet steps run no other code, write only this animator's memory and
+    // read transforms, which no update job touches, so they may run while other animators' update
+    // jobs do.
+    bool TryQuietUpdateSteps();
     void ApplyBuiltinRootMotion();
     // The humanoid output passes: the pose to the body skeleton with foot IK, then (when the IK-pass
     // flag is set) the goals and look-at and the avatar skeleton's pose.
@@ -119,7 +126,25 @@ public:
     static int AvatarIKJob(void* animator);
     void SendOnAnimatorIK(int layer);
     static int WriteSkeletonPoseJob(void* animator);
-    void WriteOutput(float dt);
+    // The last write-out group's job: WriteSkeletonPoseJob, then (when SetMarkTransformsInJob asked
+    // for it) the message-free half of the hierarchy's change notification, so that WriteOutput can
+    // leave only the avatar root's own messages to the main thread.
+    static int WriteSkeletonPoseAndMarkJob(void* animator);
+    // Main thread, before that group: whether its job may mark the hierarchy (the animator active).
+    void SetMarkTransformsInJob(bool mark) { m_MarkTransformsInJob = mark; }
+    // The main-thread write-out: the change notification, the exposed transforms, the property and
+    // reference values, the recorder. `marksTrusted`: nothing ran on the main thread since the last
+    // write-out group that could have changed the hierarchy, the transforms' listeners or their
+    // change flags, so a hierarchy that group's job marked needs no walk here. Returns whether this
+    // write-out kept that true for the animators after it: false when it walked the hierarchy with
+    // messages, wrote exposed transforms, property or reference values or recorded, any of which
+    // can run other code.
+    bool WriteOutput(float dt, bool marksTrusted = false);
+    // WriteOutput when it is quiet and touches nothing another animator's write-out job does: the
+    // job marked the hierarchy, the marks are trusted, the avatar root is the animator's own
+    // transform with no parent and only this animator takes its change messages, and there are no
+    // property or reference values and no recording. Returns false, with nothing done, otherwise.
+    bool TryQuietWriteOutput(float dt, bool marksTrusted);
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     void OnTransformChanged(int flags);
@@ -189,6 +214,8 @@ private:
         return m_HasTransformHierarchy ? kSceneLayoutHierarchy : kSceneLayoutOptimized;
     }
     bool HasRootMotionInPlay() const;
+    // The job half of WriteOutput's change notification; sets m_TransformsMarked.
+    void MarkWrittenTransforms();
 
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
@@ -196,6 +223,9 @@ private:
     bool m_ApplyRootMotion = true;
     bool m_AnimatePhysics = false;
     bool m_HasTransformHierarchy = true;
+    // Set before the last write-out group; what its job did, for WriteOutput.
+    bool m_MarkTransformsInJob = false;
+    bool m_TransformsMarked = false;
 
     int m_FrameListIndex = -1;
     int m_PhysicsListIndex = -1;

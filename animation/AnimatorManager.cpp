@@ -3,6 +3,7 @@
 #include "animation/Animator.h"
 
 #include <algorithm>
+#include <thread>
 #include "core/GameObject.h"
 #include "foundation/JobScheduler.h"
 #include "player/PlayerLoop.h"
@@ -57,6 +58,151 @@ void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunctio
     for (AnimatorBatch& run : runs)
         scheduler->SubmitJob(group, &RunBatch, &run, nullptr);
     scheduler->WaitForGroup(group);
+}
+
+// Waits a moment for another thread's run; after a while of spinning the thread gives up its
+// time slice on each call, so that a preempted worker can finish on a busy machine.
+inline void WaitAMoment(int& spins)
+{
+    if (++spins > 4000)
+    {
+        std::this_thread::yield();
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    __asm__ __volatile__("yield");
+#endif
+}
+
+// A run of consecutive animators [begin, end); `claimed` turns 1 when a thread takes it, `done`
+// (released) once its job step ran.
+struct AnimatorRun
+{
+    size_t begin;
+    size_t end;
+    int claimed;
+    int done;
+};
+
+// The runs of one group, taken by the group's jobs and the main thread.
+struct RunQueue
+{
+    Animator* const* animators;
+    JobScheduler::JobFunction job;
+    AnimatorRun* runs;
+    size_t runCount;
+    // The threads taking runs (the workers and the main thread).
+    size_t stride;
+};
+
+bool ClaimRun(AnimatorRun& run)
+{
+    return __atomic_load_n(&run.claimed, __ATOMIC_RELAXED) == 0 &&
+           __atomic_exchange_n(&run.claimed, 1, __ATOMIC_ACQ_REL) == 0;
+}
+
+// Each thread that takes runs keeps one number for good. It takes the runs of its own stride
+// first (the same animators in every phase and frame while the layout stays, so their records
+// stay in its cache), then any run left.
+int s_NextThreadSlot = 0;
+thread_local int t_ThreadSlot = -1;
+
+bool TakeRun(RunQueue& queue)
+{
+    if (t_ThreadSlot < 0)
+        t_ThreadSlot = __atomic_fetch_add(&s_NextThreadSlot, 1, __ATOMIC_RELAXED);
+    size_t r = queue.runCount;
+    for (size_t k = size_t(t_ThreadSlot) % queue.stride; k < queue.runCount && r == queue.runCount; k += queue.stride)
+        if (ClaimRun(queue.runs[k]))
+            r = k;
+    for (size_t k = 0; k < queue.runCount && r == queue.runCount; ++k)
+        if (ClaimRun(queue.runs[k]))
+            r = k;
+    if (r == queue.runCount)
+        return false;
+    AnimatorRun& run = queue.runs[r];
+    for (size_t i = run.begin; i < run.end; ++i)
+        queue.job(queue.animators[i]);
+    __atomic_store_n(&run.done, 1, __ATOMIC_RELEASE);
+    return true;
+}
+
+int TakeRuns(void* userData)
+{
+    RunQueue& queue = *static_cast<RunQueue*>(userData);
+    while (TakeRun(queue))
+    {
+    }
+    return 0;
+}
+
+// Each animator's job step, then each animator's main-thread step in animator order. While the
+// steps are quiet (tryQuiet did the step and returned true), each runs as soon as its animator's
+// run of jobs is done, while the workers go on with later runs; the first animator whose step is
+// not quiet waits for the whole group, and it and every later one then get `step` as they would
+// after a plain group. The main thread takes runs itself whenever the run it waits for is not
+// done. Inline (every job, then every step) when there is no scheduler, no worker or no group.
+template <class TryQuiet, class Step>
+void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::JobFunction job, TryQuiet tryQuiet,
+                       Step step)
+{
+    constexpr size_t kRunsPerWorker = 4;
+    JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
+    const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
+    const size_t runCount = std::min(count, workers * kRunsPerWorker);
+    // The main thread takes runs too: a single run needs no job, and a job that finds nothing left
+    // would still be waited for.
+    const size_t takers = runCount > 1 ? std::min(runCount - 1, workers) : 0;
+    const int group = takers > 0 ? scheduler->BeginGroup(int(takers)) : -1;
+    if (group < 0)
+    {
+        for (size_t i = 0; i < count; ++i)
+            job(animators[i]);
+        for (size_t i = 0; i < count; ++i)
+            step(animators[i]);
+        return;
+    }
+    dynamic_array<AnimatorRun> runs(kMemTempAlloc);
+    runs.resize_uninitialized(runCount);
+    size_t begin = 0;
+    for (size_t r = 0; r < runCount; ++r)
+    {
+        const size_t end = count * (r + 1) / runCount;
+        runs[r] = AnimatorRun{begin, end, 0, 0};
+        begin = end;
+    }
+    RunQueue queue{animators, job, runs.data(), runCount, takers + 1};
+    for (size_t t = 0; t < takers; ++t)
+        scheduler->SubmitJob(group, &TakeRuns, &queue, nullptr);
+    size_t next = 0;
+    bool quiet = true;
+    int spins = 0;
+    for (size_t r = 0; r < runCount && quiet; ++r)
+    {
+        while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
+            if (!TakeRun(queue))
+                WaitAMoment(spins);
+        for (; next < runs[r].end; ++next)
+            if (!tryQuiet(animators[next]))
+            {
+                quiet = false;
+                break;
+            }
+    }
+    if (!quiet)
+    {
+        while (TakeRun(queue))
+        {
+        }
+        for (size_t r = 0; r < runCount; ++r)
+            while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
+                WaitAMoment(spins);
+    }
+    scheduler->WaitForGroup(group);
+    for (; next < count; ++next)
+        step(animators[next]);
 }
 
 void RunFixedUpdate() { if (s_Manager) s_Manager->FixedUpdate(); }
@@ -174,12 +320,13 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                 ready.push_back(animators[i]);
         for (Animator* animator : ready)
             animator->PrepareDeltaTime(deltaTime);
-        RunGroup(ready.data(), ready.size(), &Animator::UpdateJob);
-        for (Animator* animator : ready)
-        {
-            animator->FireAnimationEvents();
-            animator->ApplyMotion();
-        }
+        RunGroupThenSteps(
+            ready.data(), ready.size(), &Animator::UpdateJob,
+            [](Animator* animator) { return animator->TryQuietUpdateSteps(); },
+            [](Animator* animator) {
+                animator->FireAnimationEvents();
+                animator->ApplyMotion();
+            });
     }
     if (runOutput)
     {
@@ -192,6 +339,7 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         uint32_t layers = 0;
         for (Animator* animator : ready)
         {
+            animator->SetMarkTransformsInJob(animator->IsActive());
             const AnimatorBindings& b = animator->GetBindings();
             kinerva::ControllerWorkspace* cw = b.workspace->m_ControllerWorkspace;
             if (cw == nullptr)
@@ -210,6 +358,7 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
         RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
         // Layers with an IK pass let the scripts set goals, then pose and write again.
+        const bool scriptsRan = layers > 0 && !human.empty();
         for (uint32_t layer = 0; layer < layers; ++layer)
         {
             for (Animator* animator : human)
@@ -225,8 +374,16 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
             RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
             RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
         }
-        RunGroup(ready.data(), ready.size(), &Animator::WriteSkeletonPoseJob);
-        for (Animator* animator : ready)
-            animator->WriteOutput(deltaTime);
+        // The scripts may have changed what is active.
+        if (scriptsRan)
+            for (Animator* animator : ready)
+                animator->SetMarkTransformsInJob(animator->IsActive());
+        // The last group also marks the written hierarchies changed, which leaves the main thread
+        // only their roots' messages while nothing in between can have disturbed the marks.
+        bool marksTrusted = true;
+        RunGroupThenSteps(
+            ready.data(), ready.size(), &Animator::WriteSkeletonPoseAndMarkJob,
+            [&](Animator* animator) { return animator->TryQuietWriteOutput(deltaTime, marksTrusted); },
+            [&](Animator* animator) { marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted; });
     }
 }

@@ -523,11 +523,22 @@ void WriteTransformValues(const SceneValueBindings& bindings, const ValueArray& 
     }
 }
 
+namespace
+{
+// The two flag sets NotifyTransformsChanged sends, the second without the first's bits.
+void NotificationFlags(const SceneValueBindings* values, const AvatarSkeletonBinding* skeleton, int32_t& first,
+                       int32_t& second)
+{
+    first = values != nullptr ? values->changeFlags : 0;
+    second = (skeleton != nullptr ? skeleton->changeFlags : 0) & ~first;
+}
+}  // namespace
+
 void NotifyTransformsChanged(Transform& root, const SceneValueBindings* values, const AvatarSkeletonBinding* skeleton,
                              bool perChild)
 {
-    const int32_t first = values != nullptr ? values->changeFlags : 0;
-    const int32_t second = (skeleton != nullptr ? skeleton->changeFlags : 0) & ~first;
+    int32_t first, second;
+    NotificationFlags(values, skeleton, first, second);
     auto notify = [&](Transform& transform) {
         if (first != 0)
             transform.SendTransformChanged(first);
@@ -543,6 +554,40 @@ void NotifyTransformsChanged(Transform& root, const SceneValueBindings* values, 
     for (int i = 0; i < children; ++i)
         if (Transform* child = root.GetChild(i))
             notify(*child);
+}
+
+bool MarkTransformsChanged(Transform& root, const SceneValueBindings* values, const AvatarSkeletonBinding* skeleton,
+                           bool perChild)
+{
+    int32_t first, second;
+    NotificationFlags(values, skeleton, first, second);
+    if ((first | second) == 0)
+        return true;
+    if (!perChild)
+        return root.MarkSubtreeChangedConcurrently(true);
+    const int children = root.GetChildrenCount();
+    dynamic_array<CachedObjectRef<Transform>>& refs = root.GetChildrenInternal();
+    for (int i = 0; i < children; ++i)
+    {
+        Transform* child = refs[size_t(i)].GetResolvedOrNull();
+        if ((child == nullptr && !refs[size_t(i)].IsNull()) ||
+            (child != nullptr && !child->MarkSubtreeChangedConcurrently(false)))
+            return false;
+    }
+    return true;
+}
+
+void NotifyMarkedTransformsChanged(Transform& root, const SceneValueBindings* values,
+                                   const AvatarSkeletonBinding* skeleton, bool perChild)
+{
+    int32_t first, second;
+    NotificationFlags(values, skeleton, first, second);
+    if (perChild)
+        return;
+    if (first != 0)
+        root.SendTransformChangedToSelf(first);
+    if (second != 0)
+        root.SendTransformChangedToSelf(second);
 }
 
 void CopyDefaultParameterValues(const ControllerConstant& controller, const AnimationSet& set, ValueArray& values)

@@ -114,6 +114,17 @@ void WriteTransformValues(const SceneValueBindings& bindings, const kinerva::Val
 void WriteExposedTransformsWorld(const AvatarSkeletonBinding& binding, const kinerva::SkeletonPose& global);
 void NotifyTransformsChanged(Transform& root, const SceneValueBindings* values, const AvatarSkeletonBinding* skeleton,
                              bool perChild);
+// NotifyTransformsChanged in two halves, for a write-out job followed by the main thread. The job
+// half marks every transform the notification reaches changed, without messages, and tells whether
+// that is all the walk below the notified transforms has to do: false when a transform there
+// listens for changes (the notified root itself may, without per-child), a reference is unresolved
+// or the hierarchy is too deep; the main thread must then call NotifyTransformsChanged.
+bool MarkTransformsChanged(Transform& root, const SceneValueBindings* values, const AvatarSkeletonBinding* skeleton,
+                           bool perChild);
+// The main-thread half after a true MarkTransformsChanged with the same arguments (nothing changed
+// in between): the notified root's own messages; nothing per child.
+void NotifyMarkedTransformsChanged(Transform& root, const SceneValueBindings* values,
+                                   const AvatarSkeletonBinding* skeleton, bool perChild);
 
 // The controller's default parameter values into the float values that drive those parameters.
 void CopyDefaultParameterValues(const kinerva::ControllerConstant& controller, const kinerva::AnimationSet& set,

@@ -830,6 +830,53 @@ void Transform::SendTransformChangedBounded(int flags, int depth)
             child->SendTransformChangedBounded(flags | kPositionChanged, depth + 1);
 }
 
+bool Transform::MarkSubtreeChangedConcurrently(bool selfMayListen)
+{
+    if (m_ListensForChange && !selfMayListen)
+        return false;
+    __atomic_store_n(&m_CacheValid, uint8_t(0), __ATOMIC_RELAXED);
+    __atomic_store_n(&m_HasChanged, uint8_t(1), __ATOMIC_RELAXED);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        // Resolving writes the reference back, which a worker must not do.
+        Transform* child = m_Children[i].GetResolvedOrNull();
+        if ((child == nullptr && !m_Children[i].IsNull()) ||
+            (child != nullptr && !child->MarkSubtreeChangedConcurrentlyBounded(1)))
+            return false;
+    }
+    return true;
+}
+
+bool Transform::MarkSubtreeChangedConcurrentlyBounded(int depth)
+{
+    if (depth > kMaxHierarchyDepth || m_ListensForChange)
+        return false;
+    __atomic_store_n(&m_CacheValid, uint8_t(0), __ATOMIC_RELAXED);
+    __atomic_store_n(&m_HasChanged, uint8_t(1), __ATOMIC_RELAXED);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = m_Children[i].GetResolvedOrNull();
+        if ((child == nullptr && !m_Children[i].IsNull()) ||
+            (child != nullptr && !child->MarkSubtreeChangedConcurrentlyBounded(depth + 1)))
+            return false;
+    }
+    return true;
+}
+
+void Transform::SendTransformChangedToSelf(int flags)
+{
+    m_CacheValid = 0;
+    m_HasChanged = 1;
+    if (!m_ListensForChange)
+        return;
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+    {
+        MessageData data;
+        data.SetInt(flags);
+        gameObject->SendMessage(kTransformChanged, data);
+    }
+}
+
 void Transform::MarkHierarchyDirty()
 {
     struct Walker

@@ -157,6 +157,18 @@ public:
     // Change notification.
     void SendTransformChanged(int flags);
     void MarkHierarchyDirty();
+    // The message-free half of SendTransformChanged, for a worker that has just written the local
+    // values of a subtree raw: clears the cache and sets has-changed on this transform and every
+    // descendant. Safe on a worker while the main thread waits for it and no job changes the
+    // hierarchy; the two flags are stored atomically, so jobs marking overlapping subtrees do not
+    // race. False when a message would be due that the walk cannot send, so the caller must still
+    // notify on the main thread: a descendant (or this transform, unless `selfMayListen`) listens for
+    // changes, a child reference is not resolved yet, or the subtree is deeper than
+    // kMaxHierarchyDepth. Marking again after a false is harmless (the flags only repeat).
+    bool MarkSubtreeChangedConcurrently(bool selfMayListen);
+    // The rest of SendTransformChanged once MarkSubtreeChangedConcurrently has marked the subtree and
+    // no descendant listens: this transform's own flags and message, no walk. Main thread.
+    void SendTransformChangedToSelf(int flags);
 
     // State bytes.
     bool IsCacheValid() const { return m_CacheValid != 0; }
@@ -175,6 +187,7 @@ public:
 private:
     void ComputeLocalToWorldMatrixIterative(Matrix4x4f& out, int& kind);
     void SendTransformChangedBounded(int flags, int depth);
+    bool MarkSubtreeChangedConcurrentlyBounded(int depth);
     // Detaches the first transform found on a parent cycle above (or at) this one, with an error.
     // True when one was detached.
     bool BreakParentCycle();

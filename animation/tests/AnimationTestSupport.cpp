@@ -8,7 +8,15 @@
 
 namespace
 {
-void OnAnimatorMove(void* receiver, int, MessageData&) { ++static_cast<AnimatorMoveListener*>(receiver)->moves; }
+void OnAnimatorMove(void* receiver, int, MessageData&)
+{
+    AnimatorMoveListener& listener = *static_cast<AnimatorMoveListener*>(receiver);
+    ++listener.moves;
+    if (listener.onMove)
+        listener.onMove();
+}
+
+void OnTransformChanged(void* receiver, int, MessageData&) { ++static_cast<AnimatorMoveListener*>(receiver)->transformChanges; }
 
 void RegisterAnimationTestClasses()
 {
@@ -18,7 +26,12 @@ void RegisterAnimationTestClasses()
             RegisterObjectClass(AnimatorMoveListener::kClassID, kComponentClassID, "AnimatorMoveListener",
                                 sizeof(AnimatorMoveListener), &ProduceObject<AnimatorMoveListener>, false);
         },
-        [] { RegisterMessageHandler(AnimatorMoveListener::kClassID, kAnimatorMove, &OnAnimatorMove, 0); }, nullptr,
+        [] {
+            RegisterMessageHandler(AnimatorMoveListener::kClassID, kAnimatorMove, &OnAnimatorMove, 0);
+            RegisterMessageHandler(AnimatorMoveListener::kClassID, kTransformChanged, &OnTransformChanged,
+                                   kIntMessageParameter);
+        },
+        nullptr,
         nullptr);
 }
 }  // namespace

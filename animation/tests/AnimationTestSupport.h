@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "animation/AnimationClip.h"
@@ -21,8 +22,8 @@ using Quarn::GameObject;
 // The engine's classes and the tests' own, with the message table.
 void StartAnimationTestRuntime();
 
-// A component that answers "OnAnimatorMove": it counts the calls and, when asked, moves its game
-// object's transform to a fixed place.
+// A component that answers "OnAnimatorMove" and "OnTransformChanged": it counts the calls and
+// runs `onMove` (when set) in each move.
 class AnimatorMoveListener : public Quarn::Component
 {
 public:
@@ -31,6 +32,8 @@ public:
     int GetClassID() const override { return kClassID; }
 
     int moves = 0;
+    int transformChanges = 0;
+    std::function<void()> onMove;
 };
 
 // Every animation test runs with the engine's classes registered; clips are made by the factory

@@ -236,6 +236,111 @@ TEST_F(AnimatorComponentTest, FourWorkersGiveTheSameValuesAsOne)
     EXPECT_NE(ranges[1][0], ranges[1][63]);
 }
 
+// The workers mark the written hierarchies changed and run the quiet main-thread steps of the update
+// as soon as each animator's job is done; the scene must be left as the serial loop leaves it: the
+// positions, every change flag and "OnTransformChanged", the avatar positions, and a move receiver
+// (which is no quiet step) that sees every animator evaluated.
+TEST_F(AnimatorComponentTest, WorkersLeaveTheSceneAsTheSerialLoopDoes)
+{
+    // b0 and b0/b1 move along x from 0 to 1 and 2 over the 1 s clip; b2 is not animated.
+    AnimationClip* clip = NewClip("Move");
+    DenseClip(clip, 6, {0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0});
+    clip->GetBindingConstant().genericBindings = {TransformValue(HashName("b0"), 1),
+                                                  TransformValue(HashName("b0/b1"), 1)};
+    ASSERT_TRUE(clip->FitMuscleClip());
+    AnimatorController* controller = static_cast<AnimatorController*>(
+        CreateObjectOfClass(AnimatorController::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    controller->SetController(MakeController(m_Arena, 1), {}, {PPtr<AnimationClip>(clip)});
+    m_Controllers.push_back(controller);
+
+    auto transformOf = [](GameObject& gameObject) {
+        return static_cast<Transform*>(FindComponentOfClass(gameObject, kTransformClassID));
+    };
+    auto listen = [](Transform& transform) {
+        return static_cast<AnimatorMoveListener*>(Quarn::AddComponentByClassID(
+            transform.GetGameObject(), AnimatorMoveListener::kClassID, nullptr, nullptr, 0));
+    };
+    const int kCount = 16;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> transforms;  // root, b0, b1, b2 of each
+    for (int i = 0; i < kCount; ++i)
+    {
+        GameObject* root = CreateGameObjectWithComponents("root", {"Transform", "Animator"});
+        m_Objects.push_back(root);
+        Transform* b0 = transformOf(*CreateGameObjectWithComponents("b0", {"Transform"}));
+        Transform* b1 = transformOf(*CreateGameObjectWithComponents("b1", {"Transform"}));
+        Transform* b2 = transformOf(*CreateGameObjectWithComponents("b2", {"Transform"}));
+        b0->SetParent(transformOf(*root), 0);
+        b1->SetParent(b0, 0);
+        b2->SetParent(transformOf(*root), 0);
+        transforms.insert(transforms.end(), {transformOf(*root), b0, b1, b2});
+        animators.push_back(static_cast<Animator*>(FindComponentOfClass(*root, kAnimatorClassID)));
+        animators.back()->SetController(controller);
+        animators.back()->SetSpeed(1.0f + 0.125f * float(i));
+    }
+    // A listener below one avatar root, one beside another animator, and a move receiver that reads
+    // the last animator's evaluated position.
+    AnimatorMoveListener* below = listen(*transforms[4 * 5 + 2]);
+    AnimatorMoveListener* beside = listen(*transforms[4 * 9]);
+    AnimatorMoveListener* mover = listen(*transforms[4 * 12]);
+    std::vector<float> seen;
+    mover->onMove = [&] { seen.push_back(animators.back()->GetBindings().output->m_DynamicValuesOutput->m_Position[0].x); };
+
+    struct Outcome
+    {
+        std::vector<float> x;
+        std::vector<bool> changed;
+        std::vector<float> avatarX;
+        std::vector<int> messages;
+        std::vector<float> seen;
+    };
+    std::vector<Outcome> outcomes;
+    for (int workers : {0, 4})
+    {
+        JobScheduler scheduler(workers);
+        AnimatorManager::SetJobSchedulerOverride(&scheduler);
+        for (Animator* animator : animators)
+            animator->ClearBindings();
+        for (AnimatorMoveListener* listener : {below, beside, mover})
+            listener->transformChanges = listener->moves = 0;
+        seen.clear();
+        Outcome outcome;
+        for (int step = 0; step < 3; ++step)
+        {
+            for (Transform* transform : transforms)
+                transform->SetHasChanged(false);
+            transforms[0]->SetLocalPosition(Vector3f(float(step), 0, 0));
+            AnimatorManager::EvaluateAnimators(animators.data(), kCount, 0.25f, true, true);
+            for (Transform* transform : transforms)
+            {
+                outcome.x.push_back(transform->GetLocalPosition().x);
+                outcome.changed.push_back(transform->GetHasChanged());
+            }
+            for (Animator* animator : animators)
+                outcome.avatarX.push_back(animator->GetBindings().memory->m_AvatarX.t.x);
+        }
+        AnimatorManager::SetJobSchedulerOverride(nullptr);
+        outcome.messages = {below->transformChanges, beside->transformChanges, mover->transformChanges, mover->moves};
+        outcome.seen = seen;
+        outcomes.push_back(outcome);
+    }
+    EXPECT_EQ(outcomes[0].x, outcomes[1].x);
+    EXPECT_EQ(outcomes[0].changed, outcomes[1].changed);
+    EXPECT_EQ(outcomes[0].avatarX, outcomes[1].avatarX);
+    EXPECT_EQ(outcomes[0].messages, outcomes[1].messages);
+    EXPECT_EQ(outcomes[0].seen, outcomes[1].seen);
+    // Every transform of every hierarchy changed in each frame; the first root moved by step.
+    EXPECT_EQ(std::vector<bool>(outcomes[1].changed.size(), true), outcomes[1].changed);
+    EXPECT_EQ(2.0f, outcomes[1].avatarX[2 * kCount]);
+    // The move receiver saw the last animator (speed 2.875) already evaluated: b0 at 0.71875 after
+    // the first 0.25 s.
+    ASSERT_EQ(3u, outcomes[1].seen.size());
+    EXPECT_NEAR(0.71875f, outcomes[1].seen[0], 1e-5f);
+    EXPECT_EQ(3, outcomes[1].messages[3]);
+    EXPECT_GT(outcomes[1].messages[0], 0);
+    EXPECT_GT(outcomes[1].messages[1], 0);
+}
+
 TEST_F(AnimatorComponentTest, RootMotionMovesTheObjectUnlessAScriptTakesTheMove)
 {
     Animator& walker = MakeRootMotionAnimator();

@@ -256,6 +256,47 @@ TEST_F(SceneBindingsTest, RotationsAreWrittenNormalisedAndNotificationsGoPerChil
     DestroyValueArrayConstant(layout, m_Heap);
 }
 
+TEST_F(SceneBindingsTest, MarkingInAJobStandsInForTheWalkOnlyWhereNoMessageIsDue)
+{
+    Transform& root = Add("root", nullptr);
+    Transform& a = Add("a", &root);
+    Transform& b = Add("b", &a);
+    SceneValueBindings bindings{};
+    bindings.changeFlags = 3;
+    struct Case
+    {
+        Transform* listener;
+        bool perChild;
+        bool standsIn;
+    };
+    // The notified root may listen (the main thread sends it its messages); below it nothing may.
+    const Case cases[] = {{nullptr, false, true}, {nullptr, true, true}, {&root, false, true},
+                          {&root, true, true},    {&a, false, false},   {&b, true, false}};
+    for (const Case& c : cases)
+    {
+        for (Transform* t : {&root, &a, &b})
+            t->SetHasChanged(false);
+        if (c.listener != nullptr)
+            c.listener->SetSupportedMessageMask(8);
+        EXPECT_EQ(c.standsIn, MarkTransformsChanged(root, &bindings, nullptr, c.perChild));
+        if (c.standsIn)
+        {
+            EXPECT_EQ(!c.perChild, root.GetHasChanged());
+            EXPECT_TRUE(a.GetHasChanged());
+            EXPECT_TRUE(b.GetHasChanged());
+            EXPECT_FALSE(b.IsCacheValid());
+        }
+        if (c.listener != nullptr)
+            c.listener->SetSupportedMessageMask(0);
+    }
+    // Flags of 0 notify nothing, so nothing is marked.
+    bindings.changeFlags = 0;
+    for (Transform* t : {&root, &a, &b})
+        t->SetHasChanged(false);
+    EXPECT_TRUE(MarkTransformsChanged(root, &bindings, nullptr, false));
+    EXPECT_FALSE(a.GetHasChanged());
+}
+
 TEST_F(SceneBindingsTest, HumanSkeletonBindsTheChainToTheFirstBoneAndNoOtherNode)
 {
     // The first human bone is two levels down; "Armature" is no human bone but is bound, "Other" is not.
