@@ -60,6 +60,15 @@ bool IsDegenerate(const Vec3* v, int n)
     return !(area > 0.0f) || area * area <= 1e-8f * reach;
 }
 
+// IsDegenerate of the triangle (a, b, c), the same sums in the same order.
+inline bool IsDegenerateTriangle(const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    const float area = 0.0f + Turn(a, b, c);
+    const Vec3 db = Sub(b, a), dc = Sub(c, a);
+    const float reach = std::max(std::max(0.0f, Dot(db, db)), Dot(dc, dc));
+    return !(area > 0.0f) || area * area <= 1e-8f * reach;
+}
+
 struct CarvePlane
 {
     Vec3 n;
@@ -190,20 +199,10 @@ bool BuildVolume(const CarverRecord& record, const Vec3& c, float r, float h, Ca
     return true;
 }
 
-bool OutsideBounds(const CarveVolume& volume, const Vec3* ring, int n)
+bool OutsideBounds(const CarveVolume& volume, const float* lo, const float* hi)
 {
     if (!volume.bounded)
         return false;
-    float lo[3] = {ring[0].x, ring[0].y, ring[0].z}, hi[3] = {ring[0].x, ring[0].y, ring[0].z};
-    for (int k = 1; k < n; ++k)
-    {
-        const float v[3] = {ring[k].x, ring[k].y, ring[k].z};
-        for (int w = 0; w < 3; ++w)
-        {
-            lo[w] = Min(lo[w], v[w]);
-            hi[w] = Max(hi[w], v[w]);
-        }
-    }
     for (int w = 0; w < 3; ++w)
         if (hi[w] < volume.bmin[w] || lo[w] > volume.bmax[w])
             return true;
@@ -322,10 +321,8 @@ struct PieceList
     bool Triangle(Corners& corners, int a, int b, int c)
     {
         const Vec3 v[3] = {corners.v[a], corners.v[b], corners.v[c]};
-        if (IsDegenerate(v, 3))
-            return false;
-        const Vec3 r[3] = {corners.Rounded(a), corners.Rounded(b), corners.Rounded(c)};
-        if (IsDegenerate(r, 3))
+        if (IsDegenerateTriangle(v[0], v[1], v[2]) ||
+            IsDegenerateTriangle(corners.Rounded(a), corners.Rounded(b), corners.Rounded(c)))
             return false;
         if (n < kMaxPieces)
         {
@@ -468,6 +465,7 @@ struct CarvePoly
     uint16_t verts[kDtMaxPolyVerts];
     int count;
     int carved;  // 0 copied from the tile, 1 made by carving
+    float bmin[3], bmax[3];  // the bounds of its corners
 };
 
 // The working copy of one tile's ground polygons, vertices relative to the tile centre on the
@@ -529,6 +527,27 @@ struct CarvePolygonSet
         verts.push_back(Vec3{(float)x / 100.0f, (float)y / 100.0f, (float)z / 100.0f});
         return (int)verts.size() - 1;
     }
+    // The polygon's bounds from its corners.
+    void Bound(CarvePoly& p) const
+    {
+        const Vec3& first = verts[p.verts[0]];
+        float lo[3] = {first.x, first.y, first.z}, hi[3] = {first.x, first.y, first.z};
+        for (int k = 1; k < p.count; ++k)
+        {
+            const Vec3& corner = verts[p.verts[k]];
+            const float v[3] = {corner.x, corner.y, corner.z};
+            for (int w = 0; w < 3; ++w)
+            {
+                lo[w] = Min(lo[w], v[w]);
+                hi[w] = Max(hi[w], v[w]);
+            }
+        }
+        for (int w = 0; w < 3; ++w)
+        {
+            p.bmin[w] = lo[w];
+            p.bmax[w] = hi[w];
+        }
+    }
     int RingOf(int poly, Vec3* out) const
     {
         const CarvePoly& p = polys[poly];
@@ -538,7 +557,9 @@ struct CarvePolygonSet
     }
 };
 
-void LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
+// False when the tile has ground polygons but no ground vertices (every vertex is an off-mesh
+// connection's): such a block is not carved.
+bool LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
 {
     const dtTileHeader& h = *tile.header;
     const int groundVerts = std::max(0, h.vertCount - 2 * h.offMeshCount);
@@ -566,9 +587,13 @@ void LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
         p.count = poly.vertCount;
         for (int k = 0; k < poly.vertCount; ++k)
             p.verts[k] = (uint16_t)(poly.verts[k] < groundVerts ? remap[poly.verts[k]] : 0);
+        if (groundVerts == 0)
+            return false;
+        set.Bound(p);
         set.polys.push_back(p);
         set.source.push_back(i);
     }
+    return true;
 }
 
 // Subtracts one volume from every polygon that existed before it; true when any was cut. The
@@ -583,11 +608,14 @@ bool SubtractVolume(CarvePolygonSet& set, const CarveVolume& volume)
     for (int i = 0; i < end; ++i)
     {
         Vec3 P[kDtMaxPolyVerts];
-        const int n = set.RingOf(i, P);
+        int n = 0;
         Ring H;
         H.n = 0;
-        if (!OutsideBounds(volume, P, n))
+        if (!OutsideBounds(volume, set.polys[i].bmin, set.polys[i].bmax))
+        {
+            n = set.RingOf(i, P);
             ClipByVolume(P, n, volume, H);
+        }
         if (H.n == 0)
         {
             if (kept != i)
@@ -625,6 +653,7 @@ bool SubtractVolume(CarvePolygonSet& set, const CarveVolume& volume)
                     vertex = set.AddVertex(piece.v[v]);
                 p.verts[v] = (uint16_t)vertex;
             }
+            set.Bound(p);
             set.polys.push_back(p);
             set.source.push_back(src);
         }
@@ -924,7 +953,8 @@ unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const Carve
             continue;
         if (!loaded)
         {
-            LoadTile(tile, c, set);
+            if (!LoadTile(tile, c, set))
+                return nullptr;
             loaded = true;
         }
         cut = SubtractVolume(set, volume) || cut;
