@@ -25,18 +25,16 @@ Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Coordinates of the working polygons are kept on a 0.01 grid: floor(v × 100 + 0.5) / 100.
-// Coordinates are relative to a tile centre, far inside the int range.
+// Coordinates of the working polygons are kept on a 0.01 grid: floor(v × 100 + 0.5) / 100, the
+// grid step divided by 100. Coordinates are relative to a tile centre, far inside the int range.
 int GridStep(float v)
 {
     const float t = v * 100.0f + 0.5f;
     const int i = (int)t;
     return (float)i > t ? i - 1 : i;
 }
-float RoundCoordinate(float v) { return (float)GridStep(v) / 100.0f; }
 float Min(float a, float b) { return b < a ? b : a; }
 float Max(float a, float b) { return a < b ? b : a; }
-Vec3 Round(const Vec3& v) { return {RoundCoordinate(v.x), RoundCoordinate(v.y), RoundCoordinate(v.z)}; }
 
 // Twice the signed horizontal area of the triangle (a, b, c): positive for the winding of baked
 // polygons.
@@ -283,7 +281,9 @@ struct Corners
     static constexpr int kMax = kDtMaxPolyVerts + kMaxRing;
     Vec3 v[kMax];
     Vec3 rounded[kMax];
+    int key[kMax][3];  // grid steps
     int vertex[kMax];
+    bool hasKey[kMax];
     bool hasRounded[kMax];
     int count;
 
@@ -296,15 +296,39 @@ struct Corners
             v[count++] = H.v[k];
         for (int k = 0; k < count; ++k)
         {
-            hasRounded[k] = false;
+            hasKey[k] = hasRounded[k] = false;
             vertex[k] = -1;
+        }
+    }
+    const int* Key(int id)
+    {
+        if (!hasKey[id])
+        {
+            key[id][0] = GridStep(v[id].x);
+            key[id][1] = GridStep(v[id].y);
+            key[id][2] = GridStep(v[id].z);
+            hasKey[id] = true;
+        }
+        return key[id];
+    }
+    // A corner that is set vertex `index`, whose grid steps are `setKey`: when its own grid steps
+    // are those, it rounds to itself and the set gives it that vertex.
+    void Known(int id, int index, const int* setKey)
+    {
+        const int* k = Key(id);
+        if (k[0] == setKey[0] && k[1] == setKey[1] && k[2] == setKey[2])
+        {
+            vertex[id] = index;
+            rounded[id] = v[id];
+            hasRounded[id] = true;
         }
     }
     const Vec3& Rounded(int id)
     {
         if (!hasRounded[id])
         {
-            rounded[id] = Round(v[id]);
+            const int* k = Key(id);
+            rounded[id] = Vec3{(float)k[0] / 100.0f, (float)k[1] / 100.0f, (float)k[2] / 100.0f};
             hasRounded[id] = true;
         }
         return rounded[id];
@@ -507,9 +531,10 @@ struct CarvePolygonSet
             table[at] = (int)i;
         }
     }
-    int AddVertex(const Vec3& v)
+    int AddVertex(const Vec3& v) { return AddGridVertex(GridStep(v.x), GridStep(v.y), GridStep(v.z)); }
+    // The vertex of the grid point (x, y, z) / 100.
+    int AddGridVertex(int x, int y, int z)
     {
-        const int x = GridStep(v.x), y = GridStep(v.y), z = GridStep(v.z);
         if ((verts.size() + 1) * 2 > table.size())
             Rehash(std::max<size_t>(64, table.size() * 2));
         const size_t mask = table.size() - 1;
@@ -629,6 +654,11 @@ bool SubtractVolume(CarvePolygonSet& set, const CarveVolume& volume)
         cut = true;
         pieces.n = 0;
         corners.Load(P, n, H);
+        for (int k = 0; k < n; ++k)
+        {
+            const int index = set.polys[i].verts[k];
+            corners.Known(k, index, &set.keys[(size_t)index * 3]);
+        }
         PiecesAroundHole(P, n, H, corners, pieces);
         MergePieces(pieces);
         const int src = set.source[i];
@@ -650,7 +680,10 @@ bool SubtractVolume(CarvePolygonSet& set, const CarveVolume& volume)
             {
                 int& vertex = corners.vertex[piece.id[v]];
                 if (vertex < 0)
-                    vertex = set.AddVertex(piece.v[v]);
+                {
+                    const int* key = corners.Key(piece.id[v]);
+                    vertex = set.AddGridVertex(key[0], key[1], key[2]);
+                }
                 p.verts[v] = (uint16_t)vertex;
             }
             set.Bound(p);
