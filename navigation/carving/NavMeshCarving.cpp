@@ -29,7 +29,13 @@ bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z
 // grid step divided by 100. Coordinates are relative to a tile centre, far inside the int range.
 int GridStep(float v)
 {
-    const float t = v * 100.0f + 0.5f;
+    float t = v * 100.0f + 0.5f;
+    // Corners of a damaged block may lie anywhere (or be NaN): they are held inside a range the
+    // conversion and the step below keep within int.
+    if (!(t >= -1e9f))
+        t = -1e9f;
+    else if (t > 1e9f)
+        t = 1e9f;
     const int i = (int)t;
     return (float)i > t ? i - 1 : i;
 }

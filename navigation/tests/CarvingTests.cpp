@@ -294,6 +294,27 @@ TEST(NavCarving, ATileWithoutGroundVerticesIsReloadedNotCarved)
     EXPECT_EQ(2, tile->header->vertCount);
 }
 
+// Blocks whose first vertex lies absurdly far out or is not a number still pass the validator;
+// carving them rounds that corner to the edge of its grid and every tile stays valid.
+TEST(NavCarving, FarOffOrNaNVerticesAreCarvedWithoutLeavingTheGrid)
+{
+    const float values[] = {3e38f, -3e38f, 5e7f, std::nanf("")};
+    for (float value : values)
+    {
+        CarvedMesh m(BigCells());
+        // The first vertex of the first tile block (after the set's header, the entry's reference and
+        // size, and the tile header).
+        std::memcpy(&m.blob[40 + 8 + sizeof(dtTileHeader)], &value, sizeof(value));
+        ASSERT_EQ(kDtSuccess, m.mesh->ReloadTileFromSet(m.blob.data(), (int)m.blob.size(), 0));
+        TestCarver carver;
+        carver.Place(BoxShape(2, 0, 2, 0.5f, 1, 0.5f));
+        m.carving.AddCarver(carver);
+        EXPECT_TRUE(m.Update()) << value;
+        ASSERT_NE(nullptr, m.Tile(0)->header) << value;
+        EXPECT_EQ(kDtSuccess, dtValidateTileData(m.Tile(0)->data, m.Tile(0)->dataSize)) << value;
+    }
+}
+
 // Random carvers (moved, turned, tilted, scaled, some flat) over 2 x 2 tiles with an off-mesh
 // connection, plain and height-mesh: every rebuilt tile passes the validator, keeps its off-mesh
 // connection last and has ground polygons of 3 to 6 corners.
