@@ -25,18 +25,22 @@ Vec3 Scale(const Vec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// Coordinates of the working polygons are kept on a 0.01 grid: floor(v × 100 + 0.5) / 100.
-// Coordinates are relative to a tile centre, far inside the int range.
+// Coordinates of the working polygons are kept on a 0.01 grid: floor(v × 100 + 0.5) / 100, the
+// grid step divided by 100. Coordinates are relative to a tile centre, far inside the int range.
 int GridStep(float v)
 {
-    const float t = v * 100.0f + 0.5f;
+    float t = v * 100.0f + 0.5f;
+    // Corners of a damaged block may lie anywhere (or be NaN): they are held inside a range the
+    // conversion and the step below keep within int.
+    if (!(t >= -1e9f))
+        t = -1e9f;
+    else if (t > 1e9f)
+        t = 1e9f;
     const int i = (int)t;
     return (float)i > t ? i - 1 : i;
 }
-float RoundCoordinate(float v) { return (float)GridStep(v) / 100.0f; }
 float Min(float a, float b) { return b < a ? b : a; }
 float Max(float a, float b) { return a < b ? b : a; }
-Vec3 Round(const Vec3& v) { return {RoundCoordinate(v.x), RoundCoordinate(v.y), RoundCoordinate(v.z)}; }
 
 // Twice the signed horizontal area of the triangle (a, b, c): positive for the winding of baked
 // polygons.
@@ -60,12 +64,13 @@ bool IsDegenerate(const Vec3* v, int n)
     return !(area > 0.0f) || area * area <= 1e-8f * reach;
 }
 
-bool IsDegenerateRounded(const Vec3* v, int n)
+// IsDegenerate of the triangle (a, b, c), the same sums in the same order.
+inline bool IsDegenerateTriangle(const Vec3& a, const Vec3& b, const Vec3& c)
 {
-    Vec3 r[kDtMaxPolyVerts];
-    for (int k = 0; k < n; ++k)
-        r[k] = Round(v[k]);
-    return IsDegenerate(r, n);
+    const float area = 0.0f + Turn(a, b, c);
+    const Vec3 db = Sub(b, a), dc = Sub(c, a);
+    const float reach = std::max(std::max(0.0f, Dot(db, db)), Dot(dc, dc));
+    return !(area > 0.0f) || area * area <= 1e-8f * reach;
 }
 
 struct CarvePlane
@@ -93,10 +98,13 @@ struct Ring
     int n;
 };
 
+// A piece's corners are corners of the cut polygon or of its hole: `id` names which (see Corners).
 struct Piece
 {
     Vec3 v[kDtMaxPolyVerts];
+    uint8_t id[kDtMaxPolyVerts];
     int n;
+    bool checked;  // passed the degenerate tests as it stands (a triangle not merged since)
 };
 constexpr int kMaxPieces = 2 * kMaxRing + 2 * kDtMaxPolyVerts;
 
@@ -195,99 +203,177 @@ bool BuildVolume(const CarverRecord& record, const Vec3& c, float r, float h, Ca
     return true;
 }
 
-bool OutsideBounds(const CarveVolume& volume, const Vec3* ring, int n)
+bool OutsideBounds(const CarveVolume& volume, const float* lo, const float* hi)
 {
     if (!volume.bounded)
         return false;
-    float lo[3] = {ring[0].x, ring[0].y, ring[0].z}, hi[3] = {ring[0].x, ring[0].y, ring[0].z};
-    for (int k = 1; k < n; ++k)
-    {
-        const float v[3] = {ring[k].x, ring[k].y, ring[k].z};
-        for (int w = 0; w < 3; ++w)
-        {
-            lo[w] = Min(lo[w], v[w]);
-            hi[w] = Max(hi[w], v[w]);
-        }
-    }
     for (int w = 0; w < 3; ++w)
         if (hi[w] < volume.bmin[w] || lo[w] > volume.bmax[w])
             return true;
     return false;
 }
 
-void Push(Ring& ring, const Vec3& v)
-{
-    if (ring.n < kMaxRing && (ring.n == 0 || !Same(ring.v[ring.n - 1], v)))
-        ring.v[ring.n++] = v;
-}
-
 // Sutherland–Hodgman: the part of the ring inside every plane; n = 0 when nothing is left.
 void ClipByVolume(const Vec3* in, int n, const CarveVolume& volume, Ring& out)
 {
     Ring buffers[2];
+    int next = 0;  // the buffer the next pass writes
     const Vec3* src = in;
     int count = n;
+    // After a pass the ring has no corner equal to the one before it (nor the last to the first),
+    // so a pass with every corner inside its plane would give the ring back unchanged.
+    bool clean = false;
     for (int p = 0; p < volume.count; ++p)
     {
-        Ring& dst = buffers[p & 1];
-        dst.n = 0;
         const CarvePlane& plane = volume.planes[p];
+        // Each corner's distance once; a ring wholly outside one plane leaves nothing.
+        float dist[kMaxRing];
+        bool inside = false, outside = false;
         for (int i = 0; i < count; ++i)
         {
-            const Vec3& a = src[i];
-            const Vec3& b = src[(i + 1) % count];
-            const float da = Dot(plane.n, a) + plane.d;
-            const float db = Dot(plane.n, b) + plane.d;
-            if (da <= 0.0f)
-                Push(dst, a);
-            // A corner on the plane is kept as itself: a hole that only touches the polygon is a
-            // single point, not repeated ones.
-            if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f))
-                Push(dst, Add(a, Scale(Sub(b, a), da / (da - db))));
+            dist[i] = Dot(plane.n, src[i]) + plane.d;
+            inside = inside || dist[i] <= 0.0f;
+            outside = outside || dist[i] > 0.0f;
         }
-        while (dst.n > 1 && Same(dst.v[dst.n - 1], dst.v[0]))
-            --dst.n;
-        if (dst.n == 0)
+        if (!inside)
         {
             out.n = 0;
             return;
         }
+        if (!outside && clean)
+            continue;
+        Ring& dst = buffers[next];
+        int w = 0;
+        // Appends a corner unless it repeats the one before.
+        auto push = [&dst, &w](const Vec3& v) {
+            if (w < kMaxRing && (w == 0 || !Same(dst.v[w - 1], v)))
+                dst.v[w++] = v;
+        };
+        for (int i = 0; i < count; ++i)
+        {
+            const int j = i + 1 == count ? 0 : i + 1;
+            const Vec3& a = src[i];
+            const Vec3& b = src[j];
+            const float da = dist[i];
+            const float db = dist[j];
+            if (da <= 0.0f)
+                push(a);
+            // A corner on the plane is kept as itself: a hole that only touches the polygon is a
+            // single point, not repeated ones.
+            if ((da < 0.0f && db > 0.0f) || (da > 0.0f && db < 0.0f))
+                push(Add(a, Scale(Sub(b, a), da / (da - db))));
+        }
+        while (w > 1 && Same(dst.v[w - 1], dst.v[0]))
+            --w;
+        if (w == 0)
+        {
+            out.n = 0;
+            return;
+        }
+        dst.n = w;
         src = dst.v;
-        count = dst.n;
+        count = w;
+        next ^= 1;
+        clean = true;
     }
     out.n = count;
     std::memcpy(out.v, src, sizeof(Vec3) * count);
 }
+
+// The corners pieces are made of: the polygon's (ids 0 to n - 1), then the hole's; each corner's
+// rounded form and set vertex are found once, on first use.
+struct Corners
+{
+    static constexpr int kMax = kDtMaxPolyVerts + kMaxRing;
+    Vec3 v[kMax];
+    Vec3 rounded[kMax];
+    int key[kMax][3];  // grid steps
+    int vertex[kMax];
+    bool hasKey[kMax];
+    bool hasRounded[kMax];
+    int count;
+
+    void Load(const Vec3* P, int n, const Ring& H)
+    {
+        count = 0;
+        for (int k = 0; k < n; ++k)
+            v[count++] = P[k];
+        for (int k = 0; k < H.n; ++k)
+            v[count++] = H.v[k];
+        for (int k = 0; k < count; ++k)
+        {
+            hasKey[k] = hasRounded[k] = false;
+            vertex[k] = -1;
+        }
+    }
+    const int* Key(int id)
+    {
+        if (!hasKey[id])
+        {
+            key[id][0] = GridStep(v[id].x);
+            key[id][1] = GridStep(v[id].y);
+            key[id][2] = GridStep(v[id].z);
+            hasKey[id] = true;
+        }
+        return key[id];
+    }
+    // A corner that is set vertex `index`, whose grid steps are `setKey`: when its own grid steps
+    // are those, it rounds to itself and the set gives it that vertex.
+    void Known(int id, int index, const int* setKey)
+    {
+        const int* k = Key(id);
+        if (k[0] == setKey[0] && k[1] == setKey[1] && k[2] == setKey[2])
+        {
+            vertex[id] = index;
+            rounded[id] = v[id];
+            hasRounded[id] = true;
+        }
+    }
+    const Vec3& Rounded(int id)
+    {
+        if (!hasRounded[id])
+        {
+            const int* k = Key(id);
+            rounded[id] = Vec3{(float)k[0] / 100.0f, (float)k[1] / 100.0f, (float)k[2] / 100.0f};
+            hasRounded[id] = true;
+        }
+        return rounded[id];
+    }
+};
 
 struct PieceList
 {
     Piece items[kMaxPieces];
     int n = 0;
 
-    // Appends the triangle when it survives: not degenerate as given nor with its corners rounded.
-    bool Triangle(const Vec3& a, const Vec3& b, const Vec3& c)
+    // Appends the triangle of corners a, b, c when it survives: not degenerate as given nor with
+    // its corners rounded.
+    bool Triangle(Corners& corners, int a, int b, int c)
     {
-        const Vec3 v[3] = {a, b, c};
-        if (IsDegenerate(v, 3) || IsDegenerateRounded(v, 3))
+        const Vec3 v[3] = {corners.v[a], corners.v[b], corners.v[c]};
+        if (IsDegenerateTriangle(v[0], v[1], v[2]) ||
+            IsDegenerateTriangle(corners.Rounded(a), corners.Rounded(b), corners.Rounded(c)))
             return false;
         if (n < kMaxPieces)
         {
             Piece& p = items[n++];
-            p.v[0] = a, p.v[1] = b, p.v[2] = c;
+            p.v[0] = v[0], p.v[1] = v[1], p.v[2] = v[2];
+            p.id[0] = (uint8_t)a, p.id[1] = (uint8_t)b, p.id[2] = (uint8_t)c;
             p.n = 3;
+            p.checked = true;
         }
         return true;
     }
 };
 
-// Triangles covering polygon P minus its convex part H.
-void PiecesAroundHole(const Vec3* P, int n, const Ring& H, PieceList& pieces)
+// Triangles covering polygon P minus its convex part H (the corners hold P, then H).
+void PiecesAroundHole(const Vec3* P, int n, const Ring& H, Corners& corners, PieceList& pieces)
 {
     const int m = H.n;
     if (m == 1)
     {
         for (int k = 0; k < n; ++k)
-            pieces.Triangle(P[k], P[(k + 1) % n], H.v[0]);
+            pieces.Triangle(corners, k, k + 1 == n ? 0 : k + 1, n);
         return;
     }
     int far[kMaxRing], farNext[kMaxRing];
@@ -296,8 +382,9 @@ void PiecesAroundHole(const Vec3* P, int n, const Ring& H, PieceList& pieces)
     // Each hole edge (H[i-1], H[i]) with the polygon corner farthest out on its outer side.
     for (int i = 0; i < m; ++i)
     {
+        const int before = i == 0 ? m - 1 : i - 1;
         const Vec3& a = H.v[i];
-        const Vec3& prev = H.v[(i + m - 1) % m];
+        const Vec3& prev = H.v[before];
         int best = -1;
         float bestValue = 0.0f;
         for (int p = 0; p < n; ++p)
@@ -312,29 +399,29 @@ void PiecesAroundHole(const Vec3* P, int n, const Ring& H, PieceList& pieces)
         if (best < 0)
             continue;
         far[i] = best;
-        farNext[(i + m - 1) % m] = best;
-        pieces.Triangle(a, prev, P[best]);
+        farNext[before] = best;
+        pieces.Triangle(corners, n + i, n + before, best);
     }
     // The polygon edges between those corners, fanned from the hole corner they face.
     bool used[kDtMaxPolyVerts] = {};
     for (int d = 0; d < m; ++d)
     {
         if (far[d] >= 0)
-            for (int k = far[d], steps = 0; k != farNext[d] && steps < n; k = (k + 1) % n, ++steps)
+            for (int k = far[d], steps = 0; k != farNext[d] && steps < n; k = k + 1 == n ? 0 : k + 1, ++steps)
             {
                 if (used[k])
                     continue;
-                if (!pieces.Triangle(P[k], P[(k + 1) % n], H.v[d]))
+                if (!pieces.Triangle(corners, k, k + 1 == n ? 0 : k + 1, n + d))
                     break;
                 used[k] = true;
             }
         if (farNext[d] >= 0)
-            for (int k = farNext[d], steps = 0; k != far[d] && steps < n; k = (k + n - 1) % n, ++steps)
+            for (int k = farNext[d], steps = 0; k != far[d] && steps < n; k = k == 0 ? n - 1 : k - 1, ++steps)
             {
-                const int e = (k + n - 1) % n;
+                const int e = k == 0 ? n - 1 : k - 1;
                 if (used[e])
                     continue;
-                if (!pieces.Triangle(P[e], P[k], H.v[d]))
+                if (!pieces.Triangle(corners, e, k, n + d))
                     break;
                 used[e] = true;
             }
@@ -349,20 +436,31 @@ bool TryMerge(const Piece& a, const Piece& b, Piece& merged)
     if (count > kDtMaxPolyVerts)
         return false;
     for (int ea = 0; ea < a.n; ++ea)
+    {
+        const int eaNext = ea + 1 == a.n ? 0 : ea + 1;
         for (int eb = 0; eb < b.n; ++eb)
         {
-            if (!Same(a.v[ea], b.v[(eb + 1) % b.n]) || !Same(a.v[(ea + 1) % a.n], b.v[eb]))
+            const int ebNext = eb + 1 == b.n ? 0 : eb + 1;
+            if (!Same(a.v[ea], b.v[ebNext]) || !Same(a.v[eaNext], b.v[eb]))
                 continue;
             merged.n = 0;
-            for (int k = 1; k <= a.n; ++k)
-                merged.v[merged.n++] = a.v[(ea + k) % a.n];
-            for (int k = 2; k < b.n; ++k)
-                merged.v[merged.n++] = b.v[(eb + k) % b.n];
+            for (int k = 1, at = eaNext; k <= a.n; ++k, at = at + 1 == a.n ? 0 : at + 1)
+            {
+                merged.v[merged.n] = a.v[at];
+                merged.id[merged.n++] = a.id[at];
+            }
+            for (int k = 2, at = ebNext + 1 == b.n ? 0 : ebNext + 1; k < b.n; ++k, at = at + 1 == b.n ? 0 : at + 1)
+            {
+                merged.v[merged.n] = b.v[at];
+                merged.id[merged.n++] = b.id[at];
+            }
+            merged.checked = false;
             for (int k = 0; k < count; ++k)
-                if (!(Turn(merged.v[(k + count - 1) % count], merged.v[k], merged.v[(k + 1) % count]) > 0.0f))
+                if (!(Turn(merged.v[k == 0 ? count - 1 : k - 1], merged.v[k], merged.v[k + 1 == count ? 0 : k + 1]) > 0.0f))
                     return false;
             return true;
         }
+    }
     return false;
 }
 
@@ -381,12 +479,23 @@ void MergePieces(PieceList& pieces)
         }
 }
 
+// An edge between a lower and a higher set vertex: the first two polygons and edge indices on it
+// ((polygon << 3) | edge, -1 none) and the next edge record of the same lower vertex.
+struct EdgeRecord
+{
+    uint16_t hi;
+    int next;
+    int first;
+    int second;
+};
+
 struct CarvePoly
 {
     uint16_t neis[kDtMaxPolyVerts];  // 0 none, k: polygon k - 1 of the set
     uint16_t verts[kDtMaxPolyVerts];
     int count;
     int carved;  // 0 copied from the tile, 1 made by carving
+    float bmin[3], bmax[3];  // the bounds of its corners
 };
 
 // The working copy of one tile's ground polygons, vertices relative to the tile centre on the
@@ -399,7 +508,8 @@ struct CarvePolygonSet
     dynamic_array<int> keys{kMemNavigation};   // three grid steps per vertex
     dynamic_array<int> table{kMemNavigation};  // open addressing: vertex index or -1
     dynamic_array<int> remap{kMemNavigation};  // tile vertex -> set vertex, while loading
-    dynamic_array<uint64_t> edges{kMemNavigation};
+    dynamic_array<int> vertexEdges{kMemNavigation};        // vertex -> its first edge record or -1
+    dynamic_array<EdgeRecord> edgeRecords{kMemNavigation};  // while linking neighbours
 
     // Empty, keeping the memory for the next tile of the update.
     void Clear()
@@ -427,9 +537,10 @@ struct CarvePolygonSet
             table[at] = (int)i;
         }
     }
-    int AddVertex(const Vec3& v)
+    int AddVertex(const Vec3& v) { return AddGridVertex(GridStep(v.x), GridStep(v.y), GridStep(v.z)); }
+    // The vertex of the grid point (x, y, z) / 100.
+    int AddGridVertex(int x, int y, int z)
     {
-        const int x = GridStep(v.x), y = GridStep(v.y), z = GridStep(v.z);
         if ((verts.size() + 1) * 2 > table.size())
             Rehash(std::max<size_t>(64, table.size() * 2));
         const size_t mask = table.size() - 1;
@@ -444,8 +555,29 @@ struct CarvePolygonSet
         keys.push_back(x);
         keys.push_back(y);
         keys.push_back(z);
-        verts.push_back(Round(v));
+        verts.push_back(Vec3{(float)x / 100.0f, (float)y / 100.0f, (float)z / 100.0f});
         return (int)verts.size() - 1;
+    }
+    // The polygon's bounds from its corners.
+    void Bound(CarvePoly& p) const
+    {
+        const Vec3& first = verts[p.verts[0]];
+        float lo[3] = {first.x, first.y, first.z}, hi[3] = {first.x, first.y, first.z};
+        for (int k = 1; k < p.count; ++k)
+        {
+            const Vec3& corner = verts[p.verts[k]];
+            const float v[3] = {corner.x, corner.y, corner.z};
+            for (int w = 0; w < 3; ++w)
+            {
+                lo[w] = Min(lo[w], v[w]);
+                hi[w] = Max(hi[w], v[w]);
+            }
+        }
+        for (int w = 0; w < 3; ++w)
+        {
+            p.bmin[w] = lo[w];
+            p.bmax[w] = hi[w];
+        }
     }
     int RingOf(int poly, Vec3* out) const
     {
@@ -454,18 +586,21 @@ struct CarvePolygonSet
             out[k] = verts[p.verts[k]];
         return p.count;
     }
-    void Erase(int poly)
-    {
-        polys.erase(polys.begin() + poly);
-        source.erase(source.begin() + poly);
-    }
 };
 
-void LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
+// False when the tile has ground polygons but no ground vertices (every vertex is an off-mesh
+// connection's): such a block is not carved.
+bool LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
 {
     const dtTileHeader& h = *tile.header;
     const int groundVerts = std::max(0, h.vertCount - 2 * h.offMeshCount);
     set.Clear();
+    // Room for the pieces of several holes, so that the arrays seldom grow within the update.
+    const size_t polyRoom = (size_t)h.polyCount * 4 + 32, vertRoom = (size_t)h.vertCount * 4 + 32;
+    set.polys.reserve(polyRoom);
+    set.source.reserve(polyRoom);
+    set.verts.reserve(vertRoom);
+    set.keys.reserve(vertRoom * 3);
     dynamic_array<int>& remap = set.remap;
     remap.resize_uninitialized(h.vertCount);
     set.Rehash(std::max<size_t>(64, set.table.size()));
@@ -483,50 +618,96 @@ void LoadTile(const dtTileSlot& tile, const Vec3& c, CarvePolygonSet& set)
         p.count = poly.vertCount;
         for (int k = 0; k < poly.vertCount; ++k)
             p.verts[k] = (uint16_t)(poly.verts[k] < groundVerts ? remap[poly.verts[k]] : 0);
+        if (groundVerts == 0)
+            return false;
+        set.Bound(p);
         set.polys.push_back(p);
         set.source.push_back(i);
     }
+    return true;
 }
 
-// Subtracts one volume from every polygon that existed before it; true when any was cut.
+// Subtracts one volume from every polygon that existed before it; true when any was cut. The
+// polygons left whole keep their order and the pieces follow, in the order of the polygons cut.
 bool SubtractVolume(CarvePolygonSet& set, const CarveVolume& volume)
 {
     bool cut = false;
-    int end = (int)set.polys.size();
+    const int end = (int)set.polys.size();
+    int kept = 0;
     PieceList pieces;
-    for (int i = 0; i < end;)
+    Corners corners;
+    for (int i = 0; i < end; ++i)
     {
         Vec3 P[kDtMaxPolyVerts];
-        const int n = set.RingOf(i, P);
+        int n = 0;
         Ring H;
         H.n = 0;
-        if (!OutsideBounds(volume, P, n))
+        if (!OutsideBounds(volume, set.polys[i].bmin, set.polys[i].bmax))
+        {
+            n = set.RingOf(i, P);
             ClipByVolume(P, n, volume, H);
+        }
         if (H.n == 0)
         {
-            ++i;
+            if (kept != i)
+            {
+                set.polys[kept] = set.polys[i];
+                set.source[kept] = set.source[i];
+            }
+            ++kept;
             continue;
         }
         cut = true;
         pieces.n = 0;
-        PiecesAroundHole(P, n, H, pieces);
+        corners.Load(P, n, H);
+        for (int k = 0; k < n; ++k)
+        {
+            const int index = set.polys[i].verts[k];
+            corners.Known(k, index, &set.keys[(size_t)index * 3]);
+        }
+        PiecesAroundHole(P, n, H, corners, pieces);
         MergePieces(pieces);
         const int src = set.source[i];
-        set.Erase(i);
-        --end;
         for (int k = 0; k < pieces.n; ++k)
         {
             const Piece& piece = pieces.items[k];
-            if (IsDegenerate(piece.v, piece.n) || IsDegenerateRounded(piece.v, piece.n))
-                continue;
+            if (!piece.checked)
+            {
+                Vec3 rounded[kDtMaxPolyVerts];
+                for (int v = 0; v < piece.n; ++v)
+                    rounded[v] = corners.Rounded(piece.id[v]);
+                if (IsDegenerate(piece.v, piece.n) || IsDegenerate(rounded, piece.n))
+                    continue;
+            }
             CarvePoly p = {};
             p.count = piece.n;
             p.carved = 1;
             for (int v = 0; v < piece.n; ++v)
-                p.verts[v] = (uint16_t)set.AddVertex(piece.v[v]);
+            {
+                int& vertex = corners.vertex[piece.id[v]];
+                if (vertex < 0)
+                {
+                    const int* key = corners.Key(piece.id[v]);
+                    vertex = set.AddGridVertex(key[0], key[1], key[2]);
+                }
+                p.verts[v] = (uint16_t)vertex;
+            }
+            set.Bound(p);
             set.polys.push_back(p);
             set.source.push_back(src);
         }
+    }
+    // The pieces move down over the places of the polygons cut.
+    const size_t total = set.polys.size();
+    if (kept != end)
+    {
+        for (size_t k = (size_t)end; k < total; ++k)
+        {
+            set.polys[kept + k - end] = set.polys[k];
+            set.source[kept + k - end] = set.source[k];
+        }
+        set.polys.resize_uninitialized(total - (end - kept));
+        set.source.resize_uninitialized(total - (end - kept));
     }
     return cut;
 }
@@ -536,10 +717,15 @@ void RemoveDegenerate(CarvePolygonSet& set)
     size_t kept = 0;
     for (size_t i = 0; i < set.polys.size(); ++i)
     {
-        Vec3 ring[kDtMaxPolyVerts];
-        const int n = set.RingOf((int)i, ring);
-        if (IsDegenerate(ring, n))
-            continue;
+        // Pieces were kept only when their rounded corners, which are their set vertices, make
+        // no degenerate ring: only polygons copied from the tile are tested.
+        if (!set.polys[i].carved)
+        {
+            Vec3 ring[kDtMaxPolyVerts];
+            const int n = set.RingOf((int)i, ring);
+            if (IsDegenerate(ring, n))
+                continue;
+        }
         set.polys[kept] = set.polys[i];
         set.source[kept] = set.source[i];
         ++kept;
@@ -551,35 +737,45 @@ void RemoveDegenerate(CarvePolygonSet& set)
 // Polygons with an edge on the same two vertices point at each other; a third is left out.
 void LinkNeighbours(CarvePolygonSet& set)
 {
-    // One word per edge: its two vertices (lower first), then polygon and edge index, so a sort
-    // puts the polygons sharing an edge next to each other in polygon order.
-    dynamic_array<uint64_t>& edges = set.edges;
-    edges.clear();
+    // Each edge met, in polygon and edge order, is looked for among the edges kept under its
+    // lower vertex: the first two polygons on an edge are paired, later ones are not.
+    dynamic_array<int>& heads = set.vertexEdges;
+    dynamic_array<EdgeRecord>& records = set.edgeRecords;
+    heads.resize_uninitialized(set.verts.size());
+    for (int& head : heads)
+        head = -1;
+    records.clear();
     for (size_t i = 0; i < set.polys.size(); ++i)
     {
         CarvePoly& p = set.polys[i];
         for (int k = 0; k < p.count; ++k)
         {
             p.neis[k] = 0;
-            const uint64_t a = p.verts[k], b = p.verts[(k + 1) % p.count];
-            const uint64_t key = a < b ? (a << 16) | b : (b << 16) | a;
-            edges.push_back((key << 32) | ((uint64_t)i << 3) | (uint64_t)k);
+            const uint16_t a = p.verts[k], b = p.verts[k + 1 == p.count ? 0 : k + 1];
+            const uint16_t lo = a < b ? a : b, hi = a < b ? b : a;
+            const int code = ((int)i << 3) | k;
+            int at = heads[lo];
+            while (at >= 0 && records[at].hi != hi)
+                at = records[at].next;
+            if (at < 0)
+            {
+                records.push_back(EdgeRecord{hi, heads[lo], code, -1});
+                heads[lo] = (int)records.size() - 1;
+            }
+            else if (records[at].second < 0)
+                records[at].second = code;
         }
     }
-    std::sort(edges.begin(), edges.end());
-    for (size_t i = 0; i + 1 < edges.size();)
+    for (const EdgeRecord& r : records)
     {
-        size_t j = i + 1;
-        while (j < edges.size() && (edges[j] >> 32) == (edges[i] >> 32))
-            ++j;
-        const int pa = (int)((edges[i] >> 3) & 0x1FFFFFFF), ea = (int)(edges[i] & 7);
-        const int pb = (int)((edges[i + 1] >> 3) & 0x1FFFFFFF), eb = (int)(edges[i + 1] & 7);
-        if (j - i >= 2 && pa != pb)
+        if (r.second < 0)
+            continue;
+        const int pa = r.first >> 3, ea = r.first & 7, pb = r.second >> 3, eb = r.second & 7;
+        if (pa != pb)
         {
             set.polys[pa].neis[ea] = (uint16_t)(pb + 1);
             set.polys[pb].neis[eb] = (uint16_t)(pa + 1);
         }
-        i = j;
     }
 }
 
@@ -760,12 +956,6 @@ unsigned char* BuildTileData(const dtTileSlot& tile, const CarvePolygonSet& set,
     return data;
 }
 
-bool Overlaps(const CarveBox& a, const CarveBox& b)
-{
-    const Vector3f amin(a.bmin[0], a.bmin[1], a.bmin[2]), amax(a.bmax[0], a.bmax[1], a.bmax[2]);
-    const Vector3f bmin(b.bmin[0], b.bmin[1], b.bmin[2]), bmax(b.bmax[0], b.bmax[1], b.bmax[2]);
-    return IntersectAABBAABB(AABB(MinMaxAABB(amin, amax)), AABB(MinMaxAABB(bmin, bmax)));
-}
 }  // namespace
 
 void CalculateCarveBounds(const CarveShape& shape, CarveBox& bounds)
@@ -802,7 +992,8 @@ unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const Carve
             continue;
         if (!loaded)
         {
-            LoadTile(tile, c, set);
+            if (!LoadTile(tile, c, set))
+                return nullptr;
             loaded = true;
         }
         cut = SubtractVolume(set, volume) || cut;
@@ -821,8 +1012,10 @@ unsigned char* BuildCarvedTile(const dtTileSlot& tile, int polyBits, const Carve
 }
 
 // The array pointers of a tile block, as the mesh sets them on insertion (no links are read).
-void ViewTile(unsigned char* data, dtTileSlot& view)
+void ViewTile(const unsigned char* block, dtTileSlot& view)
 {
+    // The view is only read (the slot's pointers are not const).
+    unsigned char* data = const_cast<unsigned char*>(block);
     std::memset(&view, 0, sizeof(view));
     const dtTileHeader* h = (const dtTileHeader*)data;
     unsigned char* p = data + sizeof(dtTileHeader);
@@ -838,8 +1031,8 @@ void ViewTile(unsigned char* data, dtTileSlot& view)
     view.data = data;
 }
 
-// The tile-set entry of a slot as a copy of its own (dtAllocate), or null.
-unsigned char* CopyTileSetEntry(const unsigned char* blob, int size, int slot, int& dataSize)
+// The tile-set entry of a slot, in place in the blob, or null when it is missing or unusable.
+const unsigned char* FindTileSetEntry(const unsigned char* blob, int size, int slot, int& dataSize)
 {
     if (!blob || size < 40 || slot < 0)
         return nullptr;
@@ -862,15 +1055,26 @@ unsigned char* CopyTileSetEntry(const unsigned char* blob, int size, int slot, i
         {
             if (ref == 0 || length == 0 || dtFailed(dtValidateTileData(blob + at + 8, length)))
                 return nullptr;
-            unsigned char* copy = (unsigned char*)dtAllocate((size_t)length);
-            if (copy)
-                std::memcpy(copy, blob + at + 8, (size_t)length);
             dataSize = length;
-            return copy;
+            return blob + at + 8;
         }
         at += 8 + length;
     }
     return nullptr;
+}
+
+// A copy of a block the mesh may own (dtAllocate), or null.
+unsigned char* CopyBlock(const unsigned char* data, int size)
+{
+    unsigned char* copy = (unsigned char*)dtAllocate((size_t)size);
+    if (copy)
+        std::memcpy(copy, data, (size_t)size);
+    return copy;
+}
+
+AABB CenterExtentBox(const CarveBox& b)
+{
+    return AABB(MinMaxAABB(Vector3f(b.bmin[0], b.bmin[1], b.bmin[2]), Vector3f(b.bmax[0], b.bmax[1], b.bmax[2])));
 }
 }  // namespace
 
@@ -964,6 +1168,14 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
 {
     bool rebuilt = false;
     dynamic_array<const CarverRecord*> overlapping(kMemNavigation);
+    // The carvers' and dirty boxes' bounds in the form the overlap test takes, once per update.
+    dynamic_array<AABB> carverBoxes(kMemNavigation), dirtyBoxes(kMemNavigation);
+    carverBoxes.reserve(m_Carvers.size());
+    for (const CarverRecord& record : m_Carvers)
+        carverBoxes.push_back(CenterExtentBox(record.bounds));
+    dirtyBoxes.reserve(m_DirtyBoxes.size());
+    for (const CarveBox& dirty : m_DirtyBoxes)
+        dirtyBoxes.push_back(CenterExtentBox(dirty));
     CarvePolygonSet set;  // shared by the update's tiles
     for (int s = 0; s < mesh.GetMaxTiles(); ++s)
     {
@@ -972,24 +1184,24 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
             continue;
         const dtTileHeader& h = *tile->header;
         const float r = h.agentRadius;
-        const CarveBox box = {{h.bmin[0] - r, h.bmin[1], h.bmin[2] - r}, {h.bmax[0] + r, h.bmax[1] + r, h.bmax[2] + r}};
+        const AABB box = CenterExtentBox({{h.bmin[0] - r, h.bmin[1], h.bmin[2] - r}, {h.bmax[0] + r, h.bmax[1] + r, h.bmax[2] + r}});
         overlapping.clear();
         // Only tiles a changed carver covers now or covered before are rebuilt.
         bool affected = false;
-        for (const CarverRecord& record : m_Carvers)
-            if (record.shaped && Overlaps(record.bounds, box))
+        for (size_t i = 0; i < m_Carvers.size(); ++i)
+            if (m_Carvers[i].shaped && IntersectAABBAABB(carverBoxes[i], box))
             {
-                overlapping.push_back(&record);
-                affected = affected || record.changed;
+                overlapping.push_back(&m_Carvers[i]);
+                affected = affected || m_Carvers[i].changed;
             }
-        for (size_t i = 0; i < m_DirtyBoxes.size() && !affected; ++i)
-            affected = Overlaps(m_DirtyBoxes[i], box);
+        for (size_t i = 0; i < dirtyBoxes.size() && !affected; ++i)
+            affected = IntersectAABBAABB(dirtyBoxes[i], box);
         if (!affected)
             continue;
         // The reload takes the tile out first: the slot changed even when the entry is unusable.
         rebuilt = true;
         int size = 0;
-        unsigned char* entry = overlapping.empty() ? nullptr : CopyTileSetEntry(tileSet, tileSetSize, s, size);
+        const unsigned char* entry = overlapping.empty() ? nullptr : FindTileSetEntry(tileSet, tileSetSize, s, size);
         if (!entry)
         {
             mesh.ReloadTileFromSet(tileSet, tileSetSize, s);
@@ -1006,13 +1218,11 @@ bool NavMeshCarving::RebuildTiles(dtRuntimeMesh& mesh, const unsigned char* tile
         mesh.RemoveTileData(mesh.GetTileBaseRef(slot), nullptr, nullptr);
         // A carved block the mesh refuses leaves the reloaded tile.
         if (carved && dtSucceeded(mesh.AddTileData(carved, carvedSize, kDtTileOwnsData, mesh.GetTileBaseRef(slot), nullptr)))
-            dtFree(entry);
-        else
-        {
-            dtFree(carved);
-            if (dtFailed(mesh.AddTileData(entry, size, kDtTileOwnsData, 0, nullptr)))
-                dtFree(entry);
-        }
+            continue;
+        dtFree(carved);
+        unsigned char* copy = CopyBlock(entry, size);
+        if (copy && dtFailed(mesh.AddTileData(copy, size, kDtTileOwnsData, 0, nullptr)))
+            dtFree(copy);
     }
     m_DirtyBoxes.clear();
     for (CarverRecord& record : m_Carvers)

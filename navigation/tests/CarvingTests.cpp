@@ -241,6 +241,80 @@ TEST(NavCarving, ATileThatWouldOutgrowItsReferencesKeepsItsReloadedForm)
     }
 }
 
+// A block whose only vertices are its off-mesh connection's, its ground polygon naming them: the
+// block passes the validator, but carving has no ground vertex to build on. The tile is reloaded
+// and left uncarved.
+TEST(NavCarving, ATileWithoutGroundVerticesIsReloadedNotCarved)
+{
+    NavBakeGrid g = FlatGrid(1, 1, 1);
+    g.tree = false;
+    NavBakeOffMesh link;
+    const float s[3] = {0.2f, 0, 0.2f}, e[3] = {0.8f, 0, 0.8f};
+    std::memcpy(link.start, s, sizeof(s));
+    std::memcpy(link.end, e, sizeof(e));
+    g.offMesh.push_back(link);
+    TileBlock baked(WriteNavTile(g, 0, 0));
+    const dtTileHeader h = *baked.header();
+    ASSERT_EQ(1, h.offMeshCount);
+    ASSERT_EQ(6, h.vertCount);
+
+    // The same block without its four ground vertices.
+    const size_t vertBytes = (size_t)h.vertCount * 12, rest = baked.size - sizeof(dtTileHeader) - vertBytes;
+    std::vector<unsigned char> bytes(sizeof(dtTileHeader) + 24 + rest);
+    dtTileHeader header = h;
+    header.vertCount = 2;
+    std::memcpy(bytes.data(), &header, sizeof(header));
+    std::memcpy(&bytes[sizeof(header)], baked.verts() + 4 * 3, 24);
+    std::memcpy(&bytes[sizeof(header) + 24], (const unsigned char*)baked.verts() + vertBytes, rest);
+    TileBlock block(bytes);
+    for (int i = 0; i < h.polyCount; ++i)
+        for (int k = 0; k < block.polys()[i].vertCount; ++k)
+            block.polys()[i].verts[k] = (uint16_t)(block.polys()[i].verts[k] % 2);
+    ASSERT_EQ(kDtSuccess, dtValidateTileData(block.data(), block.size));
+
+    // A tile set of that one block, after the written set's own header.
+    const std::vector<unsigned char> written = WriteNavTileSet(g);
+    std::vector<unsigned char> blob(written.begin(), written.begin() + 48);
+    const int32_t size = block.size;
+    std::memcpy(&blob[44], &size, 4);
+    blob.insert(blob.end(), block.data(), block.data() + block.size);
+    MeshPtr mesh(dtCreateRuntimeMesh());
+    ASSERT_EQ(kDtSuccess, mesh->InitFromTileSet(blob.data(), (int)blob.size()));
+
+    NavMeshCarving carving;
+    TestCarver carver;
+    carver.Place(BoxShape(0.5f, 0, 0.5f, 0.2f, 1, 0.2f));
+    carving.AddCarver(carver);
+    const dtPolyReference before = mesh->GetTileBaseRef(mesh->GetTileByIndex(0));
+    EXPECT_TRUE(carving.Update(*mesh, blob.data(), (int)blob.size()));
+    const dtTileSlot* tile = mesh->GetTileByIndex(0);
+    ASSERT_NE(nullptr, tile->header);
+    EXPECT_NE(before, mesh->GetTileBaseRef(tile));
+    EXPECT_EQ(h.polyCount, tile->header->polyCount);
+    EXPECT_EQ(2, tile->header->vertCount);
+}
+
+// Blocks whose first vertex lies absurdly far out or is not a number still pass the validator;
+// carving them rounds that corner to the edge of its grid and every tile stays valid.
+TEST(NavCarving, FarOffOrNaNVerticesAreCarvedWithoutLeavingTheGrid)
+{
+    const float values[] = {3e38f, -3e38f, 5e7f, std::nanf("")};
+    for (float value : values)
+    {
+        CarvedMesh m(BigCells());
+        // The first vertex of the first tile block (after the set's header, the entry's reference and
+        // size, and the tile header).
+        std::memcpy(&m.blob[40 + 8 + sizeof(dtTileHeader)], &value, sizeof(value));
+        ASSERT_EQ(kDtSuccess, m.mesh->ReloadTileFromSet(m.blob.data(), (int)m.blob.size(), 0));
+        TestCarver carver;
+        carver.Place(BoxShape(2, 0, 2, 0.5f, 1, 0.5f));
+        m.carving.AddCarver(carver);
+        EXPECT_TRUE(m.Update()) << value;
+        ASSERT_NE(nullptr, m.Tile(0)->header) << value;
+        EXPECT_EQ(kDtSuccess, dtValidateTileData(m.Tile(0)->data, m.Tile(0)->dataSize)) << value;
+    }
+}
+
 // Random carvers (moved, turned, tilted, scaled, some flat) over 2 x 2 tiles with an off-mesh
 // connection, plain and height-mesh: every rebuilt tile passes the validator, keeps its off-mesh
 // connection last and has ground polygons of 3 to 6 corners.
