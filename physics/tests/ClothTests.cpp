@@ -2,6 +2,7 @@
 // acceleration and the cloth renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -200,6 +201,57 @@ TEST_F(ClothScene, LoadedValuesOutOfRangeAreReplacedBeforeTheClothIsMade)
     EXPECT_EQ(log.CountContaining("value must be greater than 0"), 2u);
     ASSERT_NE(cloth->GetLibraryCloth(), nullptr);
     EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getThickness(), 1e-4f);
+}
+
+// A self-colliding cloth whose triangles do not all hang together by their edges (separate
+// pieces, two triangles meeting at a corner, a cloth torn apart) steps like one that does: the
+// face tree of the self-collision is built for any mesh (a step used to run forever).
+TEST_F(ClothScene, SelfCollidingClothInPiecesSteps)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> vertices;  // none: a 4 x 4 grid
+        std::vector<uint32_t> indices;
+        bool torn;  // tears nearly at rest length, hung from a box over its top row
+    };
+    const Case cases[] = {
+        {"one piece", {}, {}, false},
+        {"two pieces", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {0, 1, 2, 3, 4, 5}, false},
+        {"a bow tie", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {0, 1, 2, 0, 3, 4}, false},
+        {"torn apart", {}, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+        InteractiveCloth* cloth =
+            static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+        cloth->m_Mesh = c.vertices.empty() ? GridMesh(4) : MakeMesh(c.vertices, c.indices);
+        cloth->m_SelfCollision = true;
+        if (c.torn)
+        {
+            BoxCollider* hook = Add<BoxCollider>(Vector3f(0.4f, 0, 0));
+            hook->SetSize(Vector3f(1, 0.1f, 1));
+            cloth->m_AttachedColliders.push_back(ClothAttachment{hook, false, false});
+            cloth->m_TearFactor = 1e-6f;
+            cloth->m_StretchingStiffness = 1e-4f;
+        }
+        cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+        ASSERT_NE(cloth->GetLibraryCloth(), nullptr) << c.what;
+        const NxU32 made = cloth->m_SimulatedVertexCount;
+        for (int i = 0; i < 10; ++i)
+        {
+            cloth->FixedUpdate();
+            Steps(1);
+            cloth->UpdateMeshData();
+        }
+        EXPECT_EQ(cloth->IsTorn(), c.torn) << c.what;
+        EXPECT_EQ(cloth->m_SimulatedVertexCount > made, c.torn) << c.what;
+        for (NxU32 i = 0; i < cloth->m_SimulatedVertexCount; ++i)
+            ASSERT_TRUE(std::isfinite(cloth->m_SimulatedPositions[i].y)) << c.what << ", vertex " << i;
+        DestroyObjectImmediate(gameObject);
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
+    }
 }
 
 TEST_F(ClothScene, TearFactorChangesRebuildOrUpdateAndATearSwitchesPressureOff)

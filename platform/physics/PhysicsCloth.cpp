@@ -267,6 +267,7 @@ struct NxClothImpl
     bool Active() const { return !sleeping && (desc.flags & NX_CLF_STATIC) == 0; }
     void ApplyConfig();
     void BeforeStep(NxReal dt);
+    void RefreshConstants();
     void AfterStep(NxReal dt);
     void Tear();
     bool Split(int link);
@@ -433,11 +434,35 @@ NxCloth* NxScene::getCloth(NxU32 index) const
 
 // ---- Steps ----------------------------------------------------------------------------------------
 
+// Once links were appended (the body's own, a tear's, the bending links) Bullet's next step
+// refreshes the body's constants and, with node-face collisions on, rebuilds its face tree.
+// Bullet's builder merges triangles pairwise along shared edges and never ends when they do not
+// all hang together by edges (two separate pieces, two triangles meeting at a corner, a cloth torn
+// in two): the step runs forever. So the refresh is done here before the step, the same way
+// except that the face tree is built by inserting each triangle, which takes any mesh.
+void NxClothImpl::RefreshConstants()
+{
+    if (!body->m_bUpdateRtCst)
+        return;
+    body->m_bUpdateRtCst = false;
+    body->updateConstants();
+    body->m_fdbvt.clear();
+    if ((body->m_cfg.collisions & btSoftBody::fCollision::VF_SS) == 0)
+        return;
+    for (int i = 0; i < body->m_faces.size(); ++i)
+    {
+        btSoftBody::Face& face = body->m_faces[i];
+        const btVector3 corners[3] = {face.m_n[0]->m_x, face.m_n[1]->m_x, face.m_n[2]->m_x};
+        face.m_leaf = body->m_fdbvt.insert(btDbvtVolume::FromPoints(corners, 3), &face);
+    }
+}
+
 void NxClothImpl::BeforeStep(NxReal dt)
 {
     lastStep = dt;
     if (!Active())
         return;
+    RefreshConstants();
     btSoftBody::tNodeArray& nodes = body->m_nodes;
     NxVec3 g;
     scene->getGravity(g);
