@@ -435,17 +435,24 @@ NxCloth* NxScene::getCloth(NxU32 index) const
 // ---- Steps ----------------------------------------------------------------------------------------
 
 // Once links were appended (the body's own, a tear's, the bending links) Bullet's next step
-// refreshes the body's constants and, with node-face collisions on, rebuilds its face tree.
-// Bullet's builder merges triangles pairwise along shared edges and never ends when they do not
-// all hang together by edges (two separate pieces, two triangles meeting at a corner, a cloth torn
-// in two): the step runs forever. So the refresh is done here before the step, the same way
-// except that the face tree is built by inserting each triangle, which takes any mesh.
+// refreshes the body's constants and, with node-face collisions on, rebuilds its face tree. The
+// layer does that refresh itself before the step, for two reasons:
+// - Bullet's refresh also takes every link's length at that moment as its rest length, so after a
+//   tear a stretched cloth would keep its stretch; here the rest lengths stay (a link takes its
+//   length when it is appended, a torn link the rest length of the one it splits from);
+// - Bullet's face-tree builder merges triangles pairwise along shared edges and never ends when
+//   they do not all hang together by edges (two separate pieces, two triangles meeting at a
+//   corner, a cloth torn in two): the step would run forever. Here the tree is built by inserting
+//   each triangle, which takes any mesh.
 void NxClothImpl::RefreshConstants()
 {
     if (!body->m_bUpdateRtCst)
         return;
     body->m_bUpdateRtCst = false;
-    body->updateConstants();
+    for (int i = 0; i < body->m_links.size(); ++i)
+        body->m_links[i].m_c1 = body->m_links[i].m_rl * body->m_links[i].m_rl;
+    body->updateLinkConstants();
+    body->updateArea();
     body->m_fdbvt.clear();
     if ((body->m_cfg.collisions & btSoftBody::fCollision::VF_SS) == 0)
         return;

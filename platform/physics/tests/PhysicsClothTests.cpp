@@ -2,6 +2,7 @@
 // parents, the skinned constraints and the receive buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -283,6 +284,53 @@ TEST_F(PhysicsCloth, TearingSplitsANodeAndRecordsItsParent)
         usesNew = usesNew || receive.indices[i] >= 25;
     }
     EXPECT_TRUE(usesNew) << "triangles moved to the new nodes";
+}
+
+// A tear keeps the rest lengths: pulled along its plane from its top row and torn there, the
+// cloth springs back to its own size once let go (a tear used to take every link's stretched
+// length at that moment as its new rest length).
+TEST_F(PhysicsCloth, ATornClothKeepsItsRestLengths)
+{
+    Grid grid(4, 1, 0);  // rows 0.25 apart along z
+    Receive receive;
+    NxClothDesc desc;
+    desc.clothMesh = Cook(grid, NX_CLOTH_MESH_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE);
+    desc.flags = NX_CLF_TEARABLE;
+    desc.tearFactor = 1.3f;
+    receive.Fill(desc.meshData, grid, 2);
+    NxCloth* cloth = scene->createCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.6f, 0.05f, 0.05f};
+    box.localPose.t = NxVec3{0, 0, -0.5f};
+    NxActorDesc actor;
+    actor.shape = &box;
+    ASSERT_EQ(cloth->attachToShape(scene->createActor(actor)->getShapes()[0], 0), 5u) << "the top row";
+    // The largest stretch of the links between rows 2, 3 and 4, far from the tear at the top.
+    auto farStretch = [&] {
+        float most = 0;
+        for (int r = 2; r < 4; ++r)
+            for (int c = 0; c <= 4; ++c)
+            {
+                const NxVec3 p = receive.positions[r * 5 + c], q = receive.positions[r * 5 + 5 + c];
+                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                most = std::max(most, std::sqrt(dx * dx + dy * dy + dz * dz) / 0.25f);
+            }
+        return most;
+    };
+    cloth->setExternalAcceleration(NxVec3{0, 0, 1500});
+    Step(4);
+    EXPECT_EQ(receive.vertexCount, 25u) << "stretched, not torn";
+    cloth->setExternalAcceleration(NxVec3{0, 0, 6000});
+    for (int i = 0; i < 3 && receive.vertexCount == 25; ++i)
+        Step(1);
+    ASSERT_GT(receive.vertexCount, 25u) << "torn";
+    EXPECT_GT(farStretch(), 1.03f) << "the far links are stretched when it tears";
+    cloth->setExternalAcceleration(NxVec3{0, 0, 0});
+    cloth->setFlags(NX_CLF_TEARABLE | NX_CLF_DAMPING);
+    cloth->setDampingCoefficient(0.5f);
+    Step(600);
+    EXPECT_LT(farStretch(), 1.01f);
 }
 
 TEST_F(PhysicsCloth, SkinnedConstraintsHoldNodesWithinTheirMaximumDistance)
