@@ -21,6 +21,11 @@ namespace
 {
 constexpr NxU32 kClothMeshMagic = 0x544C4351;  // "QCLT"
 constexpr NxU32 kClothMeshVersion = 1;
+// Bullet's distance fields index collider-local coordinates by voxel (a quarter unit) as 32-bit
+// integers, so a node they test must lie within about 5e8 of its collider, and they test the nodes
+// within the soft body's margin of a collider's bounds. The margin (the cloth's thickness) is
+// kept to this, far inside that reach: a larger one made a step read outside Bullet's cells.
+constexpr btScalar kLargestMargin = 1e6f;
 NxU32 g_ClothMeshes = 0;
 
 btVector3 ToBt(const NxVec3& v)
@@ -337,7 +342,7 @@ void NxClothImpl::ApplyConfig()
     }
     if (bending != nullptr)
         bending->m_kLST = (f & NX_CLF_BENDING) != 0 ? std::max(desc.bendingStiffness, 1e-4f) : 1e-4f;
-    body->getCollisionShape()->setMargin(desc.thickness);
+    body->getCollisionShape()->setMargin(std::min(desc.thickness, kLargestMargin));
 }
 
 NxCloth* NxScene::createCloth(const NxClothDesc& desc)

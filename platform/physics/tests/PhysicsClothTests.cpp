@@ -333,6 +333,34 @@ TEST_F(PhysicsCloth, ATornClothKeepsItsRestLengths)
     EXPECT_LT(farStretch(), 1.01f);
 }
 
+// A cloth of any thickness steps against a collider: the collision margin Bullet is given stays
+// within the reach of its distance fields (a thickness of 1e12 and more made a step read outside
+// them), while the cloth keeps the thickness it was given.
+TEST_F(PhysicsCloth, AnyThicknessStepsAgainstACollider)
+{
+    NxBoxShapeDesc floor;
+    floor.dimensions = NxVec3{20, 0.5f, 20};
+    floor.localPose.t = NxVec3{0, -0.5f, 0};
+    NxActorDesc actor;
+    actor.shape = &floor;
+    ASSERT_NE(scene->createActor(actor), nullptr);
+    for (const float thickness : {0.2f, 1e9f, 1e12f, 1e20f, 3e38f})
+    {
+        Grid grid(6, 1, 1);
+        Receive receive;
+        NxClothDesc desc;
+        desc.clothMesh = Cook(grid);
+        desc.thickness = thickness;
+        receive.Fill(desc.meshData, grid, 1);
+        NxCloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << thickness;
+        Step(60);
+        EXPECT_EQ(receive.vertexCount, 49u) << thickness;
+        EXPECT_EQ(cloth->getThickness(), thickness);
+        scene->releaseCloth(*cloth);
+    }
+}
+
 TEST_F(PhysicsCloth, SkinnedConstraintsHoldNodesWithinTheirMaximumDistance)
 {
     Grid grid(2, 1, 0);
