@@ -203,6 +203,22 @@ TEST_F(ClothScene, LoadedValuesOutOfRangeAreReplacedBeforeTheClothIsMade)
     EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getThickness(), 1e-4f);
 }
 
+// A loaded collision response above 1 is kept, and the cloth is made with the library's largest, 1,
+// as the setter passes it to a live cloth (the cloth used not to be made at all).
+TEST_F(ClothScene, LoadedCollisionResponseAboveOneStillMakesTheCloth)
+{
+    Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+    InteractiveCloth* cloth =
+        static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+    cloth->m_Mesh = GridMesh(2);
+    cloth->m_CollisionResponse = 5;
+    cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(cloth->GetLibraryCloth(), nullptr);
+    EXPECT_EQ(cloth->m_CollisionResponse, 5);
+    EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getCollisionResponseCoefficient(), 1);
+    EXPECT_NE(cloth->GetLibraryCloth()->getFlags() & NX_CLF_COLLISION_TWOWAY, 0u);
+}
+
 // A self-colliding cloth whose triangles do not all hang together by their edges (separate
 // pieces, two triangles meeting at a corner, a cloth torn apart) steps like one that does: the
 // face tree of the self-collision is built for any mesh (a step used to run forever).
