@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -60,6 +61,31 @@ void Report(NxUserOutputStream* output, const char* message)
 {
     if (output != nullptr)
         output->reportError(NXE_INVALID_PARAMETER, message, __FILE__, __LINE__);
+}
+
+// Whether every edge of the triangles joins exactly two of them: only such a mesh encloses a
+// volume for pressure to act on.
+bool Closed(const std::vector<int>& triangles)
+{
+    std::vector<std::pair<int, int>> edges;
+    edges.reserve(triangles.size());
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const int a = triangles[t + c], b = triangles[t + (c + 1) % 3];
+            edges.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size();)
+    {
+        size_t j = i;
+        while (j < edges.size() && edges[j] == edges[i])
+            ++j;
+        if (j - i != 2)
+            return false;
+        i = j;
+    }
+    return !edges.empty();
 }
 
 void SetArray(std::vector<btVector3>& out, const void* buffer, NxU32 stride, int n)
@@ -252,6 +278,7 @@ struct NxClothImpl
     NxReal wakeCounter = 0.4f;
     bool sleeping = false;
     bool torn = false;
+    bool closed = false;  // the mesh encloses a volume (see Closed)
     NxReal lastStep = 0;
 
     // Nodes held in a shape's frame (static and kinematic shapes, one-way attachments).
@@ -327,7 +354,9 @@ void NxClothImpl::ApplyConfig()
     const NxU32 f = desc.flags;
     cfg.kDP = (f & NX_CLF_DAMPING) != 0 ? desc.dampingCoefficient : 0;
     cfg.kDF = desc.friction;
-    cfg.kPR = (f & NX_CLF_PRESSURE) != 0 && !torn ? desc.pressure : 0;
+    // Pressure acts on the volume a closed mesh encloses. An open one encloses none: Bullet would
+    // divide by its volume of about 0 and every node would become NaN.
+    cfg.kPR = (f & NX_CLF_PRESSURE) != 0 && !torn && closed ? desc.pressure : 0;
     cfg.kAHR = std::max(desc.attachmentResponseCoefficient, 0.01f);
     cfg.piterations = (int)std::max<NxU32>(desc.solverIterations, 1);
     cfg.collisions = 0;
@@ -371,6 +400,7 @@ NxCloth* NxScene::createCloth(const NxClothDesc& desc)
     impl->scene = this;
     impl->mesh = desc.clothMesh;
     impl->desc = desc;
+    impl->closed = Closed(mesh->triangles);
     impl->body = btSoftBodyHelpers::CreateFromTriMesh(info, points.data(), mesh->triangles.data(),
                                                       (int)(mesh->triangles.size() / 3), false);
     btSoftBody* body = impl->body;

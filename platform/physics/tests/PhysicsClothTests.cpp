@@ -361,6 +361,58 @@ TEST_F(PhysicsCloth, AnyThicknessStepsAgainstACollider)
     }
 }
 
+// Pressure inflates a closed cloth and leaves an open one alone: an open mesh encloses no volume
+// (its nodes used to become NaN at once).
+TEST_F(PhysicsCloth, PressureInflatesAClosedClothOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<NxVec3> points;
+        std::vector<NxU16> triangles;
+        bool closed;
+    };
+    const Grid grid(4, 1, 0);
+    const Case cases[] = {
+        {"an open grid", grid.points, grid.triangles, false},
+        {"a closed octahedron",
+         {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+         {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        Grid mesh = grid;
+        mesh.points = c.points;
+        mesh.triangles = c.triangles;
+        Receive receive;
+        NxClothDesc desc;
+        desc.clothMesh = Cook(mesh);
+        desc.flags = NX_CLF_PRESSURE;  // no gravity
+        desc.pressure = 100;
+        desc.stretchingStiffness = 0.2f;
+        receive.Fill(desc.meshData, mesh, 1);
+        NxCloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << c.what;
+        Step(30);
+        float moved = 0;
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const NxVec3 p = receive.positions[i], q = c.points[i];
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what << ", node " << i;
+            moved = std::max(moved, std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z));
+        }
+        if (c.closed)
+        {
+            const NxVec3 tip = receive.positions[4];
+            EXPECT_GT(tip.z, 1.002f) << c.what << ": inflated";
+        }
+        else
+            EXPECT_LT(moved, 1e-5f) << c.what << ": nothing moves it";
+        scene->releaseCloth(*cloth);
+    }
+}
+
 TEST_F(PhysicsCloth, SkinnedConstraintsHoldNodesWithinTheirMaximumDistance)
 {
     Grid grid(2, 1, 0);
