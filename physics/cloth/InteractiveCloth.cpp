@@ -1,5 +1,7 @@
 #include "physics/cloth/InteractiveCloth.h"
 
+#include <algorithm>
+
 #include "core/EngineClasses.h"
 #include "core/GameObject.h"
 #include "foundation/Log.h"
@@ -89,7 +91,8 @@ void InteractiveCloth::Create()
     desc.friction = m_Friction;
     if (tearable)
         desc.tearFactor = m_TearFactor + 1;
-    desc.collisionResponseCoefficient = m_CollisionResponse;
+    // As SetCollisionResponse passes it: the library takes at most 1 (a loaded 5 made no cloth).
+    desc.collisionResponseCoefficient = std::min(m_CollisionResponse, 1.0f);
     desc.attachmentTearFactor = m_AttachmentTearFactor + 1;
     desc.attachmentResponseCoefficient = m_AttachmentResponse;
     if (m_Pressure > 0)

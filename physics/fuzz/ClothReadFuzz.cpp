@@ -1,9 +1,9 @@
 // libFuzzer target: an interactive cloth (the cloth settings, the mesh reference, the seven
 // interactive settings and the attachment vector) read from arbitrary bytes as from a file, onto
 // a game object with a small grid mesh; then the stored settings are applied through the setters
-// (out-of-range values are replaced), the cloth is created in the main scene, stepped five times
-// and its delivery processed. The settings must end in range and nothing may read or write
-// outside the data or the cloth's buffers.
+// (out-of-range values are replaced), the cloth is created in the main scene just above a box
+// collider, stepped five times and its delivery processed. The settings must end in range and
+// nothing may read or write outside the data or the cloth's buffers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +13,13 @@
 #include "core/ClassRegistry.h"
 #include "core/EngineRuntime.h"
 #include "core/GameObject.h"
+#include "core/Transform.h"
 #include "core/serialize/BinaryReadTransfer.h"
 #include "core/serialize/CacheReader.h"
 #include "foundation/Log.h"
 #include "physics/PhysicsManager.h"
 #include "physics/cloth/InteractiveCloth.h"
+#include "physics/colliders/PrimitiveColliders.h"
 #include "player/GameObjectUtility.h"
 #include "render/mesh/Mesh.h"
 
@@ -49,6 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     options.initMessageTable = true;
     options.buildMessageTable = true;
     StartEngineRuntime(options);
+    // A floor whose top is a little below the grid's lowest row, so the cloth's collisions run.
+    Quarn::GameObject* floor = CreateGameObjectWithComponents("floor", {"Transform", "BoxCollider"});
+    floor->QueryTransform()->SetPosition(Vector3f(1.5f, -3.6f, 0));
+    static_cast<BoxCollider*>(Quarn::FindComponentOfClass(*floor, BoxCollider::kClassID))->SetSize(Vector3f(8, 1, 8));
     // A 3 x 3 grid of quads.
     std::vector<Vector3f> vertices, normals;
     std::vector<UInt32> indices;

@@ -2,6 +2,7 @@
 // acceleration and the cloth renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -202,6 +203,73 @@ TEST_F(ClothScene, LoadedValuesOutOfRangeAreReplacedBeforeTheClothIsMade)
     EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getThickness(), 1e-4f);
 }
 
+// A loaded collision response above 1 is kept, and the cloth is made with the library's largest, 1,
+// as the setter passes it to a live cloth (the cloth used not to be made at all).
+TEST_F(ClothScene, LoadedCollisionResponseAboveOneStillMakesTheCloth)
+{
+    Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+    InteractiveCloth* cloth =
+        static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+    cloth->m_Mesh = GridMesh(2);
+    cloth->m_CollisionResponse = 5;
+    cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(cloth->GetLibraryCloth(), nullptr);
+    EXPECT_EQ(cloth->m_CollisionResponse, 5);
+    EXPECT_FLOAT_EQ(cloth->GetLibraryCloth()->getCollisionResponseCoefficient(), 1);
+    EXPECT_NE(cloth->GetLibraryCloth()->getFlags() & NX_CLF_COLLISION_TWOWAY, 0u);
+}
+
+// A self-colliding cloth whose triangles do not all hang together by their edges (separate
+// pieces, two triangles meeting at a corner, a cloth torn apart) steps like one that does: the
+// face tree of the self-collision is built for any mesh (a step used to run forever).
+TEST_F(ClothScene, SelfCollidingClothInPiecesSteps)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> vertices;  // none: a 4 x 4 grid
+        std::vector<uint32_t> indices;
+        bool torn;  // tears nearly at rest length, hung from a box over its top row
+    };
+    const Case cases[] = {
+        {"one piece", {}, {}, false},
+        {"two pieces", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {0, 1, 2, 3, 4, 5}, false},
+        {"a bow tie", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {0, 1, 2, 0, 3, 4}, false},
+        {"torn apart", {}, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+        InteractiveCloth* cloth =
+            static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+        cloth->m_Mesh = c.vertices.empty() ? GridMesh(4) : MakeMesh(c.vertices, c.indices);
+        cloth->m_SelfCollision = true;
+        if (c.torn)
+        {
+            BoxCollider* hook = Add<BoxCollider>(Vector3f(0.4f, 0, 0));
+            hook->SetSize(Vector3f(1, 0.1f, 1));
+            cloth->m_AttachedColliders.push_back(ClothAttachment{hook, false, false});
+            cloth->m_TearFactor = 1e-6f;
+            cloth->m_StretchingStiffness = 1e-4f;
+        }
+        cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+        ASSERT_NE(cloth->GetLibraryCloth(), nullptr) << c.what;
+        const NxU32 made = cloth->m_SimulatedVertexCount;
+        for (int i = 0; i < 10; ++i)
+        {
+            cloth->FixedUpdate();
+            Steps(1);
+            cloth->UpdateMeshData();
+        }
+        EXPECT_EQ(cloth->IsTorn(), c.torn) << c.what;
+        EXPECT_EQ(cloth->m_SimulatedVertexCount > made, c.torn) << c.what;
+        for (NxU32 i = 0; i < cloth->m_SimulatedVertexCount; ++i)
+            ASSERT_TRUE(std::isfinite(cloth->m_SimulatedPositions[i].y)) << c.what << ", vertex " << i;
+        DestroyObjectImmediate(gameObject);
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), gameObject));
+    }
+}
+
 TEST_F(ClothScene, TearFactorChangesRebuildOrUpdateAndATearSwitchesPressureOff)
 {
     InteractiveCloth* cloth = MakeCloth(GridMesh(4));
@@ -231,6 +299,95 @@ TEST_F(ClothScene, TearFactorChangesRebuildOrUpdateAndATearSwitchesPressureOff)
     cloth->UpdateMeshData();
     EXPECT_EQ(cloth->m_DrawVertexCount, 26u);
     EXPECT_EQ(cloth->m_SimulatedVertexCount, 26u);
+}
+
+// A cloth drawn from its own mesh (every quad of a 4 x 4 grid with its own four vertices, uvs per
+// quad) torn for real: each new simulated vertex gets a drawn vertex with its parent's uv, and
+// every drawn index, the ones the tear moved and the ones a delivery appends, names a drawn vertex
+// standing for the simulated index at the same place.
+TEST_F(ClothScene, TearingASeparateDrawnMeshMapsEveryIndexThroughTheRemap)
+{
+    std::vector<Vector3f> vertices;
+    std::vector<Vector2f> uvs;
+    std::vector<uint32_t> indices;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const uint32_t a = (uint32_t)vertices.size();
+            for (int k = 0; k < 4; ++k)
+            {
+                vertices.push_back(Vector3f((float)(c + k % 2) * 0.2f, -(float)(r + k / 2) * 0.2f, 0));
+                uvs.push_back(Vector2f((float)(k % 2), (float)(k / 2)));
+            }
+            indices.insert(indices.end(), {a + 2, a + 3, a, a, a + 3, a + 1});
+        }
+    BoxCollider* hook = Add<BoxCollider>(Vector3f(0.4f, 0, 0));
+    hook->SetSize(Vector3f(1, 0.1f, 1));
+    Quarn::GameObject* gameObject = Make(Vector3f(0, 0, 0), {"InteractiveCloth"});
+    InteractiveCloth* cloth =
+        static_cast<InteractiveCloth*>(Quarn::FindComponentOfClass(*gameObject, InteractiveCloth::kClassID));
+    cloth->m_Mesh = MakeMesh(vertices, indices, uvs);
+    cloth->m_AttachedColliders.push_back(ClothAttachment{hook, false, false});
+    cloth->m_TearFactor = 0.01f;
+    cloth->m_StretchingStiffness = 0.2f;
+    cloth->OnAfterLoad(kDefaultAwakeFromLoad);
+    ASSERT_NE(cloth->GetLibraryCloth(), nullptr);
+    ASSERT_EQ(cloth->m_SimulatedVertexCount, 25u);
+    ASSERT_EQ(cloth->m_VertexRemap.size(), 64u);
+    ASSERT_EQ(cloth->m_DrawPositions, &cloth->m_SeparatePositions);
+
+    // Every drawn index stands for the simulated index at its place; a drawn vertex sits where its
+    // simulated vertex is.
+    auto expectMapped = [&](const char* when) {
+        ASSERT_EQ(cloth->m_DrawIndexCount, cloth->m_SimulatedIndexCount) << when;
+        ASSERT_LE(cloth->m_DrawIndexCount, cloth->m_SeparateIndices.size()) << when;
+        for (NxU32 p = 0; p < cloth->m_DrawIndexCount; ++p)
+        {
+            const uint16_t drawn = (*cloth->m_DrawIndices)[p];
+            ASSERT_LT(drawn, cloth->m_DrawVertexCount) << when << ", index " << p;
+            EXPECT_EQ(cloth->m_VertexRemap[drawn], cloth->m_SimulatedIndices[p]) << when << ", index " << p;
+        }
+        for (NxU32 d = 0; d < cloth->m_DrawVertexCount; ++d)
+            EXPECT_EQ(cloth->m_SeparatePositions[d], cloth->m_SimulatedPositions[cloth->m_VertexRemap[d]]) << when << ", vertex " << d;
+    };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        cloth->FixedUpdate();
+        Steps(1);
+        cloth->UpdateMeshData();
+    }
+    ASSERT_TRUE(cloth->IsTorn());
+    const NxU32 torn = cloth->m_SimulatedVertexCount;
+    ASSERT_GT(torn, 25u);
+    EXPECT_EQ(cloth->m_DrawVertexCount, 64 + (torn - 25));
+    EXPECT_EQ(cloth->m_VertexRemap.size(), cloth->m_DrawVertexCount);
+    for (NxU32 j = 25; j < torn; ++j)
+    {
+        const NxU32 drawn = 64 + (j - 25);
+        EXPECT_EQ(cloth->m_VertexRemap[drawn], j);
+        // The parent's first drawn vertex gives the uv.
+        const uint16_t parent = cloth->m_ParentIndices[j];
+        const size_t first = (size_t)(std::find(cloth->m_VertexRemap.begin(), cloth->m_VertexRemap.end(), parent) -
+                                      cloth->m_VertexRemap.begin());
+        EXPECT_EQ(cloth->m_UVs[drawn], cloth->m_UVs[first]) << "torn vertex " << j;
+    }
+    bool namesATornVertex = false;
+    for (NxU32 p = 0; p < cloth->m_SimulatedIndexCount; ++p)
+        namesATornVertex = namesATornVertex || cloth->m_SimulatedIndices[p] >= 25;
+    EXPECT_TRUE(namesATornVertex);
+    expectMapped("after the tear");
+
+    // A delivery that appends two triangles: torn vertices, original ones and a repeat.
+    const NxU32 count = cloth->m_SimulatedIndexCount;
+    const uint16_t added[6] = {(uint16_t)(torn - 1), 0, 24, 12, (uint16_t)(torn - 1), 25};
+    ASSERT_GE(cloth->m_SimulatedIndices.size(), count + 6);
+    std::copy(added, added + 6, cloth->m_SimulatedIndices.begin() + count);
+    cloth->m_ReportedIndexCount = count + 6;
+    cloth->m_ReportedVertexCount = torn;
+    cloth->UpdateMeshData();
+    EXPECT_EQ(cloth->m_SimulatedIndexCount, count + 6);
+    expectMapped("after appended triangles");
 }
 
 TEST_F(ClothScene, PausingAndLoadingDisabled)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -21,6 +22,11 @@ namespace
 {
 constexpr NxU32 kClothMeshMagic = 0x544C4351;  // "QCLT"
 constexpr NxU32 kClothMeshVersion = 1;
+// Bullet's distance fields index collider-local coordinates by voxel (a quarter unit) as 32-bit
+// integers, so a node they test must lie within about 5e8 of its collider, and they test the nodes
+// within the soft body's margin of a collider's bounds. The margin (the cloth's thickness) is
+// kept to this, far inside that reach: a larger one made a step read outside Bullet's cells.
+constexpr btScalar kLargestMargin = 1e6f;
 NxU32 g_ClothMeshes = 0;
 
 btVector3 ToBt(const NxVec3& v)
@@ -55,6 +61,31 @@ void Report(NxUserOutputStream* output, const char* message)
 {
     if (output != nullptr)
         output->reportError(NXE_INVALID_PARAMETER, message, __FILE__, __LINE__);
+}
+
+// Whether every edge of the triangles joins exactly two of them: only such a mesh encloses a
+// volume for pressure to act on.
+bool Closed(const std::vector<int>& triangles)
+{
+    std::vector<std::pair<int, int>> edges;
+    edges.reserve(triangles.size());
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (size_t c = 0; c < 3; ++c)
+        {
+            const int a = triangles[t + c], b = triangles[t + (c + 1) % 3];
+            edges.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size();)
+    {
+        size_t j = i;
+        while (j < edges.size() && edges[j] == edges[i])
+            ++j;
+        if (j - i != 2)
+            return false;
+        i = j;
+    }
+    return !edges.empty();
 }
 
 void SetArray(std::vector<btVector3>& out, const void* buffer, NxU32 stride, int n)
@@ -247,6 +278,7 @@ struct NxClothImpl
     NxReal wakeCounter = 0.4f;
     bool sleeping = false;
     bool torn = false;
+    bool closed = false;  // the mesh encloses a volume (see Closed)
     NxReal lastStep = 0;
 
     // Nodes held in a shape's frame (static and kinematic shapes, one-way attachments).
@@ -267,6 +299,7 @@ struct NxClothImpl
     bool Active() const { return !sleeping && (desc.flags & NX_CLF_STATIC) == 0; }
     void ApplyConfig();
     void BeforeStep(NxReal dt);
+    void RefreshConstants();
     void AfterStep(NxReal dt);
     void Tear();
     bool Split(int link);
@@ -321,7 +354,9 @@ void NxClothImpl::ApplyConfig()
     const NxU32 f = desc.flags;
     cfg.kDP = (f & NX_CLF_DAMPING) != 0 ? desc.dampingCoefficient : 0;
     cfg.kDF = desc.friction;
-    cfg.kPR = (f & NX_CLF_PRESSURE) != 0 && !torn ? desc.pressure : 0;
+    // Pressure acts on the volume a closed mesh encloses. An open one encloses none: Bullet would
+    // divide by its volume of about 0 and every node would become NaN.
+    cfg.kPR = (f & NX_CLF_PRESSURE) != 0 && !torn && closed ? desc.pressure : 0;
     cfg.kAHR = std::max(desc.attachmentResponseCoefficient, 0.01f);
     cfg.piterations = (int)std::max<NxU32>(desc.solverIterations, 1);
     cfg.collisions = 0;
@@ -336,7 +371,7 @@ void NxClothImpl::ApplyConfig()
     }
     if (bending != nullptr)
         bending->m_kLST = (f & NX_CLF_BENDING) != 0 ? std::max(desc.bendingStiffness, 1e-4f) : 1e-4f;
-    body->getCollisionShape()->setMargin(desc.thickness);
+    body->getCollisionShape()->setMargin(std::min(desc.thickness, kLargestMargin));
 }
 
 NxCloth* NxScene::createCloth(const NxClothDesc& desc)
@@ -365,6 +400,7 @@ NxCloth* NxScene::createCloth(const NxClothDesc& desc)
     impl->scene = this;
     impl->mesh = desc.clothMesh;
     impl->desc = desc;
+    impl->closed = Closed(mesh->triangles);
     impl->body = btSoftBodyHelpers::CreateFromTriMesh(info, points.data(), mesh->triangles.data(),
                                                       (int)(mesh->triangles.size() / 3), false);
     btSoftBody* body = impl->body;
@@ -433,11 +469,42 @@ NxCloth* NxScene::getCloth(NxU32 index) const
 
 // ---- Steps ----------------------------------------------------------------------------------------
 
+// Once links were appended (the body's own, a tear's, the bending links) Bullet's next step
+// refreshes the body's constants and, with node-face collisions on, rebuilds its face tree. The
+// layer does that refresh itself before the step, for two reasons:
+// - Bullet's refresh also takes every link's length at that moment as its rest length, so after a
+//   tear a stretched cloth would keep its stretch; here the rest lengths stay (a link takes its
+//   length when it is appended, a torn link the rest length of the one it splits from);
+// - Bullet's face-tree builder merges triangles pairwise along shared edges and never ends when
+//   they do not all hang together by edges (two separate pieces, two triangles meeting at a
+//   corner, a cloth torn in two): the step would run forever. Here the tree is built by inserting
+//   each triangle, which takes any mesh.
+void NxClothImpl::RefreshConstants()
+{
+    if (!body->m_bUpdateRtCst)
+        return;
+    body->m_bUpdateRtCst = false;
+    for (int i = 0; i < body->m_links.size(); ++i)
+        body->m_links[i].m_c1 = body->m_links[i].m_rl * body->m_links[i].m_rl;
+    body->updateLinkConstants();
+    body->updateArea();
+    body->m_fdbvt.clear();
+    if ((body->m_cfg.collisions & btSoftBody::fCollision::VF_SS) == 0)
+        return;
+    for (int i = 0; i < body->m_faces.size(); ++i)
+    {
+        btSoftBody::Face& face = body->m_faces[i];
+        const btVector3 corners[3] = {face.m_n[0]->m_x, face.m_n[1]->m_x, face.m_n[2]->m_x};
+        face.m_leaf = body->m_fdbvt.insert(btDbvtVolume::FromPoints(corners, 3), &face);
+    }
+}
+
 void NxClothImpl::BeforeStep(NxReal dt)
 {
     lastStep = dt;
     if (!Active())
         return;
+    RefreshConstants();
     btSoftBody::tNodeArray& nodes = body->m_nodes;
     NxVec3 g;
     scene->getGravity(g);

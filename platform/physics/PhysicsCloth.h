@@ -8,7 +8,9 @@
 // scene's soft-rigid world: one node per mesh point (mass = density x the point's share of the
 // triangles' area), one link per triangle edge (stiffness = stretching), with bending stiffness a
 // second set of links across each pair of neighbouring triangles. Soft-rigid collisions use the
-// signed-distance fields of Bullet; self-collision the node-face test.
+// signed-distance fields of Bullet, with the thickness as the margin (at most 1e6, the reach of
+// those fields); self-collision the node-face test. Pressure (Bullet's) acts only on a closed mesh,
+// one whose every edge joins two triangles: an open one encloses no volume to press on.
 //
 // After each step of its scene the layer's own pass runs per cloth, in creation order:
 // - tearing (tearable cloths): a link stretched beyond tear factor x its rest length splits its

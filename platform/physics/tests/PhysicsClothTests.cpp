@@ -2,6 +2,7 @@
 // parents, the skinned constraints and the receive buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -283,6 +284,133 @@ TEST_F(PhysicsCloth, TearingSplitsANodeAndRecordsItsParent)
         usesNew = usesNew || receive.indices[i] >= 25;
     }
     EXPECT_TRUE(usesNew) << "triangles moved to the new nodes";
+}
+
+// A tear keeps the rest lengths: pulled along its plane from its top row and torn there, the
+// cloth springs back to its own size once let go (a tear used to take every link's stretched
+// length at that moment as its new rest length).
+TEST_F(PhysicsCloth, ATornClothKeepsItsRestLengths)
+{
+    Grid grid(4, 1, 0);  // rows 0.25 apart along z
+    Receive receive;
+    NxClothDesc desc;
+    desc.clothMesh = Cook(grid, NX_CLOTH_MESH_16_BIT_INDICES | NX_CLOTH_MESH_TEARABLE);
+    desc.flags = NX_CLF_TEARABLE;
+    desc.tearFactor = 1.3f;
+    receive.Fill(desc.meshData, grid, 2);
+    NxCloth* cloth = scene->createCloth(desc);
+    ASSERT_NE(cloth, nullptr);
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3{0.6f, 0.05f, 0.05f};
+    box.localPose.t = NxVec3{0, 0, -0.5f};
+    NxActorDesc actor;
+    actor.shape = &box;
+    ASSERT_EQ(cloth->attachToShape(scene->createActor(actor)->getShapes()[0], 0), 5u) << "the top row";
+    // The largest stretch of the links between rows 2, 3 and 4, far from the tear at the top.
+    auto farStretch = [&] {
+        float most = 0;
+        for (int r = 2; r < 4; ++r)
+            for (int c = 0; c <= 4; ++c)
+            {
+                const NxVec3 p = receive.positions[r * 5 + c], q = receive.positions[r * 5 + 5 + c];
+                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                most = std::max(most, std::sqrt(dx * dx + dy * dy + dz * dz) / 0.25f);
+            }
+        return most;
+    };
+    cloth->setExternalAcceleration(NxVec3{0, 0, 1500});
+    Step(4);
+    EXPECT_EQ(receive.vertexCount, 25u) << "stretched, not torn";
+    cloth->setExternalAcceleration(NxVec3{0, 0, 6000});
+    for (int i = 0; i < 3 && receive.vertexCount == 25; ++i)
+        Step(1);
+    ASSERT_GT(receive.vertexCount, 25u) << "torn";
+    EXPECT_GT(farStretch(), 1.03f) << "the far links are stretched when it tears";
+    cloth->setExternalAcceleration(NxVec3{0, 0, 0});
+    cloth->setFlags(NX_CLF_TEARABLE | NX_CLF_DAMPING);
+    cloth->setDampingCoefficient(0.5f);
+    Step(600);
+    EXPECT_LT(farStretch(), 1.01f);
+}
+
+// A cloth of any thickness steps against a collider: the collision margin Bullet is given stays
+// within the reach of its distance fields (a thickness of 1e12 and more made a step read outside
+// them), while the cloth keeps the thickness it was given.
+TEST_F(PhysicsCloth, AnyThicknessStepsAgainstACollider)
+{
+    NxBoxShapeDesc floor;
+    floor.dimensions = NxVec3{20, 0.5f, 20};
+    floor.localPose.t = NxVec3{0, -0.5f, 0};
+    NxActorDesc actor;
+    actor.shape = &floor;
+    ASSERT_NE(scene->createActor(actor), nullptr);
+    for (const float thickness : {0.2f, 1e9f, 1e12f, 1e20f, 3e38f})
+    {
+        Grid grid(6, 1, 1);
+        Receive receive;
+        NxClothDesc desc;
+        desc.clothMesh = Cook(grid);
+        desc.thickness = thickness;
+        receive.Fill(desc.meshData, grid, 1);
+        NxCloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << thickness;
+        Step(60);
+        EXPECT_EQ(receive.vertexCount, 49u) << thickness;
+        EXPECT_EQ(cloth->getThickness(), thickness);
+        scene->releaseCloth(*cloth);
+    }
+}
+
+// Pressure inflates a closed cloth and leaves an open one alone: an open mesh encloses no volume
+// (its nodes used to become NaN at once).
+TEST_F(PhysicsCloth, PressureInflatesAClosedClothOnly)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<NxVec3> points;
+        std::vector<NxU16> triangles;
+        bool closed;
+    };
+    const Grid grid(4, 1, 0);
+    const Case cases[] = {
+        {"an open grid", grid.points, grid.triangles, false},
+        {"a closed octahedron",
+         {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}},
+         {0, 2, 4, 2, 1, 4, 1, 3, 4, 3, 0, 4, 2, 0, 5, 1, 2, 5, 3, 1, 5, 0, 3, 5},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        Grid mesh = grid;
+        mesh.points = c.points;
+        mesh.triangles = c.triangles;
+        Receive receive;
+        NxClothDesc desc;
+        desc.clothMesh = Cook(mesh);
+        desc.flags = NX_CLF_PRESSURE;  // no gravity
+        desc.pressure = 100;
+        desc.stretchingStiffness = 0.2f;
+        receive.Fill(desc.meshData, mesh, 1);
+        NxCloth* cloth = scene->createCloth(desc);
+        ASSERT_NE(cloth, nullptr) << c.what;
+        Step(30);
+        float moved = 0;
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const NxVec3 p = receive.positions[i], q = c.points[i];
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.what << ", node " << i;
+            moved = std::max(moved, std::fabs(p.x - q.x) + std::fabs(p.y - q.y) + std::fabs(p.z - q.z));
+        }
+        if (c.closed)
+        {
+            const NxVec3 tip = receive.positions[4];
+            EXPECT_GT(tip.z, 1.002f) << c.what << ": inflated";
+        }
+        else
+            EXPECT_LT(moved, 1e-5f) << c.what << ": nothing moves it";
+        scene->releaseCloth(*cloth);
+    }
 }
 
 TEST_F(PhysicsCloth, SkinnedConstraintsHoldNodesWithinTheirMaximumDistance)
