@@ -60,9 +60,10 @@ struct RayHit
     float u = 0, v = 0;
 };
 
-// True with the hit nearest to the origin within [0, maxDistance] (firstHit: any hit of a mesh).
-// The direction is a unit vector.
-bool RaycastShape(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
+// True with the hit nearest to the origin (ox, oy, oz) within [0, maxDistance] (firstHit: any hit
+// of a mesh). The direction (dx, dy, dz) is a unit vector. The ray comes in registers: a caller's
+// ray read back from memory in wider pieces than it was written stalls on every call.
+bool RaycastShape(const RayShape& shape, float ox, float oy, float oz, float dx, float dy, float dz, float maxDistance,
                   bool firstHit, RayHit& hit);
 
 // The world box around the shape.
