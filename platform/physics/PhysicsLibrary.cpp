@@ -664,6 +664,8 @@ struct NxShapeImpl
             g.meshMin[i] = lo[i];
             g.meshMax[i] = hi[i];
         }
+        if (g.kind == RayShape::kHeightField)
+            SetWideFrame(g);
         return g;
     }
 

@@ -605,18 +605,26 @@ void FinishHit(V worldOrigin, V worldDirection, double t, V n, RayHit& hit)
 }
 
 // A height field on its own path, kept small: most rays onto one are vertical and meet one cell.
+// Its frame comes widened (the same products and sums as ToLocalPoint's and the others').
 bool RaycastHeightField(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
                         RayHit& hit)
 {
     hit = RayHit();
-    const V o = ToLocalPoint(shape, origin);
-    const V d = ToLocalDirection(shape, direction);
+    const double* R = shape.wideRotation;
+    const double* P = shape.widePosition;
+    const V w{(double)origin[0] - P[0], (double)origin[1] - P[1], (double)origin[2] - P[2]};
+    const V o{R[0] * w.x + R[3] * w.y + R[6] * w.z, R[1] * w.x + R[4] * w.y + R[7] * w.z,
+              R[2] * w.x + R[5] * w.y + R[8] * w.z};
+    const V wd{direction[0], direction[1], direction[2]};
+    const V d{R[0] * wd.x + R[3] * wd.y + R[6] * wd.z, R[1] * wd.x + R[4] * wd.y + R[7] * wd.z,
+              R[2] * wd.x + R[5] * wd.y + R[8] * wd.z};
     V local{0, 0, 0};
     const double t = HeightFieldHit(shape, o, d, maxDistance, local, hit);
     if (t < 0 || t > maxDistance)
         return false;
-    FinishHit(V{origin[0], origin[1], origin[2]}, V{direction[0], direction[1], direction[2]}, t,
-              ToWorldDirection(shape, local), hit);
+    const V n{R[0] * local.x + R[1] * local.y + R[2] * local.z, R[3] * local.x + R[4] * local.y + R[5] * local.z,
+              R[6] * local.x + R[7] * local.y + R[8] * local.z};
+    FinishHit(V{origin[0], origin[1], origin[2]}, wd, t, n, hit);
     return true;
 }
 }  // namespace
@@ -675,6 +683,14 @@ bool RaycastShape(const RayShape& shape, float ox, float oy, float oz, float dx,
         return false;
     FinishHit(worldOrigin, worldDirection, t, n, hit);
     return true;
+}
+
+void SetWideFrame(RayShape& shape)
+{
+    for (int i = 0; i < 9; ++i)
+        shape.wideRotation[i] = shape.rotation[i];
+    for (int i = 0; i < 3; ++i)
+        shape.widePosition[i] = shape.position[i];
 }
 
 void RayShapeBounds(const RayShape& s, float outMin[3], float outMax[3])

@@ -49,7 +49,14 @@ struct RayShape
     int holeMaterial = -1;  // the 7-bit material that makes a triangle a hole; -1: no holes
     int rows = 0, columns = 0;
     float heightScale = 1, rowScale = 1, columnScale = 1;
+    // A height field's rotation and position widened once (SetWideFrame), which its rays use
+    // instead of widening the floats on every ray.
+    double wideRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double widePosition[3] = {0, 0, 0};
 };
+
+// Fills the wide copies of the rotation and position (exact: every float is a double).
+void SetWideFrame(RayShape& shape);
 
 struct RayHit
 {
