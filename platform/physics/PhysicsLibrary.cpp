@@ -575,9 +575,25 @@ struct NxShapeImpl
     // Brings a body's solid shape to the body's current pose.
     void Refresh() const;
 
-    RayShape Geometry() const
+    // A height field's record for the ray tests, made whenever its pose or samples change (a
+    // height field is never part of a body, so nothing else moves it): rays onto a terrain read
+    // it as it stands instead of building one each.
+    RayShape fieldGeometry;
+
+    // The record for the ray tests: a height field's own, others' built as asked.
+    RayShape Geometry() const { return type == NX_SHAPE_HEIGHTFIELD ? fieldGeometry : BuildGeometry(); }
+    void RefreshFieldGeometry()
     {
-        Refresh();
+        if (type == NX_SHAPE_HEIGHTFIELD)
+            fieldGeometry = BuildGeometry();
+    }
+
+    // Every field is written once, from one branch per kind: a record whose fields are all set
+    // needs no clearing first.
+    RayShape BuildGeometry() const
+    {
+        if (InCompound())
+            Refresh();
         RayShape g;
         // A wheel's box is that of its sphere.
         g.kind = type == NX_SHAPE_BOX                             ? RayShape::kBox
@@ -595,50 +611,61 @@ struct NxShapeImpl
         g.halfExtents[2] = halfExtents.z;
         g.radius = radius;
         g.halfHeight = height * 0.5f;
-        if (convexMesh != nullptr)
-        {
-            const NxConvexMesh::Impl* mesh = convexMesh->impl();
-            g.planes = mesh->planes.data();
-            g.planeCount = (int)mesh->planes.size();
+        const NxConvexMesh::Impl* hull = convexMesh != nullptr ? convexMesh->impl() : nullptr;
+        const NxTriangleMesh::Impl* mesh = triangleMesh != nullptr ? triangleMesh->impl() : nullptr;
+        const NxHeightField::Impl* field = heightField != nullptr ? heightField->impl() : nullptr;
+        g.planes = hull != nullptr ? hull->planes.data() : nullptr;
+        g.planeCount = hull != nullptr ? (int)hull->planes.size() : 0;
+        g.meshShape = mesh != nullptr ? mesh->shape : nullptr;
+        g.vertices = mesh != nullptr ? &mesh->vertices[0].x : nullptr;
+        g.indices = mesh != nullptr ? mesh->indices.data() : nullptr;
+        // The local box: a triangle mesh's over a hull's; a height field's last.
+        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        if (hull != nullptr)
             for (int i = 0; i < 3; ++i)
             {
-                g.meshMin[i] = mesh->localMin[i];
-                g.meshMax[i] = mesh->localMax[i];
+                lo[i] = hull->localMin[i];
+                hi[i] = hull->localMax[i];
             }
-        }
-        if (triangleMesh != nullptr)
-        {
-            const NxTriangleMesh::Impl* mesh = triangleMesh->impl();
-            g.meshShape = mesh->shape;
-            g.vertices = &mesh->vertices[0].x;
-            g.indices = mesh->indices.data();
+        if (mesh != nullptr)
             for (int i = 0; i < 3; ++i)
             {
-                g.meshMin[i] = mesh->localMin[i];
-                g.meshMax[i] = mesh->localMax[i];
+                lo[i] = mesh->localMin[i];
+                hi[i] = mesh->localMax[i];
             }
-        }
-        if (heightField != nullptr)
+        if (field != nullptr)
         {
-            const NxHeightField::Impl* field = heightField->impl();
-            g.heights = field->heights.data();
             const bool holes = field->HasHoles(holeMaterial);
-            if (holes)
-                g.holeMaterial = holeMaterial;
-            if (holes || !field->allMainDiagonal)
-                g.cells = field->cells.data();
+            g.heights = field->heights.data();
+            g.cells = holes || !field->allMainDiagonal ? field->cells.data() : nullptr;
+            g.holeMaterial = holes ? holeMaterial : -1;
             g.rows = (int)field->rows;
             g.columns = (int)field->columns;
             g.heightScale = heightScale;
             g.rowScale = rowScale;
             g.columnScale = columnScale;
-            g.meshMin[0] = 0;
-            g.meshMin[1] = field->minHeight * heightScale;
-            g.meshMin[2] = 0;
-            g.meshMax[0] = (float)(field->rows - 1) * rowScale;
-            g.meshMax[1] = field->maxHeight * heightScale;
-            g.meshMax[2] = (float)(field->columns - 1) * columnScale;
+            lo[0] = 0;
+            lo[1] = field->minHeight * heightScale;
+            lo[2] = 0;
+            hi[0] = (float)(field->rows - 1) * rowScale;
+            hi[1] = field->maxHeight * heightScale;
+            hi[2] = (float)(field->columns - 1) * columnScale;
         }
+        else
+        {
+            g.heights = nullptr;
+            g.cells = nullptr;
+            g.holeMaterial = -1;
+            g.rows = g.columns = 0;
+            g.heightScale = g.rowScale = g.columnScale = 1;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            g.meshMin[i] = lo[i];
+            g.meshMax[i] = hi[i];
+        }
+        if (g.kind == RayShape::kHeightField)
+            SetWideFrame(g);
         return g;
     }
 
@@ -868,17 +895,23 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRayca
     if (m_Impl->IsWheel())
         return false;  // a wheel touches the world through its own ray alone
     RayHit result;
-    const float origin[3] = {ray.orig.x, ray.orig.y, ray.orig.z};
-    const float direction[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
-    if (!RaycastShape(m_Impl->Geometry(), origin, direction, maxDist, firstHit, result))
+    const bool found = m_Impl->type == NX_SHAPE_HEIGHTFIELD
+                           ? RaycastShape(m_Impl->fieldGeometry, ray.orig.x, ray.orig.y, ray.orig.z, ray.dir.x, ray.dir.y,
+                                          ray.dir.z, maxDist, firstHit, result)
+                           : RaycastShape(m_Impl->BuildGeometry(), ray.orig.x, ray.orig.y, ray.orig.z, ray.dir.x,
+                                          ray.dir.y, ray.dir.z, maxDist, firstHit, result);
+    if (!found)
         return false;
+    // The result is read field by field, as it was written: wider loads over the just-stored
+    // floats (the compiler merges neighbouring ones) would wait for the stores on every ray.
+    const volatile RayHit& r = result;
     hit.shape = const_cast<NxShape*>(this);
-    hit.distance = result.distance;
-    hit.worldImpact = NxVec3{result.point[0], result.point[1], result.point[2]};
-    hit.worldNormal = NxVec3{result.normal[0], result.normal[1], result.normal[2]};
-    hit.faceID = result.face;
-    hit.u = result.u;
-    hit.v = result.v;
+    hit.distance = r.distance;
+    hit.worldImpact = NxVec3{r.point[0], r.point[1], r.point[2]};
+    hit.worldNormal = NxVec3{r.normal[0], r.normal[1], r.normal[2]};
+    hit.faceID = r.face;
+    hit.u = r.u;
+    hit.v = r.v;
     hit.materialIndex = m_Impl->material;
     if (m_Impl->heightField != nullptr)
     {
@@ -886,8 +919,8 @@ bool NxShape::raycast(const NxRay& ray, NxReal maxDist, NxU32 hintFlags, NxRayca
         int material = field->onlyMaterial;
         if (material < 0)
         {
-            const size_t cell = result.face / 2, cellsPerRow = field->columns - 1;
-            material = field->TriangleMaterial(cell / cellsPerRow, cell % cellsPerRow, (int)(result.face & 1));
+            const size_t cell = hit.faceID / 2, cellsPerRow = field->columns - 1;
+            material = field->TriangleMaterial(cell / cellsPerRow, cell % cellsPerRow, (int)(hit.faceID & 1));
         }
         hit.materialIndex = (NxMaterialIndex)((m_Impl->materialHighBits << 7) | material);
     }
@@ -1201,8 +1234,18 @@ struct NxSceneImpl
     {
         if (actors.empty() || !(maxDist >= 0))
             return;
-        btVector3 lo, hi;
-        const_cast<btDbvtBroadphase&>(broadphase).getBroadphaseAabb(lo, hi);
+        // The broadphase's box (what btDbvtBroadphase::getBroadphaseAabb answers: both sets'
+        // root boxes merged), read here without the call.
+        const btDbvt& moving = broadphase.m_sets[0];
+        const btDbvt& fixed = broadphase.m_sets[1];
+        btDbvtVolume bounds;
+        if (!moving.empty() && !fixed.empty())
+            Merge(moving.m_root->volume, fixed.m_root->volume, bounds);
+        else if (!moving.empty() || !fixed.empty())
+            bounds = (moving.empty() ? fixed : moving).m_root->volume;
+        else
+            bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+        const btVector3 lo = bounds.Mins(), hi = bounds.Maxs();
         double t0 = 0, t1 = maxDist;
         const float o[3] = {ray.orig.x, ray.orig.y, ray.orig.z};
         const float d[3] = {ray.dir.x, ray.dir.y, ray.dir.z};
@@ -1216,7 +1259,18 @@ struct NxSceneImpl
                     return;
                 continue;
             }
-            double ta = (a - o[i]) / d[i], tb = (b - o[i]) / d[i];
+            // Along an axis (d +-1) the quotients are exact without a division.
+            double ta = a - o[i], tb = b - o[i];
+            if (d[i] == -1)
+            {
+                ta = -ta;
+                tb = -tb;
+            }
+            else if (d[i] != 1)
+            {
+                ta /= d[i];
+                tb /= d[i];
+            }
             if (ta > tb)
                 std::swap(ta, tb);
             t0 = std::max(t0, ta);
@@ -1227,45 +1281,34 @@ struct NxSceneImpl
         const btVector3 from(float(o[0] + d[0] * t0), float(o[1] + d[1] * t0), float(o[2] + d[2] * t0));
         const btVector3 to(float(o[0] + d[0] * t1), float(o[1] + d[1] * t1), float(o[2] + d[2] * t1));
 
-        struct Callback : btBroadphaseRayCallback
-        {
-            Visit* visit;
-            NxShapesType type;
-            NxU32 groups;
-            bool stopped = false;
-            bool process(const btBroadphaseProxy* proxy) override
+        // A candidate's shapes: a body's solid shapes through its compound's object, or the shape
+        // whose object it is. False once visit asked to stop.
+        auto consider = [&](const NxShapeImpl* shape) {
+            if (shape == nullptr || !Accepts(*shape, type, groups) || (shape->flags & NX_SF_DISABLE_RAYCASTING))
+                return true;
+            return (bool)visit(*shape);
+        };
+        auto process = [&](const btDbvtNode* leaf) {
+            const btBroadphaseProxy* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (object->getUserIndex() == kBodyObject)
             {
-                if (stopped)
-                    return false;
-                const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (object->getUserIndex() == kBodyObject)
-                {
-                    for (const NxShapeImpl* child : static_cast<const NxBodyImpl*>(object->getUserPointer())->children)
-                        if (!stopped)
-                            Consider(child);
-                    return !stopped;
-                }
-                Consider(object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer()) : nullptr);
-                return !stopped;
+                for (const NxShapeImpl* child : static_cast<const NxBodyImpl*>(object->getUserPointer())->children)
+                    if (!consider(child))
+                        return false;
+                return true;
             }
-            void Consider(const NxShapeImpl* shape)
-            {
-                if (shape == nullptr || !Accepts(*shape, type, groups) || (shape->flags & NX_SF_DISABLE_RAYCASTING))
-                    return;
-                if (!(*visit)(*shape))
-                    stopped = true;
-            }
-        } callback;
-        callback.visit = &visit;
-        callback.type = type;
-        callback.groups = groups;
+            return consider(object->getUserIndex() == kShapeObject ? static_cast<const NxShapeImpl*>(object->getUserPointer())
+                                                                   : nullptr);
+        };
         btVector3 direction(d[0], d[1], d[2]);
+        btVector3 inverse;
         for (int i = 0; i < 3; ++i)
-            callback.m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
-        callback.m_signs[0] = callback.m_rayDirectionInverse[0] < 0;
-        callback.m_signs[1] = callback.m_rayDirectionInverse[1] < 0;
-        callback.m_signs[2] = callback.m_rayDirectionInverse[2] < 0;
-        callback.m_lambda_max = direction.dot(to - from);
+            inverse[i] = direction[i] == 0                           ? btScalar(BT_LARGE_FLOAT)
+                         : direction[i] == 1 || direction[i] == -1 ? direction[i]
+                                                                   : 1 / direction[i];
+        const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+        const btScalar lambdaMax = direction.dot(to - from);
         // Each proxy's box grown a little: a ray running exactly along a face of a box without a
         // margin (a height field's edge, a mesh's side) is otherwise lost to the slab test's zero
         // interval. The exact tests of the candidates decide.
@@ -1273,14 +1316,63 @@ struct NxSceneImpl
         for (int i = 0; i < 3; ++i)
             reach = std::max(reach, std::max(std::fabs(lo[i]), std::fabs(hi[i])));
         const btScalar grow = 1e-3f + 1e-6f * reach;
-        const_cast<btDbvtBroadphase&>(broadphase).rayTest(from, to, callback, btVector3(-grow, -grow, -grow),
-                                                          btVector3(grow, grow, grow));
+        const btVector3 growMin(-grow, -grow, -grow), growMax(grow, grow, grow);
+        // The broadphase's own ray walk (btDbvtBroadphase::rayTest: the moving set's tree, then
+        // the fixed set's, each depth first, second child first, with the same slab test), done
+        // here with the stack on this frame and the candidates taken directly: the same proxies
+        // in the same order, without a call through the broadphase and its callback per ray.
+        for (const btDbvt& tree : broadphase.m_sets)
+            if (tree.m_root != nullptr && !WalkRayTree(tree.m_root, from, inverse, signs, lambdaMax, growMin, growMax, process))
+                return;
+    }
+
+    // Calls process(leaf) for the leaves of the tree under root whose box, grown by -aabbMin and
+    // aabbMax, the ray from `from` meets within lambdaMax (as btDbvt::rayTestInternal visits
+    // them); false when process answered false.
+    template <class Process>
+    static bool WalkRayTree(const btDbvtNode* root, const btVector3& from, const btVector3& inverse,
+                            const unsigned int signs[3], btScalar lambdaMax, const btVector3& aabbMin,
+                            const btVector3& aabbMax, Process&& process)
+    {
+        const btDbvtNode* fixed[64];
+        btAlignedObjectArray<const btDbvtNode*> spilled;  // a deeper tree's stack
+        const btDbvtNode** stack = fixed;
+        int capacity = 64;
+        int depth = 1;
+        stack[0] = root;
+        do
+        {
+            const btDbvtNode* node = stack[--depth];
+            const btVector3 bounds[2] = {node->volume.Mins() - aabbMax, node->volume.Maxs() - aabbMin};
+            btScalar tmin = 1.f;
+            if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.f, lambdaMax))
+                continue;
+            if (node->isleaf())
+            {
+                if (!process(node))
+                    return false;
+                continue;
+            }
+            if (depth + 2 > capacity)
+            {
+                spilled.resize(capacity * 2);
+                if (stack == fixed)
+                    for (int i = 0; i < depth; ++i)
+                        spilled[i] = fixed[i];
+                stack = &spilled[0];
+                capacity = spilled.size();
+            }
+            stack[depth++] = node->childs[0];
+            stack[depth++] = node->childs[1];
+        } while (depth > 0);
+        return true;
     }
 };
 
 void NxShapeImpl::UpdateWorld()
 {
     worldPose = Multiply(actorPose, localPose);
+    RefreshFieldGeometry();
     object.setWorldTransform(ObjectTransform());
     if (scene != nullptr && object.getBroadphaseHandle() != nullptr)
         scene->impl()->world.updateSingleAabb(&object);
@@ -1557,6 +1649,7 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
     shape->object.setUserIndex(kShapeObject);
     shape->serial = scene->impl()->nextSerial++;
     shape->worldPose = Multiply(shape->actorPose, shape->localPose);
+    shape->RefreshFieldGeometry();
     shape->object.setWorldTransform(shape->ObjectTransform());
     return shape;
 }
@@ -2415,23 +2508,27 @@ void* NxScene::getUserNotify() const
 NxShape* NxScene::raycastClosestShape(const NxRay& ray, NxShapesType type, NxRaycastHit& hit, NxU32 groups,
                                       NxReal maxDist, NxU32 hintFlags) const
 {
-    NxRaycastHit best;
+    // Candidates land in the caller's hit and one other record by turns, the nearer one kept, so
+    // that no record is copied per candidate. A shape's raycast leaves the record alone on a miss:
+    // the caller's hit is written only when something is hit.
+    NxRaycastHit other;
+    NxRaycastHit* best = nullptr;
+    NxRaycastHit* next = &hit;
     NxReal limit = maxDist;
-    bool found = false;
     m_Impl->VisitRayCandidates(ray, maxDist, type, groups, [&](const NxShapeImpl& shape) {
-        NxRaycastHit candidate;
-        if (shape.shape.raycast(ray, limit, hintFlags, candidate, false) && (!found || candidate.distance < best.distance))
+        if (shape.shape.raycast(ray, limit, hintFlags, *next, false) && (best == nullptr || next->distance < best->distance))
         {
-            best = candidate;
-            limit = candidate.distance;
-            found = true;
+            best = next;
+            next = best == &hit ? &other : &hit;
+            limit = best->distance;
         }
         return true;
     });
-    if (!found)
+    if (best == nullptr)
         return nullptr;
-    hit = best;
-    return best.shape;
+    if (best != &hit)
+        hit = *best;
+    return hit.shape;
 }
 
 bool NxScene::raycastAnyShape(const NxRay& ray, NxShapesType type, NxU32 groups, NxReal maxDist) const

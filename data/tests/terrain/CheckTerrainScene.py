@@ -1,9 +1,11 @@
 """Reads the terrain test scene's frame (a PNG of 128 x 64, rows from the top) and checks its pixels.
 
-    python3 CheckTerrainScene.py FRAME.png
+    python3 CheckTerrainScene.py FRAME.png [--no-render-textures]
 
 World x 0..64 runs across the picture (2 pixels a unit), world z 0..32 up it. Prints every
-checked point with its colour; exits 1 when one is not as expected."""
+checked point with its colour; exits 1 when one is not as expected. --no-render-textures: the
+frame comes from a device without render textures, where the far tree (a billboard from its
+imposter otherwise) is not drawn: its point shows the ground."""
 import os
 import sys
 
@@ -12,6 +14,7 @@ import png_pixels  # noqa: E402
 
 
 def main():
+    no_render_textures = "--no-render-textures" in sys.argv[2:]
     try:
         width, height, channels, rows = png_pixels.read_png(sys.argv[1])
     except (OSError, ValueError) as e:
@@ -37,7 +40,10 @@ def main():
     check("B ramp normal", 52, 20, (37, 218, 128), 2)
     # A's trees: the near one's canopy as its mesh, the far one from its imposter billboard.
     check("A near tree (mesh)", 16, 24, (0, 255, 0), 1)
-    check("A far tree (billboard)", 4, 4, (0, 255, 0), 8)
+    if no_render_textures:
+        check("A far tree gone (no render textures): the red layer", 4, 4, (255, 0, 0), 1)
+    else:
+        check("A far tree (billboard)", 4, 4, (0, 255, 0), 8)
 
     # A's details: green cubes (vertex-lit by the ambient light: any brightness of pure green)
     # only on its patch (0, 0), world x and z 0..16, which a turned unit cube standing inside may

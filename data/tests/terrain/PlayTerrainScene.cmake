@@ -1,11 +1,19 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<folder>
-#       -DPYTHON=<python3> -DCHECK=<CheckTerrainScene.py> -P PlayTerrainScene.cmake
+#       -DPYTHON=<python3> -DCHECK=<CheckTerrainScene.py> [-DNO_RENDER_TEXTURES=ON] -P PlayTerrainScene.cmake
 # Runs the terrain test scene headless for 3 frames writing every frame's back buffer into OUT,
 # checks that the terrain shaders were all found and the rays onto B's collider hit where they
-# must, then reads the last frame's pixels back.
+# must, then reads the last frame's pixels back. NO_RENDER_TEXTURES: the player's device has no
+# render-texture support (--no-render-textures), and the pixels are checked for that.
+set(player_args)
+set(check_args)
+if(NO_RENDER_TEXTURES)
+  set(player_args --no-render-textures)
+  set(check_args --no-render-textures)
+endif()
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames 3 --frames-out ${OUT} --frame-every 1
+                        ${player_args}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 200)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "./play ended with ${rc}:\n${out}\n${err}")
@@ -25,7 +33,7 @@ foreach(expected
     message(FATAL_ERROR "the log lacks \"${expected}\":\n${out}\n${err}")
   endif()
 endforeach()
-execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT}/frame-000003.png RESULT_VARIABLE rc OUTPUT_VARIABLE checked
+execute_process(COMMAND ${PYTHON} ${CHECK} ${OUT}/frame-000003.png ${check_args} RESULT_VARIABLE rc OUTPUT_VARIABLE checked
                 ERROR_VARIABLE checkErr)
 message("${checked}")
 if(NOT rc EQUAL 0)

@@ -120,6 +120,8 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             const int n = std::atoi(arguments[++i].c_str());
             options.jobWorkers = n >= 0 ? std::min(n, 128) : -1;
         }
+        else if (a == "--no-render-textures")
+            options.noRenderTextures = true;
         else if (a == "--frames" && i + 1 < arguments.size())
         {
             const int n = std::atoi(arguments[++i].c_str());

@@ -19,6 +19,7 @@
 //   --particle-digest N  every Nth frame and the last, one line per playing particle system
 //   --job-workers N  the particle and skinning jobs run on N workers of their own (0: on the main thread)
 //   --cloth-digest N  every Nth frame and the last, one line per live cloth
+//   --no-render-textures  the graphics device answers as one without render-texture support
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
 
 struct HostProcessOptions
@@ -34,6 +35,7 @@ struct HostProcessOptions
     int particleDigest = 0;  // --particle-digest N: the particle lines every Nth frame; 0 none
     int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
+    bool noRenderTextures = false;  // --no-render-textures
 };
 
 class HostProcessInfo

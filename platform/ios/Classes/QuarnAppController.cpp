@@ -7,10 +7,12 @@
 
 #include "foundation/Log.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles20/GraphicsCaps.h"
 #include "platform/host/app/HostAssert.h"
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostGLContext.h"
+#include "platform/host/app/HostProcess.h"
 #include "platform/host/app/HostServiceLog.h"
 #include "platform/ios/Classes/GameShell/GameShellSettings.h"
 #include "platform/ios/Classes/ProgramStart.h"
@@ -592,7 +594,16 @@ GfxDevice* CreatePlatformGfxDevice()
     SetMainWindow(window);
     SetScreenManagerSize(width, height);
     GetShellEngine().SetCameraWindowRect(0.0f, 0.0f, (float)width, (float)height);
-    return IsGLES2API(api) ? GetShellEngine().CreateGfxDeviceGLES20() : nullptr;
+    GfxDevice* device = IsGLES2API(api) ? GetShellEngine().CreateGfxDeviceGLES20() : nullptr;
+    // --no-render-textures (test tooling): the device answers as one without render textures,
+    // and what its capabilities derive from them follows.
+    if (device != nullptr && HostProcessInfo::Options().noRenderTextures)
+    {
+        gGraphicsCaps.hasRenderToTexture = false;
+        gGraphicsCaps.hasRenderToCubemap = false;
+        UpdateDeferredLightingSupport(gGraphicsCaps);
+    }
+    return device;
 }
 
 int CreateMainGLContext(HostWindow** window, int* width, int* height, int* api)

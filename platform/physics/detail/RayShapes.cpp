@@ -30,14 +30,14 @@ V Scale(V a, double s)
     return {a.x * s, a.y * s, a.z * s};
 }
 
-// Local = R^T (world - position); world direction = R local.
-V ToLocalPoint(const RayShape& s, const float p[3])
+// Local = R^T (world - position); world direction = R local. Inlined into every ray's path.
+__attribute__((always_inline)) inline V ToLocalPoint(const RayShape& s, const float p[3])
 {
     const V d{(double)p[0] - s.position[0], (double)p[1] - s.position[1], (double)p[2] - s.position[2]};
     const float* R = s.rotation;
     return {R[0] * d.x + R[3] * d.y + R[6] * d.z, R[1] * d.x + R[4] * d.y + R[7] * d.z, R[2] * d.x + R[5] * d.y + R[8] * d.z};
 }
-V ToLocalDirection(const RayShape& s, const float p[3])
+__attribute__((always_inline)) inline V ToLocalDirection(const RayShape& s, const float p[3])
 {
     const float* R = s.rotation;
     return {(double)R[0] * p[0] + (double)R[3] * p[1] + (double)R[6] * p[2],
@@ -360,49 +360,97 @@ struct HeightFieldCell
     }
 };
 
-// A ray straight up or down (no X-Z motion in the field's frame) meets only the cell under its
-// origin: the height there on the triangle that holds the point, found directly. On the cell's
-// diagonal both triangles hold it (the first answers unless it is a hole).
-double VerticalHeightFieldHit(const RayShape& s, const HeightFieldCell& cell, double fr, double fc, V o, double dy,
-                              double maxDistance, int& triangle, V& n)
+// The height at (x, z) on the plane of triangle (p, q, r), met by a ray straight up or down from
+// o (direction y dy): t, or -1 when the plane is vertical or t falls outside [0, maxDistance]; the
+// triangle's upward unit normal in n on a hit.
+inline double VerticalTriangleHit(V p, V q, V r, V o, double dy, double maxDistance, V& n)
 {
+    const V e1 = Sub(q, p), e2 = Sub(r, p);
+    const V normal = Cross(e1, e2);
+    if (normal.y == 0)
+        return -1;
+    const double height = p.y - (normal.x * (o.x - p.x) + normal.z * (o.z - p.z)) / normal.y;
+    // A unit direction makes dy +-1: the quotient is then exact, so it is taken without a division.
+    const double rise = height - o.y;
+    const double t = dy == -1 ? -rise : dy == 1 ? rise : rise / dy;
+    if (t < 0 || t > maxDistance)
+        return -1;
+    // The unit normal of the same cross product (what HeightFieldNormal computes for p, q, r).
+    const double length = std::sqrt(Dot(normal, normal));
+    if (!(length > 0))
+        return -1;
+    n = Scale(normal, 1 / length);
+    if (n.y < 0)
+        n = Scale(n, -1);
+    return t;
+}
+
+// A ray straight up or down (no X-Z motion in the field's frame; gx, gz its position in cells)
+// meets only the cell under its origin: the height there on the triangle that holds the point,
+// found directly from the cell's four samples. On the cell's diagonal both triangles hold it (the
+// first answers unless it is a hole). Corners a (i, j), b (i + 1, j), c (i, j + 1), e (i + 1, j + 1);
+// triangle 0 is (a, b, e) and 1 is (a, e, c) along the main diagonal, (a, b, c) and (b, e, c)
+// along the other.
+double VerticalHeightFieldHit(const RayShape& s, double gx, double gz, V o, double dy, double maxDistance, V& n,
+                              uint32_t& face)
+{
+    // Inside the field's X-Z extent (with the walk's margin).
+    const double padI = 1e-9 * s.rows, padJ = 1e-9 * s.columns;
+    if (gx < -padI || gx > (s.rows - 1) + padI || gz < -padJ || gz > (s.columns - 1) + padJ)
+        return -1;
+    // The cell under the point: g lies within [-pad, cells + pad] here, so truncation and the
+    // clamp give what the floor would.
+    const int i = std::min(std::max((int)gx, 0), s.rows - 2);
+    const int j = std::min(std::max((int)gz, 0), s.columns - 2);
+    const size_t columns = (size_t)s.columns;
+    const size_t at = (size_t)i * columns + (size_t)j;
+    const int16_t* row = s.heights + at;
+    const double rs = s.rowScale, cs = s.columnScale, hs = s.heightScale;
+    const double x0 = i * rs, x1 = (i + 1) * rs, z0 = j * cs, z1 = (j + 1) * cs;
+    const V a{x0, row[0] * hs, z0}, c{x0, row[1] * hs, z1};
+    const V b{x1, row[columns] * hs, z0}, e{x1, row[columns + 1] * hs, z1};
+    bool mainDiagonal = true;
+    int materials[2] = {-1, -1};
+    if (s.cells != nullptr)
+    {
+        const uint8_t* info = s.cells + 2 * at;
+        mainDiagonal = (info[0] & 0x80) != 0;
+        materials[0] = info[0] & 0x7F;
+        materials[1] = info[1] & 0x7F;
+    }
+    const double fr = std::min(std::max(gx - i, 0.0), 1.0), fc = std::min(std::max(gz - j, 0.0), 1.0);
     const double eps = 1e-9;
-    const double side = cell.mainDiagonal ? fr - fc : 1 - fr - fc;  // >= 0: triangle 0
-    int order[2] = {side >= 0 ? 0 : 1, side >= 0 ? 1 : 0};
+    const double side = mainDiagonal ? fr - fc : 1 - fr - fc;  // >= 0: triangle 0
+    const int first = side >= 0 ? 0 : 1;
     const int tries = std::fabs(side) <= eps ? 2 : 1;
+    // The triangles' corners by index (a 0, b 1, c 2, e 3), picked from a table: which triangle
+    // holds the point is a coin toss from ray to ray, a branch on it would mostly be mispredicted.
+    static const uint8_t kCorners[2][2][3] = {{{0, 1, 2}, {1, 3, 2}}, {{0, 1, 3}, {0, 3, 2}}};
+    const V corners[4] = {a, b, c, e};
     for (int attempt = 0; attempt < tries; ++attempt)
     {
-        const int k = order[attempt];
-        if (s.holeMaterial >= 0 && cell.materials[k] == s.holeMaterial)
+        const int k = attempt == 0 ? first : 1 - first;
+        if (s.holeMaterial >= 0 && materials[k] == s.holeMaterial)
             continue;
-        V p, q, r;
-        cell.Triangle(k, p, q, r);
-        // The plane through p, q, r at the ray's (x, z).
-        const V e1 = Sub(q, p), e2 = Sub(r, p);
-        const V normal = Cross(e1, e2);
-        if (normal.y == 0)
+        const uint8_t* corner = kCorners[mainDiagonal ? 1 : 0][k];
+        const double t =
+            VerticalTriangleHit(corners[corner[0]], corners[corner[1]], corners[corner[2]], o, dy, maxDistance, n);
+        if (t < 0)
             continue;
-        const double height = p.y - (normal.x * (o.x - p.x) + normal.z * (o.z - p.z)) / normal.y;
-        const double t = (height - o.y) / dy;
-        if (t < 0 || t > maxDistance)
-            continue;
-        if (!HeightFieldNormal(p, q, r, n))
-            continue;
-        triangle = k;
+        face = (uint32_t)(2 * ((size_t)i * (size_t)(s.columns - 1) + (size_t)j) + (size_t)k);
         return t;
     }
     return -1;
 }
 
-// The cells under the ray's path in order (a grid walk over the ray's X-Z trace); a cell whose
-// heights the ray passes wholly above or below is skipped, the others have their two triangles
-// tested exactly; the first cell with a hit answers with its nearer triangle.
-double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, RayHit& hit)
+// The cells under the ray's path in order (a grid walk over the ray's X-Z trace, go and gd the
+// origin and direction in cells); a cell whose heights the ray passes wholly above or below is
+// skipped, the others have their two triangles tested exactly; the first cell with a hit answers
+// with its nearer triangle. Out of line: the vertical path stays small.
+__attribute__((noinline)) double HeightFieldWalk(const RayShape& s, V o, V d, const double go[3], const double gd[3],
+                                                 double maxDistance, V& n, RayHit& hit)
 {
-    if (s.heights == nullptr || s.rows < 2 || s.columns < 2 || !(s.rowScale > 0) || !(s.columnScale > 0))
-        return -1;
     const double rs = s.rowScale, cs = s.columnScale, hs = s.heightScale;
-    const double go[3] = {o.x / rs, o.y, o.z / cs}, gd[3] = {d.x / rs, d.y, d.z / cs};
     const size_t columns = (size_t)s.columns;
     const int16_t* heights = s.heights;
     auto loadCell = [&](int i, int j, HeightFieldCell& cell) {
@@ -432,21 +480,6 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
     };
     auto cellOf = [](double g, int cells) { return std::min(std::max((int)std::floor(g), 0), cells - 1); };
     HeightFieldCell cell;
-    if (gd[0] == 0 && gd[2] == 0)
-    {
-        // Straight up or down: inside the field's X-Z extent (with the walk's margin), one cell.
-        const double padI = 1e-9 * s.rows, padJ = 1e-9 * s.columns;
-        if (go[0] < -padI || go[0] > (s.rows - 1) + padI || go[2] < -padJ || go[2] > (s.columns - 1) + padJ)
-            return -1;
-        const int i = cellOf(go[0], s.rows - 1), j = cellOf(go[2], s.columns - 1);
-        loadCell(i, j, cell);
-        const double fr = std::min(std::max(go[0] - i, 0.0), 1.0), fc = std::min(std::max(go[2] - j, 0.0), 1.0);
-        int triangle = 0;
-        const double t = VerticalHeightFieldHit(s, cell, fr, fc, o, d.y, maxDistance, triangle, n);
-        if (t >= 0)
-            hit.face = faceOf(i, j, triangle);
-        return t;
-    }
     const double lo[3] = {0, (double)s.meshMin[1] - 1e-3, 0};
     const double hi[3] = {(double)(s.rows - 1), (double)s.meshMax[1] + 1e-3, (double)(s.columns - 1)};
     double t0 = 0, t1 = maxDistance;
@@ -538,13 +571,72 @@ double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, Ray
             return -1;
     }
 }
+
+// The hit of a ray in the field's frame: t or -1, with the local normal and the face.
+double HeightFieldHit(const RayShape& s, V o, V d, double maxDistance, V& n, RayHit& hit)
+{
+    if (s.heights == nullptr || s.rows < 2 || s.columns < 2 || !(s.rowScale > 0) || !(s.columnScale > 0))
+        return -1;
+    const double rs = s.rowScale, cs = s.columnScale;
+    // In cells; a scale of 1 (the usual one) needs no division.
+    const double go[3] = {rs == 1 ? o.x : o.x / rs, o.y, cs == 1 ? o.z : o.z / cs};
+    // d comes from float products, which no division by a float scale takes to zero: a direction
+    // without X-Z motion is one with d.x and d.z zero.
+    if (d.x == 0 && d.z == 0)
+        return VerticalHeightFieldHit(s, go[0], go[2], o, d.y, maxDistance, n, hit.face);
+    const double gd[3] = {d.x / rs, d.y, d.z / cs};
+    return HeightFieldWalk(s, o, d, go, gd, maxDistance, n, hit);
+}
 }  // namespace
 
-bool RaycastShape(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
+namespace
+{
+// The result of a hit at t with the local normal n: the world point and normal.
+void FinishHit(V worldOrigin, V worldDirection, double t, V n, RayHit& hit)
+{
+    hit.distance = (float)t;
+    const V p{worldOrigin.x + worldDirection.x * t, worldOrigin.y + worldDirection.y * t, worldOrigin.z + worldDirection.z * t};
+    hit.point[0] = (float)p.x;
+    hit.point[1] = (float)p.y;
+    hit.point[2] = (float)p.z;
+    hit.normal[0] = (float)n.x;
+    hit.normal[1] = (float)n.y;
+    hit.normal[2] = (float)n.z;
+}
+
+// A height field on its own path, kept small: most rays onto one are vertical and meet one cell.
+// Its frame comes widened (the same products and sums as ToLocalPoint's and the others').
+bool RaycastHeightField(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
+                        RayHit& hit)
+{
+    hit = RayHit();
+    const double* R = shape.wideRotation;
+    const double* P = shape.widePosition;
+    const V w{(double)origin[0] - P[0], (double)origin[1] - P[1], (double)origin[2] - P[2]};
+    const V o{R[0] * w.x + R[3] * w.y + R[6] * w.z, R[1] * w.x + R[4] * w.y + R[7] * w.z,
+              R[2] * w.x + R[5] * w.y + R[8] * w.z};
+    const V wd{direction[0], direction[1], direction[2]};
+    const V d{R[0] * wd.x + R[3] * wd.y + R[6] * wd.z, R[1] * wd.x + R[4] * wd.y + R[7] * wd.z,
+              R[2] * wd.x + R[5] * wd.y + R[8] * wd.z};
+    V local{0, 0, 0};
+    const double t = HeightFieldHit(shape, o, d, maxDistance, local, hit);
+    if (t < 0 || t > maxDistance)
+        return false;
+    const V n{R[0] * local.x + R[1] * local.y + R[2] * local.z, R[3] * local.x + R[4] * local.y + R[5] * local.z,
+              R[6] * local.x + R[7] * local.y + R[8] * local.z};
+    FinishHit(V{origin[0], origin[1], origin[2]}, wd, t, n, hit);
+    return true;
+}
+}  // namespace
+
+bool RaycastShape(const RayShape& shape, float ox, float oy, float oz, float dx, float dy, float dz, float maxDistance,
                   bool firstHit, RayHit& hit)
 {
     if (!(maxDistance >= 0))
         return false;
+    const float origin[3] = {ox, oy, oz}, direction[3] = {dx, dy, dz};
+    if (shape.kind == RayShape::kHeightField)
+        return RaycastHeightField(shape, origin, direction, maxDistance, hit);
     hit = RayHit();
     V n{0, 0, 0};
     double t = -1;
@@ -581,9 +673,6 @@ bool RaycastShape(const RayShape& shape, const float origin[3], const float dire
         case RayShape::kMesh:
             t = MeshHit(shape, o, d, maxDistance, firstHit, local, hit);
             break;
-        case RayShape::kHeightField:
-            t = HeightFieldHit(shape, o, d, maxDistance, local, hit);
-            break;
         default:
             break;
         }
@@ -592,15 +681,16 @@ bool RaycastShape(const RayShape& shape, const float origin[3], const float dire
     }
     if (t < 0 || t > maxDistance)
         return false;
-    hit.distance = (float)t;
-    const V p{worldOrigin.x + worldDirection.x * t, worldOrigin.y + worldDirection.y * t, worldOrigin.z + worldDirection.z * t};
-    hit.point[0] = (float)p.x;
-    hit.point[1] = (float)p.y;
-    hit.point[2] = (float)p.z;
-    hit.normal[0] = (float)n.x;
-    hit.normal[1] = (float)n.y;
-    hit.normal[2] = (float)n.z;
+    FinishHit(worldOrigin, worldDirection, t, n, hit);
     return true;
+}
+
+void SetWideFrame(RayShape& shape)
+{
+    for (int i = 0; i < 9; ++i)
+        shape.wideRotation[i] = shape.rotation[i];
+    for (int i = 0; i < 3; ++i)
+        shape.widePosition[i] = shape.position[i];
 }
 
 void RayShapeBounds(const RayShape& s, float outMin[3], float outMax[3])

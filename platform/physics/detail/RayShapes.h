@@ -49,7 +49,14 @@ struct RayShape
     int holeMaterial = -1;  // the 7-bit material that makes a triangle a hole; -1: no holes
     int rows = 0, columns = 0;
     float heightScale = 1, rowScale = 1, columnScale = 1;
+    // A height field's rotation and position widened once (SetWideFrame), which its rays use
+    // instead of widening the floats on every ray.
+    double wideRotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double widePosition[3] = {0, 0, 0};
 };
+
+// Fills the wide copies of the rotation and position (exact: every float is a double).
+void SetWideFrame(RayShape& shape);
 
 struct RayHit
 {
@@ -60,9 +67,10 @@ struct RayHit
     float u = 0, v = 0;
 };
 
-// True with the hit nearest to the origin within [0, maxDistance] (firstHit: any hit of a mesh).
-// The direction is a unit vector.
-bool RaycastShape(const RayShape& shape, const float origin[3], const float direction[3], float maxDistance,
+// True with the hit nearest to the origin (ox, oy, oz) within [0, maxDistance] (firstHit: any hit
+// of a mesh). The direction (dx, dy, dz) is a unit vector. The ray comes in registers: a caller's
+// ray read back from memory in wider pieces than it was written stalls on every call.
+bool RaycastShape(const RayShape& shape, float ox, float oy, float oz, float dx, float dy, float dz, float maxDistance,
                   bool firstHit, RayHit& hit);
 
 // The world box around the shape.

@@ -288,6 +288,44 @@ TEST_F(HeightFields, ReloadsInPlaceAndDefersReleaseToTheLastShape)
     EXPECT_FALSE(Down(30, 30, hit));
 }
 
+// Rays read what the shape is now: moved by its local or global pose, or given samples with a hole
+// where there was none (the hole material it was placed with is 3).
+TEST_F(HeightFields, RaysFollowTheShapeWhenItIsMovedOrItsSamplesChange)
+{
+    NxHeightField* field = Field(9, 9, [](int, int) { return 2; });
+    NxShape* shape = Place(field, NxVec3{0, 0, 0}, 1, 1, 1, /*hole*/ 3);
+    ASSERT_NE(shape, nullptr);
+    NxRaycastHit hit;
+    ASSERT_TRUE(Down(4.5f, 4.5f, hit));
+    EXPECT_EQ(hit.worldImpact.y, 2.0f);
+
+    NxMat34 pose = NxMat34::Identity();
+    pose.t = NxVec3{20, 5, 0};
+    shape->setGlobalPose(pose);
+    EXPECT_FALSE(Down(4.5f, 4.5f, hit));
+    ASSERT_TRUE(Down(24.5f, 4.5f, hit));
+    EXPECT_EQ(hit.worldImpact.y, 7.0f);
+    EXPECT_EQ(hit.distance, 993.0f);
+
+    pose.t = NxVec3{0, -1, 10};
+    shape->setLocalPose(pose);
+    EXPECT_FALSE(Down(24.5f, 4.5f, hit));
+    ASSERT_TRUE(Down(4.5f, 14.5f, hit));
+    EXPECT_EQ(hit.worldImpact.y, 1.0f);
+
+    // Cell (4, 4) becomes a hole: its rays fall through, the next cell's do not.
+    const std::vector<uint8_t> bytes =
+        Samples(9, 9, [](int, int) { return 2; }, nullptr,
+                [](int r, int c) { return r == 4 && c == 4 ? std::pair<int, int>(3, 3) : std::pair<int, int>(0, 0); });
+    NxHeightFieldDesc desc;
+    desc.nbRows = desc.nbColumns = 9;
+    desc.samples = bytes.data();
+    ASSERT_TRUE(field->loadFromDesc(desc));
+    EXPECT_FALSE(Down(4.5f, 14.5f, hit));
+    ASSERT_TRUE(Down(5.5f, 14.5f, hit));
+    EXPECT_EQ(hit.worldImpact.y, 1.0f);
+}
+
 TEST_F(HeightFields, InvalidFieldsAndPlacementsAreRefused)
 {
     NxHeightFieldDesc desc;

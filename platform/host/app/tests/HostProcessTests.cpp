@@ -33,6 +33,9 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     EXPECT_EQ(particles.particleDigest, 30);
     EXPECT_EQ(particles.jobWorkers, 0);
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--job-workers", "-3"}, true, exe).jobWorkers, -1);
+    // The device keeps its render textures unless told otherwise.
+    EXPECT_FALSE(o.noRenderTextures);
+    EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", "--no-render-textures"}, true, exe).noRenderTextures);
     // A trailing option without its value is ignored.
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
 }
