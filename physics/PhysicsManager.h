@@ -92,6 +92,25 @@ public:
     static NxScene* GetScene();
     static NxScene* GetDormantScene();
 
+    // The skinned cloths' scenes (PhysicsClothScenes.cpp): 1 slot on one processor, else
+    // min(4 x processors, 32); a slot gets its scene when a cloth first needs it and loses it at the
+    // first cloth step that finds it empty. The scene for a new skinned cloth: an empty one while
+    // there is a free slot, else the one with the fewest particles.
+    static NxScene* FindClothScene();
+    // Once per rendered frame: the smoothed frame time, the skinning pass that hands the skinned
+    // cloths their vertices, then one job per scene that holds cloths (empty scenes are released).
+    static void BeginClothStep();
+    // Waits for the scene jobs, then puts the written-back vertices into the renderers' buffers.
+    static void EndClothStep();
+    // The player loop's rendering-frame step: BeginClothStep, then EndClothStep.
+    static void ClothStep();
+    // Sizes the slot list for that many processors (all slots empty); scenes held are released.
+    static void SizeClothScenes(int processorCount);
+    static void ReleaseClothScenes();
+    static const std::vector<NxScene*>& GetClothScenes();
+    static float GetSmoothedDeltaTime();
+    static void SetSmoothedDeltaTime(float value);
+
 private:
     static void CreateScene();
     static void ReleaseLibraryMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>* saved);

@@ -227,6 +227,8 @@ public:
     void setConstrainPositions(const void* buffer, NxU32 byteStride = 12);
     void setConstrainNormals(const void* buffer, NxU32 byteStride = 12);
     void setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride = 16);
+    // Copies up to max of the coefficients last set (none before); the number copied.
+    NxU32 getConstrainCoefficients(NxClothConstrainCoefficients* out, NxU32 max) const;
 
     NxClothImpl* impl() const { return m_Impl; }
     explicit NxCloth(NxClothImpl* impl) : m_Impl(impl) {}
