@@ -267,6 +267,9 @@ void SkinnedCloth::WriteBackResults()
             WriteVector(m_SkinnedTangents, i, m_SkinnedStride,
                         m_SkinnedToLocal.MultiplyVector3(ReadVector(m_SkinnedTangents, i, m_SkinnedStride)));
     }
+    // The addresses hold for this frame only: a frame whose skinning pass hands over no vertices
+    // (the renderer not visible, say) must not write into a buffer the renderer may have replaced.
+    m_SkinnedVertices = m_SkinnedNormals = m_SkinnedTangents = nullptr;
 }
 
 void SkinnedCloth::RebuildMarked()

@@ -69,7 +69,7 @@ public:
     // apart), valid until the write-back. Nothing without a live cloth.
     void SetSkinnedVertices(const void* vertices, const void* normals, const void* tangents, int stride);
     // After the scene's step: the simulated vertices into the renderer's buffer, in the root's
-    // orientation.
+    // orientation; the buffer's addresses are then forgotten until the next exchange.
     void WriteBackResults();
     // m_Coefficients padded to the simulated vertices, passed to the live cloth with the maximum
     // distances scaled by the blend weight.
