@@ -18,6 +18,11 @@ std::vector<NxScene*> g_ClothScenes;
 float g_SmoothedDeltaTime = 0;
 int g_ClothJobGroup = -1;
 std::vector<SkinnedMeshRenderer*> g_ClothSkinningOutput;
+JobScheduler* g_SchedulerOverride = nullptr;
+JobScheduler* ClothScheduler()
+{
+    return g_SchedulerOverride != nullptr ? g_SchedulerOverride : GetJobScheduler();
+}
 
 // What one scene's job needs, filled on the main thread before it is submitted.
 struct ClothSceneJobData
@@ -174,7 +179,7 @@ void PhysicsManager::BeginClothStep()
     const float k = g_SmoothedDeltaTime > 0 ? fixed / g_SmoothedDeltaTime : 0.0f;
     PhysicsManager* manager = GetPhysicsManagerPtr();
     const Vector3f g = manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
-    JobScheduler* scheduler = GetJobScheduler();
+    JobScheduler* scheduler = ClothScheduler();
     g_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup((int)g_ClothScenes.size()) : -1;
     for (size_t i = 0; i < g_ClothScenes.size(); ++i)
     {
@@ -204,12 +209,17 @@ void PhysicsManager::EndClothStep()
 {
     if (g_ClothJobGroup >= 0)
     {
-        if (JobScheduler* scheduler = GetJobScheduler())
+        if (JobScheduler* scheduler = ClothScheduler())
             scheduler->WaitForGroup(g_ClothJobGroup);
         g_ClothJobGroup = -1;
     }
     SkinnedMeshRenderer::UploadClothSkinnedVertices(g_ClothSkinningOutput);
     std::vector<SkinnedMeshRenderer*>().swap(g_ClothSkinningOutput);
+}
+
+void PhysicsManager::SetClothJobSchedulerOverride(JobScheduler* scheduler)
+{
+    g_SchedulerOverride = scheduler;
 }
 
 void PhysicsManager::ClothStep()

@@ -13,6 +13,7 @@
 #include "platform/physics/PhysicsLibrary.h"
 #include "scripting/bindings/PhysicsComponentAccess.h"
 
+class JobScheduler;
 class PhysicMaterial;
 class Collider;
 class Rigidbody;
@@ -110,6 +111,8 @@ public:
     static const std::vector<NxScene*>& GetClothScenes();
     static float GetSmoothedDeltaTime();
     static void SetSmoothedDeltaTime(float value);
+    // The scheduler the cloth step's jobs run on (test tooling); null: the engine's scheduler.
+    static void SetClothJobSchedulerOverride(JobScheduler* scheduler);
 
 private:
     static void CreateScene();

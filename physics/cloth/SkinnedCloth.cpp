@@ -41,7 +41,9 @@ SkinnedCloth::SkinnedCloth(MemoryLabel label, ObjectCreationMode mode)
 
 SkinnedCloth::~SkinnedCloth()
 {
-    SkinnedCloth::Cleanup();
+    // The game object's other components may be gone already: the renderer's reference was cleared
+    // when this component was deactivated for its destruction (or earlier, deactivated).
+    Cloth::Cleanup();
     g_Marked.erase(std::remove(g_Marked.begin(), g_Marked.end(), this), g_Marked.end());
     m_LateUpdateNode.Unlink();
 }

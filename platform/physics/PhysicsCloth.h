@@ -31,7 +31,9 @@
 // wake counter down by each step's time but never puts a cloth to sleep itself.
 //
 // Allocation: a cloth's node and link arrays are reserved for the receive buffer's capacity when it
-// is created, so tearing reallocates nothing; Bullet's own step still allocates small blocks.
+// is created, so tearing reallocates nothing; the scratch blocks Bullet's own step allocates and
+// frees come from the scene's kept blocks after its first step. A cloth without collisions takes no
+// broadphase pairs (overlapping cloths of one scene would grow the pair cache during a step).
 
 class NxScene;
 class NxShape;
