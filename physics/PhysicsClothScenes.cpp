@@ -35,8 +35,8 @@ struct ClothSceneJobData
 ClothSceneJobData g_JobData[kMaxClothScenes];
 
 // One cloth scene's step. Touches only that scene and its cloths, and allocates nothing once the
-// scene has stepped before (the first step of a scene runs on the main thread), since the
-// library's allocation counters are shared by every thread.
+// scene has stepped before (a scene's first step with new cloths runs on the main thread before any
+// job starts): the allocator and its counts are shared by every thread.
 int ClothSceneJob(void* userData)
 {
     const ClothSceneJobData& data = *static_cast<const ClothSceneJobData*>(userData);
@@ -179,15 +179,16 @@ void PhysicsManager::BeginClothStep()
     const float k = g_SmoothedDeltaTime > 0 ? fixed / g_SmoothedDeltaTime : 0.0f;
     PhysicsManager* manager = GetPhysicsManagerPtr();
     const Vector3f g = manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
-    JobScheduler* scheduler = ClothScheduler();
-    g_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup((int)g_ClothScenes.size()) : -1;
+    // First, on the main thread alone: empty scenes go, and each scene's first step with a new set
+    // of cloths (which grows the library's own arrays) runs here. Only then do the jobs start, so
+    // nothing allocates or frees while they run.
+    bool submit[kMaxClothScenes] = {};
     for (size_t i = 0; i < g_ClothScenes.size(); ++i)
     {
         NxScene* scene = g_ClothScenes[i];
         if (scene == nullptr)
             continue;
-        const NxU32 cloths = scene->getNbCloths();
-        if (cloths == 0)
+        if (scene->getNbCloths() == 0)
         {
             ReleaseClothScene(scene);
             g_ClothScenes[i] = nullptr;
@@ -196,12 +197,20 @@ void PhysicsManager::BeginClothStep()
         }
         ClothSceneJobData& data = g_JobData[i];
         data = ClothSceneJobData{scene, k, g_SmoothedDeltaTime, NxVec3{g.x, g.y, g.z}};
-        // A scene's first step with a new set of cloths grows the library's own arrays: it runs
-        // here, before any job, so nothing allocates while the jobs run.
-        if (g_ClothSceneFresh[i] != 0 || g_ClothJobGroup < 0 ||
-            !scheduler->SubmitJob(g_ClothJobGroup, &ClothSceneJob, &data, nullptr))
+        if (g_ClothSceneFresh[i] != 0)
             ClothSceneJob(&data);
+        else
+            submit[i] = true;
         g_ClothSceneFresh[i] = 0;
+    }
+    JobScheduler* scheduler = ClothScheduler();
+    g_ClothJobGroup = scheduler != nullptr ? scheduler->BeginGroup((int)g_ClothScenes.size()) : -1;
+    for (size_t i = 0; i < g_ClothScenes.size(); ++i)
+    {
+        if (!submit[i])
+            continue;
+        if (g_ClothJobGroup < 0 || !scheduler->SubmitJob(g_ClothJobGroup, &ClothSceneJob, &g_JobData[i], nullptr))
+            ClothSceneJob(&g_JobData[i]);
     }
 }
 
