@@ -4,8 +4,14 @@
 //                           post-step pass: attachments, the copy into the receive buffers)
 //   BM_BareBulletClothStep  the same mesh as a bare Bullet soft body in a soft-rigid world, the
 //                           two corners pinned (the baseline; goal: the layer within 1.2x)
+// And 8 skinned cloths of 1,000 vertices (SkinnedCloth components, each on its own skinned mesh
+// renderer's grid), one frame's cloth step each iteration: the vertex exchange the renderer's
+// cloth pass makes, then PhysicsManager::ClothStep (one job per cloth scene, the write-back into
+// the exchanged buffer), on a scheduler of 0 and of 3 workers:
+//   BM_SkinnedClothStep/0, BM_SkinnedClothStep/3
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include <BulletSoftBody/btDefaultSoftBodySolver.h>
@@ -14,8 +20,17 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "core/EngineRuntime.h"
+#include "core/GameObject.h"
+#include "foundation/JobScheduler.h"
+#include "physics/PhysicsManager.h"
+#include "physics/cloth/SkinnedCloth.h"
 #include "platform/physics/PhysicsLibrary.h"
 #include "platform/physics/testsupport/LayerTestSupport.h"
+#include "player/GameObjectUtility.h"
+#include "player/TimeManager.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -176,7 +191,120 @@ void BM_BareBulletClothStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// 40 x 25 vertices 0.05 apart in the xy plane, hanging down from y 0, normals (0, 0, -1).
+constexpr int kSkinnedColumns = 40;
+constexpr int kSkinnedRows = 25;
+constexpr int kSkinnedCloths = 8;
+
+double g_Clock = 0;
+double ReadClock()
+{
+    return g_Clock;
+}
+
+struct SkinnedScene
+{
+    TimeManager* time = nullptr;
+    std::vector<Quarn::SkinnedCloth*> cloths;
+    std::vector<std::vector<float>> buffers;  // position and normal per vertex, as a skinned buffer
+
+    SkinnedScene()
+    {
+        static bool started = [] {
+            EngineRuntimeOptions options;
+            options.initMessageTable = true;
+            options.buildMessageTable = true;
+            StartEngineRuntime(options);
+            return true;
+        }();
+        (void)started;
+        // Frames of 1/60 s (the first two of a fresh clock keep and then fix the time).
+        time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+        time->ResetDefaults();
+        time->SetClock(&ReadClock);
+        time->ResetTime();
+        SetManagerAt(kTimeManager, time);
+        Advance();
+        Advance();
+        std::vector<Vector3f> vertices, normals;
+        std::vector<UInt32> indices;
+        for (int r = 0; r < kSkinnedRows; ++r)
+            for (int c = 0; c < kSkinnedColumns; ++c)
+            {
+                vertices.push_back(Vector3f(0.05f * (float)c, -0.05f * (float)r, 0));
+                normals.push_back(Vector3f(0, 0, -1));
+            }
+        for (int r = 0; r + 1 < kSkinnedRows; ++r)
+            for (int c = 0; c + 1 < kSkinnedColumns; ++c)
+            {
+                const UInt32 a = (UInt32)(r * kSkinnedColumns + c), b = a + 1, d = a + kSkinnedColumns, e = d + 1;
+                indices.insert(indices.end(), {d, e, a, a, e, b});
+            }
+        Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->SetVertices(vertices.data(), vertices.size());
+        mesh->SetNormals(normals.data(), normals.size());
+        mesh->SetIndices(indices.data(), indices.size(), 0, kPrimitiveTriangles);
+        // The top row held, the rest free to swing 0.3 from its skinned place.
+        std::vector<ClothConstrainCoefficients> coefficients(vertices.size(), ClothConstrainCoefficients{0.3f, 0, 0, 0});
+        for (int c = 0; c < kSkinnedColumns; ++c)
+            coefficients[(size_t)c].maxDistance = 0;
+        for (int i = 0; i < kSkinnedCloths; ++i)
+        {
+            Quarn::GameObject* gameObject =
+                CreateGameObjectWithComponents("skinned", {"Transform", "SkinnedMeshRenderer", "SkinnedCloth"});
+            static_cast<SkinnedMeshRenderer*>(Quarn::FindComponentOfClass(*gameObject, SkinnedMeshRenderer::kClassID))
+                ->SetMesh(mesh);
+            Quarn::SkinnedCloth* cloth =
+                static_cast<Quarn::SkinnedCloth*>(Quarn::FindComponentOfClass(*gameObject, Quarn::SkinnedCloth::kClassID));
+            cloth->m_Coefficients = coefficients;
+            cloth->Create();
+            cloths.push_back(cloth);
+            std::vector<float> buffer;
+            for (size_t v = 0; v < vertices.size(); ++v)
+                buffer.insert(buffer.end(), {vertices[v].x, vertices[v].y, vertices[v].z, 0, 0, -1});
+            buffers.push_back(buffer);
+        }
+    }
+
+    void Advance()
+    {
+        g_Clock += 1.0 / 60.0;
+        time->Update();
+    }
+
+    void Frame()
+    {
+        Advance();
+        for (size_t i = 0; i < cloths.size(); ++i)
+        {
+            cloths[i]->LateUpdate();
+            cloths[i]->SetSkinnedVertices(buffers[i].data(), buffers[i].data() + 3, nullptr, 24);
+        }
+        PhysicsManager::ClothStep();
+    }
+};
+
+void BM_SkinnedClothStep(benchmark::State& state)
+{
+    static SkinnedScene scene;
+    JobScheduler scheduler((int)state.range(0));
+    PhysicsManager::SetClothJobSchedulerOverride(&scheduler);
+    scene.Frame();  // a scene's first step runs on the main thread
+    for (auto _ : state)
+        scene.Frame();
+    PhysicsManager::SetClothJobSchedulerOverride(nullptr);
+    benchmark::DoNotOptimize(scene.buffers[0][500]);
+    state.counters["cloths"] = kSkinnedCloths;
+    state.counters["scenes"] = [] {
+        int n = 0;
+        for (NxScene* s : PhysicsManager::GetClothScenes())
+            n += s != nullptr ? 1 : 0;
+        return n;
+    }();
+}
+
 BENCHMARK(BM_LayerClothStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SkinnedClothStep)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareBulletClothStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 

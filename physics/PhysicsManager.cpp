@@ -16,6 +16,7 @@
 #include "foundation/CallbackArray.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
+#include "foundation/SystemInfo.h"
 #include "foundation/math/Ray.h"
 #include "physics/Collider.h"
 #include "physics/PhysicMaterial.h"
@@ -477,6 +478,7 @@ void PhysicsManager::CreateScene()
     g_Scene->createMaterial(zero);
     zero.flags = 16;
     g_Scene->createMaterial(zero);
+    SizeClothScenes(GetProcessorCount());
 }
 
 void PhysicsManager::ReleaseLibraryMaterials(std::vector<std::pair<PhysicMaterial*, NxMaterialDesc>>* saved)
@@ -769,6 +771,7 @@ void PhysicsManager::InitializeClass()
     hooks.PhysicsAfterFixedSteps = &PhysicsManager::InterpolateTransforms;
     hooks.PhysicsTimeScaleZero = &PhysicsManager::ZeroTimeStep;
     hooks.PhysicsBeforeFixedSteps = &PhysicsManager::ResetInterpolatedTransforms;
+    hooks.PhysicsRenderingFrame = &PhysicsManager::ClothStep;
     GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
@@ -779,6 +782,7 @@ void PhysicsManager::CleanupClass()
     hooks.PhysicsAfterFixedSteps = nullptr;
     hooks.PhysicsTimeScaleZero = nullptr;
     hooks.PhysicsBeforeFixedSteps = nullptr;
+    hooks.PhysicsRenderingFrame = nullptr;
     GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Unregister(&PhysicsManager::RecreateSceneIfEmpty);
     RemovePhysicsModule();
     NxCloseCooking();
@@ -790,6 +794,7 @@ void PhysicsManager::CleanupClass()
     for (Object* collider : colliders)
         static_cast<Collider*>(collider)->Cleanup();
     CharacterController::ReleaseControllerManager();
+    ReleaseClothScenes();
     ReleaseLibraryMaterials(nullptr);
     RemoveReportCallbacks();
     g_SDK->releaseScene(*g_Scene);

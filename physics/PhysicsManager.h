@@ -13,6 +13,7 @@
 #include "platform/physics/PhysicsLibrary.h"
 #include "scripting/bindings/PhysicsComponentAccess.h"
 
+class JobScheduler;
 class PhysicMaterial;
 class Collider;
 class Rigidbody;
@@ -91,6 +92,27 @@ public:
     static NxPhysicsSDK* GetSDK();
     static NxScene* GetScene();
     static NxScene* GetDormantScene();
+
+    // The skinned cloths' scenes (PhysicsClothScenes.cpp): 1 slot on one processor, else
+    // min(4 x processors, 32); a slot gets its scene when a cloth first needs it and loses it at the
+    // first cloth step that finds it empty. The scene for a new skinned cloth: an empty one while
+    // there is a free slot, else the one with the fewest particles.
+    static NxScene* FindClothScene();
+    // Once per rendered frame: the smoothed frame time, the skinning pass that hands the skinned
+    // cloths their vertices, then one job per scene that holds cloths (empty scenes are released).
+    static void BeginClothStep();
+    // Waits for the scene jobs, then puts the written-back vertices into the renderers' buffers.
+    static void EndClothStep();
+    // The player loop's rendering-frame step: BeginClothStep, then EndClothStep.
+    static void ClothStep();
+    // Sizes the slot list for that many processors (all slots empty); scenes held are released.
+    static void SizeClothScenes(int processorCount);
+    static void ReleaseClothScenes();
+    static const std::vector<NxScene*>& GetClothScenes();
+    static float GetSmoothedDeltaTime();
+    static void SetSmoothedDeltaTime(float value);
+    // The scheduler the cloth step's jobs run on (test tooling); null: the engine's scheduler.
+    static void SetClothJobSchedulerOverride(JobScheduler* scheduler);
 
 private:
     static void CreateScene();

@@ -13,6 +13,7 @@
 #include "foundation/Memory.h"
 #include "foundation/ModuleTable.h"
 #include "physics/PhysicsManager.h"
+#include "physics/cloth/SkinnedCloth.h"
 #include "render/mesh/Mesh.h"
 
 // ---- MemoryStream --------------------------------------------------------------------------------
@@ -382,6 +383,14 @@ public:
     {
         if (collider.GetClassID() == CapsuleCollider::kClassID)
             static_cast<CapsuleCollider&>(collider).SetHeight(height);
+    }
+    // The renderer holds its skinned cloth as the component.
+    void UpdateSkinnedCloth(void* cloth, const void* positions, const void* normals, const void* tangents,
+                            int stride) override
+    {
+        Quarn::Component* component = static_cast<Quarn::Component*>(cloth);
+        if (component != nullptr && component->GetClassID() == Quarn::SkinnedCloth::kClassID)
+            static_cast<Quarn::SkinnedCloth*>(component)->SetSkinnedVertices(positions, normals, tangents, stride);
     }
 };
 

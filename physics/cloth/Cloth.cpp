@@ -11,6 +11,7 @@
 #include "foundation/Log.h"
 #include "physics/PhysicsManager.h"
 #include "physics/PhysicsModule.h"
+#include "physics/cloth/detail/ClothSetterHelpers.h"
 
 namespace Quarn
 {
@@ -21,21 +22,17 @@ uint32_t g_Random[4] = {1, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
 
 std::vector<Cloth*> g_LiveCloths;
 
-// Stiffness, thickness and density must stay above 0 for the library: a value the user set to 0 or
-// below is stored as this.
-constexpr float kSmallestPositive = 1e-4f;
-
-void LogSetterError(const char* message, const Object& object)
-{
-    LogMessage(message, 0, "", __LINE__, kLogModeError, object.GetInstanceID(), 0);
-}
-
 template <class T>
 bool SameAttribute(const StridedPointer& channel, int a, int b)
 {
     return std::memcmp(&channel.At<T>((size_t)a), &channel.At<T>((size_t)b), sizeof(T)) == 0;
 }
 }  // namespace
+
+using cloth_detail::AbovePositive;
+using cloth_detail::ClampUnit;
+using cloth_detail::LogSetterError;
+using cloth_detail::SetFlag;
 
 Cloth::Cloth(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_BendingStiffness(0), m_StretchingStiffness(1), m_Damping(0), m_Thickness(0.2f),
@@ -146,11 +143,7 @@ void Cloth::AdjustPauseCount(int amount)
 
 void Cloth::SetThickness(float value)
 {
-    if (!(value > 0))  // NaN too
-    {
-        LogSetterError("value must be greater than 0", *this);
-        value = kSmallestPositive;
-    }
+    value = AbovePositive(value, *this);
     if (value != m_Thickness)
         m_NeedsWake = true;
     m_Thickness = value;
@@ -160,30 +153,6 @@ void Cloth::SetThickness(float value)
         m_LibraryCloth->setSelfCollisionThickness(value);
     }
 }
-
-namespace
-{
-float ClampUnit(float value, const Object& object)
-{
-    if (!(value >= 0))  // NaN too
-    {
-        LogSetterError("value must be greater than or equal to 0", object);
-        return 0;
-    }
-    if (value > 1)
-    {
-        LogSetterError("value must be smaller than or equal to 1", object);
-        return 1;
-    }
-    return value;
-}
-
-void SetFlag(NxCloth& cloth, NxU32 flag, bool on)
-{
-    const NxU32 flags = cloth.getFlags();
-    cloth.setFlags(on ? flags | flag : flags & ~flag);
-}
-}  // namespace
 
 void Cloth::SetBendingStiffness(float value)
 {
@@ -201,12 +170,8 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    if (!(value > 0))  // NaN too
-    {
-        LogSetterError("value must be greater than 0", *this);
-        value = kSmallestPositive;
-    }
-    else if (value > 1)
+    value = AbovePositive(value, *this);
+    if (value > 1)
     {
         LogSetterError("value must be smaller than or equal to 1", *this);
         value = 1;

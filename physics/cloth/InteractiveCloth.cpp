@@ -6,45 +6,14 @@
 #include "core/GameObject.h"
 #include "foundation/Log.h"
 #include "physics/PhysicsManager.h"
+#include "physics/cloth/detail/ClothSetterHelpers.h"
 
 namespace Quarn
 {
-namespace
-{
-constexpr float kSmallestPositive = 1e-4f;
-
-void LogSetterError(const char* message, const Object& object)
-{
-    LogMessage(message, 0, "", __LINE__, kLogModeError, object.GetInstanceID(), 0);
-}
-
-float AtLeastZero(float value, const Object& object)
-{
-    if (!(value >= 0))  // NaN too
-    {
-        LogSetterError("value must be greater than or equal to 0", object);
-        return 0;
-    }
-    return value;
-}
-
-float Unit(float value, const Object& object)
-{
-    value = AtLeastZero(value, object);
-    if (value > 1)
-    {
-        LogSetterError("value must be smaller than or equal to 1", object);
-        return 1;
-    }
-    return value;
-}
-
-void SetFlag(NxCloth& cloth, NxU32 flag, bool on)
-{
-    const NxU32 flags = cloth.getFlags();
-    cloth.setFlags(on ? flags | flag : flags & ~flag);
-}
-}  // namespace
+using cloth_detail::AbovePositive;
+using cloth_detail::AtLeastZero;
+using cloth_detail::SetFlag;
+using cloth_detail::ClampUnit;
 
 InteractiveCloth::InteractiveCloth(MemoryLabel label, ObjectCreationMode mode)
     : Super(label, mode), m_Friction(0.5f), m_Density(1), m_Pressure(0), m_CollisionResponse(0), m_TearFactor(0),
@@ -181,7 +150,7 @@ void InteractiveCloth::OnAfterLoad(AwakeFromLoadMode mode)
 
 void InteractiveCloth::SetFriction(float value)
 {
-    value = Unit(value, *this);
+    value = ClampUnit(value, *this);
     if (value != m_Friction)
         m_NeedsWake = true;
     m_Friction = value;
@@ -191,11 +160,7 @@ void InteractiveCloth::SetFriction(float value)
 
 void InteractiveCloth::SetDensity(float value)
 {
-    if (!(value > 0))  // NaN too
-    {
-        LogSetterError("value must be greater than 0", *this);
-        value = kSmallestPositive;
-    }
+    value = AbovePositive(value, *this);
     if (value != m_Density)
         m_NeedsWake = true;
     m_Density = value;
@@ -260,7 +225,7 @@ void InteractiveCloth::SetAttachmentTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
-    value = Unit(value, *this);
+    value = ClampUnit(value, *this);
     if (value != m_AttachmentResponse)
         m_NeedsWake = true;
     m_AttachmentResponse = value;

@@ -88,6 +88,11 @@ bool Closed(const std::vector<int>& triangles)
     return !edges.empty();
 }
 
+int CollisionMask(NxU32 clothFlags)
+{
+    return (clothFlags & NX_CLF_DISABLE_COLLISION) != 0 ? 0 : (int)btBroadphaseProxy::AllFilter;
+}
+
 void SetArray(std::vector<btVector3>& out, const void* buffer, NxU32 stride, int n)
 {
     out.resize((size_t)n);
@@ -372,6 +377,10 @@ void NxClothImpl::ApplyConfig()
     if (bending != nullptr)
         bending->m_kLST = (f & NX_CLF_BENDING) != 0 ? std::max(desc.bendingStiffness, 1e-4f) : 1e-4f;
     body->getCollisionShape()->setMargin(std::min(desc.thickness, kLargestMargin));
+    // A cloth without collisions takes no broadphase pairs: overlapping cloths of a cloth scene
+    // would otherwise grow the pair cache in the middle of a step.
+    if (btBroadphaseProxy* proxy = body->getBroadphaseHandle())
+        proxy->m_collisionFilterMask = CollisionMask(f);
 }
 
 NxCloth* NxScene::createCloth(const NxClothDesc& desc)
@@ -428,7 +437,7 @@ NxCloth* NxScene::createCloth(const NxClothDesc& desc)
     body->setUserPointer(impl);
     body->setActivationState(DISABLE_DEACTIVATION);
     impl->wakeCounter = desc.wakeUpCounter;
-    world.addSoftBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addSoftBody(body, btBroadphaseProxy::DefaultFilter, CollisionMask(desc.flags));
     ++mesh->references;
     nxdetail::ClothsOf(*this).push_back(impl);
     return &impl->cloth;
@@ -965,4 +974,12 @@ void NxCloth::setConstrainCoefficients(const NxClothConstrainCoefficients* coeff
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(coefficients);
     for (int i = 0; i < n; ++i)
         std::memcpy(&m_Impl->coefficients[(size_t)i], bytes + (size_t)i * byteStride, 16);
+}
+
+NxU32 NxCloth::getConstrainCoefficients(NxClothConstrainCoefficients* out, NxU32 max) const
+{
+    const NxU32 n = std::min<NxU32>((NxU32)m_Impl->coefficients.size(), max);
+    if (out != nullptr)
+        std::copy(m_Impl->coefficients.begin(), m_Impl->coefficients.begin() + n, out);
+    return out != nullptr ? n : 0;
 }

@@ -33,7 +33,9 @@
 // wake counter down by each step's time but never puts a cloth to sleep itself.
 //
 // Allocation: a cloth's node and link arrays are reserved for the receive buffer's capacity when it
-// is created, so tearing reallocates nothing; Bullet's own step still allocates small blocks.
+// is created, so tearing reallocates nothing; the scratch blocks Bullet's own step allocates and
+// frees come from the scene's kept blocks after its first step. A cloth without collisions takes no
+// broadphase pairs (overlapping cloths of one scene would grow the pair cache during a step).
 
 class NxScene;
 class NxShape;
@@ -229,6 +231,8 @@ public:
     void setConstrainPositions(const void* buffer, NxU32 byteStride = 12);
     void setConstrainNormals(const void* buffer, NxU32 byteStride = 12);
     void setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients, NxU32 byteStride = 16);
+    // Copies up to max of the coefficients last set (none before); the number copied.
+    NxU32 getConstrainCoefficients(NxClothConstrainCoefficients* out, NxU32 max) const;
 
     NxClothImpl* impl() const { return m_Impl; }
     explicit NxCloth(NxClothImpl* impl) : m_Impl(impl) {}

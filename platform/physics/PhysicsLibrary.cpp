@@ -28,18 +28,92 @@ NxPhysicsSDK* g_SDK = nullptr;
 NxUserOutputStream* g_CookingOutput = nullptr;
 bool g_CookingReady = false;
 
+// Every block Bullet gets starts 16 bytes into the allocator's block, after its usable size, so a
+// scene's step can keep the blocks it frees and hand them out again (StepBlockCache).
+constexpr size_t kBlockHeader = 16;
+
 void* BulletAlloc(size_t size)
 {
-    return g_Allocator->malloc(size);
+    if (nxdetail::StepBlockCache* cache = nxdetail::CurrentStepCache())
+        if (void* block = cache->Take(size))
+            return block;
+    uint8_t* raw = static_cast<uint8_t*>(g_Allocator->malloc(size + kBlockHeader));
+    if (raw == nullptr)
+        return nullptr;
+    std::memcpy(raw, &size, sizeof size);
+    return raw + kBlockHeader;
 }
 
 void BulletFree(void* memory)
 {
-    g_Allocator->free(memory);
+    if (memory == nullptr)
+        return;
+    uint8_t* raw = static_cast<uint8_t*>(memory) - kBlockHeader;
+    if (nxdetail::StepBlockCache* cache = nxdetail::CurrentStepCache())
+    {
+        size_t size;
+        std::memcpy(&size, raw, sizeof size);
+        if (cache->Keep(raw, size))
+            return;
+    }
+    g_Allocator->free(raw);
 }
+
+thread_local nxdetail::StepBlockCache* t_StepCache = nullptr;
 
 using nxdetail::Delete;
 using nxdetail::New;
+}  // namespace
+
+nxdetail::StepBlockCache* nxdetail::CurrentStepCache()
+{
+    return t_StepCache;
+}
+
+void* nxdetail::StepBlockCache::Take(size_t size)
+{
+    int best = -1;
+    for (int i = 0; i < count; ++i)
+        if (sizes[i] >= size && (best < 0 || sizes[i] < sizes[best]))
+            best = i;
+    if (best < 0)
+        return nullptr;
+    uint8_t* raw = static_cast<uint8_t*>(blocks[best]);
+    --count;
+    blocks[best] = blocks[count];
+    sizes[best] = sizes[count];
+    return raw + kBlockHeader;
+}
+
+bool nxdetail::StepBlockCache::Keep(void* raw, size_t size)
+{
+    if (count == kBlocks)
+        return false;
+    blocks[count] = raw;
+    sizes[count] = size;
+    ++count;
+    return true;
+}
+
+nxdetail::StepBlockCache::~StepBlockCache()
+{
+    for (int i = 0; i < count; ++i)
+        g_Allocator->free(blocks[i]);
+    count = 0;
+}
+
+nxdetail::StepScope::StepScope(StepBlockCache& cache) : m_Previous(t_StepCache)
+{
+    t_StepCache = &cache;
+}
+
+nxdetail::StepScope::~StepScope()
+{
+    t_StepCache = m_Previous;
+}
+
+namespace
+{
 
 void Report(NxUserOutputStream* output, const char* message)
 {
@@ -1032,6 +1106,8 @@ struct GroupFilter : btOverlapFilterCallback
 
 struct NxSceneImpl
 {
+    // First, so it goes last: the world returns its blocks before the cache frees the ones it kept.
+    nxdetail::StepBlockCache stepCache;
     btSoftBodyRigidBodyCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -1443,6 +1519,7 @@ void NxShapeImpl::ApplyObjectFlags()
 
 void NxScene::simulate(NxReal elapsedTime)
 {
+    nxdetail::StepScope scope(m_Impl->stepCache);
     if (elapsedTime > 0)
     {
         m_Impl->BeforeStep(elapsedTime);

@@ -23,8 +23,12 @@
 // output stream.
 //
 // Allocation: every Bullet allocation and every object of this layer goes through the allocator
-// given to NxCreatePhysicsSDK (btAlignedAllocSetCustom) while the SDK lives. Main thread only,
-// except Nx shapes' raycast and the scene's queries, which only read.
+// given to NxCreatePhysicsSDK (btAlignedAllocSetCustom) while the SDK lives. The blocks a scene's
+// step frees are kept for that scene's later steps (up to 64), so a scene that has stepped before
+// steps without reaching the allocator as long as its contents stay the same. Main thread only,
+// except Nx shapes' raycast and the scene's queries, which only read, and the stepping of
+// different scenes of cloths without collisions (NX_CLF_DISABLE_COLLISION) on different threads at
+// once (each scene by one thread; nothing else of the SDK meanwhile).
 //
 // Depends on Bullet (libbullet-dev) and the C++ library; includes nothing of the engine.
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the cloth test bundle with ./play --no-build (headless, full-AOT) for 300 frames (one fixed
 step each) with --cloth-digest 300, writing the last frame as a PNG, and checks:
-- the cloth line: every drawn vertex lies below the attachments (y 1) and inside the renderer's
+- the curtain's line (the skinned cloth has its own test): every drawn vertex lies below the attachments (y 1) and inside the renderer's
   world bounds, and the cloth hangs (its lowest vertex well below its start at y -1.4 is not
   required, but below y -1.3);
 - the frame (64 x 64, rows from the top): red where the cloth hangs below the attachments, the
@@ -37,8 +37,8 @@ def main():
         if not ok:
             failures.append(what)
 
-    lines = LINE.findall(done.stdout)
-    check(len(lines) == 1 and lines[0][0] == "Curtain", "one cloth line, for Curtain: %s" % (lines,))
+    lines = [line for line in LINE.findall(done.stdout) if line[0] == "Curtain"]
+    check(len(lines) == 1, "one cloth line for Curtain: %s" % (lines,))
     if lines:
         _, vertices, _, top, bottom, in_bounds = lines[0]
         check(vertices == "121", "121 drawn vertices (%s)" % vertices)

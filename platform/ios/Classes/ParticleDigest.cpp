@@ -7,6 +7,7 @@
 
 #include "foundation/JobScheduler.h"
 #include "particles/ParticleSystem.h"
+#include "physics/PhysicsManager.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
 #include "platform/host/app/HostApplication.h"
 
@@ -42,6 +43,7 @@ void StartParticleTestTooling()
     g_Scheduler.reset(new JobScheduler(options->jobWorkers));
     ParticleSystem::SetJobSchedulerOverride(g_Scheduler.get());
     SkinnedMeshRenderer::SetJobSchedulerOverride(g_Scheduler.get());
+    PhysicsManager::SetClothJobSchedulerOverride(g_Scheduler.get());
 }
 
 void ParticleDigestAfterFrame()
@@ -75,5 +77,6 @@ void StopParticleTestTooling()
     ParticleSystem::SyncJobs();
     ParticleSystem::SetJobSchedulerOverride(nullptr);
     SkinnedMeshRenderer::SetJobSchedulerOverride(nullptr);
+    PhysicsManager::SetClothJobSchedulerOverride(nullptr);
     g_Scheduler.reset();
 }

@@ -14,6 +14,38 @@ class btDiscreteDynamicsWorld;
 
 namespace nxdetail
 {
+// The blocks a scene's step frees, kept for that scene's next allocations: Bullet's soft-body step
+// allocates and frees scratch arrays every time, and scenes stepped side by side on several threads
+// must not reach the shared allocator once they have stepped before. Only the thread stepping the
+// scene uses its cache; a full cache lets blocks go back to the allocator.
+struct StepBlockCache
+{
+    static constexpr int kBlocks = 64;
+    void* blocks[kBlocks];
+    size_t sizes[kBlocks];
+    int count = 0;
+
+    // The smallest kept block of at least `size` usable bytes (its usable pointer), or null.
+    void* Take(size_t size);
+    // Keeps the block (its allocator pointer and usable size); false when full.
+    bool Keep(void* raw, size_t size);
+    ~StepBlockCache();
+};
+
+// While it lives, Bullet's allocations on this thread go through the cache first.
+class StepScope
+{
+public:
+    explicit StepScope(StepBlockCache& cache);
+    ~StepScope();
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    StepBlockCache* m_Previous;
+};
+StepBlockCache* CurrentStepCache();
+
 // The layer's own objects: Bullet's aligned allocation, which is the SDK's allocator while it lives.
 template <class T, class... Args>
 T* New(Args&&... args)

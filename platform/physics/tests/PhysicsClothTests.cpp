@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -431,6 +433,51 @@ TEST_F(PhysicsCloth, SkinnedConstraintsHoldNodesWithinTheirMaximumDistance)
     }
     EXPECT_NEAR(receive.positions[4].y, 0, 1e-6f);
     EXPECT_GT(grid.points[0].y - receive.positions[0].y, 0.09f) << "free within its reach, it sags to the limit";
+}
+
+// Cloth scenes step side by side on several threads, so after its first step a scene of cloths
+// without collisions must not allocate: the allocator counts are shared by every thread. Two
+// overlapping cloths per scene (as two characters' cloths in one cloth scene, both near the origin).
+TEST_F(PhysicsCloth, ScenesOfClothsWithoutCollisionsStepInParallelWithoutAllocating)
+{
+    constexpr int kScenes = 4;
+    Grid grid(6, 1, 0);
+    std::vector<NxScene*> scenes;
+    std::vector<Receive> receives(kScenes * 2);
+    std::vector<NxClothConstrainCoefficients> coefficients(grid.points.size(), NxClothConstrainCoefficients{0.05f, 0, 0.5f, 0});
+    for (int s = 0; s < kScenes; ++s)
+    {
+        NxSceneDesc desc;
+        desc.gravity = NxVec3{0, -9.81f, 0};
+        scenes.push_back(sdk->createScene(desc));
+        for (int c = 0; c < 2; ++c)
+        {
+            std::swap(scene, scenes.back());
+            NxCloth* cloth = Make(grid, receives[(size_t)(s * 2 + c)], NX_CLF_GRAVITY | NX_CLF_DISABLE_COLLISION | NX_CLF_BENDING);
+            std::swap(scene, scenes.back());
+            ASSERT_NE(cloth, nullptr);
+            cloth->setConstrainPositions(grid.points.data());
+            cloth->setConstrainCoefficients(coefficients.data());
+        }
+        scenes.back()->simulate(1.0f / 60.0f);
+    }
+    const long before = allocator.total;
+    std::vector<std::thread> threads;
+    for (NxScene* each : scenes)
+        threads.emplace_back([each] {
+            for (int i = 0; i < 30; ++i)
+            {
+                each->simulate(1.0f / 60.0f);
+                each->fetchResults(0, true);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(allocator.total, before);
+    for (const Receive& receive : receives)
+        EXPECT_LT(receive.positions[0].y, 0.0f) << "the cloths stepped";
+    for (NxScene* each : scenes)
+        sdk->releaseScene(*each);
 }
 
 }  // namespace
