@@ -193,12 +193,24 @@ void Renderer::UpdateSceneNode()
 void Renderer::UpdatePendingRenderers()
 {
     EnsureListHead();
-    while (g_PendingRenderers.next != &g_PendingRenderers)
+    if (g_PendingRenderers.next == &g_PendingRenderers)
+        return;
+    // The pass takes the renderers pending when it starts. A renderer that joins the list again
+    // from its own registration (a skinned renderer whose bounds follow its bones joins every
+    // frame) waits for the next pass instead of being registered again and again in this one.
+    IntrusiveListLink<Renderer> taken;
+    taken.next = g_PendingRenderers.next;
+    taken.prev = g_PendingRenderers.prev;
+    taken.next->prev = &taken;
+    taken.prev->next = &taken;
+    g_PendingRenderers.next = g_PendingRenderers.prev = &g_PendingRenderers;
+    while (taken.next != &taken)
     {
-        Renderer* renderer = g_PendingRenderers.next->owner;
-        g_PendingRenderers.next->Unlink();
+        Renderer* renderer = taken.next->owner;
+        taken.next->Unlink();
         renderer->UpdateSceneRegistration();
     }
+    taken.next = taken.prev = nullptr;
 }
 
 int Renderer::GetPendingRendererCount()

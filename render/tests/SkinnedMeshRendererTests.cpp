@@ -348,6 +348,25 @@ TEST_F(SkinnedTest, TransformFlagsAndStoredBounds)
     EXPECT_EQ(set.GetExtent(), read.GetExtent());
 }
 
+// A renderer whose bounds follow its bones every frame (update when offscreen, or a root bone)
+// joins the pending list again from its own registration: one pass registers it once and leaves
+// it pending for the next frame, whose pass takes its new bounds.
+TEST_F(SkinnedTest, BoundsFollowingRenderersRegisterOncePerPass)
+{
+    SkinnedMeshRenderer* r = MakeStrip(2);
+    r->SetUpdateWhenOffscreen(true);
+    Renderer::UpdatePendingRenderers();
+    ASSERT_NE(kInvalidSceneHandle, r->GetSceneHandle());
+    EXPECT_EQ(1, Renderer::GetPendingRendererCount());
+    const float before = GetRendererScene().GetBounds()[r->GetSceneHandle()].GetCenter().x;
+    m_Root->QueryTransform()->SetPosition(Vector3f(10, 0, 0));
+    Renderer::UpdatePendingRenderers();
+    EXPECT_EQ(1, Renderer::GetPendingRendererCount());
+    EXPECT_NEAR(before + 10, GetRendererScene().GetBounds()[r->GetSceneHandle()].GetCenter().x, 1e-4f);
+    DestroyObjectImmediate(m_Root);
+    EXPECT_EQ(0, Renderer::GetPendingRendererCount());
+}
+
 // The frame pass skins visible renderers into their vertex buffers; the cloth pass takes only the
 // renderers a skinned cloth drives, skins them into their CPU buffers, hands them to the cloth
 // and lists them; the upload copies them into the vertex buffers.
