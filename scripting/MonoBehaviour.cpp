@@ -588,8 +588,9 @@ void MonoBehaviour::OnAfterLoad(AwakeFromLoadMode mode)
         const bool asset = GetScriptKind() == kScriptKindScriptableObject;
         if (active || asset)
         {
+            const int32_t instanceID = GetInstanceID();
             RunAwake();
-            if (!IsInstanceAlive())
+            if (FindObjectInIDMap(instanceID) != this || !IsInstanceAlive())
                 return;
         }
         if (asset)
@@ -680,8 +681,11 @@ void MonoBehaviour::AddToManager()
 
     if (!m_DidAwake)
     {
+        // Awake may destroy this behaviour at once (its game object with it): then nothing of it
+        // may be read any more, so the ID map answers first.
+        const int32_t instanceID = GetInstanceID();
         RunAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (FindObjectInIDMap(instanceID) != this || !IsInstanceAlive() || !GetEnabled())
             return;
     }
     if (ScriptingMethod* enable = GetMethod(kScriptOnEnable))

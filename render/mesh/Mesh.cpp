@@ -932,7 +932,10 @@ bool Mesh::SetIndicesWithOptions(const void* indices, size_t count, int s, int t
     // The buffer holds little-endian 16-bit indices, the machine's own order.
     UInt16* out = reinterpret_cast<UInt16*>(m_IndexBuffer.data() + sub.firstByte);
     if (narrow)
-        std::memcpy(out, indices, 2 * count);
+    {
+        if (count != 0)  // with no indices the source may be null and the buffer empty
+            std::memcpy(out, indices, 2 * count);
+    }
     else if (m_VertexData.vertexCount <= 65536)
         NarrowIndices(wide, count, out);
     else

@@ -91,8 +91,8 @@ void CameraTest::SetUp()
 
 void CameraTest::TearDown()
 {
-    for (GameObject* go : m_Objects)
-        if (go != nullptr && FindObjectInIDMap(go->GetInstanceID()) == go)
+    for (int id : m_Objects)
+        if (Object* go = FindObjectInIDMap(id))
             DestroyObjectImmediate(go);
     m_Objects.clear();
     Renderer::UpdatePendingRenderers();
@@ -109,7 +109,7 @@ GameObject* CameraTest::MakeObject(const char* name, const Vector3f& position, b
     go->QueryTransform()->SetPosition(position);
     if (active)
         go->Activate();
-    m_Objects.push_back(go);
+    m_Objects.push_back(go->GetInstanceID());
     return go;
 }
 

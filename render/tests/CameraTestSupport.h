@@ -78,5 +78,6 @@ protected:
     // The names of the renderers one cull of the camera lists, in list order.
     static std::vector<std::string> VisibleNames(Camera& camera);
 
-    std::vector<GameObject*> m_Objects;
+    // The objects MakeObject made, by instance ID: a test may destroy some of them itself.
+    std::vector<int> m_Objects;
 };

@@ -79,6 +79,9 @@ protected:
         SetManagerAt(kScriptMapperManager, m_SavedMapper);
         DestroyObjectImmediate(m_Mapper);
         gGraphicsCaps.hasRenderToTexture = m_SavedRenderToTexture;
+        // The error shader outlives the test's shaders and holds state objects of this test's
+        // device, which goes now: the next test makes it again with its own device.
+        Shader::DeleteErrorShader();
         GLES20DeviceTest::TearDown();
     }
     template <class T>
