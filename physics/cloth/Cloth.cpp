@@ -90,10 +90,20 @@ const std::vector<Cloth*>& Cloth::GetLiveCloths()
     return g_LiveCloths;
 }
 
-void Cloth::Registered()
+bool Cloth::CreateLibraryCloth(NxScene* scene, NxClothDesc& desc)
 {
+    m_LibraryCloth = scene != nullptr ? scene->createCloth(desc) : nullptr;
+    if (m_LibraryCloth == nullptr)
+    {
+        if (NxPhysicsSDK* sdk = PhysicsManager::GetSDK())
+            sdk->releaseClothMesh(*desc.clothMesh);
+        return false;
+    }
+    m_ClothScene = scene;
+    m_LibraryCloth->userData = this;
     if (std::find(g_LiveCloths.begin(), g_LiveCloths.end(), this) == g_LiveCloths.end())
         g_LiveCloths.push_back(this);
+    return true;
 }
 
 void Cloth::Cleanup()

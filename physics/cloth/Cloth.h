@@ -123,8 +123,10 @@ public:
 protected:
     // The random acceleration added to the external one, per axis spread over [-r, r].
     Vector3f DrawRandomAcceleration() const;
-    // Enters a newly created library cloth into the live list.
-    void Registered();
+    // Makes the library cloth of the descriptor in the scene and enters it into the live list.
+    // Without a scene, or when the library refuses it, the descriptor's cooked mesh is released
+    // and false comes back.
+    bool CreateLibraryCloth(NxScene* scene, NxClothDesc& desc);
     NxCloth* m_LibraryCloth = nullptr;
     NxScene* m_ClothScene = nullptr;
     bool m_Paused = false;

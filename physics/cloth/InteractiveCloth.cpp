@@ -70,16 +70,8 @@ void InteractiveCloth::Create()
         desc.flags |= NX_CLF_COLLISION_TWOWAY;
     if (tearable)
         desc.flags |= NX_CLF_TEARABLE;
-    m_ClothScene = scene;
-    m_LibraryCloth = scene->createCloth(desc);
-    if (m_LibraryCloth == nullptr)
-    {
-        if (NxPhysicsSDK* sdk = PhysicsManager::GetSDK())
-            sdk->releaseClothMesh(*desc.clothMesh);
+    if (!CreateLibraryCloth(scene, desc))
         return;
-    }
-    m_LibraryCloth->userData = this;
-    Registered();
     for (const ClothAttachment& attachment : m_AttachedColliders)
     {
         Collider* collider = attachment.m_Collider.Dereference();

@@ -100,23 +100,8 @@ void SkinnedCloth::Create()
     if (!FillCommonDescriptor(desc, false))
         return;
     desc.flags |= NX_CLF_DISABLE_COLLISION;
-    NxScene* scene = PhysicsManager::FindClothScene();
-    if (scene == nullptr)
-    {
-        if (NxPhysicsSDK* sdk = PhysicsManager::GetSDK())
-            sdk->releaseClothMesh(*desc.clothMesh);
+    if (!CreateLibraryCloth(PhysicsManager::FindClothScene(), desc))
         return;
-    }
-    m_ClothScene = scene;
-    m_LibraryCloth = scene->createCloth(desc);
-    if (m_LibraryCloth == nullptr)
-    {
-        if (NxPhysicsSDK* sdk = PhysicsManager::GetSDK())
-            sdk->releaseClothMesh(*desc.clothMesh);
-        return;
-    }
-    m_LibraryCloth->userData = this;
-    Registered();
     ApplyCoefficients();
     m_SkinnedStride = 0;
     m_SkinnedVertices = m_SkinnedNormals = m_SkinnedTangents = nullptr;

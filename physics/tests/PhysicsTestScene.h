@@ -38,6 +38,23 @@ public:
     Object* destroyOnHit = nullptr;     // destroyed at once (if allowed) by the first hit
 };
 
+// An n x n grid of quads of 0.2 in the xy plane, rows going down from y 0: (n + 1)^2 vertices and
+// two triangles a quad, as the cloth tests build their meshes from.
+inline void ClothGrid(int n, std::vector<Vector3f>& vertices, std::vector<uint32_t>& indices)
+{
+    vertices.clear();
+    indices.clear();
+    for (int r = 0; r <= n; ++r)
+        for (int c = 0; c <= n; ++c)
+            vertices.push_back(Vector3f((float)c * 0.2f, -(float)r * 0.2f, 0));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+        {
+            const uint32_t a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
+            indices.insert(indices.end(), {d, e, a, a, e, b});
+        }
+}
+
 class PhysicsScene : public ::testing::Test
 {
 protected:

@@ -56,15 +56,7 @@ protected:
     {
         std::vector<Vector3f> v;
         std::vector<uint32_t> idx;
-        for (int r = 0; r <= n; ++r)
-            for (int c = 0; c <= n; ++c)
-                v.push_back(Vector3f((float)c * 0.2f, -(float)r * 0.2f, 0));
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c)
-            {
-                const uint32_t a = r * (n + 1) + c, b = a + 1, d = a + n + 1, e = d + 1;
-                idx.insert(idx.end(), {d, e, a, a, e, b});
-            }
+        ClothGrid(n, v, idx);
         Mesh* mesh = NewMesh(v, idx);
         std::vector<Vector3f> normals(v.size(), Vector3f(0, 0, -1));
         mesh->SetNormals(normals.data(), normals.size());

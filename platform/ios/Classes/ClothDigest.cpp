@@ -9,22 +9,11 @@
 #include "physics/cloth/Cloth.h"
 #include "physics/cloth/ClothRenderer.h"
 #include "platform/host/app/HostApplication.h"
+#include "platform/ios/Classes/ParticleDigest.h"
 
 namespace
 {
 long long g_Frames = 0;
-
-uint64_t Fnv1a64(const void* data, size_t size)
-{
-    uint64_t hash = 14695981039346656037ull;
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-    {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 }  // namespace
 
 void ClothDigestAfterFrame()

@@ -21,6 +21,7 @@ const HostProcessOptions* Options()
     HostApplication* app = HostApplication::Shared();
     return app != nullptr ? &app->GetOptions() : nullptr;
 }
+}  // namespace
 
 uint64_t Fnv1a64(const void* data, size_t size)
 {
@@ -33,7 +34,6 @@ uint64_t Fnv1a64(const void* data, size_t size)
     }
     return hash;
 }
-}  // namespace
 
 void StartParticleTestTooling()
 {

@@ -6,6 +6,12 @@
 //   particles <object> count <n> positions <FNV-1a 64 of the position bytes, hex>
 // Main thread.
 
+#include <cstddef>
+#include <cstdint>
+
+// The hash of the digest lines (FNV-1a, 64 bits), also the cloth digest's.
+uint64_t Fnv1a64(const void* data, size_t size);
+
 // After the engine started: installs the particle scheduler that --job-workers asks for.
 void StartParticleTestTooling();
 // After every frame.
