@@ -1,6 +1,7 @@
 #include "animation/Animator.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "animation/AnimationClip.h"
@@ -320,6 +321,8 @@ void Animator::BindController(const ControllerConstant& controller, const ClipSe
             CreateControllerWorkspace(controller, *b.avatarConstant, *clipSet.animationSet, layout, allocator);
     if (b.output != nullptr)
         b.output->m_DynamicValuesOutput = CreateValueArray(layout, allocator);
+    b.controllerPartsMade = b.workspace != nullptr && b.workspace->m_ControllerWorkspace != nullptr &&
+                            b.output != nullptr && b.output->m_DynamicValuesOutput != nullptr;
     if (b.input != nullptr)
         b.input->m_GotoStateInfos =
             blob_detail::NewArray<GotoStateInfo>(allocator, controller.m_LayerArray.m_Count, 4);
@@ -371,10 +374,8 @@ bool Animator::IsReady()
     if (m_Bindings.memory == nullptr || m_Bindings.controllerMemory == nullptr)
         CreateBindings();
     const AnimatorBindings& b = m_Bindings;
-    return b.memory != nullptr && b.controllerMemory != nullptr && b.workspace != nullptr &&
-           b.workspace->m_ControllerWorkspace != nullptr && b.output != nullptr &&
-           b.output->m_DynamicValuesOutput != nullptr && b.input != nullptr && b.setMemory != nullptr &&
-           b.genericBindings != nullptr;
+    return b.memory != nullptr && b.controllerMemory != nullptr && b.controllerPartsMade && b.input != nullptr &&
+           b.setMemory != nullptr && b.genericBindings != nullptr;
 }
 
 Transform* Animator::FindAvatarRoot() { return FindAvatarRoot(m_Bindings.avatarConstant); }
@@ -619,6 +620,56 @@ bool Animator::TryQuietUpdateSteps()
     return true;
 }
 
+bool Animator::ControllerClipsHaveNoEvents() const
+{
+    RuntimeAnimatorController* controller = m_Controller.Dereference();
+    if (controller == nullptr)
+        return false;
+    for (const PPtr<AnimationClip>& ref : controller->GetAnimationClips())
+    {
+        AnimationClip* clip = ref.Dereference();
+        if (clip != nullptr && !clip->GetEvents().empty())
+            return false;
+    }
+    return true;
+}
+
+namespace
+{
+// Whether copying a parentless transform's pose into the avatar position (the position and the
+// rotation, as asked) would leave every bit as it is, a zero's sign included.
+bool SamePoseBits(const xform& x, const Vector3f& p, const Quaternionf& q, bool position, bool rotation)
+{
+    const float t[4] = {p.x, p.y, p.z, 0.0f};
+    const float r[4] = {q.x, q.y, q.z, q.w};
+    return (!position || std::memcmp(&x.t, t, sizeof(t)) == 0) && (!rotation || std::memcmp(&x.q, r, sizeof(r)) == 0);
+}
+}  // namespace
+
+bool Animator::UpdateStepsQuietInJob(bool clipsHaveNoEvents) const
+{
+    const GameObject* gameObject = GetGameObjectRef().GetResolvedOrNull();
+    const AvatarMemory* memory = m_Bindings.memory;
+    Transform* transform = m_AvatarRoot;
+    if (gameObject == nullptr || memory == nullptr || transform == nullptr ||
+        transform->GetGameObjectRef().GetResolvedOrNull() != gameObject || !transform->GetFatherInternal().IsNull())
+        return false;
+    if (!clipsHaveNoEvents && m_FireEvents && m_Bindings.workspace != nullptr &&
+        m_Bindings.workspace->m_ControllerWorkspace != nullptr &&
+        m_Bindings.workspace->m_ControllerWorkspace->m_ClipInfoCount != 0)
+        return false;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+        return false;
+    // Any component that may take the move (by class, without asking the object) leaves it to the
+    // main thread.
+    if (AnyComponentTakes(*gameObject, kAnimatorMove))
+        return false;
+    if (m_ApplyRootMotion && (HasRootMotionInPlay() || AnyComponentTakes(*gameObject, kAnimatorMoveBuiltin)))
+        return false;
+    // A parentless transform's pose is its local one.
+    return SamePoseBits(memory->m_AvatarX, transform->GetLocalPosition(), transform->GetLocalRotation(), true, true);
+}
+
 void Animator::ApplyMotion()
 {
     Transform* transform = TransformOf(*this);
@@ -811,6 +862,40 @@ bool Animator::TryQuietWriteOutput(float dt, bool marksTrusted)
                 gameObject->GetComponentPtrAtIndex(i) != this)
                 return false;
     WriteOutput(dt, marksTrusted);
+    return true;
+}
+
+bool Animator::TryQuietWriteOutputInJob(float dt)
+{
+    if (!m_TransformsMarked || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
+        m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr || m_Bindings.memory == nullptr ||
+        m_RecorderMode == kRecorderRecord)
+        return false;
+    const SceneValueBindings& generic = *m_Bindings.genericBindings;
+    if (generic.floatTargetCount != 0 || generic.referenceTargetCount != 0)
+        return false;
+    GameObject* gameObject = GetGameObjectRef().GetResolvedOrNull();
+    if (gameObject == nullptr || m_AvatarRoot->GetGameObjectRef().GetResolvedOrNull() != gameObject ||
+        !m_AvatarRoot->GetFatherInternal().IsNull())
+        return false;
+    if (const MessageHandlerTable* table = GetMessageHandlerTable())
+        for (const Quarn::ComponentPair& pair : gameObject->GetComponentContainerInternal())
+            if (pair.classID != kTransformClassID && table->HasSupport(kTransformChanged.index, pair.classID) &&
+                pair.component.GetResolvedOrNull() != this)
+                return false;
+    // The root's own message reaches only this animator, which copies the root's pose into the
+    // avatar position; stand in for it only where that copy would change nothing.
+    const int32_t flags =
+        generic.changeFlags | (m_Bindings.transformBindings != nullptr ? m_Bindings.transformBindings->changeFlags : 0);
+    if ((flags & 8) != 0 && !HasRootMotionInPlay())
+        return false;
+    if (!HasRootMotionInPlay() && !SamePoseBits(m_Bindings.memory->m_AvatarX, m_AvatarRoot->GetLocalPosition(),
+                                                m_AvatarRoot->GetLocalRotation(), (flags & 1) != 0, (flags & 2) != 0))
+        return false;
+    // What is left of WriteOutput. The marks stay set, so that a write-out the main thread still
+    // makes in order (after an earlier one that was not quiet) takes the same path.
+    if (m_Bindings.memory != nullptr && dt != 0.0f)
+        m_Bindings.memory->m_FirstEval = false;
     return true;
 }
 

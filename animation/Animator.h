@@ -35,6 +35,9 @@ struct AnimatorBindings
     AvatarSkeletonBinding* transformBindings;
     uint32_t avatarMemorySize;  // the contiguous block's size once compacted, else 0
     bool ownsAvatarConstant;
+    // The workspace's controller workspace and the output's values were made, so that the ready
+    // check need not read those records, which the jobs write beside.
+    bool controllerPartsMade;
 };
 
 // The component (class 95) that drives its hierarchy from an animator controller and an avatar:
@@ -119,6 +122,27 @@ public:
     // read transforms, which no update job touches, so they may run while other animators' update
     // jobs do.
     bool TryQuietUpdateSteps();
+    // Whether PrepareDeltaTime only sets the input's delta time (no recorder playback or rewind), so
+    // that the update job may do it on its own thread (PrepareDeltaTimeInJob).
+    bool PreparesDeltaTimeInJob() const
+    {
+        return m_RecorderMode != kRecorderPlayback && !(m_RecorderMode == kRecorderRecord && m_Speed < 0);
+    }
+    void PrepareDeltaTimeInJob(float dt)
+    {
+        if (m_Bindings.input != nullptr)
+            m_Bindings.input->m_DeltaTime = dt * m_Speed;
+    }
+    // In the update job, after UpdateJob: true when TryQuietUpdateSteps would find the steps quiet
+    // and its copy of the transform's pose into the avatar memory would change nothing, so the main
+    // thread has nothing to do for this animator. Reads only, resolves nothing (no cached pointer is
+    // written), and answers false whenever that cannot be told so: the main thread then asks
+    // TryQuietUpdateSteps as before.
+    // `clipsHaveNoEvents`: ControllerClipsHaveNoEvents as the main thread found it before the group.
+    bool UpdateStepsQuietInJob(bool clipsHaveNoEvents) const;
+    // Main thread: no clip of the controller has events (so none played can fire any).
+    bool ControllerClipsHaveNoEvents() const;
+    int32_t GetControllerInstanceID() const { return m_Controller.GetInstanceID(); }
     void ApplyBuiltinRootMotion();
     // The humanoid output passes: the pose to the body skeleton with foot IK, then (when the IK-pass
     // flag is set) the goals and look-at and the avatar skeleton's pose.
@@ -145,6 +169,11 @@ public:
     // transform with no parent and only this animator takes its change messages, and there are no
     // property or reference values and no recording. Returns false, with nothing done, otherwise.
     bool TryQuietWriteOutput(float dt, bool marksTrusted);
+    // In the last write-out job, after the marking: true when TryQuietWriteOutput (with the marks
+    // trusted) would find the write-out quiet and the root's own message would change nothing
+    // (the avatar position already holds the root's pose), so that all it leaves is the first
+    // evaluation's flag, which this clears. Reads only otherwise, resolves nothing, sends nothing.
+    bool TryQuietWriteOutputInJob(float dt);
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
     void OnTransformChanged(int flags);
@@ -223,9 +252,6 @@ private:
     bool m_ApplyRootMotion = true;
     bool m_AnimatePhysics = false;
     bool m_HasTransformHierarchy = true;
-    // Set before the last write-out group; what its job did, for WriteOutput.
-    bool m_MarkTransformsInJob = false;
-    bool m_TransformsMarked = false;
 
     int m_FrameListIndex = -1;
     int m_PhysicsListIndex = -1;
@@ -233,8 +259,6 @@ private:
     kinerva::memory::KinervaAllocator m_Allocator;
     AnimatorBindings m_Bindings{};
     Transform* m_AvatarRoot = nullptr;
-    Vector3f m_DeltaPosition;
-    Quaternionf m_DeltaRotation;
     float m_Speed = 1.0f;
     bool m_FireEvents = true;
     dynamic_array<Renderer*> m_Renderers;
@@ -250,4 +274,15 @@ private:
     float m_PlaybackTime = 0;
     float m_PendingPlaybackDelta = 0;
     bool m_LogRecorderWarnings = true;
+
+    // What the animator's jobs write each phase, with a cache line of padding on either side: the
+    // main thread reads the members above every phase, and sharing a line with these would move
+    // the line between its core and the job's core on every write.
+    char m_JobWrittenPadBefore[64];
+    Vector3f m_DeltaPosition;
+    Quaternionf m_DeltaRotation;
+    // Set by the last write-out job: whether it may mark the hierarchy, and whether it did.
+    bool m_MarkTransformsInJob = false;
+    bool m_TransformsMarked = false;
+    char m_JobWrittenPadAfter[64];
 };

@@ -14,6 +14,9 @@ namespace
 AnimatorManager* s_Manager = nullptr;
 JobScheduler* s_SchedulerOverride = nullptr;
 
+// The scheduler the phases fan out on.
+JobScheduler* PhaseScheduler() { return s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler(); }
+
 // A run of consecutive animators that one job steps in order.
 struct AnimatorBatch
 {
@@ -36,7 +39,7 @@ int RunBatch(void* userData)
 void RunGroup(Animator* const* animators, size_t count, JobScheduler::JobFunction job)
 {
     constexpr size_t kBatchesPerWorker = 4;
-    JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
+    JobScheduler* scheduler = PhaseScheduler();
     const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
     const size_t batches = std::min(count, workers * kBatchesPerWorker);
     const int group = batches > 0 ? scheduler->BeginGroup(int(batches)) : -1;
@@ -76,128 +79,209 @@ inline void WaitAMoment(int& spins)
 #endif
 }
 
-// A run of consecutive animators [begin, end); `claimed` turns 1 when a thread takes it, `done`
-// (released) once its job step ran.
-struct AnimatorRun
+// What a phase's last group hands its jobs, per animator by its index in the group.
+struct PhaseArgs
 {
-    size_t begin;
-    size_t end;
-    int claimed;
-    int done;
+    float deltaTime;
+    // Update: whether no clip of the animator's controller has events (ControllerClipsHaveNoEvents).
+    const uint8_t* clipsHaveNoEvents;
+    // Write-out: whether the job may mark the hierarchy changed, and whether it sets its own
+    // write-out pending (every animator the humanoid groups do not write).
+    const uint8_t* mayMark;
+    const uint8_t* setsPending;
+    // Whether the jobs look for no-op steps (not when every step follows the jobs anyway).
+    bool findNoOps;
 };
 
-// The runs of one group, taken by the group's jobs and the main thread.
-struct RunQueue
+// A phase's job step; returns true when the animator's main-thread step is known to be a no-op.
+using PhaseJob = bool (*)(Animator*, size_t index, const PhaseArgs&);
+
+// One thread's share of a group's animators, [front, back) packed into one word (front in the low
+// half) so that taking from either end is one compare-and-swap. The owner takes from the front;
+// a thread whose own share is done takes from the back. The padding keeps each share's word on a
+// cache line of its own.
+struct AnimatorShare
+{
+    uint64_t range;
+    char padding[56];
+};
+
+// An animator's state in a group: not stepped yet, stepped, or stepped with its main-thread step
+// found to be a no-op.
+enum : uint8_t
+{
+    kAnimatorPending = 0,
+    kAnimatorStepped = 1,
+    kAnimatorNoOp = 2,
+};
+
+// The shares of one group, taken by the group's jobs and the main thread.
+struct ShareQueue
 {
     Animator* const* animators;
-    JobScheduler::JobFunction job;
-    AnimatorRun* runs;
-    size_t runCount;
-    // The threads taking runs (the workers and the main thread).
-    size_t stride;
+    PhaseJob job;
+    const PhaseArgs* args;
+    // Per animator, released by the thread that stepped it.
+    uint8_t* state;
+    AnimatorShare* shares;
+    size_t shareCount;
 };
 
-bool ClaimRun(AnimatorRun& run)
+// Animators taken at a time: few enough that the last ones spread over the threads, enough that
+// the compare-and-swap is not paid per animator.
+constexpr uint32_t kAnimatorsPerTake = 2;
+
+inline uint64_t PackRange(uint32_t front, uint32_t back) { return uint64_t(back) << 32 | front; }
+
+bool TakeFront(AnimatorShare& share, uint32_t& begin, uint32_t& end)
 {
-    return __atomic_load_n(&run.claimed, __ATOMIC_RELAXED) == 0 &&
-           __atomic_exchange_n(&run.claimed, 1, __ATOMIC_ACQ_REL) == 0;
+    uint64_t range = __atomic_load_n(&share.range, __ATOMIC_RELAXED);
+    for (;;)
+    {
+        const uint32_t front = uint32_t(range), back = uint32_t(range >> 32);
+        if (front >= back)
+            return false;
+        const uint32_t next = std::min(back, front + kAnimatorsPerTake);
+        if (__atomic_compare_exchange_n(&share.range, &range, PackRange(next, back), true, __ATOMIC_RELAXED,
+                                        __ATOMIC_RELAXED))
+        {
+            begin = front;
+            end = next;
+            return true;
+        }
+    }
 }
 
-// Each thread that takes runs keeps one number for good. It takes the runs of its own stride
-// first (the same animators in every phase and frame while the layout stays, so their records
-// stay in its cache), then any run left.
-int s_NextThreadSlot = 0;
-thread_local int t_ThreadSlot = -1;
-
-bool TakeRun(RunQueue& queue)
+bool TakeBack(AnimatorShare& share, uint32_t& begin, uint32_t& end)
 {
-    if (t_ThreadSlot < 0)
-        t_ThreadSlot = __atomic_fetch_add(&s_NextThreadSlot, 1, __ATOMIC_RELAXED);
-    size_t r = queue.runCount;
-    for (size_t k = size_t(t_ThreadSlot) % queue.stride; k < queue.runCount && r == queue.runCount; k += queue.stride)
-        if (ClaimRun(queue.runs[k]))
-            r = k;
-    for (size_t k = 0; k < queue.runCount && r == queue.runCount; ++k)
-        if (ClaimRun(queue.runs[k]))
-            r = k;
-    if (r == queue.runCount)
+    uint64_t range = __atomic_load_n(&share.range, __ATOMIC_RELAXED);
+    for (;;)
+    {
+        const uint32_t front = uint32_t(range), back = uint32_t(range >> 32);
+        if (front >= back)
+            return false;
+        const uint32_t last = back - std::min(back - front, kAnimatorsPerTake);
+        if (__atomic_compare_exchange_n(&share.range, &range, PackRange(front, last), true, __ATOMIC_RELAXED,
+                                        __ATOMIC_RELAXED))
+        {
+            begin = last;
+            end = back;
+            return true;
+        }
+    }
+}
+
+// The main thread owns share 0 and worker i share i + 1 (modulo the share count): a thread steps
+// the same animators in every phase and frame while the layout stays, so that their records stay
+// in its cache, and only the animators it takes over from a slower thread at the end of a group
+// move between cores.
+size_t OwnShare(const ShareQueue& queue)
+{
+    return size_t(JobScheduler::GetCurrentWorkerIndex() + 1) % queue.shareCount;
+}
+
+// Takes a few animators (its own share's first, else the last of another share) and steps them;
+// false when every share is taken.
+bool TakeAndStep(ShareQueue& queue)
+{
+    const size_t own = OwnShare(queue);
+    uint32_t begin = 0, end = 0;
+    bool taken = TakeFront(queue.shares[own], begin, end);
+    for (size_t i = 1; !taken && i < queue.shareCount; ++i)
+        taken = TakeBack(queue.shares[(own + i) % queue.shareCount], begin, end);
+    if (!taken)
         return false;
-    AnimatorRun& run = queue.runs[r];
-    for (size_t i = run.begin; i < run.end; ++i)
-        queue.job(queue.animators[i]);
-    __atomic_store_n(&run.done, 1, __ATOMIC_RELEASE);
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        const bool noOp = queue.job(queue.animators[i], i, *queue.args);
+        __atomic_store_n(&queue.state[i], noOp ? kAnimatorNoOp : kAnimatorStepped, __ATOMIC_RELEASE);
+    }
     return true;
 }
 
-int TakeRuns(void* userData)
+int TakeAndStepAll(void* userData)
 {
-    RunQueue& queue = *static_cast<RunQueue*>(userData);
-    while (TakeRun(queue))
+    ShareQueue& queue = *static_cast<ShareQueue*>(userData);
+    while (TakeAndStep(queue))
     {
     }
     return 0;
 }
 
-// Each animator's job step, then each animator's main-thread step in animator order. While the
-// steps are quiet (tryQuiet did the step and returned true), each runs as soon as its animator's
-// run of jobs is done, while the workers go on with later runs; the first animator whose step is
-// not quiet waits for the whole group, and it and every later one then get `step` as they would
-// after a plain group. The main thread takes runs itself whenever the run it waits for is not
-// done. Inline (every job, then every step) when there is no scheduler, no worker or no group.
-template <class TryQuiet, class Step>
-void RunGroupThenSteps(Animator* const* animators, size_t count, JobScheduler::JobFunction job, TryQuiet tryQuiet,
-                       Step step)
+// Each animator's job step, then each animator's main-thread step in animator order. A step the
+// job found to be a no-op is skipped, and a quiet one (tryQuiet did it and returned true) runs as
+// soon as its animator's job is done, while the workers go on; so the main thread leaves the
+// records of an animator whose steps are all no-ops alone. The first animator whose step is
+// neither waits for the whole group, and it and every later one then get `step` as they would
+// after a plain group (for a later no-op one a repeat that changes nothing). The main thread
+// steps animators itself between its looks at the finished ones. Inline (every job, then every
+// step) when there is no scheduler, no worker or no group.
+// How many of the scheduler's workers take a share of `count` animators besides the main thread
+// (0: every job runs inline).
+size_t TakersFor(const JobScheduler* scheduler, size_t count)
 {
-    constexpr size_t kRunsPerWorker = 4;
-    JobScheduler* scheduler = s_SchedulerOverride != nullptr ? s_SchedulerOverride : GetJobScheduler();
     const size_t workers = scheduler != nullptr && scheduler->GetWorkerCount() > 0 ? size_t(scheduler->GetWorkerCount()) : 0;
-    const size_t runCount = std::min(count, workers * kRunsPerWorker);
-    // The main thread takes runs too: a single run needs no job, and a job that finds nothing left
-    // would still be waited for.
-    const size_t takers = runCount > 1 ? std::min(runCount - 1, workers) : 0;
+    // A single animator needs no job.
+    return count > 1 ? std::min(count - 1, workers) : 0;
+}
+
+template <class TryQuiet, class Step>
+void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, const PhaseArgs& args,
+                       TryQuiet tryQuiet, Step step)
+{
+    JobScheduler* scheduler = PhaseScheduler();
+    const size_t takers = TakersFor(scheduler, count);
     const int group = takers > 0 ? scheduler->BeginGroup(int(takers)) : -1;
     if (group < 0)
     {
+        PhaseArgs inlineArgs = args;
+        inlineArgs.findNoOps = false;
         for (size_t i = 0; i < count; ++i)
-            job(animators[i]);
+            job(animators[i], i, inlineArgs);
         for (size_t i = 0; i < count; ++i)
             step(animators[i]);
         return;
     }
-    dynamic_array<AnimatorRun> runs(kMemTempAlloc);
-    runs.resize_uninitialized(runCount);
-    size_t begin = 0;
-    for (size_t r = 0; r < runCount; ++r)
-    {
-        const size_t end = count * (r + 1) / runCount;
-        runs[r] = AnimatorRun{begin, end, 0, 0};
-        begin = end;
-    }
-    RunQueue queue{animators, job, runs.data(), runCount, takers + 1};
+    dynamic_array<uint8_t> state(kMemTempAlloc);
+    state.resize_initialized(count, kAnimatorPending);
+    const size_t shareCount = takers + 1;
+    dynamic_array<AnimatorShare> shares(kMemTempAlloc);
+    shares.resize_uninitialized(shareCount);
+    for (size_t s = 0; s < shareCount; ++s)
+        shares[s].range = PackRange(uint32_t(count * s / shareCount), uint32_t(count * (s + 1) / shareCount));
+    ShareQueue queue{animators, job, &args, state.data(), shares.data(), shareCount};
     for (size_t t = 0; t < takers; ++t)
-        scheduler->SubmitJob(group, &TakeRuns, &queue, nullptr);
+        scheduler->SubmitJob(group, &TakeAndStepAll, &queue, nullptr);
     size_t next = 0;
     bool quiet = true;
-    int spins = 0;
-    for (size_t r = 0; r < runCount && quiet; ++r)
-    {
-        while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
-            if (!TakeRun(queue))
-                WaitAMoment(spins);
-        for (; next < runs[r].end; ++next)
-            if (!tryQuiet(animators[next]))
+    // Looks at the finished animators in order, as far as the first one not finished (or, when
+    // `wait`, waits for each); stops at the first whose step is not quiet.
+    auto lookAtFinished = [&](bool wait) {
+        int spins = 0;
+        while (quiet && next < count)
+        {
+            const uint8_t s = __atomic_load_n(&state[next], __ATOMIC_ACQUIRE);
+            if (s == kAnimatorPending)
             {
-                quiet = false;
-                break;
+                if (!wait)
+                    return;
+                WaitAMoment(spins);
+                continue;
             }
-    }
+            if (s == kAnimatorStepped && !tryQuiet(animators[next]))
+                quiet = false;
+            else
+                ++next;
+        }
+    };
+    while (TakeAndStep(queue))
+        lookAtFinished(false);
+    lookAtFinished(true);
     if (!quiet)
     {
-        while (TakeRun(queue))
-        {
-        }
-        for (size_t r = 0; r < runCount; ++r)
-            while (__atomic_load_n(&runs[r].done, __ATOMIC_ACQUIRE) == 0)
+        int spins = 0;
+        for (size_t i = next; i < count; ++i)
+            while (__atomic_load_n(&state[i], __ATOMIC_ACQUIRE) == kAnimatorPending)
                 WaitAMoment(spins);
     }
     scheduler->WaitForGroup(group);
@@ -315,14 +399,49 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
     ready.reserve(size_t(count > 0 ? count : 0));
     if (runUpdate)
     {
+        // One pass over the animators: the ready ones, and the delta times the jobs cannot set
+        // (recorder playback and rewinding; the jobs set the plain ones on the threads that
+        // evaluate the animators).
         for (int i = 0; i < count; ++i)
-            if (animators[i]->IsReady())
-                ready.push_back(animators[i]);
-        for (Animator* animator : ready)
-            animator->PrepareDeltaTime(deltaTime);
+        {
+            Animator* animator = animators[i];
+            if (!animator->IsReady())
+                continue;
+            ready.push_back(animator);
+            if (!animator->PreparesDeltaTimeInJob())
+                animator->PrepareDeltaTime(deltaTime);
+        }
+        // Where the jobs fan out, they look for steps that would change nothing; for that, whether
+        // the controllers' clips have events, looked up once per controller here, where resolving
+        // may write caches.
+        dynamic_array<uint8_t> noEvents(kMemTempAlloc);
+        const bool fanOut = TakersFor(PhaseScheduler(), ready.size()) > 0;
+        if (fanOut)
+        {
+            noEvents.resize_uninitialized(ready.size());
+            int32_t lastController = 0;
+            bool lastNoEvents = false;
+            for (size_t i = 0; i < ready.size(); ++i)
+            {
+                const int32_t controller = ready[i]->GetControllerInstanceID();
+                if (controller == 0 || controller != lastController)
+                {
+                    lastController = controller;
+                    lastNoEvents = ready[i]->ControllerClipsHaveNoEvents();
+                }
+                noEvents[i] = lastNoEvents ? 1 : 0;
+            }
+        }
+        const PhaseArgs args{deltaTime, noEvents.data(), nullptr, nullptr, fanOut};
         RunGroupThenSteps(
-            ready.data(), ready.size(), &Animator::UpdateJob,
-            [](Animator* animator) { return animator->TryQuietUpdateSteps(); },
+            ready.data(), ready.size(),
+            [](Animator* animator, size_t index, const PhaseArgs& a) {
+                if (animator->PreparesDeltaTimeInJob())
+                    animator->PrepareDeltaTimeInJob(a.deltaTime);
+                Animator::UpdateJob(animator);
+                return a.findNoOps && animator->UpdateStepsQuietInJob(a.clipsHaveNoEvents[index] != 0);
+            },
+            args, [](Animator* animator) { return animator->TryQuietUpdateSteps(); },
             [](Animator* animator) {
                 animator->FireAnimationEvents();
                 animator->ApplyMotion();
@@ -331,25 +450,32 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
     if (runOutput)
     {
         ready.clear();
-        for (int i = 0; i < count; ++i)
-            if (animators[i]->IsReady() && animators[i]->IsVisible())
-                ready.push_back(animators[i]);
         dynamic_array<Animator*> human(kMemTempAlloc);
-        human.reserve(ready.size());
         uint32_t layers = 0;
-        for (Animator* animator : ready)
+        // Per ready animator, whether its last write-out job may mark its hierarchy, and whether
+        // that job sets its own write-out pending (every animator the humanoid groups do not
+        // write): the jobs make both writes, on the threads that step the animators.
+        dynamic_array<uint8_t> mark(kMemTempAlloc);
+        dynamic_array<uint8_t> pending(kMemTempAlloc);
+        mark.reserve(size_t(count > 0 ? count : 0));
+        pending.reserve(size_t(count > 0 ? count : 0));
+        for (int i = 0; i < count; ++i)
         {
-            animator->SetMarkTransformsInJob(animator->IsActive());
+            Animator* animator = animators[i];
+            if (!animator->IsReady() || !animator->IsVisible())
+                continue;
+            ready.push_back(animator);
+            mark.push_back(animator->IsActive() ? 1 : 0);
+            // A ready animator has its controller workspace.
+            const bool isHuman = animator->IsHuman();
+            pending.push_back(isHuman ? 0 : 1);
+            if (!isHuman)
+                continue;
             const AnimatorBindings& b = animator->GetBindings();
             kinerva::ControllerWorkspace* cw = b.workspace->m_ControllerWorkspace;
-            if (cw == nullptr)
-                continue;
             cw->m_WriteOutPending = true;
-            if (animator->IsHuman())
-            {
-                cw->m_IKPass = true;
-                human.push_back(animator);
-            }
+            cw->m_IKPass = true;
+            human.push_back(animator);
             if (b.controller != nullptr && b.controllerMemory->m_StateMachineCount > 0 &&
                 layers < b.controller->m_LayerArray.m_Count)
                 layers = b.controller->m_LayerArray.m_Count;
@@ -376,14 +502,22 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         }
         // The scripts may have changed what is active.
         if (scriptsRan)
-            for (Animator* animator : ready)
-                animator->SetMarkTransformsInJob(animator->IsActive());
+            for (size_t i = 0; i < ready.size(); ++i)
+                mark[i] = ready[i]->IsActive() ? 1 : 0;
         // The last group also marks the written hierarchies changed, which leaves the main thread
         // only their roots' messages while nothing in between can have disturbed the marks.
         bool marksTrusted = true;
+        const PhaseArgs outputArgs{deltaTime, nullptr, mark.data(), pending.data(), true};
         RunGroupThenSteps(
-            ready.data(), ready.size(), &Animator::WriteSkeletonPoseAndMarkJob,
-            [&](Animator* animator) { return animator->TryQuietWriteOutput(deltaTime, marksTrusted); },
+            ready.data(), ready.size(),
+            [](Animator* animator, size_t index, const PhaseArgs& a) {
+                animator->SetMarkTransformsInJob(a.mayMark[index] != 0);
+                if (a.setsPending[index] != 0)
+                    animator->GetBindings().workspace->m_ControllerWorkspace->m_WriteOutPending = true;
+                Animator::WriteSkeletonPoseAndMarkJob(animator);
+                return a.findNoOps && animator->TryQuietWriteOutputInJob(a.deltaTime);
+            },
+            outputArgs, [&](Animator* animator) { return animator->TryQuietWriteOutput(deltaTime, marksTrusted); },
             [&](Animator* animator) { marksTrusted = animator->WriteOutput(deltaTime, marksTrusted) && marksTrusted; });
     }
 }

@@ -6,6 +6,7 @@
 namespace
 {
 JobScheduler* g_JobScheduler = nullptr;
+thread_local int t_WorkerIndex = -1;
 
 // Job storage grows in steps of this many records so that steady-state use does not allocate.
 const int kJobCapacityStep = 256;
@@ -14,6 +15,9 @@ const int kJobCapacityStep = 256;
 // feeding a large group often falls a few jobs behind the workers; sleeping and being woken for
 // each job would cost two system calls per job.
 const int kIdleSpinCount = 1000;
+
+// Tries at taking the scheduler's lock before waiting on its semaphore (a few microseconds).
+const int kLockSpinCount = 100;
 
 // The most jobs one claim takes.
 const int kMaxClaim = 16;
@@ -61,6 +65,16 @@ JobScheduler::~JobScheduler()
 
 void JobScheduler::Lock()
 {
+    // The lock is held for a few loads at a time, and a new group sends every spinning worker to
+    // take it at once: spinning a moment for a free lock spares most of them a sleep and a wake.
+    for (int i = 0; i < kLockSpinCount; ++i)
+    {
+        int expected = 0;
+        if (m_LockCount.load(std::memory_order_relaxed) == 0 &&
+            m_LockCount.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+        CpuRelax();
+    }
     if (m_LockCount.fetch_add(1, std::memory_order_acquire) + 1 != 1)
         m_LockSemaphore.WaitForSignal();
 }
@@ -249,6 +263,7 @@ int JobScheduler::WorkerLoop(void* data)
 {
     Worker* worker = (Worker*)data;
     JobScheduler* scheduler = worker->scheduler;
+    t_WorkerIndex = int(worker - scheduler->m_Workers);
     int groupIndex = -1;
     while (!scheduler->m_Quit.load(std::memory_order_acquire))
     {
@@ -265,6 +280,8 @@ int JobScheduler::WorkerLoop(void* data)
     }
     return 0;
 }
+
+int JobScheduler::GetCurrentWorkerIndex() { return t_WorkerIndex; }
 
 void JobScheduler::WaitForGroup(int groupID)
 {

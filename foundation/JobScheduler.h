@@ -48,6 +48,8 @@ public:
     void WaitForGroup(int groupID);
 
     int GetWorkerCount() const { return m_WorkerCount; }
+    // The calling thread's number among its scheduler's workers (0 up); -1 on any other thread.
+    static int GetCurrentWorkerIndex();
 
 private:
     struct JobInfo

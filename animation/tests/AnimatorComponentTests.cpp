@@ -284,7 +284,15 @@ TEST_F(AnimatorComponentTest, WorkersLeaveTheSceneAsTheSerialLoopDoes)
     AnimatorMoveListener* beside = listen(*transforms[4 * 9]);
     AnimatorMoveListener* mover = listen(*transforms[4 * 12]);
     std::vector<float> seen;
-    mover->onMove = [&] { seen.push_back(animators.back()->GetBindings().output->m_DynamicValuesOutput->m_Position[0].x); };
+    // The receiver also moves the roots of an earlier and a later animator without any message, so
+    // that their avatar positions no longer hold their roots' poses: the steps the workers skip as
+    // changing nothing must not be skipped for them.
+    mover->onMove = [&] {
+        seen.push_back(animators.back()->GetBindings().output->m_DynamicValuesOutput->m_Position[0].x);
+        const float y = float(seen.size());
+        transforms[4 * 3]->SetPositionAndRotationSilent(Vector3f(0, y, 0), Quaternionf(0, 0, 0, 1));
+        transforms[4 * 14]->SetPositionAndRotationSilent(Vector3f(0, 0, y), Quaternionf(0, 0, 0, 1));
+    };
 
     struct Outcome
     {
@@ -317,7 +325,10 @@ TEST_F(AnimatorComponentTest, WorkersLeaveTheSceneAsTheSerialLoopDoes)
                 outcome.changed.push_back(transform->GetHasChanged());
             }
             for (Animator* animator : animators)
-                outcome.avatarX.push_back(animator->GetBindings().memory->m_AvatarX.t.x);
+            {
+                const float4& t = animator->GetBindings().memory->m_AvatarX.t;
+                outcome.avatarX.insert(outcome.avatarX.end(), {t.x, t.y, t.z});
+            }
         }
         AnimatorManager::SetJobSchedulerOverride(nullptr);
         outcome.messages = {below->transformChanges, beside->transformChanges, mover->transformChanges, mover->moves};
@@ -331,7 +342,10 @@ TEST_F(AnimatorComponentTest, WorkersLeaveTheSceneAsTheSerialLoopDoes)
     EXPECT_EQ(outcomes[0].seen, outcomes[1].seen);
     // Every transform of every hierarchy changed in each frame; the first root moved by step.
     EXPECT_EQ(std::vector<bool>(outcomes[1].changed.size(), true), outcomes[1].changed);
-    EXPECT_EQ(2.0f, outcomes[1].avatarX[2 * kCount]);
+    EXPECT_EQ(2.0f, outcomes[1].avatarX[3 * 2 * kCount]);
+    // The two roots the receiver moved: their avatar positions follow after the frame.
+    EXPECT_EQ(3.0f, outcomes[1].avatarX[3 * (2 * kCount + 3) + 1]);
+    EXPECT_EQ(3.0f, outcomes[1].avatarX[3 * (2 * kCount + 14) + 2]);
     // The move receiver saw the last animator (speed 2.875) already evaluated: b0 at 0.71875 after
     // the first 0.25 s.
     ASSERT_EQ(3u, outcomes[1].seen.size());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -184,6 +185,45 @@ TEST(JobScheduler, WorkersAreNamedQuarnWorker)
     job.release = true;
     scheduler.WaitForGroup(group);
     EXPECT_EQ(7, result);
+}
+
+// Each job holds its worker until every job has started, so that each runs on a worker of its own.
+struct WorkerIndexJob
+{
+    std::atomic<int>* started;
+    int count;
+    int index = -2;
+
+    static int Run(void* data)
+    {
+        WorkerIndexJob* job = (WorkerIndexJob*)data;
+        job->index = JobScheduler::GetCurrentWorkerIndex();
+        job->started->fetch_add(1);
+        while (job->started->load() < job->count)
+            Thread::Sleep(0.0005);
+        return 0;
+    }
+};
+
+TEST(JobScheduler, EachWorkerKnowsItsIndexAndOtherThreadsHaveNone)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers);
+    std::atomic<int> started{0};
+    std::vector<WorkerIndexJob> jobs(kWorkers, WorkerIndexJob{&started, kWorkers});
+    int group = scheduler.BeginGroup(kWorkers);
+    for (WorkerIndexJob& job : jobs)
+        ASSERT_TRUE(scheduler.SubmitJob(group, WorkerIndexJob::Run, &job, nullptr));
+    // The submitter does not run jobs before its wait: all three are on workers.
+    while (started.load() < kWorkers)
+        Thread::Sleep(0.0005);
+    scheduler.WaitForGroup(group);
+    std::vector<int> indices;
+    for (const WorkerIndexJob& job : jobs)
+        indices.push_back(job.index);
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), indices);
+    EXPECT_EQ(-1, JobScheduler::GetCurrentWorkerIndex());
 }
 
 TEST(JobScheduler, TheWaiterRunsItsGroupWhenEveryWorkerIsBusy)
