@@ -133,7 +133,9 @@ constexpr uint32_t kAnimatorsPerTake = 2;
 
 inline uint64_t PackRange(uint32_t front, uint32_t back) { return uint64_t(back) << 32 | front; }
 
-bool TakeFront(AnimatorShare& share, uint32_t& begin, uint32_t& end)
+// Takes up to kAnimatorsPerTake animators [begin, end) from the front of the share (its owner)
+// or from its back (a thread whose own share is done); false when the share is empty.
+bool TakeFrom(AnimatorShare& share, bool fromBack, uint32_t& begin, uint32_t& end)
 {
     uint64_t range = __atomic_load_n(&share.range, __ATOMIC_RELAXED);
     for (;;)
@@ -141,31 +143,12 @@ bool TakeFront(AnimatorShare& share, uint32_t& begin, uint32_t& end)
         const uint32_t front = uint32_t(range), back = uint32_t(range >> 32);
         if (front >= back)
             return false;
-        const uint32_t next = std::min(back, front + kAnimatorsPerTake);
-        if (__atomic_compare_exchange_n(&share.range, &range, PackRange(next, back), true, __ATOMIC_RELAXED,
-                                        __ATOMIC_RELAXED))
+        const uint32_t n = std::min(back - front, kAnimatorsPerTake);
+        const uint64_t rest = fromBack ? PackRange(front, back - n) : PackRange(front + n, back);
+        if (__atomic_compare_exchange_n(&share.range, &range, rest, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
         {
-            begin = front;
-            end = next;
-            return true;
-        }
-    }
-}
-
-bool TakeBack(AnimatorShare& share, uint32_t& begin, uint32_t& end)
-{
-    uint64_t range = __atomic_load_n(&share.range, __ATOMIC_RELAXED);
-    for (;;)
-    {
-        const uint32_t front = uint32_t(range), back = uint32_t(range >> 32);
-        if (front >= back)
-            return false;
-        const uint32_t last = back - std::min(back - front, kAnimatorsPerTake);
-        if (__atomic_compare_exchange_n(&share.range, &range, PackRange(front, last), true, __ATOMIC_RELAXED,
-                                        __ATOMIC_RELAXED))
-        {
-            begin = last;
-            end = back;
+            begin = fromBack ? back - n : front;
+            end = fromBack ? back : front + n;
             return true;
         }
     }
@@ -186,9 +169,9 @@ bool TakeAndStep(ShareQueue& queue)
 {
     const size_t own = OwnShare(queue);
     uint32_t begin = 0, end = 0;
-    bool taken = TakeFront(queue.shares[own], begin, end);
+    bool taken = TakeFrom(queue.shares[own], false, begin, end);
     for (size_t i = 1; !taken && i < queue.shareCount; ++i)
-        taken = TakeBack(queue.shares[(own + i) % queue.shareCount], begin, end);
+        taken = TakeFrom(queue.shares[(own + i) % queue.shareCount], true, begin, end);
     if (!taken)
         return false;
     for (uint32_t i = begin; i < end; ++i)
