@@ -845,27 +845,7 @@ void Animator::MarkWrittenTransforms()
         MarkTransformsChanged(*m_AvatarRoot, m_Bindings.genericBindings, m_Bindings.transformBindings, perChild);
 }
 
-bool Animator::TryQuietWriteOutput(float dt, bool marksTrusted)
-{
-    if (!marksTrusted || !m_TransformsMarked || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
-        m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr || m_RecorderMode == kRecorderRecord)
-        return false;
-    const SceneValueBindings& generic = *m_Bindings.genericBindings;
-    if (generic.floatTargetCount != 0 || generic.referenceTargetCount != 0)
-        return false;
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || m_AvatarRoot->GetGameObjectPtr() != gameObject || m_AvatarRoot->GetParent() != nullptr)
-        return false;
-    if (const MessageHandlerTable* table = GetMessageHandlerTable())
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-            if (table->HasSupport(kTransformChanged.index, gameObject->GetComponentClassIDAtIndex(i)) &&
-                gameObject->GetComponentPtrAtIndex(i) != this)
-                return false;
-    WriteOutput(dt, marksTrusted);
-    return true;
-}
-
-bool Animator::TryQuietWriteOutputInJob(float dt)
+bool Animator::WriteOutputIsQuiet() const
 {
     if (!m_TransformsMarked || !m_HasTransformHierarchy || m_AvatarRoot == nullptr ||
         m_Bindings.genericBindings == nullptr || m_Bindings.output == nullptr || m_Bindings.memory == nullptr ||
@@ -883,18 +863,34 @@ bool Animator::TryQuietWriteOutputInJob(float dt)
             if (pair.classID != kTransformClassID && table->HasSupport(kTransformChanged.index, pair.classID) &&
                 pair.component.GetResolvedOrNull() != this)
                 return false;
+    return true;
+}
+
+bool Animator::TryQuietWriteOutput(float dt, bool marksTrusted)
+{
+    if (!marksTrusted || !WriteOutputIsQuiet())
+        return false;
+    WriteOutput(dt, marksTrusted);
+    return true;
+}
+
+bool Animator::TryQuietWriteOutputInJob(float dt)
+{
+    if (!WriteOutputIsQuiet())
+        return false;
+    const SceneValueBindings& generic = *m_Bindings.genericBindings;
     // The root's own message reaches only this animator, which copies the root's pose into the
     // avatar position; stand in for it only where that copy would change nothing.
     const int32_t flags =
         generic.changeFlags | (m_Bindings.transformBindings != nullptr ? m_Bindings.transformBindings->changeFlags : 0);
-    if ((flags & 8) != 0 && !HasRootMotionInPlay())
-        return false;
-    if (!HasRootMotionInPlay() && !SamePoseBits(m_Bindings.memory->m_AvatarX, m_AvatarRoot->GetLocalPosition(),
-                                                m_AvatarRoot->GetLocalRotation(), (flags & 1) != 0, (flags & 2) != 0))
+    // With root motion in play the marked path sends nothing at all.
+    if (!HasRootMotionInPlay() &&
+        ((flags & 8) != 0 || !SamePoseBits(m_Bindings.memory->m_AvatarX, m_AvatarRoot->GetLocalPosition(),
+                                           m_AvatarRoot->GetLocalRotation(), (flags & 1) != 0, (flags & 2) != 0)))
         return false;
     // What is left of WriteOutput. The marks stay set, so that a write-out the main thread still
     // makes in order (after an earlier one that was not quiet) takes the same path.
-    if (m_Bindings.memory != nullptr && dt != 0.0f)
+    if (dt != 0.0f)
         m_Bindings.memory->m_FirstEval = false;
     return true;
 }

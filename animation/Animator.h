@@ -169,6 +169,9 @@ public:
     // transform with no parent and only this animator takes its change messages, and there are no
     // property or reference values and no recording. Returns false, with nothing done, otherwise.
     bool TryQuietWriteOutput(float dt, bool marksTrusted);
+    // The conditions of TryQuietWriteOutput but the marks' trust; reads only and resolves nothing,
+    // so a job may ask (an unresolved reference answers false).
+    bool WriteOutputIsQuiet() const;
     // In the last write-out job, after the marking: true when TryQuietWriteOutput (with the marks
     // trusted) would find the write-out quiet and the root's own message would change nothing
     // (the avatar position already holds the root's pose), so that all it leaves is the first

@@ -32,3 +32,17 @@ inline void StartEngineWithGLES20Device()
     StartEngineRuntime(options);
     SetGfxDevice(CreateGfxDeviceGLES20());
 }
+
+// Starts, once per benchmark process, the engine runtime with the message table built, for the
+// benchmarks whose components must receive their messages and that draw nothing.
+inline void StartBenchRuntimeWithMessages()
+{
+    static const bool started = [] {
+        EngineRuntimeOptions options;
+        options.initMessageTable = true;
+        options.buildMessageTable = true;
+        StartEngineRuntime(options);
+        return true;
+    }();
+    (void)started;
+}

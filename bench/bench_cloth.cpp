@@ -20,6 +20,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "bench/BenchEngineSupport.h"
 #include "core/EngineRuntime.h"
 #include "core/GameObject.h"
 #include "foundation/JobScheduler.h"
@@ -210,14 +211,7 @@ struct SkinnedScene
 
     SkinnedScene()
     {
-        static bool started = [] {
-            EngineRuntimeOptions options;
-            options.initMessageTable = true;
-            options.buildMessageTable = true;
-            StartEngineRuntime(options);
-            return true;
-        }();
-        (void)started;
+        StartBenchRuntimeWithMessages();
         // Frames of 1/60 s (the first two of a fresh clock keep and then fix the time).
         time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));
         time->ResetDefaults();

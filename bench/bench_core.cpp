@@ -84,13 +84,20 @@ void CountCall(Object*, void*)
     ++g_Counter;
 }
 
-void BM_DelayedCallPass(benchmark::State& state)
+// A delayed-call manager in its slot, on the benchmark's clock.
+DelayedCallManager* StartDelayedCallBench(BenchClock& clock)
 {
-    BenchClock clock;
     SetPlayerTimeSource(&clock);
     DelayedCallManager* manager = static_cast<DelayedCallManager*>(
         CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerAt(kDelayedCallManager, manager);
+    return manager;
+}
+
+void BM_DelayedCallPass(benchmark::State& state)
+{
+    BenchClock clock;
+    DelayedCallManager* manager = StartDelayedCallBench(clock);
     // The calls belong to the manager itself: any live object will do.
     Object* owner = manager;
     for (int i = 0; i < state.range(0); ++i)
@@ -142,10 +149,7 @@ struct ScatteredDelays
 void BM_DelayedCallSchedule(benchmark::State& state)
 {
     BenchClock clock;
-    SetPlayerTimeSource(&clock);
-    DelayedCallManager* manager = static_cast<DelayedCallManager*>(
-        CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    SetManagerAt(kDelayedCallManager, manager);
+    DelayedCallManager* manager = StartDelayedCallBench(clock);
     const size_t count = (size_t)state.range(0);
     ScatteredDelays delays(count);
     for (auto _ : state)

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/BenchEngineSupport.h"
 #include "core/EngineRuntime.h"
 #include "core/GameObject.h"
 #include "foundation/JobScheduler.h"
@@ -73,23 +74,11 @@ constexpr int kParticlesPerSystem = 1000;
 constexpr int kFrames = 600;
 constexpr float kFrameDelta = 1.0f / 60.0f;
 
-void EnsureRuntime()
-{
-    static bool started = [] {
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        return true;
-    }();
-    (void)started;
-}
-
 // 50 playing systems under gravity, each holding 1,000 particles (rate 1,000 a second over a
 // one-second lifetime) once warmed up.
 std::vector<Quarn::GameObject*> MakeSystems()
 {
-    EnsureRuntime();
+    StartBenchRuntimeWithMessages();
     std::vector<Quarn::GameObject*> objects;
     for (int i = 0; i < kSystems; ++i)
     {

@@ -37,6 +37,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "bench/BenchEngineSupport.h"
 #include "core/EngineRuntime.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -105,18 +106,6 @@ std::vector<Ray> MakeRays()
     return rays;
 }
 
-void EnsureRuntime()
-{
-    static bool started = [] {
-        EngineRuntimeOptions options;
-        options.initMessageTable = true;
-        options.buildMessageTable = true;
-        StartEngineRuntime(options);
-        return true;
-    }();
-    (void)started;
-}
-
 struct EngineScene
 {
     std::vector<Ray> rays = MakeRays();
@@ -125,7 +114,7 @@ struct EngineScene
 
     EngineScene()
     {
-        EnsureRuntime();
+        StartBenchRuntimeWithMessages();
         for (int i = 0; i < 256; ++i)
         {
             Quarn::GameObject* box = CreateGameObjectWithComponents("box", {"Transform", "BoxCollider"});
@@ -279,7 +268,7 @@ Vector3f BodyPosition(int i)
 // The runtime with a time manager stepping kStep.
 void EnsureSteppedRuntime()
 {
-    EnsureRuntime();
+    StartBenchRuntimeWithMessages();
     if (GetTimeManagerPtr() == nullptr)
     {
         TimeManager* time = static_cast<TimeManager*>(CreateObjectOfClass(TimeManager::kClassID, 0, kMemManager, kCreateObjectDefault));

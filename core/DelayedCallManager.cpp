@@ -100,13 +100,19 @@ void DelayedCallManager::RotateUp(Node* node)
         node->left = parent;
     }
     parent->parent = node;
-    node->parent = grand;
-    if (grand == nullptr)
-        m_Root = node;
-    else if (grand->left == parent)
-        grand->left = node;
+    ReplaceChild(grand, parent, node);
+}
+
+void DelayedCallManager::ReplaceChild(Node* parent, Node* child, Node* replacement)
+{
+    if (replacement != nullptr)
+        replacement->parent = parent;
+    if (parent == nullptr)
+        m_Root = replacement;
+    else if (parent->left == child)
+        parent->left = replacement;
     else
-        grand->right = node;
+        parent->right = replacement;
 }
 
 void DelayedCallManager::LinkNode(Node* node)
@@ -173,16 +179,7 @@ void DelayedCallManager::UnlinkNode(Node* node)
     // then splice it out.
     while (node->left != nullptr && node->right != nullptr)
         RotateUp(NodePriority(node->left) < NodePriority(node->right) ? node->left : node->right);
-    Node* child = node->left != nullptr ? node->left : node->right;
-    Node* parent = node->parent;
-    if (child != nullptr)
-        child->parent = parent;
-    if (parent == nullptr)
-        m_Root = child;
-    else if (parent->left == node)
-        parent->left = child;
-    else
-        parent->right = child;
+    ReplaceChild(node->parent, node, node->left != nullptr ? node->left : node->right);
 
     if (node->previous != nullptr)
         node->previous->next = node->next;

@@ -114,6 +114,8 @@ private:
     // Takes a node out of the list and the tree; the node itself stays allocated.
     void UnlinkNode(Node* node);
     void RotateUp(Node* node);
+    // Puts `replacement` (may be null) where `child` hangs below `parent` (null: the root).
+    void ReplaceChild(Node* parent, Node* child, Node* replacement);
     // Moves a repeating call to its new due time, frame and stamp, as erasing it and inserting the
     // changed copy would.
     void Rearm(Node* node, float time, int32_t frame, int32_t stamp);

@@ -832,7 +832,12 @@ void Transform::SendTransformChangedBounded(int flags, int depth)
 
 bool Transform::MarkSubtreeChangedConcurrently(bool selfMayListen)
 {
-    if (m_ListensForChange && !selfMayListen)
+    return MarkSubtreeChangedConcurrentlyBounded(0, selfMayListen);
+}
+
+bool Transform::MarkSubtreeChangedConcurrentlyBounded(int depth, bool selfMayListen)
+{
+    if (depth > kMaxHierarchyDepth || (m_ListensForChange && !selfMayListen))
         return false;
     __atomic_store_n(&m_CacheValid, uint8_t(0), __ATOMIC_RELAXED);
     __atomic_store_n(&m_HasChanged, uint8_t(1), __ATOMIC_RELAXED);
@@ -841,23 +846,7 @@ bool Transform::MarkSubtreeChangedConcurrently(bool selfMayListen)
         // Resolving writes the reference back, which a worker must not do.
         Transform* child = m_Children[i].GetResolvedOrNull();
         if ((child == nullptr && !m_Children[i].IsNull()) ||
-            (child != nullptr && !child->MarkSubtreeChangedConcurrentlyBounded(1)))
-            return false;
-    }
-    return true;
-}
-
-bool Transform::MarkSubtreeChangedConcurrentlyBounded(int depth)
-{
-    if (depth > kMaxHierarchyDepth || m_ListensForChange)
-        return false;
-    __atomic_store_n(&m_CacheValid, uint8_t(0), __ATOMIC_RELAXED);
-    __atomic_store_n(&m_HasChanged, uint8_t(1), __ATOMIC_RELAXED);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        Transform* child = m_Children[i].GetResolvedOrNull();
-        if ((child == nullptr && !m_Children[i].IsNull()) ||
-            (child != nullptr && !child->MarkSubtreeChangedConcurrentlyBounded(depth + 1)))
+            (child != nullptr && !child->MarkSubtreeChangedConcurrentlyBounded(depth + 1, false)))
             return false;
     }
     return true;

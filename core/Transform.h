@@ -187,7 +187,7 @@ public:
 private:
     void ComputeLocalToWorldMatrixIterative(Matrix4x4f& out, int& kind);
     void SendTransformChangedBounded(int flags, int depth);
-    bool MarkSubtreeChangedConcurrentlyBounded(int depth);
+    bool MarkSubtreeChangedConcurrentlyBounded(int depth, bool selfMayListen);
     // Detaches the first transform found on a parent cycle above (or at) this one, with an error.
     // True when one was detached.
     bool BreakParentCycle();
