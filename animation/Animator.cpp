@@ -607,7 +607,7 @@ bool Animator::TryQuietUpdateSteps()
     GameObject* gameObject = GetGameObjectPtr();
     if (transform == nullptr || gameObject == nullptr || m_Bindings.memory == nullptr)
         return true;
-    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+    if (RecorderDrivesMotion())
         return false;
     if (gameObject->WillHandleMessage(kAnimatorMove))
         return false;
@@ -658,7 +658,7 @@ bool Animator::UpdateStepsQuietInJob(bool clipsHaveNoEvents) const
         m_Bindings.workspace->m_ControllerWorkspace != nullptr &&
         m_Bindings.workspace->m_ControllerWorkspace->m_ClipInfoCount != 0)
         return false;
-    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+    if (RecorderDrivesMotion())
         return false;
     // Any component that may take the move (by class, without asking the object) leaves it to the
     // main thread.
@@ -676,7 +676,7 @@ void Animator::ApplyMotion()
     GameObject* gameObject = GetGameObjectPtr();
     if (transform == nullptr || gameObject == nullptr || m_Bindings.memory == nullptr)
         return;
-    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0))
+    if (RecorderDrivesMotion())
     {
         // The transform follows the recorded avatar position.
         const xform& x = m_Bindings.memory->m_AvatarX;

@@ -124,10 +124,7 @@ public:
     bool TryQuietUpdateSteps();
     // Whether PrepareDeltaTime only sets the input's delta time (no recorder playback or rewind), so
     // that the update job may do it on its own thread (PrepareDeltaTimeInJob).
-    bool PreparesDeltaTimeInJob() const
-    {
-        return m_RecorderMode != kRecorderPlayback && !(m_RecorderMode == kRecorderRecord && m_Speed < 0);
-    }
+    bool PreparesDeltaTimeInJob() const { return !RecorderDrivesMotion(); }
     void PrepareDeltaTimeInJob(float dt)
     {
         if (m_Bindings.input != nullptr)
@@ -277,6 +274,12 @@ private:
     float m_PlaybackTime = 0;
     float m_PendingPlaybackDelta = 0;
     bool m_LogRecorderWarnings = true;
+    // Playing a recording back, or rewinding one (recording at a negative speed): the recorder then
+    // sets the delta time and the transform follows the recorded avatar position.
+    bool RecorderDrivesMotion() const
+    {
+        return m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecord && m_Speed < 0);
+    }
 
     // What the animator's jobs write each phase, with a cache line of padding on either side: the
     // main thread reads the members above every phase, and sharing a line with these would move

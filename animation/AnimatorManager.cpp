@@ -89,7 +89,8 @@ struct PhaseArgs
     // write-out pending (every animator the humanoid groups do not write).
     const uint8_t* mayMark;
     const uint8_t* setsPending;
-    // Whether the jobs look for no-op steps (not when every step follows the jobs anyway).
+    // Whether the jobs look for no-op steps (not when every step follows the jobs anyway); set by
+    // RunGroupThenSteps.
     bool findNoOps;
 };
 
@@ -191,14 +192,6 @@ int TakeAndStepAll(void* userData)
     return 0;
 }
 
-// Each animator's job step, then each animator's main-thread step in animator order. A step the
-// job found to be a no-op is skipped, and a quiet one (tryQuiet did it and returned true) runs as
-// soon as its animator's job is done, while the workers go on; so the main thread leaves the
-// records of an animator whose steps are all no-ops alone. The first animator whose step is
-// neither waits for the whole group, and it and every later one then get `step` as they would
-// after a plain group (for a later no-op one a repeat that changes nothing). The main thread
-// steps animators itself between its looks at the finished ones. Inline (every job, then every
-// step) when there is no scheduler, no worker or no group.
 // How many of the scheduler's workers take a share of `count` animators besides the main thread
 // (0: every job runs inline).
 size_t TakersFor(const JobScheduler* scheduler, size_t count)
@@ -208,19 +201,27 @@ size_t TakersFor(const JobScheduler* scheduler, size_t count)
     return count > 1 ? std::min(count - 1, workers) : 0;
 }
 
+// Each animator's job step, then each animator's main-thread step in animator order. A step the
+// job found to be a no-op is skipped, and a quiet one (tryQuiet did it and returned true) runs as
+// soon as its animator's job is done, while the workers go on; so the main thread leaves the
+// records of an animator whose steps are all no-ops alone. The first animator whose step is
+// neither waits for the whole group, and it and every later one then get `step` as they would
+// after a plain group (for a later no-op one a repeat that changes nothing). The main thread
+// steps animators itself between its looks at the finished ones. Inline (every job, then every
+// step) when there is no scheduler, no worker or no group.
+// Sets `args.findNoOps`: only the jobs of a group look for no-op steps.
 template <class TryQuiet, class Step>
-void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, const PhaseArgs& args,
-                       TryQuiet tryQuiet, Step step)
+void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, PhaseArgs args, TryQuiet tryQuiet,
+                       Step step)
 {
     JobScheduler* scheduler = PhaseScheduler();
     const size_t takers = TakersFor(scheduler, count);
     const int group = takers > 0 ? scheduler->BeginGroup(int(takers)) : -1;
+    args.findNoOps = group >= 0;
     if (group < 0)
     {
-        PhaseArgs inlineArgs = args;
-        inlineArgs.findNoOps = false;
         for (size_t i = 0; i < count; ++i)
-            job(animators[i], i, inlineArgs);
+            job(animators[i], i, args);
         for (size_t i = 0; i < count; ++i)
             step(animators[i]);
         return;
@@ -415,7 +416,7 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                 noEvents[i] = lastNoEvents ? 1 : 0;
             }
         }
-        const PhaseArgs args{deltaTime, noEvents.data(), nullptr, nullptr, fanOut};
+        const PhaseArgs args{deltaTime, noEvents.data(), nullptr, nullptr, false};
         RunGroupThenSteps(
             ready.data(), ready.size(),
             [](Animator* animator, size_t index, const PhaseArgs& a) {
@@ -490,7 +491,7 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         // The last group also marks the written hierarchies changed, which leaves the main thread
         // only their roots' messages while nothing in between can have disturbed the marks.
         bool marksTrusted = true;
-        const PhaseArgs outputArgs{deltaTime, nullptr, mark.data(), pending.data(), true};
+        const PhaseArgs outputArgs{deltaTime, nullptr, mark.data(), pending.data(), false};
         RunGroupThenSteps(
             ready.data(), ready.size(),
             [](Animator* animator, size_t index, const PhaseArgs& a) {
