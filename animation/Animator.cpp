@@ -247,7 +247,7 @@ void Animator::SetAnimatePhysics(bool animatePhysics)
     UpdateManagerRegistration();
 }
 
-bool Animator::IsHuman() const
+bool Animator::AvatarIsHuman() const
 {
     const Avatar* avatar = m_Avatar.Dereference();
     return avatar != nullptr && avatar->IsHuman();
@@ -367,15 +367,6 @@ void Animator::ClearBindings()
     m_AvatarRoot = nullptr;
     CrossReferenceNode::Unlink(m_AvatarNode);
     CrossReferenceNode::Unlink(m_ControllerNode);
-}
-
-bool Animator::IsReady()
-{
-    if (m_Bindings.memory == nullptr || m_Bindings.controllerMemory == nullptr)
-        CreateBindings();
-    const AnimatorBindings& b = m_Bindings;
-    return b.memory != nullptr && b.controllerMemory != nullptr && b.controllerPartsMade && b.input != nullptr &&
-           b.setMemory != nullptr && b.genericBindings != nullptr;
 }
 
 Transform* Animator::FindAvatarRoot() { return FindAvatarRoot(m_Bindings.avatarConstant); }

@@ -90,9 +90,19 @@ public:
     // ----- Bindings
     void CreateBindings();
     void ClearBindings();
-    bool IsReady();
+    // Binds first when the avatar or controller records are missing; the check itself is inline,
+    // since the manager asks it of every animator in every phase.
+    bool IsReady()
+    {
+        if (m_Bindings.memory == nullptr || m_Bindings.controllerMemory == nullptr)
+            CreateBindings();
+        const AnimatorBindings& b = m_Bindings;
+        return b.memory != nullptr && b.controllerMemory != nullptr && b.controllerPartsMade && b.input != nullptr &&
+               b.setMemory != nullptr && b.genericBindings != nullptr;
+    }
     bool HasController() const { return !m_Controller.IsNull(); }
-    bool IsHuman() const;
+    // No avatar is no human, told without a look-up.
+    bool IsHuman() const { return !m_Avatar.IsNull() && AvatarIsHuman(); }
     const AnimatorBindings& GetBindings() const { return m_Bindings; }
     Transform* FindAvatarRoot();
 
@@ -224,6 +234,7 @@ public:
 
 private:
     static void OnRendererEvent(void* userData, Object* sender, int kind);
+    bool AvatarIsHuman() const;
     // Both bind into `b` with records from `allocator` (the animator's own, or the sampling
     // arena's). BindAvatar returns the avatar root it found; BindController binds below it.
     Transform* BindAvatar(const kinerva::AvatarConstant* constant, AnimatorBindings& b,

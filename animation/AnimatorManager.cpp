@@ -99,12 +99,15 @@ using PhaseJob = bool (*)(Animator*, size_t index, const PhaseArgs&);
 
 // One thread's share of a group's animators, [front, back) packed into one word (front in the low
 // half) so that taking from either end is one compare-and-swap. The owner takes from the front;
-// a thread whose own share is done takes from the back. The padding keeps each share's word on a
-// cache line of its own.
+// a thread whose own share is done takes from the back. The padding keeps each share's word, and
+// the count its owner adds to once it is done, on cache lines of their own.
 struct AnimatorShare
 {
     uint64_t range;
     char padding[56];
+    // How many animators the share's owner stepped in the group, its own and those it took over.
+    uint32_t stepped;
+    char padding2[60];
 };
 
 // An animator's state in a group: not stepped yet, stepped, or stepped with its main-thread step
@@ -165,31 +168,82 @@ size_t OwnShare(const ShareQueue& queue)
 }
 
 // Takes a few animators (its own share's first, else the last of another share) and steps them;
-// false when every share is taken.
-bool TakeAndStep(ShareQueue& queue)
+// returns how many (0 when every share is taken).
+uint32_t TakeAndStep(ShareQueue& queue, size_t own)
 {
-    const size_t own = OwnShare(queue);
     uint32_t begin = 0, end = 0;
     bool taken = TakeFrom(queue.shares[own], false, begin, end);
     for (size_t i = 1; !taken && i < queue.shareCount; ++i)
         taken = TakeFrom(queue.shares[(own + i) % queue.shareCount], true, begin, end);
     if (!taken)
-        return false;
+        return 0;
     for (uint32_t i = begin; i < end; ++i)
     {
         const bool noOp = queue.job(queue.animators[i], i, *queue.args);
         __atomic_store_n(&queue.state[i], noOp ? kAnimatorNoOp : kAnimatorStepped, __ATOMIC_RELEASE);
     }
-    return true;
+    return end - begin;
 }
 
 int TakeAndStepAll(void* userData)
 {
     ShareQueue& queue = *static_cast<ShareQueue*>(userData);
-    while (TakeAndStep(queue))
-    {
-    }
+    const size_t own = OwnShare(queue);
+    uint32_t stepped = 0;
+    while (const uint32_t n = TakeAndStep(queue, own))
+        stepped += n;
+    // More than one thread owns a share when the group has fewer shares than the scheduler has
+    // workers.
+    __atomic_fetch_add(&queue.shares[own].stepped, stepped, __ATOMIC_RELAXED);
     return 0;
+}
+
+// Each thread's pace as the last groups showed it: the part of a group's animators each share's
+// owner stepped, its own and those it took over from slower threads, smoothed over the groups.
+// The next group's shares follow it, so that a thread on a slower processor (or one that shares
+// its processor with other work) gets fewer animators, and few animators move to another thread
+// at the end of a group: one that does costs its new thread the misses on all its records, and
+// its owner again in the next phase. Main thread only.
+struct SharePace
+{
+    size_t shareCount = 0;
+    float part[JobScheduler::kMaxWorkers + 1];
+};
+SharePace s_Pace;
+
+// Splits `count` animators into the shares by the pace, in share order.
+void SplitByPace(AnimatorShare* shares, size_t shareCount, size_t count)
+{
+    if (s_Pace.shareCount != shareCount)
+    {
+        s_Pace.shareCount = shareCount;
+        for (size_t s = 0; s < shareCount; ++s)
+            s_Pace.part[s] = 1.0f / float(shareCount);
+    }
+    float sum = 0.0f;
+    uint32_t begin = 0;
+    for (size_t s = 0; s < shareCount; ++s)
+    {
+        sum += s_Pace.part[s];
+        uint32_t end = s + 1 == shareCount ? uint32_t(count) : uint32_t(std::min(float(count), sum * float(count) + 0.5f));
+        end = std::max(end, begin);
+        shares[s].range = PackRange(begin, end);
+        shares[s].stepped = 0;
+        begin = end;
+    }
+}
+
+// Moves the pace halfway to what the group showed.
+void LearnPace(const AnimatorShare* shares, size_t shareCount, size_t count)
+{
+    float sum = 0.0f;
+    for (size_t s = 0; s < shareCount; ++s)
+    {
+        s_Pace.part[s] = 0.5f * s_Pace.part[s] + 0.5f * float(shares[s].stepped) / float(count);
+        sum += s_Pace.part[s];
+    }
+    for (size_t s = 0; s < shareCount; ++s)
+        s_Pace.part[s] = sum > 0.0f ? s_Pace.part[s] / sum : 1.0f / float(shareCount);
 }
 
 // How many of the scheduler's workers take a share of `count` animators besides the main thread
@@ -231,8 +285,7 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, P
     const size_t shareCount = takers + 1;
     dynamic_array<AnimatorShare> shares(kMemTempAlloc);
     shares.resize_uninitialized(shareCount);
-    for (size_t s = 0; s < shareCount; ++s)
-        shares[s].range = PackRange(uint32_t(count * s / shareCount), uint32_t(count * (s + 1) / shareCount));
+    SplitByPace(shares.data(), shareCount, count);
     ShareQueue queue{animators, job, &args, state.data(), shares.data(), shareCount};
     for (size_t t = 0; t < takers; ++t)
         scheduler->SubmitJob(group, &TakeAndStepAll, &queue, nullptr);
@@ -258,8 +311,14 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, P
                 ++next;
         }
     };
-    while (TakeAndStep(queue))
+    const size_t own = OwnShare(queue);
+    uint32_t stepped = 0;
+    while (const uint32_t n = TakeAndStep(queue, own))
+    {
+        stepped += n;
         lookAtFinished(false);
+    }
+    __atomic_fetch_add(&queue.shares[own].stepped, stepped, __ATOMIC_RELAXED);
     lookAtFinished(true);
     if (!quiet)
     {
@@ -269,6 +328,7 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, P
                 WaitAMoment(spins);
     }
     scheduler->WaitForGroup(group);
+    LearnPace(shares.data(), shareCount, count);
     for (; next < count; ++next)
         step(animators[next]);
 }
@@ -379,43 +439,43 @@ void AnimatorManager::RemoveAnimator(Animator& animator)
 void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, float deltaTime, bool runUpdate,
                                         bool runOutput)
 {
+    const size_t total = size_t(count > 0 ? count : 0);
     dynamic_array<Animator*> ready(kMemTempAlloc);
-    ready.reserve(size_t(count > 0 ? count : 0));
+    ready.resize_uninitialized(total);
     if (runUpdate)
     {
-        // One pass over the animators: the ready ones, and the delta times the jobs cannot set
+        // One pass over the animators: the ready ones; the delta times the jobs cannot set
         // (recorder playback and rewinding; the jobs set the plain ones on the threads that
-        // evaluate the animators).
-        for (int i = 0; i < count; ++i)
+        // evaluate the animators); and, where the jobs fan out and look for steps that would change
+        // nothing, whether the controllers' clips have events, looked up once per run of animators
+        // of one controller here, where resolving may write caches.
+        const bool fanOut = TakersFor(PhaseScheduler(), total) > 0;
+        dynamic_array<uint8_t> noEvents(kMemTempAlloc);
+        if (fanOut)
+            noEvents.resize_uninitialized(total);
+        size_t n = 0;
+        int32_t lastController = 0;
+        bool lastNoEvents = false;
+        for (size_t i = 0; i < total; ++i)
         {
             Animator* animator = animators[i];
             if (!animator->IsReady())
                 continue;
-            ready.push_back(animator);
             if (!animator->PreparesDeltaTimeInJob())
                 animator->PrepareDeltaTime(deltaTime);
-        }
-        // Where the jobs fan out, they look for steps that would change nothing; for that, whether
-        // the controllers' clips have events, looked up once per controller here, where resolving
-        // may write caches.
-        dynamic_array<uint8_t> noEvents(kMemTempAlloc);
-        const bool fanOut = TakersFor(PhaseScheduler(), ready.size()) > 0;
-        if (fanOut)
-        {
-            noEvents.resize_uninitialized(ready.size());
-            int32_t lastController = 0;
-            bool lastNoEvents = false;
-            for (size_t i = 0; i < ready.size(); ++i)
+            if (fanOut)
             {
-                const int32_t controller = ready[i]->GetControllerInstanceID();
+                const int32_t controller = animator->GetControllerInstanceID();
                 if (controller == 0 || controller != lastController)
                 {
                     lastController = controller;
-                    lastNoEvents = ready[i]->ControllerClipsHaveNoEvents();
+                    lastNoEvents = animator->ControllerClipsHaveNoEvents();
                 }
-                noEvents[i] = lastNoEvents ? 1 : 0;
+                noEvents[n] = lastNoEvents ? 1 : 0;
             }
+            ready[n++] = animator;
         }
+        ready.resize_uninitialized(n);
         const PhaseArgs args{deltaTime, noEvents.data(), nullptr, nullptr, false};
         RunGroupThenSteps(
             ready.data(), ready.size(),
@@ -433,7 +493,6 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
     }
     if (runOutput)
     {
-        ready.clear();
         dynamic_array<Animator*> human(kMemTempAlloc);
         uint32_t layers = 0;
         // Per ready animator, whether its last write-out job may mark its hierarchy, and whether
@@ -441,18 +500,20 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
         // write): the jobs make both writes, on the threads that step the animators.
         dynamic_array<uint8_t> mark(kMemTempAlloc);
         dynamic_array<uint8_t> pending(kMemTempAlloc);
-        mark.reserve(size_t(count > 0 ? count : 0));
-        pending.reserve(size_t(count > 0 ? count : 0));
-        for (int i = 0; i < count; ++i)
+        ready.resize_uninitialized(total);
+        mark.resize_uninitialized(total);
+        pending.resize_uninitialized(total);
+        size_t n = 0;
+        for (size_t i = 0; i < total; ++i)
         {
             Animator* animator = animators[i];
             if (!animator->IsReady() || !animator->IsVisible())
                 continue;
-            ready.push_back(animator);
-            mark.push_back(animator->IsActive() ? 1 : 0);
+            ready[n] = animator;
+            mark[n] = animator->IsActive() ? 1 : 0;
             // A ready animator has its controller workspace.
             const bool isHuman = animator->IsHuman();
-            pending.push_back(isHuman ? 0 : 1);
+            pending[n++] = isHuman ? 0 : 1;
             if (!isHuman)
                 continue;
             const AnimatorBindings& b = animator->GetBindings();
@@ -464,6 +525,9 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                 layers < b.controller->m_LayerArray.m_Count)
                 layers = b.controller->m_LayerArray.m_Count;
         }
+        ready.resize_uninitialized(n);
+        mark.resize_uninitialized(n);
+        pending.resize_uninitialized(n);
         RunGroup(human.data(), human.size(), &Animator::AvatarPoseJob);
         RunGroup(human.data(), human.size(), &Animator::AvatarIKJob);
         RunGroup(human.data(), human.size(), &Animator::WriteSkeletonPoseJob);
