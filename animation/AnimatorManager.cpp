@@ -211,7 +211,7 @@ struct SharePace
 };
 SharePace s_Pace;
 
-// Splits `count` animators into the shares by the pace, in share order.
+// Splits `count` animators into the shares by the pace, in share order, and clears their counts.
 void SplitByPace(AnimatorShare* shares, size_t shareCount, size_t count)
 {
     if (s_Pace.shareCount != shareCount)
@@ -225,25 +225,20 @@ void SplitByPace(AnimatorShare* shares, size_t shareCount, size_t count)
     for (size_t s = 0; s < shareCount; ++s)
     {
         sum += s_Pace.part[s];
-        uint32_t end = s + 1 == shareCount ? uint32_t(count) : uint32_t(std::min(float(count), sum * float(count) + 0.5f));
-        end = std::max(end, begin);
+        const uint32_t rounded = uint32_t(std::min(float(count), sum * float(count) + 0.5f));
+        const uint32_t end = s + 1 == shareCount ? uint32_t(count) : std::max(rounded, begin);
         shares[s].range = PackRange(begin, end);
         shares[s].stepped = 0;
         begin = end;
     }
 }
 
-// Moves the pace halfway to what the group showed.
+// Moves the pace halfway to what the group showed. The group's counts add up to `count`, so the
+// parts keep adding up to one (up to rounding, which the split's last share absorbs).
 void LearnPace(const AnimatorShare* shares, size_t shareCount, size_t count)
 {
-    float sum = 0.0f;
     for (size_t s = 0; s < shareCount; ++s)
-    {
         s_Pace.part[s] = 0.5f * s_Pace.part[s] + 0.5f * float(shares[s].stepped) / float(count);
-        sum += s_Pace.part[s];
-    }
-    for (size_t s = 0; s < shareCount; ++s)
-        s_Pace.part[s] = sum > 0.0f ? s_Pace.part[s] / sum : 1.0f / float(shareCount);
 }
 
 // How many of the scheduler's workers take a share of `count` animators besides the main thread
