@@ -132,13 +132,16 @@ struct ShareQueue
 };
 
 // Animators taken at a time: few enough that the last ones spread over the threads, enough that
-// the compare-and-swap is not paid per animator.
+// the compare-and-swap is not paid per animator. A share's last few go one at a time, so that the
+// threads' last steps of a group end close together and the main thread waits for at most one
+// animator on each of them.
 constexpr uint32_t kAnimatorsPerTake = 2;
 
 inline uint64_t PackRange(uint32_t front, uint32_t back) { return uint64_t(back) << 32 | front; }
 
-// Takes up to kAnimatorsPerTake animators [begin, end) from the front of the share (its owner)
-// or from its back (a thread whose own share is done); false when the share is empty.
+// Takes kAnimatorsPerTake animators [begin, end), or one once the share is down to its last
+// 2 * kAnimatorsPerTake, from the front of the share (its owner) or from its back (a thread whose
+// own share is done); false when the share is empty.
 bool TakeFrom(AnimatorShare& share, bool fromBack, uint32_t& begin, uint32_t& end)
 {
     uint64_t range = __atomic_load_n(&share.range, __ATOMIC_RELAXED);
@@ -147,7 +150,7 @@ bool TakeFrom(AnimatorShare& share, bool fromBack, uint32_t& begin, uint32_t& en
         const uint32_t front = uint32_t(range), back = uint32_t(range >> 32);
         if (front >= back)
             return false;
-        const uint32_t n = std::min(back - front, kAnimatorsPerTake);
+        const uint32_t n = back - front > 2 * kAnimatorsPerTake ? kAnimatorsPerTake : 1;
         const uint64_t rest = fromBack ? PackRange(front, back - n) : PackRange(front + n, back);
         if (__atomic_compare_exchange_n(&share.range, &range, rest, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
         {
