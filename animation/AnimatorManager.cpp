@@ -98,13 +98,19 @@ struct PhaseArgs
 using PhaseJob = bool (*)(Animator*, size_t index, const PhaseArgs&);
 
 // One thread's share of a group's animators, [front, back) packed into one word (front in the low
-// half) so that taking from either end is one compare-and-swap. The owner takes from the front;
-// a thread whose own share is done takes from the back. The padding keeps each share's word, and
-// the count its owner adds to once it is done, on cache lines of their own.
+// half) so that taking from either end is one compare-and-swap. The owner takes from the front as
+// far as the share's middle, then from the back; a thread whose own share is done takes from the
+// back. So the owner walks from each end of its share towards its middle, never towards another
+// thread's animators: a thread walking up to the end of its share was measured to slow down the
+// thread stepping the animators whose records lie next in memory, for about 15 of them (their
+// steps cost 1.5-3 times as much), and walking away from the ends avoids it. The padding keeps
+// each share's word, and the count its owner adds to once it is done, on cache lines of their own.
 struct AnimatorShare
 {
     uint64_t range;
-    char padding[56];
+    // Where the owner turns to the back: the first animator of the share's upper half.
+    uint32_t middle;
+    char padding[52];
     // How many animators the share's owner stepped in the group, its own and those it took over.
     uint32_t stepped;
     char padding2[60];
@@ -140,9 +146,10 @@ constexpr uint32_t kAnimatorsPerTake = 2;
 inline uint64_t PackRange(uint32_t front, uint32_t back) { return uint64_t(back) << 32 | front; }
 
 // Takes kAnimatorsPerTake animators [begin, end), or one once the share is down to its last
-// 2 * kAnimatorsPerTake, from the front of the share (its owner) or from its back (a thread whose
-// own share is done); false when the share is empty.
-bool TakeFrom(AnimatorShare& share, bool fromBack, uint32_t& begin, uint32_t& end)
+// 2 * kAnimatorsPerTake: for the share's owner from the front while the front is below the
+// middle and from the back after it, for another thread (whose own share is done) from the back;
+// false when the share is empty.
+bool TakeFrom(AnimatorShare& share, bool owner, uint32_t& begin, uint32_t& end)
 {
     uint64_t range = __atomic_load_n(&share.range, __ATOMIC_RELAXED);
     for (;;)
@@ -150,6 +157,7 @@ bool TakeFrom(AnimatorShare& share, bool fromBack, uint32_t& begin, uint32_t& en
         const uint32_t front = uint32_t(range), back = uint32_t(range >> 32);
         if (front >= back)
             return false;
+        const bool fromBack = !owner || front >= share.middle;
         const uint32_t n = back - front > 2 * kAnimatorsPerTake ? kAnimatorsPerTake : 1;
         const uint64_t rest = fromBack ? PackRange(front, back - n) : PackRange(front + n, back);
         if (__atomic_compare_exchange_n(&share.range, &range, rest, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
@@ -170,14 +178,14 @@ size_t OwnShare(const ShareQueue& queue)
     return size_t(JobScheduler::GetCurrentWorkerIndex() + 1) % queue.shareCount;
 }
 
-// Takes a few animators (its own share's first, else the last of another share) and steps them;
+// Takes a few animators (from its own share, else the last of another share) and steps them;
 // returns how many (0 when every share is taken).
 uint32_t TakeAndStep(ShareQueue& queue, size_t own)
 {
     uint32_t begin = 0, end = 0;
-    bool taken = TakeFrom(queue.shares[own], false, begin, end);
+    bool taken = TakeFrom(queue.shares[own], true, begin, end);
     for (size_t i = 1; !taken && i < queue.shareCount; ++i)
-        taken = TakeFrom(queue.shares[(own + i) % queue.shareCount], true, begin, end);
+        taken = TakeFrom(queue.shares[(own + i) % queue.shareCount], false, begin, end);
     if (!taken)
         return 0;
     for (uint32_t i = begin; i < end; ++i)
@@ -231,6 +239,7 @@ void SplitByPace(AnimatorShare* shares, size_t shareCount, size_t count)
         const uint32_t rounded = uint32_t(std::min(float(count), sum * float(count) + 0.5f));
         const uint32_t end = s + 1 == shareCount ? uint32_t(count) : std::max(rounded, begin);
         shares[s].range = PackRange(begin, end);
+        shares[s].middle = begin + (end - begin + 1) / 2;
         shares[s].stepped = 0;
         begin = end;
     }
