@@ -245,12 +245,18 @@ void SplitByPace(AnimatorShare* shares, size_t shareCount, size_t count)
     }
 }
 
-// Moves the pace halfway to what the group showed. The group's counts add up to `count`, so the
-// parts keep adding up to one (up to rounding, which the split's last share absorbs).
+// Moves the pace a tenth of the way to what the group showed. The counts jitter from group to
+// group, and following them further moves the shares' edges by a few animators each time, each of
+// which then pays for its records in another thread's cache; a tenth keeps the edges steadier and
+// still follows a processor that slows down within a few frames. The group's counts add up to
+// `count`, so the parts keep adding up to one (up to rounding, which the split's last share
+// absorbs).
+constexpr float kPaceLearnRate = 0.1f;
+
 void LearnPace(const AnimatorShare* shares, size_t shareCount, size_t count)
 {
     for (size_t s = 0; s < shareCount; ++s)
-        s_Pace.part[s] = 0.5f * s_Pace.part[s] + 0.5f * float(shares[s].stepped) / float(count);
+        s_Pace.part[s] += kPaceLearnRate * (float(shares[s].stepped) / float(count) - s_Pace.part[s]);
 }
 
 // How many of the scheduler's workers take a share of `count` animators besides the main thread
