@@ -453,10 +453,11 @@ void AnimatorManager::EvaluateAnimators(Animator* const* animators, int count, f
                                         bool runOutput)
 {
     const size_t total = size_t(count > 0 ? count : 0);
+    // Each phase's ready animators, written into room for all of them and cut to their count.
     dynamic_array<Animator*> ready(kMemTempAlloc);
-    ready.resize_uninitialized(total);
     if (runUpdate)
     {
+        ready.resize_uninitialized(total);
         // One pass over the animators: the ready ones; the delta times the jobs cannot set
         // (recorder playback and rewinding; the jobs set the plain ones on the threads that
         // evaluate the animators); and, where the jobs fan out and look for steps that would change
