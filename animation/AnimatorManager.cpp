@@ -196,16 +196,26 @@ uint32_t TakeAndStep(ShareQueue& queue, size_t own)
     return end - begin;
 }
 
-int TakeAndStepAll(void* userData)
+// Takes and steps animators until every share is taken, calling `between` after each take, then
+// adds how many it stepped to its own share's count.
+template <class Between>
+void StepShares(ShareQueue& queue, Between between)
 {
-    ShareQueue& queue = *static_cast<ShareQueue*>(userData);
     const size_t own = OwnShare(queue);
     uint32_t stepped = 0;
     while (const uint32_t n = TakeAndStep(queue, own))
+    {
         stepped += n;
+        between();
+    }
     // More than one thread owns a share when the group has fewer shares than the scheduler has
     // workers.
     __atomic_fetch_add(&queue.shares[own].stepped, stepped, __ATOMIC_RELAXED);
+}
+
+int TakeAndStepAll(void* userData)
+{
+    StepShares(*static_cast<ShareQueue*>(userData), [] {});
     return 0;
 }
 
@@ -324,14 +334,7 @@ void RunGroupThenSteps(Animator* const* animators, size_t count, PhaseJob job, P
                 ++next;
         }
     };
-    const size_t own = OwnShare(queue);
-    uint32_t stepped = 0;
-    while (const uint32_t n = TakeAndStep(queue, own))
-    {
-        stepped += n;
-        lookAtFinished(false);
-    }
-    __atomic_fetch_add(&queue.shares[own].stepped, stepped, __ATOMIC_RELAXED);
+    StepShares(queue, [&] { lookAtFinished(false); });
     lookAtFinished(true);
     if (!quiet)
     {
