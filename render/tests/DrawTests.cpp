@@ -28,6 +28,7 @@
 #include "graphics/textures/BuiltinTextures.h"
 #include "graphics/textures/LightmapSettings.h"
 #include "foundation/tests/FreshProcess.h"
+#include "gfx/image/TextureFormat.h"
 #include "graphics/textures/Texture2D.h"
 #include "player/QualitySettings.h"
 #include "render/flare/FlareManager.h"
@@ -131,8 +132,8 @@ protected:
     }
 
     // The deferred loop's shaders in a script mapper of the test's own, render settings with an
-    // ambient 0.2 grey and the built-in textures; answers a white material of the lit test shader.
-    // The managers are unset at tear-down.
+    // ambient 0.2 grey, loaded, and the built-in textures; answers a white material of the lit
+    // test shader. The managers are unset at tear-down.
     Material* InstallDeferredResources()
     {
         if (!gGraphicsCaps.hasDeferredLighting)
@@ -157,6 +158,8 @@ protected:
         settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
         m_Assets.push_back(settings);
         SetManagerAt(kRenderSettingsManager, settings);
+        // As a level's load does: the global attenuation texture and the fog.
+        settings->OnAfterLoad(kDidLoadFromDisk);
         m_UnsetDeferredManagers = true;
         return LitWhite();
     }
@@ -252,6 +255,26 @@ protected:
                                     << " against " << PixelText(b.At(worstX, worstY));
     }
 
+    // A 32 x 32 clamped spot cookie: 1 inside the disc of 0.8 times the texture's half size, 0
+    // outside it (the outer texels dark, so that nothing beyond the cone is lit).
+    Texture2D* DiscCookie()
+    {
+        Texture2D* cookie =
+            static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Assets.push_back(cookie);
+        cookie->ResetDefaults();
+        EXPECT_TRUE(cookie->InitTexture(32, 32, kTexFormatAlpha8, 0));
+        cookie->GetSettings().m_WrapMode = 1;
+        UInt8* texels = cookie->GetRawImageData();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                const float dx = (x + 0.5f) / 16.0f - 1.0f, dy = (y + 0.5f) / 16.0f - 1.0f;
+                texels[y * 32 + x] = dx * dx + dy * dy < 0.64f ? 255 : 0;
+            }
+        cookie->Apply(false, false);
+        return cookie;
+    }
     // A white material of the lit test shader.
     Material* LitWhite()
     {
@@ -485,6 +508,11 @@ TEST_F(DrawTest, ImageFiltersRunInComponentOrderAfterTheCamera)
 // pass lights A brighter than B.
 TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
 {
+    // The point light's fall-off is the built-in attenuation texture, which lives on the context it
+    // was made on: a process of its own, whose built-in set is made on this context.
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    InitBuiltinTextures();
+    ASSERT_NE(nullptr, GetAttenuationTexture());
     Material* white = LitWhite();
     RenderSettings* settings =
         static_cast<RenderSettings*>(CreateObjectOfClass(RenderSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -492,6 +520,7 @@ TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
     settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
     m_Assets.push_back(settings);
     SetManagerAt(kRenderSettingsManager, settings);
+    settings->OnAfterLoad(kDidLoadFromDisk);
     struct Unset
     {
         ~Unset() { SetManagerAt(kRenderSettingsManager, nullptr); }
@@ -547,8 +576,14 @@ TEST_F(DrawTest, LightsThroughTheForwardAndVertexLitLoops)
     red->SetRenderMode(1);
     Frame();
     const TestFrame added = Shot("draw_lit_forward_add");
-    const unsigned char* c = added.At(52, 32);
-    EXPECT_GT(c[0] - c[1], 100) << PixelText(c);
+    // Pixel (52, 31) sees C at (1.849, -0.045, 5), 0.581 from the light (range 1): the squared
+    // distance over the squared range is 0.338, below 0.64, so the fall-off is
+    // 1 / (1 + 25 x 0.338) = 0.106; N.L 0.994; red gains 0.105 x 255 = 26.8 over the ambient 51.
+    const unsigned char* c = added.At(52, 31);
+    EXPECT_NEAR(26.8, c[0] - c[1], 2) << PixelText(c);
+    EXPECT_NEAR(51, c[1], 1) << PixelText(c);
+    // Near C's top right corner, 1.07 from the light, beyond its range: the ambient alone.
+    EXPECT_TRUE(RGBNear(added.At(57, 37), 51, 51, 51, 2)) << PixelText(added.At(57, 37));
     EXPECT_TRUE(RGBNear(added.At(12, 32), 178, 178, 178, 2)) << PixelText(added.At(12, 32));
     EXPECT_TRUE(RGBNear(added.At(32, 32), 51, 51, 51, 2)) << PixelText(added.At(32, 32));
 
@@ -652,9 +687,11 @@ TEST_F(DrawTest, DepthTexturesAreDrawnBeforeTheCamera)
     EXPECT_TRUE(RGBNear(screen.At(1, 1), 0, 0, 255, 0)) << PixelText(screen.At(1, 1));
 }
 
-// The deferred path on the lights scene: the frame equals the forward one (ambient 0.2, a white
-// directional light, lit quads A and B), a red always-pixel point light reddens C, and an object
-// whose shader has no deferred passes draws through the forward loop after the deferred ones.
+// The deferred path on the lights scene draws the forward path's frame: ambient 0.2, a white
+// directional light, lit quads A, B and C, a red always-pixel point light of range 1 in front of
+// C and a yellow always-pixel spot light shining straight at B, whose cone ends inside B; an
+// object whose shader has no deferred passes draws through the forward loop after the deferred
+// ones. Both frames hold the point light's fall-off and the spot light's cone and fall-off.
 TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
 {
     // The lights sample the built-in attenuation texture, which lives on the context it was made
@@ -662,6 +699,7 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     QUARN_TEST_IN_A_FRESH_PROCESS();
     Material* white = InstallDeferredResources();
     ASSERT_NE(nullptr, white);
+    GetRenderSettingsPtr()->SetSpotCookie(PPtr<Texture2D>(DiscCookie()));
     const Vector3f facing(0, 0, -1), leaning(0, -0.5f, -0.8660254f);
     LitQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
     LitQuad("B", Vector3f(0, 0, 5), leaning, white);
@@ -671,6 +709,19 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
     sun->SetColor(ColorRGBAf(1, 1, 1, 1));
     sun->SetIntensity(1.0f);
+    Light* red = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+    red->SetColor(ColorRGBAf(1, 0, 0, 1));
+    red->SetRange(1.0f);
+    red->SetRenderMode(1);
+    // One unit in front of B's centre along B's normal, turned -30 degrees about x so that it
+    // shines along (0, 0.5, 0.866), against the normal.
+    Light* spot = MakeLight("spot", kLightSpot, Vector3f(0, -0.5f, 5 - 0.8660254f), Quaternionf(-0.2588190f, 0, 0, 0.9659258f));
+    spot->SetColor(ColorRGBAf(1, 1, 0, 1));
+    spot->SetRange(6.0f);
+    spot->SetSpotAngle(60.0f);
+    spot->SetRenderMode(1);
+    spot->OnAfterLoad(kDidLoadFromDisk);
+    ASSERT_NEAR(0.5f, spot->GetForward().y, 1e-4f);
 
     Camera* camera = BlueCamera();
     Frame();
@@ -682,28 +733,38 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
     const TestFrame deferred = Shot("draw_deferred");
     ExpectFramesWithin(forward, deferred, 4);
-    EXPECT_TRUE(RGBNear(deferred.At(12, 32), 178, 178, 178, 3)) << PixelText(deferred.At(12, 32));
-    EXPECT_TRUE(RGBNear(deferred.At(32, 32), 51, 51, 51, 2)) << PixelText(deferred.At(32, 32));
-    EXPECT_TRUE(GetDeferredLoopRecord().volumes.size() == 1 && GetDeferredLoopRecord().volumes[0] == 3);
 
-    Light* red = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
-    red->SetColor(ColorRGBAf(1, 0, 0, 1));
-    red->SetRange(1.0f);
-    red->SetRenderMode(1);
-    Frame();
-    const TestFrame added = Shot("draw_deferred_point");
-    const unsigned char* c = added.At(52, 32);
-    // At C's centre the light is 0.6 away (range 1): attenuation 1 / (1 + 25 x 0.36) = 0.1 at N.L 1,
-    // so red gains about 0.1 x 255 over the ambient 51.
-    EXPECT_NEAR(26, c[0] - c[1], 4) << PixelText(c);
-    EXPECT_EQ(51, c[1]) << PixelText(c);
-    EXPECT_TRUE(RGBNear(added.At(12, 32), 178, 178, 178, 3)) << PixelText(added.At(12, 32));
-    EXPECT_TRUE(RGBNear(added.At(32, 32), 51, 51, 51, 2)) << PixelText(added.At(32, 32));
-    // The point light is drawn as a sphere after its camera-inside marking; the sun as a quad.
+    for (const TestFrame* frame : {&forward, &deferred})
+    {
+        SCOPED_TRACE(frame == &forward ? "forward" : "deferred");
+        // A: ambient 0.2 and the sun at N.L 0.5, 0.7 x 255.
+        EXPECT_TRUE(RGBNear(frame->At(12, 32), 178, 178, 178, 3)) << PixelText(frame->At(12, 32));
+        // Pixel (52, 31) sees C at (1.849, -0.045, 5), 0.581 from the red light (range 1): the
+        // squared distance over the squared range is 0.338, below 0.64, so the fall-off is
+        // 1 / (1 + 25 x 0.338) = 0.106; N.L 0.994; red gains 0.105 x 255 = 26.8 over the ambient 51.
+        const unsigned char* c = frame->At(52, 31);
+        EXPECT_NEAR(26.8, c[0] - c[1], 2) << PixelText(c);
+        EXPECT_NEAR(51, c[1], 1) << PixelText(c);
+        // Pixel (32, 31) sees B at (0.045, -0.045, 5), 0.979 from the spot light (range 6) and 0.106
+        // of the cone's half-width off its axis, inside the cookie's disc (1): the fall-off is
+        // 1 / (1 + 25 x 0.979^2 / 36) = 0.600 at N.L 0.998, so red and green read
+        // (0.2 + 0.599) x 255 = 203.8 and blue the ambient 51.
+        EXPECT_TRUE(RGBNear(frame->At(32, 31), 204, 204, 51, 3)) << PixelText(frame->At(32, 31));
+        // B's bottom and sides lie outside the cone (1.25 and 1.15 of its half-width off the axis,
+        // the cookie's disc ends at 0.8): the ambient 51 alone.
+        for (const auto& xy : {std::make_pair(32, 25), std::make_pair(39, 32), std::make_pair(24, 32)})
+            EXPECT_TRUE(RGBNear(frame->At(xy.first, xy.second), 51, 51, 51, 2))
+                << xy.first << ", " << xy.second << ": " << PixelText(frame->At(xy.first, xy.second));
+        EXPECT_TRUE(RGBNear(frame->At(32, 50), 0, 255, 0, 0)) << PixelText(frame->At(32, 50));
+    }
+    // The sun is drawn as a quad, the point light as a sphere, the spot light as the pyramid.
     const DeferredLoopRecord& record = GetDeferredLoopRecord();
-    ASSERT_EQ(2u, record.volumes.size());
-    EXPECT_EQ(3, record.volumes[1]);
-    EXPECT_TRUE(record.volumes[0] == 0 || record.volumes[0] == 1);
+    int quads = 0, spheres = 0, pyramids = 0;
+    for (int v : record.volumes)
+        (v == 3 ? quads : v == 2 ? pyramids : spheres) += 1;
+    EXPECT_EQ(1, quads);
+    EXPECT_EQ(1, spheres);
+    EXPECT_EQ(1, pyramids);
 }
 
 // A deferred camera with a partial viewport draws only inside it, as the forward path does: a
