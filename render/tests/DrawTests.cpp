@@ -3,6 +3,7 @@
 // build/test-frames/draw_*.png).
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
@@ -26,6 +27,7 @@
 #include "render/loops/RenderLoop.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "graphics/textures/Cubemap.h"
 #include "graphics/textures/LightmapSettings.h"
 #include "foundation/tests/FreshProcess.h"
 #include "gfx/image/TextureFormat.h"
@@ -765,6 +767,110 @@ TEST_F(DrawTest, DeferredLightingMatchesTheForwardFrame)
     EXPECT_EQ(1, quads);
     EXPECT_EQ(1, spheres);
     EXPECT_EQ(1, pyramids);
+}
+
+// Cookies shape a light alike on both paths: a dim white directional light through a cookie of
+// stripes one texel wide (repeating every 10 units, the light's default cookie size), and the red
+// point light through a cube map cookie whose +z face is dark on its -x half. Each case is drawn
+// forward and deferred under the sun; every pixel agrees within 4 levels and the named points
+// read the cookie's light or its shadow.
+TEST_F(DrawTest, CookiesShapeTheLightAlikeOnBothPaths)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    Material* white = InstallDeferredResources();
+    ASSERT_NE(nullptr, white);
+    const Vector3f facing(0, 0, -1), leaning(0, -0.5f, -0.8660254f);
+    LitQuad("A", Vector3f(-1.8f, 0, 5), facing, white);
+    LitQuad("B", Vector3f(0, 0, 5), leaning, white);
+    LitQuad("C", Vector3f(1.8f, 0, 5), leaning, white);
+    Light* sun = MakeLight("sun", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf(0.5f, 0, 0, 0.8660254f));
+    sun->SetColor(ColorRGBAf(1, 1, 1, 1));
+    sun->SetIntensity(1.0f);
+
+    // Stripes: texel columns 0, 2, 4, ... lit, the others dark; repeating.
+    Texture2D* stripes =
+        static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Assets.push_back(stripes);
+    stripes->ResetDefaults();
+    ASSERT_TRUE(stripes->InitTexture(16, 16, kTexFormatAlpha8, 0));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            stripes->GetRawImageData()[y * 16 + x] = x % 2 == 0 ? 255 : 0;
+    stripes->Apply(false, false);
+    // The cube: every face lit but +z (the fifth), dark where its s is below one half (towards -x).
+    Cubemap* cube = CreateCubemap();
+    m_Assets.push_back(cube);
+    ASSERT_TRUE(cube->InitCubemap(16, 16, kTexFormatAlpha8, 0));
+    for (int face = 0; face < 6; ++face)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                cube->GetRawImageData()[face * 256 + y * 16 + x] = face == 4 && x < 8 ? 0 : 255;
+    cube->Apply(false, false);
+
+    struct Point
+    {
+        int x, y, r, g, b;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<Light*()> make;
+        std::vector<Point> points;
+    };
+    const Case cases[] = {
+        {"directional_cookie",
+         [&] {
+             // Shining along +z: N.L 1 on A, 0.866 on B and C; intensity 0.25.
+             Light* light = MakeLight("striped", kLightDirectionalType, Vector3f(0, 0, 0), Quaternionf::identity());
+             light->SetColor(ColorRGBAf(1, 1, 1, 1));
+             light->SetIntensity(0.25f);
+             light->SetRenderMode(1);
+             light->SetCookie(PPtr<Texture>(stripes));
+             light->OnAfterLoad(kDidLoadFromDisk);
+             return light;
+         },
+         // The cookie is read at x / 10 + 0.5 (texel column 16 (x / 10 + 0.5) - 0.5): pixel 35
+         // sees B at x 0.316, column 8.01 (lit 0.995), so B gains 0.995 x 0.25 x 0.866 x 255 =
+         // 54.9 over the ambient 51; pixel 28 sees x -0.316, column 6.99 (lit 0.005), and keeps
+         // 51. Pixel 14 sees A at x -1.579, column 4.97 (lit 0.026): the sun's 178.5 and 1.7.
+         {{35, 31, 106, 106, 106}, {28, 31, 51, 51, 51}, {14, 31, 180, 180, 180}}},
+        {"point_cookie",
+         [&] {
+             Light* light = MakeLight("red", kLightPoint, Vector3f(1.8f, -0.3f, 4.48f), Quaternionf::identity());
+             light->SetColor(ColorRGBAf(1, 0, 0, 1));
+             light->SetRange(1.0f);
+             light->SetRenderMode(1);
+             light->SetCookie(PPtr<Texture>(cube));
+             light->OnAfterLoad(kDidLoadFromDisk);
+             return light;
+         },
+         // Pixel (52, 31) sees C at x 1.849, on the lit half of the +z face: the fall-off alone,
+         // 26.8 more red (as without the cookie). Pixel (49, 31) sees x 1.579, 0.221 towards -x
+         // at 0.52 along z: s 0.29, on the dark half, the ambient 51.
+         {{52, 31, 78, 51, 51}, {49, 31, 51, 51, 51}}},
+    };
+    Camera* camera = BlueCamera();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Light* light = c.make();
+        ASSERT_TRUE(light->HasCookie());
+        camera->SetRenderingPath(kRenderPathForward);
+        Frame();
+        const TestFrame forward = Shot(std::string("draw_cookie_forward_") + c.name);
+        camera->SetRenderingPath(kRenderPathPrePass);
+        ConsoleCapture console;
+        Frame();
+        EXPECT_EQ(0, console.MessageCount()) << (console.MessageCount() ? console.Texts()[0] : "");
+        const TestFrame deferred = Shot(std::string("draw_cookie_deferred_") + c.name);
+        ExpectFramesWithin(forward, deferred, 4);
+        for (const TestFrame* frame : {&forward, &deferred})
+            for (const Point& p : c.points)
+                EXPECT_TRUE(RGBNear(frame->At(p.x, p.y), p.r, p.g, p.b, 3))
+                    << (frame == &forward ? "forward " : "deferred ") << p.x << ", " << p.y << ": "
+                    << PixelText(frame->At(p.x, p.y));
+        light->SetEnabled(false);
+    }
 }
 
 // A deferred camera with a partial viewport draws only inside it, as the forward path does: a
