@@ -5,6 +5,8 @@
 
 namespace
 {
+// The number of the face's edge (v0 v1), (v0 v2) or (v1 v2) joining a and b in either order, the
+// first that matches; -1 when none does.
 int EdgeOf(const uint32_t v[3], uint32_t a, uint32_t b)
 {
     const auto is = [&](uint32_t x, uint32_t y) { return (x == a && y == b) || (x == b && y == a); };
@@ -27,8 +29,13 @@ bool HasDirectedEdge(const uint32_t v[3], uint32_t a, uint32_t b)
 bool TriangleStripper::Init(const uint32_t* indices, uint32_t faceCount)
 {
     m_Ready = false;
+    m_Faces.clear();
+    m_StripIndices.clear();
+    m_StripLengths.clear();
+    if (faceCount > kFaceMask)
+        return false;
     m_Faces.assign(faceCount, Face());
-    // Edges as (smaller, larger, face), sorted so equal edges lie together ordered by face.
+    // Edges as (larger, smaller, face): equal edges lie together, ordered by face.
     std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> edges;
     edges.reserve((size_t)faceCount * 3);
     for (uint32_t f = 0; f < faceCount; ++f)
@@ -41,7 +48,7 @@ bool TriangleStripper::Init(const uint32_t* indices, uint32_t faceCount)
         }
         const uint32_t pairs[3][2] = {{face.v[0], face.v[1]}, {face.v[0], face.v[2]}, {face.v[1], face.v[2]}};
         for (const auto& p : pairs)
-            edges.emplace_back(std::min(p[0], p[1]), std::max(p[0], p[1]), f);
+            edges.emplace_back(std::max(p[0], p[1]), std::min(p[0], p[1]), f);
     }
     std::sort(edges.begin(), edges.end());
     for (size_t i = 0; i < edges.size();)
@@ -59,8 +66,8 @@ bool TriangleStripper::Init(const uint32_t* indices, uint32_t faceCount)
             const int e0 = EdgeOf(m_Faces[f0].v, a, b), e1 = EdgeOf(m_Faces[f1].v, a, b);
             if (e0 < 0 || e1 < 0)
                 return false;
-            m_Faces[f0].link[e0] = f1;
-            m_Faces[f1].link[e1] = f0;
+            m_Faces[f0].link[e0] = f1 | ((uint32_t)e1 << 30);
+            m_Faces[f1].link[e1] = f0 | ((uint32_t)e0 << 30);
         }
         i = j;
     }
@@ -68,31 +75,33 @@ bool TriangleStripper::Init(const uint32_t* indices, uint32_t faceCount)
     return true;
 }
 
-uint32_t TriangleStripper::Track(uint32_t face, uint32_t oldest, uint32_t middle, int parity,
-                                 std::vector<uint32_t>& strip, std::vector<uint32_t>& faces,
-                                 std::vector<uint8_t>& tags) const
+uint32_t TriangleStripper::Track(uint32_t face, uint32_t oldest, uint32_t middle, int parity, uint32_t* strip,
+                                 uint32_t* faces, std::vector<uint8_t>& tags) const
 {
-    uint32_t length = 2;
-    strip.push_back(oldest);
-    strip.push_back(middle);
+    uint32_t length = 0;
+    strip[length++] = oldest;
+    strip[length++] = middle;
     for (;;)
     {
         const Face& f = m_Faces[face];
-        uint32_t newest = f.v[0];
-        for (uint32_t v : f.v)
-            if (v != oldest && v != middle)
-                newest = v;
-        strip.push_back(newest);
+        // The vertex opposite the edge (oldest, middle).
+        const int across = EdgeOf(f.v, oldest, middle);
+        if (across < 0)
+            break;
+        const uint32_t newest = f.v[2 - across];
+        strip[length] = newest;
+        faces[length - 2] = face;
         ++length;
-        faces.push_back(face);
         tags[face] = 1;
         const int edge = EdgeOf(f.v, middle, newest);
-        const uint32_t next = edge < 0 ? kNone : f.link[edge];
-        if (next == kNone)
+        const uint32_t link = edge < 0 ? kNone : f.link[edge];
+        if (link == kNone)
             break;
+        const uint32_t next = link & kFaceMask;
         parity ^= 1;
-        const bool continues = !tags[next] && (parity == 0 ? HasDirectedEdge(m_Faces[next].v, middle, newest)
-                                                           : HasDirectedEdge(m_Faces[next].v, newest, middle));
+        const uint32_t* v = m_Faces[next].v;
+        const bool continues =
+            !tags[next] && (parity == 0 ? HasDirectedEdge(v, middle, newest) : HasDirectedEdge(v, newest, middle));
         if (!continues)
             break;
         oldest = middle;
@@ -102,43 +111,87 @@ uint32_t TriangleStripper::Track(uint32_t face, uint32_t oldest, uint32_t middle
     return length;
 }
 
-uint32_t TriangleStripper::BestStrip(uint32_t face, std::vector<uint32_t>& out)
+uint32_t TriangleStripper::BestStrip(uint32_t face)
 {
     const Face& f = m_Faces[face];
     const uint32_t starts[3][2] = {{f.v[0], f.v[1]}, {f.v[2], f.v[0]}, {f.v[1], f.v[2]}};
-    std::vector<uint32_t> best, bestFaces;
-    for (const auto& start : starts)
+    uint32_t lengths[3], firsts[3];
+    for (int d = 0; d < 3; ++d)
     {
-        // Forward from the face, then reversed, then on backward through the face's other side:
-        // the reversed forward part ends with the face's own triangle, where the backward part
-        // starts again.
-        std::vector<uint32_t> strip, faces;
-        std::vector<uint8_t> tags = m_Done;
-        const uint32_t first = Track(face, start[0], start[1], 0, strip, faces, tags);
-        std::reverse(strip.begin(), strip.end());
-        std::reverse(faces.begin(), faces.end());
-        std::vector<uint32_t> back, backFaces;
-        Track(face, strip[first - 3], strip[first - 2], 1, back, backFaces, tags);
-        strip.resize(first - 3);
-        strip.insert(strip.end(), back.begin(), back.end());
-        faces.pop_back();  // the face starts the backward part as well
-        faces.insert(faces.end(), backFaces.begin(), backFaces.end());
-        if (strip.size() > best.size())  // an earlier direction wins ties
+        uint32_t* strip = m_Strips[d].data();
+        uint32_t* faces = m_StripFaces[d].data();
+        std::fill(m_Strips[d].begin(), m_Strips[d].end(), kNone);
+        std::fill(m_StripFaces[d].begin(), m_StripFaces[d].end(), kNone);
+        m_Tags = m_Done;
+        // Forward from the face; then reversed, so that the face's own triangle ends it, and on
+        // backward through the face's other side from there.
+        const uint32_t first = Track(face, starts[d][0], starts[d][1], 0, strip, faces, m_Tags);
+        std::reverse(strip, strip + first);
+        std::reverse(faces, faces + first - 2);
+        const uint32_t second =
+            Track(face, strip[first - 3], strip[first - 2], 1, strip + first - 3, faces + first - 3, m_Tags);
+        firsts[d] = first;
+        lengths[d] = first + second - 3;
+    }
+    int best = 0;
+    for (int d = 1; d < 3; ++d)
+        if (lengths[d] > lengths[best])  // an earlier direction wins ties
+            best = d;
+    uint32_t length = lengths[best];
+    for (uint32_t i = 0; i + 2 < length; ++i)
+        m_Done[m_StripFaces[best][i]] = 1;
+    const uint32_t triangles = length - 2;
+    uint32_t* strip = m_Strips[best].data();
+    // An odd forward part leaves the face's own triangle in a window of the other parity: the
+    // strip is turned round, and moved by one index when turning alone keeps every parity.
+    if (firsts[best] & 1)
+    {
+        if (length <= 4)
+            std::swap(strip[1], strip[2]);
+        else
         {
-            best.swap(strip);
-            bestFaces.swap(faces);
+            std::reverse(strip, strip + length);
+            if ((length - firsts[best]) & 1)
+            {
+                std::copy_backward(strip, strip + length, strip + length + 1);
+                ++length;
+            }
         }
     }
-    for (uint32_t ff : bestFaces)
-        m_Done[ff] = 1;
-    const uint32_t triangles = (uint32_t)best.size() - 2;
-    // The strip's first window must have its face's winding; when it does not, repeating the first
-    // index moves every window to the other parity.
-    if (!HasDirectedEdge(m_Faces[bestFaces[0]].v, best[0], best[1]) ||
-        !HasDirectedEdge(m_Faces[bestFaces[0]].v, best[1], best[2]))
-        best.insert(best.begin(), best.front());
-    out.swap(best);
+    m_StripIndices.insert(m_StripIndices.end(), strip, strip + length);
+    m_StripLengths.push_back(length);
     return triangles;
+}
+
+void TriangleStripper::ConnectAllStrips(std::vector<uint32_t>& joined) const
+{
+    joined.clear();
+    size_t at = 0;
+    for (size_t s = 0; s < m_StripLengths.size(); ++s)
+    {
+        const uint32_t* indices = m_StripIndices.data() + at;
+        uint32_t length = m_StripLengths[s];
+        at += length;
+        if (s > 0)
+        {
+            // Two degenerate triangles from the previous strip's end to this one's start.
+            const uint32_t last = joined.back();
+            joined.push_back(last);
+            joined.push_back(indices[0]);
+        }
+        // A strip starts at an even position to keep its winding.
+        if (joined.size() & 1)
+        {
+            if (indices[0] != indices[1])
+                joined.push_back(indices[0]);
+            else
+            {
+                ++indices;
+                --length;
+            }
+        }
+        joined.insert(joined.end(), indices, indices + length);
+    }
 }
 
 bool TriangleStripper::Compute(std::vector<uint32_t>& strip)
@@ -156,31 +209,20 @@ bool TriangleStripper::Compute(std::vector<uint32_t>& strip)
             connectivity[f] += l != kNone;
     }
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return connectivity[a] < connectivity[b]; });
-    m_Done.assign(count, 0);
-    uint32_t done = 0;
-    bool firstStrip = true;
-    for (uint32_t f : order)
+    for (int d = 0; d < 3; ++d)
     {
-        if (done >= count)
-            break;
-        if (m_Done[f])
-            continue;
-        std::vector<uint32_t> one;
-        done += BestStrip(f, one);
-        if (!firstStrip)
-        {
-            strip.push_back(strip.back());
-            strip.push_back(one.front());
-        }
-        if (strip.size() & 1)
-        {
-            if (one.size() >= 2 && one[0] != one[1])
-                strip.push_back(one.front());
-            else
-                one.erase(one.begin());
-        }
-        strip.insert(strip.end(), one.begin(), one.end());
-        firstStrip = false;
+        m_Strips[d].assign((size_t)count + 5, kNone);
+        m_StripFaces[d].assign((size_t)count + 2, kNone);
     }
+    m_Done.assign(count, 0);
+    m_StripIndices.clear();
+    m_StripLengths.clear();
+    uint32_t done = 0;
+    for (size_t next = 0; done < count && next < order.size(); ++next)
+        if (!m_Done[order[next]])
+            done += BestStrip(order[next]);
+    ConnectAllStrips(strip);
+    m_StripIndices.clear();
+    m_StripLengths.clear();
     return true;
 }

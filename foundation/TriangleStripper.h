@@ -20,15 +20,26 @@ private:
     struct Face
     {
         uint32_t v[3];
-        uint32_t link[3];  // per edge (v0 v1), (v0 v2), (v1 v2): neighbour face, or kNone
+        // Per edge (v0 v1), (v0 v2), (v1 v2): kNone at a boundary, else the neighbour's face
+        // index in bits 0-29 and the number of the shared edge within the neighbour in bits 30-31.
+        uint32_t link[3];
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint32_t kFaceMask = 0x3FFFFFFFu;
 
-    uint32_t Track(uint32_t face, uint32_t oldest, uint32_t middle, int parity, std::vector<uint32_t>& strip,
-                   std::vector<uint32_t>& faces, std::vector<uint8_t>& tags) const;
-    uint32_t BestStrip(uint32_t face, std::vector<uint32_t>& out);
+    uint32_t Track(uint32_t face, uint32_t oldest, uint32_t middle, int parity, uint32_t* strip, uint32_t* faces,
+                   std::vector<uint8_t>& tags) const;
+    uint32_t BestStrip(uint32_t face);
+    void ConnectAllStrips(std::vector<uint32_t>& joined) const;
 
     std::vector<Face> m_Faces;
     std::vector<uint8_t> m_Done;
+    // Every strip's indices one after another, and each strip's length.
+    std::vector<uint32_t> m_StripIndices;
+    std::vector<uint32_t> m_StripLengths;
+    // Scratch buffers of one run: a strip and a face list per direction, and the tags' copy.
+    std::vector<uint32_t> m_Strips[3];
+    std::vector<uint32_t> m_StripFaces[3];
+    std::vector<uint8_t> m_Tags;
     bool m_Ready = false;
 };

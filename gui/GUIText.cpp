@@ -214,17 +214,20 @@ Rectf GUIText::RectOnCamera(const Rectf& cameraRect)
     if (CameraManager* manager = GetCameraManagerPtr())
         window = manager->GetWindowRect();
     const float Sw = window.width, Sh = window.height;
+    // The glyphs start at the bounds' left edge, which lies left of the block offset's origin for
+    // centred (−W/2) and right-aligned (−W) lines.
+    const float left = offset.x + layout->bounds.x;
     if (m_PixelCorrect)
     {
         const float px = GUIPixelEdge(Sw * position.x + m_PixelOffset.x);
         const float py = GUIPixelEdge(Sh * position.y + m_PixelOffset.y);
-        return Rectf(px + offset.x, py + offset.y - H, W, H);
+        return Rectf(px + left, py + offset.y - H, W, H);
     }
     const float k = font->m_PixelScale * 0.05f;
     const float sx = scale.x * k, sy = -scale.y * k;
     const float top = (position.y - offset.y * sy) * Sh;
     const float h = H * sy * Sh;
-    return Rectf((position.x + offset.x * sx) * Sw, h < 0 ? top + h : top, W * sx * Sw, std::fabs(h));
+    return Rectf((position.x + left * sx) * Sw, h < 0 ? top + h : top, W * sx * Sw, std::fabs(h));
 }
 
 void DrawTextLayout(TextLayout& layout, const ChannelAssigns& channels)

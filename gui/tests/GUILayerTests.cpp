@@ -235,6 +235,67 @@ TEST_F(GUILayerTest, GUITextRectangleOfHelloAnchoredInTheMiddle)
     DeleteObject(glyphs);
 }
 
+// The hit rectangle is where the glyphs are drawn whatever the line alignment: the anchor alone
+// places the block. "Hello" (40 x 19 pixels) at viewport (0.5, 0.25), pixel (240, 80), y up.
+TEST_F(GUILayerTest, GUITextRectangleFollowsTheAnchorForEveryAlignment)
+{
+    std::ifstream in(QUARN_DEJAVU_SANS, std::ios::binary);
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Texture2D* glyphs = CreateTexture2D();
+    Material* material = Material::CreateMaterial(nullptr, 0);
+    Font* font = MakeDynamicFont((const uint8_t*)data.data(), data.size(), glyphs);
+    font->m_DefaultMaterial = material;
+    GameObject* go = MakeObject("hello", Vector3f(0.5f, 0.25f, 0));
+    GUIText* text = Add<GUIText>(*go);
+    text->SetText("Hello");
+    text->m_Font = font;
+
+    const struct
+    {
+        int anchor, alignment;
+        float x, y;
+    } cases[] = {
+        {0, 0, 240, 61}, {0, 1, 240, 61}, {0, 2, 240, 61},  // upper left at the point
+        {8, 0, 200, 80}, {8, 1, 200, 80}, {8, 2, 200, 80},  // lower right at the point
+    };
+    for (const auto& c : cases)
+    {
+        text->m_Anchor = c.anchor;
+        text->m_Alignment = c.alignment;
+        const Rectf r = text->RectOnCamera(Rectf(0, 0, 480, 320));
+        EXPECT_EQ(r.x, c.x) << "anchor " << c.anchor << ", alignment " << c.alignment;
+        EXPECT_EQ(r.y, c.y) << "anchor " << c.anchor << ", alignment " << c.alignment;
+        EXPECT_EQ(r.width, 40) << "anchor " << c.anchor << ", alignment " << c.alignment;
+        EXPECT_EQ(r.height, 19) << "anchor " << c.anchor << ", alignment " << c.alignment;
+    }
+    // Scaled (not pixel-correct) text: the same rectangle for every alignment of an anchor.
+    text->m_PixelCorrect = false;
+    go->QueryTransform()->SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+    for (int anchor : {0, 8})
+    {
+        text->m_Anchor = anchor;
+        text->m_Alignment = 0;
+        const Rectf left = text->RectOnCamera(Rectf(0, 0, 480, 320));
+        EXPECT_GT(left.width, 0);
+        for (int alignment : {1, 2})
+        {
+            text->m_Alignment = alignment;
+            const Rectf r = text->RectOnCamera(Rectf(0, 0, 480, 320));
+            EXPECT_NEAR(r.x, left.x, 0.01f) << "anchor " << anchor << ", alignment " << alignment;
+            EXPECT_NEAR(r.y, left.y, 0.01f) << "anchor " << anchor << ", alignment " << alignment;
+            EXPECT_NEAR(r.width, left.width, 0.01f) << "anchor " << anchor << ", alignment " << alignment;
+        }
+    }
+
+    FlushTextLayouts();
+    TextLayoutCache::PurgeUnused();
+    DestroyObjectImmediate(go);
+    m_Objects.clear();
+    DeleteObject(font);
+    DeleteObject(material);
+    DeleteObject(glyphs);
+}
+
 // Without built-in resources: the missing font is reported once, and the element keeps its own
 // material (the scripts' instance of it).
 TEST_F(GUILayerTest, MissingBuiltinFontIsReportedOnceAndKeepsTheOwnMaterial)

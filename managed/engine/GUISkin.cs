@@ -68,11 +68,11 @@ namespace QuarnEngine
 
         // The names under which the built-in styles are indexed, in field order.
         static readonly string[] s_BuiltinNames = {
-            "box", "button", "toggle", "label", "textfield", "textarea", "window", "horizontalslider",
-            "horizontalsliderthumb", "verticalslider", "verticalsliderthumb", "horizontalscrollbar",
-            "horizontalscrollbarthumb", "horizontalscrollbarleftbutton", "horizontalscrollbarrightbutton",
-            "verticalscrollbar", "verticalscrollbarthumb", "verticalscrollbarupbutton",
-            "verticalscrollbardownbutton", "scrollview",
+            "box", "button", "toggle", "label", "textField", "textArea", "window", "horizontalSlider",
+            "horizontalSliderThumb", "verticalSlider", "verticalSliderThumb", "horizontalScrollbar",
+            "horizontalScrollbarThumb", "horizontalScrollbarLeftButton", "horizontalScrollbarRightButton",
+            "verticalScrollbar", "verticalScrollbarThumb", "verticalScrollbarUpButton",
+            "verticalScrollbarDownButton", "scrollView",
         };
 
         public GUISkin()

@@ -43,6 +43,47 @@ TEST(TriangleStrips, StripsExpandSkippingDegenerateWindowsAndFlippingOddOnes)
     EXPECT_TRUE(out.empty());
 }
 
+// Exact strips: the first of equally long directions wins; an odd forward part turns the strip
+// round (its second and third index swapped when it is that short); strips are joined through
+// the last and first indices, one more first index when the joined length is odd.
+TEST(TriangleStrips, SmallListsGiveTheseExactStrips)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<UInt32> list;
+        std::vector<UInt32> strip;
+    } cases[] = {
+        {"one triangle", {0, 1, 2}, {2, 0, 1}},
+        {"two with one winding", {0, 1, 2, 2, 1, 3}, {3, 2, 1, 0}},
+        {"two wound against each other", {0, 1, 2, 1, 2, 3}, {2, 0, 1, 1, 3, 3, 3, 1, 2}},
+        {"two apart", {0, 1, 2, 3, 4, 5}, {2, 0, 1, 1, 5, 5, 5, 3, 4}},
+        {"two equal indices: linked to itself", {0, 0, 1}, {1, 0, 0}},
+        {"three in a row: turned round", {0, 1, 2, 2, 1, 3, 2, 3, 4}, {0, 1, 2, 3, 4}},
+        {"a closed fan: turned round, then one apart", {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1},
+         {3, 4, 0, 1, 2, 2, 3, 3, 3, 0, 2}},
+        {"four in a row: turned round and moved by one", {0, 3, 1, 4, 1, 3, 3, 0, 2, 2, 1, 4}, {2, 2, 4, 1, 3, 0, 2}},
+        // The lone triangle comes first (no neighbours); the row's repeated first index is
+        // dropped where the joined length is odd.
+        {"a lone triangle, then four in a row", {0, 3, 1, 4, 1, 3, 3, 0, 2, 2, 1, 4, 5, 6, 7},
+         {7, 5, 6, 6, 2, 2, 4, 1, 3, 0, 2}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<UInt32> strip;
+        ASSERT_TRUE(BuildTriangleStrip(c.list.data(), c.list.size(), strip)) << c.what;
+        EXPECT_EQ(c.strip, strip) << c.what;
+    }
+    // Three triangles on one edge, and a triangle of one index three times, cannot be stripped.
+    const std::vector<std::vector<UInt32>> refused = {{0, 1, 2, 1, 0, 3, 0, 1, 4}, {0, 0, 0}, {0, 1, 2, 3, 3, 3}};
+    for (const std::vector<UInt32>& list : refused)
+    {
+        std::vector<UInt32> strip = {9};
+        EXPECT_FALSE(BuildTriangleStrip(list.data(), list.size(), strip)) << list.size() << " indices";
+        EXPECT_TRUE(strip.empty());
+    }
+}
+
 TEST(TriangleStrips, OneStripCoversTheTrianglesWithTheirWinding)
 {
     const std::vector<std::vector<UInt32>> lists = {

@@ -11,7 +11,9 @@
 #include "animation/AnimationClip.h"
 #include "core/DelayedCallManager.h"
 #include "gfx/screen/ScreenManager.h"
+#include "gfx/image/TextureFormat.h"
 #include "graphics/textures/RenderTexture.h"
+#include "graphics/textures/Texture2D.h"
 #include "player/ResourceManager.h"
 #include "render/camera/Camera.h"
 #include "core/GameObject.h"
@@ -401,6 +403,33 @@ void Native_SetCameraTarget(ScriptingObjectPtr cameraHandle, int width, int heig
     camera->SetTargetTexture(texture);
 }
 
+// The texture's format and its number of mip levels in its data.
+ScriptingArrayPtr Native_TextureFormatAndMips(ScriptingObjectPtr handle)
+{
+    ScriptingArrayPtr values = CreateScriptingArray(GetScriptingManager().GetCommonClasses().int32, 2);
+    const Texture2D* texture = ScriptingObjectToObject<Texture2D>(handle);
+    const int out[2] = {texture ? texture->GetTextureFormat() : -1, texture ? texture->CountDataMipmaps() : 0};
+    std::memcpy(GetScriptingArrayElementAddress(values, 0, 4), out, sizeof(out));
+    return values;
+}
+
+// The bytes of one mip level of the texture's data as stored (empty outside its levels).
+ScriptingArrayPtr Native_TextureLevelBytes(ScriptingObjectPtr handle, int level)
+{
+    const Texture2D* texture = ScriptingObjectToObject<Texture2D>(handle);
+    ScriptingClassPtr byteClass = GetScriptingManager().GetCommonClasses().byteClass;
+    if (texture == nullptr || texture->GetRawImageData() == nullptr || level < 0 ||
+        level >= texture->CountDataMipmaps())
+        return CreateScriptingArray(byteClass, 0);
+    const int w = texture->PixelDataWidth(), h = texture->PixelDataHeight(), format = texture->GetTextureFormat();
+    const int start = MipLevelByteOffset(w, h, format, level);
+    const int size = MipLevelByteOffset(w, h, format, level + 1) - start;
+    ScriptingArrayPtr bytes = CreateScriptingArray(byteClass, size);
+    if (size > 0)
+        std::memcpy(GetScriptingArrayElementAddress(bytes, 0, 1), texture->GetRawImageData() + start, size);
+    return bytes;
+}
+
 // Stores the object in the resource container under the path exactly as given (the host makes
 // the container on first use).
 void Native_AddResource(ScriptingStringPtr path, ScriptingObjectPtr object)
@@ -579,6 +608,8 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::RunDelayedCalls", &Native_RunDelayedCalls);
     RegisterInternalCall("QuarnEngine.Tests.Native::NewTransform", &Native_NewTransform);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetCameraTarget", &Native_SetCameraTarget);
+    RegisterInternalCall("QuarnEngine.Tests.Native::TextureFormatAndMips", &Native_TextureFormatAndMips);
+    RegisterInternalCall("QuarnEngine.Tests.Native::TextureLevelBytes", &Native_TextureLevelBytes);
     RegisterInternalCall("QuarnEngine.Tests.Native::AddResource", &Native_AddResource);
     RegisterInternalCall("QuarnEngine.Tests.Native::ScreenRequest", &Native_ScreenRequest);
     RegisterInternalCall("QuarnEngine.Tests.Native::DestroyGameObject", &Native_DestroyGameObject);

@@ -36,6 +36,75 @@ bool ReadColour(const YAML::Node& node, unsigned char out[4])
         out[i] = (unsigned char)(std::clamp(node[i].as<float>(), 0.0f, 1.0f) * 255.0f + 0.5f);
     return true;
 }
+
+// The mapping's entry of that key, or a null node when there is none (a missing entry of a
+// constant node cannot be asked for its type).
+YAML::Node Entry(const YAML::Node& map, const char* key)
+{
+    if (!map.IsMap())
+        return YAML::Node();
+    const YAML::Node entry = map[key];
+    return entry.IsDefined() ? entry : YAML::Node();
+}
+
+const char* const kStateNames[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
+                                   "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+
+// Every style of the skin (any mapping with a "m_Border" of four numbers, custom styles included)
+// against the textures its states draw: the left and right border together may not be wider than
+// a texture, the top and bottom one not higher, or the nine slices run backwards.
+bool CheckBorders(const std::string& path, const YAML::Node& node, const std::string& name,
+                  const std::map<std::string, std::pair<int, int>>& sizes, std::string& error)
+{
+    if (node.IsSequence())
+    {
+        for (size_t i = 0; i < node.size(); ++i)
+            if (!CheckBorders(path, node[i], name + "[" + std::to_string(i) + "]", sizes, error))
+                return false;
+        return true;
+    }
+    if (!node.IsMap())
+        return true;
+    const YAML::Node border = Entry(node, "m_Border");
+    if (border.IsSequence() && border.size() == 4)
+    {
+        int b[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!border[i].IsScalar())
+                return true;  // the field merge reports a malformed border
+            try
+            {
+                b[i] = border[i].as<int>();
+            }
+            catch (const YAML::Exception&)
+            {
+                return true;
+            }
+        }
+        for (const char* state : kStateNames)
+        {
+            const YAML::Node background = Entry(Entry(node, state), "m_Background");
+            const auto found = background.IsScalar() ? sizes.find(background.Scalar()) : sizes.end();
+            if (found == sizes.end())
+                continue;
+            const int w = found->second.first, h = found->second.second;
+            if (b[0] + b[1] > w || b[2] + b[3] > h)
+            {
+                error = At(path, border,
+                           "skin: " + name + ": the border [" + std::to_string(b[0]) + ", " + std::to_string(b[1]) +
+                               ", " + std::to_string(b[2]) + ", " + std::to_string(b[3]) + "] does not fit the " +
+                               std::to_string(w) + " x " + std::to_string(h) + " texture \"" + found->first +
+                               "\" of " + state + " (left + right at most its width, top + bottom its height)");
+                return false;
+            }
+        }
+    }
+    for (const auto& field : node)
+        if (field.first.IsScalar() && !CheckBorders(path, field.second, field.first.Scalar(), sizes, error))
+            return false;
+    return true;
+}
 }
 
 bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextObject>& out, std::string& error)
@@ -58,8 +127,10 @@ bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextOb
         return false;
     }
 
-    // The textures: a frame of the given width around the fill, point-sampled, clamped.
+    // The textures: a frame of the given width around the fill, the top `titleBar` rows all in
+    // the frame colour; point-sampled, clamped.
     std::map<std::string, Texture2D*> byName;
+    std::map<std::string, std::pair<int, int>> sizes;
     int localID = kFirstTextureLocalID;
     for (const YAML::Node& t : textures)
     {
@@ -72,9 +143,12 @@ bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextOb
             return false;
         }
         const int w = size[0].as<int>(), h = size[1].as<int>(), f = t["frame"].as<int>();
-        if (w < 1 || h < 1 || w > 256 || h > 256 || f < 0)
+        const int bar = t["titleBar"].IsDefined() ? t["titleBar"].as<int>() : 0;
+        if (w < 1 || h < 1 || w > 256 || h > 256 || f < 0 || bar < 0 || bar > h)
         {
-            error = At(sourcePath, t, "a texture's size is 1 to 256 on each side and its frame not negative");
+            error = At(sourcePath, t,
+                       "a texture's size is 1 to 256 on each side, its frame not negative and its title bar 0 to its "
+                       "height");
             return false;
         }
         Texture2D* texture = CreateTexture2D();
@@ -84,15 +158,20 @@ bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextOb
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
             {
-                const bool edge = x < f || y < f || x >= w - f || y >= h - f;
+                // Row 0 is the picture's bottom row.
+                const bool edge = x < f || y < f || x >= w - f || y >= h - f || y >= h - bar;
                 std::memcpy(texels + ((size_t)y * w + x) * 4, edge ? frame : fill, 4);
             }
         // The stored settings only: the builder has no device to apply them to.
         texture->GetSettings().m_FilterMode = 0;
         texture->GetSettings().m_WrapMode = 1;
         byName[t["name"].Scalar()] = texture;
+        sizes[t["name"].Scalar()] = {w, h};
         out.push_back({texture, localID++, "GUISkin texture"});
     }
+
+    if (!CheckBorders(sourcePath, skin, "skin", sizes, error))
+        return false;
 
     // The skin: the engine's GUISkin class as a script object, its fields merged from the source.
     MonoScript* script =

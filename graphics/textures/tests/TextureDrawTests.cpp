@@ -3,6 +3,7 @@
 // own, and through a material of the shipped sprite shader.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -124,16 +125,22 @@ TEST(TextureDraw, ALoadedPNGDrawsEachTexelIntoItsQuadrant)
             }
 }
 
-// The same image through the engine's path: a material of the shipped sprite shader holding the
-// texture, its pass set up and an immediate quad whose vertex colour tints it (green halved).
+// The same image through the engine's path: PNG bytes through LoadImage, a material of the
+// shipped sprite shader holding the texture, its pass set up and an immediate quad whose vertex
+// colour tints it (green halved). Every pixel of each quadrant is its texel.
 TEST(TextureDraw, ATextureOnASpriteMaterialDrawsThroughThePass)
 {
-    std::unique_ptr<Texture2D, TextureDeleter> texture(CreateTexture2D());
-    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGB24, 0));
+    std::unique_ptr<Texture2D, TextureDeleter> source(CreateTexture2D());
+    ASSERT_TRUE(source->InitTexture(2, 2, kTexFormatRGB24, 0));
     const UInt8 pixels[12] = {0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0};
-    memcpy(texture->GetRawImageData(), pixels, sizeof(pixels));
+    memcpy(source->GetRawImageData(), pixels, sizeof(pixels));
+    dynamic_array<UInt8> png(kMemDynamicArray);
+    ASSERT_TRUE(source->EncodeToPNG(png));
+    std::unique_ptr<Texture2D, TextureDeleter> texture(CreateTexture2D());
+    ASSERT_TRUE(texture->LoadImage(png.data(), png.size(), false, false));
     texture->SetFilterMode(0);
-    texture->Apply(false, false);
+    ASSERT_EQ(texture->PixelDataWidth(), 2);
+    ASSERT_EQ(texture->PixelDataHeight(), 2);
 
     std::ifstream file(QUARN_SOURCE_DIR "/data/shaders/Sprite.shader", std::ios::binary);
     std::ostringstream text;
@@ -167,19 +174,29 @@ TEST(TextureDraw, ATextureOnASpriteMaterialDrawsThroughThePass)
     glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
     SaveTestFrame("sprite_material_quadrants", frame.data(), 64, 64);
 
+    // Rows from the bottom: blue, pink (white with green halved); red, dark green.
     struct Quadrant
     {
-        int x, y;
+        int x0, y0;
         UInt8 r, g, b;
     } quadrants[] = {
-        {16, 16, 0, 0, 255}, {48, 16, 255, 128, 255}, {16, 48, 255, 0, 0}, {48, 48, 0, 128, 0},
+        {0, 0, 0, 0, 255}, {32, 0, 255, 128, 255}, {0, 32, 255, 0, 0}, {32, 32, 0, 128, 0},
     };
     for (const Quadrant& q : quadrants)
     {
-        const UInt8* p = &frame[((size_t)q.y * 64 + q.x) * 4];
-        EXPECT_NEAR(p[0], q.r, 2) << q.x << "," << q.y;
-        EXPECT_NEAR(p[1], q.g, 2) << q.x << "," << q.y;
-        EXPECT_NEAR(p[2], q.b, 2) << q.x << "," << q.y;
+        int wrong = 0;
+        for (int y = q.y0; y < q.y0 + 32; ++y)
+            for (int x = q.x0; x < q.x0 + 32; ++x)
+            {
+                const UInt8* p = &frame[((size_t)y * 64 + x) * 4];
+                if (std::abs(p[0] - q.r) > 1 || std::abs(p[1] - q.g) > 1 || std::abs(p[2] - q.b) > 1)
+                {
+                    if (wrong++ < 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << (int)p[0] << " " << (int)p[1] << " "
+                                      << (int)p[2] << ", its texel " << (int)q.r << " " << (int)q.g << " " << (int)q.b;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "pixels off their texel by more than 1 in the quadrant at " << q.x0 << "," << q.y0;
     }
 }
 

@@ -100,6 +100,43 @@ namespace QuarnEngine.Tests
             }
         }
 
+        // Each built-in style is indexed under its property's name, which becomes its own name.
+        [Test]
+        public void BuiltinStylesAreNamedAfterTheirProperties()
+        {
+            string[] properties = {
+                "box", "button", "toggle", "label", "textField", "textArea", "window", "horizontalSlider",
+                "horizontalSliderThumb", "verticalSlider", "verticalSliderThumb", "horizontalScrollbar",
+                "horizontalScrollbarThumb", "horizontalScrollbarLeftButton", "horizontalScrollbarRightButton",
+                "verticalScrollbar", "verticalScrollbarThumb", "verticalScrollbarUpButton",
+                "verticalScrollbarDownButton", "scrollView",
+            };
+            GUISkin skin = ScriptableObject.CreateInstance<GUISkin>();
+            try
+            {
+                skin.FindStyle("box");
+                foreach (string property in properties)
+                {
+                    PropertyInfo info = typeof(GUISkin).GetProperty(property, BindingFlags.Public | BindingFlags.Instance);
+                    Check.True(info != null, "a property " + property);
+                    GUIStyle style = (GUIStyle)info.GetValue(skin, null);
+                    Check.Equal(property, style.name, "the name of " + property);
+                    Check.True(object.ReferenceEquals(style, skin.FindStyle(property)), "found as " + property);
+                }
+                List<string> indexed = new List<string>();
+                foreach (GUIStyle style in skin)
+                    indexed.Add(style.name);
+                indexed.Sort(StringComparer.Ordinal);
+                string[] expected = (string[])properties.Clone();
+                Array.Sort(expected, StringComparer.Ordinal);
+                Check.Equal(string.Join(" ", expected), string.Join(" ", indexed.ToArray()), "the index's names");
+            }
+            finally
+            {
+                Object.DestroyImmediate(skin);
+            }
+        }
+
         [Test]
         public void ScaledTexturesFitTheirRectangles()
         {

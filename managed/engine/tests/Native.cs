@@ -66,6 +66,14 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetCameraTarget(Camera camera, int width, int height);
 
+        // The texture's format (as a TextureFormat value) and the number of mip levels its data hold.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int[] TextureFormatAndMips(Texture2D texture);
+
+        // The stored bytes of one mip level of the texture (empty outside its levels).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern byte[] TextureLevelBytes(Texture2D texture, int level);
+
         // Stores the object in the resource container under exactly this path.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void AddResource(string path, Object engineObject);

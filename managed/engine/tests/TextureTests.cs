@@ -11,14 +11,28 @@ namespace QuarnEngine.Tests
             return colors;
         }
 
+        // The four bytes of each texel of a level (ARGB32: alpha, red, green, blue).
+        static string Texels(byte[] level)
+        {
+            string[] texels = new string[level.Length / 4];
+            for (int i = 0; i < texels.Length; ++i)
+                texels[i] = level[4 * i] + "," + level[4 * i + 1] + "," + level[4 * i + 2] + "," + level[4 * i + 3];
+            return string.Join(" ", texels);
+        }
+
         [Test]
         public void NewTextureIsARGB32WithMipmaps()
         {
             Texture2D texture = new Texture2D(4, 4);
             Check.Equal(4, texture.width, "width");
             Check.Equal(4, texture.height, "height");
+            int[] formatAndMips = Native.TextureFormatAndMips(texture);
+            Check.Equal((int)TextureFormat.ARGB32, formatAndMips[0], "ARGB32");
+            Check.Equal(3, formatAndMips[1], "mip levels 4 x 4, 2 x 2 and 1 x 1");
             // Mip level 2 (1 x 1) exists only with mipmaps; one colour fills it.
-            texture.SetPixels(Fill(1, new Color(1, 0, 0, 1)), 2);
+            CapturedLog log = CapturedLog.Of(() => texture.SetPixels(Fill(1, new Color(1, 0, 0, 1)), 2));
+            Check.Equal(0, log.Texts.Length, "level 2 written without a message");
+            Check.Equal("255,255,0,0", Texels(Native.TextureLevelBytes(texture, 2)), "level 2 red");
             // ARGB32 keeps alpha: the PNG is RGBA (colour type 6 at byte 25).
             texture.SetPixels(Fill(16, new Color(1, 0, 0, 0.5f)));
             byte[] png = texture.EncodeToPNG();
@@ -32,8 +46,16 @@ namespace QuarnEngine.Tests
         {
             Texture2D texture = new Texture2D(4, 2);
             // 2 >> 2 is 0, raised to 1: a single colour is enough for level 2, and eight for level 0.
-            texture.SetPixels(Fill(1, new Color(0, 1, 0, 1)), 2);
-            texture.SetPixels(Fill(8, new Color(0, 0, 1, 1)), 0);
+            CapturedLog log = CapturedLog.Of(() =>
+            {
+                texture.SetPixels(Fill(1, new Color(0, 1, 0, 1)), 2);
+                texture.SetPixels(Fill(8, new Color(0, 0, 1, 1)), 0);
+            });
+            Check.Equal(0, log.Texts.Length, "both levels written without a message");
+            Check.Equal("255,0,255,0", Texels(Native.TextureLevelBytes(texture, 2)), "level 2: one green texel");
+            string blue = "255,0,0,255";
+            Check.Equal(string.Join(" ", new string[] { blue, blue, blue, blue, blue, blue, blue, blue }),
+                        Texels(Native.TextureLevelBytes(texture, 0)), "level 0: eight blue texels");
             texture.Apply();
             Check.True(texture.EncodeToPNG() != null, "still readable after Apply()");
         }
