@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "animation/Animation.h"
+#include "animation/GenericAnimationBindingCache.h"
+#include "animation/NameHash.h"
 #include "core/GameObject.h"
 #include "core/InstanceIDMap.h"
 #include "core/Transform.h"
@@ -378,7 +380,7 @@ void BlendRecord(BoundCurve& bound, int index, AnimationState* const* states, in
 }  // namespace
 
 bool BindCurveToTarget(Transform& root, const std::string& path, int classID, const std::string& attribute,
-                       BoundCurve& bound)
+                       BoundCurve& bound, int32_t scriptInstanceID)
 {
     bound = BoundCurve();
     Transform* transform = path.empty() ? &root : root.Find(path.c_str());
@@ -420,10 +422,31 @@ bool BindCurveToTarget(Transform& root, const std::string& path, int classID, co
         bound.targetInstanceID = renderer->GetInstanceID();
         return true;
     }
-    if (classID == kMonoBehaviourClassID || classID == kSkinnedMeshRendererClassID)
+    if (classID == kMonoBehaviourClassID)
+    {
+        // A float or bool field of the managed instance of the first behaviour running the script,
+        // found as the animator finds it (the script's field table in the binding cache).
+        GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
+        if (cache == nullptr)
+            return false;
+        GenericBinding binding;
+        binding.attribute = HashName(attribute.c_str());
+        binding.classID = kMonoBehaviourClassID;
+        binding.script = PPtr<Object>(scriptInstanceID);
+        BoundTarget target;
+        if (cache->BindScriptField(binding, *transform, target) == -1 ||
+            (target.kind != kBoundFloat && target.kind != kBoundBool) || target.targetObject == nullptr)
+            return false;
+        bound.bindType = target.kind == kBoundFloat ? kBindFloat : kBindBool;
+        bound.target = target.targetPtr;
+        bound.targetObject = target.targetObject;
+        bound.targetInstanceID = target.targetObject->GetInstanceID();
+        return true;
+    }
+    if (classID == kSkinnedMeshRendererClassID)
         return false;
-    // A float or bool field of a native component, found through its class's type tree. Script
-    // fields and blend shapes stay unbound.
+    // A float or bool field of a native component, found through its class's type tree. Blend
+    // shapes stay unbound.
     Object* target = classID == kGameObjectClassID ? static_cast<Object*>(&owner) : FindComponentOfClass(owner, classID);
     return target != nullptr && ResolveFieldAttribute(*target, attribute, bound);
 }
@@ -477,7 +500,7 @@ void Animation::RebuildBindings()
         {
             const CurveID& id = ordered[i];
             BoundCurve& bound = m_BoundCurves[i];
-            if (!BindCurveToTarget(*root, *id.path, id.classID, *id.attribute, bound))
+            if (!BindCurveToTarget(*root, *id.path, id.classID, *id.attribute, bound, id.script))
                 continue;
             const uint32_t kind = KindOf(bound);
             if (kind == kBindPosition || kind == kBindRotation || kind == kBindScale)
