@@ -14,6 +14,8 @@
 #include "core/serialize/TypeTreeTransfer.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/FastPropertyName.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
 #include "render/renderers/Renderer.h"
 
 namespace
@@ -217,6 +219,10 @@ bool WriteBoundCurveValue(const BoundCurve& bound, float value)
         return true;
     case kBindBool:
         *static_cast<uint8_t*>(bound.target) = std::fabs(value) > 0.001f ? 1 : 0;
+        return true;
+    case kBindBlendShape:
+        static_cast<SkinnedMeshRenderer*>(static_cast<Component*>(bound.targetObject))
+            ->SetBlendShapeWeight(bound.bindType >> 4, value);
         return true;
     case kBindGameObjectActive:
         static_cast<GameObject*>(bound.targetObject)->SetActive(std::fabs(value) > 0.001f ? 1 : 0);
@@ -443,10 +449,22 @@ bool BindCurveToTarget(Transform& root, const std::string& path, int classID, co
         bound.targetInstanceID = target.targetObject->GetInstanceID();
         return true;
     }
-    if (classID == kSkinnedMeshRendererClassID)
-        return false;
-    // A float or bool field of a native component, found through its class's type tree. Blend
-    // shapes stay unbound.
+    static const std::string kBlendShapePrefix = "blendShape.";
+    if (classID == kSkinnedMeshRendererClassID && attribute.compare(0, kBlendShapePrefix.size(), kBlendShapePrefix) == 0)
+    {
+        Component* component = FindComponentOfClass(owner, kSkinnedMeshRendererClassID);
+        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(component);
+        const Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+        const int index = mesh != nullptr ? mesh->GetBlendShapeIndex(attribute.c_str() + kBlendShapePrefix.size()) : -1;
+        if (index < 0)
+            return false;
+        bound.bindType = kBindBlendShape | (static_cast<uint32_t>(index) << 4);
+        bound.target = component;
+        bound.targetObject = component;
+        bound.targetInstanceID = component->GetInstanceID();
+        return true;
+    }
+    // A float or bool field of a native component, found through its class's type tree.
     Object* target = classID == kGameObjectClassID ? static_cast<Object*>(&owner) : FindComponentOfClass(owner, classID);
     return target != nullptr && ResolveFieldAttribute(*target, attribute, bound);
 }
