@@ -201,11 +201,13 @@ bool ResolveFieldAttribute(Object& object, const std::string& attribute, BoundCu
 void FreeBindingTypeTrees();
 // One curve of a clip (path below the root, class ID, attribute) bound as the legacy component
 // binds it: a transform's "m_LocalPosition", "m_LocalRotation" or "m_LocalScale" (targetObject
-// the Transform), a game object's "m_IsActive", a renderer's material property, or a float or
-// bool field of a native component. False (bound cleared) when the path finds no transform or the
-// attribute nothing bindable; script fields and blend shapes stay unbound.
+// the Transform), a game object's "m_IsActive", a renderer's material property, a skinned mesh
+// renderer's "blendShape.<name>" (kind 7, the shape's index in bits 4 and up), a float or bool
+// field of a native component, or one of the managed instance of the first behaviour running the
+// script `scriptInstanceID` (any script when 0) on that object. False (bound cleared) when the
+// path finds no transform or the attribute nothing bindable.
 bool BindCurveToTarget(Transform& root, const std::string& path, int classID, const std::string& attribute,
-                       BoundCurve& bound);
+                       BoundCurve& bound, int32_t scriptInstanceID = 0);
 // Writes a value to a bound target other than a transform; false for transform bindings and for
 // a material slot the renderer lacks.
 bool WriteBoundCurveValue(const BoundCurve& bound, float value);

@@ -6,12 +6,16 @@
 #include <unordered_map>
 
 #include "animation/Animation.h"
+#include "animation/GenericAnimationBindingCache.h"
+#include "animation/NameHash.h"
 #include "core/GameObject.h"
 #include "core/InstanceIDMap.h"
 #include "core/Transform.h"
 #include "core/serialize/TypeTreeTransfer.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/FastPropertyName.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
 #include "render/renderers/Renderer.h"
 
 namespace
@@ -216,6 +220,10 @@ bool WriteBoundCurveValue(const BoundCurve& bound, float value)
     case kBindBool:
         *static_cast<uint8_t*>(bound.target) = std::fabs(value) > 0.001f ? 1 : 0;
         return true;
+    case kBindBlendShape:
+        static_cast<SkinnedMeshRenderer*>(static_cast<Component*>(bound.targetObject))
+            ->SetBlendShapeWeight(bound.bindType >> 4, value);
+        return true;
     case kBindGameObjectActive:
         static_cast<GameObject*>(bound.targetObject)->SetActive(std::fabs(value) > 0.001f ? 1 : 0);
         return true;
@@ -378,7 +386,7 @@ void BlendRecord(BoundCurve& bound, int index, AnimationState* const* states, in
 }  // namespace
 
 bool BindCurveToTarget(Transform& root, const std::string& path, int classID, const std::string& attribute,
-                       BoundCurve& bound)
+                       BoundCurve& bound, int32_t scriptInstanceID)
 {
     bound = BoundCurve();
     Transform* transform = path.empty() ? &root : root.Find(path.c_str());
@@ -420,10 +428,43 @@ bool BindCurveToTarget(Transform& root, const std::string& path, int classID, co
         bound.targetInstanceID = renderer->GetInstanceID();
         return true;
     }
-    if (classID == kMonoBehaviourClassID || classID == kSkinnedMeshRendererClassID)
-        return false;
-    // A float or bool field of a native component, found through its class's type tree. Script
-    // fields and blend shapes stay unbound.
+    if (classID == kMonoBehaviourClassID)
+    {
+        // A float or bool field of the managed instance of the first behaviour running the script,
+        // found as the animator finds it (the script's field table in the binding cache).
+        GenericAnimationBindingCache* cache = GetGenericAnimationBindingCache();
+        if (cache == nullptr)
+            return false;
+        GenericBinding binding;
+        binding.attribute = HashName(attribute.c_str());
+        binding.classID = kMonoBehaviourClassID;
+        binding.script = PPtr<Object>(scriptInstanceID);
+        BoundTarget target;
+        if (cache->BindScriptField(binding, *transform, target) == -1 ||
+            (target.kind != kBoundFloat && target.kind != kBoundBool) || target.targetObject == nullptr)
+            return false;
+        bound.bindType = target.kind == kBoundFloat ? kBindFloat : kBindBool;
+        bound.target = target.targetPtr;
+        bound.targetObject = target.targetObject;
+        bound.targetInstanceID = target.targetObject->GetInstanceID();
+        return true;
+    }
+    static const std::string kBlendShapePrefix = "blendShape.";
+    if (classID == kSkinnedMeshRendererClassID && attribute.compare(0, kBlendShapePrefix.size(), kBlendShapePrefix) == 0)
+    {
+        Component* component = FindComponentOfClass(owner, kSkinnedMeshRendererClassID);
+        SkinnedMeshRenderer* renderer = static_cast<SkinnedMeshRenderer*>(component);
+        const Mesh* mesh = renderer != nullptr ? renderer->GetMesh() : nullptr;
+        const int index = mesh != nullptr ? mesh->GetBlendShapeIndex(attribute.c_str() + kBlendShapePrefix.size()) : -1;
+        if (index < 0)
+            return false;
+        bound.bindType = kBindBlendShape | (static_cast<uint32_t>(index) << 4);
+        bound.target = component;
+        bound.targetObject = component;
+        bound.targetInstanceID = component->GetInstanceID();
+        return true;
+    }
+    // A float or bool field of a native component, found through its class's type tree.
     Object* target = classID == kGameObjectClassID ? static_cast<Object*>(&owner) : FindComponentOfClass(owner, classID);
     return target != nullptr && ResolveFieldAttribute(*target, attribute, bound);
 }
@@ -477,7 +518,7 @@ void Animation::RebuildBindings()
         {
             const CurveID& id = ordered[i];
             BoundCurve& bound = m_BoundCurves[i];
-            if (!BindCurveToTarget(*root, *id.path, id.classID, *id.attribute, bound))
+            if (!BindCurveToTarget(*root, *id.path, id.classID, *id.attribute, bound, id.script))
                 continue;
             const uint32_t kind = KindOf(bound);
             if (kind == kBindPosition || kind == kBindRotation || kind == kBindScale)

@@ -165,7 +165,7 @@ void SampleClipCurves(Transform& root, AnimationClip& clip, float time)
     for (FloatCurve& c : clip.GetFloatCurves())
     {
         BoundCurve bound;
-        if (c.curve.GetKeyCount() >= 2 && BindCurveToTarget(root, c.path, c.classID, c.attribute, bound))
+        if (c.curve.GetKeyCount() >= 2 && BindCurveToTarget(root, c.path, c.classID, c.attribute, bound, c.script.m_InstanceID))
             WriteBoundCurveValue(bound, c.curve.Evaluate(time));
     }
 }

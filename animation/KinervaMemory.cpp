@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -189,22 +190,58 @@ private:
 };
 }  // namespace
 
+namespace
+{
+struct LabelCounts
+{
+    std::atomic<size_t> live{0};
+    std::atomic<size_t> total{0};
+};
+LabelCounts g_LabelCounts[kMemLabelCount];
+
+LabelCounts* CountsOf(MemoryLabel label)
+{
+    return label >= 0 && label < kMemLabelCount ? &g_LabelCounts[label] : nullptr;
+}
+}  // namespace
+
 void* KinervaAllocator::Allocate(uint32_t size, uint32_t align)
 {
     const uint32_t alignment = align < 16 ? 16 : align;
-    if (void* pointer = OffsetRange::Get().Allocate(size, alignment))
-        return pointer;
-    return QUARN_MALLOC_ALIGNED(m_Label, size, alignment);
+    void* pointer = OffsetRange::Get().Allocate(size, alignment);
+    if (pointer == nullptr)
+        pointer = QUARN_MALLOC_ALIGNED(m_Label, size, alignment);
+    if (pointer != nullptr)
+        if (LabelCounts* counts = CountsOf(m_Label))
+        {
+            counts->live.fetch_add(1, std::memory_order_relaxed);
+            counts->total.fetch_add(1, std::memory_order_relaxed);
+        }
+    return pointer;
 }
 
 void KinervaAllocator::Deallocate(void* pointer)
 {
     if (pointer == nullptr)
         return;
+    if (LabelCounts* counts = CountsOf(m_Label))
+        counts->live.fetch_sub(1, std::memory_order_relaxed);
     if (OffsetRange::Get().Contains(pointer))
         OffsetRange::Get().Deallocate(pointer);
     else
         QUARN_FREE(m_Label, pointer);
+}
+
+size_t KinervaAllocator::GetLiveBlockCount(MemoryLabel label)
+{
+    const LabelCounts* counts = CountsOf(label);
+    return counts != nullptr ? counts->live.load(std::memory_order_relaxed) : 0;
+}
+
+size_t KinervaAllocator::GetAllocationCount(MemoryLabel label)
+{
+    const LabelCounts* counts = CountsOf(label);
+    return counts != nullptr ? counts->total.load(std::memory_order_relaxed) : 0;
 }
 }  // namespace memory
 }  // namespace kinerva

@@ -161,6 +161,11 @@ public:
     void* Allocate(uint32_t size, uint32_t align) override;
     void Deallocate(void* pointer) override;
 
+    // Over every KinervaAllocator of the label: the blocks they hold now, and the blocks they
+    // have handed out since the process started.
+    static size_t GetLiveBlockCount(MemoryLabel label);
+    static size_t GetAllocationCount(MemoryLabel label);
+
 private:
     MemoryLabel m_Label;
 };

@@ -127,6 +127,16 @@ BaseAllocator* MemoryManager::GetFallbackAllocator() const
     return m_FallbackAllocator;
 }
 
+namespace
+{
+std::atomic<size_t> g_HeapAllocationCount{0};
+}  // namespace
+
+size_t GetHeapAllocationCount()
+{
+    return g_HeapAllocationCount.load(std::memory_order_relaxed);
+}
+
 void MemoryManager::CreateAllocators()
 {
     m_TempAllocator = ConstructInRegion<TempAllocator>("ALLOC_TEMP_THREAD");
@@ -240,7 +250,10 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
 {
     alignment = RoundAlignment(alignment);
     if (!IsActive())
+    {
+        g_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
         return m_FallbackAllocator->Allocate(size, alignment);
+    }
 
     if (label == kMemTempAlloc)
     {
@@ -253,6 +266,7 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == nullptr)
         return nullptr;
+    g_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
     if (void* ptr = allocator->Allocate(size, alignment))
         return ptr;
     if (!(options & kAllocOptionNoReport))
@@ -310,6 +324,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemoryLab
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator && allocator->Contains(ptr))
     {
+        g_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
         void* moved = allocator->Reallocate(ptr, size, alignment);
         if (moved == nullptr && !(options & kAllocOptionNoReport))
             ReportOutOfMemory(size, alignment, label, file, line);

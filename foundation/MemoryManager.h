@@ -86,5 +86,10 @@ private:
 // Created on first call; never fails.
 MemoryManager& GetMemoryManager();
 
+// The number of requests the label allocators have served since the process started (allocations
+// and resizes, the fallback heap's included); the per-thread temporary stacks are not counted. For
+// checks that a step allocates nothing.
+size_t GetHeapAllocationCount();
+
 // The number of blocks registered with RegisterExternalAllocation and not yet unregistered.
 size_t GetExternalAllocationCount();

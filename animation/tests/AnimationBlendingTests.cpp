@@ -8,6 +8,8 @@
 #include "core/Transform.h"
 #include "player/GameObjectUtility.h"
 #include "render/lights/Light.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
 
 namespace
 {
@@ -150,6 +152,79 @@ TEST_F(AnimationBlendingTest, FieldsFoundThroughTheTypeTreeTakeFloatsAndBools)
     for (const BoundCurve& curve : animation.GetBoundCurves())
         bound += curve.bindType != 0 ? 1 : 0;
     EXPECT_EQ(3, bound);
+}
+
+// A clip's "blendShape.<name>" curve drives that shape's weight on the skinned mesh renderer
+// through the legacy component, and the skinned vertices follow: "Bulge" moves vertex 0 by z 2 at
+// its full weight 100. A name the mesh lacks stays unbound.
+TEST_F(AnimationBlendingTest, BlendShapeCurvesDriveTheSkinnedMesh)
+{
+    Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f vertices[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(vertices, 3);
+    const UInt32 indices[3] = {0, 1, 2};
+    mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles);
+    BlendShapeData& shapes = mesh->GetBlendShapes();
+    for (const char* name : {"Smile", "Bulge"})
+    {
+        BlendShapeVertex moved;
+        moved.vertex = Vector3f(0, 0, name[0] == 'B' ? 2.0f : 5.0f);
+        moved.index = 0;
+        MeshBlendShape shape;
+        shape.firstVertex = (UInt32)shapes.vertices.size();
+        shape.vertexCount = 1;
+        shapes.vertices.push_back(moved);
+        shapes.shapes.push_back(shape);
+        shapes.fullWeights.push_back(100.0f);
+        MeshBlendShapeChannel channel;
+        channel.name = name;
+        channel.frameIndex = (int)shapes.channels.size();
+        channel.frameCount = 1;
+        shapes.channels.push_back(channel);
+    }
+    mesh->RefreshVertexLayout();
+    mesh->RecalculateBounds();
+
+    AnimationClip* clip = NewClip("shapes");
+    const AnimationCurve ramp = MakeCurve({{0.0f, 0.0f}, {1.0f, 100.0f}});
+    clip->SetCurve("", kSkinnedMeshRendererClassID, ScriptReference(), "blendShape.Bulge", &ramp);
+    clip->SetCurve("", kSkinnedMeshRendererClassID, ScriptReference(), "blendShape.Frown", &ramp);  // no such shape
+    m_GameObject = CreateGameObjectWithComponents("Face", {"Transform", "SkinnedMeshRenderer", "Animation"});
+    auto& renderer = *static_cast<SkinnedMeshRenderer*>(FindComponentOfClass(*m_GameObject, kSkinnedMeshRendererClassID));
+    renderer.SetMesh(mesh);
+    Animation& animation = *static_cast<Animation*>(FindComponentOfClass(*m_GameObject, kAnimationClassID));
+    animation.SetClips({PPtr<AnimationClip>(clip)});
+    animation.BuildAnimationStates();
+    Set(animation, "shapes", 0, 1.0f);
+
+    Mesh* baked = static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    // The ramp has flat ends: weight 50 halfway.
+    const struct
+    {
+        float time, weight, z;
+    } samples[] = {{0.5f, 50.0f, 1.0f}, {1.0f, 100.0f, 2.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const auto& sample : samples)
+    {
+        animation.GetState("shapes")->SetTime(sample.time);
+        animation.SampleInternal();
+        EXPECT_FLOAT_EQ(sample.weight, renderer.GetBlendShapeWeight(1)) << sample.time;
+        EXPECT_EQ(0.0f, renderer.GetBlendShapeWeight(0)) << sample.time;
+        renderer.BakeMesh(*baked);
+        ASSERT_EQ(3, baked->GetVertexCount());
+        Vector3f read[3];
+        baked->GetVertices(read);
+        EXPECT_NEAR(sample.z, read[0].z, 1e-5f) << sample.time;
+        EXPECT_EQ(0.0f, read[1].z);
+        EXPECT_EQ(1.0f, read[2].y);
+    }
+    int bound = 0;
+    for (const BoundCurve& curve : animation.GetBoundCurves())
+        bound += curve.bindType != 0 ? 1 : 0;
+    EXPECT_EQ(1, bound);
+    DestroyObjectImmediate(m_GameObject);
+    m_GameObject = nullptr;
+    DeleteObject(baked);
+    DeleteObject(mesh);
 }
 
 TEST(MaterialAttributeTest, IndexAndComponentGrammar)

@@ -11,6 +11,7 @@
 #include "animation/tests/ClipSetTestSupport.h"
 #include "core/GameObject.h"
 #include "foundation/JobScheduler.h"
+#include "foundation/MemoryManager.h"
 #include "core/Transform.h"
 #include "player/GameObjectUtility.h"
 #include "render/lights/Light.h"
@@ -168,6 +169,35 @@ TEST_F(AnimatorComponentTest, WithoutAvatarAGenericControllerDrivesItsProperties
     EXPECT_EQ(nullptr, animator.GetBindings().memory);
     AnimatorManager::EvaluateAnimators(list, 1, 0.25f, true, true);
     EXPECT_NE(nullptr, animator.GetBindings().memory);
+}
+
+// The animators' whole frame once they are bound (state machines, evaluation, the property and
+// transform write-back, root motion): a hundred frames take no block from any heap allocator and
+// none from the animation runtime's allocators (the phases' temporary lists live on the stack).
+TEST_F(AnimatorComponentTest, AHundredFramesAllocateNothing)
+{
+    Light* light = nullptr;
+    Animator& lit = MakeAnimator(Controller(), &light);
+    Animator& walker = MakeRootMotionAnimator();
+    Animator* list[] = {&lit, &walker};
+    for (int i = 0; i < 3; ++i)
+        AnimatorManager::EvaluateAnimators(list, 2, 0.01f, true, true);
+    auto runtimeBlocks = [] {
+        size_t total = 0;
+        for (MemoryLabel label = 0; label < kMemLabelCount; ++label)
+            total += memory::KinervaAllocator::GetAllocationCount(label);
+        return total;
+    };
+    const size_t heap = GetHeapAllocationCount();
+    const size_t runtime = runtimeBlocks();
+    const float start = m_Objects.back()->QueryTransform()->GetPosition().z;
+    for (int i = 0; i < 100; ++i)
+        AnimatorManager::EvaluateAnimators(list, 2, 0.005f, true, true);
+    EXPECT_EQ(heap, GetHeapAllocationCount());
+    EXPECT_EQ(runtime, runtimeBlocks());
+    // The frames did run: the range is at 0.53 s of its 1 s ramp, and the walker went on by 0.5.
+    EXPECT_NEAR(5.3f, light->GetRange(), 1e-3f);
+    EXPECT_NEAR(start + 0.5f, m_Objects.back()->QueryTransform()->GetPosition().z, 1e-3f);
 }
 
 TEST_F(AnimatorComponentTest, CullingWithoutRenderersNeverEvaluatesTheOutput)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "animation/AnimatorRecorder.h"
@@ -41,10 +42,22 @@ protected:
 };
 }  // namespace
 
+// Frames 3, 4 and 5 stay; the blobs of frames 1 and 2 go back to the recorder's allocator as
+// frames 4 and 5 take their places, so the label holds three blobs more than before recording,
+// also after the ring has wrapped.
 TEST_F(AnimatorRecorderTest, ARingOfThreeKeepsTheLastThreeOfFiveFrames)
 {
     Animator& animator = Recording(3);
-    RecordFrames(animator, 5);
+    Step(animator, 0.0f);  // binds the animator before the count is taken
+    animator.GetRecorder().Reset(3);
+    const size_t before = kinerva::memory::KinervaAllocator::GetLiveBlockCount(kMemAnimation);
+    for (int i = 1; i <= 5; ++i)
+    {
+        Speed(animator) = float(i);
+        Step(animator, 0.1f);
+        EXPECT_EQ(before + size_t(std::min(i, 3)), kinerva::memory::KinervaAllocator::GetLiveBlockCount(kMemAnimation))
+            << "after frame " << i;
+    }
     const AnimatorRecorder& recorder = animator.GetRecorder();
     ASSERT_EQ(3, recorder.GetFrameCount());
     for (int i = 0; i < 3; ++i)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
 #include "animation/GenericAnimationBindingCache.h"
 #include "animation/NameHash.h"
+#include "animation/SampleAnimation.h"
 #include "core/ClassIDs.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -85,4 +88,87 @@ TEST(AnimatorScriptBindings, EnabledCurvesDriveTheBehaviourThroughTheCustomBindi
     other.isPPtrCurve = 1;
     EXPECT_EQ(-1, GetGenericAnimationBindingCache()->BindGeneric(other, transform, target));
     DestroyObjectImmediate(&actor);
+}
+
+namespace
+{
+// Two keys with flat ends: the value halfway is the mean of the two.
+AnimationCurve Ramp(float from, float to)
+{
+    AnimationCurve curve;
+    curve.AddKey(Keyframe(0.0f, from));
+    curve.AddKey(Keyframe(1.0f, to));
+    return curve;
+}
+
+// The behaviour's managed "ratio", read through a binding of its own.
+float RatioOf(MonoBehaviour& behaviour, Transform& transform)
+{
+    GenericBinding binding;
+    binding.attribute = HashName("ratio");
+    binding.classID = kMonoBehaviourClassID;
+    binding.script = PPtr<Object>(behaviour.GetScript());
+    BoundTarget target;
+    EXPECT_EQ(kBindValueFloat, GetGenericAnimationBindingCache()->BindGeneric(binding, transform, target));
+    return target.kind == kBoundFloat ? GetBoundFloat(target) : -1.0f;
+}
+}  // namespace
+
+// One legacy clip moves the transform and a float field of a script, played by the Animation
+// component and sampled onto the game object: both paths write both values. A curve naming
+// another script, or a field the script lacks, stays unbound.
+TEST(AnimatorScriptBindings, LegacyClipsDriveScriptFieldsThroughTheComponentAndSampling)
+{
+    BehaviourTestWorld::SetUp();
+    GameObject& actor = *CreateGameObjectWithComponents("Animated", {"Transform", "Animation"});
+    MonoBehaviour* behaviour = AddScript(actor, "AllFields");
+    ASSERT_NE(nullptr, behaviour);
+    MonoBehaviour* other = AddScript(actor, "BoolThenInt");
+    ASSERT_NE(nullptr, other);
+    Transform& transform = *static_cast<Transform*>(FindComponentOfClass(actor, kTransformClassID));
+
+    AnimationClip* clip =
+        static_cast<AnimationClip*>(CreateObjectOfClass(AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->SetName("Swell");
+    ScriptReference script;
+    script.m_InstanceID = behaviour->GetScript()->GetInstanceID();
+    ScriptReference otherScript;
+    otherScript.m_InstanceID = other->GetScript()->GetInstanceID();
+    const AnimationCurve x = Ramp(0.0f, 2.0f), ratio = Ramp(0.0f, 4.0f);
+    clip->SetCurve("", kTransformClassID, ScriptReference(), "m_LocalPosition.x", &x);
+    clip->SetCurve("", kMonoBehaviourClassID, script, "ratio", &ratio);
+    clip->SetCurve("", kMonoBehaviourClassID, otherScript, "ratio", &ratio);  // BoolThenInt has no ratio
+    clip->SetCurve("", kMonoBehaviourClassID, script, "missing", &ratio);
+
+    // The legacy component.
+    Animation& animation = *static_cast<Animation*>(FindComponentOfClass(actor, kAnimationClassID));
+    animation.SetClips({PPtr<AnimationClip>(clip)});
+    animation.BuildAnimationStates();
+    AnimationState* state = animation.GetState("Swell");
+    ASSERT_NE(nullptr, state);
+    state->SetEnabled(true);
+    state->SetWeightImmediate(1.0f, false);
+    state->SetTime(0.5f);
+    animation.SampleInternal();
+    EXPECT_FLOAT_EQ(1.0f, transform.GetLocalPosition().x);
+    EXPECT_FLOAT_EQ(2.0f, RatioOf(*behaviour, transform));
+    int bound = 0;
+    for (const BoundCurve& curve : animation.GetBoundCurves())
+        bound += curve.bindType != 0 ? 1 : 0;
+    EXPECT_EQ(2, bound);
+    state->SetTime(1.0f);
+    animation.SampleInternal();
+    EXPECT_FLOAT_EQ(4.0f, RatioOf(*behaviour, transform));
+    state->SetEnabled(false);
+
+    // Sampling the clip onto the game object.
+    SampleAnimation(actor, *clip, 0.5f, 0);
+    EXPECT_FLOAT_EQ(1.0f, transform.GetLocalPosition().x);
+    EXPECT_FLOAT_EQ(2.0f, RatioOf(*behaviour, transform));
+    SampleAnimation(actor, *clip, 0.0f, 0);
+    EXPECT_FLOAT_EQ(0.0f, transform.GetLocalPosition().x);
+    EXPECT_FLOAT_EQ(0.0f, RatioOf(*behaviour, transform));
+
+    DestroyObjectImmediate(&actor);
+    DeleteObject(clip);
 }

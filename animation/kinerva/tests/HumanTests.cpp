@@ -367,6 +367,42 @@ TEST(LookAt, WeightsConeAndMissingEyes)
     EXPECT_EQ(LookAtRotation(target, target + up, QuatIdentity(), up, target, 1), QuatIdentity());
 }
 
+// The head's three aiming steps by value. Without neck, chest and eyes the head turns about its
+// own position, always in the plane of its look line and the target, so each step of weight w
+// takes the angle 2 atan(w tan(e / 2)) off the remaining error e (the rotation scaled down by w).
+// Head weight 0.8 steps with 0.8 x 0.8 = 0.64, three times.
+TEST(LookAt, TheHeadTakesThreeStepsOfTheSquaredWeight)
+{
+    const float4 target(0.8f, 1.9f, 1.5f, 0);
+    Posed p(23, false);
+    const int32_t head = p.f.Node(kHead);
+    ASSERT_EQ(-1, p.f.Node(kNeck));
+    p.f.human->m_HumanBoneIndex[kLeftEye] = p.f.human->m_HumanBoneIndex[kRightEye] = -1;
+    auto lookError = [&](SkeletonPose& g) {
+        const float4 look = QuatRotate(NodeRotationFromAxesSpace(*p.f.human, head, g[head].q), float4(0, -1, 0, 0));
+        const float4 to = target - g[head].t;
+        return std::acos(std::max(-1.0f, std::min(1.0f, Dot4(look, to) * Rsqrt(Dot4(to, to) * Dot4(look, look)))));
+    };
+    const double before = lookError(*p.global);
+    ASSERT_GT(before, 0.5);
+    auto remaining = [&](int steps, double weight) {
+        double e = before;
+        for (int i = 0; i < steps; ++i)
+            e -= 2 * std::atan(weight * std::tan(e / 2));
+        return e;
+    };
+    HumanPose pose;
+    InitHumanPose(pose);
+    pose.m_LookAtPosition = target;
+    pose.m_LookAtWeight = float4(0, 0, 0.8f, 0);
+    ApplyHumanGoalsAndLookAt(*p.f.human, pose, *p.local, *p.global, *p.work);
+    const double after = lookError(p.Fresh());
+    EXPECT_NEAR(remaining(3, 0.64), after, 2e-4) << before;
+    // What a wrong count or weight would leave is far from it.
+    for (const std::pair<int, double> wrong : {std::pair<int, double>{2, 0.64}, {4, 0.64}, {3, 0.8}, {3, 0.4}})
+        EXPECT_GT(std::fabs(remaining(wrong.first, wrong.second) - remaining(3, 0.64)), 5e-3) << wrong.first;
+}
+
 TEST(LookAt, PositionAndRotationGoals)
 {
     Posed p(31, false);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "animation/kinerva/tests/ControllerTestSupport.h"
+#include "animation/kinerva/tests/StateMachineCases.h"
 
 using namespace kinerva;
 using namespace kinerva_test;
@@ -30,17 +31,6 @@ ControllerConstant* MakeController(memory::ChainedAllocator& arena, ValueArrayCo
                                            arena);
 }
 
-TransitionOutput TestTransition(const TransitionConstant& t, const ValueArrayConstant* parameters, const ValueArray* values,
-                      float previous, float current)
-{
-    TransitionInput input;
-    input.m_Values = values;
-    input.m_PreviousNormalizedTime = previous;
-    input.m_NormalizedTime = current;
-    TransitionOutput output;
-    EvaluateTransition(t, input, output, parameters);
-    return output;
-}
 }  // namespace
 
 TEST(Transitions, ExitTimesConditionsAndStartProgress)
@@ -53,17 +43,7 @@ TEST(Transitions, ExitTimesConditionsAndStartProgress)
     values->m_Int[0] = 3;
     values->m_Float[0] = 2;
 
-    const struct
-    {
-        float exit, previous, current;
-        bool fires;
-        float overshoot;
-    } exits[] = {
-        {0.75f, 1.7f, 1.8f, true, 0.05f}, {0.05f, 1.9f, 2.1f, true, 0.05f}, {0.95f, 1.9f, 2.1f, true, 0.15f},
-        {0.75f, 1.8f, 1.9f, false, 0},    {2.5f, 2.4f, 2.5f, true, 0},      {2.5f, 2.5f, 2.7f, false, 0},
-        {2.5f, 3.4f, 3.6f, false, 0},
-    };
-    for (const auto& c : exits)
+    for (const ExitCase& c : kExitCases)
     {
         const TransitionConstant* t = MakeTransition(arena, 0, 0.25f, {{kConditionExitTime, nullptr, 0, c.exit}});
         const TransitionOutput out = TestTransition(*t, parameters, values, c.previous, c.current);
@@ -74,22 +54,22 @@ TEST(Transitions, ExitTimesConditionsAndStartProgress)
             EXPECT_NEAR(c.overshoot / 0.25f, out.m_StartTime, 1e-4f) << c.exit;
         }
     }
-    const TransitionConstant* quarter = MakeTransition(arena, 0, 0.25f, {{kConditionExitTime, nullptr, 0, 0.75f}});
-    EXPECT_NEAR(0.2f, TestTransition(*quarter, parameters, values, 0.7f, 0.8f).m_StartTime, 1e-5f);
-    const TransitionConstant* instant = MakeTransition(arena, 0, 0, {{kConditionExitTime, nullptr, 0, 0.75f}});
-    EXPECT_EQ(1.0f, TestTransition(*instant, parameters, values, 0.7f, 0.8f).m_StartTime);
+    for (const StartCase& c : kStartCases)
+    {
+        const TransitionConstant* t = MakeTransition(arena, 0, c.duration, {{kConditionExitTime, nullptr, 0, 0.75f}});
+        EXPECT_NEAR(c.start, TestTransition(*t, parameters, values, 0.7f, 0.8f).m_StartTime, 1e-5f) << c.duration;
+    }
 
+    for (const ConditionCase& c : kConditionCases)
+        EXPECT_EQ(c.fires, TestTransition(*MakeTransition(arena, 0, 0, {c.condition}), parameters, values, 0, 0.1f).m_Fired)
+            << c.condition.mode << " " << c.condition.parameter;
+    // Cases a built controller cannot hold: a missing parameter, modes outside the table.
     const struct
     {
         Condition condition;
         bool fires;
     } conditions[] = {
-        {{kConditionGreater, "Flag", 0, 0}, false}, {{kConditionEquals, "Count", 3, 0}, true},
-        {{kConditionNotEqual, "Count", 3, 0}, false}, {{kConditionLess, "Speed", 2, 0}, false},
-        {{kConditionGreater, "Speed", 1.5f, 0}, true}, {{kConditionGreater, "Count", 2.5f, 0}, true},
-        {{kConditionIf, "Flag", 0, 0}, true},        {{kConditionIfNot, "Flag", 0, 0}, false},
-        {{kConditionIf, "Missing", 0, 0}, false},    {{0, "Flag", 0, 0}, false},
-        {{8, "Flag", 0, 0}, false},
+        {{kConditionIf, "Missing", 0, 0}, false}, {{0, "Flag", 0, 0}, false}, {{8, "Flag", 0, 0}, false},
     };
     for (const auto& c : conditions)
         EXPECT_EQ(c.fires, TestTransition(*MakeTransition(arena, 0, 0, {c.condition}), parameters, values, 0, 0.1f).m_Fired)
@@ -161,42 +141,7 @@ TEST(StateMachines, InterruptionRules)
     ControllerConstant* controller =
         MakeController(arena, parameters, {{on("S0", 1), on("S1", 2), on("S2", 3), on("S3", 4)}, {}, {}, {}, {}},
                        {on("A0", 1), on("A1", 2)});
-    const struct
-    {
-        uint32_t running;
-        bool atomic;
-        const char* set;
-        bool interrupts;
-        uint32_t newId;
-    } cases[] = {
-        {2, false, "S3", false, 2}, {2, false, "S1", true, 1},     {2, false, "S0", true, 0},
-        {2, false, "A1", true, 20001}, {20001, false, "A0", true, 20000}, {20001, false, "S0", false, 20001},
-        {20001, false, "A1", false, 20001}, {2, true, "A0", false, 2},
-    };
-    for (const auto& c : cases)
-    {
-        Player player;
-        player.Bind(*controller);
-        if (c.atomic)
-        {
-            // The running transition's constant decides atomicity.
-            const_cast<TransitionConstant*>(GetTransitionConstant(*player.stateMachine,
-                                                                  *player.stateMachine->m_StateConstantArray[0], 2))
-                ->m_Atomic = true;
-        }
-        player.machine->m_InTransition = true;
-        player.machine->m_TransitionId = c.running;
-        player.machine->m_NextStateIndex = 3;
-        player.machine->m_TransitionDuration = 1;
-        player.SetBool(c.set, true);
-        player.Step(0.01f);
-        EXPECT_EQ(c.newId, player.machine->m_TransitionId) << c.running << " " << c.set;
-        EXPECT_EQ(c.interrupts, player.machine->m_InInterruptedTransition) << c.running << " " << c.set;
-        if (c.atomic)
-            const_cast<TransitionConstant*>(GetTransitionConstant(*player.stateMachine,
-                                                                  *player.stateMachine->m_StateConstantArray[0], 2))
-                ->m_Atomic = false;
-    }
+    RunInterruptionCases(*controller);
 }
 
 TEST(StateMachines, GotoRequestsSpeedsAndEmptyMachines)

@@ -27,24 +27,25 @@ public static partial class UIKitMath
         return index;
     }
 
-    // Brings an angle into [-180, 180] in one step, so infinite inputs cannot loop; NaN and the
-    // infinities come back unchanged. A value above 180 lands in (-180, 180] and one below -180 in
-    // [-180, 180), as repeated whole turns would leave them.
+    // Brings an angle into [-180, 180]: a value above 180 lands in (-180, 180] and one below -180 in
+    // [-180, 180), as taking off or adding whole turns one at a time would leave them. The remainder
+    // of a division by 360 is exact in floating point at any magnitude (a product such as
+    // 360 * round(x / 360) is not once x is large), and the one step of 360 after it is exact as
+    // well. NaN and the infinities have no place on the circle and come back unchanged, so the
+    // caller still sees the bad value instead of a made-up angle.
     public static float NormalizeAngle(float degrees)
     {
-        if (float.IsNaN(degrees) || float.IsInfinity(degrees))
-            return degrees;
         if (degrees >= -180f && degrees <= 180f)
             return degrees;
-        float r = degrees - 360f * Mathf.Round(degrees / 360f);
+        if (float.IsNaN(degrees) || float.IsInfinity(degrees))
+            return degrees;
+        float r = degrees % 360f;
+        if (r == 0f)
+            return 0f;  // whole turns: +0 from either side, as adding turns to a negative value gives
         if (r > 180f)
             r -= 360f;
         else if (r < -180f)
             r += 360f;
-        if (degrees > 180f && r == -180f)
-            r = 180f;
-        else if (degrees < -180f && r == 180f)
-            r = -180f;
         return r;
     }
 

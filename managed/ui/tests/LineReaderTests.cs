@@ -57,6 +57,32 @@ namespace QuarnUI.Tests
             Check.Equal("first\nsecond", table["two"], "the escape reads as a line feed");
         }
 
+        // A language file saved with a byte-order mark: the mark is no part of the first key, and
+        // only a mark at the very start is taken for one.
+        [Test]
+        public void ALeadingByteOrderMarkIsSkipped()
+        {
+            byte[] mark = { 0xEF, 0xBB, 0xBF };
+            byte[] text = Encoding.UTF8.GetBytes("Start = Go\nQuit = Stop\n");
+            byte[] bytes = new byte[mark.Length + text.Length];
+            mark.CopyTo(bytes, 0);
+            text.CopyTo(bytes, mark.Length);
+            Dictionary<string, string> table = new UILineReader(bytes).ReadTable();
+            Check.Equal(2, table.Count, "two pairs");
+            Check.True(table.ContainsKey("Start"), "the first key without the mark: " + string.Join(",", new List<string>(table.Keys).ToArray()));
+            Check.Equal("Go", table["Start"], "its value");
+
+            UILineReader reader = new UILineReader(bytes);
+            Check.Equal("Start = Go", reader.ReadLine(), "the first line");
+            Check.Equal("Quit = Stop", reader.ReadLine(), "the second line");
+
+            // Just the mark: nothing to read. A mark later in the text is text.
+            Check.True(new UILineReader(mark).ReadLine() == null, "a text of only the mark has no line");
+            byte[] later = Encoding.UTF8.GetBytes("a\n\uFEFFb = c");
+            Dictionary<string, string> inner = new UILineReader(later).ReadTable();
+            Check.True(inner.ContainsKey("\uFEFFb"), "a mark inside the text stays");
+        }
+
         [Test]
         public void RandomBytesNeverThrow()
         {

@@ -24,13 +24,38 @@ namespace QuarnUI.Tests
             for (int i = 0; i < wrap.GetLength(0); ++i)
                 Check.Equal(wrap[i, 2], UIKitMath.WrapIndexToCount(wrap[i, 0], wrap[i, 1]), "wrap " + wrap[i, 0] + " to " + wrap[i, 1]);
 
-            float[,] angles = { { 540f, 180f }, { -540f, -180f }, { 181f, -179f }, { 180f, 180f }, { -180f, -180f },
-                                { 720f, 0f }, { 1e9f, 1e9f - 360f * Mathf.Round(1e9f / 360f) }, { 359f, -1f } };
+            // Angles and the exact results, worked out off line in rational arithmetic from the float
+            // value of each input: whole turns off until the value is in range, a value above 180
+            // never ending on -180 and one below -180 never on 180.
+            float[,] angles =
+            {
+                { 540f, 180f }, { -540f, -180f }, { 181f, -179f }, { -181f, 179f }, { 180f, 180f }, { -180f, -180f },
+                { 720f, 0f }, { -720f, 0f }, { 359f, -1f }, { -359f, 1f }, { 900f, 180f }, { -900f, -180f },
+                { 16777216f, 136f }, { 123456789f, -168f }, { 1e9f, -80f }, { -1e9f, 80f },
+                { 2147483648f, 128f }, { 6442451968f, -32f }, { 1e12f, 144f }, { -1e12f, -144f },
+                { 1e20f, -88f }, { 3e38f, 152f }, { -3e38f, -152f }, { float.MaxValue, 0f }, { float.MinValue, 0f },
+                { 1e-45f, 1e-45f }, { -1e-45f, -1e-45f }, { 1e-30f, 1e-30f }, { 180.00002f, -179.99998f },
+            };
             for (int i = 0; i < angles.GetLength(0); ++i)
-                Check.Near(angles[i, 1], UIKitMath.NormalizeAngle(angles[i, 0]), 1e-3f, "normalize " + angles[i, 0]);
-            Check.True(float.IsPositiveInfinity(UIKitMath.NormalizeAngle(float.PositiveInfinity)), "+inf ends and stays");
-            Check.True(float.IsNegativeInfinity(UIKitMath.NormalizeAngle(float.NegativeInfinity)), "-inf ends and stays");
-            Check.True(float.IsNaN(UIKitMath.NormalizeAngle(float.NaN)), "NaN stays");
+                Check.Bits(angles[i, 1], UIKitMath.NormalizeAngle(angles[i, 0]), "normalize " + angles[i, 0].ToString("R"));
+            Check.Bits(-0f, UIKitMath.NormalizeAngle(-0f), "-0 is in range and stays");
+            // Every finite magnitude, both signs: the result is in range and on the side the turns
+            // leave it.
+            for (int e = -149; e <= 127; ++e)
+                foreach (float m in new[] { 1f, 1.1f, 1.5f, 1.9999999f })
+                    foreach (float sign in new[] { 1f, -1f })
+                    {
+                        float x = sign * m * (float)System.Math.Pow(2, e);
+                        if (float.IsInfinity(x))
+                            continue;
+                        float r = UIKitMath.NormalizeAngle(x);
+                        bool inRange = x > 180f ? r > -180f && r <= 180f : x < -180f ? r >= -180f && r < 180f : r == x;
+                        Check.True(inRange, "normalize " + x.ToString("R") + " gave " + r.ToString("R"));
+                    }
+            // NaN and the infinities are no angle: they come back as they are.
+            Check.True(float.IsPositiveInfinity(UIKitMath.NormalizeAngle(float.PositiveInfinity)), "+inf comes back");
+            Check.True(float.IsNegativeInfinity(UIKitMath.NormalizeAngle(float.NegativeInfinity)), "-inf comes back");
+            Check.True(float.IsNaN(UIKitMath.NormalizeAngle(float.NaN)), "NaN comes back");
             Check.Near(0.25f, UIKitMath.FractionalPart(-1.75f), 1e-6f, "fraction of a negative value");
             Check.Near(355f, UIKitMath.StepAngleTowards(350f, 10f, 5f), 1e-4f, "the shorter way across 360");
             Check.Near(-10f, UIKitMath.StepAngleTowards(10f, 350f, 30f), 1e-4f, "the shorter way across 0");

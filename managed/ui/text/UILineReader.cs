@@ -30,12 +30,15 @@ public class UILineReader
     }
 
     // The next non-empty line; control bytes before it (blank lines, the LF of a CR LF, leading
-    // tabs) are skipped. None at the end.
+    // tabs) are skipped, and so is a UTF-8 byte-order mark at the start of the text (editors save
+    // one), which would otherwise become part of the first key. None at the end.
     public string ReadLine()
     {
         if (sourceBytes == null)
             return null;
         int n = sourceBytes.Length;
+        if (readPosition == 0 && n >= 3 && sourceBytes[0] == 0xEF && sourceBytes[1] == 0xBB && sourceBytes[2] == 0xBF)
+            readPosition = 3;
         while (readPosition < n && sourceBytes[readPosition] < 32)
             ++readPosition;
         if (readPosition >= n)

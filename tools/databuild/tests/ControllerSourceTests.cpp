@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "animation/AnimatorController.h"
 #include "animation/kinerva/tests/ControllerTestSupport.h"
+#include "animation/kinerva/tests/StateMachineCases.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "tools/databuild/DataBuilder.h"
 
@@ -33,6 +35,13 @@ protected:
             m_Manager->LoadObject(m_Manager->GetInstanceIDFromPathAndFileID("controller", fileID)));
     }
 };
+
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
 
 const char* const kClips = "objects:\n"
                            "  - {class: AnimationClip, id: Idle, fields: {m_Name: Idle}}\n"
@@ -176,4 +185,122 @@ TEST_F(ControllerSourceTest, TheTestDataSetsControllerSteps)
     }
     EXPECT_EQ(0u, player.machine->m_NextStateIndex);
     EXPECT_NEAR(0.75f - start, steps * 0.05f / 0.75f, 0.05f / 0.75f + 1e-4f);
+}
+
+// The state machines' whole table of cases on controllers the builder wrote and the reader read
+// back: one of exit-time transitions, one of conditions, one of interruptions (with the goto
+// request for a missing state).
+TEST_F(ControllerSourceTest, TheStateMachineCasesHoldOnBuiltControllers)
+{
+    std::string exits;
+    for (const ExitCase& c : kExitCases)
+        exits += "              - {to: E, duration: 0.25, exitTime: " + Number(c.exit) + "}\n";
+    for (const StartCase& c : kStartCases)
+        exits += "              - {to: E, duration: " + Number(c.duration) + ", exitTime: 0.75}\n";
+    std::string conditions;
+    for (const ConditionCase& c : kConditionCases)
+        conditions += std::string("              - {to: C, conditions: [{mode: ") + c.modeName + ", parameter: " +
+                      c.condition.parameter + ", threshold: " + Number(c.condition.threshold) + "}]}\n";
+    conditions += "              - {to: C, conditions: [";
+    for (const Condition& c : kBothConditions)
+        conditions += std::string(&c == kBothConditions ? "" : ", ") + "{mode: " + (c.mode == kConditionIf ? "If" : "Less") +
+                      ", parameter: " + c.parameter + ", threshold: " + Number(c.threshold) + "}";
+    conditions += "]}\n";
+    std::string error;
+    ASSERT_TRUE(Build(std::string(kClips) +
+                          "  - class: AnimatorController\n"
+                          "    fields: {m_Name: Exits, m_AnimationClips: [Idle]}\n"
+                          "    layers:\n"
+                          "      - name: Base\n"
+                          "        states:\n"
+                          "          - name: E\n"
+                          "            motion: Idle\n"
+                          "            transitions:\n" +
+                          exits +
+                          "  - class: AnimatorController\n"
+                          "    fields: {m_Name: Conditions, m_AnimationClips: [Idle]}\n"
+                          "    parameters:\n"
+                          "      - {name: Flag, type: bool}\n"
+                          "      - {name: Count, type: int}\n"
+                          "      - {name: Speed, type: float}\n"
+                          "    layers:\n"
+                          "      - name: Base\n"
+                          "        states:\n"
+                          "          - name: C\n"
+                          "            motion: Idle\n"
+                          "            transitions:\n" +
+                          conditions +
+                          "  - class: AnimatorController\n"
+                          "    fields: {m_Name: Interrupts, m_AnimationClips: [Idle]}\n"
+                          "    parameters: [{name: S0, type: bool}, {name: S1, type: bool}, {name: S2, type: bool},\n"
+                          "                 {name: S3, type: bool}, {name: A0, type: bool}, {name: A1, type: bool}]\n"
+                          "    layers:\n"
+                          "      - name: Base\n"
+                          "        states:\n"
+                          "          - name: State0\n"
+                          "            motion: Idle\n"
+                          "            transitions:\n"
+                          "              - {to: State1, duration: 1, conditions: [{mode: If, parameter: S0}]}\n"
+                          "              - {to: State2, duration: 1, conditions: [{mode: If, parameter: S1}]}\n"
+                          "              - {to: State3, duration: 1, conditions: [{mode: If, parameter: S2}]}\n"
+                          "              - {to: State4, duration: 1, conditions: [{mode: If, parameter: S3}]}\n"
+                          "          - {name: State1, motion: Idle}\n"
+                          "          - {name: State2, motion: Idle}\n"
+                          "          - {name: State3, motion: Idle}\n"
+                          "          - {name: State4, motion: Idle}\n"
+                          "        anyState:\n"
+                          "          - {to: State1, duration: 1, conditions: [{mode: If, parameter: A0}]}\n"
+                          "          - {to: State2, duration: 1, conditions: [{mode: If, parameter: A1}]}\n",
+                      error))
+        << error;
+
+    memory::ChainedAllocator arena;
+    AnimatorController* exitController = Load(3);
+    ASSERT_NE(nullptr, exitController);
+    ASSERT_NE(nullptr, exitController->GetAsset());
+    const ControllerConstant& exitConstant = *exitController->GetAsset();
+    const StateConstant& e = *exitConstant.m_StateMachineArray[0]->m_StateConstantArray[0];
+    const size_t exitCount = sizeof(kExitCases) / sizeof(kExitCases[0]);
+    ASSERT_EQ(exitCount + 2, e.m_TransitionConstantArray.m_Count);
+    const ValueArray* noValues = exitConstant.m_Values.IsNull() ? nullptr : CreateValueArray(*exitConstant.m_Values, arena);
+    for (size_t i = 0; i < exitCount; ++i)
+    {
+        const ExitCase& c = kExitCases[i];
+        const TransitionOutput out =
+            TestTransition(*e.m_TransitionConstantArray[i], exitConstant.m_Values.Get(), noValues, c.previous, c.current);
+        EXPECT_EQ(c.fires, out.m_Fired) << c.exit << " " << c.previous << " " << c.current;
+        if (c.fires)
+        {
+            EXPECT_NEAR(c.overshoot, out.m_Overshoot, 1e-5f) << c.exit;
+            EXPECT_NEAR(c.overshoot / 0.25f, out.m_StartTime, 1e-4f) << c.exit;
+        }
+    }
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(kStartCases[i].start,
+                    TestTransition(*e.m_TransitionConstantArray[exitCount + i], exitConstant.m_Values.Get(), noValues, 0.7f, 0.8f)
+                        .m_StartTime,
+                    1e-5f)
+            << kStartCases[i].duration;
+
+    AnimatorController* conditionController = Load(4);
+    ASSERT_NE(nullptr, conditionController);
+    ASSERT_NE(nullptr, conditionController->GetAsset());
+    const ControllerConstant& conditionConstant = *conditionController->GetAsset();
+    const StateConstant& c0 = *conditionConstant.m_StateMachineArray[0]->m_StateConstantArray[0];
+    const size_t conditionCount = sizeof(kConditionCases) / sizeof(kConditionCases[0]);
+    ASSERT_EQ(conditionCount + 1, c0.m_TransitionConstantArray.m_Count);
+    ValueArray* values = CreateValueArray(*conditionConstant.m_Values, arena);
+    SetConditionValues(*conditionConstant.m_Values, *values);
+    for (size_t i = 0; i < conditionCount; ++i)
+        EXPECT_EQ(kConditionCases[i].fires,
+                  TestTransition(*c0.m_TransitionConstantArray[i], conditionConstant.m_Values.Get(), values, 0, 0.1f).m_Fired)
+            << kConditionCases[i].modeName << " " << kConditionCases[i].condition.parameter;
+    EXPECT_FALSE(
+        TestTransition(*c0.m_TransitionConstantArray[conditionCount], conditionConstant.m_Values.Get(), values, 0, 0.1f).m_Fired);
+
+    AnimatorController* interruptController = Load(5);
+    ASSERT_NE(nullptr, interruptController);
+    ASSERT_NE(nullptr, interruptController->GetAsset());
+    RunInterruptionCases(*interruptController->GetAsset());
+    RunMissingGotoCase(*interruptController->GetAsset());
 }
