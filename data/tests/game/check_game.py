@@ -105,6 +105,9 @@ def check_moves(out):
     for k, m in enumerate(logs):
         if int(m.group(1)) != k:
             fail("LOG line %d is numbered %s" % (k, m.group(1)), out)
+    # The scene's start has the pause screen set the state to playing before the board starts.
+    if logs[0].group(8) != "2":
+        fail("the start line reports state %s, not 2 (playing)" % logs[0].group(8), out)
     for before, after in zip(logs, logs[1:]):
         cells, gained, changed = board_model.move(parse_cells(before.group(9)), board_model.LETTERS[after.group(2)])
         if not changed:
