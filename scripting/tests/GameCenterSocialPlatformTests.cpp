@@ -72,4 +72,8 @@ TEST(GameCenterSocialPlatform, OnlyTheCurrentLocalUserImageOutlivesTheCollection
     // A second collection keeps the stored image still.
     CollectUnusedAssets();
     EXPECT_EQ(LivePlaceholders(), std::vector<int32_t>{newest});
+
+    // The platform lives as long as the process; the test's ends here with its image.
+    ResetGameCenterSocialPlatformForTesting();
+    DeleteObject(FindObjectInIDMap(newest));
 }
