@@ -509,3 +509,17 @@ ScriptingObjectPtr GetStoredObject()
 {
     return g_StoredObject;
 }
+
+ScriptingStringPtr CreateMonoString()
+{
+    return ScriptingStringFromUTF8("mono");
+}
+
+void PrintScriptingStringToStdout(ScriptingStringPtr text)
+{
+    if (text == nullptr)
+        return;
+    const EngineString utf8 = ScriptingStringToUTF8(text);
+    std::fwrite(utf8.c_str(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}

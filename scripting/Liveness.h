@@ -57,3 +57,8 @@ void SetRuntimeCheckMode(int mode);
 int GetRuntimeCheckMode();
 void SetStoredObject(ScriptingObjectPtr object);
 ScriptingObjectPtr GetStoredObject();
+// Two small helpers kept beside the walk for debugging from a native debugger: a new managed
+// string "mono" (never null while the runtime runs), and the UTF-8 text of a managed string
+// written to standard output, then flushed (nothing is written for null).
+ScriptingStringPtr CreateMonoString();
+void PrintScriptingStringToStdout(ScriptingStringPtr text);

@@ -304,9 +304,13 @@ prefabs.append(number_display("BonusEffect", "b", 44, 1, (0, 0), 0.0,
 
 # The game scene.
 game = ["# Written by game/make_scenes.py. The game scene (level 1): the camera and its layout, the sounds,",
-        "# the score, the board with its cells and cover, the swipe detector, and the pause and game-over",
-        "# screens with their buttons.",
+        "# the pause screen's behaviour, the score, the board with its cells and cover, the swipe detector,",
+        "# and the pause and game-over panels with their buttons. Start messages run in this order.",
         "objects:", CAMERA,
+        # Start messages run in the order of the scene's objects: the pause screen first (the state
+        # becomes playing), then the score label (the score becomes 0), then the board, whose start
+        # line reports both.
+        plain_object("Screens", extra=["      - script: PauseMenu", "        fields: {gameOverPanel: GameOver, pausePanel: PausePanel}"]),
         sprite_object("ScoreTitle", score_label, (0, 850), 0.5),
         number_display("Score", "s", 60, 1, (0, 770), 0.5, extra=["      - script: ScoreLabel"]),
         tap_button("PauseButton", pause_button, "Screens", "Pause", (540, 850), 0.5, None, (70, 70)),
@@ -327,7 +331,6 @@ for y in range(4):
 # than the 1280-unit screen: the filtered half texel at a sheet's edge, 40 times enlarged, would
 # otherwise leave a lighter band down each side of the screen.
 game += [sprite_object("Cover", dim, (0, -960 - 568), -1.0, scale=(44, 35.5)),
-         plain_object("Screens", extra=["      - script: PauseMenu", "        fields: {gameOverPanel: GameOver, pausePanel: PausePanel}"]),
          plain_object("PausePanel", (0, 0), -3.0, active=False),
          sprite_object("PauseDim", dim, (0, 0), 0.0, "PausePanel", scale=(44, 75)),
          sprite_object("PauseBox", pause_box, (0, 40), -0.1, "PausePanel")]

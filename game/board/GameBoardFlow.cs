@@ -187,7 +187,10 @@ public partial class GameBoard : MonoBehaviour
         if (PauseMenu.instance != null)
             PauseMenu.instance.ShowGameOver();
         if (GameOverPanel.instance != null)
+        {
             GameOverPanel.instance.UpdateBest();
+            GameSwitches.LogPanel(GameOverPanel.instance);
+        }
     }
 
     // The sound manager's spare slots: the first holds the landing sound, the second the bonus.

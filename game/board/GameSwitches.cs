@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Globalization;
 using System.Text;
 using QuarnEngine;
@@ -9,8 +10,8 @@ using QuarnEngine;
 //                    each left to right, -1 empty) in place of the two random tiles
 //   -start-game      opens the game scene at start, as the title's start button does
 // and the board's log lines: one after the start tiles and after each accepted move once its new
-// tile is written, one when the game-over bonus has been added, and the game-time moments of the
-// turn flow (TIME lines).
+// tile is written, one when the game-over bonus has been added, the game-time moments of the turn
+// flow and of pause and resume (TIME lines), and what the game-over panel shows (PANEL).
 public static class GameSwitches
 {
     static string[] arguments;
@@ -148,6 +149,42 @@ public static class GameSwitches
     public static void LogTime(string what)
     {
         Debug.Log("TIME " + what + " t=" + Time.time.ToString("F3", CultureInfo.InvariantCulture) + " frame=" + Time.frameCount);
+    }
+
+    // The number a display shows, read back from its digit objects: the sprite names of the slots
+    // in view (not parked), left to right, without the display's prefix; "-" when none is in view.
+    public static string ShownDigits(NumberDisplay display)
+    {
+        if (display == null)
+            return "-";
+        List<KeyValuePair<float, string>> shown = new List<KeyValuePair<float, string>>();
+        for (int i = 0; i < display.slots.Length; i++)
+        {
+            GameObject slot = display.slots[i];
+            // Parked slots sit at the hidden position, far off every screen.
+            if (slot == null || slot.transform.position.x > NumberDisplay.HiddenPosition.x / 2f)
+                continue;
+            SkSpriteEntry definition = display.slotSprites[i] != null ? display.slotSprites[i].GetCurrentDefinition() : null;
+            string name = definition != null ? definition.name : "?";
+            if (name.StartsWith(display.spritePrefix, StringComparison.Ordinal))
+                name = name.Substring(display.spritePrefix.Length);
+            shown.Add(new KeyValuePair<float, string>(slot.transform.localPosition.x, name));
+        }
+        if (shown.Count == 0)
+            return "-";
+        shown.Sort((a, b) => a.Key.CompareTo(b.Key));
+        StringBuilder text = new StringBuilder();
+        foreach (KeyValuePair<float, string> digit in shown)
+            text.Append(digit.Value);
+        return text.ToString();
+    }
+
+    // What the game-over panel shows: its two displays' digits and whether the new-best marker is on.
+    public static void LogPanel(GameOverPanel panel)
+    {
+        Debug.Log("PANEL best=" + ShownDigits(panel.bestDisplay != null ? panel.bestDisplay.GetComponent<NumberDisplay>() : null) +
+                  " score=" + ShownDigits(panel.scoreDisplay != null ? panel.scoreDisplay.GetComponent<NumberDisplay>() : null) +
+                  " newBest=" + (panel.newBestMarker != null && panel.newBestMarker.activeInHierarchy ? 1 : 0));
     }
 
     public static void LogFinal(GameBoard board)

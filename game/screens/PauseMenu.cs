@@ -57,6 +57,7 @@ public class PauseMenu : MonoBehaviour
         Time.timeScale = 0f;
         GameGlobals.state = 4;
         pausePanel.SetActive(true);
+        GameSwitches.LogTime("pause");
     }
 
     public void Resume()
@@ -65,6 +66,7 @@ public class PauseMenu : MonoBehaviour
         Time.timeScale = 1f;
         GameGlobals.state = 2;
         pausePanel.SetActive(false);
+        GameSwitches.LogTime("resume");
     }
 
     public void OnRank()

@@ -31,12 +31,42 @@ namespace QuarnGame.Tests
                 Check.Equal(1, counter.received.Count, "two clicks 0.1 s apart send once, trigger " + trigger);
                 button.Click(10.5f);
                 Check.Equal(trigger == ButtonMessage.OnClickTrigger ? 2 : 1, counter.received.Count, "a click 0.4 s later, trigger " + trigger);
-                button.SendMessage("OnPress", true, SendMessageOptions.RequireReceiver);
-                button.SendMessage("OnHover", true, SendMessageOptions.RequireReceiver);
+                button.SendMessage(UIKitNames.PressMessage, true, SendMessageOptions.RequireReceiver);
+                button.SendMessage(UIKitNames.HoverMessage, true, SendMessageOptions.RequireReceiver);
                 Check.True(button.highlighted, "hover remembered");
                 Check.Equal(trigger == ButtonMessage.OnClickTrigger ? 2 : 1, counter.received.Count, "press and hover send nothing here");
                 Object.DestroyImmediate(owner);
             }
+        }
+
+        [Test]
+        public void ButtonMessageAnswersTheEventCamerasMessagesAndReplaysItsHoverWhenEnabled()
+        {
+            GameObject owner = new GameObject("button");
+            MessageCounter counter = owner.AddComponent<MessageCounter>();
+            ButtonMessage button = owner.AddComponent<ButtonMessage>();
+            button.functionName = "Pressed";
+            button.trigger = ButtonMessage.OnMouseOverTrigger;
+            button.SendMessage("Start", null, SendMessageOptions.RequireReceiver);
+            UICamera.SetHover(owner, true);
+            Check.Equal(1, counter.received.Count, "the event camera's hover");
+            button.enabled = false;
+            button.enabled = true;
+            Check.Equal(2, counter.received.Count, "enabled again while the event camera lists it: the hover again");
+            UICamera.SetHover(owner, false);
+            Check.False(button.highlighted, "hover left");
+            button.enabled = false;
+            button.enabled = true;
+            Check.Equal(2, counter.received.Count, "not hovered: nothing replayed");
+
+            button.trigger = ButtonMessage.OnPressTrigger;
+            button.SendMessage(UIKitNames.PressMessage, true, SendMessageOptions.RequireReceiver);
+            button.trigger = ButtonMessage.OnReleaseTrigger;
+            button.SendMessage(UIKitNames.PressMessage, false, SendMessageOptions.RequireReceiver);
+            button.trigger = ButtonMessage.OnClickTrigger;
+            button.SendMessage(UIKitNames.ClickMessage, null, SendMessageOptions.RequireReceiver);
+            Check.Equal(5, counter.received.Count, "press, release and click by the event camera's names");
+            Object.DestroyImmediate(owner);
         }
 
         [Test]

@@ -1,7 +1,8 @@
 using QuarnEngine;
 
 // Sends a message when the UI kit's event camera reports hover, press, release, click or double
-// click on this object.
+// click on this object. The event camera's messages arrive by name (UIKitNames); a double click is
+// told from two clicks by their times here.
 public class ButtonMessage : MonoBehaviour
 {
     public const int OnClickTrigger = 0;
@@ -26,7 +27,13 @@ public class ButtonMessage : MonoBehaviour
         started = true;
     }
 
-    void OnHover(bool over)
+    void OnEnable()
+    {
+        if (started && highlighted)
+            OnHoverStateChanged(UICamera.HasEntryFor(gameObject));
+    }
+
+    void OnHoverStateChanged(bool over)
     {
         if (!enabled)
             return;
@@ -35,7 +42,7 @@ public class ButtonMessage : MonoBehaviour
         highlighted = over;
     }
 
-    void OnPress(bool pressed)
+    void OnPressStateChanged(bool pressed)
     {
         if (!enabled)
             return;
@@ -43,7 +50,7 @@ public class ButtonMessage : MonoBehaviour
             Send();
     }
 
-    void OnClick()
+    void OnClicked()
     {
         Click(Time.realtimeSinceStartup);
     }

@@ -559,6 +559,13 @@ bool GameCenterSocialPlatform::IsUnderage() const
 
 void GameCenterSocialPlatform::SetLocalUserImage(Texture2D* texture)
 {
+    Texture2D* replaced = AsTexture(m_LocalUserImage);
+    if (replaced == texture)
+        return;
+    // Only the current image is held here; the one it replaces unloads once nothing else holds it
+    // (a script may still).
+    if (replaced != nullptr)
+        replaced->SetHideFlags(replaced->GetHideFlags() & ~kHideFlagDontUnload);
     if (texture != nullptr)
         texture->SetHideFlags(texture->GetHideFlags() | kHideFlagDontUnload);
     m_LocalUserImage = texture ? texture->GetInstanceID() : 0;

@@ -5,8 +5,9 @@
 
 Each run starts from a fresh home (a linked copy of the bundle) with -start-game, so the game
 scene opens at once. The board logs "LOG ..." after its start tiles and after each accepted move,
-"FINAL ..." once the game-over bonus is in, and "TIME <moment> t=<game time> frame=<n>" lines for
-the moments of the turn flow; the cases check those against an independent model of the moves
+"FINAL ..." once the game-over bonus is in, "TIME <moment> t=<game time> frame=<n>" lines for
+the moments of the turn flow and of pause and resume, and "PANEL ..." with the digits the game-over
+panel's displays show; the cases check those against an independent model of the moves
 (board_model.py) and the scripted input.
 
 seeded:   the shipped demo (data/game/demo.txt) with one seed, twice: identical LOG lines, at least
@@ -14,9 +15,12 @@ seeded:   the shipped demo (data/game/demo.txt) with one seed, twice: identical 
 lock:     a swipe recognised during the input lock is taken when the lock clears only while the
           finger stays down; one lifted before is dropped.
 stuck:    a full board without a move ends the game 2.1 s after the last spawn, with three times
-          every tile added before FINAL; the game-over panel as drawn, its Share button (the screen
-          as PNG data in Documents/scoreShare.jpg, handed to the share sheet), and the best score:
-          new on the first game, not on a second with the same score.
+          every tile added before FINAL; the game-over panel as drawn and its digits, its Share
+          button (the screen as PNG data in Documents/scoreShare.jpg, handed to the share sheet),
+          and the best score: new on the first game, not on a second with the same score, kept on
+          a third, lower one, whose pause tap during the game-over sequence is refused; each game
+          reports the best, then its score.
+pausewait: a pause while the spawn after a move is due holds the spawn until the resume.
 win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
           after the flip-in, and the game-over sequence (and its bonus) runs once.
 screens:  pictures read at named points: the help on the first launch and after Next, the title on
@@ -92,6 +96,22 @@ def moments(out):
     return found
 
 
+def moment_frames(out, what):
+    """The frames of the TIME lines of one moment (frames count on while game time stands still)."""
+    return [int(m.group(3)) for m in (TIME.match(line) for line in lines(out, "TIME ")) if m and m.group(1) == what]
+
+
+PANEL = re.compile(r"^PANEL best=(\S+) score=(\S+) newBest=([01])$")
+
+
+def panel_shown(out):
+    """(best digits, score digits, new-best marker) as the game-over panel's displays show them."""
+    found = [PANEL.match(line) for line in lines(out, "PANEL ")]
+    if len(found) != 1 or found[0] is None:
+        fail("expected one PANEL line: %s" % lines(out, "PANEL "), out)
+    return found[0].group(1), found[0].group(2), found[0].group(3)
+
+
 def check_moves(out):
     """Checks every LOG line against the model; returns (logs, final) as parsed tuples."""
     logs = []
@@ -105,6 +125,9 @@ def check_moves(out):
     for k, m in enumerate(logs):
         if int(m.group(1)) != k:
             fail("LOG line %d is numbered %s" % (k, m.group(1)), out)
+    # The scene's start has the pause screen set the state to playing before the board starts.
+    if logs[0].group(8) != "2":
+        fail("the start line reports state %s, not 2 (playing)" % logs[0].group(8), out)
     for before, after in zip(logs, logs[1:]):
         cells, gained, changed = board_model.move(parse_cells(before.group(9)), board_model.LETTERS[after.group(2)])
         if not changed:
@@ -261,12 +284,83 @@ def case_stuck(args):
     best = lines(out, "GameOverPanel ")
     if best != ["GameOverPanel best=%s score=%s newBest=1" % (final.group(2), final.group(2))]:
         fail("the first game's panel: %s" % best, out)
+    # The panel's digits as its displays show them.
+    if panel_shown(out) != (final.group(2), final.group(2), "1"):
+        fail("the first game's panel shows %s, expected best and score %s with the new-best marker" % (
+            panel_shown(out), final.group(2)), out)
     # The same game again in the same home: an equal score is no new best.
     again = play(player, run_args)
     if lines(again, "GameOverPanel ") != ["GameOverPanel best=%s score=%s newBest=0" % (final.group(2), final.group(2))]:
         fail("the second game's panel: %s" % lines(again, "GameOverPanel "), again)
-    print("stuck: game over %.3f s after the last spawn, bonus %d, panel after %.3f s" % (
-        over[0] - spawn, 3 * sum(board), panel[0] - over[0]))
+    if panel_shown(again) != (final.group(2), final.group(2), "0"):
+        fail("the second game's panel shows %s" % (panel_shown(again),), again)
+    # A third, lower game in the same home, with the pause button tapped during its game-over
+    # sequence: the pause is refused, so the sequence runs on to the panel, which shows the stored
+    # best and this score; the leaderboard gets the best, then the score.
+    lower_cells = [2, 4, 2, 4,
+                   4, 2, 4, 2,
+                   2, 4, 2, 8,
+                   4, 2, 4, 4]
+    lower = play(player, ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "over-pause.txt"),
+                          "--frames", "600"] + start_board(lower_cells))
+    lower_logs, lower_final, lower_finals = check_moves(lower)
+    lower_board = parse_cells(lower_logs[-1].group(9))
+    if [m.group(2) for m in lower_logs[1:]] != ["L"] or not board_model.stuck(lower_board) or lower_final is None:
+        fail("the lower game: expected one move left to a stuck board and a FINAL line", lower)
+    score, first_best = int(lower_final.group(2)), int(final.group(2))
+    if score >= first_best:
+        fail("the lower game scored %d, not below the best %d" % (score, first_best), lower)
+    if lower_final.group(1) != "5":
+        fail("FINAL %s: the game-over sequence is not in state 5" % lower_finals[0], lower)
+    over_frames, panel_frames = moment_frames(lower, "gameover"), moment_frames(lower, "panel")
+    if len(over_frames) != 1 or len(panel_frames) != 1:
+        fail("the lower game: game over at %s, panel at %s (once each)" % (over_frames, panel_frames), lower)
+    tap = 5.35 * 60  # the pause button's release, in frames of the input's clock
+    if not over_frames[0] < tap < panel_frames[0] - 30:
+        fail("the pause tap at frame %d does not fall into the game-over sequence (%d to %d)" % (
+            tap, over_frames[0], panel_frames[0]), lower)
+    if moment_frames(lower, "pause"):
+        fail("the game paused during its game-over sequence", lower)
+    if abs(panel_frames[0] - over_frames[0] - 1.7 * 60) > 2:
+        fail("the panel %d frames after game over, expected %d: the sequence was held up" % (
+            panel_frames[0] - over_frames[0], 1.7 * 60), lower)
+    if lines(lower, "GameOverPanel ") != ["GameOverPanel best=%d score=%d newBest=0" % (first_best, score)]:
+        fail("the lower game's panel: %s" % lines(lower, "GameOverPanel "), lower)
+    if panel_shown(lower) != (str(first_best), str(score), "0"):
+        fail("the lower game's panel shows %s, expected best %d and score %d" % (panel_shown(lower), first_best, score), lower)
+    reports = [line.split()[-1] for line in open(board_file)]
+    want = [str(first_best)] * 5 + [str(score)]
+    if reports != want:
+        fail("the leaderboard reports after three games: %s, expected %s (the best first each time)" % (reports, want), lower)
+    print("stuck: game over %.3f s after the last spawn, bonus %d, panel after %.3f s; a lower game %d under the best %d" % (
+        over[0] - spawn, 3 * sum(board), panel[0] - over[0], score, first_best))
+
+
+def case_pausewait(args):
+    cells = [-1] * 16
+    cells[0] = 2          # (0, 0)
+    cells[2 * 4 + 1] = 4  # (1, 2)
+    player = fresh_home(args.bundle, os.path.join(args.runs, "pausewait"))
+    out = play(player, ["-start-game", "-game-seed", "5", "--input", os.path.join(args.inputs, "pausewait.txt"),
+                        "--frames", "240"] + start_board(cells))
+    logs, _, _ = check_moves(out)
+    if [m.group(2) for m in logs[1:]] != ["R"]:
+        fail("expected one move right: %s" % [m.group(2) for m in logs[1:]], out)
+    move, pause, resume, spawn = (moment_frames(out, what) for what in ("move", "pause", "resume", "spawn"))
+    if len(move) != 1 or len(pause) != 1 or len(resume) != 1 or len(spawn) != 1:
+        fail("expected one move, pause, resume and spawn: %s %s %s %s" % (move, pause, resume, spawn), out)
+    # Paused while the spawn after the move was due: it comes only after the resume, 0.3 s of game
+    # time after the move.
+    if not move[0] < pause[0] < move[0] + 0.3 * 60 - 2:
+        fail("the pause (frame %d) is not within the 0.3 s after the move (frame %d)" % (pause[0], move[0]), out)
+    if not resume[0] < spawn[0]:
+        fail("the spawn came at frame %d, while paused (frames %d to %d)" % (spawn[0], pause[0], resume[0]), out)
+    expect_near("the spawn after the move (game time)", dict(moments(out))["spawn"], dict(moments(out))["move"] + 0.3, out)
+    left = 0.3 * 60 - (pause[0] - move[0])
+    if abs(spawn[0] - resume[0] - left) > 2:
+        fail("the spawn %d frames after the resume, expected about %d (what was left of the wait)" % (
+            spawn[0] - resume[0], left), out)
+    print("pausewait: move at frame %d, paused %d to %d, spawn at %d" % (move[0], pause[0], resume[0], spawn[0]))
 
 
 def case_win(args):
@@ -369,7 +463,8 @@ def case_screens(args):
     print("screens: help pages, title, tiles and pause panel as drawn, no move while paused (%s)" % args.frames_out)
 
 
-CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens}
+CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens,
+         "pausewait": case_pausewait}
 
 
 def main():

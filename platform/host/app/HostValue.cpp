@@ -87,6 +87,15 @@ int HostValue::IntValue() const
     return 0;
 }
 
+bool HostValue::GetNumber(double* out) const
+{
+    const double* n = std::get_if<double>(&m_Value);
+    if (n == nullptr)
+        return false;
+    *out = *n;
+    return true;
+}
+
 bool HostValue::BoolValue() const
 {
     if (const double* n = std::get_if<double>(&m_Value))

@@ -44,6 +44,9 @@ public:
     // white space and sign, it begins with "Y", "y", "T", "t" or a digit 1 to 9. Nil gives 0/false.
     int IntValue() const;
     bool BoolValue() const;
+    // A number entry's value into *out: true for numbers, false (out untouched) for everything
+    // else, booleans included.
+    bool GetNumber(double* out) const;
 
     // The entry of a dictionary value, nil when absent or when this is not a dictionary.
     const HostValue& operator[](const std::string& key) const;

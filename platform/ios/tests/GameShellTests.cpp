@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 #include "platform/host/HostFolders.h"
@@ -15,6 +16,7 @@
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostPresentation.h"
 #include "platform/host/app/HostServiceLog.h"
+#include "platform/host/app/HostValue.h"
 #include "platform/host/app/tests/ReadFileText.h"
 #include "platform/ios/Classes/GameShell/GameCenterManager.h"
 #include "platform/ios/Classes/GameShell/OnlineParameters.h"
@@ -204,9 +206,22 @@ TEST_F(GameShell, TheUpdatePromptFollowsTheOnlineVersion)
         HostValue bundle;
         bool asks;
     };
+    // The bundle's entry as Info.cfg gives it: quoted it is text, unquoted a number.
+    const auto entry = [](const char* line) { return ParseHostConfigText(line).at("CFBundleVersion"); };
     const Case cases[] = {
-        {"1.10", HostValue("1.9"), true}, {"1.9", HostValue("1.10"), false}, {"1.9", HostValue("1.9"), false},
-        {"2.0", HostValue("1.9.9"), true}, {"abc", HostValue("1.9"), false}, {"0.1", HostValue(), true},
+        {"1.10", HostValue("1.9"), true},
+        {"1.9", HostValue("1.10"), false},
+        {"1.9", HostValue("1.9"), false},
+        {"2.0", HostValue("1.9.9"), true},
+        {"abc", HostValue("1.9"), false},
+        {"0.1", HostValue(), true},
+        {"1.9", entry("CFBundleVersion = 1.9\n"), false},
+        {"1.8", entry("CFBundleVersion = 1.9\n"), false},
+        {"2.0", entry("CFBundleVersion = 1.9\n"), true},
+        {"1.10", entry("CFBundleVersion = 1.9\n"), true},
+        {"2", HostValue(2), false},
+        {"2.0.1", HostValue(2), true},
+        {"1.25", HostValue(1.25), false},
     };
     QuarnAppController controller;
     for (const Case& c : cases)
@@ -216,7 +231,9 @@ TEST_F(GameShell, TheUpdatePromptFollowsTheOnlineVersion)
         HostAnalytics::UpdateOnlineConfig();
         HostAnalytics::FinishOnlineConfigFetch();
         controller.onlineConfigCallBack(HostNotification{});
-        EXPECT_EQ(HostAlertView::VisibleAlerts().size(), c.asks ? 1u : 0u) << c.online << " vs " << c.bundle.String();
+        double number = 0.0;
+        const std::string bundleText = c.bundle.GetNumber(&number) ? std::to_string(number) : c.bundle.String();
+        EXPECT_EQ(HostAlertView::VisibleAlerts().size(), c.asks ? 1u : 0u) << c.online << " vs " << bundleText;
         EXPECT_EQ(externFullHide, 1);
         EXPECT_EQ(externBannerHide, 0);  // "b" is no number
         // "YES" opens the store page.

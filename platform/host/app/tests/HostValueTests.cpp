@@ -24,6 +24,12 @@ TEST(HostValue, StringConversionsFollowThePlatformRules)
     EXPECT_TRUE(HostValue(2.5).BoolValue());
     EXPECT_EQ(HostValue(2.5).IntValue(), 2);
     EXPECT_FALSE(HostValue().BoolValue());
+    double number = -1.0;
+    EXPECT_FALSE(HostValue(true).GetNumber(&number));
+    EXPECT_FALSE(HostValue("1.9").GetNumber(&number));
+    EXPECT_EQ(number, -1.0);
+    EXPECT_TRUE(HostValue(1.9).GetNumber(&number));
+    EXPECT_EQ(number, 1.9);
     EXPECT_TRUE(HostValue()["anything"].IsNil());
 }
 

@@ -1,7 +1,10 @@
 // The game's additions to the root view controller (banner and full-screen ads, Game Center
 // sign-in and leaderboard) and to the application controller (the analytics package and its
 // online parameters).
+#include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "foundation/Log.h"
 #include "platform/host/app/HostAds.h"
@@ -38,6 +41,22 @@ void LogSignedInPlayer()
     PrintConsole("1--alias--.%s\n", "[redacted]");
     PrintConsole("4--playerID--.%s\n", "[redacted]");
     PrintConsole("5--underage--.%s\n", "[redacted]");
+}
+
+// The bundle version as text: a text entry as it is ("1.10"), a number entry (unquoted 1.9 in
+// Info.cfg) in its shortest decimal form ("1.9"); anything else, and a missing entry, none.
+std::optional<std::string> VersionText(const HostValue& entry)
+{
+    if (entry.IsString())
+        return entry.String();
+    double number = 0.0;
+    if (!entry.GetNumber(&number))
+        return std::nullopt;
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof(text), number, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    return std::string(text, written.ptr);
 }
 
 const char* ErrorText(const HostError* error)
@@ -161,10 +180,8 @@ void QuarnAppController::onlineConfigCallBack(const HostNotification&)
         if (auto* root = dynamic_cast<QuarnDefaultViewController*>(GetRootViewController()))
             root->hideKelbo();
 
-    // The bundle version must be a text entry (quoted in Info.cfg); a missing one reads 0.
-    const HostValue& bundleEntry = HostBundle::Main().ObjectForInfoDictionaryKey("CFBundleVersion");
     const std::vector<long> bundleVersion =
-        ParseDottedVersion(bundleEntry.IsString() ? std::optional<std::string>(bundleEntry.String()) : std::nullopt);
+        ParseDottedVersion(VersionText(HostBundle::Main().ObjectForInfoDictionaryKey("CFBundleVersion")));
     if (CompareDottedVersions(onlineVersion, bundleVersion) > 0)
         UpdateApp::shared()->askForUpdate();
 
