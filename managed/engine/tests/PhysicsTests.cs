@@ -285,11 +285,11 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
-        public void TheTwoDimensionalMembersActOnNothingYet()
+        public void TheTwoDimensionalMembersAnswerOverAnEmptyRay()
         {
             RaycastHit2D[] results = new RaycastHit2D[1];
             Ray ray = new Ray(Vector3.zero, Vector3.forward);
-            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, results, float.PositiveInfinity, -1), "no 2D world");
+            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, results, float.PositiveInfinity, -1), "nothing on the ray");
             Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, null, float.PositiveInfinity, -1), "null array");
             Transform owner = Native.NewTransform("2D body", null);
             try
