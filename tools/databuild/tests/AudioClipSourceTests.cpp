@@ -316,3 +316,21 @@ TEST_F(StreamedClipTest, AResourceNameOutsideTheDataFolderIsRefused)
         m_Manager = new PathNamePersistentManager();
     }
 }
+
+// A whole build moves a file's resource file into the data folder with it; a file without streamed
+// clips gets none.
+TEST_F(StreamedClipTest, AWholeBuildMovesTheResourceFileIntoTheDataFolder)
+{
+    std::ofstream(DataPath("sounds.yaml").c_str()) << kStreamedSource;
+    std::ofstream(DataPath("plain.yaml").c_str()) << "objects:\n  - {class: AudioClip, name: empty}\n";
+    std::ofstream(DataPath("build.yaml").c_str())
+        << "files:\n  - {source: sounds.yaml, output: sounds}\n  - {source: plain.yaml, output: plain}\n";
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildAll(DataPath("build.yaml").c_str(), DataPath("Data").c_str())) << builder.GetError();
+    EXPECT_TRUE(std::filesystem::exists(DataPath("Data/sounds").c_str()));
+    ASSERT_TRUE(std::filesystem::exists(DataPath("Data/sounds.resS").c_str()));
+    EXPECT_EQ(44u + 882u * 2u, std::filesystem::file_size(DataPath("Data/sounds.resS").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(DataPath("Data/plain").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(DataPath("Data/plain.resS").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(DataPath("Data.staging").c_str()));
+}
