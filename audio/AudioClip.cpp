@@ -6,7 +6,10 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
 #include "core/EngineClasses.h"
+#include "core/serialize/BinaryReadTransfer.h"
+#include "core/serialize/ResourceImage.h"
 #include "foundation/Log.h"
+#include "foundation/PathUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Thread.h"
 #include "platform/audio/AudioDecoders.h"
@@ -122,6 +125,71 @@ void AudioClip::SetAudioData(const uint8_t* bytes, size_t size, int type, int fo
     m_Type = type;
     m_Format = format;
     m_Stream = loadType;
+    m_StreamingName.clear();
+    m_StreamingInfo = StreamingInfo();
+}
+
+void AudioClip::SetStreamedData(const EngineString& name, uint32_t offset, uint32_t size)
+{
+    m_AudioData.clear();
+    m_Stream = 2;
+    m_StreamingName = name;
+    m_StreamingInfo.offset = offset;
+    m_StreamingInfo.size = size;
+    m_StreamingInfo.path = name;
+}
+
+namespace
+{
+// Whether a resource file's name from data stays inside the data file's folder: a relative path
+// whose components are neither empty nor "." nor "..", with no zero byte.
+bool IsNameInsideFolder(const EngineString& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\0') != EngineString::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size())
+    {
+        size_t end = name.find('/', start);
+        if (end == EngineString::npos)
+            end = name.size();
+        const EngineString part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+bool AudioClip::ReadStreamingInfo(BinaryReadTransfer& transfer)
+{
+    const ResourceImage* image = transfer.GetCursor().GetResourceImages().images[2];
+    if (m_Stream != 2 || image == nullptr)
+        return false;
+    m_AudioData.clear();
+    m_StreamingInfo = StreamingInfo();
+    uint32_t size = 0, offset = 0;
+    transfer.Transfer(size, "size");
+    transfer.Transfer(offset, "offset");
+    transfer.Transfer(m_StreamingName, "path");
+    // The name comes from the file: it may only name a file of the data file's own folder.
+    if (!IsNameInsideFolder(m_StreamingName))
+    {
+        EngineString shown = m_StreamingName;
+        for (char& c : shown)
+            if (c == '\0')
+                c = '?';
+        const EngineString text =
+            "The streamed audio file '" + shown + "' of '" + EngineString(GetName()) + "' is outside the data folder";
+        LogMessage(text.c_str(), 0, "", 0, kLogModeError, GetInstanceID(), 0);
+        m_StreamingName.clear();
+        return true;
+    }
+    m_StreamingInfo.size = size;
+    m_StreamingInfo.offset = offset;
+    m_StreamingInfo.path = JoinPath(GetParentPath(image->GetPath()), m_StreamingName);
+    return true;
 }
 
 uint32_t AudioClip::GetSoundMode() const

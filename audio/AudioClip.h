@@ -13,6 +13,7 @@
 #include "scripting/ScriptingTypes.h"
 
 class AudioSource;
+class BinaryReadTransfer;
 struct ScriptingMethod;
 
 // What a clip streams from a download: its bytes so far (under its own lock), the expected
@@ -36,6 +37,8 @@ public:
     virtual void SetAudioClip(class AudioClip* clip) = 0;
 };
 
+// Where a clip streamed from disk finds its encoded bytes: `size` bytes from `offset` of the file
+// at `path` (empty path = none).
 struct StreamingInfo
 {
     uint32_t offset = 0;
@@ -95,6 +98,12 @@ public:
                         int type, int format);
     // Sets the serialized fields (the data builder and tests).
     void SetAudioData(const uint8_t* bytes, size_t size, int type, int format, int loadType);
+    // Makes the clip stream `size` bytes from `offset` of the resource file `name`, a path relative
+    // to the folder of the data file the clip is written to (the data builder); the bytes in memory
+    // are dropped and the load type becomes 2.
+    void SetStreamedData(const EngineString& name, uint32_t offset, uint32_t size);
+    // The resolved file, offset and size a streamed clip reads (empty path when none).
+    const StreamingInfo& GetStreamingInfo() const { return m_StreamingInfo; }
 
     static int GetTypeFromExtension(const EngineString& extension);
     static bool IsFormatSupported(const EngineString& extension);
@@ -118,6 +127,9 @@ private:
     void ReadSoundInfo();
     FMOD::Channel* CreateStreamChannel(AudioSource* source);
     void FindPCMCallbacks();
+    // Reads the streaming record in place of the bytes when the clip streams from disk and the
+    // file being read has a streamed resource image; false (nothing read) otherwise.
+    bool ReadStreamingInfo(BinaryReadTransfer& transfer);
 
     int m_Format;
     int m_Type;
@@ -130,6 +142,9 @@ private:
     int m_Channels;
     int m_BitsPerSample;
     StreamingInfo m_StreamingInfo;
+    // The resource file's name as the data gives it, relative to the data file's folder (written
+    // back as read).
+    EngineString m_StreamingName;
     bool m_UserClip;
     int m_UserLengthSamples;
     bool m_UserStream;
@@ -171,6 +186,22 @@ void AudioClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_UseHardware, "m_UseHardware", kMetaFlagNotEditable);
     transfer.Align();
     transfer.Transfer(m_Stream, "m_Stream", kMetaFlagNotEditable);
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (ReadStreamingInfo(transfer))
+            return;
+    }
+    if constexpr (TransferFunction::kIsWriting)
+    {
+        // A clip streamed from a resource file: its size, offset and the file's name.
+        if (m_Stream == 2 && !m_StreamingName.empty())
+        {
+            transfer.Transfer(m_StreamingInfo.size, "size");
+            transfer.Transfer(m_StreamingInfo.offset, "offset");
+            transfer.Transfer(m_StreamingName, "path");
+            return;
+        }
+    }
     transfer.Transfer(m_AudioData, "m_AudioData");
     transfer.Align();
 }

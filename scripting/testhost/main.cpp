@@ -48,6 +48,8 @@
 #include "gfx/shader/Shader.h"
 #include "render/camera/CameraManager.h"
 #include "platform/host/HostFolders.h"
+#include "physics/PhysicsManager.h"
+#include "physics2d/Physics2DSettings.h"
 #include "player/BuildSettings.h"
 #include "player/GameObjectUtility.h"
 #include "player/InputManager.h"
@@ -296,6 +298,18 @@ int main(int argc, char** argv)
     InputManager* inputManager =
         static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemManager, kCreateObjectDefault));
     SetManagerAt(kInputManager, inputManager);
+    // The 3D and 2D physics settings with their defaults, as the player loads them from its data:
+    // the 3D manager hooks the scene's trigger, contact and joint reports up to the script messages.
+    PhysicsManager* physicsManager =
+        static_cast<PhysicsManager*>(CreateObjectOfClass(PhysicsManager::kClassID, 0, kMemPhysics, kCreateObjectDefault));
+    physicsManager->ResetDefaults();
+    SetManagerAt(kPhysicsManager, physicsManager);
+    physicsManager->OnAfterLoad(kDidLoadFromDisk);
+    Physics2DSettings* physics2DSettings = static_cast<Physics2DSettings*>(
+        CreateObjectOfClass(Physics2DSettings::kClassID, 0, kMemPhysics, kCreateObjectDefault));
+    physics2DSettings->ResetDefaults();
+    SetManagerAt(kPhysics2DSettingsManager, physics2DSettings);
+    physics2DSettings->OnAfterLoad(kDidLoadFromDisk);
     // A 640 x 960 pixel screen for the touches' pixel positions.
     InitScreenManager();
     GetScreenManager().SetScreenSize(640.0f, 960.0f);
@@ -386,6 +400,10 @@ int main(int argc, char** argv)
     SetManagerAt(kManagerPlayerSettings, nullptr);
     SetManagerAt(kManagerBuildSettings, nullptr);
     SetManagerAt(kManagerInput, nullptr);
+    SetManagerAt(kPhysics2DSettingsManager, nullptr);
+    SetManagerAt(kPhysicsManager, nullptr);
+    DeleteObject(physics2DSettings);
+    DeleteObject(physicsManager);
     DeleteObject(playerSettings);
     DeleteObject(buildSettings);
     DeleteObject(inputManager);

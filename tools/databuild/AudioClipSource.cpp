@@ -174,7 +174,8 @@ bool ApplyAudioClipSource(AudioClip& clip, const YAML::Node& entry, int& errorLi
         return false;
     }
     const std::vector<uint8_t> wav = MakeWav16(samples, channels, sampleRate);
-    // Sound type WAV (20), 16-bit PCM (2), decompressed into memory when loaded (0).
-    clip.SetAudioData(wav.data(), wav.size(), 20, 2, 0);
+    // Sound type WAV (20), 16-bit PCM (2), with the load type the fields give (default 0: decompressed
+    // into memory when loaded; 2 streams it from the resource file beside the data file).
+    clip.SetAudioData(wav.data(), wav.size(), 20, 2, clip.GetLoadType());
     return true;
 }

@@ -35,7 +35,9 @@ class SourceValues;
 // Notes add up; the mix is clipped to full scale and rounded to the nearest sample value. Noise
 // is drawn from a fixed sequence per note, so every build makes the same bytes. Times are at most
 // 120 seconds. The clip's other fields come from "fields" as usual: a clip is 3D unless it says
-// `fields: {m_3D: false}` (the engine's default), which interface sounds and music want.
+// `fields: {m_3D: false}` (the engine's default), which interface sounds and music want. With
+// `fields: {m_Stream: 2}` the clip streams from disk: its bytes are written into the resource file
+// beside the data file ("<file>.resS"), and the clip holds their size, offset and that file's name.
 
 // The 44-byte header and the samples of a 16-bit PCM WAV file.
 std::vector<uint8_t> MakeWav16(const std::vector<int16_t>& interleaved, int channels, int sampleRate);

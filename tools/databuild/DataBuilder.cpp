@@ -793,6 +793,40 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         assetsWritten = true;
     }
 
+    // Clips that stream from disk (load type 2): their bytes go into the resource file beside the
+    // data file ("<file>.resS", each clip's bytes from a multiple of 16), and the clip keeps where.
+    const std::string resourcePath = outputPath + ".resS";
+    std::vector<uint8_t> resource;
+    for (Entry& entry : entries)
+    {
+        if (entry.object->GetClassID() != AudioClip::kClassID)
+            continue;
+        AudioClip& clip = *static_cast<AudioClip*>(entry.object);
+        if (clip.GetLoadType() != 2 || clip.GetAudioData().empty())
+            continue;
+        resource.resize((resource.size() + 15) / 16 * 16, 0);
+        const uint32_t offset = (uint32_t)resource.size();
+        const dynamic_array<uint8_t>& bytes = clip.GetAudioData();
+        resource.insert(resource.end(), bytes.begin(), bytes.end());
+        clip.SetStreamedData(std::filesystem::path(resourcePath).filename().string().c_str(), offset, (uint32_t)bytes.size());
+    }
+    {
+        std::error_code ignored;
+        std::filesystem::remove(resourcePath, ignored);
+    }
+    if (!resource.empty())
+    {
+        FILE* file = std::fopen(resourcePath.c_str(), "wb");
+        bool written = file != nullptr && std::fwrite(resource.data(), 1, resource.size(), file) == resource.size();
+        if (file != nullptr)
+            written = std::fclose(file) == 0 && written;
+        if (!written)
+        {
+            m_Error = sourcePath + ":0: cannot write \"" + resourcePath + "\"";
+            return dropMade();
+        }
+    }
+
     SerializedFileWriter writer;
     for (const auto& file : m_Files)
         for (const auto& object : file.second.objects)
@@ -813,6 +847,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     }
     if (!writer.WriteToFile(outputPath.c_str()))
     {
+        std::remove(resourcePath.c_str());
         m_Error = sourcePath + ":0: cannot write \"" + outputPath + "\"";
         return dropMade();
     }
@@ -1011,6 +1046,8 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             return false;
         }
         outputs.push_back(output);
+        if (fs::exists(staging / (output + ".resS")))
+            outputs.push_back(output + ".resS");
         if (hasAssets)
             outputs.push_back(assets);
     }

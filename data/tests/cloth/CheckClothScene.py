@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Runs the cloth test bundle with ./play --no-build (headless, full-AOT) for 300 frames (one fixed
-step each) with --cloth-digest 300, writing the last frame as a PNG, and checks:
-- the curtain's line (the skinned cloth has its own test): every drawn vertex lies below the attachments (y 1) and inside the renderer's
-  world bounds, and the cloth hangs (its lowest vertex well below its start at y -1.4 is not
-  required, but below y -1.3);
+step each) with --cloth-digest 10 (the cloth lines every tenth frame), writing the last frame as a
+PNG, and checks:
+- the curtain's lines (the skinned cloth has its own test): the cloth starts flat and level with its
+  attachments (y 1), so after 10 frames it has barely left y 1; only the simulation brings it down,
+  and at frames 200, 250 and 300 every drawn vertex lies below the attachments and inside the
+  renderer's world bounds, and the cloth hangs (its lowest vertex below y -1.3, the grid being 2.4
+  long);
 - the frame (64 x 64, rows from the top): red where the cloth hangs below the attachments, the
   blue clear colour above them and beside the cloth.
 
@@ -26,7 +29,7 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     env["QUARN_BUILD_DIR"] = build_dir
-    done = subprocess.run([play, "--no-build", "--frames", "300", "--cloth-digest", "300", "--frames-out", out,
+    done = subprocess.run([play, "--no-build", "--frames", "300", "--cloth-digest", "10", "--frames-out", out,
                            "--frame-every", "300"], env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
         sys.exit("./play ended with %d:\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
@@ -38,13 +41,17 @@ def main():
             failures.append(what)
 
     lines = [line for line in LINE.findall(done.stdout) if line[0] == "Curtain"]
-    check(len(lines) == 1, "one cloth line for Curtain: %s" % (lines,))
-    if lines:
-        _, vertices, _, top, bottom, in_bounds = lines[0]
-        check(vertices == "121", "121 drawn vertices (%s)" % vertices)
-        check(float(top) <= 1.0001, "no vertex above the attachments (top %s)" % top)
-        check(float(bottom) < -1.3, "the cloth hangs (bottom %s)" % bottom)
-        check(in_bounds == "1", "every vertex inside the renderer's world bounds")
+    check(len(lines) == 30, "a cloth line for Curtain every tenth frame: %d" % len(lines))
+    if len(lines) == 30:
+        for frame in (10, 200, 250, 300):
+            _, vertices, _, top, bottom, in_bounds = lines[frame // 10 - 1]
+            check(vertices == "121", "frame %d: 121 drawn vertices (%s)" % (frame, vertices))
+            check(float(top) <= 1.0001, "frame %d: no vertex above the attachments (top %s)" % (frame, top))
+            check(in_bounds == "1", "frame %d: every vertex inside the renderer's world bounds" % frame)
+            if frame == 10:
+                check(float(bottom) > 0.5, "frame 10: the cloth has barely left its flat start (bottom %s)" % bottom)
+            else:
+                check(float(bottom) < -1.3, "frame %d: the cloth hangs (bottom %s)" % (frame, bottom))
 
     frame = os.path.join(out, "frame-000300.png")
     width, height, channels, rows = png_pixels.read_png(frame)

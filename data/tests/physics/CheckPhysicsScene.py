@@ -64,7 +64,7 @@ def main():
               "Gate's pair at step %d is %s to Gate, then to Drop" % (s0, want))
 
     # Drop lands: OnCollisionEnter to Drop (from Floor, no body) and Floor (from Drop and its body)
-    # in one step, with opposite relative velocities and negated normals.
+    # in one step, with negated normals.
     enters = [e for e in events if e[3] == "OnCollisionEnter" and "Drop" in (e[2], e[4])]
     check(len(enters) >= 2 and enters[0][0] == enters[1][0], "Drop's landing reaches both in one step")
     if len(enters) >= 2:
@@ -74,7 +74,6 @@ def main():
         check(drop is not None and floor is not None, "both Collision records are logged")
         if drop and floor:
             check(drop.group(1) == "none" and floor.group(1) == "Drop", "Drop's names no body, Floor's names Drop's")
-            check(negated(drop.group(2)) == floor.group(2), "opposite relative velocities")
             check(negated(drop.group(3)) == floor.group(3), "negated contact normals")
         landing = enters[0][0]
         # Drop's script implements OnCollisionStay: it gets it every step it touches until the
@@ -84,6 +83,25 @@ def main():
         exits = [e for e in events if e[3] == "OnCollisionExit" and 200 <= e[0] < 300]
         check([(e[2], e[4]) for e in exits] == [("Drop", "Floor"), ("Floor", "Drop")] and exits[0][0] == exits[1][0],
               "one OnCollisionExit pair after the kick")
+    # Skid lands while sliding at about 4 m/s: the two records' relative velocities (the other's
+    # velocity less the receiver's) are opposite, within a millionth of that speed, and the floor
+    # sees Skid move along +x at metres per second.
+    skid = [e for e in events if e[3] == "OnCollisionEnter" and "Skid" in (e[2], e[4])]
+    check(len(skid) >= 2 and skid[0][0] == skid[1][0], "Skid's landing reaches both in one step")
+    if len(skid) >= 2:
+        detail = {e[2]: e[5] for e in skid[:2]}
+        pattern = r" body=(\w+) relativeVelocity=\(([^)]*)\)"
+        at_skid = re.match(pattern, detail.get("Skid", ""))
+        at_floor = re.match(pattern, detail.get("Floor", ""))
+        check(at_skid is not None and at_floor is not None, "both of Skid's Collision records are logged")
+        if at_skid and at_floor:
+            a = [float(c) for c in at_skid.group(2).split(", ")]
+            b = [float(c) for c in at_floor.group(2).split(", ")]
+            speed = sum(c * c for c in b) ** 0.5
+            check(b[0] > 2 and speed < 5, "the floor sees Skid slide along +x at metres per second: %s" % b)
+            check(sum((x + y) ** 2 for x, y in zip(a, b)) ** 0.5 <= 1e-6 * speed,
+                  "opposite relative velocities: %s and %s" % (a, b))
+
     # Nobody else implements OnCollisionStay.
     check(not any(e[3] == "OnCollisionStay" and e[2] != "Drop" for e in events), "OnCollisionStay only for Drop")
 

@@ -56,10 +56,18 @@ namespace QuarnEngine.Tests
             for (int i = 0; i < 4; i++)
                 Check.Bits(values[i], read[i], "sample " + i);
 
+            // 1000 floats on a stereo clip of 600 frames are 500 frames: from frame 100 they read the
+            // clip's samples 200 to 1199, each left and right as written.
             AudioClip stereo = AudioClip.Create("Stereo", 600, 2, 44100, false, false);
+            float[] written = new float[1200];
+            for (int i = 0; i < written.Length; i++)
+                written[i] = (i % 2 == 0 ? 1 : -1) * (i + 1) / 2048.0f;
+            stereo.SetData(written, 0);
             float[] thousand = new float[1000];
-            CapturedLog log = CapturedLog.Of(() => stereo.GetData(thousand, 0));
-            Check.Equal(0, log.Texts.Length, "1000 floats on a stereo clip read 500 frames of 600");
+            CapturedLog log = CapturedLog.Of(() => stereo.GetData(thousand, 100));
+            Check.Equal(0, log.Texts.Length, "1000 floats on a stereo clip read 500 frames of 600, quietly");
+            for (int i = 0; i < thousand.Length; i++)
+                Check.Bits(written[200 + i], thousand[i], "stereo sample " + i + " from frame 100");
             Check.Throws<NullReferenceException>(() => AudioClip.Create(null, 1, 1, 44100, false, false), "a null name");
         }
 

@@ -140,16 +140,10 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetStyleFixedSize(GUIStyle style, float width, float height);
 
-        // A new component of the class ID on the component's game object. Besides the engine's own
-        // classes (the physics module's colliders among them) the host makes stand-ins of the 2D
-        // box collider (61) and the 2D rigid body (50).
+        // A new component of the class ID on the component's game object (the engine's own classes,
+        // the 3D and 2D physics components among them).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Component AddComponent(Component owner, int classID);
-
-        // Installs (true) or removes (false) the host's stand-in of the 2D physics components: a
-        // 2D collider is then held by the 2D rigid body of its own game object.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetPhysicsStandIn(bool installed);
 
         // The physics manager's setting whether scene ray casts hit triggers (read when a
         // collider is made a trigger).
@@ -165,9 +159,15 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int FireClipEvent(AnimationClip clip, int index, Component receiver);
 
-        // Runs the physics fixed step count times (fixed delta time 0.02).
+        // Runs the physics fixed step count times (fixed delta time 0.02): the 3D world's step, then
+        // the 2D world's, each delivering its trigger and collision messages.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PhysicsSteps(int count);
+
+        // Makes the 2D collider a trigger or a solid one (the engine API has no such member yet);
+        // its shapes are made again.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTrigger2D(Collider2D collider, bool trigger);
 
         // Makes the rigid body kinematic (true) or dynamic.
         [MethodImpl(MethodImplOptions.InternalCall)]

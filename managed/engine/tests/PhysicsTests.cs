@@ -6,6 +6,14 @@ using System.Reflection;
 
 namespace QuarnEngine.Tests
 {
+    // Keeps every "OnControllerColliderHit" its game object's controller sends.
+    public class ControllerHitRecorder : MonoBehaviour
+    {
+        public readonly List<ControllerColliderHit> hits = new List<ControllerColliderHit>();
+
+        void OnControllerColliderHit(ControllerColliderHit hit) { hits.Add(hit); }
+    }
+
     public class PhysicsTests
     {
         const int kBoxCollider = 65;
@@ -200,22 +208,46 @@ namespace QuarnEngine.Tests
             }
         }
 
+        // One hit of the move: the controller, the collider touched, its surface normal, and the
+        // whole move's direction and length.
+        static void CheckOneHit(ControllerHitRecorder recorder, CharacterController controller, Collider touched,
+                                Vector3 normal, Vector3 direction, float length, string what)
+        {
+            Check.Equal(1, recorder.hits.Count, what + ": one hit");
+            if (recorder.hits.Count != 1)
+                return;
+            ControllerColliderHit hit = recorder.hits[0];
+            Check.True(ReferenceEquals(controller, hit.controller), what + ": the controller");
+            Check.True(ReferenceEquals(touched, hit.collider), what + ": the collider touched, not " + hit.collider);
+            Check.True(ReferenceEquals(touched.gameObject, hit.gameObject), what + ": its game object");
+            Check.True(Vector3.Distance(normal, hit.normal) < 1e-4f, what + ": normal " + hit.normal);
+            Check.True(Vector3.Distance(direction, hit.moveDirection) < 1e-5f, what + ": move direction " + hit.moveDirection);
+            Check.Near(length, hit.moveLength, 1e-5f, what + ": move length");
+        }
+
         [Test]
         public void ACharacterControllerMovesOntoTheFloorAndStopsAtAWall()
         {
             using (Scene scene = new Scene())
             {
-                scene.Box(new Vector3(0, -0.5f, 0), new Vector3(20, 1, 20));
-                scene.Box(new Vector3(3, 1, 0), new Vector3(1, 4, 4));
+                BoxCollider floor = scene.Box(new Vector3(0, -0.5f, 0), new Vector3(20, 1, 20));
+                BoxCollider wall = scene.Box(new Vector3(3, 1, 0), new Vector3(1, 4, 4));
                 // Radius 0.5 and height 2 (no bounds to size it from), its bottom 0.1 above the floor.
                 CharacterController controller = scene.Add<CharacterController>(kCharacterController, new Vector3(0, 1.1f, 0));
+                ControllerHitRecorder recorder = controller.gameObject.AddComponent<ControllerHitRecorder>();
                 Check.True(controller.Move(new Vector3(0, -0.5f, 0)) == CollisionFlags.Below, "down onto the floor");
                 float y = controller.transform.position.y;
                 Check.True(Mathf.Abs(y - 1) < 0.1f, "standing on the floor: " + y);
+                CheckOneHit(recorder, controller, floor, new Vector3(0, 1, 0), new Vector3(0, -1, 0), 0.5f, "the floor");
+                recorder.hits.Clear();
                 CollisionFlags flags = controller.Move(new Vector3(5, 0, 0));
                 Check.True((flags & CollisionFlags.Sides) != 0, "into the wall: " + flags);
                 float x = controller.transform.position.x;
                 Check.True(Mathf.Abs(x - 1.92f) < 0.01f, "stopped by the wall's face at 2.5 less radius and skin: " + x);
+                // A level move stays clear of the floor by its skin: the wall alone, touched on its face
+                // at x 2.5.
+                CheckOneHit(recorder, controller, wall, new Vector3(-1, 0, 0), new Vector3(1, 0, 0), 5, "the wall");
+                Check.True(Mathf.Abs(recorder.hits[0].point.x - 2.5f) < 0.01f, "the wall's face is touched: " + recorder.hits[0].point);
 
                 Object.DestroyImmediate(controller);
                 Check.Throws<NullReferenceException>(() => controller.Move(Vector3.up), "a destroyed controller");
@@ -253,11 +285,11 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
-        public void TheTwoDimensionalMembersActOnNothingYet()
+        public void TheTwoDimensionalMembersAnswerOverAnEmptyRay()
         {
             RaycastHit2D[] results = new RaycastHit2D[1];
             Ray ray = new Ray(Vector3.zero, Vector3.forward);
-            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, results, float.PositiveInfinity, -1), "no 2D world");
+            Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, results, float.PositiveInfinity, -1), "nothing on the ray");
             Check.Equal(0, Physics2D.GetRayIntersectionNonAlloc(ray, null, float.PositiveInfinity, -1), "null array");
             Transform owner = Native.NewTransform("2D body", null);
             try

@@ -1,5 +1,5 @@
-// Ray-cast hit records: their collider and the rigid body behind it, with the physics module the
-// host links (3D) and the host's stand-ins for the 2D components (scripting/testhost).
+// Ray-cast hit records: their collider and the rigid body behind it, with the 3D and 2D physics
+// modules the host links.
 using System;
 using System.Reflection;
 
@@ -55,43 +55,25 @@ namespace QuarnEngine.Tests
                 Native.DestroyGameObject(owner);
             }
 
-            // Each case: collider class, rigid body class, and how to read the collider's body
-            // directly and through a hit on it.
-            object[][] cases =
+            // A 2D collider on a game object with a 2D rigid body is held by that body; one alone by
+            // none (it sits on the world's ground).
+            Transform withBody = Native.NewTransform("2D with body", null);
+            Collider2D collider = (Collider2D)Native.AddComponent(withBody, kBoxCollider2D);
+            Component body = Native.AddComponent(withBody, kRigidbody2D);
+            Transform alone = Native.NewTransform("2D alone", null);
+            Collider2D lone = (Collider2D)Native.AddComponent(alone, kBoxCollider2D);
+            try
             {
-                new object[] { "2D", kBoxCollider2D, kRigidbody2D,
-                    (Func<Component, Object>)(c => ((Collider2D)c).attachedRigidbody),
-                    (Func<Component, Object>)(c => HitOn((Collider2D)c).rigidbody) },
-            };
-            foreach (object[] c in cases)
+                Check.True(collider != null && body != null && lone != null, "2D: components made");
+                Check.True(ReferenceEquals(body, collider.attachedRigidbody), "2D: attached body");
+                Check.True(ReferenceEquals(body, HitOn(collider).rigidbody), "2D: body through a hit");
+                Check.True(lone.attachedRigidbody == null, "2D: a collider without a body");
+                Check.True(HitOn(lone).rigidbody == null, "2D: a hit on a collider without a body");
+            }
+            finally
             {
-                string label = (string)c[0];
-                Func<Component, Object> attached = (Func<Component, Object>)c[3];
-                Func<Component, Object> throughHit = (Func<Component, Object>)c[4];
-                Transform withBody = Native.NewTransform(label + " with body", null);
-                Component collider = Native.AddComponent(withBody, (int)c[1]);
-                Component body = Native.AddComponent(withBody, (int)c[2]);
-                Transform alone = Native.NewTransform(label + " alone", null);
-                Component lone = Native.AddComponent(alone, (int)c[1]);
-                try
-                {
-                    Check.True(collider != null && body != null && lone != null, label + ": stand-ins made");
-                    // Without the 2D world no 2D collider is in a simulation.
-                    Check.True(attached(collider) == null, label + ": no physics, attached");
-                    Check.True(throughHit(collider) == null, label + ": no physics, through a hit");
-
-                    Native.SetPhysicsStandIn(true);
-                    Check.True(ReferenceEquals(body, attached(collider)), label + ": attached body");
-                    Check.True(ReferenceEquals(body, throughHit(collider)), label + ": body through a hit");
-                    Check.True(attached(lone) == null, label + ": a collider without a body");
-                    Check.True(throughHit(lone) == null, label + ": a hit on a collider without a body");
-                }
-                finally
-                {
-                    Native.SetPhysicsStandIn(false);
-                    Native.DestroyGameObject(withBody);
-                    Native.DestroyGameObject(alone);
-                }
+                Native.DestroyGameObject(withBody);
+                Native.DestroyGameObject(alone);
             }
         }
 
@@ -104,22 +86,14 @@ namespace QuarnEngine.Tests
             Native.AddComponent(owner, kRigidbody2D);
             RaycastHit hit = HitOn(collider);
             RaycastHit2D hit2D = HitOn(collider2D);
-            Native.SetPhysicsStandIn(true);
-            try
-            {
-                Native.DestroyGameObject(owner);
-                // The hit keeps the dead handle; asking the collider itself would raise.
-                Check.True(ReferenceEquals(collider, hit.collider), "3D hit keeps its collider");
-                Check.True(hit.rigidbody == null, "3D rigid body");
-                Check.Throws<NullReferenceException>(() => { object o = collider.attachedRigidbody; }, "3D collider asked");
-                Check.True(ReferenceEquals(collider2D, hit2D.collider), "2D hit keeps its collider");
-                Check.True(hit2D.rigidbody == null, "2D rigid body");
-                Check.Throws<NullReferenceException>(() => { object o = collider2D.attachedRigidbody; }, "2D collider asked");
-            }
-            finally
-            {
-                Native.SetPhysicsStandIn(false);
-            }
+            Native.DestroyGameObject(owner);
+            // The hit keeps the dead handle; asking the collider itself would raise.
+            Check.True(ReferenceEquals(collider, hit.collider), "3D hit keeps its collider");
+            Check.True(hit.rigidbody == null, "3D rigid body");
+            Check.Throws<NullReferenceException>(() => { object o = collider.attachedRigidbody; }, "3D collider asked");
+            Check.True(ReferenceEquals(collider2D, hit2D.collider), "2D hit keeps its collider");
+            Check.True(hit2D.rigidbody == null, "2D rigid body");
+            Check.Throws<NullReferenceException>(() => { object o = collider2D.attachedRigidbody; }, "2D collider asked");
         }
     }
 }

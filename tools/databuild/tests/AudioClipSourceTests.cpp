@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "audio/AudioClip.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioSource.h"
+#include "core/GameManager.h"
+#include "core/GameObject.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 #include "platform/audio/AudioDecoders.h"
 #include "tools/databuild/DataBuilder.h"
@@ -162,4 +169,168 @@ TEST_F(AudioClipSourceTest, BadAudioSourcesStopTheBuildAtTheirLine)
         EXPECT_FALSE(Build(c.source, error)) << c.source;
         EXPECT_NE(std::string::npos, error.find(c.message)) << "wanted: " << c.message << "\ngot: " << error;
     }
+}
+
+namespace
+{
+// A built file whose clips play through a mixer of their own (its no-sound output, advanced by
+// hand); the objects are deleted before the mixer.
+class StreamedClipTest : public AudioClipSourceTest
+{
+protected:
+    AudioManager* m_Audio = nullptr;
+
+    void SetUp() override
+    {
+        AudioClipSourceTest::SetUp();
+        AudioManager::SetNoSoundClockFollowsRealTime(false);
+        m_Audio = static_cast<AudioManager*>(CreateObjectOfClass(AudioManager::kClassID, 0, kMemManager, kCreateObjectDefault));
+        SetManagerAt(kAudioManager, m_Audio);
+        m_Audio->OnAfterLoad(kDefaultAwakeFromLoad);
+        ASSERT_NE(nullptr, m_Audio->GetFMODSystem());
+    }
+    void TearDown() override
+    {
+        // By instance ID: deleting a game object deletes its components.
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(0, &objects, false);
+        std::vector<int32_t> ids;
+        for (Object* object : objects)
+            if (object != m_Audio)
+                ids.push_back(object->GetInstanceID());
+        for (int32_t id : ids)
+            if (Object* object = FindObjectInIDMap(id))
+                DeleteObject(object);
+        SetManagerAt(kAudioManager, nullptr);
+        DeleteObject(m_Audio);
+        AudioClipSourceTest::TearDown();
+    }
+    std::vector<float> Play(AudioClip& clip, unsigned frames)
+    {
+        Quarn::GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        Quarn::AddComponentByClassID(*go, 4, nullptr, nullptr, 0);
+        AudioSource* source =
+            static_cast<AudioSource*>(Quarn::AddComponentByClassID(*go, AudioSource::kClassID, nullptr, nullptr, 0));
+        go->Activate();
+        source->SetAudioClip(&clip);
+        source->Play();
+        m_Audio->Update();
+        std::vector<float> out(frames * 2);
+        m_Audio->GetFMODSystem()->MixNoSound(frames, out.data());
+        return out;
+    }
+    // The built data file's bytes with every `from` replaced by `to` (of the same length).
+    void ReplaceInDataFile(const std::string& from, const std::string& to)
+    {
+        const std::string path = DataPath("sounds").c_str();
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        ASSERT_EQ(from.size(), to.size());
+        size_t at = bytes.find(from);
+        ASSERT_NE(std::string::npos, at) << from;
+        for (; at != std::string::npos; at = bytes.find(from, at + 1))
+            bytes.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+};
+
+// Eight samples a period at 44100 Hz: four at +8192, four at -8192.
+const char kStreamedSource[] = "objects:\n"
+                               "  - class: AudioClip\n"
+                               "    name: inMemory\n"
+                               "    fields: {m_3D: false}\n"
+                               "    audio:\n"
+                               "      sampleRate: 44100\n"
+                               "      notes:\n"
+                               "        - {frequency: 5512.5, length: 0.01, wave: square, volume: 0.25, attack: 0, release: 0}\n"
+                               "  - class: AudioClip\n"
+                               "    name: streamed\n"
+                               "    fields: {m_3D: false, m_Stream: 2}\n"
+                               "    audio:\n"
+                               "      sampleRate: 44100\n"
+                               "      notes:\n"
+                               "        - {frequency: 5512.5, length: 0.02, wave: square, volume: 0.25, attack: 0, release: 0}\n";
+}  // namespace
+
+TEST_F(StreamedClipTest, AClipStreamedFromTheResourceFilePlaysItsSamples)
+{
+    std::string error;
+    ASSERT_TRUE(Build(kStreamedSource, error)) << error;
+    // The streamed clip's bytes are in the resource file beside the data file, from offset 0; the
+    // in-memory clip's are not.
+    const std::string resource = DataPath("sounds.resS").c_str();
+    ASSERT_TRUE(std::filesystem::exists(resource));
+    EXPECT_EQ(44u + 882u * 2u, std::filesystem::file_size(resource));
+
+    AudioClip* inMemory = Load(1);
+    ASSERT_NE(nullptr, inMemory);
+    EXPECT_EQ(0, inMemory->GetLoadType());
+    EXPECT_TRUE(inMemory->GetStreamingInfo().path.empty());
+
+    AudioClip* streamed = Load(2);
+    ASSERT_NE(nullptr, streamed);
+    EXPECT_STREQ("streamed", streamed->GetName());
+    EXPECT_EQ(2, streamed->GetLoadType());
+    EXPECT_TRUE(streamed->GetAudioData().empty());
+    EXPECT_EQ(0u, streamed->GetStreamingInfo().offset);
+    EXPECT_EQ(44u + 882u * 2u, streamed->GetStreamingInfo().size);
+    EXPECT_EQ(std::filesystem::canonical(resource).string(),
+              std::filesystem::canonical(streamed->GetStreamingInfo().path.c_str()).string());
+    ASSERT_NE(nullptr, streamed->GetSound());
+    EXPECT_TRUE(streamed->IsStream());
+    EXPECT_EQ(882u, streamed->GetSampleCount());
+    EXPECT_EQ(44100, streamed->GetFrequency());
+
+    const std::vector<float> out = Play(*streamed, 24);
+    for (size_t frame = 0; frame < 24; ++frame)
+    {
+        const float expected = frame % 8 < 4 ? 0.25f : -0.25f;
+        EXPECT_EQ(expected, out[frame * 2]) << frame;
+        EXPECT_EQ(expected, out[frame * 2 + 1]) << frame;
+    }
+}
+
+// The resource file's name is read from the data file: one that leaves the data file's folder
+// (or is no file name at all) gives the clip nothing to stream and is reported.
+TEST_F(StreamedClipTest, AResourceNameOutsideTheDataFolderIsRefused)
+{
+    // Names of the length of "sounds.resS", so the data file keeps its layout.
+    const std::string names[] = {"../x/s.resS", "/etc/passwd", "x/../sounds", std::string("sounds\0resS", 11),
+                                 "./sounds.rs", "sounds.res/"};
+    for (const std::string& name : names)
+    {
+        std::string error;
+        ASSERT_TRUE(Build(kStreamedSource, error)) << error;
+        ReplaceInDataFile("sounds.resS", name);
+        ConsoleCapture console;
+        AudioClip* streamed = Load(2);
+        ASSERT_NE(nullptr, streamed) << name;
+        EXPECT_EQ(2, streamed->GetLoadType()) << name;
+        EXPECT_TRUE(streamed->GetStreamingInfo().path.empty()) << name;
+        EXPECT_TRUE(streamed->GetAudioData().empty()) << name;
+        EXPECT_EQ(nullptr, streamed->GetSound()) << name;
+        EXPECT_EQ(1u, console.CountContaining("is outside the data folder")) << name;
+        DeleteObject(streamed);
+        DestroyPersistentManager();
+        m_Manager = new PathNamePersistentManager();
+    }
+}
+
+// A whole build moves a file's resource file into the data folder with it; a file without streamed
+// clips gets none.
+TEST_F(StreamedClipTest, AWholeBuildMovesTheResourceFileIntoTheDataFolder)
+{
+    std::ofstream(DataPath("sounds.yaml").c_str()) << kStreamedSource;
+    std::ofstream(DataPath("plain.yaml").c_str()) << "objects:\n  - {class: AudioClip, name: empty}\n";
+    std::ofstream(DataPath("build.yaml").c_str())
+        << "files:\n  - {source: sounds.yaml, output: sounds}\n  - {source: plain.yaml, output: plain}\n";
+    DataBuilder builder;
+    ASSERT_TRUE(builder.BuildAll(DataPath("build.yaml").c_str(), DataPath("Data").c_str())) << builder.GetError();
+    EXPECT_TRUE(std::filesystem::exists(DataPath("Data/sounds").c_str()));
+    ASSERT_TRUE(std::filesystem::exists(DataPath("Data/sounds.resS").c_str()));
+    EXPECT_EQ(44u + 882u * 2u, std::filesystem::file_size(DataPath("Data/sounds.resS").c_str()));
+    EXPECT_TRUE(std::filesystem::exists(DataPath("Data/plain").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(DataPath("Data/plain.resS").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(DataPath("Data.staging").c_str()));
 }

@@ -2,7 +2,8 @@ using System.Globalization;
 using QuarnEngine;
 
 // Counts the fixed steps and logs the box's and the ball's positions and velocities after steps 10
-// and 300; stops time for three frames at step 150 and kicks the drop box up at step 200. Then, with
+// and 300; sets the skid box sliding before the first step, stops time for three frames at step 150
+// and kicks the drop box up at step 200. Then, with
 // the ball resting inside the trigger pad, switches the pad's collider off at step 310 and on again
 // at step 315, and destroys the ball at step 320.
 public class PhysicsLog : MonoBehaviour
@@ -14,11 +15,14 @@ public class PhysicsLog : MonoBehaviour
     public Rigidbody box;
     public Rigidbody ball;
     public Rigidbody drop;
+    public Rigidbody skid;
     public Collider pad;
     int pausedFrames = -1;
 
     void FixedUpdate()
     {
+        if (step == 0)
+            skid.AddForce(new Vector3(4, 0, 0), ForceMode.VelocityChange);
         if (step == 10 || step == 300)
         {
             Log(box);
