@@ -10,9 +10,11 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "audio/detail/AudioUtility.h"
+#include "core/ClassIDs.h"
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/MessageHandler.h"
+#include "foundation/IPhysics.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/TimeManager.h"
@@ -609,15 +611,26 @@ void AudioSource::FixedUpdate()
         UpdateChannels();
 }
 
+// A source on a rigid body moves with the body: a body placed by a script (a jump of its position)
+// keeps its own velocity, so the jump is no Doppler shift. Without a body (or without the physics
+// module) the velocity is the position's change over the step.
+Vector3f AudioSource::VelocityAt(const Vector3f& position)
+{
+    IPhysics* physics = GetIPhysics();
+    Quarn::GameObject* gameObject = GetGameObjectPtr();
+    if (physics != nullptr && gameObject != nullptr)
+        if (Component* body = FindComponentDerivedFrom(*gameObject, kRigidbodyClassID))
+            return physics->GetRigidbodyVelocity(*body);
+    return (position - m_LastPosition) * AudioInverseDeltaTime();
+}
+
 bool AudioSource::Update3D(FMOD::Channel* channel)
 {
     bool playing = false;
     if (channel == nullptr || channel->isPlaying(&playing) == FMOD::ERR_INVALID_HANDLE)
         return false;
     const Vector3f position = WorldPositionOf(*this);
-    // Rigid-body velocities come from the physics module once it exists; until then the
-    // velocity is the position's change over the step.
-    const Vector3f velocity = (position - m_LastPosition) * AudioInverseDeltaTime();
+    const Vector3f velocity = VelocityAt(position);
     const FMOD::VECTOR cone{0, 0, 0};
     channel->set3DConeOrientation(&cone);
     const FMOD::VECTOR p = ToVector(position), v = ToVector(velocity);

@@ -134,6 +134,7 @@ public:
 
 private:
     bool Update3D(FMOD::Channel* channel);
+    Vector3f VelocityAt(const Vector3f& position);
     void UpdateChannels();
     void StopMainChannelOnly();
     void RemoveFilterDSPsWhenIdle();

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/math/Quaternion.h"
+#include "foundation/math/Vector3.h"
+
 // Engine messages: named notifications one engine object sends to the components of a game object
 // (a transform moved, a renderer became visible, the application paused ...). Each message is one
 // static EngineMessage constructed during static initialisation; all of them form the global
@@ -32,6 +35,18 @@ enum MessageParameterKind
     kVelocityMessageParameter = 100005,
     kAnimatorMoveMessageParameter = 100006,
     kCollision2DMessageParameter = 100007,
+};
+
+// What "OnAnimatorMoveBuiltin" carries (parameter kind kAnimatorMoveMessageParameter): the frame's
+// root motion in world space, the rotation the object should end at, the share of gravity the
+// motion leaves to the body (0 follows the animation fully), and whether a receiver has already
+// moved the object.
+struct RootMotionData
+{
+    Vector3f deltaPosition;
+    Quaternionf targetRotation;
+    float gravityWeight;
+    bool didApply;
 };
 
 class EngineMessage

@@ -4,6 +4,7 @@
 // its implementation at start; without the module GetIPhysics returns null and callers do without
 // collision meshes.
 
+#include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector3.h"
 
 class Mesh;
@@ -28,6 +29,15 @@ struct PhysicsHeightFieldDesc
     const void* samples = nullptr;
 };
 
+// A rigid body's pose and motion, in world space (angular velocity in radians per second).
+struct RigidbodyState
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+
 enum CollisionMeshKind
 {
     kCollisionMeshTriangle = 0,
@@ -38,6 +48,20 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() {}
+
+    // Rigid bodies are the physics module's class 54 and its derived classes; another kind of
+    // object is left alone and answers the zero state (identity rotation).
+    // Places the body and sets its velocities, as the body's own setters do.
+    virtual void SetRigidbodyState(Object& body, const RigidbodyState& state) {}
+    virtual RigidbodyState GetRigidbodyState(Object& body) { return RigidbodyState(); }
+    // The body's world velocity (what audio gives a sound source on a body).
+    virtual Vector3f GetRigidbodyVelocity(Object& body) { return Vector3f(0.0f, 0.0f, 0.0f); }
+    // The instance ID of a collider's physic material; 0 when it names none or the object is no
+    // collider.
+    virtual int GetColliderMaterial(Object& collider) { return 0; }
+    // The instance ID of a mesh collider's shared mesh; 0 when it has none or the object is no
+    // mesh collider.
+    virtual int GetMeshColliderSharedMesh(Object& meshCollider) { return 0; }
 
     // Null when the mesh has no usable data.
     virtual PhysicsCollisionMesh* CreateCollisionMesh(Mesh* mesh, CollisionMeshKind kind) = 0;

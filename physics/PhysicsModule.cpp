@@ -8,6 +8,8 @@
 #include "physics/colliders/PrimitiveColliders.h"
 #include "physics/PhysicsReports.h"
 #include "physics/Rigidbody.h"
+#include "physics/colliders/MeshCollider.h"
+#include "core/ClassRegistry.h"
 #include "scripting/bindings/PhysicsCollision.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
@@ -302,9 +304,53 @@ void* ConvertCollision(const CollisionRecord& record)
     return CreateManagedCollision(data);
 }
 
+Rigidbody* AsRigidbody(Object& object)
+{
+    return IsDerivedFrom(object.GetClassID(), Rigidbody::kClassID) ? static_cast<Rigidbody*>(&object) : nullptr;
+}
+
 class PhysicsModule : public IPhysics
 {
 public:
+    void SetRigidbodyState(Object& object, const RigidbodyState& state) override
+    {
+        if (Rigidbody* body = AsRigidbody(object))
+        {
+            body->SetPosition(state.position);
+            body->SetRotation(state.rotation);
+            body->SetVelocity(state.velocity);
+            body->SetAngularVelocity(state.angularVelocity);
+        }
+    }
+    RigidbodyState GetRigidbodyState(Object& object) override
+    {
+        RigidbodyState state;
+        if (Rigidbody* body = AsRigidbody(object))
+        {
+            state.position = body->GetPosition();
+            state.rotation = body->GetRotation();
+            state.velocity = body->GetVelocity();
+            state.angularVelocity = body->GetAngularVelocity();
+        }
+        return state;
+    }
+    Vector3f GetRigidbodyVelocity(Object& object) override
+    {
+        Rigidbody* body = AsRigidbody(object);
+        return body != nullptr ? body->GetVelocity() : Vector3f(0, 0, 0);
+    }
+    int GetColliderMaterial(Object& object) override
+    {
+        if (!IsDerivedFrom(object.GetClassID(), Collider::kClassID))
+            return 0;
+        return static_cast<Collider&>(object).GetMaterial().GetInstanceID();
+    }
+    int GetMeshColliderSharedMesh(Object& object) override
+    {
+        if (!IsDerivedFrom(object.GetClassID(), MeshCollider::kClassID))
+            return 0;
+        return static_cast<MeshCollider&>(object).GetSharedMesh().GetInstanceID();
+    }
     PhysicsCollisionMesh* CreateCollisionMesh(Mesh* mesh, CollisionMeshKind kind) override
     {
         if (mesh == nullptr)

@@ -4,21 +4,13 @@
 
 #include "core/ClassIDs.h"
 #include "core/Component.h"
+#include "core/EngineMessages.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector3.h"
 #include "platform/physics/PhysicsLibrary.h"
 
 class Transform;
-
-// The animator's root-motion record handed with "OnAnimatorMoveBuiltin".
-struct RootMotionData
-{
-    Vector3f deltaPosition;
-    Quaternionf targetRotation;
-    float gravityWeight;
-    bool didApply;
-};
 
 // The previous pose a body interpolates from, and whether this frame skips interpolation (the
 // body was just placed).

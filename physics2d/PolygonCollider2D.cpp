@@ -8,8 +8,10 @@
 #include "core/GameObject.h"
 #include "foundation/math/AABB.h"
 #include "foundation/tessellation/PolygonTessellator.h"
+#include "graphics/textures/Sprite.h"
 #include "physics/BoundsQueries.h"
 #include "physics2d/Collider2D.h"
+#include "render/renderers/SpriteRenderer.h"
 
 namespace
 {
@@ -196,12 +198,38 @@ void PolygonCollider2D::ResetDefaults()
     MakeRegularPolygon2D(5, 1, 1, 0, 0, m_Poly);
 }
 
+namespace
+{
+// The outline of the sprite the game object's sprite renderer shows; false (the paths untouched)
+// when there is no such sprite or its outline has no path.
+bool TraceShownSprite(Quarn::GameObject& gameObject, PolygonPaths2D& polygon)
+{
+    SpriteRenderer* renderer = static_cast<SpriteRenderer*>(Quarn::FindComponentOfClass(gameObject, SpriteRenderer::kClassID));
+    Sprite* sprite = renderer != nullptr ? renderer->GetSprite().Dereference() : nullptr;
+    if (sprite == nullptr)
+        return false;
+    Polygon2D traced;
+    traced.TraceSprite(sprite->GetOutlineRecord(), Vector2f(0, 0), 0.25f, 200, true);
+    if (traced.GetPathCount() == 0)
+        return false;
+    polygon.paths.clear();
+    for (size_t i = 0; i < traced.GetPathCount(); ++i)
+    {
+        const Polygon2D::Path& path = traced.GetPath(i);
+        polygon.paths.emplace_back(path.begin(), path.end());
+    }
+    return true;
+}
+}  // namespace
+
 void PolygonCollider2D::Reset()
 {
     Super::Reset();
-    // No sprite renderer exists here to trace an outline from: the pentagon fits the bounds.
+    // The sprite's outline when the game object shows one, else a pentagon fitting the bounds.
     AABB bounds;
     Quarn::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && TraceShownSprite(*gameObject, m_Poly))
+        return;
     if (gameObject != nullptr && CalculateLocalAABB(*gameObject, bounds))
     {
         float radius = std::max(bounds.m_Extent.x, bounds.m_Extent.y);

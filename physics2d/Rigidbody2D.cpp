@@ -15,6 +15,7 @@
 #include "physics2d/Joint2D.h"
 #include "physics2d/Physics2DSettings.h"
 #include "player/GameObjectUtility.h"
+#include "player/TimeManager.h"
 
 namespace
 {
@@ -26,6 +27,18 @@ float Clamp(float value, float low, float high)
 void OnTransformChangedMessage(void* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(receiver)->OnTransformChanged(data.GetInt());
+}
+
+Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
+{
+    const Quaternionf r = q * Quaternionf(v.x, v.y, v.z, 0) * Conjugate(q);
+    return Vector3f(r.x, r.y, r.z);
+}
+
+void OnAnimatorMoveMessage(void* receiver, int, MessageData& data)
+{
+    if (RootMotionData* motion = reinterpret_cast<RootMotionData*>(data.data))
+        static_cast<Rigidbody2D*>(receiver)->OnAnimatorMove(*motion);
 }
 }  // namespace
 
@@ -310,6 +323,43 @@ void Rigidbody2D::OnTransformChanged(int flags)
     }
 }
 
+void Rigidbody2D::OnAnimatorMove(RootMotionData& motion)
+{
+    if (m_Body == nullptr || motion.didApply)
+        return;
+    const float angle = ZAngleOf(motion.targetRotation);
+    if (m_IsKinematic)
+    {
+        const b2Vec2 position = m_Body->GetPosition();
+        m_Body->SetTransform(b2Vec2(position.x + motion.deltaPosition.x, position.y + motion.deltaPosition.y), angle);
+    }
+    else
+    {
+        // In the object's own frame the up component blends the animation's velocity with the
+        // body's own by the gravity weight; the rest follows the animation.
+        const float w = motion.gravityWeight;
+        Quarn::GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+        const Quaternionf rotation = transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
+        const Quaternionf inverse = Conjugate(rotation);
+        Vector3f local = Rotate(inverse, motion.deltaPosition * GetTimeManager().GetInvDeltaTime());
+        const b2Vec2 own = m_Body->GetLinearVelocity();
+        const Vector3f current = Rotate(inverse, Vector3f(own.x, own.y, 0));
+        local.y = (1 - w) * local.y + w * current.y;
+        if (m_GravityScale > 0)
+        {
+            const Physics2DSettings* settings = GetPhysics2DSettings();
+            const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0, -9.81f);
+            AddForce(gravity * -(1 - w));
+        }
+        const Vector3f velocity = Rotate(rotation, local);
+        m_Body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+        m_Body->SetTransform(m_Body->GetPosition(), angle);
+    }
+    m_Body->SetAwake(true);
+    motion.didApply = true;
+}
+
 Rigidbody2D* Rigidbody2D::FindAttached(Quarn::GameObject* gameObject, Rigidbody2D* excluded)
 {
     if (gameObject == nullptr)
@@ -329,6 +379,7 @@ Rigidbody2D* Rigidbody2D::FindAttached(Quarn::GameObject* gameObject, Rigidbody2
 void Rigidbody2D::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kTransformChanged, &OnTransformChangedMessage, kIntMessageParameter);
+    RegisterMessageHandler(kClassID, kAnimatorMoveBuiltin, &OnAnimatorMoveMessage, kAnimatorMoveMessageParameter);
 }
 
 QUARN_IMPLEMENT_SERIALIZE(Rigidbody2D)

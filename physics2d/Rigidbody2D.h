@@ -4,6 +4,7 @@
 
 #include "core/ClassIDs.h"
 #include "core/Component.h"
+#include "core/EngineMessages.h"
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/math/Vector2.h"
 
@@ -63,6 +64,11 @@ public:
     bool IsSleeping() const;
 
     void OnTransformChanged(int flags);
+    // Takes an animator's root motion: a kinematic body is moved by the motion, a dynamic one gets
+    // the motion as velocity (keeping the gravity-weighted share of its own velocity along the
+    // object's up axis); either turns to the target rotation's z angle. Nothing without a body or
+    // for a record a receiver has already applied; sets the record applied.
+    void OnAnimatorMove(RootMotionData& motion);
 
     // The rigid body on the game object (unless it is the excluded one) or the nearest ancestor,
     // active in the hierarchy; its body need not exist.

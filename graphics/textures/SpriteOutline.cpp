@@ -1,5 +1,6 @@
 // Sprite bounds, sprite outlines and sprite outline meshes, the 2D path list and the matrix stack.
 #include "graphics/textures/SpriteOutline.h"
+#include "graphics/textures/Sprite.h"
 
 #include "foundation/Log.h"
 #include "foundation/OutlineSet.h"
@@ -60,27 +61,6 @@ void Polygon2D::TraceSprite(const SpriteOutlineRecord& sprite, const Vector2f& o
     for (Path& path : m_Paths)
         for (Vector2f& p : path)
             p = p + offset;
-}
-
-// ---- sprites ----
-
-AABB Sprite::QuadBoundsAt(const SpriteOutlineRecord& sprite, float x, float y)
-{
-    const float ppu = sprite.pixelsToUnits;
-    const float w = sprite.rect.width / ppu;
-    const float h = sprite.rect.height / ppu;
-    const float ox = sprite.offset.x / ppu;
-    const float oy = sprite.offset.y / ppu;
-    return AABB(Vector3f(x - ox, y - oy, 0.0f), Vector3f(w * 0.5f, h * 0.5f, 0.1f));
-}
-
-void Sprite::TraceOutline(const SpriteOutlineRecord& sprite, float detail, int alphaTolerance, bool holeDetection, Polygon2D& paths,
-                          int spacing)
-{
-    if (spacing < 0)
-        spacing = sprite.outlineSpacing;
-    SpriteContourMesher::Run(sprite.texture, sprite.pixelsToUnits, sprite.rect, sprite.offset, detail, alphaTolerance, holeDetection,
-                             spacing, 1, &paths, nullptr, nullptr, nullptr);
 }
 
 namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Geometry of a sprite (a rectangle of a texture with a pivot offset and a pixels-to-units scale):
-// its box at a position, the outline of its opaque pixels as closed 2D paths, and a triangle mesh
-// of that outline. Polygon2D is the path list a 2D polygon shape keeps; MatrixDepthStack a small
-// fixed stack of matrices.
+// the outline of its opaque pixels as closed 2D paths and a triangle mesh of that outline (the
+// sprite asset's own box and outline calls are in Sprite.h). Polygon2D is the path list a 2D
+// polygon shape keeps; MatrixDepthStack a small fixed stack of matrices.
 #include "core/PPtr.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/math/AABB.h"
@@ -58,15 +58,6 @@ public:
 private:
     std::vector<Path> m_Paths;
 };
-
-namespace Sprite
-{
-    // The box of the sprite's quad placed at (x, y): centre (x - ox, y - oy, 0), extent
-    // (w / 2, h / 2, 0.1), all in units.
-    AABB QuadBoundsAt(const SpriteOutlineRecord& sprite, float x, float y);
-    // Fills `paths` with the outline; a negative spacing takes the sprite's own.
-    void TraceOutline(const SpriteOutlineRecord& sprite, float detail, int alphaTolerance, bool holeDetection, Polygon2D& paths, int spacing);
-}
 
 namespace SpriteContourMesher
 {

@@ -2,6 +2,7 @@
 // own), world bounds and the sorting order.
 #include "core/PPtr.h"
 #include "gfx/material/Material.h"
+#include "render/renderers/GameObjectBounds.h"
 #include "render/renderers/Renderer.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
@@ -111,13 +112,15 @@ ScriptingArrayPtr Renderer_get_materials(ScriptingObjectPtr self)
     return MaterialArray(self, [](Renderer& renderer, int i) { return InstantiatedMaterial(renderer, i); });
 }
 
-// World bounds of what the renderer shows; zero when it shows nothing.
+// World bounds of what the renderer's game object shows; zero when it shows nothing.
 ScriptingBounds Renderer_get_bounds(ScriptingObjectPtr self)
 {
     ScriptingBounds bounds = {};
-    if (Renderer* renderer = ScriptingObjectToObject<Renderer>(self))
+    Renderer* renderer = ScriptingObjectToObject<Renderer>(self);
+    if (renderer != nullptr && renderer->GetGameObjectPtr() != nullptr)
     {
-        const AABB& box = renderer->GetWorldAABB();
+        AABB box;
+        GetGameObjectWorldBounds(renderer->GetGameObject(), box);
         bounds.center = box.GetCenter();
         bounds.extents = box.GetExtent();
     }

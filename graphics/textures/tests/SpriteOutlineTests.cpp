@@ -4,6 +4,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/image/TextureFormat.h"
 #include "graphics/textures/SpriteOutline.h"
+#include "graphics/textures/Sprite.h"
 #include "graphics/textures/Texture2D.h"
 
 #include <cmath>
