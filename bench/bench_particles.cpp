@@ -1,7 +1,8 @@
 // Particle value evaluation: the two-cubic fast form of a small curve against the keyed curve's
 // own evaluation, over times that jump around the curve (as particles of different ages do). And
 // the per-frame pass: 50 systems of 1,000 particles for 600 frames, with the jobs inline and on
-// three workers, against a plain array-of-structs loop doing the same integration.
+// three workers, against a plain array-of-structs loop doing the same integration. And one
+// system's frame at speeds up to ten times the engine's limit.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -130,6 +131,40 @@ void BM_ParticlePassThreeWorkers(benchmark::State& state)
     RunPass(state, &workers);
 }
 BENCHMARK(BM_ParticlePassThreeWorkers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the speed costs: one system of 1,000 particles (as above) warmed up at speed 1, then frames
+// of 1/60 s at the speed given. A frame's scaled time is cut into sub-steps of at most 0.03 s, each
+// a pass over the particles, so the cost grows with the speed; the engine holds a loaded speed to
+// ParticleSystemSettings::kMaxSpeed (the argument here is set directly, past that limit too).
+void BM_ParticleFrameAtSpeed(benchmark::State& state)
+{
+    JobScheduler inline0(0);
+    ParticleSystem::SetJobSchedulerOverride(&inline0);
+    StartBenchRuntimeWithMessages();
+    Quarn::GameObject* gameObject = CreateGameObjectWithComponents("ps", {"Transform", "ParticleSystem"});
+    ParticleSystem* system =
+        static_cast<ParticleSystem*>(Quarn::FindComponentOfClass(*gameObject, ParticleSystem::kClassID));
+    system->GetSettings().randomSeed = 100;
+    system->GetInitialModule().maxNumParticles = kParticlesPerSystem;
+    system->GetInitialModule().gravityModifier = 1.0f;
+    system->GetEmissionModule().rate.SetScalar((float)kParticlesPerSystem);
+    system->Play();
+    for (int frame = 0; frame < 70; ++frame)
+    {
+        ParticleSystem::BeginUpdateAll(kFrameDelta);
+        ParticleSystem::EndUpdateAll();
+    }
+    system->GetSettings().speed = (float)state.range(0);
+    for (auto _ : state)
+    {
+        ParticleSystem::BeginUpdateAll(kFrameDelta);
+        ParticleSystem::EndUpdateAll();
+    }
+    state.counters["particles"] = (double)system->GetParticleCount();
+    DestroyObjectImmediate(gameObject);
+    ParticleSystem::SetJobSchedulerOverride(nullptr);
+}
+BENCHMARK(BM_ParticleFrameAtSpeed)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The same work as plain structures: one frame is cut into the same steps, each step adds gravity,
 // ages, kills by swapping in the last particle and moves; the dead are reborn at the emitter.

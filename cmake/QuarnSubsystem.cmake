@@ -8,7 +8,17 @@
 #     with CTest as "<name>.<Suite>.<Test>" so every test runs in a process of its own
 #     (the engine keeps process-wide state: memory manager, registries, logs), and once more
 #     whole as "<name>.AllTestsInOneProcess"; linked with
-#     quarn_test_support (a failed QUARN_ASSERT fails the running test).
+#     quarn_test_support (a failed QUARN_ASSERT fails the running test). In the sanitizer build
+#     (QUARN_FUZZ, build-fuzz/) the executable is registered once, whole, as "sanitize.<name>"
+#     (quarn_add_sanitized_test).
+#
+# quarn_add_sanitized_test(<executable>)
+#   In the sanitizer build: the CTest test "sanitize.<name>" (label "sanitize") running the whole
+#   GoogleTest executable <name>_tests under AddressSanitizer and UndefinedBehaviorSanitizer with
+#   leak detection on; leaks inside outside libraries are suppressed by
+#   cmake/QuarnLeakSuppressions.txt, which says whose each one is. Any sanitizer report fails the
+#   test: the sanitizers exit with 1 (leaks at exit included), UndefinedBehaviorSanitizer halts at
+#   the first report. Registered for the target quarn_sanitized_tests, which builds them all.
 # Sources are globbed so that adding a file needs no edit here. EXCLUDE names subfolders (relative to
 # the current one) that belong to other targets and are left out of both globs.
 function(quarn_subsystem name)
@@ -54,6 +64,11 @@ function(quarn_subsystem name)
     add_executable(${name}_tests ${_tests})
     quarn_link_whole_archive(${name}_tests ${_lib} ${QS_DEPS}
                              THEN ${QS_TEST_DEPS} quarn_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+    if(QUARN_FUZZ)
+      # The sanitizer build: the whole executable in one process (quarn_add_sanitized_test).
+      quarn_add_sanitized_test(${name}_tests)
+      return()
+    endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
     # The whole executable in one process as well: tests restore the process-wide state they
@@ -62,4 +77,12 @@ function(quarn_subsystem name)
     add_test(NAME ${name}.AllTestsInOneProcess COMMAND ${name}_tests)
     set_tests_properties(${name}.AllTestsInOneProcess PROPERTIES TIMEOUT 600 ENVIRONMENT MONO_CRASH_NOFILE=1)
   endif()
+endfunction()
+
+function(quarn_add_sanitized_test target)
+  string(REGEX REPLACE "_tests$" "" _name ${target})
+  add_test(NAME sanitize.${_name} COMMAND ${target})
+  set_tests_properties(sanitize.${_name} PROPERTIES LABELS sanitize TIMEOUT 1500
+    ENVIRONMENT "MONO_CRASH_NOFILE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/QuarnLeakSuppressions.txt:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set_property(GLOBAL APPEND PROPERTY QUARN_SANITIZED_TESTS ${target})
 endfunction()

@@ -1,6 +1,7 @@
 #include "core/GameManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "core/ClassRegistry.h"
@@ -27,6 +28,10 @@ const char* const kManagerClassNames[kManagerCount] = {
 };
 
 ManagerTable g_ManagerTable;
+
+// Bit 0: the application is playing. Set from the start; written on the main thread, read from
+// jobs as well.
+std::atomic<unsigned char> g_PlayState{1};
 
 bool IsGameManagerClass(int classID)
 {
@@ -58,6 +63,17 @@ GameManager::~GameManager()
     for (GameManager*& slot : g_ManagerTable.gameManagers)
         if (slot == this)
             slot = nullptr;
+}
+
+bool IsApplicationPlaying()
+{
+    return (g_PlayState.load(std::memory_order_relaxed) & 1) != 0;
+}
+
+void SetApplicationPlaying(bool playing)
+{
+    const unsigned char state = g_PlayState.load(std::memory_order_relaxed);
+    g_PlayState.store(playing ? (unsigned char)(state | 1) : (unsigned char)(state & ~1), std::memory_order_relaxed);
 }
 
 GameManager* GetManagerPtrAt(int index)

@@ -112,11 +112,27 @@ public:
     const char* GetName() const override { return GetClassName(); }
 };
 
-// True in the player: the play state starts set and is never cleared.
-inline bool IsApplicationPlaying()
+// The engine's one answer to "is the application playing": bit 0 of the play-state byte. It starts
+// set, the player sets it again when it starts, and nothing in the player clears it; tests clear it
+// to reach what the engine does while it does not play (ScopedApplicationPlaying).
+bool IsApplicationPlaying();
+void SetApplicationPlaying(bool playing);
+
+// Sets the play state for a scope and restores the previous one when it ends.
+class ScopedApplicationPlaying
 {
-    return true;
-}
+public:
+    explicit ScopedApplicationPlaying(bool playing) : m_Previous(IsApplicationPlaying())
+    {
+        SetApplicationPlaying(playing);
+    }
+    ~ScopedApplicationPlaying() { SetApplicationPlaying(m_Previous); }
+    ScopedApplicationPlaying(const ScopedApplicationPlaying&) = delete;
+    ScopedApplicationPlaying& operator=(const ScopedApplicationPlaying&) = delete;
+
+private:
+    bool m_Previous;
+};
 
 // The manager in the slot, or null (also for an index outside 0..21).
 GameManager* GetManagerPtrAt(int index);

@@ -17,6 +17,7 @@
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
+#include "foundation/StringUtils.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/Quaternion.h"
 #include "particles/ParticleSystemRenderer.h"
@@ -137,6 +138,13 @@ void ParticleSystemSettings::CheckConsistency()
     lengthInSec = lengthInSec >= 0.1f ? std::min(lengthInSec, 100000.0f) : 0.1f;
     startDelay = startDelay >= 0.0f ? startDelay : 0.0f;
     speed = speed >= 0.0f ? speed : 0.0f;
+    if (speed > kMaxSpeed)
+    {
+        WarningString(FormatString("Particle system speed %g is above the engine's limit of %g and is held to it",
+                                   (double)speed, (double)kMaxSpeed)
+                          .c_str());
+        speed = kMaxSpeed;
+    }
 }
 
 ParticleRuntimeState::ParticleRuntimeState()

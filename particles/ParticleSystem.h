@@ -26,6 +26,12 @@ struct ParticleSystemSettings
     bool playOnAwake = true;
     bool moveWithTransform = true;  // true: particles live in the emitter's local space
 
+    // The largest speed the engine simulates. A frame's scaled time is cut into sub-steps of at
+    // most 0.03 s, each of which updates every particle (and ray-casts them when the collision
+    // module hits the world), so a frame's cost grows with the speed; a loaded speed above this is
+    // held to it with a warning (particles/README.md says why this value).
+    static constexpr float kMaxSpeed = 1000.0f;
+
     // Clamps after a read.
     void CheckConsistency();
 };

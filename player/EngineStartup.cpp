@@ -197,6 +197,8 @@ void InstallLevelLoadingHooks()
 
 bool InitializeEngine()
 {
+    // The player plays from its start to its end.
+    SetApplicationPlaying(true);
     InstallLevelLoadingHooks();
     InstallPlayerTimeSource();
     // Materials and property blocks convert colours for the GPU in the settings' colour space.

@@ -5,6 +5,13 @@
 // pointers, so some of its stacks end in libc's formatting (vasprintf) or in an unknown frame
 // rather than in the runtime library.
 #if defined(__SANITIZE_ADDRESS__)
+#define QUARN_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(QUARN_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libmonosgen-2.0.so\n"

@@ -15,16 +15,6 @@
 #include "player/ModuleInterfaces.h"
 #include "render/renderers/TerrainManagerInterface.h"
 
-namespace
-{
-bool (*g_IsPlaying)() = &IsApplicationPlaying;
-}  // namespace
-
-void TerrainCollider::SetPlayingQuery(bool (*query)())
-{
-    g_IsPlaying = query != nullptr ? query : &IsApplicationPlaying;
-}
-
 TerrainCollider::TerrainCollider(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
 TerrainCollider::~TerrainCollider()
@@ -77,7 +67,7 @@ void TerrainCollider::Create(Rigidbody* ignoreRigidbody)
     heightmap.AddCollider(this);
     m_LinkedData = PPtr<TerrainData>(data);
     data->AddUser(GetGameObjectPtr());
-    if (m_CreateTreeColliders && g_IsPlaying())
+    if (m_CreateTreeColliders && IsApplicationPlaying())
         CreateTreeColliders(*data);
 }
 

@@ -27,9 +27,6 @@ public:
     QUARN_DECLARE_SERIALIZE(TerrainCollider)
 
     static void InitializeClass();
-    // Whether the application plays, as the tree capsules ask it (null: IsApplicationPlaying);
-    // tests stand in for an editor that does not play.
-    static void SetPlayingQuery(bool (*query)());
 
     bool SupportsMaterial() const override { return false; }
     void Create(Rigidbody* ignoreRigidbody) override;

@@ -17,6 +17,21 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/FreshProcess.h"
 
+// The leak checker (sanitizer builds): a block the engine leaves on purpose is not reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_TEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_TEST_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(QUARN_TEST_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#define QUARN_TEST_INTENDED_LEAK(pointer) __lsan_ignore_object(pointer)
+#else
+#define QUARN_TEST_INTENDED_LEAK(pointer) ((void)(pointer))
+#endif
+
 // Every test needs a process of its own, so each one starts with a manager that has not been
 // initialised yet; the fixture initialises it on the main thread like engine start-up does.
 
@@ -430,6 +445,8 @@ TEST_F(MemoryManagerTest, MainThreadCleanupTearsDown)
     FreeWithLabel(kept, kMemDefault);
     FreeWithLabel(abandoned, kMemDefault);
     EXPECT_EQ(capture.size(), 0u);
+    // The torn-down heap's block stays where it was for the rest of the process.
+    QUARN_TEST_INTENDED_LEAK(abandoned);
     // A later initialisation on the main thread finds the allocators created once already.
     MemoryManager::ThreadInitialize(0);
     EXPECT_FALSE(m.IsActive());

@@ -106,19 +106,27 @@ UInt64 GfxGetAbsoluteTicks()
 // ---------------------------------------------------------------------------------------------
 // Global accessors
 
+// Every caller needs a device: code that may run without one (the tools, a player without
+// graphics) asks IsGfxDeviceCreated first.
 GfxDevice& GetGfxDevice()
 {
+    QUARN_ASSERT_MSG(g_Device != nullptr,
+                     "GetGfxDevice: there is no graphics device (none was created, or it was destroyed)");
     return *g_Device;
 }
 
 GfxDevice& GetRealGfxDevice()
 {
+    QUARN_ASSERT_MSG(g_Device != nullptr,
+                     "GetRealGfxDevice: there is no graphics device (none was created, or it was destroyed)");
     return *g_Device;
 }
 
 GfxDevice& GetGfxDeviceOrOverride()
 {
     // Nothing ever installs an override device.
+    QUARN_ASSERT_MSG(g_Device != nullptr,
+                     "GetGfxDeviceOrOverride: there is no graphics device (none was created, or it was destroyed)");
     return *g_Device;
 }
 

@@ -1,5 +1,6 @@
 // Texture units, texture combiners, immediate geometry.
 
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/Log.h"
@@ -368,6 +369,17 @@ void GfxDeviceGLES20::ImmediateEnd()
     DrawImmediate();
 }
 
+
+namespace
+{
+// A vertex attribute's pointer: an offset into the bound buffer when base is null (as a pointer
+// value, without arithmetic on a null pointer), else an address in the client-side copy.
+const void* At(const UInt8* base, size_t offset)
+{
+    return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + offset);
+}
+}  // namespace
+
 void GfxDeviceGLES20::DrawImmediate()
 {
     static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are 124 bytes");
@@ -418,17 +430,17 @@ void GfxDeviceGLES20::DrawImmediate()
 
     const GLsizei stride = (GLsizei)sizeof(ImmediateVertexGLES20);
     gGL.EnableVertexAttribArray(0);
-    gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + 0);
+    gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, At(base, 0));
     gGL.EnableVertexAttribArray(2);
-    gGL.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + 12);
+    gGL.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, At(base, 12));
     gGL.EnableVertexAttribArray(1);
-    gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + 24);
+    gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, At(base, 24));
     for (int i = 0; i < gGraphicsCaps.maxTexCoords && i < 8; ++i)
     {
         if (i + 3 >= gGraphicsCaps.maxVertexAttribs)
             break;
         gGL.EnableVertexAttribArray((GLuint)(i + 3));
-        gGL.VertexAttribPointer((GLuint)(i + 3), 3, GL_FLOAT, GL_FALSE, stride, base + 28 + 12 * i);
+        gGL.VertexAttribPointer((GLuint)(i + 3), 3, GL_FLOAT, GL_FALSE, stride, At(base, 28 + 12 * i));
     }
 
     SetFFPrimitiveType(m_Imm.mode);

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GraphicsCaps.h"
@@ -88,6 +90,29 @@ TEST_F(DeviceBase, AccessorsAnswerTheOneDevice)
     int marker = 0;
     m_Device->SetUserPointer(&marker);
     EXPECT_EQ(&marker, m_Device->GetUserPointer());
+}
+
+// Without a device each accessor stops with an assert that says the device is missing (the
+// default assert handler: the message on standard error, then abort), never a null dereference.
+TEST(DeviceAccessorsDeathTest, WithoutADeviceEachAccessorAssertsNamingTheMissingDevice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* name;
+        GfxDevice& (*get)();
+    } cases[] = {{"GetGfxDevice", &GetGfxDevice},
+                 {"GetRealGfxDevice", &GetRealGfxDevice},
+                 {"GetGfxDeviceOrOverride", &GetGfxDeviceOrOverride}};
+    for (const auto& k : cases)
+        EXPECT_DEATH(
+            {
+                SetAssertHandler(nullptr);
+                SetGfxDevice(nullptr);
+                (void)k.get();
+            },
+            std::string(k.name) + ": there is no graphics device \\(none was created, or it was destroyed\\)")
+            << k.name;
 }
 
 TEST_F(DeviceBase, InitializeGfxDeviceInstallsWhatThePlatformMade)

@@ -54,6 +54,9 @@ void Cubemap::UploadTexture(bool recreate)
     }
     if (GetGLWidth() != GetGLHeight() || m_ImageCount != 6)
         ErrorString("GetGLWidth() != GetGLHeight() || m_ImageCount != 6");
+    // Without a graphics device (the tools) nothing is uploaded and the pixels stay.
+    if (!IsGfxDeviceCreated())
+        return;
     GetGfxDevice().UploadTextureCube(m_TexID, m_Data, m_CompleteImageSize, GetGLWidth(), m_TextureFormat,
                                      MipLevelCount(), ColorSpaceForDevice());
     m_TextureSettings.m_WrapMode = 1;

@@ -342,6 +342,9 @@ void Texture2D::UploadTexture(bool recreate)
     }
     if (m_Width == 0 || m_Height == 0)
         return;
+    // Without a graphics device (the tools) nothing is uploaded and the pixels stay.
+    if (!IsGfxDeviceCreated())
+        return;
     // A Texture2D is two-dimensional whatever its file says: older files store 1, and a damaged
     // one any number, which the device must never see as a dimension.
     if (m_TextureDimension != kTexDim2D)

@@ -131,7 +131,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, int format, bool h
 
 void Texture3D::UploadTexture(bool recreate)
 {
-    if (!gGraphicsCaps.has3DTextures || m_Data == nullptr)
+    if (!gGraphicsCaps.has3DTextures || m_Data == nullptr || !IsGfxDeviceCreated())
         return;
     GetGfxDevice().UploadTexture3D(m_TexID, m_Data, m_Width, m_Height, m_Depth, (int)m_Format, MipLevelCount());
     Texture::ApplySettings();

@@ -1,6 +1,7 @@
 // The off-mesh link component: dynamic connections between its end transforms (layer 1 and
 // deactivated links make none), following moved ends, baked connections controlled in place, and
 // re-creation after a carving rebuild.
+#include "core/GameManager.h"
 #include "core/serialize/MemoryCacheObjectData.h"
 #include "navigation/NavMeshObstacle.h"
 #include "navigation/OffMeshLink.h"
@@ -99,6 +100,38 @@ TEST_F(LinkScene, MovedEndsWithinTheRadiusKeepTheConnectionFurtherOnesRemakeIt)
     ASSERT_NE(0u, link->GetDynamicRef());
     EXPECT_NE(counter, Mesh()->GetChangeCounter()) << "removed and made again";
     EXPECT_EQ(3.5f, Mesh()->FindDynamicOffMesh(link->GetDynamicRef())->pos[3]);
+}
+
+// A link that does not follow its ends keeps its connection while the application plays, however
+// far an end moves; while it does not play, every navigation frame makes the connection again from
+// where the ends are now.
+TEST_F(LinkScene, WhileNotPlayingEveryFrameRemakesTheConnectionAtTheEndsPositions)
+{
+    Install(LinkGrid());
+    const struct
+    {
+        bool playing;
+        float endXAfter;
+        bool remade;
+    } cases[] = {{true, 2.5f, false}, {false, 3.5f, true}};
+    for (const auto& k : cases)
+    {
+        OffMeshLink* link = AddLink(Vector3f(1.5f, 0, 5.5f), Vector3f(2.5f, 0, 7.5f));
+        ASSERT_FALSE(link->m_AutoUpdatePositions);
+        const dtPolyReference ref = link->GetDynamicRef();
+        ASSERT_NE(0u, ref);
+        const int counter = Mesh()->GetChangeCounter();
+        EndOf(link)->SetPosition(Vector3f(3.5f, 0, 7.5f));
+        {
+            ScopedApplicationPlaying state(k.playing);
+            m_Manager->UpdateCarvingAndLinks();
+        }
+        ASSERT_NE(0u, link->GetDynamicRef()) << k.playing;
+        EXPECT_EQ(k.remade, counter != Mesh()->GetChangeCounter()) << k.playing;
+        EXPECT_EQ(k.endXAfter, Mesh()->FindDynamicOffMesh(link->GetDynamicRef())->pos[3]) << k.playing;
+        link->SetEnabled(false);
+    }
+    EXPECT_TRUE(IsApplicationPlaying());
 }
 
 TEST_F(LinkScene, ABakedConnectionIsControlledInPlaceAndAStaleOneIsLeftAlone)

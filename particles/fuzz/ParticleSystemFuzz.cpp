@@ -194,12 +194,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(system->GetEmissionModule().m_BurstCount <= EmissionModule::kMaxBursts);
     Check(system->GetUVModule().tilesX >= 1 && system->GetUVModule().tilesY >= 1);
 
-    // Large caps and speeds are legal data; the limits here keep one run short.
+    // The speed is simulated as loaded: the engine holds it to its own limit. Large particle caps
+    // are legal data; the cap here keeps one run short.
+    Check(settings.speed <= ParticleSystemSettings::kMaxSpeed);
     InitialModule& initial = system->GetInitialModule();
     if (initial.maxNumParticles > 2000)
         initial.maxNumParticles = 2000;
-    if (system->GetSettings().speed > 100.0f)
-        system->GetSettings().speed = 100.0f;
     system->GetState().playing = true;
     for (int frame = 0; frame < 10; ++frame)
     {

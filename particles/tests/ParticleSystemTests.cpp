@@ -129,6 +129,32 @@ TEST_F(ParticleSystems, LoadClampsSettingsAndModules)
     EXPECT_EQ(system->GetSettings().lengthInSec, 100000.0f);
 }
 
+// A loaded speed is simulated as stored up to the engine's limit; above it (infinity included) it
+// is held to the limit with a warning naming both, since every sub-step of a frame costs a pass
+// over the particles.
+TEST_F(ParticleSystems, ALoadedSpeedAboveTheLimitIsHeldToItWithAWarning)
+{
+    const float limit = ParticleSystemSettings::kMaxSpeed;
+    const struct
+    {
+        float stored;
+        float loaded;
+        bool warns;
+    } cases[] = {{1.0f, 1.0f, false},       {250.0f, 250.0f, false}, {limit, limit, false},
+                 {10000.0f, limit, true}, {1e6f, limit, true},     {INFINITY, limit, true},
+                 {-3.0f, 0.0f, false}};
+    for (const auto& k : cases)
+    {
+        ParticleSystem* system = Make();
+        system->GetSettings().speed = k.stored;
+        ConsoleCapture console;
+        EXPECT_TRUE(ReadParticleValue(*system, WriteParticleValue(*system)));
+        EXPECT_EQ(k.loaded, system->GetSettings().speed) << k.stored;
+        EXPECT_EQ(k.warns ? 1u : 0u, console.CountContaining("is above the engine's limit of 1000 and is held to it"))
+            << k.stored;
+    }
+}
+
 // The step's cases in one table: each row plays a fresh system through frames of one length and
 // checks where its clock, carry and particles end.
 TEST_F(ParticleSystems, StepTable)

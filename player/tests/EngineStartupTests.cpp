@@ -192,6 +192,10 @@ TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
     EXPECT_EQ(time->GetFrameCount(), 0);
 
     ReleasePreloadManager();
+    // The rebuild made the other managers from code: they go with the test.
+    for (int slot = 0; slot < kManagerCount; ++slot)
+        if (GameManager* manager = GetManagerPtrAt(slot); manager != nullptr && manager != time.get())
+            DeleteObject(manager);
     for (int slot = 0; slot < kManagerCount; ++slot)
         SetManagerAt(slot, nullptr);
 }

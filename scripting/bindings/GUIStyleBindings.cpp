@@ -357,16 +357,23 @@ QUARN_RECT_OFFSET_FIELD(Top, top)
 QUARN_RECT_OFFSET_FIELD(Bottom, bottom)
 #undef QUARN_RECT_OFFSET_FIELD
 
+// The sum of two sides as the managed side adds integers: wrapping past the int range (stored
+// offsets can hold any value).
+static int WrappingSum(int a, int b)
+{
+    return (int)((uint32_t)a + (uint32_t)b);
+}
+
 int RectOffset_Get_Custom_PropHorizontal(ScriptingObjectPtr self)
 {
     RectOffset* o = RecordOf<RectOffset>(self);
-    return o != nullptr ? o->left + o->right : 0;
+    return o != nullptr ? WrappingSum(o->left, o->right) : 0;
 }
 
 int RectOffset_Get_Custom_PropVertical(ScriptingObjectPtr self)
 {
     RectOffset* o = RecordOf<RectOffset>(self);
-    return o != nullptr ? o->top + o->bottom : 0;
+    return o != nullptr ? WrappingSum(o->top, o->bottom) : 0;
 }
 
 Rectf RectOffset_CUSTOM_INTERNAL_CALL_Add(ScriptingObjectPtr self, const Rectf* r)

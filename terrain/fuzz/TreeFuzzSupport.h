@@ -54,11 +54,6 @@ inline int GetFuzzTreeCapsuleCount()
     return FuzzTreeCapsuleCount();
 }
 
-inline bool FuzzIsPlaying()
-{
-    return true;
-}
-
 inline void ExerciseTrees(TerrainData& terrain)
 {
     static PhysicsManager* physics = [] {
@@ -91,11 +86,9 @@ inline void ExerciseTrees(TerrainData& terrain)
         renderer.Rebuild();
         camera->GetIntermediateRenderers().Clear();
     }
-    TerrainCollider::SetPlayingQuery(&FuzzIsPlaying);
     Quarn::GameObject* holder = CreateGameObjectWithComponents("fuzz terrain", {"Transform", "TerrainCollider"});
     auto* collider = static_cast<TerrainCollider*>(Quarn::FindComponentOfClass(*holder, TerrainCollider::kClassID));
     collider->SetTerrainData(PPtr<TerrainData>(&terrain));
     FuzzTreeCapsuleCount() = (int)collider->GetTreeShapes().size();
     DestroyObjectImmediate(holder);
-    TerrainCollider::SetPlayingQuery(nullptr);
 }

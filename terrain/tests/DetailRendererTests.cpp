@@ -226,6 +226,45 @@ TEST_F(DetailRendererTest, TheWaveClockAdvancesByTheFrameTimeWhilePlaying)
     EXPECT_EQ(0.0f, up.x * up.x + up.y * up.y + up.z * up.z);
 }
 
+// While the application does not play, frames are drawn and counted but the grass does not wave:
+// the clock stays where it was, and the grass blocks carry it unchanged.
+TEST_F(DetailRendererTest, TheWaveClockStandsStillWhileNotPlaying)
+{
+    AddShaders(true);
+    AddDetails({2});
+    m_Data->GetDetailDatabase().m_WavingGrassStrength = 0.8f;
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    m_Camera->GetGameObject().QueryTransform()->SetRotation(Quaternionf(0.38268343f, 0.0f, 0.0f, 0.9238795f));
+    for (int warm = 0; warm < 3; ++warm)
+    {
+        g_Clock += 1.0 / 60.0;
+        m_Time->Update();
+    }
+    g_Clock += 1.0 / 60.0;
+    m_Time->Update();
+    Draw(renderer, 40.0f, 1.0f);
+    const float playedClock = renderer.GetWaveClock();
+    ASSERT_NEAR(1.0f / 60.0f * 0.8f * 0.05f, playedClock, 1e-6f);
+    {
+        ScopedApplicationPlaying notPlaying(false);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            g_Clock += 1.0 / 60.0;
+            m_Time->Update();
+            ASSERT_GT(m_Time->GetDeltaTime(), 0.0f);
+            Draw(renderer, 40.0f, 1.0f);
+        }
+        EXPECT_EQ(playedClock, renderer.GetWaveClock());
+        EXPECT_EQ(11, renderer.GetFrameCounter());
+        EXPECT_FLOAT_EQ(playedClock, renderer.GetPropertyBlock(2).GetVector(FastPropertyName("_WaveAndDistance")).x);
+    }
+    ASSERT_TRUE(IsApplicationPlaying());
+    g_Clock += 1.0 / 60.0;
+    m_Time->Update();
+    Draw(renderer, 40.0f, 1.0f);
+    EXPECT_NEAR(2.0f / 60.0f * 0.8f * 0.05f, renderer.GetWaveClock(), 1e-6f);
+}
+
 TEST_F(DetailRendererTest, ACameraOutsideTheTerrainGivesANegativeCentreAndTheRangeIsClamped)
 {
     AddShaders(true);

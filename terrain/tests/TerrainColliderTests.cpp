@@ -8,6 +8,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/EngineMessages.h"
+#include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
@@ -23,11 +24,6 @@
 
 namespace
 {
-bool NotPlaying()
-{
-    return false;
-}
-
 class TerrainColliderTest : public ::testing::Test
 {
 protected:
@@ -42,7 +38,7 @@ protected:
 
     void TearDown() override
     {
-        TerrainCollider::SetPlayingQuery(nullptr);
+        SetApplicationPlaying(true);
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyObjectImmediate(*it);
         if (m_Data != nullptr)
@@ -231,11 +227,11 @@ TEST_F(TerrainColliderTest, NoTreeCapsulesUnlessPlayingAndAsked)
     instance.widthScale = instance.heightScale = 1;
     trees.m_TreeInstances.push_back(instance);
 
-    TerrainCollider::SetPlayingQuery(&NotPlaying);
+    SetApplicationPlaying(false);
     TerrainCollider* collider = AddCollider(Vector3f(32, 0, 0));
     EXPECT_NE(collider->GetShape(), nullptr);
     EXPECT_TRUE(collider->GetTreeShapes().empty());
-    TerrainCollider::SetPlayingQuery(nullptr);
+    SetApplicationPlaying(true);
     collider->SetCreateTreeColliders(false);
     collider->Create(nullptr);
     EXPECT_TRUE(collider->GetTreeShapes().empty());

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -303,8 +304,10 @@ const uint8_t* Font::RasterizeGlyph(unsigned& width, unsigned& height, unsigned&
         {
             const float scale = 1.0f / (float)(bitmap->num_grays - 1) * 255.0f;
             const size_t bytes = (size_t)bitmap->rows * (size_t)std::abs(bitmap->pitch);
+            // The rows' padding beyond the width holds whatever the buffer held before: held
+            // to 255 like a full level, so no value leaves the byte's range.
             for (size_t i = 0; i < bytes; ++i)
-                bitmap->buffer[i] = (uint8_t)(scale * (float)bitmap->buffer[i]);
+                bitmap->buffer[i] = (uint8_t)std::min(255.0f, scale * (float)bitmap->buffer[i]);
         }
     }
     width = bitmap->width;

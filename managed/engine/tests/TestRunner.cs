@@ -18,7 +18,9 @@ namespace QuarnEngine.Tests
 
     public static class TestRunner
     {
-        // args: when given, only tests whose "Class.Method" name contains one of them run.
+        // args: when given, only tests whose "Class.Method" name contains one of them run; a filter
+        // that starts with '^' matches the start of the name instead ("^InputTests." selects the
+        // class InputTests, not TextInputTests).
         public static int Run(string[] args)
         {
             return RunAssembly(typeof(TestRunner).Assembly, args);
@@ -76,7 +78,7 @@ namespace QuarnEngine.Tests
             if (filters == null || filters.Length == 0)
                 return true;
             foreach (string filter in filters)
-                if (name.Contains(filter))
+                if (filter.StartsWith("^", StringComparison.Ordinal) ? name.StartsWith(filter.Substring(1), StringComparison.Ordinal) : name.Contains(filter))
                     return true;
             return false;
         }
