@@ -109,9 +109,12 @@ TEST_F(AnimationModuleTest, BeforeTheFirstWriteOutSkinMatricesAreTheDefaultPoseA
     const uint16_t indices[3] = {2, 0, 1};
     Matrix4x4f out[3];
     ASSERT_TRUE(Module().CalculateSkinMatrices(animator, indices, out, 3));
-    EXPECT_EQ(Vector3f(5, 2, 0), out[0].GetPosition());
-    EXPECT_EQ(Vector3f(5, 0, 0), out[1].GetPosition());
-    EXPECT_EQ(Vector3f(5, 1, 0), out[2].GetPosition());
+    // The pose's rotations are normalised through the processor's square-root estimate, so the
+    // positions may differ from the exact ones in their last bits.
+    const Vector3f expected[3] = {Vector3f(5, 2, 0), Vector3f(5, 0, 0), Vector3f(5, 1, 0)};
+    for (int i = 0; i < 3; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(expected[i][axis], out[i].GetPosition()[axis], 1e-6f) << "matrix " << i << " axis " << axis;
 }
 
 TEST_F(AnimationModuleTest, TheJobGivesBaseTimesPoseTimesBindPose)

@@ -9,6 +9,7 @@
 #include "animation/kinerva/Skeleton.h"
 #include "animation/kinerva/tests/EvaluatorFixture.h"
 #include "animation/kinerva/tests/HumanFixture.h"
+#include "animation/kinerva/tests/NearChecks.h"
 
 using namespace kinerva_test;
 
@@ -92,11 +93,11 @@ TEST(HumanoidClipTest, PoseFromClipValuesTakesDefaultsAndNormalizesRotations)
     pose.m_DoFArray[3] = 5;
     pose.m_LookAtWeight = float4(1, 1, 1, 1);
     HumanPoseFromClipValues(c, nullptr, pose);
-    EXPECT_EQ(xform(), pose.m_RootX);
+    ExpectNearXform(xform(), pose.m_RootX);
     for (const HumanGoal& goal : pose.m_GoalArray)
     {
         EXPECT_EQ(float4(0, 0, 0, 0), goal.m_X.t);
-        EXPECT_EQ(float4(0, 0, 0, 1), goal.m_X.q);
+        ExpectNear4(float4(0, 0, 0, 1), goal.m_X.q);
     }
     EXPECT_EQ(0.0f, pose.m_DoFArray[3]);
     // Look-at is the caller's.
@@ -109,13 +110,13 @@ TEST(HumanoidClipTest, PoseFromClipValuesTakesDefaultsAndNormalizesRotations)
     c.m_IndexArray[kLeftFingerSlot + 2] = 4;
     c.m_IndexArray[kRightFingerSlot] = 5;
     HumanPoseFromClipValues(c, values, pose);
-    EXPECT_EQ(float4(0, 0, 0, 1), pose.m_RootX.q);
+    ExpectNear4(float4(0, 0, 0, 1), pose.m_RootX.q);
     EXPECT_EQ(0.25f, pose.m_LeftHandPose.m_DoFArray[2]);
     EXPECT_EQ(0.75f, pose.m_RightHandPose.m_DoFArray[0]);
 
     const ValueDelta deltas[] = {{0, 9}, {0, 9}, {0, 9}, {4, 9}, {0.5f, 9}, {0, 9}};
     HumanPoseFromClipStartValues(c, deltas, pose);
-    EXPECT_EQ(float4(0, 0, 0, 1), pose.m_RootX.q);
+    ExpectNear4(float4(0, 0, 0, 1), pose.m_RootX.q);
     EXPECT_EQ(0.5f, pose.m_LeftHandPose.m_DoFArray[2]);
 }
 

@@ -7,6 +7,7 @@
 #include "animation/kinerva/RootMotion.h"
 #include "animation/kinerva/Skeleton.h"
 #include "animation/kinerva/tests/EvaluatorFixture.h"
+#include "animation/kinerva/tests/NearChecks.h"
 
 using namespace kinerva_test;
 
@@ -187,7 +188,7 @@ TEST(RootMotionTest, ClipMotionWrapsLoopsAndTakesTheClipsSettings)
     evaluate(0.25f, 0.75f);
     EXPECT_NEAR(0.5f, o.m_DX.t.z, 1e-5f);
     evaluate(0.4f, 0.4f);
-    EXPECT_EQ(xform(), o.m_DX);
+    ExpectNearXform(xform(), o.m_DX);
 
     // A 90 degree orientation offset turns the motion transforms, not their translations; the
     // displacement keeps its rotation and is expressed in the turned frame.
@@ -272,5 +273,5 @@ TEST(RootMotionTest, TheClipsLevelLowersTheRootMotionBone)
     EXPECT_NEAR(0.0f, e.Hips().z, 1e-6f);
     EXPECT_NEAR(0.3f, e.output->m_MotionOutput->m_MotionX.t.y, 1e-6f);
     // Standing still at a level moves the avatar root nowhere.
-    EXPECT_EQ(xform(), e.output->m_MotionOutput->m_DX);
+    ExpectNearXform(xform(), e.output->m_MotionOutput->m_DX);
 }
