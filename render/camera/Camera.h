@@ -107,6 +107,8 @@ public:
     // ----- Viewport and aspect
     Rectf GetScreenViewportRect(bool relativeToWindow = false);
     Rectf GetPixelRect() { return GetScreenViewportRect(true); }
+    // Whether the render of the moment draws with HDR buffers (set up by SetupRender).
+    bool IsUsingHDR() const { return m_UsingHDR; }
     void ResetAspect();
     void SetAspect(float aspect);
     float GetAspect() const { return m_Aspect; }

@@ -12,6 +12,7 @@
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/shader/ShaderKeywords.h"
@@ -271,6 +272,7 @@ void Camera::Render(CullResults& cullResults, int flags)
 
     m_IntermediateRenderers.Clear(0);
     GetRenderLoop().ReleaseTemporaryTextures();
+    Glimmer::ReleaseGrabTextures();
     ReleaseDepthTextures(GetRenderLoop());
 }
 

@@ -11,9 +11,14 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/material/Material.h"
+#include "gfx/material/PropertySheet.h"
+#include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/TexEnv.h"
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/TestFrames.h"
+#include "graphics/textures/RenderTexture.h"
+#include "graphics/textures/TempRenderTexturePool.h"
 #include "render/renderers/MeshFilter.h"
 #include "render/renderers/MeshRenderer.h"
 #include "render/tests/CameraTestSupport.h"
@@ -66,6 +71,9 @@ protected:
     void TearDown() override
     {
         CameraTest::TearDown();
+        // Pooled textures live on this test's context, which goes now.
+        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+            pool->DestroyAllTextures();
         for (auto it = m_Assets.rbegin(); it != m_Assets.rend(); ++it)
             DeleteObject(*it);
         DeleteObject(m_Quad);
@@ -143,4 +151,49 @@ TEST_F(CameraFrameTest, ACameraDisablingItselfInPreCullIsNotRendered)
     EXPECT_EQ((std::vector<std::string>{"OnPreCull"}), LogOf("second"));
     EXPECT_FALSE(second->GetEnabled());
     EXPECT_TRUE(first->GetEnabled());
+}
+
+// A camera clears blue over a red quad in the upper left; a screen-filling quad drawn after it
+// grabs the screen and draws it inverted: red becomes cyan and blue yellow where they were, upright.
+// Every camera's render returns its grab to the pool, so the next frame grabs again and looks the
+// same.
+TEST_F(CameraFrameTest, AGrabPassReadsWhatTheCameraDrewBeforeIt)
+{
+    ASSERT_NE(nullptr, GetTempRenderTexturePool());
+    ClearingCamera("camera", 0, ColorRGBAf(0, 0, 1, 1));
+    Shader* unlit = NewShader("Shader \"Tests/FrameRed\" { SubShader { Pass { Cull Off Lighting Off Color (1,0,0,1) } } }");
+    Shader* invert = NewShader(
+        "Shader \"Tests/FrameGrabInvert\" { SubShader { GrabPass { } Pass { Cull Off Lighting Off ZWrite Off "
+        "SetTexture [_GrabTexture] { combine one - texture } } } }");
+    ASSERT_TRUE(invert->IsSupported());
+    Material* red = NewMaterial(unlit);
+    red->SetCustomRenderQueue(2000);
+    Material* grab = NewMaterial(invert);
+    grab->SetCustomRenderQueue(3000);
+    // At distance 5 the view is ±2.89 wide and high: the red quad covers the upper-left quarter
+    // but for a strip along its inner edges.
+    MakeQuad("red", Vector3f(-1.5f, 1.5f, 5), 1.3f, red);
+    MakeQuad("grab", Vector3f(0, 0, 4), 3.0f, grab);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Frame();
+        const TestFrame shot = Shot("frame_grab_" + std::to_string(frame));
+        struct Point
+        {
+            int x, y, r, g, b;
+        };
+        // GL rows count from the bottom: y 48 is the upper half.
+        const Point points[] = {{16, 48, 0, 255, 255}, {48, 48, 255, 255, 0}, {16, 16, 255, 255, 0},
+                                {48, 16, 255, 255, 0}, {3, 60, 0, 255, 255}, {36, 50, 255, 255, 0}};
+        for (const Point& p : points)
+            EXPECT_TRUE(Near(shot.At(p.x, p.y), p.r, p.g, p.b, 2))
+                << "frame " << frame << " at " << p.x << "," << p.y << ": " << PixelText(shot.At(p.x, p.y));
+        EXPECT_EQ(0, GetTempRenderTexturePool()->GetTakenCount()) << "the grab went back to the pool";
+    }
+    Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet();
+    ASSERT_NE(nullptr, global);
+    const Glimmer::TexEnv* env = global->GetTexEnv(FastPropertyName("_GrabTexture"));
+    ASSERT_NE(nullptr, env);
+    EXPECT_NE(nullptr, dynamic_cast<RenderTexture*>(env->GetTexture()));
 }
