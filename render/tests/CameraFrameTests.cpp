@@ -1,6 +1,7 @@
 // Whole frames through the camera walks on llvmpipe: what a camera's render sequence leaves on the
 // screen (frames in build/test-frames/frame_*.png).
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "gfx/shader/PropertyLookup.h"
 #include "gfx/shader/TexEnv.h"
 #include "gfx/shader/FastPropertyName.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/TestFrames.h"
 #include "graphics/textures/RenderTexture.h"
@@ -196,4 +198,34 @@ TEST_F(CameraFrameTest, AGrabPassReadsWhatTheCameraDrewBeforeIt)
     const Glimmer::TexEnv* env = global->GetTexEnv(FastPropertyName("_GrabTexture"));
     ASSERT_NE(nullptr, env);
     EXPECT_NE(nullptr, dynamic_cast<RenderTexture*>(env->GetTexture()));
+}
+
+// Clears reach whatever target is active: a render texture as well as the back buffer. A camera's
+// clear adds its time to the device's clear-time statistic, which a new frame's counters start
+// again from 0; a camera that does not clear adds nothing.
+TEST_F(CameraFrameTest, ClearsReachTheActiveTargetAndCountTheirTime)
+{
+    std::unique_ptr<RenderTexture, ObjectDeleter> target(CreateRenderTexture(16, 16, 0, 0));
+    ASSERT_TRUE(RenderTexture::SetActive(target.get()));
+    GraphicsHelper::ClearActiveTarget(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    const TestFrame texture = ReadTestFrame(16, 16);
+    RenderTexture::SetActive(nullptr);
+    for (const auto& [x, y] : {std::pair<int, int>{0, 0}, {15, 15}, {8, 3}})
+        EXPECT_TRUE(Near(texture.At(x, y), 0, 255, 0, 0)) << x << "," << y << ": " << PixelText(texture.At(x, y));
+    GraphicsHelper::ClearActiveTarget(1, ColorRGBAf(1, 1, 0, 1), 1.0f, 0);
+    EXPECT_TRUE(Near(ReadTestFrame(64, 64).At(40, 40), 255, 255, 0, 0)) << "the back buffer";
+
+    Camera* camera = ClearingCamera("camera", 0, ColorRGBAf(0, 0, 1, 1));
+    GfxDevice& device = GetGfxDevice();
+    device.ResetFrameStats();
+    EXPECT_EQ(0u, device.GetFrameStats().clearTime);
+    Frame();
+    const TestFrame cleared = Shot("frame_clear_time");
+    EXPECT_TRUE(Near(cleared.At(40, 40), 0, 0, 255, 0)) << PixelText(cleared.At(40, 40));
+    EXPECT_GT(device.GetFrameStats().clearTime, 0u);
+    device.ResetFrameStats();
+    EXPECT_EQ(0u, device.GetFrameStats().clearTime);
+    camera->SetClearFlags(kCameraClearNothing);
+    Frame();
+    EXPECT_EQ(0u, device.GetFrameStats().clearTime);
 }
