@@ -171,6 +171,11 @@ public:
     Vector3f WorldToViewportPoint(const Vector3f& p);
     Vector3f ScreenToViewportPoint(const Vector3f& p);
     Vector3f ViewportToWorldPoint(const Vector3f& p);
+    // The viewport point (x, y) with z mapped from near..far into the clip depth, through the
+    // inverse projection: camera-space x and y, and z as given ((0, 0, z) when it cannot project).
+    Vector3f ViewportToCameraPoint(const Vector3f& p);
+    // The world width of the bottom edge of the camera's rectangle at the far clip distance.
+    float GetFarPlaneWorldWidth();
     // The ray from the near plane through the screen point (x, y; z is ignored), its direction
     // normalized; from the camera's position along world +z when the point cannot be unprojected.
     Ray ScreenPointToRay(const Vector2f& p);
