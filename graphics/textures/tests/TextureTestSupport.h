@@ -32,6 +32,21 @@ public:
     // The GLES device has no sRGB write switch; the last value asked for is kept for the tests.
     void SetSRGBWrite(bool enable) override { sRGBWrite = enable; }
     bool sRGBWrite = false;
+    // A device whose render textures are stored upside down (the GLES device's are upright), with
+    // the render-target flag it then keeps.
+    void SetRenderTexturesUpright(bool upright) { m_RenderTexturesUpright = upright; }
+    void SetRenderTargetInverted(bool inverted) override { renderTargetInverted = inverted; }
+    bool IsRenderTargetInverted() const override { return renderTargetInverted; }
+    bool renderTargetInverted = false;
+    // The creation flags of the colour surfaces made, in order.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                 TextureDimension dim, int format, UInt32 createFlags) override
+    {
+        colorSurfaceFlags.push_back(createFlags);
+        return GfxDeviceGLES20::CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format,
+                                                         createFlags);
+    }
+    std::vector<UInt32> colorSurfaceFlags;
 
     void UploadTexture2D(TextureID texture, TextureDimension dimension, UInt8* srcData, int width, int height,
                          int format, int mipCount, int skipMipLevels, int colorSpace) override
