@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
         if (srcData)
             u.firstBytes.assign(srcData, srcData + 4);
         uploads.push_back(u);
+        if (onUpload2D)
+            onUpload2D();
         GfxDeviceGLES20::UploadTexture2D(texture, dimension, srcData, width, height, format, mipCount,
                                          skipMipLevels, colorSpace);
     }
@@ -95,6 +98,8 @@ public:
     }
 
     std::vector<Upload> uploads;
+    // Called on each 2D upload, after it is recorded.
+    std::function<void()> onUpload2D;
     std::vector<Params> params;
     std::vector<SubUpload> subUploads;
     std::vector<int> deletes;  // texture IDs handed to DeleteTexture
