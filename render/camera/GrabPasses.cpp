@@ -77,7 +77,8 @@ void InstallGrabPassHooks()
 
 void RemoveGrabPassHooks()
 {
-    // The grabs still recorded go back to the pool while it can take them.
-    Glimmer::ReleaseGrabTextures();
+    // At clean-up every object, the pooled textures with them, is gone already: the grabs still
+    // recorded are forgotten, not returned.
+    Glimmer::ForgetGrabTextures();
     Glimmer::GetGrabPassHooks() = Glimmer::GrabPassHooks();
 }
