@@ -63,7 +63,6 @@
     X(MonoBehaviour, 114, Behaviour, false, true) \
     X(MonoScript, 115, TextAsset, false, true) \
     X(MonoManager, 116, GlobalGameManager, false, true) \
-    X(Texture3D, 117, Texture, false, true) \
     X(NavMeshLayers, 126, GlobalGameManager, false, true) \
     X(HaloManager, 127, LevelGameManager, false, true) \
     X(Font, 128, NamedObject, false, true) \
@@ -95,6 +94,9 @@
 // CreateObjectOfClass makes nothing and no live object has their IDs, so a lookup by one of them
 // finds nothing.
 //   X(Name, classID)
+//
+// Texture3D (117) is code only: the built-in textures make volume textures on devices that have
+// them, and neither files nor scripts may name the class, so the registry does not know it.
 #define QUARN_UNREGISTERED_CLASS_LIST(X) \
     X(Joint, 57) \
     X(HingeJoint, 59) \
@@ -112,5 +114,6 @@
     X(WheelCollider, 146) \
     X(NetworkView, 148) \
     X(ConfigurableJoint, 153) \
+    X(Texture3D, 117) \
     X(TerrainData, 156) \
     X(WebCamTexture, 158)

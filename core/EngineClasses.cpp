@@ -27,7 +27,7 @@ constexpr EngineClassInfo kEngineClasses[] = {
 };
 
 constexpr int kEngineClassCount = (int)(sizeof(kEngineClasses) / sizeof(kEngineClasses[0]));
-static_assert(kEngineClassCount == 80, "the player registers 80 classes");
+static_assert(kEngineClassCount == 79, "the player registers 79 classes");
 
 // Filled by static initialisers of the classes' own units; zero before any of them runs.
 EngineClassImplementation g_Implementations[kEngineClassCount];

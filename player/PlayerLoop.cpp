@@ -12,6 +12,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/WebStreamFile.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
 #include "player/EngineStartup.h"
@@ -334,7 +335,9 @@ void RenderFrame()
             return;
         }
     }
-    // The texture cameras, then the screen cameras, then the immediate-mode GUI on top.
+    // The grabs of the last frame are forgotten; then the texture cameras, the screen cameras
+    // and the immediate-mode GUI on top.
+    Glimmer::ResetGrabTextures();
     CallHook(g_RenderHooks.renderOffscreenCameras);
     CallHook(g_RenderHooks.renderCameras);
     CallHook(GetGUIPlayerHooks().repaint);

@@ -75,7 +75,6 @@ const ExpectedClass kExpectedClasses[] = {
     {114, "MonoBehaviour", 8, false},
     {115, "MonoScript", 49, false},
     {116, "MonoManager", 6, false},
-    {117, "Texture3D", 27, false},
     {126, "NavMeshLayers", 6, false},
     {127, "HaloManager", 3, false},
     {128, "Font", 130, false},
@@ -104,7 +103,7 @@ const ExpectedClass kExpectedClasses[] = {
 
 // Classes whose registration only the module descriptors' never-called functions would do.
 const int kNeverRegistered[] = {164, 165, 166, 167, 168, 169, 170, 181, 158, 156, 193, 57, 59, 75,
-                                138, 140, 143, 144, 145, 146, 153, 183, 160, 161, 163, 154, 93, 91, 90, 221};
+                                138, 140, 143, 144, 145, 146, 153, 183, 160, 161, 163, 154, 93, 91, 90, 221, 117};
 
 std::vector<int> DerivedClasses(int base, bool onlyNonAbstract)
 {
@@ -117,7 +116,7 @@ std::vector<int> DerivedClasses(int base, bool onlyNonAbstract)
 TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
-    ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 80u);
+    ASSERT_EQ(sizeof(kExpectedClasses) / sizeof(kExpectedClasses[0]), 79u);
     for (const ExpectedClass& expected : kExpectedClasses)
     {
         SCOPED_TRACE(expected.name);
@@ -150,7 +149,7 @@ TEST(ClassRegistry, EngineClassesRegisterTheListedRecords)
     for (int id = 0; id < kClassIDLimit; ++id)
         if (FindObjectClass(id) != nullptr && id != TestObject::kClassID && id != DerivedTestObject::kClassID)
             ++registered;
-    EXPECT_EQ(registered, 80);
+    EXPECT_EQ(registered, 79);
     EXPECT_EQ(GetClassCount(), 235);
 
     // The classes linked into this program carry their size; the others have none yet.
@@ -172,6 +171,7 @@ TEST(ClassRegistry, ModuleOnlyClassesStayUnregistered)
         EXPECT_FALSE(IsDerivedFrom(id, 0));
     }
     EXPECT_EQ(ClassNameToID("AnimatorController"), -1);
+    EXPECT_EQ(ClassNameToID("Texture3D"), -1);
 }
 
 TEST(ClassRegistry, IsDerivedFromAnswersFromTheTable)
@@ -202,7 +202,7 @@ TEST(ClassRegistry, FindAllDerivedClassesAnswersInAscendingOrder)
                                 135, 136, 137, 198, 199, 205}));
     EXPECT_EQ(DerivedClasses(8, false),
               (std::vector<int>{8, 20, 53, 60, 61, 68, 69, 81, 82, 92, 95, 108, 111, 114, 131, 132, 133, 180, 230}));
-    EXPECT_EQ(DerivedClasses(130, true), (std::vector<int>{21, 28, 43, 48, 49, 62, 74, 83, 84, 89, 115, 117, 128, 134, 150}));
+    EXPECT_EQ(DerivedClasses(130, true), (std::vector<int>{21, 28, 43, 48, 49, 62, 74, 83, 84, 89, 115, 128, 134, 150}));
     EXPECT_EQ(DerivedClasses(TestObject::kClassID, false), (std::vector<int>{200, 201}));
     EXPECT_EQ(DerivedClasses(7, false), std::vector<int>{});
 
@@ -297,7 +297,7 @@ TEST(ClassRegistry, RegisterFunctionsRegisteringMoreClassesRunInTheSamePass)
     EXPECT_TRUE(s_LateRegistered);
     // Rebuilding the table keeps every answer.
     EXPECT_TRUE(IsDerivedFrom(114, 8));
-    EXPECT_EQ(DerivedClasses(130, true).size(), 15u);
+    EXPECT_EQ(DerivedClasses(130, true).size(), 14u);
 }
 
 TEST(ClassRegistry, CreateObjectOfClassMakesOnlyInstantiableClasses)

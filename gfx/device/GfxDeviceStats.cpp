@@ -45,6 +45,7 @@ void GfxDeviceStats::ResetCounters()
     profilerInt0 = 0;
     profilerInt1 = 0;
     profilerTicks = 0;
+    clearTime = 0;
 }
 
 void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& from)
@@ -67,5 +68,6 @@ void GfxDeviceStats::CopyCountersFrom(const GfxDeviceStats& from)
     profilerInt0 = from.profilerInt0;
     profilerInt1 = from.profilerInt1;
     profilerTicks = from.profilerTicks;
+    clearTime = from.clearTime;
     frameTime = from.frameTime;
 }

@@ -76,6 +76,9 @@ public:
     int screenReserved0;
     int screenReserved1;
 
+    // Written by the cameras: ticks of the absolute clock spent in their clears.
+    uint64_t clearTime;
+
     double frameStartTime;  // seconds
     double frameTime;       // seconds accumulated
     bool insideFrameStats;

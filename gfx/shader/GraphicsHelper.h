@@ -35,6 +35,8 @@ struct ColorSource
     bool valid;
 };
 const ColorSource& GetLastColorSource();
+// Clears the active render target: flags 1 colour, 2 depth, 4 stencil.
+void ClearActiveTarget(UInt32 flags, const ColorRGBAf& color, float depth, int stencil);
 void EnableFog(int mode, const Glimmer::FloatValue& start, const Glimmer::FloatValue& end,
                const Glimmer::FloatValue& density, const Glimmer::ColorValue& color,
                const Glimmer::PropertySheet* sheet);

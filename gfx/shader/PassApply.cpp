@@ -184,7 +184,8 @@ const ChannelAssigns* Pass::ApplyGrabPass()
     TexEnv* env = global ? global->GetTexEnv(FastPropertyName(name)) : nullptr;
     if (env)
     {
-        const float sy = GetGfxDevice().IsRenderTargetInverted() ? 0.5f : -0.5f;
+        GfxDevice& device = GetGfxDevice();
+        const float sy = device.IsRenderTargetInverted() || device.UsesOpenGLTextureCoords() ? 0.5f : -0.5f;
         const float m[16] = {0.5f, 0, 0, 0, 0, sy, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1};
         Matrix4x4f product;
         for (int c = 0; c < 4; ++c)

@@ -325,8 +325,9 @@ void ForgetGrabTextures();
 // coordinate generation asks: the normal for modes 1, 4 and 5, nothing for 2, else the first uv.
 void BindCoordinatesFor(ChannelAssigns& channels, int texturePropertyID, int index, const PropertySheet* sheet);
 
-// What grab passes need of cameras and render textures, which live above gfx. Until a camera
-// system installs these (all null), a grab pass does nothing.
+// What grab passes need of cameras and render textures, which live above gfx. The cameras install
+// these when their manager is set up (render/camera/GrabPasses.h); without them (all null) a grab
+// pass does nothing.
 struct GrabPassHooks
 {
     // The current camera's state; false when there is no current camera.

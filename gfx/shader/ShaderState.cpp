@@ -35,6 +35,11 @@ ColorRGBAf Resolve(const Glimmer::ColorValue& color, const Glimmer::PropertyShee
                       Resolve(color.channels[2], sheet), Resolve(color.channels[3], sheet));
 }
 
+void ClearActiveTarget(UInt32 flags, const ColorRGBAf& color, float depth, int stencil)
+{
+    GetGfxDevice().Clear(flags, color, depth, stencil);
+}
+
 void SetBlendState(const DeviceBlendState* state, const Glimmer::FloatValue& alphaRef,
                    const Glimmer::PropertySheet* sheet)
 {

@@ -156,8 +156,10 @@ TEST(FrameStats, ResetCountersLeavesScreenAndClock)
     stats.AddDrawCall(3, 9);
     stats.AddBatch(2, 4, 8, 100);
     stats.renderTargetChanges = 5;
+    stats.clearTime = 7;
     stats.frameTime = 1.5;
     stats.ResetCounters();
+    EXPECT_EQ(0u, stats.clearTime);
     EXPECT_EQ(0, stats.drawCalls);
     EXPECT_EQ(0, stats.triangleCount2);
     EXPECT_EQ(0, stats.batches);

@@ -57,7 +57,7 @@ bool NativeDepth(int format)
 
 bool LinearColorSpace()
 {
-    return GetActiveColorSpace() == 1;
+    return IsActiveColorSpaceLinear();
 }
 
 void EnsureListHead()
@@ -379,6 +379,8 @@ bool RenderTexture::SetActiveSurfaces(int count, RenderSurfaceHandle* colors, Re
     if (colors[0] == boundColor && depth == boundDepth && toTexture)
         return false;
     device.SetActiveRenderTexture(texture);
+    // Where render textures are stored upside down, drawing into one flips the projection.
+    device.SetRenderTargetInverted(toTexture && !device.UsesOpenGLTextureCoords());
     if ((flags & 1) == 0)
     {
         if (toTexture)
@@ -617,7 +619,9 @@ void RenderTexture::ChangeSRGB(bool sRGB)
 {
     if (RefuseWhileCreated("Changing srgb mode of render texture that is loaded not supported!"))
         return;
-    m_SRGB = sRGB && LinearColorSpace() && m_ColorFormat != kRTFormatARGBHalf;
+    GfxDevice* device = GetGfxDevicePointer();
+    const int hdrFormat = device != nullptr ? device->GetDefaultHDRRTFormat() : kRTFormatARGBHalf;
+    m_SRGB = sRGB && LinearColorSpace() && m_ColorFormat != hdrFormat;
 }
 
 template <class TransferFunction>

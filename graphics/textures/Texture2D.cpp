@@ -15,6 +15,7 @@
 #include "gfx/image/CompressedTextureDecoder.h"
 #include "gfx/image/ImageBuffer.h"
 #include "graphics/textures/BuiltinTextures.h"
+#include "player/PreloadManager.h"
 
 namespace
 {
@@ -70,9 +71,20 @@ int RoundUp4(int v)
     return (v + 3) & ~3;
 }
 
+// Textures read on the loading thread are uploaded by the preload manager's main-thread step.
+void InitializeTexture2DClass()
+{
+    GetPreloadManagerHooks().processTextureUploads = &Texture2D::UploadQueuedTextures;
+}
+
 void PostInitializeTexture2DClass()
 {
     InitBuiltinTextures();
+}
+
+void CleanupTexture2DClass()
+{
+    GetPreloadManagerHooks().processTextureUploads = nullptr;
 }
 
 // An image made for upload: a whole mip chain per image when mipmapped.
@@ -95,7 +107,8 @@ struct UploadImage
 };
 }
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Texture2D, nullptr, &PostInitializeTexture2DClass, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(Texture2D, &InitializeTexture2DClass, &PostInitializeTexture2DClass,
+                             &CleanupTexture2DClass);
 
 Texture2D* CreateTexture2D(MemoryLabel label)
 {
@@ -507,8 +520,12 @@ void Texture2D::UploadQueuedTextures()
 {
     Mutex& mutex = PendingUploadMutex();
     mutex.Lock();
+    // Copied out, not swapped: the list keeps its own storage and label, which the loading thread
+    // grows (a swap would hand it this thread's temporary memory).
+    dynamic_array<Texture2D*>& pending = PendingUploads();
     dynamic_array<Texture2D*> taken(kMemTempAlloc);
-    taken.swap(PendingUploads());
+    taken.assign(pending.begin(), pending.end());
+    pending.clear();
     size_t bytes = 0;
     for (Texture2D* texture : taken)
     {

@@ -11,8 +11,6 @@
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/image/ImageBuffer.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Texture3D, nullptr, nullptr, nullptr);
-
 namespace
 {
 bool IsPowerOfTwoOrZero(int v)
@@ -23,9 +21,11 @@ bool IsPowerOfTwoOrZero(int v)
 
 Texture3D* CreateTexture3D(MemoryLabel label)
 {
-    Object* object = CreateObjectOfClass(Texture3D::kClassID, 0, label, kCreateObjectDefault);
+    // Made by code only, never through the class registry (which does not know the class).
+    Object* object = ProduceObject<Texture3D>(label, kCreateObjectDefault);
     if (object == nullptr)
         return nullptr;
+    Object::AllocateInstanceIDAndRegister(object);
     object->ResetDefaults();
     object->OnAfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return static_cast<Texture3D*>(object);

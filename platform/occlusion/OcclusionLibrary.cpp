@@ -267,6 +267,31 @@ bool OcclusionQuery::IsBoxVisible(const float min[3], const float max[3]) const
     return !m_HasFrustum || BoxPassesPlanes(m_LastFrustum, min, max);
 }
 
+int OcclusionQuery::QueryLights(const int* candidates, int candidateCount, const float* spheres, int sphereCount,
+                                int* outIndices, int capacity, int& outCount) const
+{
+    outCount = 0;
+    for (int i = 0; i < candidateCount; ++i)
+    {
+        const int index = candidates[i];
+        if (index < 0 || index >= sphereCount)
+            continue;
+        const float* s = spheres + (size_t)index * 4;
+        bool inside = true;
+        for (int p = 0; m_HasFrustum && inside && p < m_LastFrustum.planeCount; ++p)
+        {
+            const float* plane = m_LastFrustum.planes[p];
+            inside = plane[0] * s[0] + plane[1] * s[1] + plane[2] * s[2] + plane[3] >= -s[3];
+        }
+        if (!inside)
+            continue;
+        if (outCount >= capacity)
+            return kOcclusionQueryOutOfMemory;
+        outIndices[outCount++] = index;
+    }
+    return kOcclusionQueryOK;
+}
+
 int OcclusionQuery::QueryShadowCasters(const float*, const float*, const int* candidates, int candidateCount,
                                        int* outStatic, int staticCapacity, int& outStaticCount, int* outDynamic,
                                        int& outDynamicCount)

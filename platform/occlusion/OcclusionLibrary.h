@@ -102,6 +102,14 @@ public:
     int QueryVisibility(const OcclusionFrustum& frustum, int* outObjects, int capacity, int& outCount);
     // The box (min, max) against the frustum of the last QueryVisibility; true when no query ran.
     bool IsBoxVisible(const float min[3], const float max[3]) const;
+    // Lights of a camera: of the candidate indices into `spheres` (x, y, z, radius each;
+    // sphereCount of them, other indices are skipped), keeps in order those whose sphere reaches
+    // into the frustum of the last QueryVisibility (all of them when none ran; the planes are
+    // taken as normalised) and writes them to outIndices (room for capacity); outCount their
+    // number. kOcclusionQueryOutOfMemory when more would be kept than fit (the first capacity are
+    // written).
+    int QueryLights(const int* candidates, int candidateCount, const float* spheres, int sphereCount, int* outIndices,
+                    int capacity, int& outCount) const;
     // Shadow casters of a light direction: every static object and every dynamic candidate is
     // kept (the library does not occlude casters). Static objects go to outStatic (room for
     // staticCapacity), the candidates' indices to outDynamic (room for candidateCount);

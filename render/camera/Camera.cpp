@@ -562,6 +562,27 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& p)
     return ScreenToWorldPoint(Vector3f(r.width * p.x + r.x, r.height * p.y + r.y, p.z));
 }
 
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& p)
+{
+    Matrix4x4f inverse;
+    InvertMatrix4x4Full(GetProjectionMatrix(), inverse);
+    const Vector3f n(2.0f * p.x - 1.0f, 2.0f * p.y - 1.0f, 2.0f * (p.z - GetNear()) / GetFar() - 1.0f);
+    float w;
+    const Vector3f q = Multiply4(inverse, n, w);
+    if (std::fabs(w) <= 0.0000001f)
+        return Vector3f(0, 0, p.z);
+    return Vector3f(q.x / w, q.y / w, p.z);
+}
+
+float Camera::GetFarPlaneWorldWidth()
+{
+    const Rectf r = GetScreenViewportRect(true);
+    const float farPlane = GetFar();
+    const Vector3f left = ScreenToWorldPoint(Vector3f(r.x, r.y, farPlane));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(r.x + r.width, r.y, farPlane));
+    return Magnitude(right - left);
+}
+
 Ray Camera::ScreenPointToRay(const Vector2f& p)
 {
     const float nearPlane = GetNear();

@@ -107,6 +107,8 @@ public:
     // ----- Viewport and aspect
     Rectf GetScreenViewportRect(bool relativeToWindow = false);
     Rectf GetPixelRect() { return GetScreenViewportRect(true); }
+    // Whether the render of the moment draws with HDR buffers (set up by SetupRender).
+    bool IsUsingHDR() const { return m_UsingHDR; }
     void ResetAspect();
     void SetAspect(float aspect);
     float GetAspect() const { return m_Aspect; }
@@ -169,6 +171,11 @@ public:
     Vector3f WorldToViewportPoint(const Vector3f& p);
     Vector3f ScreenToViewportPoint(const Vector3f& p);
     Vector3f ViewportToWorldPoint(const Vector3f& p);
+    // The viewport point (x, y) with z mapped from near..far into the clip depth, through the
+    // inverse projection: camera-space x and y, and z as given ((0, 0, z) when it cannot project).
+    Vector3f ViewportToCameraPoint(const Vector3f& p);
+    // The world width of the bottom edge of the camera's rectangle at the far clip distance.
+    float GetFarPlaneWorldWidth();
     // The ray from the near plane through the screen point (x, y; z is ignored), its direction
     // normalized; from the camera's position along world +z when the point cannot be unprojected.
     Ray ScreenPointToRay(const Vector2f& p);

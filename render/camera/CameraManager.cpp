@@ -106,7 +106,8 @@ void CullCameraOfWalk(Camera& camera, CullResults& results)
     if (!camera.GetEnabled())
         return;
     camera.Cull(results);
-    if (IsGfxDeviceCreated())
+    // "OnPreCull" may have disabled the camera: then it is not rendered either.
+    if (camera.GetEnabled() && IsGfxDeviceCreated())
         camera.Render(results, 2);
 }
 

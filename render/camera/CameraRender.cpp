@@ -6,12 +6,14 @@
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/FastPropertyName.h"
 #include "gfx/shader/PropertyLookup.h"
+#include "gfx/shader/RuntimeShader.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/shader/ShaderKeywords.h"
@@ -139,11 +141,10 @@ void RenderDepthTexture(Camera& camera, CullResults& results, RenderTexture*& te
     if (texture == nullptr)
         return;
     RenderTexture::SetActive(texture);
-    GfxDevice& device = GetGfxDevice();
-    device.Clear(7, clearColor, 1.0f, 0);
+    GraphicsHelper::ClearActiveTarget(7, clearColor, 1.0f, 0);
     camera.SetupRender(0);
     RenderVisibleNodesWithReplacement(camera, results, &shader, "RenderType");
-    device.SetWorldScaleFlags(0, false);
+    GetGfxDevice().SetWorldScaleFlags(0, false);
     if (Glimmer::PropertySheet* global = Glimmer::GetGlobalPropertySheet())
         global->SetTexture(FastPropertyName(property), texture);
 }
@@ -271,6 +272,7 @@ void Camera::Render(CullResults& cullResults, int flags)
 
     m_IntermediateRenderers.Clear(0);
     GetRenderLoop().ReleaseTemporaryTextures();
+    Glimmer::ReleaseGrabTextures();
     ReleaseDepthTextures(GetRenderLoop());
 }
 
@@ -401,7 +403,9 @@ void Camera::Clear(bool colourOnly)
     const RectInt rect = RoundRectToPixels(GetRenderRectangle());
     GfxDevice& device = GetGfxDevice();
     device.SetScissorRect(rect.x, rect.y, rect.width, rect.height);
-    device.Clear(bits, color, 1.0f, 0);
+    const UInt64 start = GfxGetAbsoluteTicks();
+    GraphicsHelper::ClearActiveTarget(bits, color, 1.0f, 0);
+    device.GetFrameStats().clearTime += GfxGetAbsoluteTicks() - start;
     device.DisableScissor();
 }
 

@@ -256,8 +256,8 @@ void CullLightsForCamera(const LightCullInputs& inputs, const ShadowCullData& sh
                 spheres.push_back(l.sphere);
             dynamic_array<int> result(kMemTempAlloc);
             result.resize_uninitialized(visible.size());
-            const int n = q.queryLights(q.context, visible.data(), (int)visible.size(), spheres.data(), result.data(),
-                                        (int)result.size());
+            const int n = q.queryLights(q.context, visible.data(), (int)visible.size(), spheres.data(),
+                                        (int)spheres.size(), result.data(), (int)result.size());
             const int kept = n < (int)result.size() ? (n > 0 ? n : 0) : (int)result.size();
             visible.assign(result.begin(), result.begin() + kept);
         }
@@ -336,8 +336,7 @@ void CullLightsForCamera(const SceneCullParameters& parameters, const ShadowCull
         inputs.nearClip = shadow.camera->GetNear();
         inputs.farClip = shadow.camera->GetFar();
     }
-    // The occlusion library answers the box query; it has no light query, which leaves the
-    // candidates as they are.
+    // The occlusion library answers both queries.
     LightOcclusionQueries occlusion;
     if (parameters.useOcclusionCulling && parameters.occlusionQuery != nullptr)
     {
@@ -345,6 +344,15 @@ void CullLightsForCamera(const SceneCullParameters& parameters, const ShadowCull
         occlusion.isBoxVisible = [](void* context, const Vector3f& min, const Vector3f& max) {
             const float lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
             return static_cast<const OcclusionQuery*>(context)->IsBoxVisible(lo, hi);
+        };
+        occlusion.queryLights = [](void* context, const int* candidates, int count, const Sphere* spheres,
+                                   int sphereCount, int* out, int capacity) {
+            // A sphere is the library's four floats: x, y, z, radius.
+            static_assert(sizeof(Sphere) == 4 * sizeof(float), "centre and radius, packed");
+            int written = 0;
+            static_cast<const OcclusionQuery*>(context)->QueryLights(
+                candidates, count, reinterpret_cast<const float*>(spheres), sphereCount, out, capacity, written);
+            return written;
         };
         inputs.occlusion = &occlusion;
     }

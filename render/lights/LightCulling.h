@@ -90,10 +90,10 @@ struct LightOcclusionQueries
     void* context = nullptr;
     // Whether the box from min to max can be visible.
     bool (*isBoxVisible)(void* context, const Vector3f& min, const Vector3f& max) = nullptr;
-    // Keeps the visible ones of `count` candidate indices into `spheres`, writing them to
-    // outIndices (room for `capacity`); answers how many it wrote.
-    int (*queryLights)(void* context, const int* candidates, int count, const Sphere* spheres, int* outIndices,
-                       int capacity) = nullptr;
+    // Keeps the visible ones of `count` candidate indices into `spheres` (sphereCount of them),
+    // writing them to outIndices (room for `capacity`); answers how many it wrote.
+    int (*queryLights)(void* context, const int* candidates, int count, const Sphere* spheres, int sphereCount,
+                       int* outIndices, int capacity) = nullptr;
 };
 
 // What light culling needs of the camera's cull.

@@ -8,6 +8,7 @@
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/material/Material.h"
@@ -265,7 +266,7 @@ RenderTexture* RenderDeferredBasePass(CameraRenderLoop& state, const dynamic_arr
     const bool keep = camera.GetClearFlags() == kCameraClearNothing;
     BindWithCameraDepth(normals, cameraTarget, keep ? 4u : 12u);
     state.AddTemporaryTexture(normals);
-    device.Clear(keep ? 1u : 7u, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    GraphicsHelper::ClearActiveTarget(keep ? 1u : 7u, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     GetDeferredLoopRecord().baseClearBits = keep ? 1u : 7u;
     device.SetViewMatrix(state.worldToCamera);
     LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -441,7 +442,7 @@ RenderTexture* CollectScreenSpaceShadows(CameraRenderLoop& state, RenderTexture*
     if (collected == nullptr)
         return nullptr;
     RenderTexture::SetActive(collected);
-    device.Clear(1, ColorRGBAf(1, 0, 1, 0), 1.0f, 0);
+    GraphicsHelper::ClearActiveTarget(1, ColorRGBAf(1, 0, 1, 0), 1.0f, 0);
     static const FastPropertyName s_ShadowMap("_ShadowMapTexture");
     collector->SetTexture(s_ShadowMap, map);
     const float farPlane = camera.GetFar();
@@ -570,7 +571,7 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
         if (lightBuffer == nullptr)
             return;
         BindWithCameraDepth(lightBuffer, cameraTarget, 4);
-        device.Clear(1, camera.GetHDR() ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        GraphicsHelper::ClearActiveTarget(1, camera.GetHDR() ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     }
     else
         BindWithCameraDepth(lightBuffer, cameraTarget, 4);
@@ -784,7 +785,7 @@ RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLight
             if (lightBuffer != nullptr)
             {
                 RenderTexture::SetActive(lightBuffer);
-                device.Clear(1, camera.GetHDR() ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+                GraphicsHelper::ClearActiveTarget(1, camera.GetHDR() ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
             }
         }
     }
@@ -923,7 +924,7 @@ RenderTexture* CombineDepthNormals(CameraRenderLoop& state, RenderTexture* norma
     if (texture == nullptr)
         return nullptr;
     RenderTexture::SetActive(texture);
-    GetGfxDevice().Clear(1, ColorRGBAf(0.5f, 0.5f, 1, 1), 1.0f, 0);
+    GraphicsHelper::ClearActiveTarget(1, ColorRGBAf(0.5f, 0.5f, 1, 1), 1.0f, 0);
     static const FastPropertyName s_Normals("_CameraNormalsTexture");
     normals->SetGlobalShaderProperty(s_Normals);
     Graphics::Blit(nullptr, texture, material, 0, false);

@@ -5,6 +5,7 @@
 #include "graphics/textures/RenderTexture.h"
 #include "player/PlayerRenderHooks.h"
 #include "render/camera/CameraManager.h"
+#include "render/camera/GrabPasses.h"
 #include "render/camera/RendererScene.h"
 
 namespace
@@ -83,6 +84,7 @@ void GraphicsSettings::Transfer(TransferFunction& transfer)
 void GraphicsSettings::InitializeClass()
 {
     CreateCameraManager();
+    InstallGrabPassHooks();
     PlayerRenderHooks& hooks = GetPlayerRenderHooks();
     hooks.notifyBecameInvisible = &NotifyBecameInvisible;
     hooks.updateAllRenderers = &RenderManager::UpdateAllRenderers;
@@ -106,6 +108,7 @@ void GraphicsSettings::CleanupClass()
     hooks.clearFrameList = nullptr;
     GetScreenManagerHooks().screenSizeChanged = nullptr;
     GetRenderTextureCameraHooks() = RenderTextureCameraHooks();
+    RemoveGrabPassHooks();
     DestroyCameraManager();
 }
 

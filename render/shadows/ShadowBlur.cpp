@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/math/Vector4.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
 #include "gfx/material/PropertySheet.h"
@@ -81,7 +82,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* source, float farClip, floa
     {
         DeviceMVPMatricesState savedMatrices;
         LoadFullScreenOrthoMatrix(-1.0f, 100.0f, device);
-        device.Clear(kGfxClearColor, ColorRGBAf(1, 0, 1, 0), 1.0f, 0);
+        GraphicsHelper::ClearActiveTarget(kGfxClearColor, ColorRGBAf(1, 0, 1, 0), 1.0f, 0);
         Vector4f offsets[8];
         CalculateShadowBlurOffsets(CalculateShadowBlurRadius(softness, windowWidth, windowHeight, useRotated),
                                    source->GetTexelSizeX(), source->GetTexelSizeY(), offsets);

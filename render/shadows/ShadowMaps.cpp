@@ -6,6 +6,7 @@
 
 #include "foundation/math/Frustum.h"
 #include "foundation/math/Intersection.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
@@ -117,9 +118,9 @@ void SetShadowView(GfxDevice& device, const Matrix4x4f& projection, const Matrix
     SetClipPlaneShaderValues(device);
 }
 
-void ClearShadowTarget(GfxDevice& device)
+void ClearShadowTarget()
 {
-    device.Clear(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    GraphicsHelper::ClearActiveTarget(kGfxClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
 }
 
 
@@ -727,7 +728,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
         for (int face = 0; face < 6; ++face)
         {
             RenderTexture::SetActive(texture, 0, face);
-            ClearShadowTarget(device);
+            ClearShadowTarget();
             Matrix4x4f view;
             view.SetOrthoNormalBasisInverse(kCubeFaceRows[face][0], kCubeFaceRows[face][1], kCubeFaceRows[face][2]);
             view.MultiplyInPlace(translate);
@@ -743,7 +744,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
     else if (type == kLightSpot)
     {
         RenderTexture::SetActive(texture, 0, -1);
-        ClearShadowTarget(device);
+        ClearShadowTarget();
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1, 1, -1));
         Matrix4x4f worldToLight;
@@ -761,7 +762,7 @@ RenderTexture* RenderShadowMap(ShadowRenderData& data, const CulledLight& culled
     else
     {
         RenderTexture::SetActive(texture, 0, -1);
-        ClearShadowTarget(device);
+        ClearShadowTarget();
         int columns, rows;
         GetShadowCascadeGrid(data.splitCount, columns, rows);
         const int cellW = width / columns, cellH = height / rows;

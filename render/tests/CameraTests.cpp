@@ -103,6 +103,41 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughTheWorld)
     EXPECT_NEAR(10.0f, screen.z, 1e-4f);
 }
 
+// A 90° camera with near 1 and far 3 on a 4:3 window: the viewport's depth z maps to clip depth
+// 2 (z - 1) / 3 - 1, so viewport z 1 lands on the near plane (1.33 wide each side of the centre)
+// and z 2.5 at clip depth 0, 1.5 in front; where that depth has no point (z 5.5) the answer is
+// (0, 0, z). The far plane is 8 wide (6 high), an orthographic camera's 2 × 4/3 × its size.
+TEST_F(CameraTest, ViewportToCameraPointsAndTheFarPlaneWidth)
+{
+    GetCameraManager().SetWindowRect(Rectf(0, 0, 640, 480));
+    Camera* camera = MakeCamera("viewport", 0, false);
+    camera->SetFieldOfView(90.0f);
+    camera->SetNear(1.0f);
+    camera->SetFar(3.0f);
+    struct Case
+    {
+        Vector3f viewport, expected;
+    };
+    const Case cases[] = {
+        {Vector3f(0.5f, 0.5f, 2.0f), Vector3f(0, 0, 2.0f)},
+        {Vector3f(1.0f, 1.0f, 1.0f), Vector3f(4.0f / 3.0f, 1.0f, 1.0f)},
+        {Vector3f(0.0f, 0.5f, 2.5f), Vector3f(-2.0f, 0.0f, 2.5f)},
+        {Vector3f(0.25f, 0.0f, 2.5f), Vector3f(-1.0f, -1.5f, 2.5f)},
+        {Vector3f(1.0f, 1.0f, 5.5f), Vector3f(0.0f, 0.0f, 5.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3f p = camera->ViewportToCameraPoint(c.viewport);
+        EXPECT_NEAR(c.expected.x, p.x, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
+        EXPECT_NEAR(c.expected.y, p.y, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
+        EXPECT_EQ(c.expected.z, p.z);
+    }
+    EXPECT_NEAR(8.0f, camera->GetFarPlaneWorldWidth(), 1e-3f);
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(2.0f);
+    EXPECT_NEAR(16.0f / 3.0f, camera->GetFarPlaneWorldWidth(), 1e-3f);
+}
+
 // The pixel matrix maps the rectangle onto the clip square with near -1 and far 100; the
 // full-screen matrix maps the unit square; the guards put back what they saved.
 // Cameras and helpers that talk to a device of their own (other suites of this executable replace

@@ -95,3 +95,31 @@ TEST_F(CameraTest, AnOcclusionQueryWithoutDataFallsBackToPlanes)
     ASSERT_EQ(1, results.visibleLists[kDynamicRenderers].size);
     EXPECT_EQ(0, results.visibleLists[kDynamicRenderers].indices[0]);
 }
+
+// The library's light query keeps, in candidate order, the spheres that reach into the frustum of
+// the last visibility query (every sphere before any query ran), skips indices outside the
+// spheres, and stops at the room it was given.
+TEST(OcclusionLibrary, TheLightQueryKeepsTheSpheresInTheLastFrustum)
+{
+    const std::vector<uint8_t> blob = Blob({0});
+    OcclusionData* data = OcclusionLoadFromMemory(blob.data(), blob.size());
+    OcclusionQuery query;
+    query.Bind(data);
+    // Spheres: 0 at x = 2 (in), 1 at x = -0.5 with radius 1 (reaches in), 2 at x = -3 (out).
+    const float spheres[12] = {2, 0, 0, 1, -0.5f, 0, 0, 1, -3, 0, 0, 1};
+    const int candidates[5] = {2, 0, 7, -1, 1};
+    int out[4] = {}, count = -1;
+    ASSERT_EQ(kOcclusionQueryOK, query.QueryLights(candidates, 5, spheres, 3, out, 4, count));
+    EXPECT_EQ((std::vector<int>{2, 0, 1}), std::vector<int>(out, out + count)) << "no frustum yet";
+
+    OcclusionFrustum frustum = {};
+    const float plane[4] = {1, 0, 0, 0};
+    ASSERT_TRUE(OcclusionFrustumAddPlane(frustum, plane));
+    int objects[1], objectCount = 0;
+    query.QueryVisibility(frustum, objects, 1, objectCount);
+    ASSERT_EQ(kOcclusionQueryOK, query.QueryLights(candidates, 5, spheres, 3, out, 4, count));
+    EXPECT_EQ((std::vector<int>{0, 1}), std::vector<int>(out, out + count));
+    EXPECT_EQ(kOcclusionQueryOutOfMemory, query.QueryLights(candidates, 5, spheres, 3, out, 1, count));
+    EXPECT_EQ((std::vector<int>{0}), std::vector<int>(out, out + count));
+    OcclusionFree(data);
+}

@@ -16,6 +16,7 @@
 #include "graphics/textures/Cubemap.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/Texture3D.h"
+#include "core/ClassRegistry.h"
 #include "graphics/textures/tests/TextureTestSupport.h"
 
 namespace
@@ -111,6 +112,19 @@ TEST(BuiltinTextures, CubemapsNeedSquarePowerOfTwoFaces)
     EXPECT_EQ(TestDevice().cubeUploads, 1);
     EXPECT_EQ(cube->GetSettings().m_WrapMode, 1);
     EXPECT_EQ(cube->GetRawImageData(), nullptr);
+}
+
+// Texture3D is made by code only: the class registry neither knows nor creates it, while
+// CreateTexture3D makes a live object of class 117.
+TEST(BuiltinTextures, Texture3DIsMadeByCodeOnly)
+{
+    EXPECT_EQ(nullptr, FindObjectClass(Texture3D::kClassID));
+    EXPECT_EQ(-1, ClassNameToID("Texture3D"));
+    EXPECT_EQ(nullptr, CreateObjectOfClass(Texture3D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    std::unique_ptr<Texture3D, ObjectDeleter> volume(CreateTexture3D());
+    ASSERT_NE(nullptr, volume);
+    EXPECT_EQ(117, volume->GetClassID());
+    EXPECT_EQ(volume.get(), FindObjectInIDMap(volume->GetInstanceID()));
 }
 
 TEST(BuiltinTextures, Texture3DChecksAndStaysOffTheGpuWithoutVolumeSupport)

@@ -76,9 +76,8 @@ TEST(RenderTexture, TheDevicesReleaseRequestFreesEveryTexture)
 }
 
 // The global property binds the texture with an identity placement; the sRGB write switch
-// follows the colour space and the texture's sRGB flag (set only under a linear colour space of
-// the player settings, which this executable has not); the GLES device keeps the texel height
-// positive whatever the flip sign asks.
+// follows the colour space and the texture's sRGB flag (off for this gamma-space texture); the
+// GLES device keeps the texel height positive whatever the flip sign asks.
 TEST(RenderTexture, GlobalPropertySRGBWriteAndFlipSign)
 {
     RenderTexturePtr texture(CreateRenderTexture(16, 8, 0, 0));
@@ -217,4 +216,97 @@ TEST(TempRenderTexturePool, ReusesReleasedTexturesAndDestroysOldOnes)
     EXPECT_EQ(nullptr, pool.GetTempBuffer(64, 32, 0, 0, kTempBufferCubeMap));
     EXPECT_EQ(nullptr, pool.GetTempBuffer(64, 64, 0, 0, 0, 0, 3));
     EXPECT_EQ(nullptr, pool.GetTempBuffer(0, 0, 0, 0));
+}
+
+namespace
+{
+// The active colour space is linear while one lives.
+struct LinearColorSpaceScope
+{
+    LinearColorSpaceScope() { SetActiveColorSpaceQuery([] { return (int)kLinearColorSpace; }); }
+    ~LinearColorSpaceScope() { SetActiveColorSpaceQuery(&GetActiveColorSpace); }
+};
+}
+
+// An sRGB render texture exists only under a linear colour space and not in the device's HDR
+// format; created, it asks the device for an sRGB colour surface (flag 4), samples as sRGB
+// (colour space 1) and turns the sRGB write switch on while it is the target.
+TEST(RenderTexture, SRGBTexturesUnderALinearColourSpace)
+{
+    RecordingDevice& device = TestDevice();
+    RenderTexturePtr gamma(CreateRenderTexture(16, 16, 0, 0));
+    gamma->ChangeSRGB(true);
+    EXPECT_FALSE(gamma->GetSRGB()) << "gamma colour space";
+
+    LinearColorSpaceScope linear;
+    // The HDR format is the default one where half floats cannot be rendered: the sRGB texture
+    // takes another renderable format then.
+    const int hdrFormat = device.GetDefaultHDRRTFormat();
+    int format = -1;
+    for (int candidate : {0, 4, 5, 6})
+        if (format < 0 && candidate != hdrFormat && gGraphicsCaps.supportsRenderTextureFormat[candidate])
+            format = candidate;
+    ASSERT_GE(format, 0);
+    RenderTexturePtr hdr(CreateRenderTexture(16, 16, 0, hdrFormat));
+    hdr->ChangeSRGB(true);
+    EXPECT_FALSE(hdr->GetSRGB()) << "the HDR format " << hdrFormat;
+
+    RenderTexturePtr texture(CreateRenderTexture(16, 16, 0, format));
+    texture->ChangeSRGB(true);
+    ASSERT_TRUE(texture->GetSRGB());
+    device.colorSurfaceFlags.clear();
+    ASSERT_TRUE(texture->Create());
+    ASSERT_EQ(1u, device.colorSurfaceFlags.size());
+    EXPECT_EQ(4u, device.colorSurfaceFlags[0] & 4u);
+    EXPECT_EQ(1, texture->GetSourceColorSpace());
+    RenderTexture::SelectSRGBWrite(texture.get());
+    EXPECT_TRUE(device.sRGBWrite);
+
+    RenderTexturePtr plain(CreateRenderTexture(16, 16, 0, format));
+    device.colorSurfaceFlags.clear();
+    ASSERT_TRUE(plain->Create());
+    ASSERT_EQ(1u, device.colorSurfaceFlags.size());
+    EXPECT_EQ(0u, device.colorSurfaceFlags[0] & 4u);
+    EXPECT_EQ(0, plain->GetSourceColorSpace());
+    RenderTexture::SelectSRGBWrite(plain.get());
+    EXPECT_FALSE(device.sRGBWrite);
+
+    LogCapture log;
+    texture->ChangeSRGB(false);
+    EXPECT_EQ(1, log.Count("Changing srgb mode of render texture that is loaded not supported!"));
+    EXPECT_TRUE(texture->GetSRGB());
+    device.sRGBWrite = false;
+}
+
+// On a device whose render textures are stored upside down, binding a render texture sets the
+// device's render-target flag (cleared again for the back buffer), and a texture's flip sign makes
+// its texel height negative unless it is upright.
+TEST(RenderTexture, FlippedRenderTexturesOnADeviceThatStoresThemUpsideDown)
+{
+    RecordingDevice& device = TestDevice();
+    struct Flipped
+    {
+        RecordingDevice& device;
+        ~Flipped()
+        {
+            RenderTexture::SetActive(nullptr);
+            device.SetRenderTexturesUpright(true);
+            device.renderTargetInverted = false;
+        }
+    } restore{device};
+    device.SetRenderTexturesUpright(false);
+    RenderTexturePtr texture(CreateRenderTexture(16, 8, 0, 0));
+    ASSERT_TRUE(RenderTexture::SetActive(texture.get()));
+    EXPECT_TRUE(device.renderTargetInverted);
+    RenderTexture::SetActive(nullptr);
+    EXPECT_FALSE(device.renderTargetInverted);
+
+    texture->SetVerticalFlipSign(false);
+    EXPECT_FLOAT_EQ(-1.0f / 8.0f, texture->GetTexelSizeY());
+    texture->SetVerticalFlipSign(true);
+    EXPECT_FLOAT_EQ(1.0f / 8.0f, texture->GetTexelSizeY());
+
+    device.SetRenderTexturesUpright(true);
+    ASSERT_TRUE(RenderTexture::SetActive(texture.get()));
+    EXPECT_FALSE(device.renderTargetInverted) << "upright render textures need no flip";
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "core/Object.h"
@@ -8,11 +12,13 @@
 #include "core/serialize/PathNamePersistentManager.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "foundation/File.h"
+#include "foundation/Thread.h"
 #include "foundation/tests/TempDirectory.h"
 #include "gfx/image/TextureFormat.h"
 #include "gfx/shader/TexEnv.h"
 #include "graphics/textures/Texture2D.h"
 #include "graphics/textures/tests/TextureTestSupport.h"
+#include "player/PreloadManager.h"
 
 namespace
 {
@@ -263,4 +269,129 @@ TEST_F(Texture2DTest, CleanupDetachesEveryEnvironment)
     EXPECT_EQ(texture->GetTexEnvUserCount(), 2);
     texture.reset();
     // The environments outlive the texture without a dangling link (ASan would see one).
+}
+
+namespace
+{
+// What the engine installed as the preload manager's upload step, and the number of queued
+// textures it waits for before running it (so that it takes a whole level's textures at once).
+void (*g_InstalledUploadStep)() = nullptr;
+int g_AwaitedUploads = 0;
+void WholeBatchUploadStep()
+{
+    if (Texture2D::PendingUploadCount() >= g_AwaitedUploads)
+        g_InstalledUploadStep();
+}
+
+// Whether another thread finds the upload queue's lock held right now: it asks for the queue's
+// length, which takes the lock; held means no answer within 50 ms (the thread is joined later).
+struct LockProbe
+{
+    std::vector<std::thread> threads;
+    std::vector<bool> held;
+    void Probe()
+    {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        threads.emplace_back([answered] {
+            Texture2D::PendingUploadCount();
+            answered->store(true);
+        });
+        bool free = false;
+        for (int i = 0; i < 50 && !free; ++i)
+        {
+            Thread::Sleep(0.001);
+            free = answered->load();
+        }
+        held.push_back(!free);
+    }
+    void Join()
+    {
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    }
+};
+}
+
+// A level is read on the loading thread while its activation waits: the preload manager's
+// main-thread step uploads its textures all the same, each once. Ten textures of 100000 bytes
+// (over 524288 in all) are uploaded with the queue's lock held; five with it released first. The
+// queue's storage, grown on the loading thread, is never this thread's temporary memory.
+TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivates)
+{
+    PreloadManagerHooks& hooks = GetPreloadManagerHooks();
+    ASSERT_NE(nullptr, hooks.processTextureUploads) << "the textures install the upload step";
+    g_InstalledUploadStep = hooks.processTextureUploads;
+    LogCapture log;
+    TempDirectory folder;
+    SetBaseDirectory(EngineString(folder.Path().c_str()));
+    if (GetPersistentManager() == nullptr)
+        new PathNamePersistentManager();
+
+    struct Case
+    {
+        const char* file;
+        int count;
+        bool lockHeld;
+    };
+    for (const Case& c : {Case{"ten.level", 10, true}, Case{"five.level", 5, false}})
+    {
+        SCOPED_TRACE(c.file);
+        std::vector<int> ids;
+        {
+            SerializedFileWriter writer;
+            std::vector<TexturePtr> sources;
+            for (int i = 0; i < c.count; ++i)
+            {
+                sources.push_back(NewTexture());
+                ASSERT_TRUE(sources.back()->InitTexture(250, 100, kTexFormatRGBA32, 0));
+                ASSERT_EQ(100000, sources.back()->GetCompleteImageSize());
+                memset(sources.back()->GetRawImageData(), 0x40 + i, 100000);
+                writer.AddObject(*sources.back(), i + 1);
+            }
+            ASSERT_TRUE(writer.WriteToFile(folder / c.file));
+        }
+
+        TestDevice().Clear();
+        LockProbe probe;
+        TestDevice().onUpload2D = [&probe] { probe.Probe(); };
+        g_AwaitedUploads = c.count;
+        hooks.processTextureUploads = &WholeBatchUploadStep;
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::LoadLevel(folder / c.file, "", -1, kLoadLevelAdditive, false);
+        operation->SetAllowSceneActivation(false);
+        for (int step = 0; step < 20000 && (int)TestDevice().uploads.size() < c.count; ++step)
+        {
+            GetPreloadManager().UpdateStep(false);
+            Thread::Sleep(0.001);
+        }
+        hooks.processTextureUploads = g_InstalledUploadStep;
+        TestDevice().onUpload2D = nullptr;
+        probe.Join();
+        EXPECT_EQ(c.count, (int)TestDevice().uploads.size());
+        EXPECT_FALSE(operation->IsDone()) << "the level waits for its activation";
+        EXPECT_EQ(0, Texture2D::PendingUploadCount());
+        EXPECT_EQ(std::vector<bool>(c.count, c.lockHeld), probe.held);
+
+        operation->SetAllowSceneActivation(true);
+        for (int step = 0; step < 20000 && !operation->IsDone(); ++step)
+        {
+            GetPreloadManager().UpdateStep(false);
+            Thread::Sleep(0.001);
+        }
+        ASSERT_TRUE(operation->IsDone());
+        operation->Release();
+        EXPECT_EQ(c.count, (int)TestDevice().uploads.size()) << "activation uploads nothing again";
+        for (int i = 1; i <= c.count; ++i)
+        {
+            Texture2D* loaded =
+                PPtr<Texture2D>(GetPersistentManager()->GetInstanceIDFromPathAndFileID(folder / c.file, i)).Dereference();
+            ASSERT_NE(nullptr, loaded);
+            EXPECT_TRUE(loaded->IsUploaded());
+            EXPECT_EQ(0x40 + i - 1, loaded->GetRawImageData()[0]);
+            DeleteObject(loaded);
+        }
+    }
+    ReleasePreloadManager();
+    EXPECT_EQ(0, log.Count("Could not free memory")) << "the queue's storage stays the queue's";
 }

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ public:
     // The GLES device has no sRGB write switch; the last value asked for is kept for the tests.
     void SetSRGBWrite(bool enable) override { sRGBWrite = enable; }
     bool sRGBWrite = false;
+    // A device whose render textures are stored upside down (the GLES device's are upright), with
+    // the render-target flag it then keeps.
+    void SetRenderTexturesUpright(bool upright) { m_RenderTexturesUpright = upright; }
+    void SetRenderTargetInverted(bool inverted) override { renderTargetInverted = inverted; }
+    bool IsRenderTargetInverted() const override { return renderTargetInverted; }
+    bool renderTargetInverted = false;
+    // The creation flags of the colour surfaces made, in order.
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID textureID, int width, int height, int samples, int depth,
+                                                 TextureDimension dim, int format, UInt32 createFlags) override
+    {
+        colorSurfaceFlags.push_back(createFlags);
+        return GfxDeviceGLES20::CreateRenderColorSurface(textureID, width, height, samples, depth, dim, format,
+                                                         createFlags);
+    }
+    std::vector<UInt32> colorSurfaceFlags;
 
     void UploadTexture2D(TextureID texture, TextureDimension dimension, UInt8* srcData, int width, int height,
                          int format, int mipCount, int skipMipLevels, int colorSpace) override
@@ -40,6 +56,8 @@ public:
         if (srcData)
             u.firstBytes.assign(srcData, srcData + 4);
         uploads.push_back(u);
+        if (onUpload2D)
+            onUpload2D();
         GfxDeviceGLES20::UploadTexture2D(texture, dimension, srcData, width, height, format, mipCount,
                                          skipMipLevels, colorSpace);
     }
@@ -80,6 +98,8 @@ public:
     }
 
     std::vector<Upload> uploads;
+    // Called on each 2D upload, after it is recorded.
+    std::function<void()> onUpload2D;
     std::vector<Params> params;
     std::vector<SubUpload> subUploads;
     std::vector<int> deletes;  // texture IDs handed to DeleteTexture

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <vector>
 
 #include "gfx/device/GfxDevice.h"
+#include "platform/occlusion/OcclusionLibrary.h"
+#include "render/camera/CullResults.h"
 #include "render/lights/LightCulling.h"
 #include "render/lights/tests/LightsTestSupport.h"
 #include "render/shadows/ShadowCullData.h"
@@ -234,4 +237,51 @@ TEST_F(CullingTest, TheScissorRectangleIsTheLightsRectangleInPixels)
     EXPECT_EQ(8, rect[1]);
     SetOrClearScissor(false, rect, device);
     EXPECT_FALSE(device.IsScissorEnabled());
+}
+
+// With occlusion culling on, every visible local light passes the occlusion system's box query and
+// then its light query; this library's light query keeps the spheres that reach into the frustum
+// of its last visibility query. That frustum is the one diagonal plane x + y ≥ 0 here: the box of
+// the light at (-0.8, -0.8) pokes over it but its sphere of radius 1 does not, so only the light
+// query drops it. A light just outside the view (nearby) is not asked about, though it is on the
+// wrong side of the plane too.
+TEST_F(CullingTest, OcclusionCullingAsksTheLightQueryAfterTheBoxQuery)
+{
+    const int32_t user = 0;
+    const float box[6] = {-1, -1, -1, 1, 1, 1};
+    std::vector<uint8_t> blob(OcclusionBuildBlob(&user, box, 1, nullptr, 0, nullptr, 0));
+    ASSERT_EQ(blob.size(), OcclusionBuildBlob(&user, box, 1, nullptr, 0, blob.data(), blob.size()));
+    OcclusionData* data = OcclusionLoadFromMemory(blob.data(), blob.size());
+    ASSERT_EQ(kOcclusionValid, OcclusionValidate(data));
+    OcclusionQuery query;
+    query.Bind(data);
+    OcclusionFrustum frustum = {};
+    const float diagonal[4] = {0.70710678f, 0.70710678f, 0, 0};
+    ASSERT_TRUE(OcclusionFrustumAddPlane(frustum, diagonal));
+    int objects[1], objectCount = 0;
+    ASSERT_EQ(kOcclusionQueryOK, query.QueryVisibility(frustum, objects, 1, objectCount));
+
+    Light* kept = MakeLight(kLightPoint, Vector3f(0.5f, 0.5f, -10));
+    Light* dropped = MakeLight(kLightPoint, Vector3f(-0.8f, -0.8f, -10));
+    Light* nearby = MakeLight(kLightPoint, OutsideLeft(-10, 1.5f));
+    for (Light* light : {kept, dropped, nearby})
+        light->SetRange(1.0f);
+
+    SceneCullParameters parameters;
+    for (int i = 0; i < 6; ++i)
+        parameters.cullingPlanes[i] = m_Planes[i];
+    parameters.cullingPlaneCount = 6;
+    parameters.cullingMask = 0xFFFFFFFFu;
+    CullLightsForCamera(parameters, m_Shadow, m_List);
+    ASSERT_EQ(3, m_List.Size()) << "without occlusion culling every light is listed";
+
+    parameters.useOcclusionCulling = true;
+    parameters.occlusionQuery = &query;
+    CullLightsForCamera(parameters, m_Shadow, m_List);
+    ASSERT_EQ(2, m_List.Size());
+    EXPECT_EQ(kept, m_List[0].light);
+    EXPECT_EQ(1, m_List.counts[kCulledOnScreenPoint]);
+    EXPECT_EQ(nearby, m_List[1].light);
+    EXPECT_EQ(1, m_List.counts[kCulledOffScreenPoint]);
+    OcclusionFree(data);
 }
