@@ -37,7 +37,8 @@ struct TextureBinding;
 }
 
 // A texture-combiner set made by CreateTextureCombiners: the number of combiners and their
-// descriptions (not owned).
+// descriptions (not owned). Made with new and freed with delete (DeleteTextureCombiners, or its
+// owner once the device is gone).
 struct TextureCombinersHandle
 {
     int count;

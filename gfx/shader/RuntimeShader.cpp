@@ -266,6 +266,9 @@ void Pass::ReleaseDeviceState()
     m_State.ReleasePrograms();
     if (m_DeviceState && IsGfxDeviceCreated())
         GetGfxDevice().DeleteTextureCombiners(m_DeviceState);
+    // A shader let go after the device (at shutdown) still owns its combiner set: plain data,
+    // freed here as the device would.
+    delete m_DeviceState;
     m_DeviceState = nullptr;
 }
 

@@ -85,6 +85,7 @@ void PostInitializeTexture2DClass()
 void CleanupTexture2DClass()
 {
     GetPreloadManagerHooks().processTextureUploads = nullptr;
+    CleanupBuiltinTextures();
 }
 
 // An image made for upload: a whole mip chain per image when mipmapped.

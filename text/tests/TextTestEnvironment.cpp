@@ -13,6 +13,7 @@
 namespace
 {
 HeadlessGLContext g_Context;
+GfxDeviceGLES20* g_Device = nullptr;
 
 class TextTestEnvironment : public ::testing::Environment
 {
@@ -27,13 +28,23 @@ public:
         StartEngineRuntime(options);
         InitGraphicsCapsGLES20(gGraphicsCaps);
         void* memory = AllocateForNewWithLabel(sizeof(GfxDeviceGLES20), kMemGfxDevice, false, 16, "", __LINE__);
-        SetGfxDevice(new (memory) GfxDeviceGLES20());
+        g_Device = new (memory) GfxDeviceGLES20();
+        SetGfxDevice(g_Device);
     }
 
     void TearDown() override
     {
-        StopEngineRuntime();
+        // The device goes before the runtime: stopping it takes down the allocators the device's
+        // memory came from. Objects the class cleanups destroy afterwards find no device and skip
+        // giving their GPU names back (the context goes with them).
         SetGfxDevice(nullptr);
+        if (g_Device != nullptr)
+        {
+            g_Device->~GfxDeviceGLES20();
+            FreeWithLabel(g_Device, kMemGfxDevice);
+            g_Device = nullptr;
+        }
+        StopEngineRuntime();
         g_Context.Destroy();
     }
 };

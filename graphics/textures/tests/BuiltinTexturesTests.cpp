@@ -89,6 +89,37 @@ TEST(BuiltinTextures, HaloAttenuationAndDefaults)
     EXPECT_EQ(GetBlackTexture()->GetTexEnvUserCount(), 5);
 }
 
+TEST(BuiltinTextures, CleanupDestroysTheWholeSetAndInitMakesItAgain)
+{
+    InitBuiltinTextures();
+    const UInt8 firstRotationTexel = GetRandomRotationTexture()->GetRawImageData()[0];
+    // Every texture of the set, the unbound ones (halo, attenuation, the per-dimension defaults)
+    // included.
+    const int32_t ids[] = {GetWhiteTexture()->GetInstanceID(), GetBlackTexture()->GetInstanceID(),
+                           GetHaloFalloffTexture()->GetInstanceID(), GetAttenuationTexture()->GetInstanceID(),
+                           GetDefaultCubemap()->GetInstanceID()};
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    ASSERT_NE(values.texEnvs[0], nullptr);
+    ASSERT_EQ(values.texEnvs[0]->GetTexture(), GetWhiteTexture());
+
+    CleanupBuiltinTextures();
+    for (int32_t id : ids)
+        EXPECT_EQ(FindObjectInIDMap(id), nullptr) << id;
+    EXPECT_EQ(GetWhiteTexture(), nullptr);
+    EXPECT_FALSE(GetDefaultTextureIDForDimension(2).IsValid());
+    EXPECT_EQ(values.texEnvs[0]->GetTexture(), nullptr);
+    // Shaders lose the default gray texture's name with it.
+    EXPECT_FALSE(Glimmer::GetDefaultTextureID(2).IsValid());
+
+    // The next set is a new one, bound again and filled from the generator's start.
+    InitBuiltinTextures();
+    ASSERT_NE(GetWhiteTexture(), nullptr);
+    EXPECT_NE(GetWhiteTexture()->GetInstanceID(), ids[0]);
+    EXPECT_EQ(values.texEnvs[0]->GetTexture(), GetWhiteTexture());
+    EXPECT_EQ(GetRandomRotationTexture()->GetRawImageData()[0], firstRotationTexel);
+    EXPECT_TRUE(GetDefaultTextureIDForDimension(2).IsValid());
+}
+
 TEST(BuiltinTextures, CubemapsNeedSquarePowerOfTwoFaces)
 {
     std::unique_ptr<Cubemap, ObjectDeleter> cube(CreateCubemap());
