@@ -6,10 +6,36 @@
 #include "foundation/detail/BlockHeader.h"
 #include "foundation/detail/Tlsf.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_ADDRESS_SANITIZER 1
+#endif
+#if defined(QUARN_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace bh = blockheader;
 
 namespace
 {
+// A freed pool block may still carry the marks its holder's code left in it (the array cookie a
+// new[] expression poisons, for one). The address sanitizer knows only the pool's big block, not
+// our reuse of its parts, so a block coming back is made addressable whole before the pool writes
+// its free list into it or hands it out again.
+inline void MakeAddressable(void* raw, size_t length)
+{
+#if defined(QUARN_ADDRESS_SANITIZER)
+    ASAN_UNPOISON_MEMORY_REGION(raw, length);
+#else
+    (void)raw;
+    (void)length;
+#endif
+}
+
 int FloorLog2(size_t v)
 {
     return 63 - __builtin_clzll((unsigned long long)v);
@@ -242,6 +268,7 @@ void DynamicHeapAllocator<LLAlloc>::Deallocate(void* ptr)
         RemoveAllocation(size, bh::kBlockOverhead);
         --pool->allocationCount;
         pool->allocationBytes -= size;
+        MakeAddressable(bh::Raw(ptr), (size_t)((char*)ptr + size - bh::Raw(ptr)));
         tlsf_free(pool->tlsf, bh::Raw(ptr));
         if (pool->allocationCount == 0)
             DestroyPool(pool);

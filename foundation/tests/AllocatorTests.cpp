@@ -269,6 +269,44 @@ TEST(DynamicHeapAllocator, EmptyPoolGoesBackToTheSystem)
     EXPECT_EQ(heap.GetLiveBlockCount(), 0u);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_TEST_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(QUARN_TEST_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+
+// A new[] of a type with a destructor marks its count word unaddressable; once the array is gone
+// the pool hands the same bytes out again, and a new holder must be able to write all of them.
+TEST(DynamicHeapAllocator, ABlockHandedOutAgainIsAddressableWhole)
+{
+    HeapAllocator heap(1024 * 1024, 0, true, "heap");
+    void* anchor = heap.Allocate(32, 16);  // keeps the pool alive
+    char* first = (char*)heap.Allocate(64, 16);
+    ASSERT_NE(first, nullptr);
+    ASAN_POISON_MEMORY_REGION(first, 8);
+    heap.Deallocate(first);
+    char* again = (char*)heap.Allocate(64, 16);
+    ASSERT_EQ(again, first) << "the pool did not reuse the block";
+    EXPECT_EQ(__asan_region_is_poisoned(again, 64), nullptr);
+
+    // Growing in place reaches bytes a former holder left marked too.
+    char* neighbour = (char*)heap.Allocate(64, 16);
+    ASAN_POISON_MEMORY_REGION(neighbour, 64);
+    heap.Deallocate(neighbour);
+    char* grown = (char*)heap.Reallocate(again, 128, 16);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(grown, 128), nullptr);
+    heap.Deallocate(grown);
+    heap.Deallocate(anchor);
+}
+#endif
+
 TEST(DynamicHeapAllocator, PoolIsHalvedWhenTheSystemRefuses)
 {
     HeapAllocator heap(1024 * 1024, 0, true, "heap");

@@ -83,4 +83,7 @@ TEST(RuntimeCallbacks, EqualOrdersRunInRegistrationOrder)
     g_EqualTrace.clear();
     RunRuntimeInitCallbacks();
     EXPECT_EQ(g_EqualTrace, "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,");
+    // Every start is paired with a stop, as in the engine: the other units' init callbacks made
+    // their runtime state (the common-string table among it) and their cleanups free it.
+    RunRuntimeCleanupCallbacks();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -104,23 +105,46 @@ TEST(MinMaxCurve, FastFormsMatchTheKeyedCurve)
 {
     XorShift128 random(77);
     auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * random.GetFloat(); };
+    // The draws are made one statement each: the order in which a call's arguments are evaluated
+    // differs between compilers, and would give each compiler other curves.
+    auto key = [&](float time) {
+        const float value = uniform(-1, 1);
+        const float inSlope = uniform(-2, 2);
+        const float outSlope = uniform(-2, 2);
+        return Keyframe(time, value, inSlope, outSlope);
+    };
+    // Both sides evaluate the same Hermite cubics in float and agree exactly inside a span; at a
+    // key the keyed curve gives the key's own value (or the next span's start) where the fast form
+    // gives the cubic's end. The two then differ by the cubic's rounding: its coefficients carry
+    // a few float steps of each term, and Horner's rule adds up to three float steps of the sum
+    // of the terms' sizes. So the difference is measured against that sum, not in absolute terms.
     float worst = 0.0f;
     for (int i = 0; i < 1000; ++i)
     {
         AnimationCurve curve;
-        curve.AddKey(Keyframe(0.0f, uniform(-1, 1), uniform(-2, 2), uniform(-2, 2)));
+        curve.AddKey(key(0.0f));
         if (i % 2)
-            curve.AddKey(Keyframe(uniform(0.05f, 0.95f), uniform(-1, 1), uniform(-2, 2), uniform(-2, 2)));
-        curve.AddKey(Keyframe(1.0f, uniform(-1, 1), uniform(-2, 2), uniform(-2, 2)));
+        {
+            const float middle = uniform(0.05f, 0.95f);
+            curve.AddKey(key(middle));
+        }
+        curve.AddKey(key(1.0f));
         MinMaxCurve value = CurveMode(curve);
         ASSERT_TRUE(value.isOptimized);
         for (int k = 0; k <= 20; ++k)
         {
             const float t = k / 20.0f;
-            worst = std::max(worst, std::fabs(value.Evaluate(t, 0.3f) - curve.Evaluate(t)));
+            // The span the fast form evaluates at t: the first one up to and with the middle key.
+            const int lhs = curve.GetKeyCount() == 3 && t > curve.GetKey(1).time ? 1 : 0;
+            float span[4];
+            curve.GetSpanPolynomial(span, lhs, lhs + 1, 0.0f);
+            const float x = t - curve.GetKey(lhs).time;
+            const float terms =
+                std::fabs(span[0]) * x * x * x + std::fabs(span[1]) * x * x + std::fabs(span[2]) * x + std::fabs(span[3]);
+            worst = std::max(worst, std::fabs(value.Evaluate(t, 0.3f) - curve.Evaluate(t)) / terms);
         }
     }
-    EXPECT_LE(worst, 1e-6f);
+    EXPECT_LE(worst, 4.0f * FLT_EPSILON);
 }
 
 TEST(MinMaxCurve, ModesAndScalar)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,20 @@ protected:
         ReleasePreloadManager();
         SetManagerAt(kBuildSettingsManager, nullptr);
         ResetLevelState(-1);
+        // A load that rebuilds the manager table makes the missing managers from code: the ones
+        // still alive in a slot they did not hold before the test go with it.
+        dynamic_array<Object*> live(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(Object::kClassID, &live, false);
+        const std::set<Object*> alive(live.begin(), live.end());
+        std::set<Object*> made;
+        for (int i = 0; i < kManagerCount; ++i)
+            if (GameManager* manager = GetManagerPtrAt(i);
+                manager != nullptr && manager != m_Managers[i] && alive.count(manager) != 0)
+                made.insert(manager);
+        for (int i = 0; i < kManagerCount; ++i)
+            SetManagerAt(i, m_Managers[i]);
+        for (Object* manager : made)
+            DeleteObject(manager);
         dynamic_array<Object*> objects(kMemTempAlloc);
         Object::FindAllDerivedObjectPointers(Quarn::Component::kClassID, &objects, false);
         Object::FindAllDerivedObjectPointers(GameObject::kClassID, &objects, false);

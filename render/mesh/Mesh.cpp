@@ -16,6 +16,7 @@
 #include "foundation/math/Matrix3x3.h"
 #include "foundation/IDPool.h"
 #include "foundation/Log.h"
+#include "foundation/RuntimeCallbacks.h"
 #include "foundation/TriangleStripper.h"
 #include "gfx/device/GfxDevice.h"
 #include "foundation/StringUtils.h"
@@ -156,6 +157,15 @@ static IDPool& MeshIDPool()
     static IDPool pool;
     return pool;
 }
+
+// The pool's list lives in the memory manager's allocators, which go at engine shutdown: the list
+// is released just before, while its allocator can still take it back (a mesh made after that
+// starts a fresh list).
+static void ReleaseMeshIDPool()
+{
+    MeshIDPool().Clear();
+}
+static const int s_MeshIDPoolRegistered = RegisterRuntimeCallbacks(0, nullptr, ReleaseMeshIDPool, 0);
 
 void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 {

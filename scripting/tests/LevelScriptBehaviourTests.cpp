@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "core/GameManager.h"
@@ -57,6 +58,7 @@ protected:
     void SetUp() override
     {
         BehaviourTestWorld::SetUp();
+        m_ScriptsBefore = ScriptIDs();
         Time().SetMaximumDeltaTime(10.0f);
         Time().SetFixedDeltaTime(0.125f);
         InstallLevelLoadingHooks();
@@ -83,8 +85,25 @@ protected:
     void TearDown() override
     {
         ReleasePreloadManager();
+        // A level load leaves the script assets it read loaded, as assets stay after their scene:
+        // the ones the test brought in go with it.
+        for (int32_t id : ScriptIDs())
+            if (m_ScriptsBefore.count(id) == 0)
+                if (Object* script = FindObjectInIDMap(id))
+                    DeleteObject(script);
         EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
     }
+
+    static std::set<int32_t> ScriptIDs()
+    {
+        dynamic_array<Object*> scripts(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(MonoScript::kClassID, &scripts, false);
+        std::set<int32_t> ids;
+        for (Object* script : scripts)
+            ids.insert(script->GetInstanceID());
+        return ids;
+    }
+    std::set<int32_t> m_ScriptsBefore;
 
     std::string PathOf(const char* name) const { return m_Folder + "/" + name; }
 

@@ -177,7 +177,8 @@ TEST_F(ScriptBehaviours, ScriptRequirementsAddEachScriptOnce)
 {
     GameObject& gameObject = NewActiveObject();
     // Needing requires Needed, which requires Needing back; both have script assets.
-    ASSERT_NE(CreateMonoScriptForClass(ScriptClass("Needed")), nullptr);
+    MonoScript* neededScript = CreateMonoScriptForClass(ScriptClass("Needed"));
+    ASSERT_NE(neededScript, nullptr);
     MonoBehaviour* needing = AddScript(gameObject, "Needing");
     ASSERT_NE(needing, nullptr);
     ASSERT_EQ(gameObject.GetComponentCount(), 2);
@@ -191,6 +192,7 @@ TEST_F(ScriptBehaviours, ScriptRequirementsAddEachScriptOnce)
     EXPECT_EQ(error, "Can't remove Needed (Script) because Needing (Script) depends on it");
     EXPECT_EQ(DescribeObject(needed), "Actor (Needed)");
     DestroyObjectImmediate(&gameObject);
+    DeleteObject(neededScript);
 }
 
 // The behaviour's stored form carries its header and then its script's fields: a copy between two
@@ -230,6 +232,8 @@ TEST_F(ScriptBehaviours, ScriptFieldsTravelWithTheBehavioursData)
     EXPECT_EQ(tree.m_Type, "MonoBehaviour");
     EXPECT_EQ(transfer_test::ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name", "flag",
                                                            "number", "precise", "text"}));
+    DestroyObjectImmediate(&source->GetGameObject());
+    DestroyObjectImmediate(&target->GetGameObject());
 }
 
 TEST_F(ScriptBehaviours, OneArgumentCallsConvertNumbersAndHandOnTheRest)
@@ -310,6 +314,7 @@ TEST_F(ScriptBehaviours, RenderObjectScriptsAreCalledWhileEnabled)
     DestroyObjectImmediate(behaviour);
     GetCameraManager().InvokeOnRenderObjectCallbacks();
     EXPECT_EQ(Journal(), "");
+    DestroyObjectImmediate(&gameObject);
     if (own)
         DestroyCameraManager();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "core/GameObject.h"
@@ -33,6 +34,7 @@ protected:
         if (RanInAFreshChildProcess())
             GTEST_SKIP();
         BehaviourTestWorld::SetUp();
+        m_ObjectsBefore = LiveInstanceIDs(Object::kClassID);
         char pattern[] = "/tmp/quarn_unload_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_Folder = pattern;
@@ -40,8 +42,31 @@ protected:
 
     void TearDown() override
     {
-        if (!m_Folder.empty())
-            EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
+        if (m_Folder.empty())
+            return;
+        // Every object the test made or read goes with it: game objects first (their components
+        // and children with them), then the assets and managers.
+        for (int classID : {GameObject::kClassID, Object::kClassID})
+            for (int32_t id : LiveInstanceIDs(classID))
+                if (m_ObjectsBefore.count(id) == 0)
+                    if (Object* object = FindObjectInIDMap(id))
+                    {
+                        if (classID == GameObject::kClassID)
+                            DestroyObjectImmediate(object);
+                        else
+                            DeleteObject(object);
+                    }
+        EXPECT_EQ(std::system(("rm -rf '" + m_Folder + "'").c_str()), 0);
+    }
+
+    static std::set<int32_t> LiveInstanceIDs(int classID)
+    {
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindAllDerivedObjectPointers(classID, &objects, false);
+        std::set<int32_t> ids;
+        for (Object* object : objects)
+            ids.insert(object->GetInstanceID());
+        return ids;
     }
 
     template <class T>
@@ -71,6 +96,7 @@ protected:
     }
 
     std::string m_Folder;
+    std::set<int32_t> m_ObjectsBefore;
 };
 }  // namespace
 
