@@ -22,6 +22,8 @@ struct BuiltinSet
     bool created = false;
     int32_t white = 0, black = 0, red = 0, gray = 0, flatNormal = 0, ramp = 0, randomRotation = 0, halo = 0,
             attenuation = 0, ditherMask = 0, defaultCube = 0;
+    // The gray 2D and volume defaults are known to the device only by their GPU names.
+    int32_t gray2D = 0, grayVolume = 0;
     TextureID defaults[6];
 };
 
@@ -260,11 +262,13 @@ void InitBuiltinTextures()
         ClampAndApply(*attenuation);
     set.attenuation = IDOf(attenuation);
     Texture2D* gray2D = BuildFilledTexture(16, 16, kTexFormatRGBA32, &SolidTexel<128, 128, 128, 128>, false);
+    set.gray2D = IDOf(gray2D);
     set.defaults[kTexDim2D] = gray2D ? gray2D->GetTextureID() : TextureID();
     set.defaults[kTexDimAny] = set.defaults[kTexDim2D];
     if (gGraphicsCaps.has3DTextures)
     {
         Texture3D* volume = CreateBuiltinTexture3D(1, 1, 1, kTexFormatRGBA32, &GrayVolumeTexel);
+        set.grayVolume = IDOf(volume);
         set.defaults[kTexDim3D] = volume ? volume->GetTextureID() : TextureID();
     }
     Cubemap* cube = CreateBuiltinCubemap(1, kTexFormatRGBA32, &GrayCubeTexel);
@@ -282,6 +286,17 @@ void InitBuiltinTextures()
         set.ditherMask = IDOf(dither);
     }
     BindBuiltinTexturesToDevice();
+}
+
+void CleanupBuiltinTextures()
+{
+    BuiltinSet& set = Set();
+    if (!set.created)
+        return;
+    for (int32_t id : {set.white, set.black, set.red, set.gray, set.flatNormal, set.ramp, set.randomRotation, set.halo,
+                       set.attenuation, set.ditherMask, set.defaultCube, set.gray2D, set.grayVolume})
+        DeleteObject(Deref<Object>(id));
+    set = BuiltinSet();
 }
 
 void BindBuiltinTexturesToDevice()

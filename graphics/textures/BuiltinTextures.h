@@ -11,10 +11,13 @@ class Cubemap;
 // The small generated textures shaders, lights, halos, lightmaps and the GUI rely on (white,
 // black, red, gray, flat normal, grayscale ramp, random rotations, halo falloff, attenuation, a
 // dither mask and a gray default per dimension). Made once, hidden, and bound to the device's
-// fourteen built-in texture properties; they live for the rest of the program. Main thread.
+// fourteen built-in texture properties; they live until the engine's classes are cleaned up. Main
+// thread.
 
-// Creates the set and binds it; later calls do nothing.
+// Creates the set and binds it; later calls do nothing until the set is cleaned up.
 void InitBuiltinTextures();
+// Destroys the set (at the 2D texture class's clean-up); a later InitBuiltinTextures makes it anew.
+void CleanupBuiltinTextures();
 // Gives every built-in texture environment of the device its texture and texel-size vector.
 void BindBuiltinTexturesToDevice();
 

@@ -75,6 +75,11 @@ void PostInitializeTexture2DClass()
     InitBuiltinTextures();
 }
 
+void CleanupTexture2DClass()
+{
+    CleanupBuiltinTextures();
+}
+
 // An image made for upload: a whole mip chain per image when mipmapped.
 struct UploadImage
 {
@@ -95,7 +100,7 @@ struct UploadImage
 };
 }
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Texture2D, nullptr, &PostInitializeTexture2DClass, nullptr);
+QUARN_IMPLEMENT_ENGINE_CLASS(Texture2D, nullptr, &PostInitializeTexture2DClass, &CleanupTexture2DClass);
 
 Texture2D* CreateTexture2D(MemoryLabel label)
 {
