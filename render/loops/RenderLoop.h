@@ -107,3 +107,6 @@ void SetObjectScaleAndLODFade(float fade, float inverseScale);
 // `kept` and made again when the shader it was made from is gone or replaced; null without the
 // shader (the deferred lights, halos and flares).
 Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept);
+// Destroys the materials GetHiddenShaderMaterial made and lets the render loops' records go (at the
+// camera class's clean-up, while the graphics device and the allocators still exist).
+void CleanupRenderLoops();

@@ -23,7 +23,12 @@
 #include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/VertexDataTransfer.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);
+namespace
+{
+void CleanupMeshClass();
+}
+
+QUARN_IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr, &CleanupMeshClass);
 
 namespace
 {
@@ -155,6 +160,15 @@ static IDPool& MeshIDPool()
 {
     static IDPool pool;
     return pool;
+}
+
+namespace
+{
+// The pool's array goes back while the allocators exist; a restarted engine starts again from 1.
+void CleanupMeshClass()
+{
+    MeshIDPool().Clear();
+}
 }
 
 void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
