@@ -516,4 +516,17 @@ template void Material::Transfer<BinaryWriteTransfer>(BinaryWriteTransfer&);
 template void Material::Transfer<BinaryReadTransfer>(BinaryReadTransfer&);
 template void Material::Transfer<PPtrRemapTransfer>(PPtrRemapTransfer&);
 template void Material::Transfer<TypeTreeTransfer>(TypeTreeTransfer&);
-QUARN_IMPLEMENT_ENGINE_CLASS(Material, nullptr, nullptr, nullptr);
+namespace
+{
+// The default and empty materials are the engine's own: they go with the class.
+void CleanupMaterialClass()
+{
+    for (PPtr<Material>* kept : {&s_DefaultMaterial, &s_EmptyMaterial})
+    {
+        DeleteObject(kept->Dereference());
+        *kept = PPtr<Material>();
+    }
+}
+}
+
+QUARN_IMPLEMENT_ENGINE_CLASS(Material, nullptr, nullptr, &CleanupMaterialClass);

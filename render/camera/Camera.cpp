@@ -26,7 +26,15 @@
 #include "render/misc/LODGroupManager.h"
 #include "render/renderers/TerrainManagerInterface.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, nullptr);
+namespace
+{
+void CleanupCameraClass()
+{
+    CleanupRenderLoops();
+}
+}
+
+QUARN_IMPLEMENT_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, &CleanupCameraClass);
 
 namespace
 {

@@ -66,11 +66,24 @@ TexRect ElementRect(int layout, int i, float hx, float hy)
 }
 }  // namespace
 
+namespace
+{
+FlareManager& Manager()
+{
+    static FlareManager s_Manager;
+    return s_Manager;
+}
+}
+
 FlareManager& GetFlareManager()
 {
     FlareMaterial();
-    static FlareManager s_Manager;
-    return s_Manager;
+    return Manager();
+}
+
+void ReleaseFlareManager()
+{
+    Manager().Release();
 }
 
 int FlareManager::AddFlare()
@@ -109,6 +122,12 @@ void FlareManager::DeleteFlare(int handle)
 {
     if (handle >= 0 && handle < (int)m_Entries.size())
         m_Entries[handle].used = false;
+}
+
+void FlareManager::Release()
+{
+    m_Entries.clear_dealloc();
+    m_Fades.clear();
 }
 
 void FlareManager::RegisterCamera(const Camera& camera)

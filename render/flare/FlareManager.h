@@ -66,6 +66,8 @@ public:
     void UpdateFlare(int handle, const FlareAsset* flare, const Vector3f& position, bool directional, float brightness,
                      const ColorRGBAf& colour, float fadeSpeed, int layers, int ignoreLayers);
     void DeleteFlare(int handle);
+    // Drops every flare and camera and gives their memory back (at the engine's clean-up).
+    void Release();
 
     // A camera draws flares once registered (one 0 fade per entry); unregistering drops its fades.
     void RegisterCamera(const Camera& camera);
@@ -92,3 +94,5 @@ int WriteFlareVertices(FlareAsset& flare, const Vector3f& p, float intensity, co
 
 // Creates the flare material (when the shader "Hidden/Internal-Flare" exists) and the manager.
 FlareManager& GetFlareManager();
+// The manager's Release, without making the material (at the engine's clean-up).
+void ReleaseFlareManager();

@@ -956,6 +956,15 @@ DeferredLoopRecord& GetDeferredLoopRecord()
     return s_Record;
 }
 
+void ReleaseDeferredLoopRecord()
+{
+    DeferredLoopRecord& record = GetDeferredLoopRecord();
+    record.Clear();
+    for (dynamic_array<int>* list :
+         {&record.volumes, &record.baseReferences, &record.references, &record.readMasks, &record.insideCamera})
+        list->clear_dealloc();
+}
+
 Mesh* GetLightVolumeMesh(int kind)
 {
     if (kind < 0 || kind > 2)

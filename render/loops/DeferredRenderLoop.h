@@ -123,3 +123,5 @@ struct DeferredLoopRecord
     }
 };
 DeferredLoopRecord& GetDeferredLoopRecord();
+// Clears the record and gives its arrays' memory back.
+void ReleaseDeferredLoopRecord();

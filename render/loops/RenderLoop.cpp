@@ -14,6 +14,7 @@
 #include "player/PlayerSettings.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/flare/FlareManager.h"
 #include "render/loops/DeferredRenderLoop.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "render/loops/ForwardRenderLoop.h"
@@ -357,6 +358,35 @@ void RenderObjectsWithReplacement(Camera& camera, const RenderObjectList& list, 
     DrawReplacementObjects(camera, objects, *shader);
 }
 
+namespace
+{
+// Every place GetHiddenShaderMaterial keeps a material in; a fixed table, since it outlives the
+// allocators.
+PPtr<Material>* g_KeptHiddenMaterials[16];
+int g_KeptHiddenMaterialCount = 0;
+
+void RememberKeptHiddenMaterial(PPtr<Material>& kept)
+{
+    for (int i = 0; i < g_KeptHiddenMaterialCount; ++i)
+        if (g_KeptHiddenMaterials[i] == &kept)
+            return;
+    if (g_KeptHiddenMaterialCount < (int)(sizeof(g_KeptHiddenMaterials) / sizeof(g_KeptHiddenMaterials[0])))
+        g_KeptHiddenMaterials[g_KeptHiddenMaterialCount++] = &kept;
+}
+}
+
+void CleanupRenderLoops()
+{
+    ReleaseFlareManager();
+    for (int i = 0; i < g_KeptHiddenMaterialCount; ++i)
+    {
+        DeleteObject(g_KeptHiddenMaterials[i]->Dereference());
+        *g_KeptHiddenMaterials[i] = PPtr<Material>();
+    }
+    g_KeptHiddenMaterialCount = 0;
+    ReleaseDeferredLoopRecord();
+}
+
 Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
@@ -368,5 +398,6 @@ Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept)
         return material;
     material = Material::CreateMaterial(shader, 13);
     kept = PPtr<Material>(material);
+    RememberKeptHiddenMaterial(kept);
     return material;
 }

@@ -105,5 +105,9 @@ void SetObjectScaleAndLODFade(float fade, float inverseScale);
 
 // A hidden material (hide flags 13) of the shader the script mapper finds under that name, kept in
 // `kept` and made again when the shader it was made from is gone or replaced; null without the
-// shader (the deferred lights, halos and flares).
+// shader (the deferred lights, halos and flares). `kept` lives as long as the engine (a static):
+// CleanupRenderLoops destroys the material it holds.
 Material* GetHiddenShaderMaterial(const char* shaderName, PPtr<Material>& kept);
+// Destroys the materials GetHiddenShaderMaterial made and lets the render loops' records go (at the
+// camera class's clean-up, while the graphics device and the allocators still exist).
+void CleanupRenderLoops();

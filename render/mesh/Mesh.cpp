@@ -24,7 +24,12 @@
 #include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/VertexDataTransfer.h"
 
-QUARN_IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr, nullptr);
+namespace
+{
+void CleanupMeshClass();
+}
+
+QUARN_IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr, &CleanupMeshClass);
 
 namespace
 {
@@ -158,14 +163,14 @@ static IDPool& MeshIDPool()
     return pool;
 }
 
-// The pool's list lives in the memory manager's allocators, which go at engine shutdown: the list
-// is released just before, while its allocator can still take it back (a mesh made after that
-// starts a fresh list).
-static void ReleaseMeshIDPool()
+namespace
+{
+// The pool's array goes back while the allocators exist; a restarted engine starts again from 1.
+void CleanupMeshClass()
 {
     MeshIDPool().Clear();
 }
-static const int s_MeshIDPoolRegistered = RegisterRuntimeCallbacks(0, nullptr, ReleaseMeshIDPool, 0);
+}
 
 void Mesh::OnAfterLoad(AwakeFromLoadMode mode)
 {

@@ -64,14 +64,28 @@ public:
         ConsoleCapture quiet;
         InitGraphicsCapsGLES20(gGraphicsCaps);
         void* memory = AllocateForNewWithLabel(sizeof(GfxDeviceGLES20), kMemGfxDevice, false, 16, "", __LINE__);
-        SetGfxDevice(new (memory) GfxDeviceGLES20());
+        m_Device = new (memory) GfxDeviceGLES20();
+        SetGfxDevice(m_Device);
     }
     void TearDown() override
     {
-        StopEngineRuntime();
+        // The classes' clean-up frees GPU names through the device, and the device's memory goes
+        // back before the runtime takes the allocators down; StopEngineRuntime finds the classes
+        // already cleaned up.
+        CleanupAllClasses();
         SetGfxDevice(nullptr);
+        if (m_Device)
+        {
+            m_Device->~GfxDeviceGLES20();
+            FreeWithLabel(m_Device, kMemGfxDevice);
+            m_Device = nullptr;
+        }
+        StopEngineRuntime();
         g_Context.Destroy();
     }
+
+private:
+    GfxDeviceGLES20* m_Device = nullptr;
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new RenderTestEnvironment());
