@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "platform/host/app/HostBundle.h"
@@ -103,7 +103,9 @@ std::string HostScore::LeaderboardFilePath()
 void HostScore::ReportScoreWithCompletionHandler(const std::function<void(const HostError* error)>& completion)
 {
     const std::string path = LeaderboardFilePath();
-    mkdir(HostUserFolder(kHostLibraryDirectory).c_str(), 0755);
+    // The home itself may not exist yet (a fresh --home folder): make the whole path.
+    std::error_code ignored;
+    std::filesystem::create_directories(HostUserFolder(kHostLibraryDirectory), ignored);
     bool written = false;
     if (FILE* file = std::fopen(path.c_str(), "ab"))
     {

@@ -97,6 +97,16 @@ TEST_F(HostServices, ScoresAppendToTheLeaderboardFile)
     EXPECT_EQ(ReadFileText(HostScore::LeaderboardFilePath()),
               "com.example.board 128\ncom.example.board -5\ncom.example.board 1099511627776\n");
 
+    // A home that is not made yet (a fresh --home folder) gets its Library folder with the first score.
+    const std::string fresh = home + "/not-made-yet/home";
+    SetHostHomeDirectory(fresh);
+    HostScore first("com.example.board");
+    first.SetValue(7);
+    first.ReportScoreWithCompletionHandler([&](const HostError* error) { failed.push_back(error != nullptr); });
+    EXPECT_FALSE(failed.back());
+    EXPECT_EQ(ReadFileText(fresh + "/Library/Leaderboard.txt"), "com.example.board 7\n");
+    SetHostHomeDirectory(home);
+
     // A leaderboard file that cannot be written is a failed report.
     std::filesystem::remove(HostScore::LeaderboardFilePath());
     std::filesystem::create_directory(HostScore::LeaderboardFilePath());
