@@ -363,6 +363,11 @@ const char* CheckControllerConstant(const ControllerConstant& controller, uint32
         const StateMachineConstant* stateMachine = pointer.Get();
         if (stateMachine == nullptr)
             return "a state machine is missing";
+        // Every motion set of a state machine is played by a layer of its own, so a machine has
+        // at most as many as the controller has layers (a damaged count would size every
+        // animator's state records by it).
+        if (stateMachine->m_MotionSetCount > controller.m_LayerArray.m_Count)
+            return "a state machine has more motion sets than the controller has layers";
         const uint32_t states = stateMachine->m_StateConstantArray.m_Count;
         if (states > 0 && stateMachine->m_DefaultState >= states)
             return "a default state index is out of range";

@@ -84,7 +84,10 @@ void PackedBitVector::PackFloats(const float* items, int perChunk, int stride, i
             // A range of 0 packs 0 explicitly (the quotient would not be a number).
             float q = range != 0.0f ? (v - start) * scale : 0.0f;
             q = q > 0.0f ? (q < 1.0f ? q : 1.0f) : 0.0f;
-            out.Write((uint32_t)(q * steps), bits);
+            // With 32 bits the step count rounds up to 2^32 in float: a full value is held to the
+            // largest code instead of converting out of range.
+            const float code = q * steps;
+            out.Write(code >= 4294967296.0f ? Mask(bits) : (uint32_t)code, bits);
         }
 }
 
