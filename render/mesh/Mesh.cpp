@@ -16,7 +16,6 @@
 #include "foundation/math/Matrix3x3.h"
 #include "foundation/IDPool.h"
 #include "foundation/Log.h"
-#include "foundation/RuntimeCallbacks.h"
 #include "foundation/TriangleStripper.h"
 #include "gfx/device/GfxDevice.h"
 #include "foundation/StringUtils.h"
