@@ -122,11 +122,12 @@ int HostApplication::Run(HostApplicationDelegate* delegate, const HostProcessOpt
     if (!options.inputFile.empty())
     {
         std::string error;
-        if (!HostScriptedInput::Load(options.inputFile, app.m_ScriptedInput, error))
+        if (!HostScriptedInput::Load(options.inputFile, app.m_ScriptedCommands, error))
         {
             std::fprintf(stderr, "host: %s\n", error.c_str());
             return 1;
         }
+        app.m_ScriptedInput = HostScriptedInputCursor(app.m_ScriptedCommands);
     }
     g_Shared = &app;
     if (!options.headless)
@@ -504,12 +505,12 @@ bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& 
 
 void HostApplication::DeliverScriptedInput()
 {
-    while (m_NextScriptedEvent < m_ScriptedInput.size() && !m_Terminating)
+    while (!m_ScriptedInput.AtEnd() && !m_Terminating)
     {
-        const HostScriptedTouchEvent& e = m_ScriptedInput[m_NextScriptedEvent];
+        const HostScriptedTouchEvent e = m_ScriptedInput.Current();
         if (e.time > m_Time + 1e-9)
             return;
-        ++m_NextScriptedEvent;
+        m_ScriptedInput.Advance();
         const int64_t id = kScriptedTouchID0 - e.finger;
         switch (e.kind)
         {
@@ -556,6 +557,9 @@ void HostApplication::DeliverScriptedInput()
                 else
                     pad->PressPause();
             }
+            break;
+        case HostScriptedTouchEvent::kSwipe:
+            // The cursor hands out a swipe's down, moves and up, never the command.
             break;
         }
     }
@@ -750,6 +754,11 @@ void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDeleg
 
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName)
 {
+    if (!HostProcessInfo::Options().error.empty())
+    {
+        std::fprintf(stderr, "host: %s\n", HostProcessInfo::Options().error.c_str());
+        return 2;
+    }
     auto it = DelegateClasses().find(delegateClassName != nullptr ? delegateClassName : "");
     if (it == DelegateClasses().end())
     {

@@ -221,8 +221,8 @@ private:
     std::vector<Perform> m_Performs;
     std::vector<HostDisplayLink*> m_DisplayLinks;
 
-    std::vector<HostScriptedTouchEvent> m_ScriptedInput;
-    size_t m_NextScriptedEvent = 0;
+    std::vector<HostScriptedTouchEvent> m_ScriptedCommands;
+    HostScriptedInputCursor m_ScriptedInput;
     std::map<int64_t, std::unique_ptr<HostTouch>> m_Touches;
     double m_LastTapTime = -1.0;
     HostPoint m_LastTapLocation;

@@ -4,6 +4,7 @@
 
 #include "platform/host/HostFolders.h"
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,45 @@ std::vector<std::string> ReadCommandLine()
     if (start < all.size())
         arguments.push_back(all.substr(start));
     return arguments;
+}
+
+// A whole decimal number within [low, high]: no sign but a leading minus, no blanks, no
+// fraction or exponent, nothing after the digits.
+bool ParseWholeNumber(const std::string& text, long long low, long long high, int& out)
+{
+    const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == start || text.size() - start > 18 ||
+        text.find_first_not_of("0123456789", start) != std::string::npos)
+        return false;
+    const long long value = std::stoll(text);
+    if (value < low || value > high)
+        return false;
+    out = (int)value;
+    return true;
+}
+
+// Reads the value of numeric switch `a` at arguments[i + 1] into `out`; a missing or bad value
+// records the one line that names the switch (the first bad switch wins).
+void NumericSwitch(const std::vector<std::string>& arguments, size_t& i, long long low, long long high, int& out,
+                   std::string& error)
+{
+    const std::string& a = arguments[i];
+    const std::string range = std::to_string(low) + " to " + std::to_string(high);
+    if (i + 1 >= arguments.size())
+    {
+        if (error.empty())
+            error = a + " needs a whole number from " + range;
+        return;
+    }
+    const std::string& text = arguments[++i];
+    int value = 0;
+    if (!ParseWholeNumber(text, low, high, value))
+    {
+        if (error.empty())
+            error = a + " takes a whole number from " + range + ", not '" + text + "'";
+        return;
+    }
+    out = value;
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -92,41 +132,22 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
         }
         else if (a == "--input" && i + 1 < arguments.size())
             options.inputFile = arguments[++i];
-        else if (a == "--alert-button" && i + 1 < arguments.size())
-        {
-            const std::string& n = arguments[++i];
-            const bool digits = !n.empty() && n.size() < 4 && n.find_first_not_of("0123456789") == std::string::npos;
-            options.alertButton = digits ? std::atoi(n.c_str()) : -1;
-        }
+        else if (a == "--alert-button")
+            NumericSwitch(arguments, i, 0, 999, options.alertButton, options.error);
         else if (a == "--frames-out" && i + 1 < arguments.size())
             options.framesOut = arguments[++i];
-        else if (a == "--frame-every" && i + 1 < arguments.size())
-        {
-            const int n = std::atoi(arguments[++i].c_str());
-            options.frameEvery = n > 0 ? n : 1;
-        }
-        else if (a == "--particle-digest" && i + 1 < arguments.size())
-        {
-            const int n = std::atoi(arguments[++i].c_str());
-            options.particleDigest = n > 0 ? n : 0;
-        }
-        else if (a == "--cloth-digest" && i + 1 < arguments.size())
-        {
-            const int n = std::atoi(arguments[++i].c_str());
-            options.clothDigest = n > 0 ? n : 0;
-        }
-        else if (a == "--job-workers" && i + 1 < arguments.size())
-        {
-            const int n = std::atoi(arguments[++i].c_str());
-            options.jobWorkers = n >= 0 ? std::min(n, 128) : -1;
-        }
+        else if (a == "--frame-every")
+            NumericSwitch(arguments, i, 1, INT_MAX, options.frameEvery, options.error);
+        else if (a == "--particle-digest")
+            NumericSwitch(arguments, i, 0, INT_MAX, options.particleDigest, options.error);
+        else if (a == "--cloth-digest")
+            NumericSwitch(arguments, i, 0, INT_MAX, options.clothDigest, options.error);
+        else if (a == "--job-workers")
+            NumericSwitch(arguments, i, 0, 128, options.jobWorkers, options.error);
         else if (a == "--no-render-textures")
             options.noRenderTextures = true;
-        else if (a == "--frames" && i + 1 < arguments.size())
-        {
-            const int n = std::atoi(arguments[++i].c_str());
-            options.frameLimit = n > 0 ? n : 0;
-        }
+        else if (a == "--frames")
+            NumericSwitch(arguments, i, 1, INT_MAX, options.frameLimit, options.error);
     }
     if (options.home.empty())
     {

@@ -14,12 +14,15 @@
 //   --frames N     end the application (as if its window were closed) after N display-link frames
 //   --input FILE   scripted touches from FILE (format: HostScriptedInput.h), fed to the key window
 //                  like the mouse's; a bad line stops the run before launch
-//   --alert-button N  every alert shown is answered at once with its button N (HostAlertView.h);
-//                  anything but a number of up to three digits leaves alerts unanswered
+//   --alert-button N  every alert shown is answered at once with its button N, 0 to 999
+//                  (HostAlertView.h); without it alerts stay up
 //   --particle-digest N  every Nth frame and the last, one line per playing particle system
 //   --job-workers N  the particle and skinning jobs run on N workers of their own (0: on the main thread)
 //   --cloth-digest N  every Nth frame and the last, one line per live cloth
 //   --no-render-textures  the graphics device answers as one without render-texture support
+// Numbers are whole decimal numbers (--frames and --frame-every from 1, --job-workers 0 to 128,
+// the digests from 0): a missing or bad value (-1, 1e20, abc, past the range) is an error naming
+// the switch, and the application ends with status 2 before it starts (HostApplicationMain).
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
 
 struct HostProcessOptions
@@ -36,6 +39,7 @@ struct HostProcessOptions
     int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
     bool noRenderTextures = false;  // --no-render-textures
+    std::string error;       // the first bad numeric switch, one line naming it; empty when all are fine
 };
 
 class HostProcessInfo

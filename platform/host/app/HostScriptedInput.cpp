@@ -9,11 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace
 {
 constexpr double kSwipeStep = 1.0 / 60.0;
-// A swipe is expanded into its moves when the file is read, one per 1/60 s: the bound keeps a
-// mistyped duration (1e9) from asking for billions of events.
+// A swipe moves once per 1/60 s: the bound keeps a mistyped duration (1e9) from asking for
+// billions of events.
 constexpr double kMaxSwipeSeconds = 60.0;
 
 // The text with control bytes (a NUL among them) written as \xNN, so that the message reaches the
@@ -277,13 +279,10 @@ bool ParseLine(const std::string& content, const std::vector<std::string>& token
             reason = "a swipe lasts at most 60 seconds";
             return false;
         }
-        event(HostScriptedTouchEvent::kDown, 0, time, x0, y0);
-        for (int k = 1; k * kSwipeStep < duration; ++k)
-        {
-            const double f = k * kSwipeStep / duration;
-            event(HostScriptedTouchEvent::kMove, 0, time + k * kSwipeStep, x0 + (x1 - x0) * f, y0 + (y1 - y0) * f);
-        }
-        event(HostScriptedTouchEvent::kUp, 0, time + duration, x1, y1);
+        event(HostScriptedTouchEvent::kSwipe, 0, time, x0, y0);
+        HostScriptedTouchEvent& swipe = out.back();
+        swipe.swipe[0] = x0, swipe.swipe[1] = y0, swipe.swipe[2] = x1, swipe.swipe[3] = y1;
+        swipe.duration = duration;
         return true;
     }
     reason = "unknown command '" + command + "'";
@@ -331,12 +330,17 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
             return fail((int)i + 1, reason);
     }
 
-    // Time order, file order within one time; then every finger must go down, move and up in turn.
+    // Time order, file order within one time; then every finger must go down, move and up in turn,
+    // walked through the cursor the run uses, so nothing is expanded into memory.
     std::stable_sort(parsed.begin(), parsed.end(),
                      [](const HostScriptedTouchEvent& a, const HostScriptedTouchEvent& b) { return a.time < b.time; });
     bool down[kFingerCount] = {};
-    for (const HostScriptedTouchEvent& e : parsed)
+    size_t count = 0;
+    for (HostScriptedInputCursor cursor(parsed); !cursor.AtEnd(); cursor.Advance())
     {
+        const HostScriptedTouchEvent& e = cursor.Current();
+        if (++count > kMaxEvents)
+            return fail(e.line, "the input comes to more than " + std::to_string(kMaxEvents) + " events");
         if (e.kind != HostScriptedTouchEvent::kDown && e.kind != HostScriptedTouchEvent::kMove &&
             e.kind != HostScriptedTouchEvent::kUp)
             continue;
@@ -371,13 +375,123 @@ int HostScriptedInput::HighestPad(const std::vector<HostScriptedTouchEvent>& eve
 bool HostScriptedInput::Load(const std::string& path, std::vector<HostScriptedTouchEvent>& events, std::string& error)
 {
     events.clear();
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        error = path + ": is a folder, not an input file";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {
         error = path + ": cannot read the input file";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path, events, error);
+    // One byte past the bound tells a file that is too long, whatever it is (/dev/zero never ends).
+    std::string text(kMaxFileBytes + 1, '\0');
+    file.read(&text[0], (std::streamsize)text.size());
+    if (file.bad())
+    {
+        error = path + ": cannot read the input file";
+        return false;
+    }
+    text.resize((size_t)file.gcount());
+    if (text.size() > kMaxFileBytes)
+    {
+        error = path + ": the input file is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+        return false;
+    }
+    return Parse(text, path, events, error);
+}
+
+std::vector<HostScriptedTouchEvent> HostScriptedInput::Expand(const std::vector<HostScriptedTouchEvent>& commands)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    for (HostScriptedInputCursor cursor(commands); !cursor.AtEnd(); cursor.Advance())
+        events.push_back(cursor.Current());
+    return events;
+}
+
+// ---------------------------------------------------------------------------------------------
+// HostScriptedInputCursor
+
+HostScriptedInputCursor::HostScriptedInputCursor(const std::vector<HostScriptedTouchEvent>& commands)
+    : m_Commands(&commands)
+{
+    Pick();
+}
+
+HostScriptedTouchEvent HostScriptedInputCursor::SwipeEvent(const ActiveSwipe& swipe, bool& isUp) const
+{
+    const HostScriptedTouchEvent& c = (*m_Commands)[swipe.command];
+    HostScriptedTouchEvent e = c;
+    const double x0 = c.swipe[0], y0 = c.swipe[1], x1 = c.swipe[2], y1 = c.swipe[3];
+    e.swipe[0] = e.swipe[1] = e.swipe[2] = e.swipe[3] = 0.0;
+    e.duration = 0.0;
+    const double offset = swipe.step * kSwipeStep;
+    isUp = !(offset < c.duration);
+    if (isUp)
+    {
+        e.kind = HostScriptedTouchEvent::kUp;
+        e.time = c.time + c.duration;
+        e.location = HostPoint{(float)x1, (float)y1};
+    }
+    else
+    {
+        const double f = offset / c.duration;
+        e.kind = HostScriptedTouchEvent::kMove;
+        e.time = c.time + offset;
+        e.location = HostPoint{(float)(x0 + (x1 - x0) * f), (float)(y0 + (y1 - y0) * f)};
+    }
+    return e;
+}
+
+void HostScriptedInputCursor::Pick()
+{
+    m_HasCurrent = false;
+    m_CurrentSwipe = -1;
+    if (m_Commands == nullptr)
+        return;
+    // The earliest of the next command and the next event of every swipe under way; one time
+    // goes in the file's order.
+    if (m_NextCommand < m_Commands->size())
+    {
+        m_Current = (*m_Commands)[m_NextCommand];
+        if (m_Current.kind == HostScriptedTouchEvent::kSwipe)
+        {
+            m_Current.kind = HostScriptedTouchEvent::kDown;
+            m_Current.swipe[0] = m_Current.swipe[1] = m_Current.swipe[2] = m_Current.swipe[3] = 0.0;
+            m_Current.duration = 0.0;
+        }
+        m_HasCurrent = true;
+    }
+    for (size_t i = 0; i < m_Active.size(); ++i)
+    {
+        bool isUp = false;
+        const HostScriptedTouchEvent e = SwipeEvent(m_Active[i], isUp);
+        if (!m_HasCurrent || e.time < m_Current.time || (e.time == m_Current.time && e.line < m_Current.line))
+        {
+            m_Current = e;
+            m_HasCurrent = true;
+            m_CurrentSwipe = (int)i;
+            m_CurrentIsUp = isUp;
+        }
+    }
+}
+
+void HostScriptedInputCursor::Advance()
+{
+    if (!m_HasCurrent)
+        return;
+    if (m_CurrentSwipe < 0)
+    {
+        if ((*m_Commands)[m_NextCommand].kind == HostScriptedTouchEvent::kSwipe)
+            m_Active.push_back(ActiveSwipe{m_NextCommand, 1});
+        ++m_NextCommand;
+    }
+    else if (m_CurrentIsUp)
+        m_Active.erase(m_Active.begin() + m_CurrentSwipe);
+    else
+        ++m_Active[(size_t)m_CurrentSwipe].step;
+    Pick();
 }

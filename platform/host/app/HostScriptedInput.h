@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@
 // unknown key, a controller outside 1..4, an unknown button or axis, an axis value outside -1..1)
 // rejects the file. A file naming controller N connects controllers 1 to N for the whole run. Texts and keys go the host's key-event path; typed text is never
 // written into a message. Limitations: no mouse buttons other than the left; a text cannot hold "#".
+// Bounds: a file of more than kMaxFileBytes is refused unread, and so is a file whose commands
+// come to more than kMaxEvents events (a swipe counts its down, moves and up). The whole file is
+// checked before anything runs; a swipe stays one command and is expanded into its moves only
+// as the run reaches them (HostScriptedInputCursor), so a long file costs no more than its text.
 
 struct HostScriptedTouchEvent
 {
@@ -47,6 +52,9 @@ struct HostScriptedTouchEvent
         kPadButton,
         kPadAxis,
         kPadPause,
+        // Only among parsed commands: finger 0 along `swipe` over `duration` seconds;
+        // HostScriptedInputCursor turns it into the down, the moves and the up.
+        kSwipe,
     };
     double time = 0.0;
     Kind kind = kDown;
@@ -59,6 +67,9 @@ struct HostScriptedTouchEvent
     bool pressed = false;
     // kAccel: x, y, z in g; kPadAxis: the axis value in [0].
     float values[3] = {0.0f, 0.0f, 0.0f};
+    // kSwipe: X0, Y0, X1, Y1 as written, and how long after `time` the finger leaves.
+    double swipe[4] = {0.0, 0.0, 0.0, 0.0};
+    double duration = 0.0;
     // The file's line the event came from (1-based).
     int line = 0;
 };
@@ -68,6 +79,8 @@ class HostScriptedInput
 public:
     static constexpr int kFingerCount = 16;
     static constexpr int kPadCount = 4;
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+    static constexpr size_t kMaxEvents = 1000000;
 
     // Whether `name` is a controller button or thumbstick axis of the scripted commands.
     static bool IsPadButtonName(const std::string& name);
@@ -75,11 +88,46 @@ public:
     // The highest controller number the events name (0 when none).
     static int HighestPad(const std::vector<HostScriptedTouchEvent>& events);
 
-    // Parses the text; on success the events are in time order. On failure gives false, leaves
-    // `events` empty and sets `error` to "<name> line N: <reason>: <line text>", with control bytes
-    // of the file (a NUL, for example) written as \xNN.
+    // Parses the text into its commands, in time order (a swipe is one kSwipe command; a tap is
+    // its down and up). On failure gives false, leaves `events` empty and sets `error` to
+    // "<name> line N: <reason>: <line text>", with control bytes of the file (a NUL, for example)
+    // written as \xNN; past kMaxEvents the line is the one whose events cross the bound.
     static bool Parse(const std::string& text, const std::string& name, std::vector<HostScriptedTouchEvent>& events,
                       std::string& error);
-    // Reads and parses a file; an unreadable file is an error "<path>: cannot read the input file".
+    // Reads and parses a file. Errors: "<path>: cannot read the input file", "<path>: is a folder,
+    // not an input file", "<path>: the input file is larger than 1048576 bytes" (read no further).
     static bool Load(const std::string& path, std::vector<HostScriptedTouchEvent>& events, std::string& error);
+    // Every event of parsed commands at once (tests; the run walks a cursor instead).
+    static std::vector<HostScriptedTouchEvent> Expand(const std::vector<HostScriptedTouchEvent>& commands);
+};
+
+// Walks the events of parsed commands in time order, events of one time in the file's order,
+// expanding each swipe into its down, one move per 1/60 s and its up as it goes. It keeps a
+// pointer to the commands, which must outlive it and stay unchanged.
+class HostScriptedInputCursor
+{
+public:
+    HostScriptedInputCursor() = default;
+    explicit HostScriptedInputCursor(const std::vector<HostScriptedTouchEvent>& commands);
+    bool AtEnd() const { return !m_HasCurrent; }
+    // The next event; only when not at the end.
+    const HostScriptedTouchEvent& Current() const { return m_Current; }
+    void Advance();
+
+private:
+    struct ActiveSwipe
+    {
+        size_t command;
+        int step;  // the next move's number (1, 2, ...); past the last move, the up
+    };
+    HostScriptedTouchEvent SwipeEvent(const ActiveSwipe& swipe, bool& isUp) const;
+    void Pick();
+
+    const std::vector<HostScriptedTouchEvent>* m_Commands = nullptr;
+    size_t m_NextCommand = 0;
+    std::vector<ActiveSwipe> m_Active;
+    HostScriptedTouchEvent m_Current;
+    bool m_HasCurrent = false;
+    int m_CurrentSwipe = -1;  // index into m_Active, -1 when the event is the next command's
+    bool m_CurrentIsUp = false;
 };

@@ -24,6 +24,7 @@ int main(int argc, char** argv)
 
     InstallShellGraphicsHooks();
     // The application's status: 0 after a normal end, 1 when the host could not start it (an
-    // unknown delegate class, a scripted input file with a bad line).
+    // unknown delegate class, a scripted input file with a bad line), 2 for a bad value of a
+    // numeric host switch.
     return HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
 }

@@ -2,7 +2,8 @@
 // accelerometer samples and game-controller buttons, axes and pauses): it must accept the file or
 // refuse it with one "<name> line N: ..." message holding no control byte, never crash. Accepted
 // events are in time order with fingers 0 to 15, controllers 1 to 4 with known control names and
-// axis values within -1..1, and finite accelerometer samples.
+// axis values within -1..1, and finite accelerometer samples; the cursor expands swipes into no
+// more than the bound of events.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,8 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     double last = 0.0;
-    for (const HostScriptedTouchEvent& e : events)
+    size_t count = 0;
+    for (HostScriptedInputCursor cursor(events); !cursor.AtEnd(); cursor.Advance())
     {
+        const HostScriptedTouchEvent& e = cursor.Current();
+        if (++count > HostScriptedInput::kMaxEvents || e.kind == HostScriptedTouchEvent::kSwipe)
+            std::abort();
         if (e.time < last || e.finger < 0 || e.finger >= HostScriptedInput::kFingerCount || e.line < 1)
             std::abort();
         if ((e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey) && e.text.empty())

@@ -17,14 +17,12 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home", "/tmp/elsewhere/"}, true, exe).home, "/tmp/elsewhere/");
     const HostProcessOptions o = HostProcessInfo::ParseOptions({"Quarn", "--frames", "12", "-batchmode"}, true, exe);
     EXPECT_EQ(o.frameLimit, 12);
-    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frames", "-3"}, true, exe).frameLimit, 0);
     // Frames out: off by default, every frame unless a positive step is given.
     EXPECT_EQ(o.framesOut, "");
     const HostProcessOptions out =
         HostProcessInfo::ParseOptions({"Quarn", "--frames-out", "/tmp/f", "--frame-every", "30"}, true, exe);
     EXPECT_EQ(out.framesOut, "/tmp/f");
     EXPECT_EQ(out.frameEvery, 30);
-    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frame-every", "0"}, true, exe).frameEvery, 1);
     // The particle tooling: no digest and the engine's workers by default; 0 workers is inline.
     EXPECT_EQ(o.particleDigest, 0);
     EXPECT_EQ(o.jobWorkers, -1);
@@ -32,7 +30,6 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
         HostProcessInfo::ParseOptions({"Quarn", "--particle-digest", "30", "--job-workers", "0"}, true, exe);
     EXPECT_EQ(particles.particleDigest, 30);
     EXPECT_EQ(particles.jobWorkers, 0);
-    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--job-workers", "-3"}, true, exe).jobWorkers, -1);
     // The device keeps its render textures unless told otherwise.
     EXPECT_FALSE(o.noRenderTextures);
     EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", "--no-render-textures"}, true, exe).noRenderTextures);
@@ -40,17 +37,45 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
 }
 
-TEST(HostProcess, AlertButtonTakesOnlyASmallNumber)
+TEST(HostProcess, NumericSwitchesTakeOnlyWholeNumbersInTheirRange)
 {
     const std::string exe = "/opt/game/home/Quarn.app/Quarn";
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--alert-button", "0"}, true, exe).alertButton, 0);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--alert-button", "12"}, true, exe).alertButton, 12);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn"}, true, exe).alertButton, -1);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frames", "2147483647"}, true, exe).frameLimit, 2147483647);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--job-workers", "128"}, true, exe).jobWorkers, 128);
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--frames", "3"}, true, exe).error, "");
     struct Case
     {
-        const char* text;
-        int button;
+        std::vector<std::string> arguments;
+        const char* error;
     };
-    const Case cases[] = {{"0", 0}, {"1", 1}, {"12", 12}, {"-1", -1}, {"1x", -1}, {"", -1}, {"9999", -1}};
+    const Case cases[] = {
+        {{"--frames", "-1"}, "--frames takes a whole number from 1 to 2147483647, not '-1'"},
+        {{"--frames", "0"}, "--frames takes a whole number from 1 to 2147483647, not '0'"},
+        {{"--frames", "99999999999"}, "--frames takes a whole number from 1 to 2147483647, not '99999999999'"},
+        {{"--frames", "99999999999999999999999"},
+         "--frames takes a whole number from 1 to 2147483647, not '99999999999999999999999'"},
+        {{"--frames", "abc"}, "--frames takes a whole number from 1 to 2147483647, not 'abc'"},
+        {{"--frames", "1e20"}, "--frames takes a whole number from 1 to 2147483647, not '1e20'"},
+        {{"--frames", "12 "}, "--frames takes a whole number from 1 to 2147483647, not '12 '"},
+        {{"--frames", "+5"}, "--frames takes a whole number from 1 to 2147483647, not '+5'"},
+        {{"--frames", ""}, "--frames takes a whole number from 1 to 2147483647, not ''"},
+        {{"--frames"}, "--frames needs a whole number from 1 to 2147483647"},
+        {{"--frame-every", "0"}, "--frame-every takes a whole number from 1 to 2147483647, not '0'"},
+        {{"--particle-digest", "-2"}, "--particle-digest takes a whole number from 0 to 2147483647, not '-2'"},
+        {{"--cloth-digest", "0x10"}, "--cloth-digest takes a whole number from 0 to 2147483647, not '0x10'"},
+        {{"--job-workers", "129"}, "--job-workers takes a whole number from 0 to 128, not '129'"},
+        {{"--alert-button", "1x"}, "--alert-button takes a whole number from 0 to 999, not '1x'"},
+        {{"--alert-button", "9999"}, "--alert-button takes a whole number from 0 to 999, not '9999'"},
+        // The first bad switch is the one named.
+        {{"--frames", "x", "--frame-every", "y"}, "--frames takes a whole number from 1 to 2147483647, not 'x'"},
+    };
     for (const Case& c : cases)
-        EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--alert-button", c.text}, true, exe).alertButton, c.button)
-            << c.text;
-    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn"}, true, exe).alertButton, -1);
+    {
+        std::vector<std::string> arguments = {"Quarn"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(HostProcessInfo::ParseOptions(arguments, true, exe).error, c.error) << c.arguments[0];
+    }
 }

@@ -14,10 +14,11 @@
 
 namespace
 {
-std::string Describe(const std::vector<HostScriptedTouchEvent>& events)
+// The events of parsed commands, swipes expanded as the run expands them.
+std::string Describe(const std::vector<HostScriptedTouchEvent>& commands)
 {
     std::string out;
-    for (const HostScriptedTouchEvent& e : events)
+    for (const HostScriptedTouchEvent& e : HostScriptedInput::Expand(commands))
     {
         const char* kind = e.kind == HostScriptedTouchEvent::kDown   ? "down"
                            : e.kind == HostScriptedTouchEvent::kMove ? "move"
@@ -55,6 +56,17 @@ TEST(HostScriptedInput, SwipeMovesOncePerRefreshAlongItsLine)
     ASSERT_TRUE(HostScriptedInput::Parse("1 swipe 0 100 60 40 0.05\n", "s", events, error)) << error;
     // Moves at 1/60 and 2/60 (a third would fall on the end, which is the up).
     EXPECT_EQ(Describe(events), "1.0000 down 0 0,100;1.0167 move 0 20,80;1.0333 move 0 40,60;1.0500 up 0 60,40;");
+
+    // Expanded as the run goes, a swipe's moves still take their place among the other lines'
+    // events: by time, and at one time in the file's order (line 1's down before the move at
+    // 1/60, line 3's up after it).
+    ASSERT_TRUE(HostScriptedInput::Parse("0.0166666666666666664 down 1 5 5\n0 swipe 0 0 60 0 0.05\n"
+                                         "0.0166666666666666664 up 1 6 6\n0.05 swipe 1 1 2 2 0.01\n",
+                                         "s", events, error))
+        << error;
+    EXPECT_EQ(events.size(), 4u);
+    EXPECT_EQ(Describe(events), "0.0000 down 0 0,0;0.0167 down 1 5,5;0.0167 move 0 20,0;0.0167 up 1 6,6;"
+                                "0.0333 move 0 40,0;0.0500 up 0 60,0;0.0500 down 0 1,1;0.0600 up 0 2,2;");
 }
 
 TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
@@ -117,10 +129,6 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_TRUE(events.empty());
     }
-    std::vector<HostScriptedTouchEvent> events;
-    std::string error;
-    EXPECT_FALSE(HostScriptedInput::Load("/nonexistent/input.txt", events, error));
-    EXPECT_EQ(error, "/nonexistent/input.txt: cannot read the input file");
 }
 
 TEST(HostScriptedInput, TextsAndKeysKeepTheirPlaceInTime)
@@ -171,13 +179,58 @@ TEST(HostScriptedInput, ALongestSwipeIsAcceptedAndControlBytesShowInTheMessage)
     std::vector<HostScriptedTouchEvent> events;
     std::string error;
     ASSERT_TRUE(HostScriptedInput::Parse("0 swipe 0 0 10 10 60\n", "s", events, error)) << error;
-    EXPECT_EQ(events.size(), 3601u);  // down, 3599 moves, up
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(HostScriptedInput::Expand(events).size(), 3601u);  // down, 3599 moves, up
 
     // A NUL inside a token: the message names it and keeps the rest of the line after it.
     const std::string text("0 tap 1\0x 2\n", 12);
     EXPECT_FALSE(HostScriptedInput::Parse(text, "f", events, error));
     EXPECT_EQ(error, "f line 1: '1\\x00x' is not a number: 0 tap 1\\x00x 2");
     EXPECT_EQ(std::strlen(error.c_str()), error.size());
+}
+
+TEST(HostScriptedInput, InputPastItsBoundsIsRefused)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    // 278 swipes of a minute each: 1,001,078 events from 7 KB of text, refused at the line that
+    // crosses a million before anything is expanded into memory.
+    std::string swipes;
+    for (int i = 0; i < 278; ++i)
+        swipes += std::to_string(i * 61) + " swipe 0 0 9 9 60\n";
+    EXPECT_FALSE(HostScriptedInput::Parse(swipes, "f", events, error));
+    EXPECT_EQ(error, "f line 278: the input comes to more than 1000000 events: 16897 swipe 0 0 9 9 60");
+    EXPECT_TRUE(events.empty());
+    swipes.resize(swipes.rfind("16897"));
+    EXPECT_TRUE(HostScriptedInput::Parse(swipes, "f", events, error)) << error;
+    EXPECT_EQ(events.size(), 277u);
+
+    struct Case
+    {
+        std::string path, error;
+    };
+    const std::string folder = ::testing::TempDir();
+    const std::string big = folder + "scripted-big.txt";
+    {
+        // Comments only: fine but for its size.
+        std::ofstream out(big);
+        const std::string line(1023, '#');
+        for (int i = 0; i <= 1024; ++i)
+            out << line << "\n";
+    }
+    const Case cases[] = {
+        {folder, folder + ": is a folder, not an input file"},
+        {big, big + ": the input file is larger than 1048576 bytes"},
+        {"/dev/zero", "/dev/zero: the input file is larger than 1048576 bytes"},
+        {"/nonexistent/input.txt", "/nonexistent/input.txt: cannot read the input file"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_FALSE(HostScriptedInput::Load(c.path, events, error)) << c.path;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(events.empty());
+    }
+    std::remove(big.c_str());
 }
 
 TEST(HostScriptedInput, TheOptionNamesTheFile)
