@@ -11,7 +11,12 @@
 #include "foundation/Thread.h"
 #include "foundation/Time.h"
 #include "foundation/WebStream.h"
+#include "platform/host/HostFolders.h"
 #include "platform/host/url/HostURLConnection.h"
+
+#include <climits>
+#include <cstdlib>
+#include <limits>
 
 // ---------------------------------------------------------------------------------------------
 // URL and header checks
@@ -144,9 +149,9 @@ void WWW::SetThreadPriority(int priority)
 
 size_t WWW::GetExpectedSize()
 {
-    const int expected = GetExpectedLength();
-    if (expected != 0)
-        return (size_t)(unsigned)expected;
+    const int64_t expected = GetExpectedLength();
+    if (expected > 0)
+        return (size_t)expected;
     if (m_Stream != nullptr && m_Stream->IsHeaderParsed())
         return m_Stream->GetCompleteFileSize();
     return 0;
@@ -248,6 +253,58 @@ void WWW::CallWhenDone(WWW* request, void (*continuation)(Object*, void*), Objec
 }
 
 // ---------------------------------------------------------------------------------------------
+// Limits and local files
+
+namespace
+{
+WebRequestLimits g_Limits;
+}
+
+void SetWebRequestLimits(const WebRequestLimits& limits)
+{
+    g_Limits = limits;
+}
+
+const WebRequestLimits& GetWebRequestLimits()
+{
+    return g_Limits;
+}
+
+bool IsAllowedRequestURL(const EngineString& url)
+{
+    if (url.size() < 5 || ToLower(url.substr(0, 5)) != "file:")
+        return true;
+    // file:///path or file://localhost/path, percent escapes decoded; no query or fragment.
+    EngineString rest = url.substr(5);
+    if (rest.compare(0, 2, "//") == 0)
+    {
+        rest = rest.substr(2);
+        const size_t slash = rest.find('/');
+        const EngineString host = slash == EngineString::npos ? rest : rest.substr(0, slash);
+        if (!host.empty() && ToLower(host) != "localhost")
+            return false;
+        rest = slash == EngineString::npos ? EngineString() : rest.substr(slash);
+    }
+    if (rest.find_first_of("?#") != EngineString::npos)
+        return false;
+    const EngineString path = PercentDecode(rest);
+    if (path.empty() || path[0] != '/' || path.find('\0') != EngineString::npos)
+        return false;
+    char* real = realpath(path.c_str(), nullptr);
+    const std::string bundlePath = GetHostFolder(HostFolder::kBundle);
+    char* bundle = bundlePath.empty() ? nullptr : realpath(bundlePath.c_str(), nullptr);
+    bool inside = false;
+    if (real != nullptr && bundle != nullptr)
+    {
+        const size_t n = std::strlen(bundle);
+        inside = std::strncmp(real, bundle, n) == 0 && real[n] == '/';
+    }
+    std::free(real);
+    std::free(bundle);
+    return inside;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The platform request over the host's URL connection
 
 class iPhoneWWW : public WWW, public HostURLConnectionDelegate
@@ -256,7 +313,8 @@ public:
     iPhoneWWW(const char* url, const uint8_t* postData, int postLength, const HeaderMap& headers, bool cached,
               int version, uint32_t crc)
         : WWW(cached, version, crc), m_Connection(nullptr), m_StartTime(GetMonotonicSeconds()), m_ETA(0),
-          m_UploadProgress(0), m_ExpectedLength(0), m_Done(false), m_Responded(false), m_ShouldAbort(false)
+          m_UploadProgress(0), m_ExpectedLength(0), m_MaxResponseBytes(0), m_ReserveBytes(0), m_Done(false),
+          m_Responded(false), m_ShouldAbort(false)
     {
         HostURLRequest request;
         request.url = url != nullptr ? url : "";
@@ -269,6 +327,8 @@ public:
         }
         m_URL = request.url.c_str();
         m_Error = ValidateRequestHeaders(headers);
+        if (m_Error.empty() && !IsAllowedRequestURL(m_URL))
+            m_Error = "A file URL may only name a file of the application's bundle";
         if (!m_Error.empty())
         {
             // Refused before anything is sent.
@@ -282,6 +342,13 @@ public:
             request.method = "POST";
             request.body.assign(postData, postData + postLength);
         }
+        const WebRequestLimits& limits = GetWebRequestLimits();
+        request.connectTimeoutMilliseconds = (long)std::min(std::max(0.0, limits.connectSeconds) * 1000.0, (double)LONG_MAX);
+        request.lowSpeedBytesPerSecond = std::max(0, limits.lowSpeedBytesPerSecond);
+        request.lowSpeedSeconds = std::max(0, limits.lowSpeedSeconds);
+        m_MaxResponseBytes = limits.maxResponseBytes > 0 ? limits.maxResponseBytes : std::numeric_limits<int64_t>::max();
+        m_ReserveBytes = std::max<int64_t>(0, limits.reserveBytes);
+        request.maxResponseBytes = limits.maxResponseBytes > 0 ? limits.maxResponseBytes : 0;
         m_Connection = StartHostURLConnection(request, this);
     }
 
@@ -316,7 +383,17 @@ public:
     // Connection callbacks (main thread).
     void DidReceiveResponse(const HostURLResponse& response) override
     {
-        m_ExpectedLength = response.expectedLength > 0 ? (int)(uint32_t)response.expectedLength : 0;
+        if (m_Done)
+            return;
+        // A hint only: whatever a server announces, the progress and the buffer stay sane.
+        m_ExpectedLength = response.expectedLength > 0 ? std::min(response.expectedLength, m_MaxResponseBytes) : 0;
+        if (response.expectedLength > m_MaxResponseBytes)
+        {
+            m_Responded = true;
+            m_ResponseHeaders = response.headers.c_str();
+            Fail(HostURLResponseTooLargeText(m_MaxResponseBytes).c_str());
+            return;
+        }
         if (response.isHTTP)
         {
             m_ResponseHeaders = response.headers.c_str();
@@ -331,10 +408,27 @@ public:
     }
     void DidReceiveData(const uint8_t* bytes, size_t length) override
     {
+        if (m_Done)
+            return;
+        if ((uint64_t)m_Data.size() + length > (uint64_t)m_MaxResponseBytes)
+        {
+            Fail(HostURLResponseTooLargeText(m_MaxResponseBytes).c_str());
+            return;
+        }
         LockPartialData();
-        if (m_Data.capacity() == 0)
-            m_Data.reserve(m_ExpectedLength != 0 ? (size_t)m_ExpectedLength : 1024);
-        m_Data.insert(m_Data.end(), bytes, bytes + length);
+        try
+        {
+            if (m_Data.capacity() == 0)
+                m_Data.reserve(m_ExpectedLength != 0 ? (size_t)std::min(m_ExpectedLength, std::max<int64_t>(m_ReserveBytes, 1024))
+                                                     : 1024);
+            m_Data.insert(m_Data.end(), bytes, bytes + length);
+        }
+        catch (const std::exception&)
+        {
+            UnlockPartialData();
+            Fail("Out of memory for the response");
+            return;
+        }
         UnlockPartialData();
         const double remaining = std::max(0.0, (double)m_ExpectedLength - (double)m_Data.size());
         const double elapsed = std::max(0.1, GetMonotonicSeconds() - m_StartTime);
@@ -349,20 +443,33 @@ public:
     }
     void DidFail(const std::string& error) override
     {
+        if (m_Done)
+            return;
         m_Error = error.c_str();
         m_Done = true;
         FeedStream(true);
     }
     void DidFinishLoading() override
     {
+        if (m_Done)
+            return;
         m_Done = true;
         FeedStream(true);
     }
 
 protected:
-    int GetExpectedLength() override { return m_ExpectedLength; }
+    int64_t GetExpectedLength() override { return m_ExpectedLength; }
 
 private:
+    // Ends the request here with `error` (a bound it broke): the connection calls nothing more.
+    void Fail(const char* error)
+    {
+        CancelHostURLConnection(m_Connection);
+        m_Error = error;
+        m_Done = true;
+        FeedStream(true);
+    }
+
     HostURLConnection* m_Connection;
     std::vector<uint8_t> m_Data;
     EngineString m_URL;
@@ -371,7 +478,9 @@ private:
     double m_StartTime;
     double m_ETA;
     double m_UploadProgress;
-    int m_ExpectedLength;
+    int64_t m_ExpectedLength;
+    int64_t m_MaxResponseBytes;
+    int64_t m_ReserveBytes;
     bool m_Done;
     bool m_Responded;
     bool m_ShouldAbort;

@@ -67,7 +67,8 @@ public:
 protected:
     WWW(bool cached, int version, uint32_t crc);
     virtual ~WWW();
-    virtual int GetExpectedLength() = 0;
+    // The announced length, 0 when none; a hint at most the largest response a request takes.
+    virtual int64_t GetExpectedLength() = 0;
 
     WebStream* m_Stream;
     bool m_StreamExamined;
@@ -83,6 +84,28 @@ protected:
 
 // One run-loop turn of every request's connection (the app shell's run loop and test hosts).
 void PumpWebRequests();
+
+// The bounds of every request started after they are set (the app shell sets them at start from
+// the bundle's information keys, player/README.md). A request that breaks one ends, done, with an
+// error text its script reads: connecting takes longer than connectSeconds; the server sends
+// less than lowSpeedBytesPerSecond for lowSpeedSeconds; the body, announced or received, is
+// larger than maxResponseBytes. An announced length is only a hint: the receive buffer reserves
+// it up to reserveBytes and grows past that as bytes arrive.
+struct WebRequestLimits
+{
+    double connectSeconds = 30.0;
+    int lowSpeedBytesPerSecond = 64;
+    int lowSpeedSeconds = 30;
+    int64_t maxResponseBytes = 128 * 1024 * 1024;
+    int64_t reserveBytes = 16 * 1024 * 1024;
+};
+void SetWebRequestLimits(const WebRequestLimits& limits);
+const WebRequestLimits& GetWebRequestLimits();
+
+// Whether a request may read `url` as a local file: only file URLs naming an existing file inside
+// the application's bundle (after every link and ".." is resolved) may; other file URLs, from
+// whatever data they came, are refused before anything is read. True for every other scheme.
+bool IsAllowedRequestURL(const EngineString& url);
 
 // The header map of a flat name/value list: elements 0 and 1, 2 and 3, ... while a pair is
 // complete; a later pair with the same name replaces the earlier value.

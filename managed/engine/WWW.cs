@@ -50,6 +50,14 @@ namespace QuarnEngine
             return result;
         }
 
+        // Why the request failed: empty while it has not (still running, or finished well). A
+        // refused URL or header, a failed connection, an HTTP status outside 200..299, a bound the
+        // response broke (too slow, too large, no connection in time) or a cancel each give a text.
+        public string error
+        {
+            get { return GetError(); }
+        }
+
         public void Dispose()
         {
             DestroyWWW(true);
@@ -67,6 +75,9 @@ namespace QuarnEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void DestroyWWW(bool cancel);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern string GetError();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void InitWWW(string url, byte[] postData, string[] iHeaders);

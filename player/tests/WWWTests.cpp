@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "core/DelayedCallManager.h"
@@ -9,6 +12,7 @@
 #include "foundation/WebStream.h"
 #include "foundation/tests/TempDirectory.h"
 #include "foundation/tests/WebContainerBuilder.h"
+#include "platform/host/HostFolders.h"
 #include "platform/host/url/tests/LoopbackServer.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
@@ -95,17 +99,43 @@ TEST(WWW, RequestsGetTheirAnswers)
     auth->Release();
 }
 
-TEST(WWW, FileUrlsAndRefusedHeaders)
+TEST(WWW, FileUrlsReadOnlyTheBundleAndHeadersAreChecked)
 {
-    TempDirectory folder;
-    const std::string path = std::string(folder.Path().c_str()) + "/f.txt";
-    std::ofstream(path) << "file body";
-    WWW* file = WWW::Create(("file://" + path).c_str(), nullptr, -1, {}, false, 0, 0);
-    Wait(file);
-    EXPECT_EQ("file body", Body(file));
-    EXPECT_EQ("", file->GetResponseHeaders());
-    EXPECT_EQ("", file->GetError());
-    file->Release();
+    TempDirectory home;
+    const std::string bundle = std::string(home.Path().c_str()) + "/Quarn.app";
+    const std::string outside = std::string(home.Path().c_str()) + "/Documents";
+    std::filesystem::create_directories(bundle + "/Data");
+    std::filesystem::create_directories(outside);
+    SetHostFolderOverride(HostFolder::kBundle, bundle);
+    std::ofstream(bundle + "/Data/f.txt") << "file body";
+    std::ofstream(outside + "/secret.txt") << "not for the web";
+    std::filesystem::create_symlink(outside + "/secret.txt", bundle + "/Data/link.txt");
+
+    // The bundle's own file, also through escapes and localhost.
+    for (const std::string& url : {"file://" + bundle + "/Data/f.txt", "file://localhost" + bundle + "/Data/%66.txt"})
+    {
+        WWW* file = WWW::Create(url.c_str(), nullptr, -1, {}, false, 0, 0);
+        Wait(file);
+        EXPECT_EQ("file body", Body(file)) << url;
+        EXPECT_EQ("", file->GetResponseHeaders());
+        EXPECT_EQ("", file->GetError());
+        file->Release();
+    }
+    // Anything else is refused before a byte is read: outside the bundle, out of it by "..", by a
+    // link or by escapes, another host, a folder, a missing file.
+    for (const std::string& url :
+         {"file://" + outside + "/secret.txt", "file://" + bundle + "/../Documents/secret.txt",
+          "file://" + bundle + "/Data/link.txt", "file://" + bundle + "/%2e%2e/Documents/secret.txt",
+          "FILE://" + outside + "/secret.txt", "file://elsewhere" + bundle + "/Data/f.txt", "file://" + bundle,
+          "file://" + bundle + "/Data/none.txt", std::string("file:/etc/passwd"), std::string("file:///etc/passwd")})
+    {
+        WWW* refused = WWW::Create(url.c_str(), nullptr, -1, {}, false, 0, 0);
+        EXPECT_TRUE(refused->IsDone()) << url;
+        EXPECT_EQ("A file URL may only name a file of the application's bundle", refused->GetError()) << url;
+        EXPECT_EQ(0u, refused->GetSize());
+        refused->Release();
+    }
+    ClearHostFolderOverrides();
 
     LoopbackServer server(Route);
     for (const auto& header : std::vector<std::pair<EngineString, EngineString>>{
@@ -119,6 +149,145 @@ TEST(WWW, FileUrlsAndRefusedHeaders)
     for (int i = 0; i < 20; ++i)
         PumpWebRequests();
     EXPECT_TRUE(server.Requests().empty());
+}
+
+namespace
+{
+// Limits short enough for a test: a slow or silent server is given up within about a second.
+struct ShortLimits
+{
+    WebRequestLimits saved = GetWebRequestLimits();
+    explicit ShortLimits(int64_t maxResponseBytes = WebRequestLimits().maxResponseBytes)
+    {
+        WebRequestLimits limits;
+        limits.connectSeconds = 1.0;
+        limits.lowSpeedBytesPerSecond = 100;
+        limits.lowSpeedSeconds = 1;
+        limits.maxResponseBytes = maxResponseBytes;
+        SetWebRequestLimits(limits);
+    }
+    ~ShortLimits() { SetWebRequestLimits(saved); }
+};
+
+std::string Announcing(const std::string& length, const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + length + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::map<std::string, LoopbackServer::Response> g_Hostile;
+
+LoopbackServer::Response HostileRoute(const LoopbackServer::Request& request)
+{
+    auto found = g_Hostile.find(request.target);
+    return found != g_Hostile.end() ? found->second : LoopbackServer::Answer(500, "Oops", "");
+}
+}
+
+// Every hostile answer ends as a finished request with an error its script can read: no abort, no
+// wait without end, whatever length is announced.
+TEST(WWW, HostileResponsesEndWithAnError)
+{
+    const std::string ten = "0123456789";
+    g_Hostile = {
+        {"/2^31-1", LoopbackServer::Raw(Announcing("2147483647", ten))},
+        {"/2^31", LoopbackServer::Raw(Announcing("2147483648", ten))},
+        {"/2^32-1", LoopbackServer::Raw(Announcing("4294967295", ten))},
+        {"/2^32+5", LoopbackServer::Raw(Announcing("4294967301", ten))},
+        {"/short", LoopbackServer::Raw(Announcing("100", ten))},
+        {"/unannounced", LoopbackServer::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'))},
+        {"/trickle", LoopbackServer::Raw(Announcing("100", std::string(100, 'x')), 1000)},
+        {"/to-file", LoopbackServer::Answer(302, "Found", "", {{"Location", "file:///etc/hostname"}})},
+    };
+    LoopbackServer server(HostileRoute);
+    struct Row
+    {
+        const char* target;
+        int64_t maxResponseBytes;  // 0: the default
+        const char* error;         // a part of the error text
+        int64_t expected;          // GetExpectedSize after the end
+    };
+    const std::string tooLarge = "larger than the 134217728 bytes a request may receive";
+    const Row rows[] = {
+        // Past the largest response: refused at the announcement, before the body is read.
+        {"/2^31-1", 0, tooLarge.c_str(), 0},
+        {"/2^31", 0, tooLarge.c_str(), 0},
+        {"/2^32-1", 0, tooLarge.c_str(), 0},
+        {"/2^32+5", 0, tooLarge.c_str(), 0},
+        // Allowed: the announced length is kept as a 64-bit hint, the buffer is not sized by it,
+        // and the body that stops short is an error.
+        {"/2^31-1", INT64_MAX, "remaining", 2147483647},
+        {"/2^31", INT64_MAX, "remaining", 2147483648},
+        {"/2^32-1", INT64_MAX, "remaining", 4294967295},
+        {"/2^32+5", INT64_MAX, "remaining", 4294967301},
+        {"/short", 0, "remaining", 100},
+        // Nothing announced: counted as it arrives.
+        {"/unannounced", 1000, "larger than the 1000 bytes a request may receive", 0},
+        {"/to-file", 0, "file", 0},
+        // Last: the one-connection server trickles on until the client has gone.
+        {"/trickle", 0, "too slow", 0},
+    };
+    for (const Row& row : rows)
+    {
+        ShortLimits limits(row.maxResponseBytes != 0 ? row.maxResponseBytes : WebRequestLimits().maxResponseBytes);
+        const auto start = std::chrono::steady_clock::now();
+        WWW* request = WWW::Create((server.Base() + row.target).c_str(), nullptr, -1, {}, false, 0, 0);
+        Wait(request);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(request->IsDone()) << row.target;
+        EXPECT_NE(EngineString::npos, request->GetError().find(row.error)) << row.target << ": " << request->GetError().c_str();
+        EXPECT_EQ((size_t)row.expected, request->GetExpectedSize()) << row.target;
+        EXPECT_LE(request->GetProgress(), 1.0f);
+        EXPECT_LT(seconds, 5.0) << row.target;
+        request->Release();
+    }
+}
+
+// A body longer than its announcement: the connection reads the announced bytes and no more.
+TEST(WWW, ABodyPastItsAnnouncementIsCutThere)
+{
+    g_Hostile = {{"/long", LoopbackServer::Raw(Announcing("5", "helloEXTRA BYTES"))}};
+    LoopbackServer server(HostileRoute);
+    ShortLimits limits;
+    WWW* request = WWW::Create((server.Base() + "/long").c_str(), nullptr, -1, {}, false, 0, 0);
+    Wait(request);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ("hello", Body(request));
+    request->Release();
+}
+
+// A server that takes no connection (its queue is full) is given up after the connect time.
+TEST(WWW, AConnectionThatIsNeverTakenTimesOut)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, (sockaddr*)&address, sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 0));
+    socklen_t size = sizeof(address);
+    getsockname(listener, (sockaddr*)&address, &size);
+    // Fill the queue (backlog 0 holds one) so the next SYN goes unanswered.
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(filler, (sockaddr*)&address, sizeof(address));
+        fillers.push_back(filler);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ShortLimits limits;
+    const auto start = std::chrono::steady_clock::now();
+    WWW* request = WWW::Create(("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/").c_str(),
+                               nullptr, -1, {}, false, 0, 0);
+    Wait(request);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_NE(EngineString::npos, request->GetError().find("Timeout")) << request->GetError().c_str();
+    EXPECT_LT(seconds, 5.0);
+    request->Release();
+    for (int filler : fillers)
+        close(filler);
+    close(listener);
 }
 
 TEST(WWW, CancelEndsTheRequest)

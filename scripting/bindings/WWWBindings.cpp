@@ -109,6 +109,17 @@ void WWW_CUSTOM_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, Scripti
     std::memcpy(field, &request, sizeof request);
 }
 
+ScriptingStringPtr WWW_CUSTOM_GetError(ScriptingObjectPtr self)
+{
+    if (self == nullptr)
+    {
+        RaiseNullExceptionNoMessage();
+        return nullptr;
+    }
+    WWW* request = GetNativeRequest(self);
+    return CreateScriptingString(request != nullptr ? request->GetError().c_str() : "");
+}
+
 void WWW_CUSTOM_DestroyWWW(ScriptingObjectPtr self, bool cancel)
 {
     if (self == nullptr)
@@ -136,5 +147,6 @@ void RegisterWWWBindings()
 {
     RegisterInternalCall("QuarnEngine.WWW::InitWWW", &WWW_CUSTOM_InitWWW);
     RegisterInternalCall("QuarnEngine.WWW::DestroyWWW", &WWW_CUSTOM_DestroyWWW);
+    RegisterInternalCall("QuarnEngine.WWW::GetError", &WWW_CUSTOM_GetError);
     SetCoroutineDownloadResolver(&ResolveDownload, WWW::GetPollCallback());
 }

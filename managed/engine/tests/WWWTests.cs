@@ -104,6 +104,22 @@ namespace QuarnEngine.Tests
         }
 
         [Test]
+        public void ScriptsReadWhyARequestFailed()
+        {
+            WWW running = new WWW("http://127.0.0.1:1/never");
+            Check.Equal("", running.error, "no error while it runs");
+            running.Dispose();
+            Check.Equal("", running.error, "a disposed request has none");
+            GC.SuppressFinalize(running);
+
+            WWW local = new WWW("file:///etc/passwd");
+            Check.Equal("A file URL may only name a file of the application's bundle", local.error,
+                        "a file outside the bundle is refused at once");
+            local.Dispose();
+            GC.SuppressFinalize(local);
+        }
+
+        [Test]
         public void DisposeReleasesTheRequestOnce()
         {
             WWW request = new WWW("http://127.0.0.1:1/never");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 struct HostURLConnection
 {
@@ -13,6 +14,8 @@ struct HostURLConnection
     HostURLRequest request;
     std::string headerBlock;
     char errorText[CURL_ERROR_SIZE] = {0};
+    std::string failure;     // our own reason, ahead of libcurl's (a bound, a delegate's exception)
+    uint64_t received = 0;
     uint64_t lastUpload = 0;
     bool isHTTP = false;
     bool responded = false;
@@ -27,6 +30,9 @@ CURLM* g_Multi = nullptr;
 std::vector<HostURLConnection*> g_Connections;
 bool g_Pumping = false;
 std::string g_CAFile;
+HostURLConnectionStarter g_Starter = nullptr;
+// The header text of one response is kept whole; past this it is refused.
+constexpr size_t kMaxHeaderBytes = 256 * 1024;
 
 CURLM* Multi()
 {
@@ -80,20 +86,47 @@ void DeliverResponse(HostURLConnection* c)
     c->delegate->DidReceiveResponse(response);
 }
 
+// A delegate's exception ends the connection: libcurl is C and must never see it.
+bool CallDelegate(HostURLConnection* c, const char* what, void (*call)(HostURLConnection*, void*), void* data)
+{
+    try
+    {
+        call(c, data);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        c->failure = std::string(what) + " failed: " + e.what();
+    }
+    catch (...)
+    {
+        c->failure = std::string(what) + " failed";
+    }
+    return false;
+}
+
 size_t HeaderCallback(char* data, size_t size, size_t count, void* user)
 {
     HostURLConnection* c = static_cast<HostURLConnection*>(user);
     const size_t length = size * count;
     if (Silenced(c))
         return 0;
-    std::string line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
+    size_t end = length;
+    while (end > 0 && (data[end - 1] == '\n' || data[end - 1] == '\r'))
+        --end;
     // Each response (a redirect or an answered challenge before the final one) starts afresh.
-    if (line.compare(0, 5, "HTTP/") == 0)
+    if (end >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
         c->headerBlock.clear();
-    else if (!line.empty())
-        c->headerBlock += line + "\n";
+    else if (end > 0)
+    {
+        if (c->headerBlock.size() + end + 1 > kMaxHeaderBytes)
+        {
+            c->failure = "The response headers are larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
+            return 0;
+        }
+        c->headerBlock.append(data, end);
+        c->headerBlock += '\n';
+    }
     return length;
 }
 
@@ -103,11 +136,26 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* user)
     const size_t length = size * count;
     if (Silenced(c))
         return 0;
-    DeliverResponse(c);
-    if (Silenced(c))
+    const int64_t max = c->request.maxResponseBytes;
+    c->received += length;
+    if (max > 0 && c->received > (uint64_t)max)
+    {
+        c->failure = HostURLResponseTooLargeText(max);
         return 0;
-    c->delegate->DidReceiveData((const uint8_t*)data, length);
-    return Silenced(c) ? 0 : length;
+    }
+    struct Chunk
+    {
+        const char* data;
+        size_t length;
+    } chunk = {data, length};
+    const bool ok = CallDelegate(c, "receiving the response", [](HostURLConnection* c, void* p) {
+        DeliverResponse(c);
+        if (Silenced(c))
+            return;
+        const Chunk* chunk = static_cast<const Chunk*>(p);
+        c->delegate->DidReceiveData((const uint8_t*)chunk->data, chunk->length);
+    }, &chunk);
+    return ok && !Silenced(c) ? length : 0;
 }
 
 int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded)
@@ -118,7 +166,15 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal,
     if (uploadTotal > 0 && (uint64_t)uploaded != c->lastUpload)
     {
         c->lastUpload = (uint64_t)uploaded;
-        c->delegate->DidSendBodyData((uint64_t)uploaded, (uint64_t)uploadTotal);
+        struct Progress
+        {
+            uint64_t written, total;
+        } progress = {(uint64_t)uploaded, (uint64_t)uploadTotal};
+        if (!CallDelegate(c, "sending the request", [](HostURLConnection* c, void* p) {
+                const Progress* progress = static_cast<const Progress*>(p);
+                c->delegate->DidSendBodyData(progress->written, progress->total);
+            }, &progress))
+            return 1;
     }
     return Silenced(c) ? 1 : 0;
 }
@@ -126,6 +182,8 @@ int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal,
 
 HostURLConnection* StartHostURLConnection(const HostURLRequest& request, HostURLConnectionDelegate* delegate)
 {
+    if (g_Starter != nullptr)
+        return g_Starter(request, delegate);
     HostURLConnection* c = new HostURLConnection();
     c->delegate = delegate;
     c->request = request;
@@ -147,6 +205,16 @@ HostURLConnection* StartHostURLConnection(const HostURLRequest& request, HostURL
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, request.connectTimeoutMilliseconds));
+    if (request.lowSpeedBytesPerSecond > 0 && request.lowSpeedSeconds > 0)
+    {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
+    }
+    // An announced length past the bound ends the connection before its body is read; the write
+    // callback counts what arrives without an announcement (or past it).
+    if (request.maxResponseBytes > 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)request.maxResponseBytes);
     if (!g_CAFile.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, g_CAFile.c_str());
     if (!c->request.user.empty())
@@ -219,12 +287,27 @@ void PumpHostURLConnections()
             continue;
         if (result == CURLE_OK)
         {
-            DeliverResponse(c);
-            if (!Silenced(c))
-                c->delegate->DidFinishLoading();
+            if (CallDelegate(c, "receiving the response", [](HostURLConnection* c, void*) {
+                    DeliverResponse(c);
+                    if (!Silenced(c))
+                        c->delegate->DidFinishLoading();
+                }, nullptr))
+                continue;
         }
-        else
-            c->delegate->DidFail(c->errorText[0] != 0 ? c->errorText : curl_easy_strerror(result));
+        if (Silenced(c))
+            continue;
+        std::string reason = !c->failure.empty()                 ? c->failure
+                             : result == CURLE_FILESIZE_EXCEEDED ? HostURLResponseTooLargeText(c->request.maxResponseBytes)
+                             : c->errorText[0] != 0              ? std::string(c->errorText)
+                                                                 : std::string(curl_easy_strerror(result));
+        try
+        {
+            c->delegate->DidFail(reason);
+        }
+        catch (...)
+        {
+            // Nothing more can be told; the connection has ended.
+        }
     }
     g_Pumping = false;
     for (HostURLConnection* c : std::vector<HostURLConnection*>(g_Connections))
@@ -238,6 +321,16 @@ int CountActiveHostURLConnections()
     for (const HostURLConnection* c : g_Connections)
         count += !c->ended && !c->cancelled;
     return count;
+}
+
+std::string HostURLResponseTooLargeText(int64_t maxResponseBytes)
+{
+    return "The response is larger than the " + std::to_string(maxResponseBytes) + " bytes a request may receive";
+}
+
+void SetHostURLConnectionStarterForTesting(HostURLConnectionStarter starter)
+{
+    g_Starter = starter;
 }
 
 void SetHostURLCAFile(const std::string& path)

@@ -17,7 +17,11 @@
 // credentials given for the connection are offered only to the URL's own host and port (any
 // scheme the server asks for, basic or digest) and never logged; TLS peers are verified against
 // the system's store, or the CA file set with SetHostURLCAFile. A cancelled connection calls
-// nothing more.
+// nothing more. Every connection is bounded by its request's limits: the time to connect, a
+// low-speed abort (the server sends less than the limit for that long: a 1 byte/s trickle ends)
+// and the largest body (announced or received); each ends the connection through DidFail with
+// a readable reason. An exception thrown by the delegate never crosses into libcurl: it fails the
+// connection the same way.
 // Dependencies: libcurl (the multi interface) and the C++ library.
 
 struct HostURLResponse
@@ -47,6 +51,11 @@ struct HostURLRequest
     std::vector<uint8_t> body;       // POST only
     std::string user;                // empty: none
     std::string password;
+    // Bounds; 0 turns one off.
+    long connectTimeoutMilliseconds = 30000;
+    long lowSpeedBytesPerSecond = 64;   // less than this ...
+    long lowSpeedSeconds = 30;          // ... for this long ends the connection
+    int64_t maxResponseBytes = 0;       // a larger body (announced or received) ends the connection
 };
 
 struct HostURLConnection;
@@ -62,6 +71,16 @@ void DestroyHostURLConnection(HostURLConnection* connection);
 void PumpHostURLConnections();
 // Number of connections not yet finished, failed or cancelled.
 int CountActiveHostURLConnections();
+
+// The reason DidFail gives for a body past the request's maxResponseBytes.
+std::string HostURLResponseTooLargeText(int64_t maxResponseBytes);
+
+// Tests and fuzz targets: a stand-in for StartHostURLConnection that takes the delegate and
+// drives it itself; it returns null (every connection function accepts null). Null restores the
+// real start.
+typedef HostURLConnection* (*HostURLConnectionStarter)(const HostURLRequest& request,
+                                                        HostURLConnectionDelegate* delegate);
+void SetHostURLConnectionStarterForTesting(HostURLConnectionStarter starter);
 
 // A CA bundle to trust instead of the system store (tests); empty goes back to the system store.
 void SetHostURLCAFile(const std::string& path);

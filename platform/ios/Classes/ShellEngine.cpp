@@ -28,6 +28,7 @@
 #include "platform/ios/Classes/iPhone/iPhoneTouchInput.h"
 #include "platform/host/app/HostBundle.h"
 #include "player/ApplicationServices.h"
+#include "player/WWW.h"
 #include "player/MasterServerInterface.h"
 #include "player/EngineStartup.h"
 #include "player/PlayerLoop.h"
@@ -112,6 +113,22 @@ void InstallPlayerPlatformHooks()
     // master is contacted until a bundle names one.
     const HostValue& masterHost = HostBundle::Main().ObjectForInfoDictionaryKey("QuarnMasterServerHost");
     MasterServerInterface::SetDefaultMasterServerHost(masterHost.IsString() ? masterHost.String() : std::string());
+    // The web requests' bounds (player/WWW.h): a number key replaces its default; a key that is
+    // absent, not a number or not positive keeps it.
+    WebRequestLimits limits;
+    const auto bundleNumber = [](const char* key, double low, double high, double current) {
+        double value = 0.0;
+        if (!HostBundle::Main().ObjectForInfoDictionaryKey(key).GetNumber(&value) || !(value >= low && value <= high))
+            return current;
+        return value;
+    };
+    limits.connectSeconds = bundleNumber("QuarnWebConnectTimeout", 0.001, 3600.0, limits.connectSeconds);
+    limits.lowSpeedBytesPerSecond =
+        (int)bundleNumber("QuarnWebLowSpeedLimit", 1.0, 1e9, (double)limits.lowSpeedBytesPerSecond);
+    limits.lowSpeedSeconds = (int)bundleNumber("QuarnWebLowSpeedTime", 1.0, 3600.0, (double)limits.lowSpeedSeconds);
+    limits.maxResponseBytes =
+        (int64_t)bundleNumber("QuarnWebMaxResponseSize", 1.0, 1e15, (double)limits.maxResponseBytes);
+    SetWebRequestLimits(limits);
     hooks.resetInputState = &ResetInputState;
     hooks.shutdownInputState = &ShutdownInputState;
 }

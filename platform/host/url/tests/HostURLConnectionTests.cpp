@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <fstream>
 #include <thread>
 
@@ -213,4 +214,37 @@ TEST(HostURLConnection, CancelledConnectionsCallNothingMore)
     EXPECT_FALSE(recorder.finished || recorder.failed);
     EXPECT_EQ(0, CountActiveHostURLConnections());
     DestroyHostURLConnection(recorder.connection);
+}
+
+namespace
+{
+struct Throwing : Recorder
+{
+    void DidReceiveData(const uint8_t*, size_t) override { throw std::length_error("vector::reserve"); }
+};
+}
+
+TEST(HostURLConnection, ADelegatesExceptionAndABodyPastTheBoundFailTheConnection)
+{
+    LoopbackServer server(Route);
+    // The exception stays on our side of libcurl: the connection fails with its text.
+    Throwing throwing;
+    RunConnection(throwing, Get(server.Base() + "/hello"));
+    EXPECT_TRUE(throwing.failed);
+    EXPECT_FALSE(throwing.finished);
+    EXPECT_EQ("receiving the response failed: vector::reserve", throwing.error);
+
+    // Announced past the bound: refused before the body; a bound the body meets is fine.
+    HostURLRequest bounded = Get(server.Base() + "/hello");
+    bounded.maxResponseBytes = 4;
+    Recorder refused;
+    RunConnection(refused, bounded);
+    EXPECT_TRUE(refused.failed);
+    EXPECT_EQ(HostURLResponseTooLargeText(4), refused.error);
+    EXPECT_EQ("", refused.body);
+    bounded.maxResponseBytes = 5;
+    Recorder fits;
+    RunConnection(fits, bounded);
+    EXPECT_TRUE(fits.finished) << fits.error;
+    EXPECT_EQ("hello", fits.body);
 }

@@ -10,6 +10,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -34,8 +35,20 @@ public:
         std::string reason = "OK";
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
+        // When set, the whole answer as sent (status line, headers, body): any length it announces.
+        std::string raw;
+        // With raw: one byte every this many milliseconds, until the client leaves.
+        int trickleMilliseconds = 0;
     };
     typedef std::function<Response(const Request&)> Handler;
+
+    static Response Raw(const std::string& raw, int trickleMilliseconds = 0)
+    {
+        Response response;
+        response.raw = raw;
+        response.trickleMilliseconds = trickleMilliseconds;
+        return response;
+    }
 
     static Response Answer(int status, const std::string& reason, const std::string& body,
                            std::vector<std::pair<std::string, std::string>> headers = {})
@@ -131,7 +144,7 @@ private:
         while (done < text.size())
         {
             const int n = ssl ? SSL_write(ssl, text.data() + done, (int)(text.size() - done))
-                              : (int)write(fd, text.data() + done, text.size() - done);
+                              : (int)send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
             if (n <= 0)
                 return;
             done += (size_t)n;
@@ -190,6 +203,23 @@ private:
             m_Requests.push_back(request);
         }
         const Response response = m_Handler(request);
+        if (!response.raw.empty())
+        {
+            if (response.trickleMilliseconds <= 0)
+            {
+                Write(fd, ssl, response.raw);
+                return;
+            }
+            for (char c : response.raw)
+            {
+                // MSG_NOSIGNAL: a client that gave up must not end the test with SIGPIPE.
+                if (m_Quit || send(fd, &c, 1, MSG_NOSIGNAL) != 1)
+                    return;
+                for (int waited = 0; waited < response.trickleMilliseconds && !m_Quit; waited += 10)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return;
+        }
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
         for (const auto& header : response.headers)
             out += header.first + ": " + header.second + "\r\n";
