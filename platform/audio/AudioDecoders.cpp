@@ -1,5 +1,6 @@
 #include "platform/audio/AudioDecoders.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <libopenmpt/libopenmpt.h>
@@ -12,6 +13,8 @@ namespace
 {
 uint32_t ReadU32(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24); }
 uint16_t ReadU16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+constexpr size_t kTrackerFramesPerByte = 1024;
 
 bool ValidShape(int channels, int rate)
 {
@@ -343,13 +346,17 @@ RESULT DecodeTracker(const uint8_t* data, size_t size, int type, DecodedAudio& o
     out.rate = kOutputRate;
     out.bits = 16;
     out.samples.clear();
-    // Ten minutes at most: modules that loop forever are cut there.
-    const size_t maxFrames = (size_t)kOutputRate * 600;
+    // A module's length is its own claim, which its bytes do not bound the way a wave's or a
+    // stream's do: a few hundred bytes of slow patterns would render minutes. A clip gets at
+    // most kTrackerFramesPerByte frames (about 23 ms) per byte of the module, and ten minutes
+    // at most: modules that loop forever are cut there.
+    const size_t maxFrames = std::min<size_t>((size_t)kOutputRate * 600, size * kTrackerFramesPerByte);
     size_t frames = 0;
     int16_t buffer[4096 * 2];
     while (frames < maxFrames)
     {
-        const size_t got = openmpt_module_read_interleaved_stereo(module, kOutputRate, 4096, buffer);
+        const size_t got =
+            openmpt_module_read_interleaved_stereo(module, kOutputRate, std::min<size_t>(4096, maxFrames - frames), buffer);
         if (got == 0)
             break;
         frames += got;

@@ -35,7 +35,8 @@ RESULT DecodeVorbis(const uint8_t* data, size_t size, DecodedAudio& out);
 // MPEG layers 1-3 (an optional ID3v2 tag, then a frame header at once), to 16-bit.
 RESULT DecodeMpeg(const uint8_t* data, size_t size, DecodedAudio& out);
 // Tracker modules (IT, MOD, S3M, XM) rendered once through at 44100 Hz stereo 16-bit; with a
-// type other than 0 the module must be of that type.
+// type other than 0 the module must be of that type. The rendering stops after 1024 frames per
+// byte of the module (a 343-byte module claiming ten minutes gets 8 s) and at ten minutes.
 RESULT DecodeTracker(const uint8_t* data, size_t size, int type, DecodedAudio& out);
 
 // By type (0: recognised from the header; 24 counts as MPEG). ERR_FORMAT for bytes that are not
