@@ -372,7 +372,8 @@ public:
     }
     float GetProgress() override
     {
-        return m_ExpectedLength == 0 ? 0.0f : (float)m_Data.size() / (float)m_ExpectedLength;
+        // The announced length is a hint: more than it announced is still at most all of it.
+        return m_ExpectedLength == 0 ? 0.0f : std::min(1.0f, (float)m_Data.size() / (float)m_ExpectedLength);
     }
     float GetUploadProgress() override { return m_Responded ? 1.0f : (float)m_UploadProgress; }
     EngineString GetError() override { return m_Error; }
