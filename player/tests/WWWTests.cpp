@@ -9,6 +9,7 @@
 
 #include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
+#include "foundation/StringUtils.h"
 #include "foundation/WebStream.h"
 #include "foundation/tests/TempDirectory.h"
 #include "foundation/tests/WebContainerBuilder.h"
@@ -282,7 +283,8 @@ TEST(WWW, AConnectionThatIsNeverTakenTimesOut)
     Wait(request);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(request->IsDone());
-    EXPECT_NE(EngineString::npos, request->GetError().find("Timeout")) << request->GetError().c_str();
+    // libcurl words it "Connection timeout after 1000 ms" or "... after 1000 ms: Timeout was reached".
+    EXPECT_NE(EngineString::npos, ToLower(request->GetError()).find("timeout")) << request->GetError().c_str();
     EXPECT_LT(seconds, 5.0);
     request->Release();
     for (int filler : fillers)
