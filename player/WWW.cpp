@@ -272,8 +272,14 @@ const WebRequestLimits& GetWebRequestLimits()
 
 bool IsAllowedRequestURL(const EngineString& url)
 {
-    if (url.size() < 5 || ToLower(url.substr(0, 5)) != "file:")
+    // Blanks and control bytes before the scheme do not hide it.
+    size_t start = 0;
+    while (start < url.size() && (unsigned char)url[start] <= 0x20)
+        ++start;
+    if (url.size() - start < 5 || ToLower(url.substr(start, 5)) != "file:")
         return true;
+    if (start != 0)
+        return false;
     // file:///path or file://localhost/path, percent escapes decoded; no query or fragment.
     EngineString rest = url.substr(5);
     if (rest.compare(0, 2, "//") == 0)

@@ -128,7 +128,8 @@ TEST(WWW, FileUrlsReadOnlyTheBundleAndHeadersAreChecked)
          {"file://" + outside + "/secret.txt", "file://" + bundle + "/../Documents/secret.txt",
           "file://" + bundle + "/Data/link.txt", "file://" + bundle + "/%2e%2e/Documents/secret.txt",
           "FILE://" + outside + "/secret.txt", "file://elsewhere" + bundle + "/Data/f.txt", "file://" + bundle,
-          "file://" + bundle + "/Data/none.txt", std::string("file:/etc/passwd"), std::string("file:///etc/passwd")})
+          "file://" + bundle + "/Data/none.txt", std::string("file:/etc/passwd"), std::string("file:///etc/passwd"),
+          " file://" + bundle + "/Data/f.txt"})
     {
         WWW* refused = WWW::Create(url.c_str(), nullptr, -1, {}, false, 0, 0);
         EXPECT_TRUE(refused->IsDone()) << url;
