@@ -56,6 +56,16 @@ public class TapButton : MonoBehaviour
         }
     }
 
+    // A press from the keyboard: the message a tap's release sends, under the same input lock and
+    // the same 0.2 s between two; false when the button takes none now.
+    public bool Press()
+    {
+        if (!inputEnabled || target == null || !ready || !gameObject.activeInHierarchy)
+            return false;
+        StartCoroutine(ClickRoutine());
+        return true;
+    }
+
     bool Inside(Vector3 p)
     {
         return Mathf.Abs(p.x - centre.x) <= scaledHalfSize.x && Mathf.Abs(p.y - centre.y) <= scaledHalfSize.y;
