@@ -30,6 +30,14 @@ public class TapButton : MonoBehaviour
         ready = true;
     }
 
+    // A button shown again takes a press at once: hiding it (the pause panel's Resume hides the
+    // panel) stops its click routine before that routine made it ready again, and the button
+    // would never answer another tap.
+    void OnEnable()
+    {
+        ready = true;
+    }
+
     void Update()
     {
         if (!inputEnabled || target == null)

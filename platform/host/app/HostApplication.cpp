@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "platform/host/app/HostDevice.h"
@@ -761,8 +762,21 @@ int HostApplicationMain(int argc, char** argv, const char* principalClassName, c
                      delegateClassName != nullptr ? delegateClassName : "(null)");
         return 1;
     }
+    const HostProcessOptions& options = HostProcessInfo::Options();
+    if (options.homeGiven)
+    {
+        // The bundle the executable sits in lays out a new home.
+        const std::string exe = HostProcessInfo::ExecutablePath();
+        const std::string bundle = exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
+        std::string error;
+        if (!HostProcessInfo::PrepareHome(options.home, bundle, error))
+        {
+            std::fprintf(stderr, "host: %s\n", error.c_str());
+            return 2;
+        }
+    }
     std::unique_ptr<HostApplicationDelegate> delegate(it->second());
-    return HostApplication::Run(delegate.get(), HostProcessInfo::Options());
+    return HostApplication::Run(delegate.get(), options);
 }
 
 bool HostInitializePlatform(bool headless)

@@ -79,6 +79,14 @@ def read_xwd(data):
         return s
 
     rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    if step == 4 and byte_order == 0 and (red_mask, green_mask, blue_mask) == (0xff0000, 0xff00, 0xff):
+        # The usual true-colour dump: bytes B G R X per pixel.
+        pixels = bytearray()
+        for y in range(height):
+            pixels += data[start + y * bytes_per_line:start + y * bytes_per_line + width * 4]
+        out = bytearray(width * height * 3)
+        out[0::3], out[1::3], out[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
+        return Image(width, height, bytes(out))
     out = bytearray(width * height * 3)
     o = 0
     for y in range(height):
