@@ -468,9 +468,10 @@ def case_screens(args):
 def case_keys(args):
     demo = os.path.join(args.data, "game", "demo.txt")
     # The demo's swipes as key presses at the swipes' times, the arrows and W A S D by turns; before
-    # the first, Escape pauses and Space resumes, P pauses and Return resumes.
+    # the first, Escape pauses and Space resumes, P pauses and Return resumes (the pause button
+    # takes a press 0.2 s of game time after its last, as a tap).
     names = {"U": ("Up", "W"), "D": ("Down", "S"), "L": ("Left", "A"), "R": ("Right", "D")}
-    script = ["0.30 key Escape", "0.40 key Space", "0.50 key P", "0.60 key Return"]
+    script = ["0.20 key Escape", "0.25 key Space", "0.50 key P", "0.55 key Return"]
     with open(demo) as f:
         for line in f:
             parts = line.split()
@@ -496,8 +497,8 @@ def case_keys(args):
         fail("the keys logged other LOG lines than the swipes", "--- swipes ---\n" + "\n".join(lines(swiped, "LOG ")) +
              "\n--- keys ---\n" + keyed)
     pauses = [(what, round(t, 2)) for what, t in moments(keyed) if what in ("pause", "resume")]
-    if [what for what, _ in pauses] != ["pause", "resume", "pause", "resume"] or pauses[0][1] > 0.35:
-        fail("Escape, Space, P, Return: expected pause, resume, pause, resume from 0.3 s: %s" % pauses, keyed)
+    if [what for what, _ in pauses] != ["pause", "resume", "pause", "resume"] or pauses[0][1] > 0.25:
+        fail("Escape, Space, P, Return: expected pause, resume, pause, resume from 0.2 s: %s" % pauses, keyed)
     print("keys: %d moves by keys log as the swipes do; Escape and P paused, Space and Return resumed"
           % (len(lines(keyed, "LOG ")) - 1))
 

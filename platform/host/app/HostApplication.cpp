@@ -753,6 +753,21 @@ void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDeleg
     DelegateClasses()[name] = factory;
 }
 
+int HostPrepareHome()
+{
+    const HostProcessOptions& options = HostProcessInfo::Options();
+    if (!options.homeGiven)
+        return 0;
+    // The bundle the executable sits in lays out a new home.
+    const std::string exe = HostProcessInfo::ExecutablePath();
+    const std::string bundle = exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
+    std::string error;
+    if (HostProcessInfo::PrepareHome(options.home, bundle, error))
+        return 0;
+    std::fprintf(stderr, "host: %s\n", error.c_str());
+    return 2;
+}
+
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName)
 {
     auto it = DelegateClasses().find(delegateClassName != nullptr ? delegateClassName : "");
@@ -762,21 +777,10 @@ int HostApplicationMain(int argc, char** argv, const char* principalClassName, c
                      delegateClassName != nullptr ? delegateClassName : "(null)");
         return 1;
     }
-    const HostProcessOptions& options = HostProcessInfo::Options();
-    if (options.homeGiven)
-    {
-        // The bundle the executable sits in lays out a new home.
-        const std::string exe = HostProcessInfo::ExecutablePath();
-        const std::string bundle = exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
-        std::string error;
-        if (!HostProcessInfo::PrepareHome(options.home, bundle, error))
-        {
-            std::fprintf(stderr, "host: %s\n", error.c_str());
-            return 2;
-        }
-    }
+    if (const int status = HostPrepareHome())
+        return status;
     std::unique_ptr<HostApplicationDelegate> delegate(it->second());
-    return HostApplication::Run(delegate.get(), options);
+    return HostApplication::Run(delegate.get(), HostProcessInfo::Options());
 }
 
 bool HostInitializePlatform(bool headless)

@@ -12,6 +12,9 @@
 int main(int argc, char** argv)
 {
     // The platform's autorelease pool has no counterpart here: ownership is explicit.
+    // A --home that cannot be used ends the run before anything else is printed.
+    if (const int status = HostPrepareHome())
+        return status;
     DetectSystemVersion();
     HandOverCommandLine(argc, argv);
 
