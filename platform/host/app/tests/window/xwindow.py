@@ -159,22 +159,24 @@ class Window:
     def move_pointer(self, x, y):
         self._xdo("mousemove", "--window", str(self.wid), str(int(round(x))), str(int(round(y))))
 
-    def drag(self, x0, y0, x1, y1, steps=8, seconds=0.15):
-        """A left-button drag in window coordinates: press, `steps` motions along the line, release."""
+    def drag(self, x0, y0, x1, y1, steps=10, seconds=0.3, hold=0.25):
+        """A left-button drag in window coordinates: press, `steps` motions along the line over
+        `seconds`, `hold` seconds at the end (a program that reads the pointer once a frame sees
+        the drag under way even on a slow machine), release."""
         self.move_pointer(x0, y0)
         time.sleep(0.05)
         self._xdo("mousedown", "1")
         for k in range(1, steps + 1):
             time.sleep(seconds / steps)
             self.move_pointer(x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps)
-        time.sleep(0.05)
+        time.sleep(hold)
         self._xdo("mouseup", "1")
 
-    def click(self, x, y):
+    def click(self, x, y, hold=0.1):
         self.move_pointer(x, y)
         time.sleep(0.05)
         self._xdo("mousedown", "1")
-        time.sleep(0.05)
+        time.sleep(hold)
         self._xdo("mouseup", "1")
 
     def key(self, name):
