@@ -85,7 +85,7 @@ protected:
 TEST_F(HostHomeTest, AMissingOrEmptyFolderBecomesAFreshHome)
 {
     fs::create_directories(root / "empty");
-    for (const fs::path home : {root / "new" / "home", root / "empty"})
+    for (const fs::path& home : {root / "new" / "home", root / "empty"})
     {
         std::string error;
         ASSERT_TRUE(HostProcessInfo::PrepareHome(home.string(), (root / "bundle").string(), error)) << error;
@@ -109,7 +109,7 @@ TEST_F(HostHomeTest, AFolderWithAnythingInItIsUsedAsItIs)
     EXPECT_FALSE(fs::exists(root / "used" / "Documents"));
 }
 
-TEST_F(HostHomeTest, AFileOrAFolderThatCannotBeWrittenIsRefusedInOneLine)
+TEST_F(HostHomeTest, AFileOrAPathThroughAFileIsRefusedInOneLine)
 {
     std::ofstream(root / "file") << "x";
     std::string error;
@@ -118,8 +118,12 @@ TEST_F(HostHomeTest, AFileOrAFolderThatCannotBeWrittenIsRefusedInOneLine)
     EXPECT_FALSE(HostProcessInfo::PrepareHome((root / "file" / "below").string(), (root / "bundle").string(), error));
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+}
 
+TEST_F(HostHomeTest, AFolderThatCannotBeWrittenIsRefused)
+{
     // Without write permission (root may write anywhere: then there is nothing to see).
+    std::string error;
     fs::create_directories(root / "locked");
     fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     if (access((root / "locked").c_str(), W_OK) == 0)
