@@ -44,7 +44,7 @@ void DrawViewTree(HostView& view, float scaleX, float scaleY, int drawableHeight
         if (texture != 0 && right > left && bottom > top)
         {
             glViewport(left, drawableHeight - bottom, right - left, bottom - top);
-            blitter.Draw(texture);
+            blitter.Draw(texture, view.Layer()->BlendsContents());
         }
     }
     // The list can change under a subclass's drawing hooks; walk a copy.
