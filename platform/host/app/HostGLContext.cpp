@@ -202,8 +202,15 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The picture keeps its shape in a resized window: black bars, the frame scaled into the rest.
     glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const HostPlatform::PictureRect picture =
+        HostPlatform::FitPicture(drawableWidth, drawableHeight, (float)width, (float)height);
+    glViewport(picture.x, drawableHeight - picture.y - picture.height, picture.width, picture.height);
     group.presenterBlitter->Draw(group.presenterTexture);
+    glViewport(0, 0, drawableWidth, drawableHeight);
     if (HostWindow* hostWindow = layer->View()->Window())
         HostWindowCompositor::DrawViewContents(*hostWindow, drawableWidth, drawableHeight, *group.presenterBlitter,
                                                group.presenterContents);
