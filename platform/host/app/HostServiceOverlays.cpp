@@ -1,5 +1,7 @@
 #include "platform/host/app/HostServiceOverlays.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <fstream>
@@ -38,6 +40,24 @@ HostServiceOverlayView* View()
     if (g_View == nullptr)
         g_View = new HostServiceOverlayView(HostRect(0, 0, 1, 1));
     return g_View;
+}
+
+// Pixels a point of the overlay is drawn with: those of the window's picture when it is shown
+// (sharp at any window size), else the screen's scale.
+float PixelsPerPoint(const HostRect& bounds)
+{
+    if (SDL_Window* window = HostPlatform::MainWindow())
+        if (!HostPlatform::IsHeadless() && bounds.size.width > 0 && bounds.size.height > 0)
+        {
+            int width = 0, height = 0;
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            const HostPlatform::PictureRect picture =
+                HostPlatform::FitPicture(width, height, bounds.size.width, bounds.size.height);
+            if (picture.width > 0)
+                return (float)picture.width / bounds.size.width;
+        }
+    const float scale = HostScreen::MainScreen()->Scale();
+    return scale > 0.0f ? scale : 1.0f;
 }
 
 bool IsVisibleAlert(const HostAlertView* alert)
@@ -222,9 +242,7 @@ void HostServiceOverlayView::Render()
 {
     const HostRect bounds = Bounds();
     const float w = bounds.size.width, h = bounds.size.height;
-    float scale = HostScreen::MainScreen()->Scale();
-    if (scale <= 0.0f)
-        scale = 1.0f;
+    const float scale = PixelsPerPoint(bounds);
     const int pixelsWide = std::clamp((int)std::lround(w * scale), 1, HostImage::kMaxSide);
     const int pixelsHigh = std::clamp((int)std::lround(h * scale), 1, HostImage::kMaxSide);
     HostOverlayCanvas canvas(pixelsWide, pixelsHigh);
@@ -413,6 +431,7 @@ void HostServiceOverlayView::Render()
 
     Layer()->SetContents(HostImage::ImageWithPixels(pixelsWide, pixelsHigh, canvas.TakePixels()));
     m_RenderedSize = bounds.size;
+    m_RenderedScale = scale;
     m_Dirty = false;
 }
 
@@ -480,7 +499,8 @@ void HostServiceOverlays::Update()
         view->SetFrame(bounds);
     if (view->Superview() != key || key->Subviews().empty() || key->Subviews().back() != view)
         key->AddSubview(view);
-    if (view->m_Dirty || view->m_RenderedSize != view->Bounds().size)
+    if (view->m_Dirty || view->m_RenderedSize != view->Bounds().size ||
+        view->m_RenderedScale != PixelsPerPoint(view->Bounds()))
         view->Render();
 }
 

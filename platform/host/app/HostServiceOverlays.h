@@ -27,7 +27,8 @@ class HostImage;
 // press and typed text; key releases still reach the application's handler. A button acts when
 // the touch that pressed it ends inside it.
 //
-// Headless the overlays are off: nothing is drawn, nothing is blocked, alerts and sheets behave
+// The overlay is drawn with as many pixels as the window's picture has, so it stays sharp in a
+// window of any size. Headless the overlays are off: nothing is drawn, nothing is blocked, alerts and sheets behave
 // as logged stand-ins (an activity sheet is dismissed right after its hand-over). The run loop
 // calls Update every turn; tests may force the overlays on or off and call Update themselves.
 // Main thread only.
@@ -116,4 +117,5 @@ private:
     const HostTouch* m_Touch = nullptr;
     bool m_Dirty = true;
     HostSize m_RenderedSize{0, 0};
+    float m_RenderedScale = 0.0f;
 };

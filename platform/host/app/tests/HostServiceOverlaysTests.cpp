@@ -498,6 +498,7 @@ public:
     bool captured = false;
     int gameTouchesWhileUp = -1, gameKeysWhileUp = -1;
     int width = 0, height = 0;
+    int contentsWidth = 0, pictureWidth = 0;
     std::vector<uint8_t> frame;  // RGB, top row first
     int frames = 0;
 
@@ -537,6 +538,8 @@ public:
             box = HostServiceOverlays::Shown()->PanelFrame();
             button1 = HostServiceOverlays::Shown()->Buttons().at(1).frame;
             SDL_GL_GetDrawableSize(HostPlatform::MainWindow(), &width, &height);
+            contentsWidth = HostServiceOverlays::Shown()->Layer()->Contents()->Width();
+            pictureWidth = HostPlatform::FitPicture(width, height, 320, 480).width;
             std::vector<uint8_t> rgba((size_t)width * height * 4);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -634,6 +637,8 @@ TEST(ServiceOverlaysInAWindow, ATapOnTheReviewPromptsButtonAnswersItAsTheHostAns
     EXPECT_EQ(d.view->ended, 1);
 
     WriteRGB("window-review-prompt", d.width, d.height, d.frame);
+    // Drawn with the window picture's own pixels, one overlay pixel to a window pixel.
+    EXPECT_EQ(d.contentsWidth, d.pictureWidth);
     // The game's colour dimmed around the box, the box's colour in its margin, button 1's label.
     const Pixel dimmed = d.At({6, 6});
     EXPECT_NEAR(dimmed.r, kGame[0] * 145 / 255, 3);
