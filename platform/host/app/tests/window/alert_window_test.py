@@ -7,11 +7,13 @@ A fresh home whose online parameters announce a newer version, so the game's she
 "Update" alert at launch (button 0 "YES", button 1 "NO"), and whose leaderboard file holds three
 scores. First headless with --alert-button 1: the host answers the alert at once. Then in a window
 on a 1920 x 1080 virtual screen: the alert is drawn over the title screen (the game dimmed around
-its box); a click on the Rank button below the box reaches nothing; a click on the "NO" label, found on the screen by
-its colour, answers the alert, and the run's "host alert:" lines are those of the headless run.
-Then, in the window resized to 1000 x 700 (letterboxed), Rank shows the leaderboard with the
-stored scores over the picture and its Done label closes it; closing the window ends the player
-with status 0. The screenshots land in --shots as PNG.
+its box); a click on the Rank button below the box reaches nothing; a click on the "NO" label,
+found on the screen by its colour, answers the alert, and the run's "host alert:" lines are those
+of the headless run. Resized to 1000 x 700 (letterboxed): Rank shows the leaderboard with the
+stored scores over the picture and its Done label closes it; a game is started, paused, shared and
+resumed, and the share sheet shows the screenshot between its text and address until its Close
+label closes it. Closing the window ends the player with status 0. The screenshots land in
+--shots as PNG.
 """
 import argparse
 import os
@@ -91,7 +93,8 @@ def main():
     with xwindow.VirtualScreen(1920, 1080) as screen:
         env = screen.env(env)
         with open(out_path, "w") as out:
-            proc = subprocess.Popen([player, "--home", home], env=env, stdout=out, stderr=subprocess.STDOUT)
+            proc = subprocess.Popen([player, "--home", home, "-game-seed", "7"], env=env, stdout=out,
+                                    stderr=subprocess.STDOUT)
         try:
             run(screen, proc, Output(out_path, proc), reference, args.shots)
         finally:
@@ -177,6 +180,39 @@ def run(screen, proc, out, reference, shots):
     time.sleep(1.0)
     if labels(settled(win, "4-leaderboard-closed", shots, out.path), (0, 0, w, h)):
         fail("the leaderboard stayed on the screen", out.path)
+
+    # Sharing from the pause menu: Start, pause, Share, Resume (the share routine's second runs
+    # on game time); the sheet shows the screenshot between its text and address, and Close ends it.
+    win.click(*at(160, 270))
+    started, _ = out.wait_for(r"^TIME unlock ", presented, timeout=60)
+    time.sleep(0.5)
+    win.click(*at(295, 27))
+    paused, _ = out.wait_for(r"^TIME pause ", started, timeout=20)
+    time.sleep(0.7)
+    win.click(*at(160, 253))
+    time.sleep(0.7)
+    win.click(*at(160, 125))
+    out.wait_for(r"^TIME resume ", paused, timeout=20)
+    sheet, _ = out.wait_for(r"^host view: activity sheet presented", paused, timeout=20)
+    out.wait_for(r"^host share: items handed over in ", sheet, timeout=20)
+    time.sleep(1.0)
+    shared = settled(win, "5-share-sheet", shots, out.path)
+    # The sheet's button row (its address above is drawn in the labels' blue too).
+    close = labels(shared, (0, int(at(0, 410)[1]), w, h - int(at(0, 410)[1])))
+    if len(close) < 30:
+        fail("no Close label on the share sheet", out.path)
+    # The screenshot in the sheet's middle: the game's own colours, not the sheet's.
+    x0, y0 = at(80, 140)
+    x1, y1 = at(240, 320)
+    picture = sum(1 for y in range(int(y0), int(y1), 3) for x in range(int(x0), int(x1), 3)
+                  if min(shared.pixel(x, y)) < 200)
+    if picture < 500:
+        fail("the share sheet shows no picture (%d pixels of it)" % picture)
+    win.click(*centre(close))
+    out.wait_for(r"^host view: activity sheet dismissed", sheet, timeout=20)
+    time.sleep(1.0)
+    if labels(settled(win, "6-share-closed", shots, out.path), (0, 0, w, h)):
+        fail("the share sheet stayed on the screen", out.path)
 
     win.close()
     try:
