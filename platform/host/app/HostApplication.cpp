@@ -22,6 +22,7 @@
 #include "platform/host/app/HostNotificationCenter.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
+#include "platform/host/app/HostServiceOverlays.h"
 #include "platform/host/app/detail/HostWindowCompositor.h"
 
 namespace
@@ -245,6 +246,7 @@ void HostApplication::RunDuePerforms()
 
 void HostApplication::LayoutWindows()
 {
+    HostServiceOverlays::Update();
     const std::vector<HostWindow*> windows = HostWindow::AllWindows();
     HostWindow* shown = nullptr;  // the frontmost visible window of the main screen
     for (HostWindow* window : windows)
@@ -473,6 +475,9 @@ void HostApplication::PumpEvents()
 
 void HostApplication::KeyEvent(const HostKeyEvent& event)
 {
+    // A service overlay (an alert, the leaderboard, the share sheet) is modal: it takes the keys.
+    if (HostServiceOverlays::TakeKeyEvent(event))
+        return;
     // While the on-screen keyboard is shown it takes the typing; other keys and key releases still
     // reach the handler.
     if (KeyboardIsActive() && event.down)

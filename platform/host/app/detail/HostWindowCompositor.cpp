@@ -46,7 +46,7 @@ void DrawViewTree(HostView& view, const HostPlatform::PictureRect& picture, floa
         if (texture != 0 && right > left && bottom > top)
         {
             glViewport(left, drawableHeight - bottom, right - left, bottom - top);
-            blitter.Draw(texture);
+            blitter.Draw(texture, view.Layer()->BlendsContents());
         }
     }
     // The list can change under a subclass's drawing hooks; walk a copy.
