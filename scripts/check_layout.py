@@ -1,15 +1,30 @@
 #!/usr/bin/env python3
 """The tree's boundary rules, checked over every C++ source and header.
 
-  check_layout.py SOURCE_DIR RULE
+  check_layout.py SOURCE_DIR RULE [FILE]
+
+The layers are layers.txt at the top of SOURCE_DIR: one unit (a folder) a line, lowest first, "#"
+starts a comment. A path belongs to the longest unit it lies in (platform/host/app/HostView.h to
+platform/host/app, platform/host/HostTime.h to platform/host).
 
 RULE is one of:
+  layers     an include of a unit that ranks higher than the including file's unit (tests may
+             also include the shared test support in foundation/tests/); a source file outside
+             every unit; a unit whose folder or README.md is missing.
+  cmake-order  FILE (written by the top-level CMakeLists.txt at configure time) lists the source
+             folders CMake added, in the order it added them, those that declare targets; each
+             must belong to a unit, and their units must follow the layers (a folder added
+             before one of a lower unit is refused).
   may-call   an include of another folder that the including folder's README does not allow.
              A file's README is the nearest README.md above it (up to the top level) that has a
              "May call:" paragraph; its backticked paths (`core/`, `platform/host/`,
-             `foundation/DynamicArray.h`) are what the folder may include besides itself. A
-             folder with no such README above it is not checked by this rule. Tests (files in a
-             tests/ folder) may also include the shared test support in foundation/tests/.
+             `foundation/DynamicArray.h`) are what the folder may include besides itself, except
+             those in a sentence that starts with "Not" (`Not `scripting/`, ...`), which it must
+             not include. An allowed folder does not reach into a unit of its own below it
+             (`platform/host/` does not allow platform/host/app/, which is named where it is
+             allowed). A folder with no such README above it is not checked by this rule. Tests
+             (files in a tests/ folder) may also include the shared test support in
+             foundation/tests/.
   mono       an include of <mono/...> outside scripting/.
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
              are inside it).
@@ -27,6 +42,10 @@ CLASS_ID_DEFINITION = re.compile(r"\bk[A-Z][A-Za-z0-9]*ClassID\s*=\s*[0-9]")
 CLASS_LIST_FILES = {"core/EngineClassList.h"}
 MAY_CALL = re.compile(r"May call:(.*?)(?:Called by:|\n\s*\n|$)", re.S)
 BACKTICKED = re.compile(r"`([^`]+)`")
+SENTENCE_END = re.compile(r"(?<=\.)\s+")
+LAYERS_FILE = "layers.txt"
+# The shared test support every test executable links (quarn_test_support).
+TEST_SUPPORT = "foundation/tests"
 
 
 def is_build_folder(path):
@@ -43,6 +62,10 @@ def source_files(root):
                 yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
 
 
+def is_test(relative):
+    return "/tests/" in "/" + relative
+
+
 def includes(root, relative):
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
@@ -51,11 +74,34 @@ def includes(root, relative):
                 yield number, match.group(1), match.group(2), line.rstrip("\n")
 
 
-class Readmes:
-    """The "May call" rule of each folder: (the README's folder, allowed paths) or None."""
+class Layers:
+    """layers.txt: the units, lowest first."""
 
     def __init__(self, root):
+        self.units = []
+        with open(os.path.join(root, LAYERS_FILE), encoding="utf-8") as f:
+            for line in f:
+                unit = line.split("#", 1)[0].strip().rstrip("/")
+                if unit:
+                    self.units.append(unit)
+        self.rank = {unit: index for index, unit in enumerate(self.units)}
+
+    def unit_of(self, path):
+        """The longest unit `path` lies in, or None."""
+        parts = path.split("/")
+        for length in range(len(parts), 0, -1):
+            candidate = "/".join(parts[:length])
+            if candidate in self.rank:
+                return candidate
+        return None
+
+
+class Readmes:
+    """The "May call" rule of each folder: (the README's folder, allowed paths, prohibited paths) or None."""
+
+    def __init__(self, root, layers=None):
         self.root = root
+        self.layers = layers or Layers(root)
         self.top_level = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
         self.cache = {}
 
@@ -68,12 +114,14 @@ class Readmes:
             with open(readme, encoding="utf-8") as f:
                 paragraph = MAY_CALL.search(f.read())
             if paragraph:
-                paths = []
-                for token in BACKTICKED.findall(paragraph.group(1)):
-                    token = token.strip()
-                    if token.split("/")[0] in self.top_level and "/" in token:
-                        paths.append(token)
-                rule = (folder, paths)
+                paths, prohibited = [], []
+                for sentence in SENTENCE_END.split(paragraph.group(1).strip()):
+                    into = prohibited if re.match(r"Not\b", sentence.strip()) else paths
+                    for token in BACKTICKED.findall(sentence):
+                        token = token.strip()
+                        if token.split("/")[0] in self.top_level and "/" in token:
+                            into.append(token)
+                rule = (folder, paths, prohibited)
         if rule is None and "/" in folder:
             rule = self.allowed(folder.rsplit("/", 1)[0])
         self.cache[folder] = rule
@@ -86,6 +134,18 @@ def within(path, prefix):
     return path == prefix or path.startswith(prefix + "/")
 
 
+def admits(layers, path, target, named):
+    """True when the allowance `path` covers `target`: it lies within it and not in a unit of its
+    own below it, unless one of the `named` paths lies in that unit."""
+    if not within(target, path):
+        return False
+    unit = layers.unit_of(target)
+    base = path.rstrip("/")
+    if unit is None or unit == base or not within(unit, base):
+        return True
+    return any(within(other, unit) for other in named)
+
+
 def check_may_call(root, files):
     readmes = Readmes(root)
     problems = []
@@ -93,15 +153,63 @@ def check_may_call(root, files):
         rule = readmes.allowed(os.path.dirname(relative))
         if rule is None:
             continue
-        own, allowed = rule
+        own, allowed, prohibited = rule
+        unit = readmes.layers.unit_of(relative)
         for number, kind, target, text in includes(root, relative):
             if kind != '"' or "/" not in target or target.split("/")[0] not in readmes.top_level:
                 continue
-            if within(target, own) or any(within(target, path) for path in allowed):
+            if admits(readmes.layers, own, target, []) or (unit and readmes.layers.unit_of(target) == unit):
                 continue
-            if "/tests/" in "/" + relative and within(target, "foundation/tests"):
+            refused = [path for path in prohibited if within(target, path)]
+            if refused:
+                problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md: not {refused[0]})")
+                continue
+            if any(admits(readmes.layers, path, target, allowed) for path in allowed):
+                continue
+            if is_test(relative) and within(target, TEST_SUPPORT):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md may call: {', '.join(allowed) or 'nothing of the engine'})")
+    return problems
+
+
+def check_layers(root, files):
+    layers = Layers(root)
+    problems = []
+    for unit in layers.units:
+        if not os.path.isfile(os.path.join(root, unit, "README.md")):
+            problems.append(f"{LAYERS_FILE}: {unit}: no {unit}/README.md")
+    for relative in files:
+        unit = layers.unit_of(relative)
+        if unit is None:
+            problems.append(f"{relative}: in no unit of {LAYERS_FILE}")
+            continue
+        for number, kind, target, text in includes(root, relative):
+            if kind != '"':
+                continue
+            other = layers.unit_of(target)
+            if other is None or layers.rank[other] <= layers.rank[unit]:
+                continue
+            if is_test(relative) and within(target, TEST_SUPPORT):
+                continue
+            problems.append(f"{relative}:{number}: {text.strip()}  ({other} ranks above {unit} in {LAYERS_FILE})")
+    return problems
+
+
+def check_cmake_order(root, order_file):
+    layers = Layers(root)
+    problems = []
+    highest = None
+    with open(order_file, encoding="utf-8") as f:
+        folders = [line.strip() for line in f if line.strip()]
+    for folder in folders:
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{folder}: CMake adds a folder in no unit of {LAYERS_FILE}")
+            continue
+        if highest is not None and layers.rank[unit] < layers.rank[highest[1]]:
+            problems.append(f"{folder}: CMake adds it after {highest[0]}, but {unit} ranks below {highest[1]} in {LAYERS_FILE}")
+            continue
+        highest = (folder, unit)
     return problems
 
 
@@ -140,19 +248,26 @@ def check_class_ids(root, files):
     return problems
 
 
-RULES = {"may-call": check_may_call, "mono": check_mono, "detail": check_detail, "class-ids": check_class_ids}
+RULES = {"layers": check_layers, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
+         "class-ids": check_class_ids}
+FILE_RULES = {"cmake-order": check_cmake_order}
 
 
 def main(argv):
-    if len(argv) != 3 or argv[2] not in RULES:
+    if not ((len(argv) == 3 and argv[2] in RULES) or (len(argv) == 4 and argv[2] in FILE_RULES)):
         sys.stderr.write(__doc__)
         return 2
     root = os.path.abspath(argv[1])
-    files = list(source_files(root))
-    problems = RULES[argv[2]](root, files)
+    if argv[2] in FILE_RULES:
+        problems = FILE_RULES[argv[2]](root, argv[3])
+        what = argv[3]
+    else:
+        files = list(source_files(root))
+        problems = RULES[argv[2]](root, files)
+        what = f"{len(files)} files"
     for problem in problems:
         print(problem)
-    print(f"layout {argv[2]}: {len(files)} files, {len(problems)} problem(s)")
+    print(f"layout {argv[2]}: {what}, {len(problems)} problem(s)")
     return 1 if problems else 0
 
 
