@@ -15,6 +15,20 @@ RULE is one of:
              folders CMake added, in the order it added them, those that declare targets; each
              must belong to a unit, and their units must follow the layers (a folder added
              before one of a lower unit is refused).
+  links      FILE (written by the top-level CMakeLists.txt) lists each engine library: its name,
+             its folder, the libraries it links with their folders, its sources outside its
+             folder ("quarn_text text : quarn_core=core ... : ..."). A linked library must rank
+             below the library's unit, and one of the library's own files (its folder's sources
+             and headers outside tests/ and fuzz/ and outside nested units, and its sources
+             elsewhere) must include a file of the linked library's unit: a link with no
+             include behind it is refused. The tools' libraries (tools/) are not checked: they
+             link the engine libraries whole for the classes those register from static
+             initialisers, which nothing names.
+  window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (written by the
+             top-level CMakeLists.txt) lists the test executables with their folders; the link
+             line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
+             must not name the window system's library (SDL2). The window system's own stand-in
+             (platform/host/app) is exempt: it is built on SDL2.
   may-call   an include of another folder that the including folder's README does not allow.
              A file's README is the nearest README.md above it (up to the top level) that has a
              "May call:" paragraph; its backticked paths (`core/`, `platform/host/`,
@@ -195,6 +209,92 @@ def check_layers(root, files):
     return problems
 
 
+def library_files(root, layers, folder, extra, all_files):
+    unit = layers.unit_of(folder)
+    own = [relative for relative in all_files
+           if within(relative, folder) and layers.unit_of(relative) == unit
+           and not is_test(relative) and "/fuzz/" not in "/" + relative]
+    return own + [relative for relative in extra if os.path.isfile(os.path.join(root, relative))]
+
+
+def check_links(root, links_file):
+    layers = Layers(root)
+    all_files = list(source_files(root))
+    problems = []
+    with open(links_file, encoding="utf-8") as f:
+        lines = [line.split() for line in f if line.strip()]
+    for fields in lines:
+        name, folder = fields[0], fields[1]
+        separators = [index for index, field in enumerate(fields) if field == ":"]
+        links = fields[separators[0] + 1:separators[1]]
+        extra = fields[separators[1] + 1:]
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
+            continue
+        if within(unit, "tools"):
+            continue
+        included = set()
+        for relative in library_files(root, layers, folder, extra, all_files):
+            for number, kind, target, text in includes(root, relative):
+                if kind == '"':
+                    included.add(layers.unit_of(target))
+        for link in links:
+            other_name, other_folder = link.split("=", 1)
+            other = layers.unit_of(other_folder)
+            if other is None:
+                problems.append(f"{name} links {other_name} ({other_folder}), in no unit of {LAYERS_FILE}")
+            elif layers.rank[other] > layers.rank[unit]:
+                problems.append(f"{name} links {other_name}: {other} ranks above {unit} in {LAYERS_FILE}")
+            elif other != unit and other not in included:
+                problems.append(f"{name} links {other_name}, but no file of {folder}/ includes {other}/")
+    return problems
+
+
+APP_SHELL = "platform/ios"
+WINDOW_SYSTEM_UNIT = "platform/host/app"
+WINDOW_SYSTEM_LIBRARY = re.compile(r"(?:libSDL2[^/\s]*\.(?:so|a)|-lSDL2)\b")
+
+
+def ninja_link_libraries(build_dir):
+    """{executable output path: its LINK_LIBRARIES} from build.ninja."""
+    links = {}
+    output = None
+    with open(os.path.join(build_dir, "build.ninja"), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("build "):
+                output = None
+                head = line[len("build "):].split(":", 1)
+                if len(head) == 2 and "_EXECUTABLE_LINKER__" in head[1]:
+                    output = head[0].split()[0]
+            elif output and line.startswith("  LINK_LIBRARIES = "):
+                links[output] = line[len("  LINK_LIBRARIES = "):]
+    return links
+
+
+def check_window_links(root, build_dir):
+    layers = Layers(root)
+    problems = []
+    links = ninja_link_libraries(build_dir)
+    by_name = {os.path.basename(output): text for output, text in links.items()}
+    with open(os.path.join(build_dir, "layout", "test-executables.txt"), encoding="utf-8") as f:
+        executables = [line.split() for line in f if line.strip()]
+    if not executables:
+        problems.append(f"{build_dir}: no test executables listed")
+    for name, folder in executables:
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
+            continue
+        if layers.rank[unit] >= layers.rank[APP_SHELL] or unit == WINDOW_SYSTEM_UNIT:
+            continue
+        if name not in by_name:
+            problems.append(f"{name}: no link line in {build_dir}/build.ninja")
+        elif WINDOW_SYSTEM_LIBRARY.search(by_name[name]):
+            problems.append(f"{name} ({unit}, below {APP_SHELL}) links SDL2")
+    return problems
+
+
 def check_cmake_order(root, order_file):
     layers = Layers(root)
     problems = []
@@ -250,7 +350,7 @@ def check_class_ids(root, files):
 
 RULES = {"layers": check_layers, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
          "class-ids": check_class_ids}
-FILE_RULES = {"cmake-order": check_cmake_order}
+FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links}
 
 
 def main(argv):

@@ -16,7 +16,9 @@ CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # low/nested is a unit of its own inside low/; mid names it, high does not.
 FIXTURE = {
-    "layers.txt": "# lowest first\nlow\nlow/nested\nmid\nhigh\n",
+    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\nplatform/ios\n",
+    "platform/host/app/README.md": "# the window system\n\nMay call: SDL2.\n",
+    "platform/ios/README.md": "# the app shell\n\nMay call: `high/`, `platform/host/app/`.\n",
     "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `mid/`, `high/`.\n",
     "low/Low.h": "#pragma once\n#include <vector>\n",
     "low/Private.h": "#pragma once\n",
@@ -31,6 +33,17 @@ FIXTURE = {
     "high/High.cpp": '#include "mid/Mid.h"\n#include "low/Low.h"\n#include "low/Private.h"\n',
     "high/tests/HighTests.cpp": '#include "high/High.cpp"\n',
     "order.txt": "low\nlow/nested\nmid\nhigh\nhigh/tests\n",
+    "links.txt": "quarn_low low : :\nquarn_mid mid : quarn_low=low quarn_nested=low/nested :\n"
+                 "quarn_high high : quarn_mid=mid quarn_low=low :\n",
+    # A build folder: the test executables and their link lines.
+    "build/CMakeCache.txt": "",
+    "build/layout/test-executables.txt": "high_tests high\napp_tests platform/host/app\nshell_tests platform/ios\n",
+    "build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
+                         "  LINK_LIBRARIES = high/libquarn_high.a  mid/libquarn_mid.a\n"
+                         "build bin/app_tests: CXX_EXECUTABLE_LINKER__app_tests_Release b.o\n"
+                         "  LINK_LIBRARIES = /usr/lib/x86_64-linux-gnu/libSDL2.so\n"
+                         "build bin/shell_tests: CXX_EXECUTABLE_LINKER__shell_tests_Release c.o\n"
+                         "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n",
 }
 
 # (what the case shows, rule, files changed or added, text the report must hold)
@@ -57,6 +70,16 @@ CASES = [
      {"order.txt": "low\nmid\nlow/nested\nhigh\n"}, "low/nested: CMake adds it after mid"),
     ("CMake adds a folder in no unit", "cmake-order",
      {"order.txt": "low\nstray\nmid\n"}, "stray: CMake adds a folder in no unit"),
+    ("a link with no include behind it", "links",
+     {"links.txt": "quarn_high high : quarn_mid=mid quarn_nested=low/nested :\n"}, "no file of high/ includes low/nested/"),
+    ("a link of a higher unit", "links",
+     {"links.txt": "quarn_low low : quarn_mid=mid :\n"}, "quarn_low links quarn_mid: mid ranks above low"),
+    ("a subsystem's test executable below the shell links SDL2", "window-links",
+     {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
+                           "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n"},
+     "high_tests (high, below platform/ios) links SDL2"),
+    ("a test executable without a link line", "window-links",
+     {"build/layout/test-executables.txt": "mid_tests mid\n"}, "mid_tests: no link line"),
     ("the runtime's headers outside scripting/", "mono",
      {"low/Low.cpp": "#include <mono/jit/jit.h>\n"}, "only scripting/ includes the runtime's headers"),
     ("an include of another folder's detail/", "detail",
@@ -65,7 +88,8 @@ CASES = [
      {"mid/Mid.cpp": "constexpr int kThingClassID = 7;\n"}, "class IDs come from core/ClassIDs.h"),
 ]
 
-RULES = ["layers", "may-call", "mono", "detail", "class-ids", "cmake-order"]
+RULES = ["layers", "may-call", "mono", "detail", "class-ids", "cmake-order", "links", "window-links"]
+FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build"}
 
 
 def write_tree(root, files):
@@ -78,8 +102,8 @@ def write_tree(root, files):
 
 def run(root, rule):
     command = [sys.executable, CHECK, root, rule]
-    if rule == "cmake-order":
-        command.append(os.path.join(root, "order.txt"))
+    if rule in FILE_OF_RULE:
+        command.append(os.path.join(root, FILE_OF_RULE[rule]))
     result = subprocess.run(command, capture_output=True, text=True)
     return result.returncode, result.stdout + result.stderr
 
