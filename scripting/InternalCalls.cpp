@@ -43,7 +43,6 @@ void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterPlayerPrefsBindings();
-void RegisterGameCenterBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -129,7 +128,6 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
     &RegisterPlayerPrefsBindings,
-    &RegisterGameCenterBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterQuaternionBindings,

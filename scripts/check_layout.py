@@ -29,6 +29,10 @@ RULE is one of:
              line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
              must not name the window system's library (SDL2). The window system's own stand-in
              (platform/host/app) is exempt: it is built on SDL2.
+  called-by  a unit's README whose "Called by:" paragraph (up to a blank line or "Tests:") does not name, with a backticked path
+             in it (`render/`, `render/camera/Camera.h`), every unit whose code (outside tests/
+             and fuzz/) includes the unit, or names a unit that does not; the test hosts and
+             benchmarks (units marked "tests" in layers.txt) may be named and need not be.
   may-call   an include of another folder that the including folder's README does not allow.
              A file's README is the nearest README.md above it (up to the top level) that has a
              "May call:" paragraph; its backticked paths (`core/`, `platform/host/`,
@@ -54,6 +58,7 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CLASS_ID_DEFINITION = re.compile(r"\bk[A-Z][A-Za-z0-9]*ClassID\s*=\s*[0-9]")
 CLASS_LIST_FILES = {"core/EngineClassList.h"}
+CALLED_BY = re.compile(r"Called by:(.*?)(?:\n\s*\n|Tests:|$)", re.S)
 MAY_CALL = re.compile(r"May call:(.*?)(?:Called by:|\n\s*\n|$)", re.S)
 BACKTICKED = re.compile(r"`([^`]+)`")
 SENTENCE_END = re.compile(r"(?<=\.)\s+")
@@ -93,11 +98,14 @@ class Layers:
 
     def __init__(self, root):
         self.units = []
+        self.test_units = set()
         with open(os.path.join(root, LAYERS_FILE), encoding="utf-8") as f:
             for line in f:
-                unit = line.split("#", 1)[0].strip().rstrip("/")
-                if unit:
-                    self.units.append(unit)
+                fields = line.split("#", 1)[0].split()
+                if fields:
+                    self.units.append(fields[0].rstrip("/"))
+                    if fields[1:] == ["tests"]:
+                        self.test_units.add(self.units[-1])
         self.rank = {unit: index for index, unit in enumerate(self.units)}
 
     def unit_of(self, path):
@@ -183,6 +191,52 @@ def check_may_call(root, files):
             if is_test(relative) and within(target, TEST_SUPPORT):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md may call: {', '.join(allowed) or 'nothing of the engine'})")
+    return problems
+
+
+def callers_of_units(root, layers, files):
+    callers = {unit: set() for unit in layers.units}
+    for relative in files:
+        if is_test(relative) or "/fuzz/" in "/" + relative:
+            continue
+        unit = layers.unit_of(relative)
+        if unit is None or unit in layers.test_units:
+            continue
+        for number, kind, target, text in includes(root, relative):
+            other = layers.unit_of(target) if kind == '"' else None
+            if other is not None and other != unit:
+                callers[other].add(unit)
+    return callers
+
+
+def check_called_by(root, files):
+    layers = Layers(root)
+    callers = callers_of_units(root, layers, files)
+    with_code = {layers.unit_of(relative) for relative in files}
+    problems = []
+    for unit in layers.units:
+        if unit not in with_code:
+            continue
+        readme = os.path.join(unit, "README.md")
+        try:
+            with open(os.path.join(root, readme), encoding="utf-8") as f:
+                paragraph = CALLED_BY.search(f.read())
+        except OSError:
+            continue
+        named = set()
+        if paragraph:
+            for token in BACKTICKED.findall(paragraph.group(1)):
+                if "/" in token:
+                    other = layers.unit_of(token.strip().rstrip("/"))
+                    if other is not None and other != unit:
+                        named.add(other)
+        elif callers[unit]:
+            problems.append(f"{readme}: no \"Called by:\" paragraph; called by {', '.join(f'{c}/' for c in sorted(callers[unit]))}")
+            continue
+        for missing in sorted(callers[unit] - named):
+            problems.append(f"{readme}: \"Called by\" does not name {missing}/, which includes {unit}/")
+        for stray in sorted(named - callers[unit] - layers.test_units):
+            problems.append(f"{readme}: \"Called by\" names {stray}/, which does not include {unit}/")
     return problems
 
 
@@ -348,7 +402,7 @@ def check_class_ids(root, files):
     return problems
 
 
-RULES = {"layers": check_layers, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
+RULES = {"layers": check_layers, "called-by": check_called_by, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
          "class-ids": check_class_ids}
 FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links}
 

@@ -48,6 +48,7 @@
 #include "gfx/shader/Shader.h"
 #include "render/camera/CameraManager.h"
 #include "platform/host/HostFolders.h"
+#include "platform/ios/social/SocialTestSupport.h"
 #include "physics/PhysicsManager.h"
 #include "physics2d/Physics2DSettings.h"
 #include "player/BuildSettings.h"

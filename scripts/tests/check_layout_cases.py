@@ -19,15 +19,16 @@ FIXTURE = {
     "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\nplatform/ios\n",
     "platform/host/app/README.md": "# the window system\n\nMay call: SDL2.\n",
     "platform/ios/README.md": "# the app shell\n\nMay call: `high/`, `platform/host/app/`.\n",
-    "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `mid/`, `high/`.\n",
+    "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `low/nested/`, `mid/`\n"
+                     "(its headers) and `high/`.\n",
     "low/Low.h": "#pragma once\n#include <vector>\n",
     "low/Private.h": "#pragma once\n",
     "low/detail/Inner.h": "#pragma once\n",
     "low/Low.cpp": '#include "low/Low.h"\n#include "low/detail/Inner.h"\n',
-    "low/nested/README.md": "# low/nested\n\nMay call: `low/`.\n",
+    "low/nested/README.md": "# low/nested\n\nMay call: `low/`. Called by: `mid/`.\n",
     "low/nested/Nested.h": '#pragma once\n#include "low/Low.h"\n',
     "mid/README.md": "# mid\n\nMay call: `low/`, `low/nested/`. Not `low/Private.h`, which is low's own.\n"
-                     "Not `high/`, which builds on this folder.\n",
+                     "Not `high/`, which builds on this folder.\n\nCalled by: `high/`.\n",
     "mid/Mid.h": '#pragma once\n#include "low/Low.h"\n#include "low/nested/Nested.h"\n',
     "high/README.md": "# high\n\nMay call: `mid/`, `low/`.\n",
     "high/High.cpp": '#include "mid/Mid.h"\n#include "low/Low.h"\n#include "low/Private.h"\n',
@@ -56,6 +57,14 @@ CASES = [
      {"stray/Stray.cpp": "int x;\n"}, "stray/Stray.cpp: in no unit"),
     ("a unit without its README", "layers",
      {"layers.txt": FIXTURE["layers.txt"] + "top\n", "top/Top.cpp": "int y;\n"}, "no top/README.md"),
+    ("a caller the README does not name", "called-by",
+     {"mid/README.md": "# mid\n\nMay call: `low/`, `low/nested/`.\n\nCalled by: nothing yet.\n"},
+     "mid/README.md: \"Called by\" does not name high/, which includes mid/"),
+    ("a named caller that does not include the unit", "called-by",
+     {"low/nested/README.md": "# low/nested\n\nMay call: `low/`. Called by: `mid/` and `high/`.\n"},
+     "low/nested/README.md: \"Called by\" names high/, which does not include low/nested/"),
+    ("a README without its \"Called by\"", "called-by",
+     {"low/nested/README.md": "# low/nested\n\nMay call: `low/`.\n"}, "no \"Called by:\" paragraph; called by mid/"),
     ("an include the README does not name", "may-call",
      {"low/Low.cpp": '#include "mid/Mid.h"\n'}, "low/README.md may call: nothing of the engine"),
     ("a \"Not\" sentence is a prohibition, not a permission", "may-call",
@@ -88,7 +97,7 @@ CASES = [
      {"mid/Mid.cpp": "constexpr int kThingClassID = 7;\n"}, "class IDs come from core/ClassIDs.h"),
 ]
 
-RULES = ["layers", "may-call", "mono", "detail", "class-ids", "cmake-order", "links", "window-links"]
+RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "cmake-order", "links", "window-links"]
 FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build"}
 
 
