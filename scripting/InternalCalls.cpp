@@ -19,7 +19,6 @@ void RegisterAnimationStateBindings();
 void RegisterAnimatorBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
-void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
 void RegisterBoxColliderBindings();
@@ -103,7 +102,6 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterAnimatorBindings,
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
-    &RegisterAudioBindings,
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
     &RegisterBoxColliderBindings,
