@@ -227,6 +227,11 @@ bool CheckEngineBindings(ScriptingImagePtr engineImage)
         std::printf("Internal call the runtime cannot resolve: %s\n", name.c_str());
         ++problems;
     }
+    for (const std::string& mismatch : audit.mismatchedParameterCounts)
+    {
+        std::printf("Internal call whose native takes another number of parameters: %s\n", mismatch.c_str());
+        ++problems;
+    }
     if (problems != 0)
         std::printf("%d internal call problem(s) in QuarnEngine.dll\n", problems);
     return problems == 0;
