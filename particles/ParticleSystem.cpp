@@ -13,7 +13,7 @@
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"

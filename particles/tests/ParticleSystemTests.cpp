@@ -8,7 +8,7 @@
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "particles/ParticleSystem.h"
