@@ -265,8 +265,16 @@ bool ResolveLevel(const EngineString& name, int index, EngineString& levelPath, 
     const EngineString path = settings != nullptr ? settings->GetLevelPathName(index) : EngineString();
     if (!path.empty() && IsFileCreated(path))
     {
+        // A level whose file, or a file it refers to, is damaged is not loaded: opening them names
+        // each damaged file, and the caller sees the failure.
+        PersistentManager* persistent = GetPersistentManager();
+        const EngineString sharedAssets = FormatString("sharedassets%d.assets", index);
+        if (persistent != nullptr &&
+            (!persistent->OpenFileAndReferences(path) ||
+             (IsFileCreated(sharedAssets) && !persistent->OpenFileAndReferences(sharedAssets))))
+            return false;
         levelPath = path;
-        sharedAssetsPath = FormatString("sharedassets%d.assets", index);
+        sharedAssetsPath = sharedAssets;
         outIndex = index;
         return true;
     }

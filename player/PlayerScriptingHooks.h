@@ -27,5 +27,8 @@ struct PlayerScriptingHooks
     // Finishes the coroutine releases the finalizer thread queued (end of the frame); skipped
     // when null.
     void (*drainCoroutineReleases)() = nullptr;
+    // True when an assembly of the script set that is in the bundle did not load (it was named
+    // when it failed); start-up then ends. Skipped when null.
+    bool (*scriptAssembliesFailed)() = nullptr;
 };
 PlayerScriptingHooks& GetPlayerScriptingHooks();

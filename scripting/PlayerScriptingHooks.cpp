@@ -1,5 +1,7 @@
 #include "scripting/PlayerScriptingHooks.h"
 
+#include "foundation/File.h"
+#include "foundation/PathUtils.h"
 #include "imgui/IMGUIManager.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerScriptingHooks.h"
@@ -27,6 +29,22 @@ void SendMouseEvents()
     invocation.AddInt(1);
     invocation.Invoke();
 }
+
+bool ScriptAssembliesFailed()
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    if (manager == nullptr)
+        return false;
+    const std::vector<EngineString>& names = manager->GetAssemblyNames();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if ((int)i != MonoManager::kEngineAssembly && (int)i < MonoManager::kFirstScriptAssembly)
+            continue;
+        if (IsFileCreated(JoinPath("Managed", names[i])) && manager->GetAssemblyImage((int)i) == nullptr)
+            return true;
+    }
+    return false;
+}
 }
 
 void InstallPlayerScriptingHooks()
@@ -39,6 +57,7 @@ void InstallPlayerScriptingHooks()
     hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };
     hooks.sendMouseEvents = &SendMouseEvents;
     hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
+    hooks.scriptAssembliesFailed = &ScriptAssembliesFailed;
     // Every level that replaces the scene frees the assets nothing refers to any more.
     GetLevelSwitchingHooks().unloadUnusedAssets = &UnloadUnusedAssets;
 }

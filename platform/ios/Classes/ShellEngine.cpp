@@ -245,6 +245,7 @@ void PlayerShellEngine::InputTick()
 void PlayerShellEngine::RunFrame()
 {
     ::RunFrame();
+    EndStartupAfterFirstFrame();
     ParticleDigestAfterFrame();
     ClothDigestAfterFrame();
 }
