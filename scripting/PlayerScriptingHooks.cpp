@@ -13,6 +13,7 @@
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingThreads.h"
 #include "scripting/UnloadUnusedAssets.h"
+#include "scripting/detail/Mono.h"
 
 namespace
 {
@@ -58,6 +59,11 @@ void InstallPlayerScriptingHooks()
     hooks.sendMouseEvents = &SendMouseEvents;
     hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
     hooks.scriptAssembliesFailed = &ScriptAssembliesFailed;
+    hooks.managedHeapUsedBytes = [] {
+        mono_gc_collect(mono_gc_max_generation());
+        return (long long)mono_gc_get_used_size();
+    };
+    hooks.managedHeapSizeBytes = [] { return (long long)mono_gc_get_heap_size(); };
     // Every level that replaces the scene frees the assets nothing refers to any more.
     GetLevelSwitchingHooks().unloadUnusedAssets = &UnloadUnusedAssets;
 }
