@@ -262,6 +262,7 @@ void PlayerShellEngine::InputTick()
 void PlayerShellEngine::RunFrame()
 {
     ::RunFrame();
+    EndStartupAfterFirstFrame();
     ParticleDigestAfterFrame();
     ClothDigestAfterFrame();
 }
