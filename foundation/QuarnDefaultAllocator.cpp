@@ -33,8 +33,12 @@ namespace
 constexpr size_t kMaxCachedBytes = 256 * 1024;
 
 // The header word of a cached block: the size field all ones, which no live block can have
-// (RawRequestSize refuses such sizes); the gap bit stays set, so Raw still finds the raw block.
+// (RawRequestSize refuses such sizes). A cached block is a 16-aligned raw block with the user
+// pointer 16 bytes in, so the word below the header (its gap of 8 while live) holds the link to the
+// next cached block of its size instead: the user bytes stay untouched (and, under the sanitizer,
+// unaddressable, where the leak checker would not follow a link).
 constexpr bh::Word kCachedHeader = ~(bh::Word)0;
+constexpr size_t kCachedGap = 16 - sizeof(bh::Word);
 
 // The calling thread's last record of each of a few allocators, chosen by identifier. Identifiers
 // start at 16 and are never reused, so an empty slot (0) or one of an allocator gone never matches.
@@ -51,6 +55,11 @@ __thread char t_ThreadToken;
 inline bh::Word& HeaderWord(const void* user)
 {
     return ((bh::Word*)user)[-1];
+}
+
+inline void*& CacheLink(const void* user)
+{
+    return ((void**)user)[-2];
 }
 
 inline size_t LoadCounter(const std::atomic<size_t>& counter)
@@ -72,7 +81,7 @@ struct QuarnDefaultAllocator<LLAlloc>::ThreadRecord : Counters
     // read and written under the mutex.
     const void* owner = nullptr;
     ThreadRecord* next = nullptr;
-    // Cached blocks of each request size, linked through their first word.
+    // Cached blocks of each request size, linked through the word below their header.
     void* heads[kMaxCachedSize + 1] = {};
     PointerTable::LookupHint hint = {};
 };
@@ -207,10 +216,9 @@ void QuarnDefaultAllocator<LLAlloc>::FlushLocked(ThreadRecord* record)
         void* user = record->heads[size];
         while (user)
         {
-            QUARN_HEAP_UNPOISON(user, sizeof(void*));
-            void* next = *(void**)user;
+            void* next = CacheLink(user);
             UnregisterLocked(user);
-            LLAlloc::Free(bh::Raw(user));
+            LLAlloc::Free((char*)user - 16);
             user = next;
         }
         record->heads[size] = nullptr;
@@ -235,11 +243,11 @@ void* QuarnDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
         char* user = (char*)record->heads[size];
         if (user)
         {
-            QUARN_HEAP_UNPOISON(user, sizeof(void*));
-            record->heads[size] = *(void**)user;
+            record->heads[size] = CacheLink(user);
             AddToCounter(record->cachedBytes, 0 - (size + bh::kBlockOverhead));
             QUARN_HEAP_UNPOISON(user, size);
-            // A cached block is a 16-aligned raw block of this very size: the gap word is in place.
+            // A cached block is a 16-aligned raw block of this very size (see kCachedHeader).
+            ((bh::Word*)user)[-2] = kCachedGap;
             HeaderWord(user) = (size << 1) | 1;
             CountAllocation(*record, size);
             return user;
@@ -283,7 +291,7 @@ __attribute__((always_inline)) inline void QuarnDefaultAllocator<LLAlloc>::Relea
             LoadCounter(record->cachedBytes) + rawSize <= kMaxCachedBytes)
         {
             HeaderWord(ptr) = kCachedHeader;
-            *(void**)ptr = record->heads[size];
+            CacheLink(ptr) = record->heads[size];
             record->heads[size] = ptr;
             AddToCounter(record->cachedBytes, rawSize);
             QUARN_HEAP_POISON(ptr, size);
