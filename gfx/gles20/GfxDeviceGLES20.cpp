@@ -795,6 +795,9 @@ void GfxDeviceGLES20::FinishRendering()
 
 void GfxDeviceGLES20::ReloadResources()
 {
+    // The new context binds nothing yet, and its buffer names may repeat the old context's: the
+    // buffers remade below must be bound for real.
+    InvalidateVertexInputStateGLES20();
     for (VBO* vbo = m_VBOListHead; vbo; vbo = vbo->m_ListNext)
         vbo->MarkBuffersLost();
     if (m_DynamicVBO)
