@@ -10,13 +10,16 @@ baseline in the same run. Run by hand on a built tree (not part of ./test):
    present (each present waiting for its frame, as the raw frames do) and the GL calls made; the frames of the move animating (from the accepted move to the
    unlock after the new tile, by the board's TIME lines) are taken from each run. One of those frames is captured (its draws, triangles and
    textures) and bench_gamequads draws it with raw GLES 2 in the same context size. Goal: the game's
-   median frame within 1.3x the raw one.
+   median frame within 1.1x the raw one.
 2. Start-up. From the process's start to the first presented title frame (a fresh home, no
    -start-game), against a bare full-AOT runtime start (quarn-aotprobe: the same modules registered,
    the runtime started, one managed call) plus the creation of a headless GL context. Goal: within
-   2x.
+   2x. The player's own start-up line (its summary's "host: startup ...") is shown beside it.
 3. Peak memory. The seeded headless demo game (./play's: data/game/demo.txt, -game-seed 2048, 9000
-   frames) to game over; the peak resident set from the kernel's accounting of the child (wait4).
+   frames) to game over; the peak resident set from the kernel's accounting of the child (wait4), and
+   the peak of the player's own anonymous memory (the heap and the unnamed anonymous mappings of
+   /proc/<pid>/smaps, sampled every half second; the anonymous pages of the libraries' own mappings
+   are left out).
 """
 import argparse
 import os
@@ -27,6 +30,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -43,11 +47,42 @@ FRAMES = 120
 CAPTURE_OFFSET = 3   # presents after the accepted move: the tiles are sliding
 
 
-def run_child(argv, env, cwd=None):
-    """Runs argv; returns (stdout+stderr, start ns on the monotonic clock, wall s, peak RSS KiB)."""
+def own_anonymous_kib(pid):
+    """The heap's and the unnamed mappings' anonymous KiB of a running process (0 once it is gone)."""
+    total, own = 0, False
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            for line in f:
+                w = line.split()
+                if len(w) >= 5 and "-" in w[0] and ":" in w[3]:
+                    own = len(w) == 5 or w[5] == "[heap]"
+                elif own and w and w[0] == "Anonymous:":
+                    total += int(w[1])
+    except OSError:
+        return 0
+    return total
+
+
+def run_child(argv, env, cwd=None, anonymous_peak=None):
+    """Runs argv; returns (stdout+stderr, start ns on the monotonic clock, wall s, peak RSS KiB). With
+    anonymous_peak (a list), its first element becomes the peak of own_anonymous_kib over the run."""
     start = time.monotonic_ns()
     proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sampler, done = None, threading.Event()
+    if anonymous_peak is not None:
+        anonymous_peak[:] = [0]
+
+        def sample():
+            # Not proc.poll(): that would reap the child before wait4 below takes its usage.
+            while not done.wait(0.5):
+                anonymous_peak[0] = max(anonymous_peak[0], own_anonymous_kib(proc.pid))
+
+        sampler = threading.Thread(target=sample, daemon=True)
+        sampler.start()
     out = proc.stdout.read()
+    done.set()
+    if sampler is not None:
+        sampler.join()
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
     wall = (time.monotonic_ns() - start) / 1e9
@@ -155,7 +190,7 @@ def main():
     raw_ms = float(rawv["raw_frame_ms"])
     g_ms = median(game_ms)
     print("frame: game %.3f ms (median of %d animating frames over %d runs), %d GL calls; raw %.3f ms, %s GL calls "
-          "(%s draws in %s runs, %s triangles); ratio %.2fx (goal 1.3x)"
+          "(%s draws in %s runs, %s triangles); ratio %.2fx (goal 1.1x)"
           % (g_ms, len(game_ms), args.runs, median(game_calls), raw_ms, rawv["raw_gl_calls"], rawv["draws"],
              rawv["runs"], rawv["triangles"], g_ms / raw_ms))
     with open(os.path.join(capture, "calls.txt")) as f:
@@ -163,16 +198,19 @@ def main():
     print("frame: the captured game frame's GL calls: " + ", ".join("%s %s" % (w[1], w[0]) for w in calls))
 
     # 2. Start-up to the first presented title frame.
-    starts = []
+    starts, own_starts = [], []
     for r in range(args.runs):
         run = os.path.join(work, "start-%d" % r)
         player = fresh_home(bundle, run)
         out_dir = os.path.join(run, "glcount")
         os.makedirs(out_dir)
-        _, start, _, _ = run_child([player, "--headless", "--frames", "1"],
-                                   headless_env({"LD_PRELOAD": preload, "QUARN_GLCOUNT_OUT": out_dir}))
+        out, start, _, _ = run_child([player, "--headless", "--frames", "1"],
+                                     headless_env({"LD_PRELOAD": preload, "QUARN_GLCOUNT_OUT": out_dir}))
         first, _ = read_frames(os.path.join(out_dir, "frames.txt"))
         starts.append((first - start) / 1e6)
+        own = re.search(r"host: startup ([0-9.]+) ms", out)
+        if own:
+            own_starts.append(float(own.group(1)))
     probes = [run_child([probe], headless_env({}))[2] * 1000 for _ in range(args.runs)]
     contexts = []
     for _ in range(args.runs):
@@ -182,15 +220,20 @@ def main():
     print("start: first title frame %.1f ms (median of %d); bare full-AOT runtime %.1f ms + GL context %.1f ms = "
           "%.1f ms; ratio %.2fx (goal 2x)" % (median(starts), args.runs, median(probes), median(contexts), base,
                                               median(starts) / base))
+    print("start: the player's own start-up line: %.1f ms from the process start (median of %d)"
+          % (median(own_starts), len(own_starts)))
 
     # 3. Peak memory of the headless demo game.
     run = os.path.join(work, "demo")
     player = fresh_home(bundle, run)
+    anonymous = []
     out, _, wall, rss = run_child([player, "--headless", "-start-game", "-game-seed", "2048", "--input",
                                    os.path.join(ROOT, "data", "game", "demo.txt"), "--frames", "9000"],
-                                  headless_env({}))
+                                  headless_env({}), anonymous_peak=anonymous)
     final = next((l for l in out.splitlines() if l.startswith("FINAL ")), "no FINAL line")
-    print("memory: demo game peak RSS %.1f MiB over %.1f s wall (%s)" % (rss / 1024.0, wall, final.split(" board=")[0]))
+    print("memory: demo game peak RSS %.1f MiB over %.1f s wall (%s); the player's own anonymous memory "
+          "(heap and unnamed mappings) at most %.1f MiB" % (rss / 1024.0, wall, final.split(" board=")[0],
+                                                             anonymous[0] / 1024.0))
     probe_rss = run_child([probe], headless_env({}))[3]
     print("memory: bare full-AOT runtime peak RSS %.1f MiB" % (probe_rss / 1024.0))
     if not args.keep:

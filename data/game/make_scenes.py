@@ -168,7 +168,9 @@ art = ["# The game's pictures and sounds, made by the data builder (written by m
        "# screen pixel of a 640-pixel-wide screen.",
        "objects:"]
 for atlas, entries in atlases.items():
-    art += ["  - atlas: %s" % atlas, "    maxSize: 1024", "    padding: 2", "    pixelsPerMeter: %s" % r(PPM), "    images:"]
+    # Nothing reads an atlas's pixels after its upload: the player keeps no copy of them.
+    art += ["  - atlas: %s" % atlas, "    maxSize: 1024", "    padding: 2", "    readable: false",
+            "    pixelsPerMeter: %s" % r(PPM), "    images:"]
     for name, size, layers in entries:
         art.append("      - name: %s" % name)
         art.append("        size: %s" % yaml_value(list(size), 0))

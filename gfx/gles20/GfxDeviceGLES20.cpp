@@ -181,10 +181,8 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     ClearFixedFunctionCaches(true);
     delete m_DynamicVBO;
     m_DynamicVBO = nullptr;
-    if (m_Imm.quadElementBuffer)
-        gGL.DeleteBuffers(1, &m_Imm.quadElementBuffer);
-    if (m_Imm.vertexBuffer)
-        gGL.DeleteBuffers(1, &m_Imm.vertexBuffer);
+    DeleteBufferGLES20(m_Imm.quadElementBuffer);
+    DeleteBufferGLES20(m_Imm.vertexBuffer);
     FreeWithLabel(m_Imm.quadIndices, kMemImmediateGeometry);
     if (m_HelperFBO[0] || m_HelperFBO[1])
         gGL.DeleteFramebuffers(2, m_HelperFBO);
@@ -213,6 +211,8 @@ void GfxDeviceGLES20::InvalidateState()
         m_Imm.vertexBuffer = 0;
         m_Imm.vertexBufferSize = 0;
     }
+    // Buffer bindings and attribute pointers are issued again at their next use.
+    InvalidateVertexInputStateGLES20();
 
     // Every cached state object is forgotten with the shadow, so the next set issues its calls.
     m_CurrBlendState = nullptr;
@@ -795,6 +795,9 @@ void GfxDeviceGLES20::FinishRendering()
 
 void GfxDeviceGLES20::ReloadResources()
 {
+    // The new context binds nothing yet, and its buffer names may repeat the old context's: the
+    // buffers remade below must be bound for real.
+    InvalidateVertexInputStateGLES20();
     for (VBO* vbo = m_VBOListHead; vbo; vbo = vbo->m_ListNext)
         vbo->MarkBuffersLost();
     if (m_DynamicVBO)

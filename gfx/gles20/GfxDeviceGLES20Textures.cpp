@@ -392,9 +392,8 @@ void GfxDeviceGLES20::DrawImmediate()
     if (quads && !m_Imm.quadElementBuffer)
     {
         gGL.GenBuffers(1, &m_Imm.quadElementBuffer);
-        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Imm.quadElementBuffer);
+        BindElementBufferGLES20(m_Imm.quadElementBuffer);
         gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, m_Imm.quadIndices, GL_STATIC_DRAW);
-        gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
     // On client-array GPUs the vertices are drawn straight from client memory; elsewhere they are
@@ -413,7 +412,7 @@ void GfxDeviceGLES20::DrawImmediate()
             gGL.GenBuffers(1, &m_Imm.vertexBuffer);
         arrayBuffer = m_Imm.vertexBuffer;
     }
-    gGL.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    BindArrayBufferGLES20(arrayBuffer);
     if (arrayBuffer)
     {
         if (bytes > m_Imm.vertexBufferSize)
@@ -426,21 +425,21 @@ void GfxDeviceGLES20::DrawImmediate()
             gGL.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, m_Imm.vertices.data());
         }
     }
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_Imm.quadElementBuffer : 0);
+    BindElementBufferGLES20(quads ? m_Imm.quadElementBuffer : 0);
 
     const GLsizei stride = (GLsizei)sizeof(ImmediateVertexGLES20);
     gGL.EnableVertexAttribArray(0);
-    gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, At(base, 0));
+    VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, stride, At(base, 0));
     gGL.EnableVertexAttribArray(2);
-    gGL.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, At(base, 12));
+    VertexAttribPointerGLES20(2, 3, GL_FLOAT, GL_FALSE, stride, At(base, 12));
     gGL.EnableVertexAttribArray(1);
-    gGL.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, At(base, 24));
+    VertexAttribPointerGLES20(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, At(base, 24));
     for (int i = 0; i < gGraphicsCaps.maxTexCoords && i < 8; ++i)
     {
         if (i + 3 >= gGraphicsCaps.maxVertexAttribs)
             break;
         gGL.EnableVertexAttribArray((GLuint)(i + 3));
-        gGL.VertexAttribPointer((GLuint)(i + 3), 3, GL_FLOAT, GL_FALSE, stride, At(base, 28 + 12 * i));
+        VertexAttribPointerGLES20((GLuint)(i + 3), 3, GL_FLOAT, GL_FALSE, stride, At(base, 28 + 12 * i));
     }
 
     SetFFPrimitiveType(m_Imm.mode);
@@ -473,8 +472,6 @@ void GfxDeviceGLES20::DrawImmediate()
     if (primitives >= 0)
         m_Stats.AddDrawCall(primitives, n);
 
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     DisableAllVertexAttributes();
     m_Imm.vertices.resize_uninitialized(0);
 }

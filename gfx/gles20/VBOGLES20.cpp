@@ -27,7 +27,7 @@ void DeleteBuffer(GLuint& name)
     if (!name)
         return;
     Unaccount(name);
-    gGL.DeleteBuffers(1, &name);
+    DeleteBufferGLES20(name);
     name = 0;
 }
 
@@ -138,8 +138,8 @@ void SetupVertexAttributes(const ChannelAssigns& channels, const uintptr_t point
             const GLboolean normalized = input == kVertexCompVertex   ? GL_FALSE
                                          : input == kVertexCompColor ? GL_TRUE
                                                                      : (types[source] == GL_BYTE ? GL_TRUE : GL_FALSE);
-            gGL.VertexAttribPointer((GLuint)location, components[source], types[source], normalized,
-                                    (GLsizei)strides[source], (const void*)pointers[source]);
+            VertexAttribPointerGLES20((GLuint)location, components[source], types[source], normalized,
+                                      (GLsizei)strides[source], (const void*)pointers[source]);
         }
         else if (enabled & bit)
         {
@@ -163,8 +163,8 @@ void SetupVertexAttributes(const ChannelAssigns& channels, const uintptr_t point
             const UInt32 bit = 1u << (kVertexCompTexCoord0 + unit);
             if (!(needed & bit) && !(enabled & bit))
                 gGL.EnableVertexAttribArray((GLuint)(3 + unit));
-            gGL.VertexAttribPointer((GLuint)(3 + unit), components[channel], types[channel], GL_FALSE,
-                                    (GLsizei)strides[channel], (const void*)pointers[channel]);
+            VertexAttribPointerGLES20((GLuint)(3 + unit), components[channel], types[channel], GL_FALSE,
+                                      (GLsizei)strides[channel], (const void*)pointers[channel]);
             needed |= bit;
         }
     }
@@ -192,8 +192,6 @@ void GLES2VBO::DeleteBuffers()
     for (GLuint& name : m_VertexBuffers)
         DeleteBuffer(name);
     DeleteBuffer(m_IndexBuffer);
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void GLES2VBO::UpdateVertexData(const VertexData& data)
@@ -241,7 +239,7 @@ void GLES2VBO::UploadVertexBuffer(bool reallocate)
     GfxDeviceGLES20* device = Device();
     for (int i = 0; i < needed; ++i)
     {
-        gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+        BindArrayBufferGLES20(m_VertexBuffers[i]);
         if (reallocate)
         {
             Unaccount(m_VertexBuffers[i]);
@@ -261,7 +259,6 @@ void GLES2VBO::UploadVertexBuffer(bool reallocate)
     m_VertexBufferSize = (int)m_DataSize;
     if (!HasStreamWithMode(*this, kStreamModeWritable) && !streamed)
         UnloadSourceVertices();
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
     m_CurrentVertexBuffer = 0;
 }
 
@@ -285,7 +282,7 @@ void GLES2VBO::UploadIndexBuffer()
     m_IndicesInGPU = true;
     if (!m_IndexBuffer)
         gGL.GenBuffers(1, &m_IndexBuffer);
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    BindElementBufferGLES20(m_IndexBuffer);
     Unaccount(m_IndexBuffer);
     gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_SourceIndices, m_IndexUsage);
     Account(m_IndexBuffer, (size_t)bytes);
@@ -295,7 +292,6 @@ void GLES2VBO::UploadIndexBuffer()
         device->GetFrameStats().indexBufferUploadBytes += bytes;
     }
     m_IndexBufferSize = bytes;
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const ChannelAssigns& channels,
@@ -309,8 +305,8 @@ void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const Chann
 
     if (device)
         device->SetFFVertexColorFlag(channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor);
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    gGL.BindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    BindElementBufferGLES20(indexBuffer);
+    BindArrayBufferGLES20(vertexBuffer);
 
     uintptr_t pointers[kVertexChannelCount];
     UInt32 strides[kVertexChannelCount];
@@ -372,9 +368,10 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UI
         if (!scratch)
             return;
         ExpandQuadsToTriangles(scratch, bytes, source, (int)quads);
-        const GLuint indexBuffer = ReleaseSharedScratchBuffer(bytes, false);
-        DrawInternal(vertexBuffer, indexBuffer, channels, indexBuffer ? nullptr : scratch, quads * 6, topology,
-                     vertexCount);
+        UInt32 offset = 0;
+        const GLuint indexBuffer = ReleaseSharedScratchBuffer(bytes, false, &offset);
+        DrawInternal(vertexBuffer, indexBuffer, channels, indexBuffer ? (const void*)(uintptr_t)offset : scratch,
+                     quads * 6, topology, vertexCount);
         return;
     }
     const void* indices = m_IndexBuffer ? (const void*)(uintptr_t)firstIndexByte
@@ -398,7 +395,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
         return BufferedVBO::MapVertexStream(out, stream);
     if (m_StreamModes[stream] == kStreamModeStatic)
         return false;
-    gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    BindArrayBufferGLES20(m_VertexBuffers[m_CurrentVertexBuffer]);
     void* mapped = nullptr;
     if (gGraphicsCaps.hasMapBufferRange && gGL.MapBufferRangeEXT)
         mapped = gGL.MapBufferRangeEXT(GL_ARRAY_BUFFER, 0, (GLsizeiptr)m_DataSize,
@@ -406,10 +403,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     else if (gGL.MapBufferOES)
         mapped = gGL.MapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
     if (!mapped)
-    {
-        gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
         return false;
-    }
     const StreamInfo& s = m_BufferedStreams[stream];
     out.buffer = (UInt8*)mapped + s.offset;
     out.channelMask = s.channelMask;
@@ -425,12 +419,11 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
     m_StreamMapped[stream] = false;
     if (!m_VerticesInGPU)
         return;
-    gGL.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+    BindArrayBufferGLES20(m_VertexBuffers[m_CurrentVertexBuffer]);
     if ((gGraphicsCaps.hasMapBuffer || gGraphicsCaps.hasMapBufferRange) && gGL.UnmapBufferOES)
         gGL.UnmapBufferOES(GL_ARRAY_BUFFER);
     else if (m_Data)
         gGL.BufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)m_DataSize, m_Data);
-    gGL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool GLES2VBO::IsVertexBufferLost() const
@@ -484,39 +477,36 @@ void GLES2VBO::Recreate()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Dynamic buffer rings
+// Dynamic stream buffers
 
-DynamicBufferRing::DynamicBufferRing(GLenum target_, int count, int initialSize)
-    : target(target_), buffers((size_t)count, 0), sizes((size_t)count, (UInt32)initialSize), next(0), last(-1),
-      staging(nullptr), stagingCapacity(0), pending(0)
+DynamicStreamBuffer::DynamicStreamBuffer(GLenum target_, UInt32 initialSize)
+    : target(target_), buffer(0), size(RoundUp(initialSize, 8)), used(0), staging(nullptr), stagingCapacity(0),
+      pending(0), orphans(0)
 {
-    stagingCapacity = RoundUp((UInt32)initialSize, 8);
+    stagingCapacity = size;
     staging = (UInt8*)AllocateWithLabel(stagingCapacity, 32, kMemDynamicGeometry, 0, "", __LINE__);
     std::memset(staging, 0, stagingCapacity);
     Recreate();
 }
 
-DynamicBufferRing::~DynamicBufferRing()
+DynamicStreamBuffer::~DynamicStreamBuffer()
 {
-    for (GLuint& name : buffers)
-        DeleteBuffer(name);
+    DeleteBuffer(buffer);
     FreeWithLabel(staging, kMemDynamicGeometry);
 }
 
-void DynamicBufferRing::Recreate()
+void DynamicStreamBuffer::Recreate()
 {
-    for (size_t i = 0; i < buffers.size(); ++i)
-    {
-        Unaccount(buffers[i]);
-        gGL.GenBuffers(1, &buffers[i]);
-        gGL.BindBuffer(target, buffers[i]);
-        gGL.BufferData(target, (GLsizeiptr)sizes[i], sizes[i] <= stagingCapacity ? staging : nullptr, GL_STREAM_DRAW);
-        Account(buffers[i], sizes[i]);
-    }
-    gGL.BindBuffer(target, 0);
+    // After a context loss the old name is gone with its context: only its accounting is left.
+    Unaccount(buffer);
+    gGL.GenBuffers(1, &buffer);
+    BindBufferGLES20(target, buffer);
+    gGL.BufferData(target, (GLsizeiptr)size, nullptr, GL_STREAM_DRAW);
+    Account(buffer, size);
+    used = 0;
 }
 
-void* DynamicBufferRing::Lock(UInt32 bytes)
+void* DynamicStreamBuffer::Lock(UInt32 bytes)
 {
     pending = bytes;
     const UInt32 wanted = RoundUp(bytes, 8);
@@ -533,37 +523,45 @@ void* DynamicBufferRing::Lock(UInt32 bytes)
     return staging;
 }
 
-void DynamicBufferRing::Unlock(UInt32 bytes)
+UInt32 DynamicStreamBuffer::Reserve(UInt32 bytes, UInt32 alignment)
 {
-    if (bytes == 0)
-        bytes = pending;
-    const size_t i = (size_t)next;
-    next = (next + 1) % (int)buffers.size();
-    last = (int)i;
-    gGL.BindBuffer(target, buffers[i]);
-    if (bytes > sizes[i])
-    {
-        Unaccount(buffers[i]);
-        gGL.BufferData(target, (GLsizeiptr)bytes, staging, GL_STREAM_DRAW);
-        sizes[i] = bytes;
-        Account(buffers[i], bytes);
-    }
-    else
-    {
-        gGL.BufferSubData(target, 0, (GLsizeiptr)bytes, staging);
-    }
-    gGL.BindBuffer(target, 0);
+    const UInt32 offset = RoundUp(used, alignment);
+    return offset + bytes > size ? 0 : offset;
+}
+
+void DynamicStreamBuffer::Unlock(UInt32 offset, UInt32 bytes)
+{
     pending = 0;
+    BindBufferGLES20(target, buffer);
+    if (offset == 0 && (used != 0 || bytes > size))
+        Orphan(bytes);
+    if (bytes != 0)
+        gGL.BufferSubData(target, (GLintptr)offset, (GLsizeiptr)bytes, staging);
+    used = offset + bytes;
+}
+
+void DynamicStreamBuffer::Orphan(UInt32 bytes)
+{
+    // New storage (grown to hold `bytes`): the draws already made keep reading the old one.
+    if (bytes > size)
+    {
+        Unaccount(buffer);
+        size = RoundUp(bytes > 2 * size ? bytes : 2 * size, 4096);
+        Account(buffer, size);
+    }
+    gGL.BufferData(target, (GLsizeiptr)size, nullptr, GL_STREAM_DRAW);
+    ++orphans;
+    used = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Dynamic buffer
 
 DynamicGLES2VBO::DynamicGLES2VBO()
-    : m_RenderMode(kDrawIndexedTriangles), m_SmallVertexRing(nullptr), m_LargeVertexRing(nullptr),
-      m_CurrentVertexRing(nullptr), m_SmallIndexRing(nullptr), m_LargeIndexRing(nullptr), m_CurrentIndexRing(nullptr),
-      m_ScratchRing(nullptr), m_QuadIndexData(nullptr), m_QuadIndexBuffer(0), m_ClientVertices(nullptr),
-      m_ClientVerticesCapacity(0), m_ClientIndices(nullptr), m_ClientIndicesCapacity(0)
+    : m_RenderMode(kDrawIndexedTriangles), m_FirstVertex(0), m_FirstIndexByte(0), m_VertexStream(nullptr),
+      m_IndexStream(nullptr), m_ChunkInStream(false), m_ScratchStream(nullptr), m_QuadIndexData(nullptr),
+      m_QuadIndexBuffer(0), m_ClientVertices(nullptr), m_ClientVerticesCapacity(0), m_ClientIndices(nullptr),
+      m_ClientIndicesCapacity(0)
 {
     std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
     if (gGraphicsCaps.isTileGPUAny)
@@ -573,10 +571,8 @@ DynamicGLES2VBO::DynamicGLES2VBO()
     }
     else
     {
-        m_SmallVertexRing = new DynamicBufferRing(GL_ARRAY_BUFFER, 32, 8096);
-        m_SmallIndexRing = new DynamicBufferRing(GL_ELEMENT_ARRAY_BUFFER, 16, 4096);
-        m_LargeVertexRing = new DynamicBufferRing(GL_ARRAY_BUFFER, 32, 32768);
-        m_LargeIndexRing = new DynamicBufferRing(GL_ELEMENT_ARRAY_BUFFER, 32, 16384);
+        m_VertexStream = new DynamicStreamBuffer(GL_ARRAY_BUFFER, kInitialVertexStreamBytes);
+        m_IndexStream = new DynamicStreamBuffer(GL_ELEMENT_ARRAY_BUFFER, kInitialIndexStreamBytes);
     }
     // The shared quad list: quad q with base v = 4q reads (v+1, v+2, v, v+2, v+3, v).
     m_QuadIndexData = (UInt16*)AllocateWithLabel(16380 * 12, 16, kMemDynamicGeometry, 0, "", __LINE__);
@@ -589,10 +585,8 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
         FreeWithLabel(m_ClientVertices, kMemDynamicGeometry);
     if (m_ClientIndices)
         FreeWithLabel(m_ClientIndices, kMemDynamicGeometry);
-    delete m_SmallVertexRing;
-    delete m_LargeVertexRing;
-    delete m_SmallIndexRing;
-    delete m_LargeIndexRing;
+    delete m_VertexStream;
+    delete m_IndexStream;
     DeleteBuffer(m_QuadIndexBuffer);
     FreeWithLabel(m_QuadIndexData, kMemDynamicGeometry);
 }
@@ -613,19 +607,9 @@ void* DynamicGLES2VBO::GrowClient(UInt8*& memory, UInt32& capacity, UInt32 bytes
     return memory;
 }
 
-DynamicBufferRing* DynamicGLES2VBO::ChooseRing(DynamicBufferRing* small, DynamicBufferRing* large, UInt32 n) const
+DynamicStreamBuffer* DynamicGLES2VBO::GetStream(bool index) const
 {
-    if (!large)
-        return small;
-    const UInt32 doubled = small->GetNextSize() * 2;
-    if (doubled < n || doubled >= large->GetNextSize() / 2)
-        return large;
-    return small;
-}
-
-DynamicBufferRing* DynamicGLES2VBO::GetRing(bool index, bool large) const
-{
-    return index ? (large ? m_LargeIndexRing : m_SmallIndexRing) : (large ? m_LargeVertexRing : m_SmallVertexRing);
+    return index ? m_IndexStream : m_VertexStream;
 }
 
 bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 maxIndices,
@@ -645,31 +629,18 @@ bool DynamicGLES2VBO::GetChunk(UInt32 channelMask, UInt32 maxVertices, UInt32 ma
     m_LastChunkShaderChannelMask = channelMask;
     m_LastChunkStride = GetDefaultVertexStride(channelMask);
     const UInt32 vertexBytes = RoundUp(m_LastChunkStride * (maxVertices ? maxVertices : 8), 1024);
-    m_CurrentVertexRing = m_CurrentIndexRing = nullptr;
+    m_ChunkInStream = m_VertexStream != nullptr;
     if (m_ClientVertices)
-    {
         *outVB = GrowClient(m_ClientVertices, m_ClientVerticesCapacity, vertexBytes);
-    }
     else
-    {
-        m_CurrentVertexRing = ChooseRing(m_SmallVertexRing, m_LargeVertexRing, vertexBytes);
-        *outVB = m_CurrentVertexRing->Lock(vertexBytes);
-    }
+        *outVB = m_VertexStream->Lock(vertexBytes);
     if (!*outVB)
         return false;
     if (maxIndices != 0 && indexed)
     {
         const UInt32 indexBytes = RoundUp(2 * maxIndices, 1024);
-        void* indices = nullptr;
-        if (m_ClientIndices)
-        {
-            indices = GrowClient(m_ClientIndices, m_ClientIndicesCapacity, indexBytes);
-        }
-        else
-        {
-            m_CurrentIndexRing = ChooseRing(m_SmallIndexRing, m_LargeIndexRing, indexBytes);
-            indices = m_CurrentIndexRing->Lock(indexBytes);
-        }
+        void* indices = m_ClientIndices ? GrowClient(m_ClientIndices, m_ClientIndicesCapacity, indexBytes)
+                                        : m_IndexStream->Lock(indexBytes);
         if (!indices)
             return false;
         if (outIB)
@@ -683,13 +654,16 @@ void DynamicGLES2VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
     m_LendedChunk = false;
     m_LastChunkVertices = actualVertices;
     m_LastChunkIndices = actualIndices;
-    if (m_CurrentVertexRing)
-        m_CurrentVertexRing->Unlock(actualVertices * m_LastChunkStride);
-    if (m_CurrentIndexRing)
-        m_CurrentIndexRing->Unlock(actualIndices * 2);
+    m_FirstVertex = 0;
+    m_FirstIndexByte = 0;
     const bool indexed = m_RenderMode != kDrawTriangleStrip && m_RenderMode != kDrawQuads;
     if (actualVertices == 0 || (indexed && actualIndices == 0))
     {
+        if (m_ChunkInStream)
+        {
+            m_VertexStream->pending = 0;
+            m_IndexStream->pending = 0;
+        }
         m_LastChunkShaderChannelMask = 0;
         return;
     }
@@ -700,6 +674,37 @@ void DynamicGLES2VBO::ReleaseChunk(UInt32 actualVertices, UInt32 actualIndices)
         if (m_LastChunkShaderChannelMask & (1u << c))
             offset += (uintptr_t)kDefaultChannelSizes[c];
     }
+    if (!m_ChunkInStream)
+        return;
+
+    // The chunk goes after the frame's earlier chunks in the one vertex buffer, at a whole number
+    // of vertices (four for quads, which read the shared quad list from quad first / 4), so every
+    // chunk of one layout reads its attributes from the same pointers and only its indices (or
+    // first vertex) move; a chunk that does not fit, or whose indices would pass what 16 bits
+    // address, starts the buffer over in new storage.
+    const UInt32 stride = m_LastChunkStride ? m_LastChunkStride : 4;
+    const UInt32 vertexBytes = actualVertices * stride;
+    const UInt32 limit = m_RenderMode == kDrawQuads ? kMaxQuadVertices : indexed ? kMaxIndexedVertices : 0xFFFFFFFFu;
+    UInt32 vertexOffset = m_VertexStream->Reserve(vertexBytes, 4 * stride);
+    if (vertexOffset / stride + actualVertices > limit)
+        vertexOffset = 0;
+    m_VertexStream->Unlock(vertexOffset, vertexBytes);
+    m_FirstVertex = vertexOffset / stride;
+    if (m_RenderMode == kDrawQuads)
+        m_FirstIndexByte = m_FirstVertex / 4 * 12;
+    if (indexed)
+    {
+        if (m_FirstVertex != 0)
+        {
+            UInt16* indices = (UInt16*)m_IndexStream->staging;
+            for (UInt32 i = 0; i < actualIndices; ++i)
+                indices[i] = (UInt16)(indices[i] + m_FirstVertex);
+        }
+        const UInt32 indexBytes = actualIndices * 2;
+        const UInt32 indexOffset = m_IndexStream->Reserve(indexBytes, 4);
+        m_IndexStream->Unlock(indexOffset, indexBytes);
+        m_FirstIndexByte = indexOffset;
+    }
 }
 
 void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
@@ -707,7 +712,7 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     if (m_LastChunkShaderChannelMask == 0)
         return;
     GfxDeviceGLES20* device = Device();
-    const GLuint arrayBuffer = m_CurrentVertexRing ? m_CurrentVertexRing->GetLastBuffer() : 0;
+    const GLuint arrayBuffer = m_ChunkInStream ? m_VertexStream->buffer : 0;
     GLuint elementBuffer = 0;
     const void* indices = nullptr;
     if (m_RenderMode == kDrawQuads)
@@ -715,22 +720,24 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
         if (!m_QuadIndexBuffer)
         {
             gGL.GenBuffers(1, &m_QuadIndexBuffer);
-            gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+            BindElementBufferGLES20(m_QuadIndexBuffer);
             gGL.BufferData(GL_ELEMENT_ARRAY_BUFFER, 16380 * 12, m_QuadIndexData, GL_STATIC_DRAW);
             Account(m_QuadIndexBuffer, 16380 * 12);
         }
         elementBuffer = m_QuadIndexBuffer;
+        indices = (const void*)(uintptr_t)m_FirstIndexByte;
     }
-    else if (m_CurrentIndexRing)
+    else if (m_ChunkInStream)
     {
-        elementBuffer = m_CurrentIndexRing->GetLastBuffer();
+        elementBuffer = m_IndexStream->buffer;
+        indices = (const void*)(uintptr_t)m_FirstIndexByte;
     }
     else
     {
         indices = m_ClientIndices;
     }
-    gGL.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-    gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    BindArrayBufferGLES20(arrayBuffer);
+    BindElementBufferGLES20(elementBuffer);
 
     PrimitiveType topology = kPrimitiveTriangles;
     if (m_RenderMode == kDrawTriangleStrip || m_RenderMode == kDrawIndexedTriangleStrip)
@@ -758,11 +765,11 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
     switch (m_RenderMode)
     {
         case kDrawTriangleStrip:
-            gGL.DrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
+            gGL.DrawArrays(GL_TRIANGLE_STRIP, (GLint)m_FirstVertex, vertices);
             primitives = vertices - 2;
             break;
         case kDrawQuads:
-            gGL.DrawElements(GL_TRIANGLES, vertices / 2 * 3, GL_UNSIGNED_SHORT, nullptr);
+            gGL.DrawElements(GL_TRIANGLES, vertices / 2 * 3, GL_UNSIGNED_SHORT, indices);
             primitives = vertices / 2;
             break;
         case kDrawIndexedTriangleStrip:
@@ -793,9 +800,9 @@ void DynamicGLES2VBO::Recreate()
     // The quad buffer's name died with the context; the next quad draw makes a new one.
     Unaccount(m_QuadIndexBuffer);
     m_QuadIndexBuffer = 0;
-    for (DynamicBufferRing* ring : {m_SmallVertexRing, m_LargeVertexRing, m_SmallIndexRing, m_LargeIndexRing})
-        if (ring)
-            ring->Recreate();
+    for (DynamicStreamBuffer* stream : {m_VertexStream, m_IndexStream})
+        if (stream)
+            stream->Recreate();
 }
 
 void* DynamicGLES2VBO::GetScratch(GLenum target, UInt32 bytes, bool forceGL)
@@ -803,18 +810,22 @@ void* DynamicGLES2VBO::GetScratch(GLenum target, UInt32 bytes, bool forceGL)
     if (m_ClientVertices && !forceGL)
         return target == GL_ELEMENT_ARRAY_BUFFER ? GrowClient(m_ClientIndices, m_ClientIndicesCapacity, bytes)
                                                  : GrowClient(m_ClientVertices, m_ClientVerticesCapacity, bytes);
-    m_ScratchRing = target == GL_ELEMENT_ARRAY_BUFFER ? ChooseRing(m_SmallIndexRing, m_LargeIndexRing, bytes)
-                                                      : ChooseRing(m_SmallVertexRing, m_LargeVertexRing, bytes);
-    return m_ScratchRing ? m_ScratchRing->Lock(bytes) : nullptr;
+    m_ScratchStream = target == GL_ELEMENT_ARRAY_BUFFER ? m_IndexStream : m_VertexStream;
+    return m_ScratchStream ? m_ScratchStream->Lock(bytes) : nullptr;
 }
 
-GLuint DynamicGLES2VBO::ReleaseScratch(UInt32 bytes, bool forceGL)
+GLuint DynamicGLES2VBO::ReleaseScratch(UInt32 bytes, bool forceGL, UInt32* offset)
 {
-    if ((m_ClientVertices && !forceGL) || !m_ScratchRing)
+    if (offset)
+        *offset = 0;
+    if ((m_ClientVertices && !forceGL) || !m_ScratchStream)
         return 0;
-    m_ScratchRing->Unlock(bytes);
-    const GLuint name = m_ScratchRing->GetLastBuffer();
-    m_ScratchRing = nullptr;
+    const UInt32 at = m_ScratchStream->Reserve(bytes, 16);
+    m_ScratchStream->Unlock(at, bytes);
+    if (offset)
+        *offset = at;
+    const GLuint name = m_ScratchStream->buffer;
+    m_ScratchStream = nullptr;
     return name;
 }
 
@@ -825,8 +836,14 @@ void* GetSharedScratchBuffer(GLenum target, UInt32 bytes, bool forceGL)
                   : nullptr;
 }
 
-GLuint ReleaseSharedScratchBuffer(UInt32 bytes, bool forceGL)
+GLuint ReleaseSharedScratchBuffer(UInt32 bytes, bool forceGL, UInt32* offset)
 {
     GfxDeviceGLES20* device = Device();
-    return device ? static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).ReleaseScratch(bytes, forceGL) : 0;
+    if (!device)
+    {
+        if (offset)
+            *offset = 0;
+        return 0;
+    }
+    return static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).ReleaseScratch(bytes, forceGL, offset);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "gfx/gles20/GLDispatch.h"
 #include "gfx/material/BufferedVBO.h"
 
@@ -12,9 +10,11 @@
 //
 // On client-array GPUs (gGraphicsCaps.isTileGPUAny: renderer "PowerVR", "Adreno" or "Mali") dynamic
 // geometry and small (at most 1024 bytes) streamed vertex or dynamic index data are drawn from
-// client memory; elsewhere everything goes through GL buffers, dynamic data through rings of
-// buffers. Every GL buffer is accounted with RegisterExternalAllocation under its name | 0xC0000000.
-// Main thread only; the enabled-attribute mask and the scratch ring are process-wide.
+// client memory; elsewhere everything goes through GL buffers, dynamic data through one vertex and
+// one index stream buffer that a frame's chunks are appended to (DynamicStreamBuffer). Buffers are
+// bound and attribute pointers set through the process-wide record of VertexAttribsGLES20.h, so
+// draws of one layout from one buffer issue neither again. Every GL buffer is accounted with
+// RegisterExternalAllocation under its name | 0xC0000000. Main thread only.
 
 class ChannelAssigns;
 
@@ -80,32 +80,38 @@ private:
     bool m_IndicesInGPU;
 };
 
-// A rotation of GL buffers for streamed uploads: the caller writes into a staging block, unlocking
-// uploads it into the next buffer (grown when too small).
-struct DynamicBufferRing
+// One GL buffer that dynamic geometry is streamed into, chunk after chunk: the caller writes into
+// a staging block, and unlocking uploads it into the buffer's next free range. When a chunk does
+// not fit after what the buffer holds, the buffer is orphaned (given new storage, grown to fit, so
+// the draws already made keep reading the old) and filling starts over at its start. The GL buffer
+// is bound through the process-wide binding record (VertexAttribsGLES20.h).
+struct DynamicStreamBuffer
 {
-    DynamicBufferRing(GLenum target, int count, int initialSize);
-    ~DynamicBufferRing();
-    DynamicBufferRing(const DynamicBufferRing&) = delete;
-    DynamicBufferRing& operator=(const DynamicBufferRing&) = delete;
+    DynamicStreamBuffer(GLenum target, UInt32 initialSize);
+    ~DynamicStreamBuffer();
+    DynamicStreamBuffer(const DynamicStreamBuffer&) = delete;
+    DynamicStreamBuffer& operator=(const DynamicStreamBuffer&) = delete;
 
     // Staging memory of at least `bytes` (rounded up to 8).
     void* Lock(UInt32 bytes);
-    // Uploads `bytes` (0: the locked amount) into the next buffer, which becomes the last one.
-    void Unlock(UInt32 bytes);
-    // Re-creates the GL buffers at their current sizes from the staging block (after a context loss).
+    // Where `bytes` would go next: the first multiple of `alignment` at or after the filled part,
+    // or 0 when they do not fit there (unlocking at 0 then orphans the buffer).
+    UInt32 Reserve(UInt32 bytes, UInt32 alignment);
+    // Uploads the first `bytes` of the staging block at `offset` (from Reserve).
+    void Unlock(UInt32 offset, UInt32 bytes);
+    // New storage of at least `bytes`; the buffer counts as empty.
+    void Orphan(UInt32 bytes);
+    // A new GL buffer of the current size (after a context loss), empty.
     void Recreate();
-    GLuint GetLastBuffer() const { return last >= 0 ? buffers[(size_t)last] : 0; }
-    UInt32 GetNextSize() const { return sizes[(size_t)next]; }
 
     GLenum target;
-    std::vector<GLuint> buffers;
-    std::vector<UInt32> sizes;
-    int next;
-    int last;
+    GLuint buffer;
+    UInt32 size;
+    UInt32 used;  // bytes filled from the start since the last orphaning
     UInt8* staging;
     UInt32 stagingCapacity;
-    UInt32 pending;
+    UInt32 pending;  // bytes locked and not yet unlocked
+    UInt32 orphans;  // times new storage was taken
 };
 
 class DynamicGLES2VBO : public DynamicVBO
@@ -129,30 +135,38 @@ public:
     void Recreate() override;
 
     // Scratch memory lent to the mesh buffers' quad expansion and to immediate geometry: client
-    // memory on client-array GPUs (unless forced), else a locked ring of the target.
+    // memory on client-array GPUs (unless forced), else the locked stream of the target.
     void* GetScratch(GLenum target, UInt32 bytes, bool forceGL);
-    // Unlocks what GetScratch lent and answers the GL buffer to draw from (0 = client memory).
-    GLuint ReleaseScratch(UInt32 bytes, bool forceGL);
+    // Unlocks what GetScratch lent and answers the GL buffer to draw from (0 = client memory) and
+    // where in it the data starts.
+    GLuint ReleaseScratch(UInt32 bytes, bool forceGL, UInt32* offset);
 
     bool UsesClientMemory() const { return m_ClientVertices != nullptr; }
-    DynamicBufferRing* GetRing(bool index, bool large) const;
+    // The vertex or index stream (null on client-array GPUs).
+    DynamicStreamBuffer* GetStream(bool index) const;
     int GetRenderMode() const { return m_RenderMode; }
-    // Where each channel of the released chunk starts: offsets into the ring buffer, or addresses.
+    // Where each channel of the released chunk starts within a vertex (in the stream buffer, whose
+    // first vertex for the chunk is GetFirstVertex), or its address in client memory.
     const uintptr_t* GetChannelOffsets() const { return m_ChannelOffsets; }
+    // The released chunk's first vertex in the vertex stream (its indices were moved by it), and
+    // where its indices start in the index stream or the shared quad list.
+    UInt32 GetFirstVertex() const { return m_FirstVertex; }
+    UInt32 GetFirstIndexByte() const { return m_FirstIndexByte; }
+
+    static constexpr UInt32 kInitialVertexStreamBytes = 65536;
+    static constexpr UInt32 kInitialIndexStreamBytes = 16384;
 
 private:
-    DynamicBufferRing* ChooseRing(DynamicBufferRing* small, DynamicBufferRing* large, UInt32 bytes) const;
     void* GrowClient(UInt8*& memory, UInt32& capacity, UInt32 bytes);
 
     uintptr_t m_ChannelOffsets[kVertexChannelCount];
     int m_RenderMode;
-    DynamicBufferRing* m_SmallVertexRing;
-    DynamicBufferRing* m_LargeVertexRing;
-    DynamicBufferRing* m_CurrentVertexRing;
-    DynamicBufferRing* m_SmallIndexRing;
-    DynamicBufferRing* m_LargeIndexRing;
-    DynamicBufferRing* m_CurrentIndexRing;
-    DynamicBufferRing* m_ScratchRing;
+    UInt32 m_FirstVertex;
+    UInt32 m_FirstIndexByte;
+    DynamicStreamBuffer* m_VertexStream;
+    DynamicStreamBuffer* m_IndexStream;
+    bool m_ChunkInStream;
+    DynamicStreamBuffer* m_ScratchStream;
     UInt16* m_QuadIndexData;
     GLuint m_QuadIndexBuffer;
     UInt8* m_ClientVertices;
@@ -163,4 +177,4 @@ private:
 
 // The installed device's shared dynamic buffer lending scratch memory (see DynamicGLES2VBO).
 void* GetSharedScratchBuffer(GLenum target, UInt32 bytes, bool forceGL);
-GLuint ReleaseSharedScratchBuffer(UInt32 bytes, bool forceGL);
+GLuint ReleaseSharedScratchBuffer(UInt32 bytes, bool forceGL, UInt32* offset);

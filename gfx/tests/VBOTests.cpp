@@ -3,6 +3,7 @@
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/VBOGLES20.h"
+#include "gfx/gles20/VertexAttribsGLES20.h"
 #include "gfx/tests/GfxTestSupport.h"
 #include "gfx/tests/TestFrames.h"
 
@@ -249,7 +250,7 @@ TEST_F(GLES2VertexBuffers, DynamicChunksDrawByMode)
     void* ib = nullptr;
     ASSERT_TRUE(dynamic.GetChunk(mask, 100, 0, kDrawQuads, &vb, &ib));
     EXPECT_EQ(16u, dynamic.GetLastChunkStride());
-    EXPECT_EQ(2048u, gl.GetRing(false, false)->pending) << "100 vertices of 16 bytes, rounded up to 1 KB";
+    EXPECT_EQ(2048u, gl.GetStream(false)->pending) << "100 vertices of 16 bytes, rounded up to 1 KB";
     EXPECT_EQ(nullptr, ib) << "quads need no indices of their own";
     FillQuad((Vertex*)vb, 255, 255, 0);
     dynamic.ReleaseChunk(4, 0);
@@ -291,6 +292,127 @@ TEST_F(GLES2VertexBuffers, DynamicChunksDrawByMode)
     EXPECT_TRUE(dynamic.GetChunk(mask, 65536, 6, kDrawIndexedTriangles, &vb, &ib));
     dynamic.ReleaseChunk(0, 0);
     EXPECT_EQ(2, console.CountContaining("more vertices than 16-bit indices"));
+}
+
+// A frame's chunks go one after another into one stream buffer: a chunk of the layout drawn last
+// binds nothing and sets no pointer again, only its indices (moved by its first vertex) differ.
+// A chunk that does not fit, or whose moved indices would pass 65,535, starts the buffer over.
+TEST_F(GLES2VertexBuffers, DynamicChunksOfAFrameShareOneStreamBufferAndItsPointers)
+{
+    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+    DynamicGLES2VBO& gl = static_cast<DynamicGLES2VBO&>(dynamic);
+    DynamicStreamBuffer& vertices = *gl.GetStream(false);
+    const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+
+    // A chunk of `count` vertices whose quad (lower half, in `colour`) is its last four.
+    auto drawQuadChunk = [&](UInt32 count, UInt8 r, UInt8 g, UInt8 b) {
+        void* vb = nullptr;
+        void* ib = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, count, 6, kDrawIndexedTriangles, &vb, &ib));
+        Vertex* v = (Vertex*)vb;
+        for (UInt32 i = 0; i + 4 < count; ++i)
+            v[i] = Vertex{0.0f, 0.0f, 0.0f, {0, 0, 0, 255}};  // never indexed
+        FillQuad(v + count - 4, r, g, b);
+        UInt16* indices = (UInt16*)ib;
+        for (int i = 0; i < 6; ++i)
+            indices[i] = (UInt16)(triangles[i] + count - 4);
+        dynamic.ReleaseChunk(count, 6);
+        dynamic.DrawChunk(m_Channels);
+    };
+
+    drawQuadChunk(4, 200, 0, 0);
+    const UInt32 orphans = vertices.orphans;
+    {
+        GLCallRecorder calls;
+        drawQuadChunk(10, 0, 200, 0);
+        EXPECT_EQ(4u, gl.GetFirstVertex()) << "after the first chunk's four vertices";
+        EXPECT_EQ(0, calls.Count("glBindBuffer"));
+        EXPECT_EQ(0, calls.Count("glVertexAttribPointer") + calls.Count("glEnableVertexAttribArray"));
+        EXPECT_EQ(2, calls.Count("glBufferSubData")) << "its vertices and its indices";
+        EXPECT_EQ(1, calls.Count("glDrawElements"));
+        EXPECT_EQ(0, calls.Count("glBufferData"));
+    }
+    EXPECT_EQ(orphans, vertices.orphans);
+    TestFrame frame = ReadTestFrame(64, 64);
+    WriteTestFrame(frame, "vbo_dynamic_stream");
+    EXPECT_TRUE(PixelNear(frame.At(32, 16), 0, 200, 0, 255, 1)) << PixelText(frame.At(32, 16));
+
+    // A chunk larger than what is left: new storage, grown to hold it, from vertex 0.
+    const UInt32 large = vertices.size / 16 + 100;
+    drawQuadChunk(large, 0, 0, 200);
+    EXPECT_EQ(0u, gl.GetFirstVertex());
+    EXPECT_EQ(orphans + 1, vertices.orphans);
+    EXPECT_GE(vertices.size, large * 16);
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 0, 0, 200, 255, 1));
+
+    // A strip of 70,000 vertices grows the buffer; then 60,000 vertices and 8,000 more fit it, but
+    // indices moved by 60,000 do not fit 16 bits.
+    void* vb = nullptr;
+    void* ib = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 70000, 0, kDrawTriangleStrip, &vb, &ib));
+    std::memset(vb, 0, 70000 * 16);
+    dynamic.ReleaseChunk(70000, 0);
+    ASSERT_GE(vertices.size, 68000u * 16);
+    drawQuadChunk(60000, 10, 20, 30);
+    drawQuadChunk(8000, 250, 250, 0);
+    EXPECT_EQ(0u, gl.GetFirstVertex());
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 250, 250, 0, 255, 1));
+
+    // Quads read the shared list from their first quad: the chunk after one of 6 vertices starts
+    // at vertex 8.
+    drawQuadChunk(6, 1, 2, 3);
+    const UInt32 before = gl.GetFirstVertex();
+    ASSERT_TRUE(dynamic.GetChunk(mask, 4, 0, kDrawQuads, &vb, &ib));
+    FillQuad((Vertex*)vb, 0, 250, 250);
+    dynamic.ReleaseChunk(4, 0);
+    dynamic.DrawChunk(m_Channels);
+    EXPECT_EQ(before + 8, gl.GetFirstVertex());
+    EXPECT_EQ(12u * (gl.GetFirstVertex() / 4), gl.GetFirstIndexByte());
+    EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 0, 250, 250, 255, 1));
+}
+
+// The record skips only calls that change nothing: a deleted buffer's name, given to a new buffer,
+// is bound and pointed into again, and the device's invalidation forgets everything.
+TEST_F(GLES2VertexBuffers, VertexInputRecordSkipsOnlyCallsThatChangeNothing)
+{
+    GLuint first = 0;
+    gGL.GenBuffers(1, &first);
+    BindArrayBufferGLES20(first);
+    VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
+    {
+        GLCallRecorder calls;
+        BindArrayBufferGLES20(first);
+        VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
+        EXPECT_EQ(0, calls.Total());
+        VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, (const void*)16);
+        BindArrayBufferGLES20(0);
+        VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, (const void*)16);
+        EXPECT_EQ(2, calls.Count("glVertexAttribPointer")) << "another offset, then client memory";
+    }
+    BindArrayBufferGLES20(first);
+    VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
+    DeleteBufferGLES20(first);
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(0, bound);
+    GLuint second = 0;
+    gGL.GenBuffers(1, &second);
+    {
+        GLCallRecorder calls;
+        BindArrayBufferGLES20(second);
+        VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
+        EXPECT_EQ(1, calls.Count("glBindBuffer"));
+        EXPECT_EQ(1, calls.Count("glVertexAttribPointer")) << "name " << second << " after " << first;
+    }
+    m_Device->InvalidateState();
+    {
+        GLCallRecorder calls;
+        BindArrayBufferGLES20(second);
+        VertexAttribPointerGLES20(0, 3, GL_FLOAT, GL_FALSE, 16, nullptr);
+        EXPECT_EQ(2, calls.Total());
+    }
+    DeleteBufferGLES20(second);
 }
 
 TEST_F(GLES2VertexBuffers, SignedByteNormalsAreNormalisedPositionsAreNot)

@@ -1102,13 +1102,24 @@ struct GroupFilter : btOverlapFilterCallback
         return (table[ga] >> gb) & 1;
     }
 };
+
+// Bullet's pools hold 4,096 contact manifolds and 4,096 pair algorithms by default (4.6 MB a
+// scene, made whether the scene is used or not); pairs beyond the pools are allocated one by one,
+// so a scene holds room for 512 of each.
+btDefaultCollisionConstructionInfo ScenePools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    return info;
+}
 }  // namespace
 
 struct NxSceneImpl
 {
     // First, so it goes last: the world returns its blocks before the cache frees the ones it kept.
     nxdetail::StepBlockCache stepCache;
-    btSoftBodyRigidBodyCollisionConfiguration configuration;
+    btSoftBodyRigidBodyCollisionConfiguration configuration{ScenePools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -30,6 +30,29 @@ Texture2D* NewTexture()
     return texture;
 }
 
+// A copy of a one-level ARGB32 texture in RGBA32 (null when it cannot be made).
+Texture2D* StoreAsRGBA32(const Texture2D& argb)
+{
+    Texture2D* rgba = NewTexture();
+    const int W = argb.PixelDataWidth(), H = argb.PixelDataHeight();
+    if (rgba == nullptr || !rgba->InitTexture(W, H, kTexFormatRGBA32, 0, 1) || rgba->GetRawImageData() == nullptr)
+    {
+        if (rgba != nullptr)
+            DeleteObject(rgba);
+        return nullptr;
+    }
+    const UInt8* from = argb.GetRawImageData();
+    UInt8* to = rgba->GetRawImageData();
+    for (size_t i = 0, n = (size_t)W * (size_t)H; i < n; ++i, from += 4, to += 4)
+    {
+        to[0] = from[1];
+        to[1] = from[2];
+        to[2] = from[3];
+        to[3] = from[0];
+    }
+    return rgba;
+}
+
 // Numbers are written as text, so the builder's field merge reads them back exactly.
 YAML::Node Number(double value)
 {
@@ -202,6 +225,16 @@ bool ExpandAtlas(const YAML::Node& node, const std::string& sourceFolder, YAML::
         DeleteObject(atlas);
         return values.Fail(node["images"], "images: they do not fit an atlas of " + std::to_string(maxSize) + " x " +
                                                std::to_string(maxSize) + " pixels");
+    }
+    // The packer fills ARGB32; the atlas is stored as RGBA32, the order the player hands to GL, so
+    // loading it converts nothing.
+    if (atlas->GetTextureFormat() == kTexFormatARGB32)
+    {
+        Texture2D* rgba = StoreAsRGBA32(*atlas);
+        DeleteObject(atlas);
+        atlas = rgba;
+        if (atlas == nullptr)
+            return values.Fail(node, "atlas: the texture could not be made");
     }
     atlas->SetName(name.c_str());
     const std::string textureID = name + "/Texture", materialID = name + "/Material";

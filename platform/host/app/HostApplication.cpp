@@ -7,11 +7,15 @@
 
 #include <signal.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -82,6 +86,41 @@ double RealSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The steady clock when the executable's own initialisers ran (after the dynamic linker and the
+// shared libraries' initialisers).
+double g_InitialiserTime = 0.0;
+__attribute__((constructor(101))) void NoteInitialiserTime()
+{
+    g_InitialiserTime = RealSeconds();
+}
+
+// The process's start on the steady clock, from the kernel's start time (in clock ticks since
+// boot, so truncated to the tick: up to 10 ms early at 100 ticks a second); negative when unknown.
+double ProcessStartTime()
+{
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr)
+        return -1.0;
+    char line[1024];
+    const size_t n = std::fread(line, 1, sizeof(line) - 1, f);
+    std::fclose(f);
+    line[n] = 0;
+    // The command name may hold spaces and parentheses: the fields count from the last ')'.
+    const char* p = std::strrchr(line, ')');
+    unsigned long long ticks = 0;
+    // After the name: state (field 3) ... starttime (field 22).
+    if (p == nullptr || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                                    &ticks) != 1)
+        return -1.0;
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    timespec boot = {}, mono = {};
+    if (perSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || clock_gettime(CLOCK_MONOTONIC, &mono) != 0)
+        return -1.0;
+    // The start time counts from boot (suspended time included): moved onto the monotonic clock.
+    const double bootToMono = (double)(boot.tv_sec - mono.tv_sec) + (double)(boot.tv_nsec - mono.tv_nsec) * 1e-9;
+    return (double)ticks / (double)perSecond - bootToMono;
 }
 
 std::map<std::string, HostApplicationDelegate* (*)()>& DelegateClasses()
@@ -179,6 +218,16 @@ int HostApplication::RunLoop()
                     "%.3f ms per frame\n",
                     (long long)m_Refreshes, (long long)m_DisplayLinkFrames, HostGLContext::PresentCount(), wall,
                     perFrame);
+        // Start-up: from the process's start (the kernel's start time, in whole clock ticks) and
+        // from the executable's initialisers to the first present.
+        const double firstPresent = HostGLContext::FirstPresentTime();
+        const double processStart = ProcessStartTime();
+        if (firstPresent >= 0.0 && processStart >= 0.0)
+            std::printf("host: startup %.1f ms from the process start to the first presented frame, %.1f ms of it "
+                        "after the executable's initialisers\n",
+                        (firstPresent - processStart) * 1000.0, (firstPresent - g_InitialiserTime) * 1000.0);
+        else
+            std::printf("host: startup: no frame presented\n");
     }
 
     if (m_Delegate != nullptr)

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -32,6 +33,7 @@ namespace
 {
 HostGLContext* g_Current = nullptr;
 int g_PresentCount = 0;
+double g_FirstPresentTime = -1.0;
 
 SDL_GLContext CreatePlatformContext(SDL_GLContext share)
 {
@@ -152,7 +154,9 @@ bool HostGLContext::PresentRenderbuffer(unsigned target)
     auto it = m_Group->layerOfRenderbuffer.find((unsigned)bound);
     if (it == m_Group->layerOfRenderbuffer.end())
         return false;
-    ++g_PresentCount;
+    if (++g_PresentCount == 1)
+        g_FirstPresentTime =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     glFlush();
     HostLayer* layer = it->second;
     HostWindow* window = layer->View()->Window();
@@ -232,6 +236,11 @@ HostTextureBlitter& HostGLContext::Blitter()
 int HostGLContext::PresentCount()
 {
     return g_PresentCount;
+}
+
+double HostGLContext::FirstPresentTime()
+{
+    return g_FirstPresentTime;
 }
 
 // ----- HostTextureBlitter

@@ -49,6 +49,9 @@ public:
 
     // Presents made by every context since start.
     static int PresentCount();
+    // When the first of them was made, in seconds of the steady clock (std::chrono::steady_clock,
+    // CLOCK_MONOTONIC); negative before it.
+    static double FirstPresentTime();
 
     void* PlatformContext() const { return m_Context; }
 

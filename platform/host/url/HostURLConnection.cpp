@@ -1,10 +1,71 @@
 #include "platform/host/url/HostURLConnection.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <type_traits>
+
+namespace
+{
+// libcurl is loaded with the first connection, not with the process: it brings two dozen libraries
+// (TLS, Kerberos, LDAP, ...) whose loading, relocation and initialisers every start would pay, and
+// which would sit in the symbol scope the GL driver is later loaded into.
+struct CurlEntries
+{
+    bool loaded = false;
+    CURLcode (*global_init)(long) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+CurlEntries LoadCurl()
+{
+    CurlEntries e;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return e;
+    bool all = true;
+    auto find = [&](auto& entry, const char* name) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(library, name));
+        all = all && entry != nullptr;
+    };
+    find(e.global_init, "curl_global_init");
+    find(e.multi_init, "curl_multi_init");
+    find(e.multi_add_handle, "curl_multi_add_handle");
+    find(e.multi_remove_handle, "curl_multi_remove_handle");
+    find(e.multi_perform, "curl_multi_perform");
+    find(e.multi_info_read, "curl_multi_info_read");
+    find(e.easy_init, "curl_easy_init");
+    find(e.easy_setopt, "curl_easy_setopt");
+    find(e.easy_getinfo, "curl_easy_getinfo");
+    find(e.easy_cleanup, "curl_easy_cleanup");
+    find(e.easy_strerror, "curl_easy_strerror");
+    find(e.slist_append, "curl_slist_append");
+    find(e.slist_free_all, "curl_slist_free_all");
+    e.loaded = all;
+    return e;
+}
+
+// The entries, loaded on the first call (`loaded` false when libcurl or one of them is missing).
+const CurlEntries& Curl()
+{
+    static const CurlEntries entries = LoadCurl();
+    return entries;
+}
+}  // namespace
 
 struct HostURLConnection
 {
@@ -38,8 +99,8 @@ CURLM* Multi()
 {
     if (g_Multi == nullptr)
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        g_Multi = curl_multi_init();
+        Curl().global_init(CURL_GLOBAL_DEFAULT);
+        g_Multi = Curl().multi_init();
     }
     return g_Multi;
 }
@@ -49,14 +110,18 @@ void EndTransfer(HostURLConnection* c)
     if (c->ended)
         return;
     c->ended = true;
-    curl_multi_remove_handle(Multi(), c->easy);
+    if (c->easy != nullptr)
+        Curl().multi_remove_handle(Multi(), c->easy);
 }
 
 void Free(HostURLConnection* c)
 {
     EndTransfer(c);
-    curl_easy_cleanup(c->easy);
-    curl_slist_free_all(c->headerList);
+    if (c->easy != nullptr)
+    {
+        Curl().easy_cleanup(c->easy);
+        Curl().slist_free_all(c->headerList);
+    }
     g_Connections.erase(std::remove(g_Connections.begin(), g_Connections.end(), c), g_Connections.end());
     delete c;
 }
@@ -76,11 +141,11 @@ void DeliverResponse(HostURLConnection* c)
     if (c->isHTTP)
     {
         long status = 0;
-        curl_easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(c->easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = (int)status;
         response.headers = c->headerBlock;
         curl_off_t length = -1;
-        curl_easy_getinfo(c->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        Curl().easy_getinfo(c->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         response.expectedLength = length;
     }
     c->delegate->DidReceiveResponse(response);
@@ -188,54 +253,57 @@ HostURLConnection* StartHostURLConnection(const HostURLRequest& request, HostURL
     c->delegate = delegate;
     c->request = request;
     c->isHTTP = request.url.compare(0, 7, "http://") == 0 || request.url.compare(0, 8, "https://") == 0;
-    CURL* easy = c->easy = curl_easy_init();
-    curl_easy_setopt(easy, CURLOPT_URL, c->request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    g_Connections.push_back(c);
+    // Without libcurl the connection fails at the next pump, as one that cannot connect would.
+    if (!Curl().loaded || (c->easy = Curl().easy_init()) == nullptr)
+        return c;
+    CURL* easy = c->easy;
+    Curl().easy_setopt(easy, CURLOPT_URL, c->request.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Requests go where their URL says: no proxy from the environment.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, c->errorText);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, HeaderCallback);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, c);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, c);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, c);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, request.connectTimeoutMilliseconds));
+    Curl().easy_setopt(easy, CURLOPT_PROXY, "");
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, c->errorText);
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, c);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteCallback);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, c);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, c);
+    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, request.connectTimeoutMilliseconds));
     if (request.lowSpeedBytesPerSecond > 0 && request.lowSpeedSeconds > 0)
     {
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytesPerSecond);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytesPerSecond);
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
     }
     // An announced length past the bound ends the connection before its body is read; the write
     // callback counts what arrives without an announcement (or past it).
     if (request.maxResponseBytes > 0)
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)request.maxResponseBytes);
+        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)request.maxResponseBytes);
     if (!g_CAFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, g_CAFile.c_str());
+        Curl().easy_setopt(easy, CURLOPT_CAINFO, g_CAFile.c_str());
     if (!c->request.user.empty())
     {
         // Offered only to this host and port (libcurl drops them on redirects elsewhere).
-        curl_easy_setopt(easy, CURLOPT_USERNAME, c->request.user.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, c->request.password.c_str());
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, (long)CURLAUTH_ANY);
+        Curl().easy_setopt(easy, CURLOPT_USERNAME, c->request.user.c_str());
+        Curl().easy_setopt(easy, CURLOPT_PASSWORD, c->request.password.c_str());
+        Curl().easy_setopt(easy, CURLOPT_HTTPAUTH, (long)CURLAUTH_ANY);
     }
     for (const auto& header : c->request.headers)
-        c->headerList = curl_slist_append(c->headerList, (header.first + ": " + header.second).c_str());
+        c->headerList = Curl().slist_append(c->headerList, (header.first + ": " + header.second).c_str());
     if (c->request.method == "POST")
     {
-        c->headerList = curl_slist_append(c->headerList, "Expect:");
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, (const char*)c->request.body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)c->request.body.size());
+        c->headerList = Curl().slist_append(c->headerList, "Expect:");
+        Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, (const char*)c->request.body.data());
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)c->request.body.size());
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, c->headerList);
-    g_Connections.push_back(c);
-    curl_multi_add_handle(Multi(), easy);
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, c->headerList);
+    Curl().multi_add_handle(Multi(), easy);
     return c;
 }
 
@@ -263,15 +331,31 @@ void PumpHostURLConnections()
 {
     if (g_Connections.empty())
         return;
+    g_Pumping = true;
+    for (HostURLConnection* c : std::vector<HostURLConnection*>(g_Connections))
+        if (c->easy == nullptr && !c->ended)
+        {
+            EndTransfer(c);
+            if (!Silenced(c))
+                c->delegate->DidFail("the URL library (libcurl.so.4) could not be loaded");
+        }
+    g_Pumping = false;
+    if (!Curl().loaded)
+    {
+        for (HostURLConnection* c : std::vector<HostURLConnection*>(g_Connections))
+            if (c->destroyed)
+                Free(c);
+        return;
+    }
     CURLM* multi = Multi();
     for (HostURLConnection* c : std::vector<HostURLConnection*>(g_Connections))
         if (c->cancelled)
             EndTransfer(c);
     g_Pumping = true;
     int running = 0;
-    curl_multi_perform(multi, &running);
+    Curl().multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left))
+    while (CURLMsg* message = Curl().multi_info_read(multi, &left))
     {
         if (message->msg != CURLMSG_DONE)
             continue;
@@ -299,7 +383,7 @@ void PumpHostURLConnections()
         std::string reason = !c->failure.empty()                 ? c->failure
                              : result == CURLE_FILESIZE_EXCEEDED ? HostURLResponseTooLargeText(c->request.maxResponseBytes)
                              : c->errorText[0] != 0              ? std::string(c->errorText)
-                                                                 : std::string(curl_easy_strerror(result));
+                                                                 : std::string(Curl().easy_strerror(result));
         try
         {
             c->delegate->DidFail(reason);

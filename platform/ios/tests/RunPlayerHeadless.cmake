@@ -1,6 +1,7 @@
 # cmake -DPLAYER=<Quarn> -DFRAMES=<n> [-DHOME=<home>] -P RunPlayerHeadless.cmake
 # Runs the player headless for n display-link frames and checks that it launched, started the
-# engine, ran exactly those frames from its display link and ended with status 0.
+# engine, ran exactly those frames from its display link, said how long it took to its first
+# present and ended with status 0.
 set(_home "")
 if(HOME)
   set(_home --home ${HOME})
@@ -24,6 +25,13 @@ if(NOT out MATCHES "Initialize engine version: 4\\.3\\.3f1 \\(c8ca9b6b9936\\)\n"
 endif()
 if(NOT out MATCHES "host: [0-9]+ display refreshes, ${FRAMES} display-link frames, [1-9][0-9]* presents")
   message(FATAL_ERROR "the player did not run ${FRAMES} display-link frames with presents")
+endif()
+# The start-up line: both times positive, the whole at least the part after the initialisers.
+if(NOT out MATCHES "\nhost: startup ([0-9]+)\\.[0-9] ms from the process start to the first presented frame, ([0-9]+)\\.[0-9] ms of it after the executable's initialisers\n")
+  message(FATAL_ERROR "no start-up line after the summary")
+endif()
+if(CMAKE_MATCH_1 LESS CMAKE_MATCH_2 OR CMAKE_MATCH_2 EQUAL 0)
+  message(FATAL_ERROR "start-up times out of order: ${CMAKE_MATCH_1} ms in all, ${CMAKE_MATCH_2} ms after the initialisers")
 endif()
 if(NOT out MATCHES "-> applicationWillTerminate\\(\\)")
   message(FATAL_ERROR "no termination line in the player's output")

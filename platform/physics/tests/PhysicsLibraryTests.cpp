@@ -286,6 +286,39 @@ TEST_F(PhysicsLibrary, BodiesFallThroughTriggersOntoFloorsAndReportInPairs)
     scene->releaseActor(*floorActor);
 }
 
+// A scene keeps pools of 512 contact manifolds and pair algorithms: 900 spheres resting on one
+// floor (900 manifolds) come to rest on it all the same.
+TEST_F(PhysicsLibrary, MoreContactPairsThanThePoolsHoldStillCollide)
+{
+    scene->setGravity(NxVec3{0, -9.81f, 0});
+    NxBoxShapeDesc floor;
+    floor.dimensions = NxVec3{40, 0.5f, 40};
+    NxActorDesc floorDesc;
+    floorDesc.shape = &floor;
+    floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+    ASSERT_NE(scene->createActor(floorDesc), nullptr);
+    std::vector<NxActor*> balls;
+    for (int i = 0; i < 900; ++i)
+    {
+        NxBodyDesc body;
+        body.mass = 1;
+        NxSphereShapeDesc sphere;
+        sphere.radius = 0.4f;
+        NxActorDesc desc;
+        desc.body = &body;
+        desc.shape = &sphere;
+        desc.globalPose.t = NxVec3{(float)(i % 30) * 2 - 29, 1, (float)(i / 30) * 2 - 29};
+        balls.push_back(scene->createActor(desc));
+        ASSERT_NE(balls.back(), nullptr);
+    }
+    for (int step = 0; step < 120; ++step)
+        scene->simulate(1.0f / 60.0f);
+    int resting = 0;
+    for (NxActor* ball : balls)
+        resting += std::fabs(ball->getGlobalPosition().y - 0.4f) < 0.05f ? 1 : 0;
+    EXPECT_EQ(900, resting);
+}
+
 TEST_F(PhysicsLibrary, ReleasingAShapeLeavesItsTriggersAtOnce)
 {
     Reports reports;

@@ -76,11 +76,11 @@ std::vector<std::string> Values(const std::string& listing, const std::string& f
     return out;
 }
 
-// ARGB32 bytes of a pixel counted from the top-left corner.
+// A pixel counted from the top-left corner, as A R G B (the order of the colours below).
 std::vector<int> Pixel(const Texture2D& texture, int x, int y)
 {
     const UInt8* p = texture.GetRawImageData() + ((size_t)(texture.PixelDataHeight() - 1 - y) * texture.PixelDataWidth() + x) * 4;
-    return {p[0], p[1], p[2], p[3]};
+    return {p[3], p[0], p[1], p[2]};
 }
 
 const char* const kAtlas = "objects:\n"
@@ -102,7 +102,7 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
     Texture2D* texture = dynamic_cast<Texture2D*>(Built("Kit/Texture"));
     ASSERT_NE(nullptr, texture);
     EXPECT_STREQ("Kit", texture->GetName());
-    EXPECT_EQ(kTexFormatARGB32, texture->GetTextureFormat());
+    EXPECT_EQ(kTexFormatRGBA32, texture->GetTextureFormat()) << "stored as the player uploads it";
     EXPECT_FALSE(texture->HasMipChain());
     EXPECT_EQ(1, texture->GetSettings().m_WrapMode);
     EXPECT_FALSE(texture->IsReadable());
@@ -115,7 +115,7 @@ TEST_F(AtlasSourceTest, ImagesArePackedAndDescribedAsTheKitsCollection)
     for (int i = 0; i < W * H; ++i)
     {
         const UInt8* p = texture->GetRawImageData() + (size_t)i * 4;
-        frame.rgba.insert(frame.rgba.end(), {p[1], p[2], p[3], p[0]});
+        frame.rgba.insert(frame.rgba.end(), {p[0], p[1], p[2], p[3]});
     }
     EXPECT_NE("", WriteTestFrame(frame, "databuild-atlas"));
 

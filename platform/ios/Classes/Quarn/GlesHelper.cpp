@@ -4,6 +4,9 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "foundation/Log.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostView.h"
@@ -85,8 +88,25 @@ void CheckGLExtensions()
         g_DiscardFramebuffer = nullptr;
 }
 
+bool GLErrorChecksEnabled()
+{
+    // Read once: the switch holds for the whole process.
+    static const bool enabled = [] {
+#ifndef NDEBUG
+        return true;
+#else
+        const char* value = std::getenv("QUARN_GL_ERROR_CHECKS");
+        return value != nullptr && value[0] != 0 && std::strcmp(value, "0") != 0;
+#endif
+    }();
+    return enabled;
+}
+
 void CheckGLError(const char* file, int line)
 {
+    // glGetError waits for the driver on some GPUs: release builds ask only when switched on.
+    if (!GLErrorChecksEnabled())
+        return;
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         PrintConsole("OpenGLES error 0x%04X in %s:%i\n", (unsigned)error, file, line);

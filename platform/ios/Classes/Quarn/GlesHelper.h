@@ -12,7 +12,8 @@ struct RenderSurfaceBase;
 // framebuffer and discards what is not presented.
 //
 // Functions that take a surface make its context current for their duration and restore the
-// previous one. Every GL call is followed by CheckGLError. Main thread only.
+// previous one. Every GL call is followed by CheckGLError (which asks GL only while the error
+// checks are switched on). Main thread only.
 
 class HostTextureCache;
 class HostCacheTexture;
@@ -80,8 +81,13 @@ private:
 // Sets the capability flags from the graphics layer's extension test; an extension whose entry
 // points cannot be found counts as missing. Run once when the main display is ready.
 void CheckGLExtensions();
-// Prints "OpenGLES error 0x%04X in %s:%i\n" when GL reports an error.
+// Prints "OpenGLES error 0x%04X in %s:%i\n" when GL reports an error. Only while the GL error
+// checks are on (GLErrorChecksEnabled); otherwise it asks GL nothing.
 void CheckGLError(const char* file, int line);
+// The debug switch of the GL error checks: always on in builds without NDEBUG; in release builds
+// on when the environment variable QUARN_GL_ERROR_CHECKS is set to anything but "" or "0" at the
+// first check.
+bool GLErrorChecksEnabled();
 
 void CreateSystemSurface(QuarnRenderingSurface* surface);
 void DestroySystemSurface(QuarnRenderingSurface* surface);
