@@ -66,4 +66,6 @@ void InstallPlayerScriptingHooks()
     hooks.managedHeapSizeBytes = [] { return (long long)mono_gc_get_heap_size(); };
     // Every level that replaces the scene frees the assets nothing refers to any more.
     GetLevelSwitchingHooks().unloadUnusedAssets = &UnloadUnusedAssets;
+    // Once the new scene is in and the caches are released, a full collection of the managed heap.
+    GetLevelSwitchingHooks().collectGarbage = [] { CollectScriptingGarbage(false); };
 }

@@ -26,6 +26,7 @@
 #include "player/TimeManager.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
+#include "scripting/detail/Mono.h"
 #include "scripting/tests/BehaviourTestWorld.h"
 #include "scripting/tests/ManagedTransferTestSupport.h"
 #include "scripting/tests/ScriptingTestEnvironment.h"
@@ -253,6 +254,44 @@ TEST_F(LevelScriptBehaviours, BehaviourFromALevelFileWakesWithItsStoredFieldsAnd
     EXPECT_EQ(FindObjectInIDMap(behaviourID), nullptr);
     EXPECT_EQ(FindGameObject("Crate"), nullptr);
     EXPECT_EQ(UnexpectedOutput(console), "");
+}
+
+namespace
+{
+void (*s_UnloadUnusedAssets)() = nullptr;
+int s_CollectionsAfterUnload = -1;
+}
+
+TEST_F(LevelScriptBehaviours, ALevelThatReplacesTheSceneCollectsTheManagedHeapAfterItsUnusedAssets)
+{
+    // What the unused-asset collection destroys leaves managed wrappers behind: a full collection
+    // after it, in the same level change, reclaims them.
+    PathNamePersistentManager persistentManager;
+    WriteActorLevel(PathOf("level1"), true);
+    {
+        SerializedFileWriter empty;
+        ASSERT_TRUE(empty.WriteToFile(PathOf("level2").c_str()));
+    }
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(PathOf("level1").c_str(), "", 1, kLoadLevelReplacing, false);
+    RunFramesUntilDone(*operation);
+    operation->Release();
+
+    LevelSwitchingHooks& hooks = GetLevelSwitchingHooks();
+    s_UnloadUnusedAssets = hooks.unloadUnusedAssets;
+    ASSERT_NE(s_UnloadUnusedAssets, nullptr);
+    s_CollectionsAfterUnload = -1;
+    hooks.unloadUnusedAssets = [] {
+        s_UnloadUnusedAssets();
+        s_CollectionsAfterUnload = mono_gc_collection_count(mono_gc_max_generation());
+    };
+    operation = PreloadLevelOperation::LoadLevel(PathOf("level2").c_str(), "", 2, kLoadLevelReplacing, false);
+    RunFramesUntilDone(*operation);
+    hooks.unloadUnusedAssets = s_UnloadUnusedAssets;
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+    ASSERT_GE(s_CollectionsAfterUnload, 0);
+    EXPECT_GT(mono_gc_collection_count(mono_gc_max_generation()), s_CollectionsAfterUnload);
 }
 
 TEST_F(LevelScriptBehaviours, EnabledBehaviourIsDestroyedByTheNextLevelWithDisableThenDestroy)
