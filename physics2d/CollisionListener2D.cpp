@@ -9,7 +9,7 @@
 #include "physics2d/Collider2D.h"
 #include "physics2d/Physics2DSettings.h"
 #include "physics2d/Rigidbody2D.h"
-#include "scripting/bindings/Physics2DComponentAccess.h"
+#include "scripting/bindings/PhysicsCollision.h"
 
 namespace
 {

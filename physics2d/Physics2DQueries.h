@@ -4,9 +4,20 @@
 
 #include "foundation/math/Ray.h"
 #include "foundation/math/Vector2.h"
-#include "scripting/bindings/Physics2DComponentAccess.h"
 
 class Collider2D;
+class Object;
+
+// One hit of a ray against the 2D colliders: the crossing point, the normal, the fraction of the
+// query distance and the collider (the managed record has the same layout with the managed
+// collider in its place).
+struct Physics2DRaycastHit
+{
+    Vector2f point;
+    Vector2f normal;
+    float fraction = 0;
+    Object* collider = nullptr;
+};
 
 typedef Physics2DRaycastHit RaycastHit2D;
 

@@ -6,15 +6,18 @@
 #include <box2d/box2d.h>
 
 #include "core/EngineClasses.h"
+#include "core/EngineMessages.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/ModuleTable.h"
 #include "physics2d/Collider2D.h"
+#include "physics2d/Physics2DBindings.h"
 #include "physics2d/CollisionListener2D.h"
 #include "physics2d/Rigidbody2D.h"
 #include "player/ModuleInterfaces.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
+#include "scripting/MessageArgumentMakers.h"
 
 namespace
 {
@@ -84,8 +87,9 @@ Transform* TransformOf(Rigidbody2D& body)
 
 void RegisterPhysics2DModule()
 {
-    // The classes come in through the engine class table and this module's own class entries.
-    RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});
+    // The classes come in through the engine class table and this module's own class entries; the
+    // binding step registers the internal calls of the managed 2D components (Physics2DBindings.cpp).
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &RegisterPhysics2DBindings});
 }
 
 const int s_Physics2DModuleInstalled = [] {
@@ -93,9 +97,6 @@ const int s_Physics2DModuleInstalled = [] {
     return 1;
 }();
 }  // namespace
-
-void InstallPhysics2DBindingAccess();
-void RemovePhysics2DBindingAccess();
 
 Quaternionf RotationAboutZ(float radians)
 {
@@ -179,7 +180,7 @@ void Physics2DSettings::InitializeClass()
     hooks.Physics2DFixedSimulate = &FixedStepHook;
     hooks.Physics2DAfterFixedSteps = &InterpolationHook;
     hooks.Physics2DBeforeFixedSteps = &ResetInterpolationHook;
-    InstallPhysics2DBindingAccess();
+    SetManagedArgumentMaker(kCollision2DMessageParameter, &MakeManagedCollision2D);
 }
 
 void Physics2DSettings::CleanupClass()
@@ -188,7 +189,8 @@ void Physics2DSettings::CleanupClass()
     hooks.Physics2DFixedSimulate = nullptr;
     hooks.Physics2DAfterFixedSteps = nullptr;
     hooks.Physics2DBeforeFixedSteps = nullptr;
-    RemovePhysics2DBindingAccess();
+    if (GetManagedArgumentMaker(kCollision2DMessageParameter) == &MakeManagedCollision2D)
+        SetManagedArgumentMaker(kCollision2DMessageParameter, nullptr);
     // Components still alive forget the world's objects before it goes.
     dynamic_array<Object*> objects(kMemTempAlloc);
     Object::FindAllDerivedObjectPointers(kCollider2DClassID, &objects, false);

@@ -25,11 +25,7 @@ void RegisterBoxColliderBindings();
 void RegisterCharacterControllerBindings();
 void RegisterMeshColliderBindings();
 void RegisterPhysicsBindings();
-void RegisterPhysics2DBindings();
-void RegisterPolygonCollider2DBindings();
-void RegisterRigidbody2DBindings();
 void RegisterRigidbodyBindings();
-void RegisterCollider2DBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
@@ -115,11 +111,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterCharacterControllerBindings,
     &RegisterMeshColliderBindings,
     &RegisterPhysicsBindings,
-    &RegisterPhysics2DBindings,
-    &RegisterPolygonCollider2DBindings,
-    &RegisterRigidbody2DBindings,
     &RegisterRigidbodyBindings,
-    &RegisterCollider2DBindings,
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,
     &RegisterDebugBindings,

@@ -1,4 +1,3 @@
-#include "scripting/bindings/Physics2DComponentAccess.h"
 #include "scripting/MonoBehaviour.h"
 
 #include "render/camera/Camera.h"
@@ -26,6 +25,7 @@
 #include "player/ComponentRequirements.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/ManagedFieldTransfer.h"
+#include "scripting/MessageArgumentMakers.h"
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptMessages.h"
 #include "scripting/ScriptingBridge.h"
@@ -836,11 +836,9 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
         }
         case kCollision2DMessageParameter:
         {
-            // The 2D physics components make the managed collision from their record.
-            const Physics2DComponentAccess* physics2D = GetPhysics2DComponentAccess();
-            invocation.AddObject(physics2D != nullptr && physics2D->createCollision2D != nullptr
-                                     ? physics2D->createCollision2D(reinterpret_cast<void*>(data.data))
-                                     : nullptr);
+            // The 2D physics module makes the managed collision from its record.
+            const ManagedArgumentMaker maker = GetManagedArgumentMaker(kCollision2DMessageParameter);
+            invocation.AddObject(maker != nullptr ? maker(reinterpret_cast<void*>(data.data)) : nullptr);
             break;
         }
         default:

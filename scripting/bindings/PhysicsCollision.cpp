@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "scripting/CommonScriptingClasses.h"
-#include "scripting/bindings/Physics2DComponentAccess.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingWrapper.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "foundation/math/Vector2.h"
 #include "foundation/math/Vector3.h"
 #include "scripting/ScriptingTypes.h"
 
@@ -45,3 +46,27 @@ struct ManagedControllerColliderHitData
 
 // A new managed QuarnEngine.ControllerColliderHit (push 0); null without the class. Main thread only.
 ScriptingObjectPtr CreateManagedControllerColliderHit(const ManagedControllerColliderHitData& data);
+
+// A 2D collision as its receiver sees it, for the managed Collision2D: the other party's rigid
+// body (null on the static body) and collider, the points (world point, normal toward the
+// receiver, the other collider, the receiver's collider) and the relative velocity.
+struct ManagedContactPoint2DData
+{
+    Vector2f point;
+    Vector2f normal;
+    Object* collider;
+    Object* otherCollider;
+};
+
+struct ManagedCollision2DData
+{
+    Object* rigidbody = nullptr;
+    Object* collider = nullptr;
+    const ManagedContactPoint2DData* points = nullptr;
+    size_t pointCount = 0;
+    Vector2f relativeVelocity;
+};
+
+// A new managed QuarnEngine.Collision2D with its ContactPoint2D array; null when the engine
+// assembly has no such classes. Main thread only.
+ScriptingObjectPtr CreateManagedCollision2D(const ManagedCollision2DData& data);

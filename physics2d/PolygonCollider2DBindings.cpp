@@ -1,11 +1,12 @@
-// Natives of QuarnEngine.PolygonCollider2D, asked of the 2D physics components through
-// Physics2DComponentAccess.
+// Natives of QuarnEngine.PolygonCollider2D over the 2D polygon colliders (without the 2D world
+// the points change nothing).
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
+#include "physics2d/Collider2D.h"
+#include "physics2d/Physics2DSettings.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/Physics2DComponentAccess.h"
 
 namespace
 {
@@ -17,11 +18,13 @@ void PolygonCollider2D_Set_Custom_PropPoints(ScriptingObjectPtr self, ScriptingA
         RaiseNullExceptionObject(self);
         return;
     }
-    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
-    if (access == nullptr || access->setPolygonPoints == nullptr)
+    if (GetPhysics2DWorld() == nullptr)
         return;
     const size_t count = points != nullptr ? GetScriptingArraySize(points) : 0;
-    access->setPolygonPoints(*object, count > 0 ? GetScriptingArrayElementPtr<Vector2f>(points, 0) : nullptr, count);
+    const Vector2f* data = count > 0 ? GetScriptingArrayElementPtr<Vector2f>(points, 0) : nullptr;
+    PolygonCollider2D& collider = static_cast<PolygonCollider2D&>(*object);
+    collider.GetPolygonForEdit().paths.assign(1, std::vector<Vector2f>(data, data + count));
+    collider.Create();
 }
 }  // namespace
 

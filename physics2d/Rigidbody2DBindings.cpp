@@ -1,11 +1,12 @@
-// Natives of QuarnEngine.Rigidbody2D, asked of the 2D physics components through
-// Physics2DComponentAccess (a null or destroyed body raises NullReferenceException).
+// Natives of QuarnEngine.Rigidbody2D over the 2D rigid bodies (a null or destroyed body raises
+// NullReferenceException; without the 2D world the forces change nothing).
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/math/Vector2.h"
+#include "physics2d/Physics2DSettings.h"
+#include "physics2d/Rigidbody2D.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/Physics2DComponentAccess.h"
 
 namespace
 {
@@ -23,17 +24,15 @@ Object* Rigidbody2DOf(ScriptingObjectPtr self)
 void Rigidbody2D_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, Vector2f* force)
 {
     Object* body = Rigidbody2DOf(self);
-    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
-    if (body != nullptr && access != nullptr && access->rigidbodyAddForce != nullptr)
-        access->rigidbodyAddForce(*body, *force);
+    if (body != nullptr && GetPhysics2DWorld() != nullptr)
+        static_cast<Rigidbody2D*>(body)->AddForce(*force);
 }
 
 void Rigidbody2D_CUSTOM_AddTorque(ScriptingObjectPtr self, float torque)
 {
     Object* body = Rigidbody2DOf(self);
-    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
-    if (body != nullptr && access != nullptr && access->rigidbodyAddTorque != nullptr)
-        access->rigidbodyAddTorque(*body, torque);
+    if (body != nullptr && GetPhysics2DWorld() != nullptr)
+        static_cast<Rigidbody2D*>(body)->AddTorque(torque);
 }
 }  // namespace
 

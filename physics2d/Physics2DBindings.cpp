@@ -1,12 +1,20 @@
-// Natives of QuarnEngine.Physics2D: the ray query of the 2D world, asked of the 2D physics
-// components through Physics2DComponentAccess (without them a ray finds nothing).
+// Natives of QuarnEngine.Physics2D: the ray query of the 2D world (without the world a ray finds
+// nothing). The module's binding step (RegisterPhysics2DBindings) registers these and the natives
+// of the 2D colliders and rigid bodies, and the maker of the managed Collision2D is here too.
 #include <vector>
 
 #include "foundation/math/Ray.h"
+#include "physics2d/CollisionListener2D.h"
+#include "physics2d/Physics2DBindings.h"
+#include "physics2d/Physics2DQueries.h"
+#include "physics2d/Physics2DSettings.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/bindings/Physics2DComponentAccess.h"
+
+void RegisterCollider2DBindings();
+void RegisterPolygonCollider2DBindings();
+void RegisterRigidbody2DBindings();
 
 namespace
 {
@@ -23,11 +31,10 @@ int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(Ray* ray, Scriptin
                                                              int layerMask)
 {
     const size_t length = results != nullptr ? GetScriptingArraySize(results) : 0;
-    const Physics2DComponentAccess* access = GetPhysics2DComponentAccess();
-    if (length == 0 || ray == nullptr || access == nullptr || access->rayIntersection == nullptr)
+    if (length == 0 || ray == nullptr || GetPhysics2DWorld() == nullptr)
         return 0;
     std::vector<Physics2DRaycastHit> hits(length);
-    const int count = access->rayIntersection(*ray, distance, layerMask, hits.data(), (int)length);
+    const int count = Physics2DQueries::GetRayIntersectionNonAlloc(*ray, distance, layerMask, hits.data(), (int)length);
     for (int i = 0; i < count; ++i)
     {
         ManagedRaycastHit2D& out = *GetScriptingArrayElementPtr<ManagedRaycastHit2D>(results, (size_t)i);
@@ -38,10 +45,24 @@ int Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc(Ray* ray, Scriptin
     }
     return count;
 }
-}  // namespace
 
-void RegisterPhysics2DBindings()
+void RegisterPhysics2DQueryBindings()
 {
     RegisterInternalCall("QuarnEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc",
                          &Physics2D_CUSTOM_INTERNAL_CALL_GetRayIntersectionNonAlloc);
+}
+}  // namespace
+
+ScriptingObjectPtr MakeManagedCollision2D(void* record)
+{
+    return record != nullptr ? static_cast<ScriptingObjectPtr>(CreateCollision2D(*static_cast<ContactRecord2D*>(record)))
+                             : nullptr;
+}
+
+void RegisterPhysics2DBindings()
+{
+    RegisterPhysics2DQueryBindings();
+    RegisterCollider2DBindings();
+    RegisterPolygonCollider2DBindings();
+    RegisterRigidbody2DBindings();
 }
