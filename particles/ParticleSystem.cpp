@@ -15,6 +15,7 @@
 #include "core/Transform.h"
 #include "player/IPhysics.h"
 #include "foundation/JobScheduler.h"
+#include "foundation/ModuleTable.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "foundation/StringUtils.h"
@@ -27,7 +28,6 @@
 #include "player/PlayerRenderHooks.h"
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
-#include "scripting/bindings/ParticleSystemBindingAccess.h"
 
 namespace
 {
@@ -75,19 +75,20 @@ ParticleSystem& System(Object& object)
     return static_cast<ParticleSystem&>(object);
 }
 
-// The answers of the script calls (scripting/bindings/ParticleSystemBindings.cpp).
-const ParticleSystemBindingAccess kBindingAccess = {
-    [] { ParticleSystem::SyncJobs(); },
-    [](Object& system, bool enabled) { System(system).SetEmissionEnabled(enabled); },
-    [](Object& system) { return System(system).GetStartSpeed(); },
-    [](Object& system, float value) { System(system).SetStartSpeed(value); },
-    [](Object& system) { return System(system).GetStartSize(); },
-    [](Object& system, float value) { System(system).SetStartSize(value); },
-    [](Object& system) { return System(system).GetGravityModifier(); },
-    [](Object& system, float value) { System(system).SetGravityModifier(value); },
-    [](Object& system) { System(system).Play(true); },
-    [](Object& system) { return System(system).IsAlive(); },
-};
+// Between the class's initialisation and its clean-up.
+bool g_ClassInitialized = false;
+
+void RegisterParticlesModule()
+{
+    // The class comes in through the engine class table; the binding step registers the internal
+    // calls of the managed particle system (ParticleSystemBindings.cpp).
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &RegisterParticleSystemBindings});
+}
+
+const int s_ParticlesModuleInstalled = [] {
+    InstallModuleRegistration(kModuleParticles, &RegisterParticlesModule);
+    return 1;
+}();
 
 // The shape module's mesh tells its users of changes and of its deletion; no job may be reading
 // the caches meanwhile.
@@ -109,7 +110,7 @@ void InitializeParticleSystemClass()
     CreateActiveList();
     RegisterMessageHandler(ParticleSystem::kClassID, kDidModifyMesh, &OnShapeMeshChanged, 0);
     RegisterMessageHandler(ParticleSystem::kClassID, kDidDeleteMesh, &OnShapeMeshDeleted, 0);
-    SetParticleSystemBindingAccess(&kBindingAccess);
+    g_ClassInitialized = true;
     PlayerLoopHooks& loop = GetPlayerLoopHooks();
     loop.ParticlesBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
     loop.UpdateTimedParticleList = &ParticleSystem::UpdateTimedParticleList;
@@ -125,7 +126,7 @@ void InitializeParticleSystemClass()
 
 void CleanupParticleSystemClass()
 {
-    SetParticleSystemBindingAccess(nullptr);
+    g_ClassInitialized = false;
     delete g_ActiveSystems;
     g_ActiveSystems = nullptr;
 }
@@ -1387,6 +1388,11 @@ void ParticleSystem::BeginUpdateAll(float dt)
     if (scheduler != nullptr && g_CollisionJobGroup >= 0)
         scheduler->WaitForGroup(g_CollisionJobGroup);
     g_CollisionJobGroup = -1;
+}
+
+bool ParticleSystem::IsClassInitialized()
+{
+    return g_ClassInitialized;
 }
 
 void ParticleSystem::SyncJobs()

@@ -216,6 +216,9 @@ public:
     static void BeginUpdateAll(float dt);
     static void EndUpdateAll();
     static void SyncJobs();
+    // Between the class's initialisation and its clean-up (outside it the internal calls answer 0
+    // and false and change nothing).
+    static bool IsClassInitialized();
     // Player-loop step that belongs to the timed particle list; nothing to do here.
     static void UpdateTimedParticleList() {}
     // The list of systems simulated every frame (order not stable).
@@ -356,3 +359,7 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
         m_State->proceduralInvalid = true;
     }
 }
+
+// Registers the internal calls of QuarnEngine.ParticleSystem (ParticleSystemBindings.cpp); the
+// module's binding step.
+void RegisterParticleSystemBindings();

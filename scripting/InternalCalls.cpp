@@ -45,7 +45,6 @@ void RegisterWWWBindings();
 void RegisterMatrix4x4Bindings();
 void RegisterCameraBindings();
 void RegisterLightBindings();
-void RegisterParticleSystemBindings();
 void RegisterMaterialBindings();
 void RegisterMeshBindings();
 void RegisterMeshFilterBindings();
@@ -130,7 +129,6 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterQuaternionBindings,
     &RegisterCameraBindings,
     &RegisterLightBindings,
-    &RegisterParticleSystemBindings,
     &RegisterMaterialBindings,
     &RegisterMeshBindings,
     &RegisterMeshFilterBindings,

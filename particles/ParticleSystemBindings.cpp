@@ -1,18 +1,16 @@
-// Natives of QuarnEngine.ParticleSystem over the particle module's record
-// (ParticleSystemBindingAccess.h): each looks the system up strictly and waits for the frame's
-// particle jobs before it reads or writes.
+// Natives of QuarnEngine.ParticleSystem over the particle systems (class 198): each looks the
+// system up strictly and waits for the frame's particle jobs before it reads or writes. Registered
+// through the engine's module table (the particles entry, ParticleSystem.cpp).
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
+#include "particles/ParticleSystem.h"
 #include "scripting/InternalCalls.h"
-#include "scripting/bindings/ParticleSystemBindingAccess.h"
 
 namespace
 {
-const ParticleSystemBindingAccess* g_Access = nullptr;
-
 // The system behind the handle (raising the null-reference exception when it is missing), after
-// the particle jobs; null when there is none or no module.
-Object* Synced(ScriptingObjectPtr self)
+// the particle jobs; null when there is none or the class is not initialised.
+ParticleSystem* Synced(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kParticleSystemClassID))
@@ -20,71 +18,66 @@ Object* Synced(ScriptingObjectPtr self)
         RaiseNullExceptionObject(self);
         return nullptr;
     }
-    if (g_Access == nullptr)
+    if (!ParticleSystem::IsClassInitialized())
         return nullptr;
-    g_Access->syncJobs();
-    return object;
+    ParticleSystem::SyncJobs();
+    return static_cast<ParticleSystem*>(object);
 }
 
 void ParticleSystem_set_enableEmission(ScriptingObjectPtr self, bool value)
 {
-    if (Object* system = Synced(self))
-        g_Access->setEmissionEnabled(*system, value);
+    if (ParticleSystem* system = Synced(self))
+        system->SetEmissionEnabled(value);
 }
 
 float ParticleSystem_get_startSpeed(ScriptingObjectPtr self)
 {
-    Object* system = Synced(self);
-    return system != nullptr ? g_Access->getStartSpeed(*system) : 0.0f;
+    ParticleSystem* system = Synced(self);
+    return system != nullptr ? system->GetStartSpeed() : 0.0f;
 }
 
 void ParticleSystem_set_startSpeed(ScriptingObjectPtr self, float value)
 {
-    if (Object* system = Synced(self))
-        g_Access->setStartSpeed(*system, value);
+    if (ParticleSystem* system = Synced(self))
+        system->SetStartSpeed(value);
 }
 
 float ParticleSystem_get_startSize(ScriptingObjectPtr self)
 {
-    Object* system = Synced(self);
-    return system != nullptr ? g_Access->getStartSize(*system) : 0.0f;
+    ParticleSystem* system = Synced(self);
+    return system != nullptr ? system->GetStartSize() : 0.0f;
 }
 
 void ParticleSystem_set_startSize(ScriptingObjectPtr self, float value)
 {
-    if (Object* system = Synced(self))
-        g_Access->setStartSize(*system, value);
+    if (ParticleSystem* system = Synced(self))
+        system->SetStartSize(value);
 }
 
 float ParticleSystem_get_gravityModifier(ScriptingObjectPtr self)
 {
-    Object* system = Synced(self);
-    return system != nullptr ? g_Access->getGravityModifier(*system) : 0.0f;
+    ParticleSystem* system = Synced(self);
+    return system != nullptr ? system->GetGravityModifier() : 0.0f;
 }
 
 void ParticleSystem_set_gravityModifier(ScriptingObjectPtr self, float value)
 {
-    if (Object* system = Synced(self))
-        g_Access->setGravityModifier(*system, value);
+    if (ParticleSystem* system = Synced(self))
+        system->SetGravityModifier(value);
 }
 
 void ParticleSystem_Internal_Play(ScriptingObjectPtr self)
 {
-    if (Object* system = Synced(self))
-        g_Access->play(*system);
+    if (ParticleSystem* system = Synced(self))
+        system->Play(true);
 }
 
 bool ParticleSystem_Internal_IsAlive(ScriptingObjectPtr self)
 {
-    Object* system = Synced(self);
-    return system != nullptr && g_Access->isAlive(*system);
+    ParticleSystem* system = Synced(self);
+    return system != nullptr && system->IsAlive();
 }
 }  // namespace
-
-void SetParticleSystemBindingAccess(const ParticleSystemBindingAccess* access)
-{
-    g_Access = access;
-}
 
 void RegisterParticleSystemBindings()
 {
