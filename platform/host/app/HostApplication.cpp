@@ -230,6 +230,7 @@ int HostApplication::RunLoop()
             std::printf("host: startup: no frame presented\n");
     }
 
+    HostPlatform::SaveMainWindowFrame();
     if (m_Delegate != nullptr)
         m_Delegate->WillTerminate(this);
     HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillTerminateNotification, this);

@@ -15,6 +15,10 @@ bool Initialize(bool headless);
 bool IsInitialized();
 bool IsHeadless();
 SDL_Window* MainWindow();
+// Keeps the main window's size and place (in screen units) in the home, in
+// <preferences>/quarn.window.defaults, for the next run's window (nothing when headless, minimised,
+// maximised or full screen).
+void SaveMainWindowFrame();
 // Shows or hides the main window (nothing when headless).
 void ShowMainWindow(bool show);
 // The main window's refresh rate in hertz (60 when unknown or headless).
@@ -33,4 +37,8 @@ PictureRect FitPicture(int areaWidth, int areaHeight, float contentWidth, float 
 // area is usableWidth x usableHeight: the game's own pixel size, made smaller (never larger) until
 // it fits in 90 % of the usable height and width.
 void InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width, int& height);
+
+// A remembered window frame {x, y, width, height} kept on the desktop's usable area (when known):
+// no larger than it, moved inside it.
+void RememberedWindowFrame(int frame[4], int usableX, int usableY, int usableWidth, int usableHeight);
 }

@@ -63,6 +63,31 @@ TEST(HostDesktopTest, ThePictureKeepsItsShapeCentredWithBarsBesideOrAbove)
     }
 }
 
+TEST(HostDesktopTest, ARememberedWindowStaysOnTheCurrentDesktop)
+{
+    struct Case
+    {
+        int frame[4];
+        int usableX, usableY, usableWidth, usableHeight;
+        int x, y, width, height;
+    } cases[] = {
+        {{123, 45, 1000, 700}, 0, 0, 1920, 1080, 123, 45, 1000, 700},   // fits: as it was
+        {{1500, 900, 1000, 700}, 0, 0, 1920, 1080, 920, 380, 1000, 700}, // off the right and bottom: moved in
+        {{-300, -50, 640, 960}, 0, 24, 1920, 1056, 0, 24, 640, 960},     // above and left of a top panel
+        {{100, 100, 1800, 1400}, 0, 0, 1280, 1024, 0, 0, 1280, 1024},    // a smaller desktop now: no larger
+        {{2000, 0, 640, 960}, 1920, 0, 1280, 1024, 2000, 0, 640, 960},   // on a second display
+        {{50, 60, 640, 960}, 0, 0, 0, 0, 50, 60, 640, 960},              // the desktop unknown: as it was
+    };
+    for (Case& c : cases)
+    {
+        HostPlatform::RememberedWindowFrame(c.frame, c.usableX, c.usableY, c.usableWidth, c.usableHeight);
+        EXPECT_EQ(c.frame[0], c.x) << c.x << "," << c.y;
+        EXPECT_EQ(c.frame[1], c.y) << c.x << "," << c.y;
+        EXPECT_EQ(c.frame[2], c.width) << c.x << "," << c.y;
+        EXPECT_EQ(c.frame[3], c.height) << c.x << "," << c.y;
+    }
+}
+
 class HostHomeTest : public ::testing::Test
 {
 protected:
