@@ -195,6 +195,29 @@ HostPlatform::PictureRect HostPlatform::FitPicture(int areaWidth, int areaHeight
     return r;
 }
 
+bool HostPlatform::PicturePixelForPixel(const PictureRect& picture, int frameWidth, int frameHeight)
+{
+    return picture.width == frameWidth && picture.height == frameHeight;
+}
+
+void HostPlatform::WindowPointToContent(float windowX, float windowY, int windowWidth, int windowHeight,
+                                        int drawableWidth, int drawableHeight, float contentWidth, float contentHeight,
+                                        float& x, float& y)
+{
+    // Drawable pixels per window unit (1 unless the display is high-density; the window's own size
+    // when the drawable is unknown).
+    if (drawableWidth <= 0 || drawableHeight <= 0)
+    {
+        drawableWidth = windowWidth;
+        drawableHeight = windowHeight;
+    }
+    const float sx = windowWidth > 0 ? (float)drawableWidth / (float)windowWidth : 1.0f;
+    const float sy = windowHeight > 0 ? (float)drawableHeight / (float)windowHeight : 1.0f;
+    const PictureRect picture = FitPicture(drawableWidth, drawableHeight, contentWidth, contentHeight);
+    x = picture.width > 0 ? (windowX * sx - (float)picture.x) * contentWidth / (float)picture.width : windowX;
+    y = picture.height > 0 ? (windowY * sy - (float)picture.y) * contentHeight / (float)picture.height : windowY;
+}
+
 void HostPlatform::InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width,
                                      int& height)
 {

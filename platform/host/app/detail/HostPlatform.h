@@ -32,6 +32,16 @@ struct PictureRect
     int x = 0, y = 0, width = 0, height = 0;
 };
 PictureRect FitPicture(int areaWidth, int areaHeight, float contentWidth, float contentHeight);
+// A frame of frameWidth x frameHeight pixels drawn into `picture` (drawable pixels) is copied pixel
+// for pixel (sampled nearest, so it stays sharp) when the picture has the frame's size, and
+// filtered linearly when it is scaled.
+bool PicturePixelForPixel(const PictureRect& picture, int frameWidth, int frameHeight);
+// A point of the window (screen units, as the mouse and finger events give it; the window is
+// windowWidth x windowHeight) in the content's units, through the picture as it is presented: the
+// FitPicture of the drawable (drawableWidth x drawableHeight pixels, larger than the window on a
+// high-density display), so a touch lands on what is shown there, whatever the display's density.
+void WindowPointToContent(float windowX, float windowY, int windowWidth, int windowHeight, int drawableWidth,
+                          int drawableHeight, float contentWidth, float contentHeight, float& x, float& y);
 
 // The window's size in screen units for a game of pixelWidth x pixelHeight on a desktop whose usable
 // area is usableWidth x usableHeight: the game's own pixel size, made smaller (never larger) until
