@@ -1,5 +1,6 @@
-// The objects behind the mixer's handles, shared by the library's operations (AudioLibrary.cpp)
-// and the mixer that renders them (AudioMixer.cpp). Internal to platform/audio.
+// The objects behind the mixer's handles, shared by the library's operations (AudioLibrary.cpp for
+// the system, one file each for sounds, channels, channel groups, DSPs and reverbs) and the mixer
+// that renders them (AudioMixer.cpp). Internal to platform/audio.
 #pragma once
 
 #include <atomic>
