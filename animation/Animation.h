@@ -177,6 +177,10 @@ private:
     uint32_t m_TransformChangeMask = 0;
     std::vector<Renderer*> m_CullingRenderers;
     std::vector<BoundCurve> m_BoundCurves;
+    // The ID map's removal count when every binding was last found alive (valid only while
+    // m_BindingsChecked): until it moves, the same look-ups give the same answers.
+    uint32_t m_CheckedRemovals = 0;
+    bool m_BindingsChecked = false;
     AnimationStates m_AnimationStates;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;

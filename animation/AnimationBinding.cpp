@@ -474,16 +474,26 @@ void Animation::ReleaseBindings()
     if (!m_BoundCurves.empty())
         m_DirtyMask |= kRebindDirty;
     m_BoundCurves.clear();
+    m_BindingsChecked = false;
     m_AnimatedTransforms.clear();
     m_ActiveStateCount = 0;
 }
 
 void Animation::ValidateBindings()
 {
+    // Read first: an object leaving the map during the walk moves the count past this value.
+    const uint32_t removals = IDMapRemovalCount();
+    if (m_BindingsChecked && removals == m_CheckedRemovals)
+        return;
+    // A binding that must not be found (no object, an ID) would change its answer when an object
+    // joins the map under its ID, so such a set is looked up every time.
+    bool keep = true;
     for (const BoundCurve& bound : m_BoundCurves)
     {
         if (bound.targetInstanceID == 0 && bound.targetObject == nullptr)
             continue;
+        if (bound.targetObject == nullptr)
+            keep = false;
         if (FindObjectInIDMap(bound.targetInstanceID) != bound.targetObject)
         {
             ReleaseBindings();
@@ -491,6 +501,8 @@ void Animation::ValidateBindings()
             return;
         }
     }
+    m_BindingsChecked = keep;
+    m_CheckedRemovals = removals;
 }
 
 void Animation::RebuildBindings()
@@ -499,6 +511,7 @@ void Animation::RebuildBindings()
     identifiers.reserve(1024);
     std::vector<CurveID> ordered;
     m_BoundCurves.clear();
+    m_BindingsChecked = false;
     m_AnimatedTransforms.clear();
     m_TransformChangeMask = 0;
     GameObject* gameObject = GetGameObjectPtr();
@@ -610,20 +623,44 @@ void Animation::BlendActiveStates()
     uint32_t lastMask = 0;
     bool haveWeights = false;
     Object* pendingNotify = nullptr;
+    // The states' curve tables and times, read once: a position record's blend writes only the
+    // transform's field, so they stay as they are through the walk.
+    const void** curves[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    const int count = m_ActiveStateCount;
+    for (int i = 0; i < count; ++i)
+    {
+        curves[i] = m_ActiveStates[i]->GetCurves();
+        times[i] = m_ActiveStates[i]->GetWrappedTime();
+    }
     for (size_t b = 0; b < m_BoundCurves.size(); ++b)
     {
         BoundCurve& bound = m_BoundCurves[b];
-        if (KindOf(bound) == kUnbound || bound.stateMask == 0)
+        const uint32_t kind = KindOf(bound);
+        if (kind == kUnbound || bound.stateMask == 0)
             continue;
         if (!haveWeights || bound.stateMask != lastMask)
         {
-            for (int i = 0; i < m_ActiveStateCount; ++i)
+            for (int i = 0; i < count; ++i)
                 takes[i] = (bound.stateMask & (1u << i)) != 0;
-            ComputeLayerWeights(m_ActiveStates, m_ActiveStateCount, takes, weights);
+            ComputeLayerWeights(m_ActiveStates, count, takes, weights);
             lastMask = bound.stateMask;
             haveWeights = true;
         }
-        BlendRecord(bound, static_cast<int>(b), m_ActiveStates, m_ActiveStateCount, weights, false, pendingNotify);
+        if (kind == kBindPosition)
+        {
+            // BlendRecord's position case, with the tables above.
+            Vector3f sum(0, 0, 0);
+            for (int i = 0; i < count; ++i)
+                if (weights[i] > 0 && curves[i][b] != nullptr)
+                {
+                    auto* curve = static_cast<AnimationCurveTpl<Vector3f>*>(const_cast<void*>(curves[i][b]));
+                    sum = sum + curve->EvaluateClamp(times[i]) * weights[i];
+                }
+            *static_cast<Vector3f*>(bound.target) = sum;
+            continue;
+        }
+        BlendRecord(bound, static_cast<int>(b), m_ActiveStates, count, weights, false, pendingNotify);
     }
     if (pendingNotify != nullptr)
         pendingNotify->OnAfterLoad(kDefaultAwakeFromLoad);

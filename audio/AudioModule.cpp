@@ -37,16 +37,15 @@ AudioModule g_AudioModule;
 
 void RegisterAudioModule()
 {
-    // The classes come in through the engine class table (core/EngineClasses.h); the internal
-    // calls are scripting/bindings/AudioBindings.cpp's, reaching the module through its record.
-    RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});
+    // The classes come in through the engine class table (core/EngineClasses.h); the binding step
+    // registers the internal calls of the managed clip, listener and source (AudioBindings.cpp).
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &RegisterAudioBindings});
 }
 
 const int s_AudioModuleInstalled = [] {
     SetIAudio(&g_AudioModule);
     InstallModuleRegistration(kModuleAudio, &RegisterAudioModule);
     FMOD::SetMixerThreadHooks(FMOD::MixerThreadHooks{&MixerThreadStart, &MixerThreadEnd, nullptr, nullptr});
-    InstallAudioBindingAccess();
     return 1;
 }();
 }  // namespace

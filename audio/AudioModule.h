@@ -23,5 +23,6 @@ public:
     void AwakeFromLoadAudioManager(int awakeMode) override;
 };
 
-// Installs the record through which the audio internal calls reach the module (AudioBindings.cpp).
-void InstallAudioBindingAccess();
+// Registers the internal calls of QuarnEngine.AudioClip, AudioListener and AudioSource
+// (AudioBindings.cpp); the module's binding step.
+void RegisterAudioBindings();

@@ -14,7 +14,7 @@
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/MessageHandler.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/TimeManager.h"

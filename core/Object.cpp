@@ -348,6 +348,11 @@ Object* FindObjectInIDMap(int32_t instanceID)
     return FindInMap(instanceID);
 }
 
+uint32_t IDMapRemovalCount()
+{
+    return idmap_detail::RemovalCount();
+}
+
 Object* FindObjectInIDMapLocked(int32_t instanceID)
 {
     ObjectMapLock lock;

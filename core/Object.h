@@ -212,6 +212,9 @@ void LowerRuntimeInstanceIDCounter();
 
 // The object, or null. Never loads; no lock (main thread).
 Object* FindObjectInIDMap(int32_t instanceID);
+// How many entries have left the instance-ID map so far (it wraps). While it stays the same, an
+// object once found under an ID is still the one the map holds for it.
+uint32_t IDMapRemovalCount();
 // The same under the lock.
 Object* FindObjectInIDMapLocked(int32_t instanceID);
 // On the main thread: the map, then a load from the persistent manager. On any other thread: the

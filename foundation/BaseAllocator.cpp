@@ -61,6 +61,11 @@ size_t BaseAllocator::GetPeakAllocatedBytes() const
     return m_PeakAllocatedBytes;
 }
 
+size_t BaseAllocator::GetLiveBlockCount() const
+{
+    return m_LiveBlockCount;
+}
+
 void BaseAllocator::GetFreeBlockHistogram(int* counts, int count) {}
 
 void BaseAllocator::GetUsedBlockHistogram(int* counts, int count) {}

@@ -49,7 +49,7 @@ public:
     virtual bool TryDeallocate(void* ptr);
 
     int GetIdentifier() const { return m_Identifier; }
-    size_t GetLiveBlockCount() const { return m_LiveBlockCount; }
+    virtual size_t GetLiveBlockCount() const;
 
 protected:
     void AddAllocation(size_t size, size_t overhead);

@@ -61,11 +61,6 @@ void LowLevelAllocator::Free(void* ptr)
     free((char*)ptr - kHeaderSize);
 }
 
-size_t LowLevelAllocator::GetSize(const void* ptr)
-{
-    return ptr ? *(const size_t*)((const char*)ptr - kHeaderSize) : 0;
-}
-
 void LowLevelAllocator::SetTestSizeLimit(size_t bytes)
 {
     g_TestSizeLimit.store(bytes, std::memory_order_relaxed);

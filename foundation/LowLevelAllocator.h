@@ -17,7 +17,10 @@ public:
     static void* Realloc(void* ptr, size_t size);
     static void Free(void* ptr);
     // The size recorded for a live block.
-    static size_t GetSize(const void* ptr);
+    static size_t GetSize(const void* ptr)
+    {
+        return ptr ? *(const size_t*)((const char*)ptr - kHeaderSize) : 0;
+    }
 
     // Test tooling: makes every request above `bytes` fail as if the system heap were exhausted;
     // 0 lifts the limit. The allocators' own bookkeeping (pointer-table arrays of up to 16 KiB)

@@ -3,10 +3,13 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
+
+#include <pthread.h>
 
 #include "foundation/DynamicHeapAllocator.h"
 #include "foundation/EngineString.h"
@@ -129,12 +132,90 @@ BaseAllocator* MemoryManager::GetFallbackAllocator() const
 
 namespace
 {
-std::atomic<size_t> g_HeapAllocationCount{0};
+// The request count is kept per thread, so that threads allocating side by side write no shared
+// line; GetHeapAllocationCount adds the counters up. A thread's counter is made on its first
+// request (with the C library, since it lives outside the allocators) and folded into the retired
+// sum when the thread ends; requests after that, and any whose counter could not be had, go to
+// one shared atomic.
+struct RequestCounter
+{
+    std::atomic<size_t> count;
+    RequestCounter* previous;
+    RequestCounter* next;
+};
+
+pthread_mutex_t g_RequestCounterMutex = PTHREAD_MUTEX_INITIALIZER;
+RequestCounter* g_RequestCounters = nullptr;
+size_t g_RetiredRequestCount = 0;
+std::atomic<size_t> g_UncountedThreadRequests{0};
+__thread RequestCounter* t_RequestCounter = nullptr;
+__thread bool t_RequestCounterRetired = false;
+
+void RetireRequestCounter()
+{
+    RequestCounter* counter = t_RequestCounter;
+    t_RequestCounter = nullptr;
+    t_RequestCounterRetired = true;
+    if (counter == nullptr)
+        return;
+    pthread_mutex_lock(&g_RequestCounterMutex);
+    g_RetiredRequestCount += counter->count.load(std::memory_order_relaxed);
+    if (counter->previous)
+        counter->previous->next = counter->next;
+    else
+        g_RequestCounters = counter->next;
+    if (counter->next)
+        counter->next->previous = counter->previous;
+    pthread_mutex_unlock(&g_RequestCounterMutex);
+    free(counter);
+}
+
+struct RequestCounterRetirer
+{
+    ~RequestCounterRetirer() { RetireRequestCounter(); }
+};
+
+RequestCounter* CreateRequestCounter()
+{
+    if (t_RequestCounterRetired)
+        return nullptr;
+    RequestCounter* counter = (RequestCounter*)malloc(sizeof(RequestCounter));
+    if (counter == nullptr)
+        return nullptr;
+    new (counter) RequestCounter{{0}, nullptr, nullptr};
+    // Constructed here, on the thread's first request: its destructor runs when the thread ends.
+    static thread_local RequestCounterRetirer retirer;
+    (void)&retirer;
+    pthread_mutex_lock(&g_RequestCounterMutex);
+    counter->next = g_RequestCounters;
+    if (g_RequestCounters)
+        g_RequestCounters->previous = counter;
+    g_RequestCounters = counter;
+    pthread_mutex_unlock(&g_RequestCounterMutex);
+    t_RequestCounter = counter;
+    return counter;
+}
+
+inline void CountHeapRequest()
+{
+    RequestCounter* counter = t_RequestCounter;
+    if (__builtin_expect(counter == nullptr, 0))
+        counter = CreateRequestCounter();
+    if (counter)
+        counter->count.store(counter->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    else
+        g_UncountedThreadRequests.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 size_t GetHeapAllocationCount()
 {
-    return g_HeapAllocationCount.load(std::memory_order_relaxed);
+    pthread_mutex_lock(&g_RequestCounterMutex);
+    size_t sum = g_RetiredRequestCount + g_UncountedThreadRequests.load(std::memory_order_relaxed);
+    for (RequestCounter* counter = g_RequestCounters; counter; counter = counter->next)
+        sum += counter->count.load(std::memory_order_relaxed);
+    pthread_mutex_unlock(&g_RequestCounterMutex);
+    return sum;
 }
 
 void MemoryManager::CreateAllocators()
@@ -251,7 +332,7 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
     alignment = RoundAlignment(alignment);
     if (!IsActive())
     {
-        g_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+        CountHeapRequest();
         return m_FallbackAllocator->Allocate(size, alignment);
     }
 
@@ -266,7 +347,7 @@ void* MemoryManager::Allocate(size_t size, int alignment, MemoryLabel label, int
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator == nullptr)
         return nullptr;
-    g_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    CountHeapRequest();
     if (void* ptr = allocator->Allocate(size, alignment))
         return ptr;
     if (!(options & kAllocOptionNoReport))
@@ -324,7 +405,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemoryLab
     BaseAllocator* allocator = GetAllocator(label);
     if (allocator && allocator->Contains(ptr))
     {
-        g_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+        CountHeapRequest();
         void* moved = allocator->Reallocate(ptr, size, alignment);
         if (moved == nullptr && !(options & kAllocOptionNoReport))
             ReportOutOfMemory(size, alignment, label, file, line);

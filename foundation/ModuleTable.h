@@ -1,7 +1,7 @@
 #pragma once
 
 // The table of optional engine modules (navigation, animation, physics, terrain, 2D physics,
-// audio). Each module contributes a class-registration function and a binding-registration
+// audio, and the app shell's social platform). Each module contributes a class-registration function and a binding-registration
 // function. The class functions run when the engine enters its classes (core/EngineClasses.h
 // RegisterEngineClasses, before the registry runs them); the binding functions run at scripting
 // start right after all internal calls are registered. Either step may be null. Main thread only.
@@ -23,6 +23,7 @@ enum EngineModule
     kModuleTerrain,
     kModulePhysics2D,
     kModuleAudio,
+    kModuleSocial,
     kEngineModuleCount
 };
 

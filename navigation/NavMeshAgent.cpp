@@ -10,7 +10,7 @@
 #include "foundation/Log.h"
 #include "navigation/NavMeshLayers.h"
 #include "navigation/NavMeshManager.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 
 namespace
 {

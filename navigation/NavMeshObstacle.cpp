@@ -9,7 +9,7 @@
 #include "core/Transform.h"
 #include "foundation/math/Matrix4x4.h"
 #include "navigation/NavMeshManager.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 
 namespace
 {

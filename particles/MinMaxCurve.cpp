@@ -414,7 +414,7 @@ MinMaxCurve::MinMaxCurve() : scalar(1.0f), minMaxState(kMMCScalar), isOptimized(
     minForm.Build(minCurve, 1.0f);
 }
 
-float MinMaxCurve::EvaluateSlow(float t, float r)
+float MinMaxCurve::EvaluateSlow(float t, float r) noexcept
 {
     if (minMaxState == kMMCTwoConstants)
     {

@@ -138,7 +138,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    float EvaluateSlow(float t, float r);
+    float EvaluateSlow(float t, float r) noexcept;
     template <class RangeOf>
     std::pair<float, float> JoinFormRanges(RangeOf rangeOf) const;
 };

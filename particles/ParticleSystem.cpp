@@ -13,7 +13,7 @@
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
@@ -819,6 +819,7 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
         const float speed = m_Initial.startSpeed.Evaluate(s, RandomFromSeed(ps.randomSeed[i], kParticleStartSpeedSalt));
         ps.velocity[i] = ps.velocity[i] * speed + v * m_Initial.inheritVelocity;
     }
+    const Vector3f gravity = GetGravity();
     for (size_t i = from; i < count;)
     {
         const size_t j = i - from;
@@ -826,7 +827,7 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
                             ? std::min(1.0f, std::max(0.0f, ((float)j + accumulator.carry) * accumulator.interval))
                             : 0.0f;
         const float h = g * step;
-        UpdateModules(ps, i, i + 1, h);
+        UpdateModules(ps, i, i + 1, h, gravity);
         ps.position[i] = ps.position[i] - v * ((g + (float)remainingSteps) * step);
         ps.lifetime[i] -= h;
         if (ps.lifetime[i] < 0.0f)
@@ -846,7 +847,18 @@ void ParticleSystem::SpawnParticles(ParticleBuffer& ps, const EmissionAccumulato
 
 void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt)
 {
-    const Vector3f dv = GetGravity() * dt;
+    UpdateModules(ps, from, to, dt, GetGravity());
+}
+
+bool ParticleSystem::HasStepModules() const
+{
+    return m_Rotation->enabled || m_Velocity->enabled || m_Force->enabled || m_ExternalForces->enabled ||
+           m_ClampVelocity->enabled || m_RotationBySpeed->enabled;
+}
+
+void ParticleSystem::UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt, const Vector3f& gravity)
+{
+    const Vector3f dv = gravity * dt;
     if (SqrMagnitude(dv) >= kGravityThreshold)
         for (size_t i = from; i < to; ++i)
             ps.velocity[i] = ps.velocity[i] + dv;
@@ -894,22 +906,61 @@ void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& ps, size_t from, siz
 void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
 {
     size_t count = ps.GetParticleCount();
-    UpdateModules(ps, from, count, dt);
-    // Ageing, kills and integration in one walk: a dying particle is replaced by the last one,
-    // which is then aged and moved in its new slot, so every survivor moves exactly once.
     const bool turning = ps.hasAngularVelocity;
-    for (size_t i = from; i < count;)
+    if (HasStepModules())
     {
-        ps.lifetime[i] -= dt;
-        if (ps.lifetime[i] < 0.0f)
+        UpdateModules(ps, from, count, dt);
+        // Ageing, kills and integration in one walk: a dying particle is replaced by the last one,
+        // which is then aged and moved in its new slot, so every survivor moves exactly once.
+        for (size_t i = from; i < count;)
         {
-            KillParticle(ps, i, count);
-            continue;
+            ps.lifetime[i] -= dt;
+            if (ps.lifetime[i] < 0.0f)
+            {
+                KillParticle(ps, i, count);
+                continue;
+            }
+            ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
+            if (turning)
+                ps.rotation[i] += ps.angularVelocity[i] * dt;
+            ++i;
         }
-        ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
-        if (turning)
-            ps.rotation[i] += ps.angularVelocity[i] * dt;
-        ++i;
+    }
+    else
+    {
+        // Gravity and the per-step resets are all UpdateModules would do, so they join the same
+        // walk: each particle gets them once, before its ageing (a particle moved into a dead slot
+        // gets them there), with the same operations as the two passes.
+        const Vector3f dv = GetGravity() * dt;
+        const bool falling = SqrMagnitude(dv) >= kGravityThreshold;
+        const Vector3f still(0.0f, 0.0f, 0.0f);
+        Vector3f* position = ps.position.data();
+        Vector3f* velocity = ps.velocity.data();
+        Vector3f* animatedVelocity = ps.animatedVelocity.data();
+        float* lifetime = ps.lifetime.data();
+        for (size_t i = from; i < count;)
+        {
+            if (falling)
+                velocity[i] = velocity[i] + dv;
+            animatedVelocity[i] = still;
+            if (turning)
+                ps.angularVelocity[i] = 0.0f;
+            lifetime[i] -= dt;
+            if (lifetime[i] < 0.0f)
+            {
+                // A death sub-emitter may add particles to this very buffer.
+                KillParticle(ps, i, count);
+                position = ps.position.data();
+                velocity = ps.velocity.data();
+                animatedVelocity = ps.animatedVelocity.data();
+                lifetime = ps.lifetime.data();
+                continue;
+            }
+            position[i] = position[i] + (velocity[i] + still) * dt;
+            if (turning)
+                ps.rotation[i] += 0.0f * dt;
+            ++i;
+        }
     }
     ps.SetParticleCount(count);
     if (m_Sub->enabled)

@@ -270,6 +270,9 @@ private:
     void UpdateParticles(ParticleBuffer& ps, size_t from, float dt);
     // The step modules on [from, to) (gravity and the per-step resets).
     void UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt);
+    void UpdateModules(ParticleBuffer& ps, size_t from, size_t to, float dt, const Vector3f& gravity);
+    // Whether a module beyond gravity and the resets changes particles in UpdateModules.
+    bool HasStepModules() const;
     void KillParticle(ParticleBuffer& ps, size_t i, size_t& count);
     // Birth sub-emission of the particles [from, end) over a step of dt.
     void UpdateBirthSubEmitters(ParticleBuffer& ps, size_t from, size_t end, float dt);

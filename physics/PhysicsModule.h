@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/math/Matrix4x4.h"
 #include "foundation/math/Vector3.h"
 #include "platform/physics/PhysicsLibrary.h"

@@ -11,7 +11,7 @@
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/math/AABB.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics2d/CollisionListener2D.h"
 #include "physics2d/Physics2DSettings.h"
 #include "physics2d/Rigidbody2D.h"

@@ -9,7 +9,7 @@
 #include "foundation/math/AABB.h"
 #include "foundation/tessellation/PolygonTessellator.h"
 #include "graphics/textures/Sprite.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics2d/Collider2D.h"
 #include "render/renderers/SpriteRenderer.h"
 

@@ -56,6 +56,20 @@ inline void CallHook(void (*hook)())
     std::exit(1);
 }
 
+// From StartEngine to the end of the first frame: damaged data found meanwhile ends the player.
+bool g_InStartup = false;
+
+// A data file of the bundle that was refused as corrupted, or a script assembly that would not
+// load, ends start-up: each was named when it failed; this adds "   data loading failed".
+void FailStartupOnDamagedData()
+{
+    PersistentManager* persistent = GetPersistentManager();
+    bool (*assembliesFailed)() = GetPlayerScriptingHooks().scriptAssembliesFailed;
+    if ((persistent != nullptr && !persistent->GetRefusedFiles().empty()) ||
+        (assembliesFailed != nullptr && assembliesFailed()))
+        FailStartup("data loading failed");
+}
+
 bool AutorotationAllowedFromSettings(int index)
 {
     PlayerSettings* settings = TryGetPlayerSettings();
@@ -132,8 +146,10 @@ void StartEngine(const EngineString& bundlePath)
     if (startRuntime == nullptr || !startRuntime(monoPaths, managedFolder))
         FailStartup("mono intialization failed");
 
+    g_InStartup = true;
     if (!PlayerInitEngineNoGraphics(dataFolder, bundlePath))
         FailStartup("engine intialization failed");
+    FailStartupOnDamagedData();
 
     SetupScreenManagerFromPlayerSettings();
 
@@ -145,6 +161,7 @@ void StartEngine(const EngineString& bundlePath)
 
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    FailStartupOnDamagedData();
 
     CallHook(GetPlayerPlatformHooks().startMotionSensors);
     CallHook(GetPlayerPlatformHooks().resetInputState);
@@ -272,8 +289,28 @@ void LoadFirstLevel()
         PreloadLevelOperation::LoadLevel("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
     GetPreloadManager().WaitForAllOperations();
     operation->Release();
+    if (g_InStartup)
+    {
+        // Files the first scene refers to are opened only when an object in them is first needed:
+        // open them now, so that a damaged one is found before the game shows.
+        if (PersistentManager* persistent = GetPersistentManager())
+        {
+            persistent->OpenFileAndReferences("mainData");
+            persistent->OpenFileAndReferences("sharedassets0.assets");
+        }
+        FailStartupOnDamagedData();
+    }
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime();
+}
+
+void EndStartupAfterFirstFrame()
+{
+    if (!g_InStartup)
+        return;
+    // A level the first frame's scripts asked for (the game opened at start) is still start-up.
+    FailStartupOnDamagedData();
+    g_InStartup = false;
 }
 
 void LoadFirstLevelAndBeginStats()

@@ -48,10 +48,16 @@ bool InitializeEngineGraphics();
 bool IsEngineGraphicsInitialised();
 
 // Loads the main data as level 0 through the preload queue and waits until it is integrated;
-// time restarts from zero afterwards.
+// time restarts from zero afterwards. During start-up it then opens every file the main data and
+// its shared assets refer to, and a refused one ends the player ("   data loading failed").
 void LoadFirstLevel();
 // LoadFirstLevel, then the graphics device's frame statistics begin.
 void LoadFirstLevelAndBeginStats();
+// Ends start-up after the first frame ran: a data file refused or a script assembly failed since
+// StartEngine (a level the first frame's scripts resolved among them) ends the player with exit
+// status 1 after "   data loading failed". Later damage is only logged. Nothing happens
+// without StartEngine.
+void EndStartupAfterFirstFrame();
 
 // The quit protocol and the full teardown: paused, scripts told to quit, preload thread stopped,
 // preferences written, input stopped, every object destroyed, classes and the managed runtime

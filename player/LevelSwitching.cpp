@@ -1,8 +1,10 @@
 #include "player/LevelSwitching.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <set>
+#include <unistd.h>
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
@@ -15,11 +17,17 @@
 #include "core/Transform.h"
 #include "core/serialize/PPtrRemapTransfer.h"
 #include "core/serialize/PersistentManager.h"
+#include "foundation/BaseAllocator.h"
 #include "foundation/CallbackArray.h"
+#include "foundation/CommandLine.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
+#include "foundation/MemoryManager.h"
+#include "foundation/StackAllocator.h"
+#include "foundation/TLSAllocator.h"
 #include "foundation/StringUtils.h"
 #include "player/BuildSettings.h"
+#include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
@@ -172,6 +180,49 @@ void ApplyQualityAndLevelLoadPasses()
         quality->ApplySettings();
 }
 
+namespace
+{
+// With the switch -memory-report, one line after each level load (its unused assets unloaded and
+// the managed heap collected): the bytes each allocator holds, their sum, the managed heap's live
+// bytes and size, and the process's resident set. Over many games in one run the sums after each
+// load show whether memory grows.
+void ReportMemoryAfterLevelLoad()
+{
+    static const bool s_Report = HasCommandLineArgument("memory-report");
+    if (!s_Report)
+        return;
+    MemoryManager& memory = GetMemoryManager();
+    EngineString text;
+    size_t total = 0;
+    for (int i = 0; i < memory.GetAllocatorCount(); ++i)
+    {
+        BaseAllocator* allocator = memory.GetAllocatorAt(i);
+        if (allocator == nullptr)
+            continue;
+        // The per-thread temporary stacks are empty between frames and vary with the threads alive.
+        if (allocator == static_cast<BaseAllocator*>(memory.GetTempAllocator()))
+            continue;
+        const size_t bytes = allocator->GetAllocatedBytes();
+        total += bytes;
+        text += FormatString(" %s=%zu", allocator->GetName(), bytes);
+    }
+    long long (*managedUsed)() = GetPlayerScriptingHooks().managedHeapUsedBytes;
+    long long (*managedSize)() = GetPlayerScriptingHooks().managedHeapSizeBytes;
+    // The process's resident set, for comparison with what the engine accounts for.
+    long long residentPages = -1;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        long long sizePages = 0;
+        if (std::fscanf(statm, "%lld %lld", &sizePages, &residentPages) != 2)
+            residentPages = -1;
+        std::fclose(statm);
+    }
+    PrintConsole("memory after level %d: total=%zu managed=%lld managedHeap=%lld resident=%lld%s\n", GetLoadedLevel(),
+                 total, managedUsed != nullptr ? managedUsed() : -1ll, managedSize != nullptr ? managedSize() : -1ll,
+                 residentPages >= 0 ? residentPages * (long long)sysconf(_SC_PAGESIZE) : -1ll, text.c_str());
+}
+}
+
 void FinishLevelLoad()
 {
     Run(s_Hooks.unloadUnusedAssets);
@@ -180,6 +231,7 @@ void FinishLevelLoad()
     Run(s_Hooks.collectGarbage);
     Run(s_Hooks.updateParticlesAndRenderers);
     ApplyQualityAndLevelLoadPasses();
+    ReportMemoryAfterLevelLoad();
 }
 
 void IntegrateLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
@@ -265,8 +317,16 @@ bool ResolveLevel(const EngineString& name, int index, EngineString& levelPath, 
     const EngineString path = settings != nullptr ? settings->GetLevelPathName(index) : EngineString();
     if (!path.empty() && IsFileCreated(path))
     {
+        // A level whose file, or a file it refers to, is damaged is not loaded: opening them names
+        // each damaged file, and the caller sees the failure.
+        PersistentManager* persistent = GetPersistentManager();
+        const EngineString sharedAssets = FormatString("sharedassets%d.assets", index);
+        if (persistent != nullptr &&
+            (!persistent->OpenFileAndReferences(path) ||
+             (IsFileCreated(sharedAssets) && !persistent->OpenFileAndReferences(sharedAssets))))
+            return false;
         levelPath = path;
-        sharedAssetsPath = FormatString("sharedassets%d.assets", index);
+        sharedAssetsPath = sharedAssets;
         outIndex = index;
         return true;
     }

@@ -41,7 +41,9 @@ void ResetLevelState(int levelIndex);
 bool CanStreamedLevelBeLoaded(const EngineString& name);
 // Turns a name (index -1) or an index into the level file, its shared-asset file and the index
 // (-1 for a registered stream). Logs the "not been added to the build settings" error and
-// returns false (empty paths, index -1) when no such level file exists.
+// returns false (empty paths, index -1) when no such level file exists. Opens the level file, its
+// shared-asset file and every file they refer to: when one of them is refused as corrupted (named
+// once by the persistent manager) it returns false too, without the build-settings message.
 bool ResolveLevel(const EngineString& name, int index, EngineString& levelPath, EngineString& sharedAssetsPath,
                   int& outIndex);
 // Keeps the object (and what it strongly refers to) through replacing level loads; null keeps

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/math/AABB.h"
 
 // The interface slots through which the core reaches the optional modules. A module installs its
 // interface object at registration and may clear it at shutdown; a getter answers null while its
 // module is absent, and callers then skip the module's work. The 3D physics slot (GetIPhysics,
-// SetIPhysics) is foundation/IPhysics.h's. Slots are written on the main thread during module
+// SetIPhysics) is player/IPhysics.h's. Slots are written on the main thread during module
 // registration and shutdown, outside the frames that read them. The objects stay their modules'.
 
 class IAnimationStateNetworkProvider;

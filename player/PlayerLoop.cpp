@@ -299,6 +299,8 @@ bool PlayerLoop()
     GetMemoryManager().NotifyFrameEnd(false);
     // Coroutine records whose managed objects the finalizer thread let go of.
     CallHook(GetPlayerScriptingHooks().drainCoroutineReleases);
+    // What the frame stored (a new best score) reaches the disk now, not only at a pause or exit.
+    PlayerPrefs::SyncIfChanged();
     // 43.
     CallHook(g_PlatformHooks.drainGameCenterCallbackQueue);
     // 44.

@@ -1,9 +1,12 @@
 #include "player/PlayerPrefs.h"
 
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "foundation/Log.h"
 #include "foundation/PrefBool.h"
+#include "foundation/StringUtils.h"
 #include "foundation/RuntimeCallbacks.h"
 #include "platform/host/HostUserDefaults.h"
 
@@ -119,5 +122,23 @@ void PlayerPrefs::DeleteKey(const EngineString& key)
 
 void PlayerPrefs::Sync()
 {
-    Defaults().Synchronize();
+    static std::set<std::string> s_FailingPaths;
+    HostUserDefaults& defaults = Defaults();
+    std::string error;
+    if (defaults.Synchronize(&error))
+    {
+        s_FailingPaths.erase(defaults.GetFilePath());
+        return;
+    }
+    if (!s_FailingPaths.insert(defaults.GetFilePath()).second)
+        return;
+    ErrorString(FormatString("Could not write the preferences to '%s' (%s); the values are kept in memory",
+                             defaults.GetFilePath().c_str(), error.c_str())
+                    .c_str());
+}
+
+void PlayerPrefs::SyncIfChanged()
+{
+    if (Defaults().HasChangesSinceLastSynchronize())
+        Sync();
 }

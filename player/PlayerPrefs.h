@@ -9,7 +9,7 @@
 // Keys and values are byte strings taken as UTF-8 text. Every "@" of a key is stored as "_", so the
 // two spellings address the same entry. A write of any kind replaces the entry under the key.
 // Reads never convert between kinds: a getter whose kind the entry does not have gives its default.
-// Changes reach storage at Sync (or when the platform decides). Main thread.
+// Changes reach storage at Sync, or after the frame that made them (SyncIfChanged). Main thread.
 //
 // The yes/no preferences of the foundation (foundation/PrefBool.h) are stored through SetString
 // and read through GetString: the runtime start callbacks install them over this store.
@@ -34,8 +34,13 @@ public:
     static bool HasKey(const EngineString& key);
     // Removes the entry; an absent key changes nothing.
     static void DeleteKey(const EngineString& key);
-    // Writes the store to storage now.
+    // Writes the store to storage now. When it cannot be written the values stay in memory (and
+    // pending) and "Could not write the preferences to '<file>' (<reason>); the values are kept in
+    // memory" is logged as an error, once per file until a write to it succeeds again.
     static void Sync();
+    // Sync when a value was written or removed since the last one was tried. The player loop calls
+    // it after every frame, so what a frame stored (a best score) is on disk before the next one.
+    static void SyncIfChanged();
 
     // The platform key of `key`: "@" replaced by "_", nothing else changed.
     static EngineString MakeStoreKey(const EngineString& key);

@@ -27,5 +27,12 @@ struct PlayerScriptingHooks
     // Finishes the coroutine releases the finalizer thread queued (end of the frame); skipped
     // when null.
     void (*drainCoroutineReleases)() = nullptr;
+    // True when an assembly of the script set that is in the bundle did not load (it was named
+    // when it failed); start-up then ends. Skipped when null.
+    bool (*scriptAssembliesFailed)() = nullptr;
+    // The bytes the managed heap's live objects take (after a full collection, which the call runs)
+    // and the bytes the collector holds from the system; skipped when null.
+    long long (*managedHeapUsedBytes)() = nullptr;
+    long long (*managedHeapSizeBytes)() = nullptr;
 };
 PlayerScriptingHooks& GetPlayerScriptingHooks();

@@ -19,7 +19,6 @@ void RegisterAnimationStateBindings();
 void RegisterAnimatorBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
-void RegisterAudioBindings();
 void RegisterBehaviourBindings();
 void RegisterColliderBindings();
 void RegisterBoxColliderBindings();
@@ -43,7 +42,6 @@ void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterPlayerPrefsBindings();
-void RegisterGameCenterBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -83,6 +81,13 @@ std::map<std::string, int>& RegistrationCounts()
     return *counts;
 }
 
+// The parameter counts of the natives registered as typed functions, by name.
+std::map<std::string, std::set<int>>& ParameterCounts()
+{
+    static std::map<std::string, std::set<int>>* const counts = new std::map<std::string, std::set<int>>();
+    return *counts;
+}
+
 // Filled while RegisterNativeBindings runs.
 std::set<std::string>& EngineBindingNames()
 {
@@ -104,7 +109,6 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterAnimatorBindings,
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
-    &RegisterAudioBindings,
     &RegisterBehaviourBindings,
     &RegisterColliderBindings,
     &RegisterBoxColliderBindings,
@@ -129,7 +133,6 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
     &RegisterPlayerPrefsBindings,
-    &RegisterGameCenterBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterQuaternionBindings,
@@ -180,11 +183,13 @@ std::string InternalCallClassName(MonoClass* klass)
 }
 }
 
-void RegisterInternalCall(const char* name, const void* function)
+void RegisterInternalCall(const char* name, const void* function, int parameterCount)
 {
     if (name == nullptr)
         return;
     ++RegistrationCounts()[name];
+    if (parameterCount >= 0)
+        ParameterCounts()[name].insert(parameterCount);
     if (g_RegisteringEngineBindings)
         EngineBindingNames().insert(name);
     mono_add_internal_call(name, function);
@@ -226,6 +231,7 @@ InternalCallAudit AuditInternalCalls(ScriptingImagePtr image)
 
     std::set<std::string> declared;
     std::set<std::string> unresolved;
+    std::set<std::string> mismatched;
     const int typeCount = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
     for (int row = 1; row <= typeCount; ++row)
     {
@@ -242,6 +248,15 @@ InternalCallAudit AuditInternalCalls(ScriptingImagePtr image)
                 continue;
             const std::string name = className + "::" + mono_method_get_name(method);
             declared.insert(name);
+            auto counts = ParameterCounts().find(name);
+            if (counts != ParameterCounts().end())
+                if (MonoMethodSignature* signature = mono_method_signature(method))
+                {
+                    const int expected = (int)mono_signature_get_param_count(signature) + (mono_signature_is_instance(signature) ? 1 : 0);
+                    for (int native : counts->second)
+                        if (native != expected)
+                            mismatched.insert(name + " (declared " + std::to_string(expected) + ", native " + std::to_string(native) + ")");
+                }
             // Ask the runtime only for registered names: a miss makes it print a warning.
             if (GetInternalCallRegistrationCount(name.c_str()) > 0 && mono_lookup_internal_call(method) == nullptr)
                 unresolved.insert(name);
@@ -250,6 +265,7 @@ InternalCallAudit AuditInternalCalls(ScriptingImagePtr image)
 
     audit.declared.assign(declared.begin(), declared.end());
     audit.unresolved.assign(unresolved.begin(), unresolved.end());
+    audit.mismatchedParameterCounts.assign(mismatched.begin(), mismatched.end());
     for (const std::string& name : declared)
         if (GetInternalCallRegistrationCount(name.c_str()) == 0)
             audit.unregistered.push_back(name);

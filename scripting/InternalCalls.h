@@ -25,8 +25,15 @@
 
 // Binds "Namespace.Class::member" (nested classes "Namespace.Outer/Inner::member") to the native
 // function. Every name is registered once, before any managed code runs; the registry counts
-// registrations so that a second one of a name shows in the audit below.
-void RegisterInternalCall(const char* name, const void* function);
+// registrations so that a second one of a name shows in the audit below. A native given as a
+// typed function records its parameter count, which the audit compares with the declaration's;
+// one given as an address (parameterCount -1) is not compared.
+void RegisterInternalCall(const char* name, const void* function, int parameterCount = -1);
+template <typename Result, typename... Parameters>
+void RegisterInternalCall(const char* name, Result (*function)(Parameters...))
+{
+    RegisterInternalCall(name, reinterpret_cast<const void*>(function), (int)sizeof...(Parameters));
+}
 template <typename Function>
 void RegisterInternalCall(const char* name, Function* function)
 {
@@ -59,6 +66,9 @@ struct InternalCallAudit
     std::vector<std::string> unresolved;
     // Registered but not declared by the image.
     std::vector<std::string> undeclared;
+    // Declared and registered, but a native's parameter count differs from the declaration's (its
+    // managed parameters, and `this` for an instance member): "Name (declared N, native M)".
+    std::vector<std::string> mismatchedParameterCounts;
 };
 InternalCallAudit AuditInternalCalls(ScriptingImagePtr image);
 

@@ -20,7 +20,7 @@
 #include "core/PPtr.h"
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/SerializeMacros.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/ComponentRequirements.h"

@@ -1,5 +1,7 @@
 #include "scripting/PlayerScriptingHooks.h"
 
+#include "foundation/File.h"
+#include "foundation/PathUtils.h"
 #include "imgui/IMGUIManager.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerScriptingHooks.h"
@@ -11,6 +13,7 @@
 #include "scripting/ScriptingManager.h"
 #include "scripting/ScriptingThreads.h"
 #include "scripting/UnloadUnusedAssets.h"
+#include "scripting/detail/Mono.h"
 
 namespace
 {
@@ -27,6 +30,22 @@ void SendMouseEvents()
     invocation.AddInt(1);
     invocation.Invoke();
 }
+
+bool ScriptAssembliesFailed()
+{
+    MonoManager* manager = GetMonoManagerIfExists();
+    if (manager == nullptr)
+        return false;
+    const std::vector<EngineString>& names = manager->GetAssemblyNames();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if ((int)i != MonoManager::kEngineAssembly && (int)i < MonoManager::kFirstScriptAssembly)
+            continue;
+        if (IsFileCreated(JoinPath("Managed", names[i])) && manager->GetAssemblyImage((int)i) == nullptr)
+            return true;
+    }
+    return false;
+}
 }
 
 void InstallPlayerScriptingHooks()
@@ -39,6 +58,12 @@ void InstallPlayerScriptingHooks()
     hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };
     hooks.sendMouseEvents = &SendMouseEvents;
     hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
+    hooks.scriptAssembliesFailed = &ScriptAssembliesFailed;
+    hooks.managedHeapUsedBytes = [] {
+        mono_gc_collect(mono_gc_max_generation());
+        return (long long)mono_gc_get_used_size();
+    };
+    hooks.managedHeapSizeBytes = [] { return (long long)mono_gc_get_heap_size(); };
     // Every level that replaces the scene frees the assets nothing refers to any more.
     GetLevelSwitchingHooks().unloadUnusedAssets = &UnloadUnusedAssets;
 }

@@ -1,15 +1,48 @@
 #!/usr/bin/env python3
 """The tree's boundary rules, checked over every C++ source and header.
 
-  check_layout.py SOURCE_DIR RULE
+  check_layout.py SOURCE_DIR RULE [FILE]
+
+The layers are layers.txt at the top of SOURCE_DIR: one unit (a folder) a line, lowest first, "#"
+starts a comment. A path belongs to the longest unit it lies in (platform/host/app/HostView.h to
+platform/host/app, platform/host/HostTime.h to platform/host).
 
 RULE is one of:
+  layers     an include of a unit that ranks higher than the including file's unit (tests may
+             also include the shared test support in foundation/tests/); a source file outside
+             every unit; a unit whose folder or README.md is missing.
+  cmake-order  FILE (written by the top-level CMakeLists.txt at configure time) lists the source
+             folders CMake added, in the order it added them, those that declare targets; each
+             must belong to a unit, and their units must follow the layers (a folder added
+             before one of a lower unit is refused).
+  links      FILE (written by the top-level CMakeLists.txt) lists each engine library: its name,
+             its folder, the libraries it links with their folders, its sources outside its
+             folder ("quarn_text text : quarn_core=core ... : ..."). A linked library must rank
+             below the library's unit, and one of the library's own files (its folder's sources
+             and headers outside tests/ and fuzz/ and outside nested units, and its sources
+             elsewhere) must include a file of the linked library's unit: a link with no
+             include behind it is refused. The tools' libraries (tools/) are not checked: they
+             link the engine libraries whole for the classes those register from static
+             initialisers, which nothing names.
+  window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (written by the
+             top-level CMakeLists.txt) lists the test executables with their folders; the link
+             line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
+             must not name the window system's library (SDL2). The window system's own stand-in
+             (platform/host/app) is exempt: it is built on SDL2.
+  called-by  a unit's README whose "Called by:" paragraph (up to a blank line or "Tests:") does not name, with a backticked path
+             in it (`render/`, `render/camera/Camera.h`), every unit whose code (outside tests/
+             and fuzz/) includes the unit, or names a unit that does not; the test hosts and
+             benchmarks (units marked "tests" in layers.txt) may be named and need not be.
   may-call   an include of another folder that the including folder's README does not allow.
              A file's README is the nearest README.md above it (up to the top level) that has a
              "May call:" paragraph; its backticked paths (`core/`, `platform/host/`,
-             `foundation/DynamicArray.h`) are what the folder may include besides itself. A
-             folder with no such README above it is not checked by this rule. Tests (files in a
-             tests/ folder) may also include the shared test support in foundation/tests/.
+             `foundation/DynamicArray.h`) are what the folder may include besides itself, except
+             those in a sentence that starts with "Not" (`Not `scripting/`, ...`), which it must
+             not include. An allowed folder does not reach into a unit of its own below it
+             (`platform/host/` does not allow platform/host/app/, which is named where it is
+             allowed). A folder with no such README above it is not checked by this rule. Tests
+             (files in a tests/ folder) may also include the shared test support in
+             foundation/tests/.
   mono       an include of <mono/...> outside scripting/.
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
              are inside it).
@@ -25,8 +58,13 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CLASS_ID_DEFINITION = re.compile(r"\bk[A-Z][A-Za-z0-9]*ClassID\s*=\s*[0-9]")
 CLASS_LIST_FILES = {"core/EngineClassList.h"}
+CALLED_BY = re.compile(r"Called by:(.*?)(?:\n\s*\n|Tests:|$)", re.S)
 MAY_CALL = re.compile(r"May call:(.*?)(?:Called by:|\n\s*\n|$)", re.S)
 BACKTICKED = re.compile(r"`([^`]+)`")
+SENTENCE_END = re.compile(r"(?<=\.)\s+")
+LAYERS_FILE = "layers.txt"
+# The shared test support every test executable links (quarn_test_support).
+TEST_SUPPORT = "foundation/tests"
 
 
 def is_build_folder(path):
@@ -43,6 +81,10 @@ def source_files(root):
                 yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
 
 
+def is_test(relative):
+    return "/tests/" in "/" + relative
+
+
 def includes(root, relative):
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
@@ -51,11 +93,37 @@ def includes(root, relative):
                 yield number, match.group(1), match.group(2), line.rstrip("\n")
 
 
-class Readmes:
-    """The "May call" rule of each folder: (the README's folder, allowed paths) or None."""
+class Layers:
+    """layers.txt: the units, lowest first."""
 
     def __init__(self, root):
+        self.units = []
+        self.test_units = set()
+        with open(os.path.join(root, LAYERS_FILE), encoding="utf-8") as f:
+            for line in f:
+                fields = line.split("#", 1)[0].split()
+                if fields:
+                    self.units.append(fields[0].rstrip("/"))
+                    if fields[1:] == ["tests"]:
+                        self.test_units.add(self.units[-1])
+        self.rank = {unit: index for index, unit in enumerate(self.units)}
+
+    def unit_of(self, path):
+        """The longest unit `path` lies in, or None."""
+        parts = path.split("/")
+        for length in range(len(parts), 0, -1):
+            candidate = "/".join(parts[:length])
+            if candidate in self.rank:
+                return candidate
+        return None
+
+
+class Readmes:
+    """The "May call" rule of each folder: (the README's folder, allowed paths, prohibited paths) or None."""
+
+    def __init__(self, root, layers=None):
         self.root = root
+        self.layers = layers or Layers(root)
         self.top_level = {d for d in os.listdir(root) if os.path.isdir(os.path.join(root, d))}
         self.cache = {}
 
@@ -68,12 +136,14 @@ class Readmes:
             with open(readme, encoding="utf-8") as f:
                 paragraph = MAY_CALL.search(f.read())
             if paragraph:
-                paths = []
-                for token in BACKTICKED.findall(paragraph.group(1)):
-                    token = token.strip()
-                    if token.split("/")[0] in self.top_level and "/" in token:
-                        paths.append(token)
-                rule = (folder, paths)
+                paths, prohibited = [], []
+                for sentence in SENTENCE_END.split(paragraph.group(1).strip()):
+                    into = prohibited if re.match(r"Not\b", sentence.strip()) else paths
+                    for token in BACKTICKED.findall(sentence):
+                        token = token.strip()
+                        if token.split("/")[0] in self.top_level and "/" in token:
+                            into.append(token)
+                rule = (folder, paths, prohibited)
         if rule is None and "/" in folder:
             rule = self.allowed(folder.rsplit("/", 1)[0])
         self.cache[folder] = rule
@@ -86,6 +156,18 @@ def within(path, prefix):
     return path == prefix or path.startswith(prefix + "/")
 
 
+def admits(layers, path, target, named):
+    """True when the allowance `path` covers `target`: it lies within it and not in a unit of its
+    own below it, unless one of the `named` paths lies in that unit."""
+    if not within(target, path):
+        return False
+    unit = layers.unit_of(target)
+    base = path.rstrip("/")
+    if unit is None or unit == base or not within(unit, base):
+        return True
+    return any(within(other, unit) for other in named)
+
+
 def check_may_call(root, files):
     readmes = Readmes(root)
     problems = []
@@ -93,15 +175,195 @@ def check_may_call(root, files):
         rule = readmes.allowed(os.path.dirname(relative))
         if rule is None:
             continue
-        own, allowed = rule
+        own, allowed, prohibited = rule
+        unit = readmes.layers.unit_of(relative)
         for number, kind, target, text in includes(root, relative):
             if kind != '"' or "/" not in target or target.split("/")[0] not in readmes.top_level:
                 continue
-            if within(target, own) or any(within(target, path) for path in allowed):
+            if admits(readmes.layers, own, target, []) or (unit and readmes.layers.unit_of(target) == unit):
                 continue
-            if "/tests/" in "/" + relative and within(target, "foundation/tests"):
+            refused = [path for path in prohibited if within(target, path)]
+            if refused:
+                problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md: not {refused[0]})")
+                continue
+            if any(admits(readmes.layers, path, target, allowed) for path in allowed):
+                continue
+            if is_test(relative) and within(target, TEST_SUPPORT):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md may call: {', '.join(allowed) or 'nothing of the engine'})")
+    return problems
+
+
+def callers_of_units(root, layers, files):
+    callers = {unit: set() for unit in layers.units}
+    for relative in files:
+        if is_test(relative) or "/fuzz/" in "/" + relative:
+            continue
+        unit = layers.unit_of(relative)
+        if unit is None or unit in layers.test_units:
+            continue
+        for number, kind, target, text in includes(root, relative):
+            other = layers.unit_of(target) if kind == '"' else None
+            if other is not None and other != unit:
+                callers[other].add(unit)
+    return callers
+
+
+def check_called_by(root, files):
+    layers = Layers(root)
+    callers = callers_of_units(root, layers, files)
+    with_code = {layers.unit_of(relative) for relative in files}
+    problems = []
+    for unit in layers.units:
+        if unit not in with_code:
+            continue
+        readme = os.path.join(unit, "README.md")
+        try:
+            with open(os.path.join(root, readme), encoding="utf-8") as f:
+                paragraph = CALLED_BY.search(f.read())
+        except OSError:
+            continue
+        named = set()
+        if paragraph:
+            for token in BACKTICKED.findall(paragraph.group(1)):
+                if "/" in token:
+                    other = layers.unit_of(token.strip().rstrip("/"))
+                    if other is not None and other != unit:
+                        named.add(other)
+        elif callers[unit]:
+            problems.append(f"{readme}: no \"Called by:\" paragraph; called by {', '.join(f'{c}/' for c in sorted(callers[unit]))}")
+            continue
+        for missing in sorted(callers[unit] - named):
+            problems.append(f"{readme}: \"Called by\" does not name {missing}/, which includes {unit}/")
+        for stray in sorted(named - callers[unit] - layers.test_units):
+            problems.append(f"{readme}: \"Called by\" names {stray}/, which does not include {unit}/")
+    return problems
+
+
+def check_layers(root, files):
+    layers = Layers(root)
+    problems = []
+    for unit in layers.units:
+        if not os.path.isfile(os.path.join(root, unit, "README.md")):
+            problems.append(f"{LAYERS_FILE}: {unit}: no {unit}/README.md")
+    for relative in files:
+        unit = layers.unit_of(relative)
+        if unit is None:
+            problems.append(f"{relative}: in no unit of {LAYERS_FILE}")
+            continue
+        for number, kind, target, text in includes(root, relative):
+            if kind != '"':
+                continue
+            other = layers.unit_of(target)
+            if other is None or layers.rank[other] <= layers.rank[unit]:
+                continue
+            if is_test(relative) and within(target, TEST_SUPPORT):
+                continue
+            problems.append(f"{relative}:{number}: {text.strip()}  ({other} ranks above {unit} in {LAYERS_FILE})")
+    return problems
+
+
+def library_files(root, layers, folder, extra, all_files):
+    unit = layers.unit_of(folder)
+    own = [relative for relative in all_files
+           if within(relative, folder) and layers.unit_of(relative) == unit
+           and not is_test(relative) and "/fuzz/" not in "/" + relative]
+    return own + [relative for relative in extra if os.path.isfile(os.path.join(root, relative))]
+
+
+def check_links(root, links_file):
+    layers = Layers(root)
+    all_files = list(source_files(root))
+    problems = []
+    with open(links_file, encoding="utf-8") as f:
+        lines = [line.split() for line in f if line.strip()]
+    for fields in lines:
+        name, folder = fields[0], fields[1]
+        separators = [index for index, field in enumerate(fields) if field == ":"]
+        links = fields[separators[0] + 1:separators[1]]
+        extra = fields[separators[1] + 1:]
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
+            continue
+        if within(unit, "tools"):
+            continue
+        included = set()
+        for relative in library_files(root, layers, folder, extra, all_files):
+            for number, kind, target, text in includes(root, relative):
+                if kind == '"':
+                    included.add(layers.unit_of(target))
+        for link in links:
+            other_name, other_folder = link.split("=", 1)
+            other = layers.unit_of(other_folder)
+            if other is None:
+                problems.append(f"{name} links {other_name} ({other_folder}), in no unit of {LAYERS_FILE}")
+            elif layers.rank[other] > layers.rank[unit]:
+                problems.append(f"{name} links {other_name}: {other} ranks above {unit} in {LAYERS_FILE}")
+            elif other != unit and other not in included:
+                problems.append(f"{name} links {other_name}, but no file of {folder}/ includes {other}/")
+    return problems
+
+
+APP_SHELL = "platform/ios"
+WINDOW_SYSTEM_UNIT = "platform/host/app"
+WINDOW_SYSTEM_LIBRARY = re.compile(r"(?:libSDL2[^/\s]*\.(?:so|a)|-lSDL2)\b")
+
+
+def ninja_link_libraries(build_dir):
+    """{executable output path: its LINK_LIBRARIES} from build.ninja."""
+    links = {}
+    output = None
+    with open(os.path.join(build_dir, "build.ninja"), encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("build "):
+                output = None
+                head = line[len("build "):].split(":", 1)
+                if len(head) == 2 and "_EXECUTABLE_LINKER__" in head[1]:
+                    output = head[0].split()[0]
+            elif output and line.startswith("  LINK_LIBRARIES = "):
+                links[output] = line[len("  LINK_LIBRARIES = "):]
+    return links
+
+
+def check_window_links(root, build_dir):
+    layers = Layers(root)
+    problems = []
+    links = ninja_link_libraries(build_dir)
+    by_name = {os.path.basename(output): text for output, text in links.items()}
+    with open(os.path.join(build_dir, "layout", "test-executables.txt"), encoding="utf-8") as f:
+        executables = [line.split() for line in f if line.strip()]
+    if not executables:
+        problems.append(f"{build_dir}: no test executables listed")
+    for name, folder in executables:
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
+            continue
+        if layers.rank[unit] >= layers.rank[APP_SHELL] or unit == WINDOW_SYSTEM_UNIT:
+            continue
+        if name not in by_name:
+            problems.append(f"{name}: no link line in {build_dir}/build.ninja")
+        elif WINDOW_SYSTEM_LIBRARY.search(by_name[name]):
+            problems.append(f"{name} ({unit}, below {APP_SHELL}) links SDL2")
+    return problems
+
+
+def check_cmake_order(root, order_file):
+    layers = Layers(root)
+    problems = []
+    highest = None
+    with open(order_file, encoding="utf-8") as f:
+        folders = [line.strip() for line in f if line.strip()]
+    for folder in folders:
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{folder}: CMake adds a folder in no unit of {LAYERS_FILE}")
+            continue
+        if highest is not None and layers.rank[unit] < layers.rank[highest[1]]:
+            problems.append(f"{folder}: CMake adds it after {highest[0]}, but {unit} ranks below {highest[1]} in {LAYERS_FILE}")
+            continue
+        highest = (folder, unit)
     return problems
 
 
@@ -140,19 +402,26 @@ def check_class_ids(root, files):
     return problems
 
 
-RULES = {"may-call": check_may_call, "mono": check_mono, "detail": check_detail, "class-ids": check_class_ids}
+RULES = {"layers": check_layers, "called-by": check_called_by, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
+         "class-ids": check_class_ids}
+FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links}
 
 
 def main(argv):
-    if len(argv) != 3 or argv[2] not in RULES:
+    if not ((len(argv) == 3 and argv[2] in RULES) or (len(argv) == 4 and argv[2] in FILE_RULES)):
         sys.stderr.write(__doc__)
         return 2
     root = os.path.abspath(argv[1])
-    files = list(source_files(root))
-    problems = RULES[argv[2]](root, files)
+    if argv[2] in FILE_RULES:
+        problems = FILE_RULES[argv[2]](root, argv[3])
+        what = argv[3]
+    else:
+        files = list(source_files(root))
+        problems = RULES[argv[2]](root, files)
+        what = f"{len(files)} files"
     for problem in problems:
         print(problem)
-    print(f"layout {argv[2]}: {len(files)} files, {len(problems)} problem(s)")
+    print(f"layout {argv[2]}: {what}, {len(problems)} problem(s)")
     return 1 if problems else 0
 
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "physics/Collider.h"
 #include "physics/PhysicMaterial.h"
 #include "terrain/TerrainData.h"

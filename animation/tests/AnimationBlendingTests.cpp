@@ -227,6 +227,51 @@ TEST_F(AnimationBlendingTest, BlendShapeCurvesDriveTheSkinnedMesh)
     DeleteObject(mesh);
 }
 
+// The bindings are looked up in the ID map again only once an object has left it: a frame after a
+// bound child (or any other object) is destroyed drops the binding instead of writing through it,
+// and the frames before and after keep writing the live targets.
+TEST_F(AnimationBlendingTest, ADestroyedTargetIsUnboundAtTheNextSample)
+{
+    AnimationClip* clip = NewClip("moves");
+    AnimationCurve a = MakeCurve({{0.0f, 3.0f}, {1.0f, 3.0f}});
+    AnimationCurve b = MakeCurve({{0.0f, 5.0f}, {1.0f, 5.0f}});
+    clip->SetCurve("a", 4, ScriptReference(), "m_LocalPosition.x", &a);
+    clip->SetCurve("b", 4, ScriptReference(), "m_LocalPosition.x", &b);
+    Animation& animation = MakeAnimation({clip});
+    Transform* children[2];
+    const char* names[2] = {"a", "b"};
+    for (int i = 0; i < 2; ++i)
+    {
+        GameObject* child = CreateGameObjectWithComponents(names[i], {"Transform"});
+        children[i] = static_cast<Transform*>(FindComponentOfClass(*child, kTransformClassID));
+        children[i]->SetParent(&GetTransform());
+    }
+    Set(animation, "moves", 0, 1.0f);
+    auto bindsTo = [&](const Object* target) {
+        for (const BoundCurve& bound : animation.GetBoundCurves())
+            if (bound.targetObject == target)
+                return true;
+        return false;
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        animation.Sample();
+    EXPECT_FLOAT_EQ(3.0f, children[0]->GetLocalPosition().x);
+    EXPECT_FLOAT_EQ(5.0f, children[1]->GetLocalPosition().x);
+    // An unrelated object leaving the map makes the next sample look again, and keep the bindings.
+    DestroyObjectImmediate(CreateGameObjectWithComponents("other", {"Transform"}));
+    children[1]->SetLocalPosition(Vector3f(0, 0, 0));
+    animation.Sample();
+    EXPECT_TRUE(bindsTo(children[0]) && bindsTo(children[1]));
+    EXPECT_FLOAT_EQ(5.0f, children[1]->GetLocalPosition().x);
+    const Transform* gone = children[0];
+    DestroyObjectImmediate(&children[0]->GetGameObject());
+    children[1]->SetLocalPosition(Vector3f(0, 0, 0));
+    animation.Sample();
+    EXPECT_FALSE(bindsTo(gone));
+    EXPECT_TRUE(bindsTo(children[1]));
+    EXPECT_FLOAT_EQ(5.0f, children[1]->GetLocalPosition().x);
+}
+
 TEST(MaterialAttributeTest, IndexAndComponentGrammar)
 {
     struct Case

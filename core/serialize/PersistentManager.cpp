@@ -142,6 +142,9 @@ SerializedFile* PersistentManager::GetSerializedFileInternal(int32_t fileIndex)
     if (m_Files[fileIndex] != nullptr)
         return m_Files[fileIndex];
 
+    // A damaged file was reported once; asking again (every reference into it) changes nothing.
+    if (m_RefusedSlots.count(fileIndex) != 0)
+        return nullptr;
     EngineString path = PathIDToPathNameInternal(fileIndex);
     if (path.empty())
         return nullptr;
@@ -161,7 +164,14 @@ SerializedFile* PersistentManager::GetSerializedFileInternal(int32_t fileIndex)
     uint32_t options = IsBuiltinResourcesFile(path) ? (uint32_t)kBuiltinResourcesFile : 0u;
     if (!file->InitializeRead(resolved, images, kSerializedFileCacheBlockSize, (size_t)m_CacheBlockCount, options, 0))
     {
+        // A file that is there but cannot be read (cut short, its header zeroed) is damage, never
+        // an absent file: name it, whether its header or its metadata gave out.
+        const EngineString readerPath = file->GetReader()->GetPathName();
+        if (!file->ReportedOpenFailure())
+            ErrorString(FormatString("Failed to read file '%s' because it is corrupted.", readerPath.c_str()).c_str());
         delete file;
+        m_RefusedSlots.insert(fileIndex);
+        m_RefusedFiles.push_back(readerPath);
         return nullptr;
     }
     m_Files[fileIndex] = file;
@@ -219,6 +229,44 @@ bool PersistentManager::IsFileOpen(const EngineString& path)
     return fileIndex != -1 && m_Files[fileIndex] != nullptr;
 }
 
+bool PersistentManager::OpenFile(const EngineString& path)
+{
+    Mutex::AutoLock lock(m_MainLock);
+    return GetSerializedFile(path) != nullptr;
+}
+
+bool PersistentManager::OpenFileAndReferences(const EngineString& path)
+{
+    Mutex::AutoLock lock(m_MainLock);
+    const size_t refusedBefore = m_RefusedFiles.size();
+    std::set<int32_t> seen;
+    std::vector<int32_t> pending;
+    const int32_t first = InsertPathNameInternal(path, true);
+    if (first != -1)
+        pending.push_back(first);
+    while (!pending.empty())
+    {
+        const int32_t fileIndex = pending.back();
+        pending.pop_back();
+        if (!seen.insert(fileIndex).second)
+            continue;
+        SerializedFile* file = GetSerializedFileInternal(fileIndex);
+        if (file == nullptr)
+            continue;
+        // Opening a file maps its external references to file slots (PostLoadNameSpace).
+        for (const auto& entry : m_LocalToGlobal[fileIndex])
+            if (entry.first != 0)
+                pending.push_back(entry.second);
+    }
+    return m_RefusedFiles.size() == refusedBefore;
+}
+
+std::vector<EngineString> PersistentManager::GetRefusedFiles()
+{
+    Mutex::AutoLock lock(m_MainLock);
+    return m_RefusedFiles;
+}
+
 bool PersistentManager::AddStreamedFile(const EngineString& path, uint8_t* const* blocks, size_t base, size_t size)
 {
     Mutex::AutoLock lock(m_MainLock);
@@ -250,6 +298,7 @@ void PersistentManager::UnloadFile(const EngineString& path)
     if (fileIndex != -1)
     {
         CloseFile(fileIndex);
+        m_RefusedSlots.erase(fileIndex);
         m_GlobalToLocal[fileIndex].clear();
         m_LocalToGlobal[fileIndex].clear();
     }

@@ -96,6 +96,17 @@ public:
     SerializedFile* GetSerializedFile(const EngineString& path);
     // The path has an index and its file is open. Creates no index.
     bool IsFileOpen(const EngineString& path);
+    // Opens the path's file under the main lock (creating its index); false when it is missing or
+    // refused as corrupted.
+    bool OpenFile(const EngineString& path);
+    // Opens the path's file and, through their external references, every file it reaches; false
+    // when any of them exists but was refused. Only headers and metadata are read.
+    bool OpenFileAndReferences(const EngineString& path);
+    // The files found on disk but refused as corrupted since the manager was made, in the order
+    // they were refused, as their readers name them (absolute paths). Each was reported once
+    // ("Failed to read file '%s' because it is corrupted.") and is not tried again until its path
+    // is unloaded.
+    std::vector<EngineString> GetRefusedFiles();
     // Opens a file held in memory blocks (not owned; they must outlive the file) in the path's
     // slot. Refused (false) when the slot already holds an open file; a file that fails to open is
     // deleted and the slot stays empty.
@@ -286,6 +297,9 @@ private:
     int m_CacheBlockCount;
     std::deque<int32_t> m_ActiveFiles;
     std::set<EngineString> m_StreamedPaths;
+    // Slots whose file exists but was refused, and every refused path in order.
+    std::set<int32_t> m_RefusedSlots;
+    std::vector<EngineString> m_RefusedFiles;
     Mutex m_MainLock;
     Mutex m_IntegrationLock;
     Mutex m_StreamLock;

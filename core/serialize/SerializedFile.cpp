@@ -162,6 +162,7 @@ bool SerializedFile::ReadHeader()
         if (metadataStart + metadataLength > dataOffset)
         {
             LogCorrupted(m_Reader->GetPathName());
+            m_ReportedOpenFailure = true;
             return false;
         }
     }
@@ -199,6 +200,7 @@ bool SerializedFile::ReadHeader()
     if (!parsed)
     {
         LogCorrupted(m_Reader->GetPathName());
+        m_ReportedOpenFailure = true;
         m_Objects.clear_dealloc();
         m_Externals.clear();
         return false;

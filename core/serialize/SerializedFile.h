@@ -122,6 +122,9 @@ public:
     uint32_t GetOptions() const { return m_Options; }
     size_t GetBase() const { return m_Base; }
     bool IsMemoryResident() const { return m_MemoryResident; }
+    // The failed initialise call logged why (a metadata fault); a header fault fails silently and
+    // leaves this false, so the opener can name the file itself.
+    bool ReportedOpenFailure() const { return m_ReportedOpenFailure; }
     bool IsBigEndian() const { return m_Swap != 0; }
     CacheReaderBase* GetReader() const { return m_Reader; }
     const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
@@ -139,6 +142,7 @@ private:
     mutable size_t m_LastFound = 0;
     uint8_t m_Swap;
     bool m_MemoryResident;
+    bool m_ReportedOpenFailure = false;
     uint32_t m_Options;
     std::deque<FileIdentifier, StlAllocator<FileIdentifier, kMemSerialization, 16>> m_Externals;
     CacheReaderBase* m_Reader;

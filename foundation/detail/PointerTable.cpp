@@ -2,14 +2,32 @@
 
 #include "foundation/LowLevelAllocator.h"
 
-PointerTable::PointerTable()
+namespace
+{
+// Links and bit words are published and read as whole words (see the header), so that a table that
+// keeps its arrays can be read without its owner's lock.
+template <typename T>
+inline T LoadWord(const T& word)
+{
+    return __atomic_load_n(&word, __ATOMIC_ACQUIRE);
+}
+
+template <typename T>
+inline void StoreWord(T& word, T value)
+{
+    __atomic_store_n(&word, value, __ATOMIC_RELEASE);
+}
+}
+
+PointerTable::PointerTable(bool keepsLevels)
     : m_Root(),
       m_SpareLevel1(nullptr),
       m_SpareLevel2(nullptr),
       m_SpareLevel3(nullptr),
       m_SpareBitmap(nullptr),
       m_OverheadBytes(0),
-      m_Count(0)
+      m_Count(0),
+      m_KeepsLevels(keepsLevels)
 {
 }
 
@@ -116,20 +134,21 @@ bool PointerTable::Insert(const void* ptr)
             DeleteLevel(newL1);
         return false;
     }
-    if (newL1)
-        l1 = newL1;
-    if (newL2)
-        n1->child[Index1(p)] = newL2;
-    if (newL3)
-        n2->child[Index2(p)] = newL3;
+    // Children before parents: a lookup that finds a new link finds a complete (zeroed) array.
     if (newBitmap)
-        n3->child[Index3(p)] = newBitmap;
+        StoreWord(n3->child[Index3(p)], newBitmap);
+    if (newL3)
+        StoreWord(n2->child[Index2(p)], newL3);
+    if (newL2)
+        StoreWord(n1->child[Index1(p)], newL2);
+    if (newL1)
+        StoreWord(l1, newL1);
 
     uint32_t& word = bm->bits[WordIndex(p)];
     uint32_t mask = BitMask(p);
     if (word & mask)
         return true;
-    word |= mask;
+    StoreWord(word, word | mask);
     ++m_Count;
     // Each level's count is the number of non-empty children below it.
     if (++bm->count == 1 && ++n3->count == 1 && ++n2->count == 1)
@@ -158,10 +177,10 @@ bool PointerTable::Erase(const void* ptr)
     uint32_t mask = BitMask(p);
     if (!(word & mask))
         return false;
-    word &= ~mask;
+    StoreWord(word, word & ~mask);
     --m_Count;
     // Each level's count is the number of non-empty children below it.
-    if (--bm->count != 0)
+    if (--bm->count != 0 || m_KeepsLevels)
         return true;
     ReleaseLevel(bm, m_SpareBitmap);
     bm = nullptr;
@@ -185,19 +204,43 @@ bool PointerTable::Contains(const void* ptr) const
     if (!IsTrackable(ptr))
         return false;
     uintptr_t p = (uintptr_t)ptr;
-    const Level1* l1 = m_Root[Index0(p)];
+    const Level1* l1 = LoadWord(m_Root[Index0(p)]);
     if (!l1)
         return false;
-    const Level2* l2 = l1->child[Index1(p)];
+    const Level2* l2 = LoadWord(l1->child[Index1(p)]);
     if (!l2)
         return false;
-    const Level3* l3 = l2->child[Index2(p)];
+    const Level3* l3 = LoadWord(l2->child[Index2(p)]);
     if (!l3)
         return false;
-    const Bitmap* bm = l3->child[Index3(p)];
+    const Bitmap* bm = LoadWord(l3->child[Index3(p)]);
     if (!bm)
         return false;
-    return (bm->bits[WordIndex(p)] & BitMask(p)) != 0;
+    return (LoadWord(bm->bits[WordIndex(p)]) & BitMask(p)) != 0;
+}
+
+bool PointerTable::ContainsAndRemember(const void* ptr, LookupHint& hint) const
+{
+    if (!IsTrackable(ptr))
+        return false;
+    uintptr_t p = (uintptr_t)ptr;
+    const Level1* l1 = LoadWord(m_Root[Index0(p)]);
+    if (!l1)
+        return false;
+    const Level2* l2 = LoadWord(l1->child[Index1(p)]);
+    if (!l2)
+        return false;
+    const Level3* l3 = LoadWord(l2->child[Index2(p)]);
+    if (!l3)
+        return false;
+    const Bitmap* bm = LoadWord(l3->child[Index3(p)]);
+    if (!bm)
+        return false;
+    uintptr_t span = (p >> 13) + 1;
+    int entry = (int)(span & (LookupHint::kEntries - 1));
+    hint.span[entry] = span;
+    hint.bitmap[entry] = bm;
+    return (LoadWord(bm->bits[WordIndex(p)]) & BitMask(p)) != 0;
 }
 
 void PointerTable::Clear()

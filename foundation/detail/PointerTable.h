@@ -10,10 +10,15 @@
 // lookup is five dependent loads; a level array is created zeroed when its first pointer arrives
 // and released when its last one leaves (one empty array of each kind is kept for reuse, so a
 // block made and freed in a loop costs no array churn). Not thread-safe: the owner locks.
+//
+// A table made with keepsLevels never releases an array before Clear. Its Contains may then run
+// without the owner's lock beside Insert and Erase under it: every array a lookup reaches stays
+// valid, and the links and bit words are read and written as single atomic words, so a pointer
+// that is neither inserted nor erased meanwhile gets its exact answer.
 class PointerTable
 {
 public:
-    PointerTable();
+    explicit PointerTable(bool keepsLevels = false);
     ~PointerTable();
     PointerTable(const PointerTable&) = delete;
     PointerTable& operator=(const PointerTable&) = delete;
@@ -31,6 +36,29 @@ public:
     // True when the pointer was present (and is now removed); false, table unchanged, otherwise.
     bool Erase(const void* ptr);
     bool Contains(const void* ptr) const;
+
+    // The last bit-word arrays a caller's lookups reached, by their 8 KiB span, so that lookups near
+    // earlier ones skip the walk. Only for a table that keeps its arrays (they then stay valid until
+    // Clear); each thread keeps its own hint, zeroed before first use.
+    struct LookupHint
+    {
+        static constexpr int kEntries = 8;
+        uintptr_t span[kEntries];
+        const void* bitmap[kEntries];
+    };
+    bool Contains(const void* ptr, LookupHint& hint) const
+    {
+        uintptr_t p = (uintptr_t)ptr;
+        // Span numbers start at 1 here, so a zeroed entry never matches.
+        uintptr_t span = (p >> 13) + 1;
+        int entry = (int)(span & (LookupHint::kEntries - 1));
+        if (hint.span[entry] == span && IsTrackable(ptr))
+        {
+            const Bitmap* bm = (const Bitmap*)hint.bitmap[entry];
+            return (__atomic_load_n(&bm->bits[WordIndex(p)], __ATOMIC_ACQUIRE) & BitMask(p)) != 0;
+        }
+        return ContainsAndRemember(ptr, hint);
+    }
 
     // Makes sure one spare level array of every kind is at hand, so that the next Insert cannot
     // fail for want of memory. False when a spare cannot be had.
@@ -72,6 +100,8 @@ private:
     static size_t WordIndex(uintptr_t p) { return (p >> 9) & 15; }
     static uint32_t BitMask(uintptr_t p) { return 1u << ((p >> 4) & 31); }
 
+    bool ContainsAndRemember(const void* ptr, LookupHint& hint) const;
+
     template <typename T>
     T* NewLevel(T*& spare);
     template <typename T>
@@ -91,4 +121,5 @@ private:
     Bitmap* m_SpareBitmap;
     size_t m_OverheadBytes;
     size_t m_Count;
+    bool m_KeepsLevels;
 };

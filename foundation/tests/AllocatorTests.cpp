@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,7 @@ TEST(QuarnDefaultAllocator, StatisticsFollowTheBlocks)
     EXPECT_EQ(a.GetLiveBlockCount(), 2u);
     EXPECT_EQ(a.GetReservedBytes(), 1024 + 2 * blockheader::kBlockOverhead);
     EXPECT_GT(a.GetAllocatedBytesWithOverhead(), 1024 + 2 * blockheader::kBlockOverhead);  // and the table
+    const size_t tableBytes = a.GetAllocatedBytesWithOverhead() - (1024 + 2 * blockheader::kBlockOverhead);
     a.Deallocate(p);
     EXPECT_EQ(a.GetPeakAllocatedBytes(), 1024u);
     a.Deallocate(q);
@@ -87,8 +90,10 @@ TEST(QuarnDefaultAllocator, StatisticsFollowTheBlocks)
     EXPECT_EQ(a.GetAllocatedBytes(), 0u);
     EXPECT_EQ(a.GetLiveBlockCount(), 0u);
     EXPECT_EQ(a.GetReservedBytes(), 0u);
-    // The table's arrays went with the last block, but for the empty ones kept for reuse.
-    EXPECT_LE(a.GetAllocatedBytesWithOverhead(), PointerTable::kSpareBytes);
+    // The table keeps its arrays until the allocator goes (lookups run without the lock); neither
+    // block was of a cached kind (1000 bytes, alignment 64), so only the arrays are left.
+    EXPECT_EQ(a.GetAllocatedBytesWithOverhead(), tableBytes);
+    EXPECT_LE(tableBytes, 2 * PointerTable::kSpareBytes);
 }
 
 TEST(QuarnDefaultAllocator, ContainsOnlyItsOwnLiveBlocks)
@@ -182,6 +187,135 @@ TEST(QuarnDefaultAllocator, ResizeIntoAnotherRegionMovesTheRecord)
     EXPECT_EQ(a.GetReservedBytes(), 0u);
     EXPECT_EQ(a.GetLiveBlockCount(), 0u);
     EXPECT_EQ(a.GetPeakAllocatedBytes(), 8u * 1024 * 1024);
+}
+
+TEST(QuarnDefaultAllocator, AReleasedSmallBlockWaitsInTheThreadsCacheForARequestOfItsSize)
+{
+    DefaultAllocator a("test");
+    char* p = (char*)a.Allocate(100, 16);
+    ASSERT_NE(p, nullptr);
+    const size_t live = a.GetAllocatedBytesWithOverhead();
+    a.Deallocate(p);
+    // Freed: not the allocator's any more, a second free is refused, the sums are back to zero;
+    // the held raw block (100 + 23 bytes) now counts as overhead instead.
+    EXPECT_FALSE(a.Contains(p));
+    EXPECT_FALSE(a.TryDeallocate(p));
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 0u);
+    EXPECT_EQ(a.GetReservedBytes(), 0u);
+    EXPECT_EQ(a.GetAllocatedBytesWithOverhead(), live);
+
+    // The same request gets the same raw block, of exactly the size the system heap was asked for;
+    // another size or a wider alignment does not.
+    char* other = (char*)a.Allocate(101, 16);
+    char* wide = (char*)a.Allocate(100, 64);
+    EXPECT_NE(other, p);
+    EXPECT_NE(wide, p);
+    char* q = (char*)a.Allocate(100, 16);
+    EXPECT_EQ(q, p);
+    EXPECT_EQ(a.GetBlockSize(q), 100u);
+    EXPECT_EQ(LowLevelAllocator::GetSize(q - 16), 100 + 16 + kWord - 1);
+    EXPECT_TRUE(a.Contains(q));
+    EXPECT_EQ(a.GetAllocatedBytes(), 301u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 3u);
+    a.Deallocate(other);
+    a.Deallocate(wide);
+    a.Deallocate(q);
+    EXPECT_EQ(a.GetPeakAllocatedBytes(), 301u);
+
+    // The thread's end gives the cached blocks back; only the table's arrays stay.
+    const size_t cached = a.GetAllocatedBytesWithOverhead();
+    a.OnThreadEnd();
+    EXPECT_EQ(a.GetAllocatedBytesWithOverhead(), cached - (100 + 23) - (101 + 23));
+}
+
+TEST(QuarnDefaultAllocator, RandomRequestsMatchAPlainModelOfTheBlocks)
+{
+    // Allocations, resizes and frees of random sizes (cached and not) and alignments, checked
+    // after every step against a list of the live blocks: the sums, the peak (exact on one
+    // thread), the header sizes and the ownership of live and freed pointers.
+    DefaultAllocator a("test");
+    std::mt19937 rng(7);
+    struct Live
+    {
+        char* ptr;
+        size_t size;
+        unsigned char tag;
+    };
+    std::vector<Live> live;
+    std::vector<char*> freed;
+    size_t sum = 0, peak = 0;
+    const int alignments[] = {16, 16, 16, 32, 64};
+    for (int step = 0; step < 20000; ++step)
+    {
+        unsigned op = rng() % 10;
+        size_t size = rng() % 4 == 0 ? rng() % 4000 : rng() % 600;
+        int alignment = alignments[rng() % 5];
+        if (op < 5 || live.empty())
+        {
+            char* p = (char*)a.Allocate(size, alignment);
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(IsAligned(p, (size_t)alignment));
+            unsigned char tag = (unsigned char)rng();
+            std::memset(p, tag, size);
+            live.push_back({p, size, tag});
+            sum += size;
+        }
+        else if (op < 7)
+        {
+            Live& block = live[rng() % live.size()];
+            char* q = (char*)a.Reallocate(block.ptr, size, alignment);
+            ASSERT_NE(q, nullptr);
+            ASSERT_TRUE(IsAligned(q, (size_t)alignment));
+            for (size_t i = 0; i < std::min(size, block.size); ++i)
+                ASSERT_EQ((unsigned char)q[i], block.tag) << "step " << step;
+            if (q != block.ptr)
+                freed.push_back(block.ptr);
+            std::memset(q, block.tag, size);
+            sum = sum - block.size + size;
+            block.ptr = q;
+            block.size = size;
+        }
+        else
+        {
+            size_t index = rng() % live.size();
+            Live block = live[index];
+            live[index] = live.back();
+            live.pop_back();
+            for (size_t i = 0; i < block.size; ++i)
+                ASSERT_EQ((unsigned char)block.ptr[i], block.tag) << "step " << step;
+            if (rng() % 2)
+                a.Deallocate(block.ptr);
+            else
+                ASSERT_TRUE(a.TryDeallocate(block.ptr));
+            freed.push_back(block.ptr);
+            sum -= block.size;
+        }
+        peak = std::max(peak, sum);
+        ASSERT_EQ(a.GetAllocatedBytes(), sum) << "step " << step;
+        ASSERT_EQ(a.GetLiveBlockCount(), live.size());
+        ASSERT_EQ(a.GetReservedBytes(), sum + live.size() * blockheader::kBlockOverhead);
+        ASSERT_EQ(a.GetPeakAllocatedBytes(), peak);
+        if (!live.empty())
+        {
+            const Live& some = live[rng() % live.size()];
+            ASSERT_TRUE(a.Contains(some.ptr));
+            ASSERT_EQ(a.GetBlockSize(some.ptr), some.size);
+        }
+        if (!freed.empty())
+        {
+            // A freed address is the allocator's again only when a live block got it back.
+            char* gone = freed[rng() % freed.size()];
+            bool reused = false;
+            for (const Live& block : live)
+                reused = reused || block.ptr == gone;
+            ASSERT_EQ(a.Contains(gone), reused) << "step " << step;
+        }
+    }
+    for (const Live& block : live)
+        a.Deallocate(block.ptr);
+    EXPECT_EQ(a.GetAllocatedBytes(), 0u);
+    EXPECT_EQ(a.GetLiveBlockCount(), 0u);
 }
 
 TEST(QuarnDefaultAllocator, ThreadsFreeEachOthersBlocksAndTheCountsAddUp)
@@ -280,6 +414,22 @@ TEST(DynamicHeapAllocator, EmptyPoolGoesBackToTheSystem)
 
 #if defined(QUARN_TEST_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
+
+// A block in a thread's cache is unaddressable, so a use after its release is still reported;
+// handed out again it is addressable whole.
+TEST(QuarnDefaultAllocator, ACachedBlockIsUnaddressableUntilHandedOutAgain)
+{
+    DefaultAllocator a("test");
+    char* p = (char*)a.Allocate(200, 16);
+    ASSERT_EQ(__asan_region_is_poisoned(p, 200), nullptr);
+    a.Deallocate(p);
+    EXPECT_TRUE(__asan_address_is_poisoned(p));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 199));
+    char* q = (char*)a.Allocate(200, 16);
+    ASSERT_EQ(q, p);
+    EXPECT_EQ(__asan_region_is_poisoned(q, 200), nullptr);
+    a.Deallocate(q);
+}
 
 // A new[] of a type with a destructor marks its count word unaddressable; once the array is gone
 // the pool hands the same bytes out again, and a new holder must be able to write all of them.

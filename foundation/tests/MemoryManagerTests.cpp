@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -420,6 +421,37 @@ TEST_F(MemoryManagerTest, DuplicateExternalRegistrationIsLoggedOnce)
     UnregisterExternalAllocation(buffer);
     UnregisterExternalAllocation(other);
     EXPECT_EQ(GetExternalAllocationCount(), before);
+}
+
+TEST_F(MemoryManagerTest, HeapRequestsOfEndedThreadsStayCounted)
+{
+    // Each thread counts its own requests; the count adds up the running threads and those that
+    // have ended. Temporary requests served by a thread's stack are not counted.
+    // The threads (whose start records are made here, under "NewDelete") wait until counting starts.
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    threads.reserve(4);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&go] {
+            while (!go.load())
+                std::this_thread::yield();
+            MemoryManager::ThreadInitialize(0);
+            for (int i = 0; i < 1000; ++i)
+            {
+                void* p = AllocateWithLabel(16 + (size_t)i % 300, 16, kMemDefault, 0, "", __LINE__);
+                void* scratch = AllocateWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
+                p = ReallocateWithLabel(p, 400, 16, kMemDefault, 0, "", __LINE__);
+                FreeWithLabel(scratch, kMemTempAlloc);
+                FreeWithLabel(p, kMemDefault);
+            }
+            MemoryManager::ThreadCleanup();
+        });
+    const size_t before = GetHeapAllocationCount();
+    go.store(true);
+    for (std::thread& thread : threads)
+        thread.join();
+    // Each thread's start (its stack's record) is one request more.
+    EXPECT_EQ(GetHeapAllocationCount() - before, 4u * (2000 + 1));
 }
 
 TEST_F(MemoryManagerTest, MainThreadCleanupTearsDown)

@@ -78,9 +78,14 @@ public class SwipeInput : MonoBehaviour
             direction = 4;
             releasedThisFrame = false;
         }
+        // A direction key is a swipe made at once: the board takes it as it takes a drag's.
+        int key = KeyControls.Direction();
+        if (key != 4 && KeyControls.BoardTakesKey())
+            direction = key;
     }
 
-    // The direction of a drag (dx, dy), world y up; a vertical drag (dx = 0) keeps the current one.
+    // The direction of a drag (dx, dy), world y up. A vertical drag (dx = 0) is up or down, as a
+    // mouse or a script makes it; only a drag without length (or not a number) keeps the current one.
     public static int Classify(float dx, float dy, int current)
     {
         float angle = Mathf.Atan(dy / dx) * 180f / 3.1415927f;
@@ -88,6 +93,10 @@ public class SwipeInput : MonoBehaviour
             return angle > 45f ? 0 : angle < -45f ? 2 : 1;
         if (dx < 0f)
             return angle < -45f ? 0 : angle > 45f ? 2 : 3;
+        if (dy > 0f)
+            return 0;
+        if (dy < 0f)
+            return 2;
         return current;
     }
 }

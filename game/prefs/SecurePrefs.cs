@@ -27,12 +27,23 @@ public static class SecurePrefs
 
     static SecurePrefs()
     {
-        byte[] secret = LoadOrCreateSecret(SecretFilePath());
+        byte[] secret = LoadOrCreateSecret(SecretFilePath(), PlayerPrefs.HasKey(KeyedMarker), out storedValuesUnreadable);
+        if (storedValuesUnreadable)
+            Debug.LogError("The stored scores could not be read: the key of the enciphered preferences (" + SecretFilePath() +
+                           ") is missing or damaged");
         key = new byte[8];
         iv = new byte[8];
         Array.Copy(secret, 0, key, 0, 8);
         Array.Copy(secret, 8, iv, 0, 8);
     }
+
+    // A plain entry set with the first enciphered value: without the key file's secret those
+    // values cannot be read, so its presence forbids drawing a new secret over a lost one.
+    public const string KeyedMarker = "quarn.secure-prefs.keyed";
+
+    // True when this run could not read its secret although enciphered values are stored: they
+    // read as no value, and this run's values are enciphered with a secret of this run only.
+    public static bool storedValuesUnreadable;
 
     // The folder of the preferences store: Library/Preferences beside the Documents folder.
     public static string SecretFilePath()
@@ -42,14 +53,20 @@ public static class SecurePrefs
         return Path.Combine(Path.Combine(Path.Combine(home, "Library"), "Preferences"), SecretFileName);
     }
 
-    // The 16 secret bytes (key, then IV) of the file; a fresh secret is drawn and written when the
-    // file is missing or not 16 bytes long.
-    static byte[] LoadOrCreateSecret(string path)
+    // The 16 secret bytes (key, then IV) of the file. A file that is there but not 16 bytes long (or
+    // cannot be read) is damaged: it is moved aside to "<file>.damaged" with an error line, never
+    // deleted. A fresh secret is drawn when the file gives none; it is written to the file only
+    // when no enciphered value exists (`enciphered` false), since a new secret would hide the old
+    // values for good; otherwise `unreadable` is set and the secret serves this run only.
+    public static byte[] LoadOrCreateSecret(string path, bool enciphered, out bool unreadable)
     {
+        unreadable = false;
+        bool present = false;
         try
         {
             if (File.Exists(path))
             {
+                present = true;
                 byte[] stored = File.ReadAllBytes(path);
                 if (stored.Length == 16)
                     return stored;
@@ -61,16 +78,50 @@ public static class SecurePrefs
         catch (UnauthorizedAccessException)
         {
         }
+        if (present)
+            KeepAside(path);
         byte[] secret = new byte[16];
         using (RandomNumberGenerator source = RandomNumberGenerator.Create())
             source.GetBytes(secret);
-        Directory.CreateDirectory(Path.GetDirectoryName(path));
-        string temporary = path + ".new";
-        File.WriteAllBytes(temporary, secret);
-        if (File.Exists(path))
-            File.Delete(path);
-        File.Move(temporary, path);
+        if (enciphered)
+        {
+            unreadable = true;
+            return secret;
+        }
+        try
+        {
+            Directory.CreateDirectory(Path.GetDirectoryName(path));
+            string temporary = path + ".new";
+            File.WriteAllBytes(temporary, secret);
+            if (File.Exists(path))
+                File.Delete(path);
+            File.Move(temporary, path);
+        }
+        catch (IOException e)
+        {
+            Debug.LogError("The key of the enciphered preferences could not be written to " + path + ": " + e.Message);
+        }
+        catch (UnauthorizedAccessException e)
+        {
+            Debug.LogError("The key of the enciphered preferences could not be written to " + path + ": " + e.Message);
+        }
         return secret;
+    }
+
+    static void KeepAside(string path)
+    {
+        string aside = path + ".damaged";
+        try
+        {
+            if (File.Exists(aside))
+                File.Delete(aside);
+            File.Move(path, aside);
+            Debug.LogError("The key of the enciphered preferences " + path + " is damaged; kept as " + aside);
+        }
+        catch (Exception e)
+        {
+            Debug.LogError("The key of the enciphered preferences " + path + " is damaged and cannot be kept aside: " + e.Message);
+        }
     }
 
     // Replaces the key and IV for this run (a test's fixed secret).
@@ -174,6 +225,7 @@ public static class SecurePrefs
         string v = Encrypt(value.ToString(CultureInfo.InvariantCulture));
         PlayerPrefs.SetString(k, v);
         PlayerPrefs.SetString(Encrypt(k + CheckSuffix), Encrypt(v));
+        PlayerPrefs.SetInt(KeyedMarker, 1);
     }
 
     public static int GetIntPaired(string key)
@@ -202,6 +254,7 @@ public static class SecurePrefs
         string n = Encrypt(NonceSource.Next(0, 65536).ToString(CultureInfo.InvariantCulture));
         PlayerPrefs.SetString(Encrypt(k + RandomSuffix), Encrypt(n));
         PlayerPrefs.SetString(Encrypt(k + CheckSuffix), Encrypt(v + n));
+        PlayerPrefs.SetInt(KeyedMarker, 1);
     }
 
     // The value text when all three entries are present and agree; null otherwise.

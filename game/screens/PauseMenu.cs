@@ -30,6 +30,27 @@ public class PauseMenu : MonoBehaviour
     void Update()
     {
         RefreshTiles();
+        PressKeys();
+    }
+
+    // Escape or P: the pause button while playing, Resume while paused. Enter or Space: Resume on
+    // the pause panel, Again on the game-over panel.
+    public void PressKeys()
+    {
+        if (KeyControls.PausePressed())
+        {
+            if (GameGlobals.state == 2)
+                KeyControls.Press("PauseButton");
+            else if (GameGlobals.state == 4)
+                KeyControls.Press("ResumeButton");
+        }
+        else if (KeyControls.MainButtonPressed())
+        {
+            if (GameGlobals.state == 4)
+                KeyControls.Press("ResumeButton");
+            else if (gameOverPanel != null && gameOverPanel.activeInHierarchy)
+                KeyControls.Press("AgainButton");
+        }
     }
 
     // Every tenth frame each tile is put back face-on, so a flip cut short by a scene change or a

@@ -27,6 +27,20 @@ public class TitleScreen : MonoBehaviour
         XcodeCall.showKelbo();
     }
 
+    // Enter or Space: Next on the help's first page, Play on its second, otherwise Start. A page
+    // still sliding takes no press.
+    void Update()
+    {
+        if (!KeyControls.MainButtonPressed())
+            return;
+        if (helpPanel == null || !helpPanel.activeInHierarchy)
+            KeyControls.Press("StartButton");
+        else if (Mathf.Abs(helpPage1.transform.localPosition.x) < 0.01f * Layout.viewHalfWidth)
+            KeyControls.Press("NextButton");
+        else if (Mathf.Abs(helpPage2.transform.localPosition.x) < 0.01f * Layout.viewHalfWidth)
+            KeyControls.Press("PlayButton");
+    }
+
     public void OnStart()
     {
         GameScenes.Click();

@@ -235,5 +235,63 @@ namespace QuarnGame.Tests
             foreach (string key in new[] { GameSettings.indexedKeyA + "3", GameSettings.indexedKeyB + "3", GameSettings.singleKey, "SecurePrefsTests.value" })
                 Delete(key);
         }
+
+        [Test]
+        public void ADamagedKeyIsKeptAsideAndReplacedOnlyWhenNoValueNeedsIt()
+        {
+            string folder = Path.Combine(Path.GetTempPath(), "securekey-" + Guid.NewGuid().ToString("N"));
+            Directory.CreateDirectory(folder);
+            try
+            {
+                string path = Path.Combine(folder, "quarn.game.secure-prefs.key");
+                string aside = path + ".damaged";
+                bool unreadable;
+
+                // No file and no enciphered value: a new secret, written.
+                byte[] made = SecurePrefs.LoadOrCreateSecret(path, false, out unreadable);
+                Check.False(unreadable, "first run");
+                Check.Equal(Convert.ToBase64String(made), Convert.ToBase64String(File.ReadAllBytes(path)), "written");
+                Check.Equal(Convert.ToBase64String(made), Convert.ToBase64String(SecurePrefs.LoadOrCreateSecret(path, true, out unreadable)), "read back");
+                Check.False(unreadable, "a whole key");
+
+                // A short key while values need it: kept aside as it was, no new key written.
+                File.WriteAllBytes(path, new byte[] { 1, 2, 3, 4, 5, 6, 7, 8 });
+                byte[] session = SecurePrefs.LoadOrCreateSecret(path, true, out unreadable);
+                Check.True(unreadable, "the stored values cannot be read");
+                Check.Equal(16, session.Length, "a secret for this run");
+                Check.False(File.Exists(path), "no new key over the lost one");
+                Check.Equal("AQIDBAUGBwg=", Convert.ToBase64String(File.ReadAllBytes(aside)), "the damaged key kept");
+
+                // A missing key while values need it: still none written.
+                SecurePrefs.LoadOrCreateSecret(path, true, out unreadable);
+                Check.True(unreadable, "missing key");
+                Check.False(File.Exists(path), "still no key");
+
+                // A short key and no value that needs it: kept aside, and a new key made.
+                File.WriteAllBytes(path, new byte[0]);
+                byte[] fresh = SecurePrefs.LoadOrCreateSecret(path, false, out unreadable);
+                Check.False(unreadable, "nothing to read");
+                Check.Equal(Convert.ToBase64String(fresh), Convert.ToBase64String(File.ReadAllBytes(path)), "the new key");
+                Check.Equal(0, File.ReadAllBytes(aside).Length, "the empty key kept aside");
+            }
+            finally
+            {
+                Directory.Delete(folder, true);
+            }
+        }
+
+        [Test]
+        public void StoringASecureValueMarksTheStoreAsKeyed()
+        {
+            PlayerPrefs.DeleteKey(SecurePrefs.KeyedMarker);
+            SecurePrefs.SetInt(Prefix + "marked", 3);
+            Check.Equal(1, PlayerPrefs.GetInt(SecurePrefs.KeyedMarker), "after SetInt");
+            PlayerPrefs.DeleteKey(SecurePrefs.KeyedMarker);
+            SecurePrefs.SetIntPaired(Prefix + "pair", 4);
+            Check.Equal(1, PlayerPrefs.GetInt(SecurePrefs.KeyedMarker), "after SetIntPaired");
+            Delete(Prefix + "marked");
+            PlayerPrefs.DeleteKey(SecurePrefs.Encrypt(Prefix + "pair"));
+            PlayerPrefs.DeleteKey(SecurePrefs.Encrypt(SecurePrefs.Encrypt(Prefix + "pair") + SecurePrefs.CheckSuffix));
+        }
     }
 }

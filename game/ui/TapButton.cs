@@ -30,6 +30,14 @@ public class TapButton : MonoBehaviour
         ready = true;
     }
 
+    // A button shown again takes a press at once: hiding it (the pause panel's Resume hides the
+    // panel) stops its click routine before that routine made it ready again, and the button
+    // would never answer another tap.
+    void OnEnable()
+    {
+        ready = true;
+    }
+
     void Update()
     {
         if (!inputEnabled || target == null)
@@ -54,6 +62,16 @@ public class TapButton : MonoBehaviour
                 Mathf.Abs(pressPoint.y - releasePoint.y) <= tolerance && !Blocked(main, pointer) && ready)
                 StartCoroutine(ClickRoutine());
         }
+    }
+
+    // A press from the keyboard: the message a tap's release sends, under the same input lock and
+    // the same 0.2 s between two; false when the button takes none now.
+    public bool Press()
+    {
+        if (!inputEnabled || target == null || !ready || !gameObject.activeInHierarchy)
+            return false;
+        StartCoroutine(ClickRoutine());
+        return true;
     }
 
     bool Inside(Vector3 p)

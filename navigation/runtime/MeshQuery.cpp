@@ -98,6 +98,7 @@ dtSearchNode* dtNodeTable::Acquire(dtPolyReference ref)
     node.total = 0.0f;
     node.parentWord = 0;
     node.id = ref;
+    node.heuristicSlice = 0;
     m_Next[i] = m_First[bucket];
     m_First[bucket] = i;
     return &node;
@@ -413,6 +414,8 @@ dtResult dtMeshQuery::ContinuePathSearch(int maxIterations, int* iterationsDone)
         m_Search.status = kDtFailure;
         return finish(kDtFailure);
     }
+    if (++m_SearchSlice == 0)
+        m_SearchSlice = 1;
     while (iterations < maxIterations && !m_Open.Empty())
     {
         dtSearchNode* best = m_Open.Pop();
@@ -497,6 +500,12 @@ void dtMeshQuery::ExpandNeighbour(dtPolyReference n, dtPolyReference parentRef, 
         cost += dtVdist(m_Search.goalPos, node->pos) * dtAreaCostOfRef(m_Mesh, filter, n);
         heuristic = 0.0f;
     }
+    else if (node->heuristicSlice == m_SearchSlice)
+    {
+        // A polygon reached again from another neighbour: its estimate depends on the polygon and
+        // the goal only.
+        heuristic = node->heuristic;
+    }
     else
     {
         float p[3];
@@ -510,6 +519,8 @@ void dtMeshQuery::ExpandNeighbour(dtPolyReference n, dtPolyReference parentRef, 
         }
         else
             heuristic = 0.0f;
+        node->heuristic = heuristic;
+        node->heuristicSlice = m_SearchSlice;
     }
     if (heuristic < m_Search.bestHeuristic)
     {

@@ -20,6 +20,10 @@ struct dtSearchNode
     float total;
     uint32_t parentWord;  // bits 0-29 parent index + 1, bit 30 open, bit 31 closed
     dtPolyReference id;
+    // The path search's estimate from this polygon to the goal, valid while heuristicSlice is the
+    // query's current search slice (0 on a new node: none).
+    float heuristic;
+    uint32_t heuristicSlice;
 };
 
 constexpr uint32_t kDtNodeOpen = 1u << 30;
@@ -134,6 +138,9 @@ private:
         float startPos[3], goalPos[3];
         const dtAreaFilter* filter;
     } m_Search = {};
+    // Counts the calls of ContinuePathSearch, so that an estimate kept in a node is reused only
+    // within the call that made it (the mesh may change between calls).
+    uint32_t m_SearchSlice = 0;
     dtNodeTable m_SmallNodes;
     dtNodeTable m_Nodes;
     dtOpenHeap m_Open;

@@ -2,6 +2,8 @@
 #include "navigation/tests/NavTestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace
 {
@@ -306,4 +308,55 @@ TEST(NavQuery, WallsOfAHalfCoveredBorderEdge)
     }
     EXPECT_EQ(2, portals);  // two cells of the neighbour
     EXPECT_EQ(1, walls);
+}
+
+TEST(NavQuery, OneCallSearchesFindWhatSearchesOfOneIterationACallFind)
+{
+    // The search keeps each polygon's estimate to the goal for the rest of the call that made it;
+    // a search stepped one iteration a call computes every estimate afresh, as every expansion did
+    // before. Both must give the same corridors, bit for bit, over random holes, heights and pairs.
+    NavBakeGrid g = FlatGrid(24, 24, 8);
+    g.height = [](float x, float z) { return 0.05f * x + 0.3f * std::sin(0.7f * z); };
+    std::mt19937 random(11);
+    for (int8_t& a : g.area)
+        if (random() % 5 == 0)
+            a = -1;
+    Fixture f(g, 4096);
+    std::uniform_real_distribution<float> coordinate(0.1f, 23.9f);
+    int found = 0;
+    for (int pair = 0; pair < 300; ++pair)
+    {
+        const float sx = coordinate(random), sz = coordinate(random), gx = coordinate(random), gz = coordinate(random);
+        const dtPolyReference startRef = f.PolyAt(sx, sz), goalRef = f.PolyAt(gx, gz);
+        if (!startRef || !goalRef)
+            continue;
+        const float s[3] = {sx, 0, sz}, e[3] = {gx, 0, gz};
+        dtPolyReference whole[512], stepped[512];
+        float wholeStraight[128 * 3], steppedStraight[128 * 3];
+        int wholeCount = 0, steppedCount = 0, wholePoints = 0, steppedPoints = 0;
+
+        f.query->BeginPathSearch(startRef, goalRef, s, e, &f.filter);
+        f.query->ContinuePathSearch(100000, nullptr);
+        const dtResult wholeResult = f.query->EndPathSearch(whole, &wholeCount, 512);
+        if (wholeCount > 0)
+            f.query->BuildStraightPath(s, e, whole, wholeCount, wholeStraight, nullptr, nullptr, &wholePoints, 128);
+
+        f.query->BeginPathSearch(startRef, goalRef, s, e, &f.filter);
+        for (int i = 0; i < 100000 && (f.query->ContinuePathSearch(1, nullptr) & kDtInProgress); ++i)
+        {
+        }
+        const dtResult steppedResult = f.query->EndPathSearch(stepped, &steppedCount, 512);
+        if (steppedCount > 0)
+            f.query->BuildStraightPath(s, e, stepped, steppedCount, steppedStraight, nullptr, nullptr, &steppedPoints,
+                                       128);
+
+        ASSERT_EQ(wholeResult, steppedResult) << "pair " << pair;
+        ASSERT_EQ(wholeCount, steppedCount) << "pair " << pair;
+        for (int i = 0; i < wholeCount; ++i)
+            ASSERT_EQ(whole[i], stepped[i]) << "pair " << pair << ", polygon " << i;
+        ASSERT_EQ(wholePoints, steppedPoints) << "pair " << pair;
+        EXPECT_EQ(0, std::memcmp(wholeStraight, steppedStraight, sizeof(float) * 3 * wholePoints)) << "pair " << pair;
+        found += wholeCount > 1;
+    }
+    EXPECT_GT(found, 150);
 }

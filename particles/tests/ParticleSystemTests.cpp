@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "particles/ParticleRandom.h"
 #include "particles/ParticleSystem.h"
 #include "particles/tests/ParticleTestSupport.h"
 #include "player/GameObjectUtility.h"
@@ -321,6 +323,62 @@ TEST_F(ParticleSystems, GravityFollowsTheSimulationSpace)
         const float vy = system->GetParticles().velocity[0].y;
         EXPECT_NEAR(std::fabs(vy), 2.0f, 0.3f);
         EXPECT_EQ(vy > 0.0f, local);
+    }
+    SetIPhysics(previous);
+}
+
+// A system with no step module beyond gravity steps its particles in one fused walk; with one
+// (here the rotation module, which touches only the angular velocity) gravity and the resets are
+// a pass of their own before the walk. Both must leave the same particles in the same slots, to
+// the bit, over random seeds, gravity scales, lifetimes, rates and frame times.
+TEST_F(ParticleSystems, TheFusedStepMatchesTheModulePasses)
+{
+    StubPhysics physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    XorShift128 random(2024);
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * (float)(random.Get() % 100000u) / 100000.0f; };
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        SCOPED_TRACE(trial);
+        ParticleSystem* fused = Make();
+        ParticleSystem* passes = Make();
+        const uint32_t seed = random.Get();
+        const float gravity = trial % 5 == 0 ? 0.0f : uniform(-2.0f, 3.0f);
+        const float lifeLo = uniform(0.05f, 0.6f), lifeHi = lifeLo + uniform(0.0f, 1.0f);
+        const float rate = uniform(20.0f, 400.0f);
+        const bool local = trial % 2 == 0;
+        for (ParticleSystem* system : {fused, passes})
+        {
+            system->GetSettings().randomSeed = seed;
+            system->GetSettings().moveWithTransform = local;
+            system->GetInitialModule().Reseed(seed);
+            system->GetShapeModule().Reseed(seed);
+            system->GetInitialModule().gravityModifier = gravity;
+            MinMaxCurve& life = system->GetInitialModule().startLifetime;
+            life.minMaxState = kMMCTwoConstants;
+            life.minCurve.m_Curve[0].value = lifeLo;
+            life.maxCurve.m_Curve[0].value = lifeHi;
+            system->GetEmissionModule().rate.SetScalar(rate);
+        }
+        passes->GetRotationModule().enabled = true;
+        fused->Play();
+        passes->Play();
+        for (int frame = 0; frame < 30; ++frame)
+        {
+            const float dt = uniform(0.001f, 0.09f);
+            fused->UpdateFrame(dt, false, false, 0);
+            passes->UpdateFrame(dt, false, false, 0);
+        }
+        const ParticleBuffer& a = fused->GetParticles();
+        const ParticleBuffer& b = passes->GetParticles();
+        ASSERT_EQ(a.GetParticleCount(), b.GetParticleCount());
+        const size_t n = a.GetParticleCount();
+        EXPECT_EQ(std::memcmp(a.position.data(), b.position.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.velocity.data(), b.velocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.animatedVelocity.data(), b.animatedVelocity.data(), n * sizeof(Vector3f)), 0);
+        EXPECT_EQ(std::memcmp(a.lifetime.data(), b.lifetime.data(), n * sizeof(float)), 0);
+        EXPECT_EQ(std::memcmp(a.randomSeed.data(), b.randomSeed.data(), n * sizeof(uint32_t)), 0);
     }
     SetIPhysics(previous);
 }

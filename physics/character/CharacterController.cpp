@@ -10,7 +10,7 @@
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics/PhysicsManager.h"
 #include "player/TimeManager.h"
 #include "scripting/bindings/PhysicsCollision.h"

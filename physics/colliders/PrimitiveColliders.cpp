@@ -7,7 +7,7 @@
 #include "core/GameObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 
 namespace
 {

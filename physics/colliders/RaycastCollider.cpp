@@ -7,7 +7,7 @@
 #include "core/EngineMessages.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics/Rigidbody.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics/Rigidbody.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "core/Transform.h"
 #include "foundation/Log.h"
 #include "foundation/math/AABB.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
 

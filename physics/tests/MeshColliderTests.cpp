@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "foundation/tests/ConsoleCapture.h"
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 #include "physics/PhysicsModule.h"
 #include "physics/tests/PhysicsTestScene.h"
 #include "player/ComponentRequirements.h"

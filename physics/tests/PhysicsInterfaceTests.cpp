@@ -1,6 +1,6 @@
 // The module's IPhysics as the rest of the engine reaches it (GetIPhysics): rigid-body state and
 // velocity, a collider's material and a mesh collider's mesh.
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "physics/PhysicMaterial.h"
 #include "physics/tests/PhysicsTestScene.h"
 

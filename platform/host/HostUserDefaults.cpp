@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,14 +13,21 @@
 #include "platform/host/HostFolders.h"
 
 
-// File layout: the line "QuarnDefaults 1", then per entry the header line
+// File layout: the line "QuarnDefaults 2", then per entry the header line
 // "<kind><type code> <key length> <value length>" and the key bytes, the value bytes and a line
-// break. Kind 'n' is a number (value: decimal integer for integral codes, "%.17g" for "f" and
-// "d"), 's' a UTF-8 text, 'x' data. Keys and values are stored as raw bytes, so any byte is safe.
+// break, then the closing line "end <entry count> <checksum>" (the checksum: 16 lowercase hex
+// digits of the 64-bit FNV-1a hash of every byte before the closing line). Kind 'n' is a number
+// (value: decimal integer for integral codes, "%.17g" for "f" and "d"), 's' a UTF-8 text, 'x'
+// data. Keys and values are stored as raw bytes, so any byte is safe. The closing line makes a
+// file cut anywhere, even between two entries, or changed in any byte read as damaged. Files of
+// version 1 (the same without the closing line) are still read; the next Synchronize writes
+// version 2.
 
 namespace
 {
-const char kMagic[] = "QuarnDefaults 1\n";
+const char kMagic[] = "QuarnDefaults 2\n";
+const char kMagicVersion1[] = "QuarnDefaults 1\n";
+const char kEndTag[] = "end ";
 const char kFileName[] = "quarn.defaults";
 const char kIntegralCodes[] = "cCiIsSlLqQ";
 
@@ -36,6 +44,17 @@ bool IsIntegralCode(char c)
 bool IsKnownNumberCode(char c)
 {
     return IsIntegralCode(c) || c == 'f' || c == 'd';
+}
+
+uint64_t Fnv1a64(const char* data, size_t size)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash ^= (unsigned char)data[i];
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
 bool ReadWholeFile(const std::string& path, std::string* out)
@@ -98,16 +117,52 @@ bool ParseNumber(const std::string& text, HostUserDefaults::Value* value)
 }
 
 // The entries of a store file; false (and `out` untouched) when the text is not a complete file.
+// The length of the entries of a version 2 file (the text before its closing line) when the
+// closing line is there, last, and agrees with them; false otherwise.
+bool CheckClosingLine(const std::string& text, size_t* entriesEnd, size_t* count)
+{
+    if (text.empty() || text.back() != '\n')
+        return false;
+    const size_t start = text.rfind('\n', text.size() - 2);
+    if (start == std::string::npos)
+        return false;
+    size_t pos = start + 1;
+    if (text.compare(pos, sizeof(kEndTag) - 1, kEndTag) != 0)
+        return false;
+    pos += sizeof(kEndTag) - 1;
+    if (!ParseLength(text, &pos, ' ', count))
+        return false;
+    // 16 hex digits and the line break.
+    if (text.size() - pos != 17)
+        return false;
+    char expected[17];
+    std::snprintf(expected, sizeof(expected), "%016llx", (unsigned long long)Fnv1a64(text.data(), start + 1));
+    if (text.compare(pos, 16, expected) != 0)
+        return false;
+    *entriesEnd = start + 1;
+    return true;
+}
+
 bool ParseStore(const std::string& text, std::map<std::string, HostUserDefaults::Value>* out)
 {
     const size_t magicLength = sizeof(kMagic) - 1;
-    if (text.compare(0, magicLength, kMagic) != 0)
+    size_t end = text.size();
+    size_t expectedCount = 0;
+    const bool closed = text.compare(0, magicLength, kMagic) == 0;
+    if (closed)
+    {
+        if (!CheckClosingLine(text, &end, &expectedCount))
+            return false;
+    }
+    else if (text.compare(0, magicLength, kMagicVersion1) != 0)
         return false;
     std::map<std::string, HostUserDefaults::Value> entries;
     size_t pos = magicLength;
-    while (pos < text.size())
+    size_t count = 0;
+    while (pos < end)
     {
-        if (text.size() - pos < 3)
+        ++count;
+        if (end - pos < 3)
             return false;
         HostUserDefaults::Value value;
         const char kind = text[pos];
@@ -133,7 +188,7 @@ bool ParseStore(const std::string& text, std::map<std::string, HostUserDefaults:
         size_t keyLength, valueLength;
         if (!ParseLength(text, &pos, ' ', &keyLength) || !ParseLength(text, &pos, '\n', &valueLength))
             return false;
-        const size_t remaining = text.size() - pos;
+        const size_t remaining = end - pos;
         if (keyLength > remaining || valueLength > remaining - keyLength || remaining - keyLength - valueLength < 1)
             return false;
         std::string key = text.substr(pos, keyLength);
@@ -155,6 +210,8 @@ bool ParseStore(const std::string& text, std::map<std::string, HostUserDefaults:
         }
         entries[std::move(key)] = std::move(value);
     }
+    if (closed && count != expectedCount)
+        return false;
     out->swap(entries);
     return true;
 }
@@ -192,6 +249,9 @@ std::string FormatStore(const std::map<std::string, HostUserDefaults::Value>& en
         text += body;
         text += '\n';
     }
+    std::snprintf(header, sizeof(header), "%s%zu %016llx\n", kEndTag, entries.size(),
+                  (unsigned long long)Fnv1a64(text.data(), text.size()));
+    text += header;
     return text;
 }
 
@@ -251,7 +311,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& text)
         ok = rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
     {
+        const int cause = errno;
         unlink(temp.c_str());
+        errno = cause;
         return false;
     }
     // Make the rename itself durable.
@@ -308,11 +370,19 @@ private:
 // line on standard error says so, and the store starts empty. Without this, the next Synchronize
 // would overwrite it and every entry (the best score) would be gone without a trace.
 // `locked`: the caller holds the file lock already (a second lock of this process would block).
+// A store past this size is refused unread (kept aside as damage): the application's settings
+// and scores take a few kilobytes, and reading a huge file would cost memory and time at start.
+constexpr off_t kMaxStoreBytes = 4 * 1024 * 1024;
+
 void ReadStoreFile(const std::string& path, bool locked, std::map<std::string, HostUserDefaults::Value>* out)
 {
     std::string text;
     out->clear();
-    if (!ReadWholeFile(path, &text) || ParseStore(text, out))
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return;
+    const bool tooLarge = S_ISREG(st.st_mode) && st.st_size > kMaxStoreBytes;
+    if (!tooLarge && (!ReadWholeFile(path, &text) || ParseStore(text, out)))
         return;
     if (!locked)
     {
@@ -321,13 +391,34 @@ void ReadStoreFile(const std::string& path, bool locked, std::map<std::string, H
         ReadStoreFile(path, true, out);
         return;
     }
+    const char* what = tooLarge ? "is too large" : "is damaged";
     const std::string aside = path + ".damaged";
     if (rename(path.c_str(), aside.c_str()) == 0)
-        std::fprintf(stderr, "HostUserDefaults: %s is damaged; kept as %s, starting with no entries\n", path.c_str(),
+        std::fprintf(stderr, "HostUserDefaults: %s %s; kept as %s, starting with no entries\n", path.c_str(), what,
                      aside.c_str());
     else
-        std::fprintf(stderr, "HostUserDefaults: %s is damaged and cannot be kept aside (%s); starting with no entries\n",
-                     path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "HostUserDefaults: %s %s and cannot be kept aside (%s); starting with no entries\n",
+                     path.c_str(), what, std::strerror(errno));
+}
+
+// Removes the temporary files a Synchronize that never finished (the process killed between
+// writing and renaming) left beside the store: "<store name>.tmp" and six more characters. The
+// caller holds the file lock, so no Synchronize of another process is writing one meanwhile.
+void RemoveStaleTemporaryFiles(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
 }
 }
 
@@ -340,7 +431,18 @@ HostUserDefaults::HostUserDefaults(const std::string& filePath) : m_FilePath(fil
 void HostUserDefaults::ReloadLocked()
 {
     std::map<std::string, Value> entries;
-    ReadStoreFile(m_FilePath, false, &entries);
+    {
+        struct stat st;
+        const size_t slash = m_FilePath.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : m_FilePath.substr(0, slash);
+        // Only where the folder exists: the lock file would otherwise create it.
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        {
+            const StoreFileLock fileLock(m_FilePath);
+            RemoveStaleTemporaryFiles(m_FilePath);
+            ReadStoreFile(m_FilePath, true, &entries);
+        }
+    }
     m_Entries.swap(entries);
     m_Dirty.clear();
 }
@@ -383,6 +485,7 @@ bool HostUserDefaults::SetValue(const std::string& key, const Value& value)
     if (stored.kind != Value::kNumber)
         stored.typeCode = 0;
     m_Dirty.insert(key);
+    ++m_ChangeCount;
     return true;
 }
 
@@ -434,6 +537,7 @@ void HostUserDefaults::Remove(const std::string& key)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Entries.erase(key);
     m_Dirty.insert(key);
+    ++m_ChangeCount;
 }
 
 bool HostUserDefaults::Get(const std::string& key, Value* out) const
@@ -447,7 +551,7 @@ bool HostUserDefaults::Get(const std::string& key, Value* out) const
     return true;
 }
 
-bool HostUserDefaults::Synchronize()
+bool HostUserDefaults::Synchronize(std::string* error)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     const StoreFileLock fileLock(m_FilePath);
@@ -461,11 +565,32 @@ bool HostUserDefaults::Synchronize()
         else
             merged[key] = it->second;
     }
+    m_SyncedChangeCount = m_ChangeCount;
     if (!WriteFileAtomically(m_FilePath, FormatStore(merged)))
+    {
+        if (error != nullptr)
+            *error = std::strerror(errno);
         return false;
+    }
     m_Entries.swap(merged);
     m_Dirty.clear();
     return true;
+}
+
+bool HostUserDefaults::HasChangesSinceLastSynchronize() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_ChangeCount != m_SyncedChangeCount;
+}
+
+bool HostUserDefaults::ParseFileText(const std::string& text, std::map<std::string, Value>* out)
+{
+    return ParseStore(text, out);
+}
+
+std::string HostUserDefaults::FormatFileText(const std::map<std::string, Value>& entries)
+{
+    return FormatStore(entries);
 }
 
 void HostUserDefaults::SetBeforeRenameHook(BeforeRenameHook hook)

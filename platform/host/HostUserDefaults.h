@@ -20,9 +20,14 @@
 // file, so the file is always either the old or the new complete version, whatever happens to the
 // process meanwhile. The store is read from its file when it is made.
 //
+// The file ends with its entry count and a checksum, so a file cut short anywhere (even between
+// two entries) or changed in any byte is known as damaged. Temporary files a killed Synchronize
+// left behind are removed when the store reads its file.
+//
 // Limitations: no change notifications, no domains or registration defaults, no automatic
-// synchronization on a timer. A file that cannot be parsed (damaged, even by one missing byte)
-// reads as empty, as the device ignores a damaged preferences file, but is first moved aside to
+// synchronization on a timer (the player synchronizes after each frame that changed a value). A
+// file that cannot be parsed (damaged, even by one missing byte) or larger than 4 MiB reads as
+// empty, as the device ignores a damaged preferences file, but is first moved aside to
 // "<file>.damaged" with one line on standard error, so its entries are not lost without a trace
 // when the next Synchronize writes a fresh file. Dependencies: the C++
 // standard library and POSIX only. Every operation is safe to call from any thread.
@@ -73,14 +78,22 @@ public:
     bool Get(const std::string& key, Value* out) const;
 
     // Writes the store to its file as described above and merges in what other processes wrote.
-    // False when the file cannot be written (the old file stays and the changes stay pending).
-    bool Synchronize();
+    // False when the file cannot be written (the old file stays and the changes stay pending, in
+    // memory), with the system's reason in `error` when given.
+    bool Synchronize(std::string* error = nullptr);
+    // A value was written or removed since the last Synchronize was tried (successful or not).
+    bool HasChangesSinceLastSynchronize() const;
 
     // Tests: called after the temporary file has been written and flushed, before the rename.
     typedef void (*BeforeRenameHook)(const std::string& tempPath);
     static void SetBeforeRenameHook(BeforeRenameHook hook);
 
     static bool IsValidUTF8(const std::string& bytes);
+
+    // The store file's text as entries: false (and `out` untouched) when it is not a whole file
+    // of either version. Format gives the text Synchronize writes (version 2).
+    static bool ParseFileText(const std::string& text, std::map<std::string, Value>* out);
+    static std::string FormatFileText(const std::map<std::string, Value>& entries);
 
 private:
     void ReloadLocked();
@@ -90,4 +103,7 @@ private:
     std::map<std::string, Value> m_Entries;
     // Keys written or removed since the last successful Synchronize.
     std::set<std::string> m_Dirty;
+    // Writes and removals made, and their number when Synchronize was last tried.
+    uint64_t m_ChangeCount = 0;
+    uint64_t m_SyncedChangeCount = 0;
 };

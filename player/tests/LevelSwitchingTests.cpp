@@ -246,6 +246,43 @@ TEST_F(LevelSwitchingTest, ResolveLevelPrefersARegisteredStreamOfThatName)
     persistentManager.UnloadFile("BuildPlayer-Game");
 }
 
+TEST_F(LevelSwitchingTest, ResolveLevelRefusesADamagedLevelOrAFileItReaches)
+{
+    InstallBuildSettings();
+    PathNamePersistentManager persistentManager;
+    std::vector<uint8_t> good;
+    SerializedFileWriter().WriteToMemory(good);
+    const auto write = [this](const char* name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), EngineString((m_Folder + "/" + name).c_str())));
+    };
+    // The game level, then its shared assets, cut to half; each is named once and the level is
+    // not given out (no build-settings message: the level is in the build).
+    const char* const damaged[] = {"level0", "sharedassets1.assets"};
+    for (const char* name : damaged)
+    {
+        write("level0", good);
+        write("sharedassets1.assets", good);
+        write(name, std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2));
+        persistentManager.UnloadFile("level0");
+        persistentManager.UnloadFile("sharedassets1.assets");
+        ConsoleCapture console;
+        EngineString levelPath = "x", sharedAssets = "x";
+        int outIndex = 7;
+        EXPECT_FALSE(ResolveLevel("Game", -1, levelPath, sharedAssets, outIndex)) << name;
+        EXPECT_TRUE(levelPath.empty()) << name;
+        EXPECT_EQ(outIndex, -1) << name;
+        EXPECT_TRUE(console.LoggedOnly("Failed to read file '" + m_Folder + "/" + name + "' because it is corrupted."))
+            << name;
+        EXPECT_FALSE(GetPreloadManager().IsLoading());
+    }
+    write("sharedassets1.assets", good);
+    persistentManager.UnloadFile("sharedassets1.assets");
+    EngineString levelPath, sharedAssets;
+    int outIndex = 7;
+    EXPECT_TRUE(ResolveLevel("Game", -1, levelPath, sharedAssets, outIndex));
+    EXPECT_EQ(levelPath, "level0");
+}
+
 TEST_F(LevelSwitchingTest, ResolveLevelLogsLevelsOutsideTheBuildAndQueuesNothing)
 {
     InstallBuildSettings();

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/PrefBool.h"
+#include "foundation/tests/ConsoleCapture.h"
 #include "platform/host/HostUserDefaults.h"
 #include "player/PlayerPrefs.h"
 
@@ -123,4 +126,56 @@ TEST(PlayerPrefs, ValueSyncedByOneProcessIsReadByAnother)
     PlayerPrefs::Sync();
     EXPECT_EQ(PlayerPrefs::GetInt("shared", 0), 1234);
     EXPECT_EQ(PlayerPrefs::GetString("note", ""), "from the child");
+}
+
+TEST(PlayerPrefs, AFailedSyncIsLoggedOncePerFileAndKeepsTheValues)
+{
+    const std::string folder = HostUserDefaults::GetPreferencesFolder();
+    // A preferences folder that cannot exist: its parent is a plain file.
+    char pattern[] = "/tmp/quarn_prefs_XXXXXX";
+    ASSERT_NE(mkstemp(pattern), -1);
+    const std::string blocked = std::string(pattern) + "/Preferences";
+    HostUserDefaults::SetPreferencesFolder(blocked);
+    const std::string file = blocked + "/quarn.defaults";
+    const std::string message = "Could not write the preferences to '" + file + "' (";
+    {
+        ConsoleCapture log;
+        PlayerPrefs::SetInt("best", 2048);
+        PlayerPrefs::Sync();
+        PlayerPrefs::SetInt("best", 4096);
+        PlayerPrefs::Sync();
+        PlayerPrefs::SyncIfChanged();
+        EXPECT_EQ(log.MessageCount(), 1);
+        EXPECT_EQ(log.CountContaining(message), 1u);
+        EXPECT_EQ(log.CountContaining("); the values are kept in memory\n"), 1u);
+        EXPECT_EQ(PlayerPrefs::GetInt("best", 0), 4096);
+        // Nothing new stored: the end of a frame does not try again.
+        EXPECT_FALSE(HostUserDefaults::Standard().HasChangesSinceLastSynchronize());
+    }
+    unlink(pattern);
+    // Writable again: the kept value reaches the file, and a later failure is told again.
+    ASSERT_EQ(mkdir(pattern, 0755), 0);
+    {
+        ConsoleCapture log;
+        PlayerPrefs::SyncIfChanged();  // nothing changed since the failed try
+        EXPECT_FALSE(HostUserDefaults::Standard().HasChangesSinceLastSynchronize());
+        PlayerPrefs::Sync();
+        EXPECT_EQ(log.MessageCount(), 0);
+        EXPECT_EQ(HostUserDefaults(file).Get("best", nullptr), true);
+    }
+    std::system(("rm -rf '" + std::string(pattern) + "'").c_str());
+    HostUserDefaults::SetPreferencesFolder(folder);
+}
+
+TEST(PlayerPrefs, SyncIfChangedWritesOnlyWhatChanged)
+{
+    const std::string path = HostUserDefaults::Standard().GetFilePath();
+    PlayerPrefs::Sync();
+    PlayerPrefs::SetInt("after-a-frame", 77);
+    EXPECT_TRUE(HostUserDefaults::Standard().HasChangesSinceLastSynchronize());
+    PlayerPrefs::SyncIfChanged();
+    EXPECT_FALSE(HostUserDefaults::Standard().HasChangesSinceLastSynchronize());
+    HostUserDefaults::Value v;
+    ASSERT_TRUE(HostUserDefaults(path).Get("after-a-frame", &v));
+    EXPECT_EQ(v.integer, 77);
 }

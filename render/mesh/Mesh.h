@@ -19,7 +19,7 @@
 #include "foundation/math/Vector4.h"
 #include "foundation/math/VertexKernels.h"
 #include "foundation/IntrusiveListLink.h"
-#include "foundation/CollisionMeshCache.h"
+#include "render/mesh/CollisionMeshCache.h"
 #include "gfx/device/VBO.h"
 #include "render/mesh/PackedBitVector.h"
 

@@ -10,7 +10,7 @@
 #include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/serialize/ConversionRegistry.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/JobScheduler.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"

@@ -4,7 +4,7 @@
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
 #include "core/MessageHandler.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/FreshProcess.h"
 #include "render/tests/MeshTestSupport.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <vector>
 
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/Log.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/tests/ConsoleCapture.h"

@@ -5,7 +5,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/GameObject.h"
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "gfx/material/Material.h"
 #include "player/BuiltinResourceRegistry.h"
 #include "player/GameObjectUtility.h"

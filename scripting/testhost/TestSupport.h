@@ -28,5 +28,3 @@ void RegisterLivenessTestBindings();
 
 // A dynamic font set up as the built-in one, for the Font API tests (FontTestSupport.cpp).
 void RegisterFontTestBindings();
-// SocialTestSupport.cpp: the game-service natives; installs the frame's game-service drain.
-void RegisterSocialTestBindings();

@@ -48,6 +48,7 @@
 #include "gfx/shader/Shader.h"
 #include "render/camera/CameraManager.h"
 #include "platform/host/HostFolders.h"
+#include "platform/ios/social/SocialTestSupport.h"
 #include "physics/PhysicsManager.h"
 #include "physics2d/Physics2DSettings.h"
 #include "player/BuildSettings.h"
@@ -224,6 +225,11 @@ bool CheckEngineBindings(ScriptingImagePtr engineImage)
     for (const std::string& name : audit.unresolved)
     {
         std::printf("Internal call the runtime cannot resolve: %s\n", name.c_str());
+        ++problems;
+    }
+    for (const std::string& mismatch : audit.mismatchedParameterCounts)
+    {
+        std::printf("Internal call whose native takes another number of parameters: %s\n", mismatch.c_str());
         ++problems;
     }
     if (problems != 0)

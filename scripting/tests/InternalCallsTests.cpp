@@ -49,6 +49,7 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
         "QuarnEngine.AnimationCurve::Init",
         "QuarnEngine.Coroutine::ReleaseCoroutine",
         "QuarnEngine.FixtureAsset/Nested::Answer",
+        "QuarnEngine.FixtureAsset::MismatchedArity",
         "QuarnEngine.FixtureAsset::NativeClassID",
         "QuarnEngine.FixtureAsset::RaiseAfterDestructor",
         "QuarnEngine.GUIStyle::Init",
@@ -69,6 +70,10 @@ TEST(InternalCalls, EveryInternalCallOfTheEngineAssemblyIsRegisteredExactlyOnce)
     EXPECT_TRUE(WithoutEngineBindings(audit.undeclared).empty()) << Join(audit.undeclared);
     // A nested class's call is bound under "Outer/Inner".
     EXPECT_EQ(UnboxInt(CallInvocations("NestedAnswer", {})), 42);
+    // The one native whose parameter count differs from its declaration is the planted one; the
+    // typed natives of instance members count `this` (NativeClassID: none declared, one native).
+    EXPECT_EQ(audit.mismatchedParameterCounts,
+              std::vector<std::string>{"QuarnEngine.FixtureAsset::MismatchedArity (declared 2, native 3)"});
 }
 
 TEST(InternalCalls, AuditFindsSecondRegistrationsAndStrayNames)

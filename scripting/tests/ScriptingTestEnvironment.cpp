@@ -106,6 +106,12 @@ int FixtureAsset_Nested_Answer()
     return 42;
 }
 
+// One parameter more than FixtureAsset.MismatchedArity declares; never called.
+int FixtureAsset_MismatchedArity(int a, int b, int c)
+{
+    return a + b + c;
+}
+
 // The stand-ins' constructors: a new native record whose address goes into "m_Ptr". The records
 // live as long as the test process.
 template <class Record>
@@ -130,7 +136,7 @@ void RegisterFixtureInternalCall(const char* name, const void* function)
         RegisterInternalCall(name, function);
 }
 
-void Object_DestroyImmediate(ScriptingObjectPtr object)
+void Object_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
 {
     DestroyObjectImmediate(ScriptingObjectToObjectLenient<Object>(object));
 }
@@ -151,6 +157,7 @@ void RegisterFixtureInternalCalls()
     RegisterInternalCall("QuarnEngine.FixtureAsset::NativeClassID", &FixtureAsset_NativeClassID);
     RegisterInternalCall("QuarnEngine.FixtureAsset::RaiseAfterDestructor", &FixtureAsset_RaiseAfterDestructor);
     RegisterInternalCall("QuarnEngine.FixtureAsset/Nested::Answer", &FixtureAsset_Nested_Answer);
+    RegisterInternalCall("QuarnEngine.FixtureAsset::MismatchedArity", &FixtureAsset_MismatchedArity);
 }
 
 void RegisterFixtureClasses()

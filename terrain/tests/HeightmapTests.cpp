@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "graphics/textures/Texture2D.h"
 #include "terrain/TerrainManager.h"

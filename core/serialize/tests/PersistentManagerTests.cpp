@@ -489,3 +489,90 @@ TEST_F(PersistentManagerTest, DestructionEmptiesTheConversionRegistries)
     EXPECT_EQ(0u, GetFieldNameConversions("Camera", "orthographic", names, 2));
     m_Manager = new PathNamePersistentManager();
 }
+
+TEST_F(PersistentManagerTest, ADamagedFileOnDiskIsNamedOnceAndRefused)
+{
+    SerializedFileWriter writer;
+    SmallObject* object = NewObject<SmallObject>();
+    object->m_Value = 5;
+    writer.AddObject(*object, 1);
+    Bytes good;
+    writer.WriteToMemory(good);
+    DeleteObject(object);
+    const uint32_t metadataSize = writer.GetLayout().metadataSize;
+
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes zeroed = good;
+    std::fill(zeroed.begin(), zeroed.begin() + 20, 0);
+    Bytes flipped = good;
+    for (size_t i = 20; i < 20 + metadataSize; ++i)
+        flipped[i] ^= 0xFF;
+    const Case cases[] = {
+        {"cut to half", Bytes(good.begin(), good.begin() + good.size() / 2)},
+        {"cut to the header", Bytes(good.begin(), good.begin() + 20)},
+        {"one byte short", Bytes(good.begin(), good.end() - 1)},
+        {"empty", Bytes()},
+        {"header zeroed", zeroed},
+        {"metadata bits flipped", flipped},
+    };
+    std::vector<EngineString> refused;
+    for (const Case& c : cases)
+    {
+        const EngineString name = FormatString("damaged%zu.assets", refused.size());
+        WriteDataFile(name.c_str(), c.bytes);
+        const std::string message = FormatString("Failed to read file '%s' because it is corrupted.", DataPath(name.c_str()).c_str()).c_str();
+        ConsoleCapture log;
+        EXPECT_FALSE(m_Manager->OpenFile(name)) << c.what;
+        EXPECT_EQ(1, log.CountMessage(message)) << c.what;
+        // Asked again (every reference into it asks), it stays refused without a second line.
+        EXPECT_FALSE(m_Manager->OpenFile(name)) << c.what;
+        EXPECT_EQ(nullptr, PPtr<SmallObject>(m_Manager->GetInstanceIDFromPathAndFileID(name, 1)).Dereference()) << c.what;
+        EXPECT_EQ(1, log.CountMessage(message)) << c.what;
+        refused.push_back(DataPath(name.c_str()));
+    }
+    EXPECT_EQ(refused, m_Manager->GetRefusedFiles());
+
+    // A missing file is no damage; the good file opens without a line.
+    ConsoleCapture log;
+    EXPECT_FALSE(m_Manager->OpenFile("missing.assets"));
+    WriteDataFile("good.assets", good);
+    EXPECT_TRUE(m_Manager->OpenFile("good.assets"));
+    EXPECT_EQ(0, log.MessageCount());
+    EXPECT_EQ(refused.size(), m_Manager->GetRefusedFiles().size());
+
+    // Unloading a refused path lets a mended file be tried again.
+    WriteDataFile("damaged0.assets", good);
+    EXPECT_FALSE(m_Manager->OpenFile("damaged0.assets"));
+    m_Manager->UnloadFile("damaged0.assets");
+    EXPECT_TRUE(m_Manager->OpenFile("damaged0.assets"));
+}
+
+TEST_F(PersistentManagerTest, OpeningAFileWithItsReferencesFindsADamagedFileItReaches)
+{
+    WriteLinkedFiles();
+    // c.assets refers to a.assets, which refers to b.assets.
+    SmallObject* c = NewObject<SmallObject>();
+    SerializedFileWriter writer;
+    writer.AddObject(*c, 1);
+    FileIdentifier identifier;
+    identifier.pathName = "a.assets";
+    writer.AddExternalReference(identifier);
+    ASSERT_TRUE(writer.WriteToFile(DataPath("c.assets")));
+    DeleteObject(c);
+
+    ConsoleCapture log;
+    EXPECT_TRUE(m_Manager->OpenFileAndReferences("c.assets"));
+    EXPECT_TRUE(m_Manager->IsFileOpen("b.assets"));
+    EXPECT_EQ(0, log.MessageCount());
+
+    m_Manager->UnloadFile("b.assets");
+    Bytes cut(10, 0);
+    WriteDataFile("b.assets", cut);
+    EXPECT_FALSE(m_Manager->OpenFileAndReferences("c.assets"));
+    EXPECT_TRUE(log.LoggedOnly(FormatString("Failed to read file '%s' because it is corrupted.", DataPath("b.assets").c_str()).c_str()));
+    EXPECT_EQ(std::vector<EngineString>{DataPath("b.assets")}, m_Manager->GetRefusedFiles());
+}

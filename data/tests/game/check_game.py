@@ -23,6 +23,8 @@ stuck:    a full board without a move ends the game 2.1 s after the last spawn, 
 pausewait: a pause while the spawn after a move is due holds the spawn until the resume.
 win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
           after the flip-in, and the game-over sequence (and its bonus) runs once.
+keys:     the demo's swipes as arrow and W A S D key presses log the same LOG and FINAL lines as the
+          swipes; Escape and P pause, Space and Return resume.
 screens:  pictures read at named points: the help on the first launch and after Next, the title on
           the second launch, tiles of known values in their colours, the pause panel; a swipe while
           paused moves nothing, one after Resume does.
@@ -463,8 +465,46 @@ def case_screens(args):
     print("screens: help pages, title, tiles and pause panel as drawn, no move while paused (%s)" % args.frames_out)
 
 
+def case_keys(args):
+    demo = os.path.join(args.data, "game", "demo.txt")
+    # The demo's swipes as key presses at the swipes' times, the arrows and W A S D by turns; before
+    # the first, Escape pauses and Space resumes, P pauses and Return resumes (the pause button
+    # takes a press 0.2 s of game time after its last, as a tap).
+    names = {"U": ("Up", "W"), "D": ("Down", "S"), "L": ("Left", "A"), "R": ("Right", "D")}
+    script = ["0.20 key Escape", "0.25 key Space", "0.50 key P", "0.55 key Return"]
+    with open(demo) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 7 and parts[1] == "swipe":
+                x0, y0, x1, y1 = (float(p) for p in parts[2:6])
+                dx, dy = x1 - x0, -(y1 - y0)
+                letter = ("R" if dx > 0 else "L") if abs(dx) >= abs(dy) else ("U" if dy > 0 else "D")
+                script.append("%s key %s" % (parts[0], names[letter][len(script) % 2]))
+    keys = os.path.join(args.runs, "keys.txt")
+    os.makedirs(args.runs, exist_ok=True)
+    with open(keys, "w") as f:
+        f.write("\n".join(script) + "\n")
+    outs = []
+    for run, script_file in (("swipes", demo), ("keys", keys)):
+        player = fresh_home(args.bundle, os.path.join(args.runs, "keys-" + run))
+        outs.append(play(player, ["-start-game", "-game-seed", "2048", "--input", script_file, "--frames", "9000"],
+                         timeout=600))
+    swiped, keyed = outs
+    check_moves(keyed)
+    if len(lines(swiped, "LOG ")) < 40:
+        fail("the swiped game made only %d moves" % (len(lines(swiped, "LOG ")) - 1), swiped)
+    if lines(swiped, "LOG ") != lines(keyed, "LOG ") or lines(swiped, "FINAL ") != lines(keyed, "FINAL "):
+        fail("the keys logged other LOG lines than the swipes", "--- swipes ---\n" + "\n".join(lines(swiped, "LOG ")) +
+             "\n--- keys ---\n" + keyed)
+    pauses = [(what, round(t, 2)) for what, t in moments(keyed) if what in ("pause", "resume")]
+    if [what for what, _ in pauses] != ["pause", "resume", "pause", "resume"] or pauses[0][1] > 0.25:
+        fail("Escape, Space, P, Return: expected pause, resume, pause, resume from 0.2 s: %s" % pauses, keyed)
+    print("keys: %d moves by keys log as the swipes do; Escape and P paused, Space and Return resumed"
+          % (len(lines(keyed, "LOG ")) - 1))
+
+
 CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens,
-         "pausewait": case_pausewait}
+         "pausewait": case_pausewait, "keys": case_keys}
 
 
 def main():

@@ -3,7 +3,8 @@
 # Starts a copy of the bundle's player headless for a run far longer than the test (10^8 frames),
 # waits until the boot scene's behaviour has logged a few Update lines, then sends SIGTERM (and,
 # in a second run, SIGINT). Each run must end through the normal shutdown: the delegate's
-# will-terminate line and the headless summary, status 0, within 60 s of the signal.
+# will-terminate line and the headless summary, within 60 s of the signal, with the status that
+# tells a signal's end: 128 + its number (143 for SIGTERM, 130 for SIGINT).
 set -u
 bundle=$1
 run=$2
@@ -11,7 +12,7 @@ run=$2
 fail() { echo "FAIL: $*"; exit 1; }
 
 stop_with() {
-  local signal=$1
+  local signal=$1 expected=$2
   local dir=$run/$signal
   rm -rf "$dir"
   mkdir -p "$dir/home/Documents" "$dir/home/Library/Caches" "$dir/home/Library/Preferences"
@@ -40,12 +41,12 @@ stop_with() {
   done
   wait $pid
   local status=$?
-  [ $status -eq 0 ] || { tail -20 "$dir/err.txt"; fail "$signal: exit status $status, expected 0"; }
+  [ $status -eq $expected ] || { tail -20 "$dir/err.txt"; fail "$signal: exit status $status, expected $expected"; }
   grep -q "^-> applicationWillTerminate()$" "$dir/out.txt" || fail "$signal: no will-terminate line"
   grep -Eq "^host: [0-9]+ display refreshes, [0-9]+ display-link frames, " "$dir/out.txt" || fail "$signal: no summary line"
-  echo "$signal: ended with status 0 after $(grep -Eo '[0-9]+ display-link frames' "$dir/out.txt")"
+  echo "$signal: ended with status $status after $(grep -Eo '[0-9]+ display-link frames' "$dir/out.txt")"
 }
 
-stop_with TERM
-stop_with INT
+stop_with TERM 143
+stop_with INT 130
 echo "PASS"

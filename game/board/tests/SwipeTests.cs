@@ -114,10 +114,59 @@ namespace GameTests
                 d.Up(100f + 1.02f * step, 100f);
                 Check.Equal(4, d.swipe.direction, "lifting drops the untaken direction");
 
+                // Exactly vertical drags (dx = 0), as a mouse makes them: touch points count y from
+                // the top, so a larger y is down the screen.
                 d.Down(100f, 100f);
-                d.MoveTo(100f, 100f + 3f * step);
-                Check.Equal(4, d.swipe.direction, "a vertical drag (dx = 0) sets nothing");
-                d.Up(100f, 100f + 3f * step);
+                d.MoveTo(100f, 100f + 1.02f * step);
+                Check.Equal(2, d.swipe.direction, "a vertical drag down the screen");
+                d.Up(100f, 100f + 1.02f * step);
+                d.Down(100f, 100f);
+                d.MoveTo(100f, 100f - 1.02f * step);
+                Check.Equal(0, d.swipe.direction, "a vertical drag up the screen");
+                d.Up(100f, 100f - 1.02f * step);
+            }
+        }
+
+        [Test]
+        public void DirectionKeysSetTheDirectionOnlyWhileTheBoardTakesAMove()
+        {
+            int state = GameGlobals.state;
+            try
+            {
+                using (Drag d = new Drag())
+                {
+                    // Key, expected direction: the arrows and W A S D.
+                    object[][] cases =
+                    {
+                        new object[] { KeyCode.UpArrow, 0 }, new object[] { KeyCode.RightArrow, 1 },
+                        new object[] { KeyCode.DownArrow, 2 }, new object[] { KeyCode.LeftArrow, 3 },
+                        new object[] { KeyCode.W, 0 }, new object[] { KeyCode.D, 1 },
+                        new object[] { KeyCode.S, 2 }, new object[] { KeyCode.A, 3 },
+                    };
+                    GameGlobals.state = 2;
+                    foreach (object[] c in cases)
+                    {
+                        KeyCode key = (KeyCode)c[0];
+                        d.swipe.direction = 4;
+                        // Pressed and released between two frames, as a scripted key line is.
+                        d.Frame(() => { Native.SetKeyState((int)key, true); Native.SetKeyState((int)key, false); });
+                        Check.Equal((int)c[1], d.swipe.direction, key.ToString());
+                        d.Frame(null);
+                        Check.Equal((int)c[1], d.swipe.direction, key + ": kept until the board takes it");
+                    }
+                    // Paused (state 4) or over (5), a key is dropped: it would move the board on resuming.
+                    foreach (int other in new[] { 4, 5 })
+                    {
+                        GameGlobals.state = other;
+                        d.swipe.direction = 4;
+                        d.Frame(() => { Native.SetKeyState((int)KeyCode.LeftArrow, true); Native.SetKeyState((int)KeyCode.LeftArrow, false); });
+                        Check.Equal(4, d.swipe.direction, "state " + other);
+                    }
+                }
+            }
+            finally
+            {
+                GameGlobals.state = state;
             }
         }
 
@@ -148,11 +197,13 @@ namespace GameTests
             {
                 new[] { 1f, 0f, 1f }, new[] { 1f, 1f, 1f }, new[] { 1f, -1f, 1f }, new[] { 1f, 1.01f, 0f }, new[] { 1f, -1.01f, 2f },
                 new[] { -1f, 0f, 3f }, new[] { -1f, 1f, 3f }, new[] { -1f, -1f, 3f }, new[] { -1f, 1.01f, 0f }, new[] { -1f, -1.01f, 2f },
-                new[] { 0f, 1f, 4f }, new[] { 0f, -1f, 4f },
+                new[] { 0f, 1f, 0f }, new[] { 0f, -1f, 2f }, new[] { 0f, 0.001f, 0f }, new[] { 0f, -0.001f, 2f },
+                new[] { 0f, 0f, 4f },
             };
             foreach (float[] c in cases)
                 Check.Equal((int)c[2], SwipeInput.Classify(c[0], c[1], 4), "dx " + c[0] + " dy " + c[1]);
-            Check.Equal(2, SwipeInput.Classify(0f, 1f, 2), "dx = 0 keeps a pending direction");
+            Check.Equal(0, SwipeInput.Classify(0f, 1f, 2), "an exactly vertical drag replaces a pending direction");
+            Check.Equal(3, SwipeInput.Classify(0f, 0f, 3), "a drag without length keeps it");
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostServiceLog.h"
+#include "platform/host/app/HostServiceOverlays.h"
 #include "platform/host/image/HostImage.h"
 
 namespace
@@ -54,8 +55,9 @@ bool HostActivityViewController::DidPresent(HostViewController*)
     const std::string folder = MakeShareFolder();
     if (folder.empty())
     {
+        g_LastShareFolder.clear();
         HostServiceLog("share", "items not handed over: the share folder cannot be made");
-        return true;
+        return !HostServiceOverlays::IsEnabled();
     }
     bool ok = true;
     for (size_t i = 0; i < m_Items.size(); ++i)
@@ -85,7 +87,8 @@ bool HostActivityViewController::DidPresent(HostViewController*)
     }
     g_LastShareFolder = ok ? folder : std::string();
     HostServiceLog("share", ok ? "items handed over in %s" : "items not all written to %s", folder.c_str());
-    return true;
+    // In a window the sheet stays up, showing what was shared, until its Close button.
+    return !HostServiceOverlays::IsEnabled();
 }
 
 std::string HostActivityViewController::LastShareFolder()

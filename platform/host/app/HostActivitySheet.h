@@ -15,8 +15,9 @@ class HostImage;
 // Once presented, the sheet hands its items over as the user's chosen activity would: it writes
 // them, in their order, into a new folder <home>/Share/<n>/ (n counts 1, 2, ... past the folders
 // there): "<i>-text.txt" (the text's bytes), "<i>-image.<png|jpg>" (the image's bytes as it was
-// read) or "<i>-url.txt" (the address), i from 1; then it is done and dismissed. The hand-over is
-// logged (HostServiceLog.h, service "share").
+// read) or "<i>-url.txt" (the address), i from 1; then it is done and dismissed. In a window it
+// stays presented instead, showing what it handed over, until its Close button dismisses it
+// (HostServiceOverlays.h). The hand-over is logged (HostServiceLog.h, service "share").
 // Limitations: no activity is chosen or run; application activities are not supported.
 // Main thread only.
 class HostActivityViewController : public HostViewController, public HostPresentationObserver

@@ -21,7 +21,8 @@ HostAlertView::HostAlertView(std::string title, std::string message, HostAlertVi
                              std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
     : m_Title(std::move(title)), m_Message(std::move(message)), m_Delegate(delegate)
 {
-    if (!cancelButtonTitle.empty())
+    m_HasCancel = !cancelButtonTitle.empty();
+    if (m_HasCancel)
         m_Buttons.push_back(std::move(cancelButtonTitle));
     for (std::string& other : otherButtonTitles)
         m_Buttons.push_back(std::move(other));

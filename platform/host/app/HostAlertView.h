@@ -12,7 +12,9 @@
 // shown. The host answer is the command line's "--alert-button N" (HostProcess.h) unless a test
 // set one; -1 leaves alerts up. Showing and answering are logged with the texts
 // (HostServiceLog.h, service "alert").
-// Limitations: nothing is drawn; an alert answered by the host answer is answered inside Show.
+// In a window the alert shown last is drawn as a modal box with its buttons, and a click on a
+// button answers it just as the host answer does (HostServiceOverlays.h).
+// Limitations: an alert answered by the host answer is answered inside Show.
 // Main thread only.
 class HostAlertView;
 
@@ -34,6 +36,8 @@ public:
     const std::string& Message() const { return m_Message; }
     // Every button title, in index order.
     const std::vector<std::string>& ButtonTitles() const { return m_Buttons; }
+    // Whether button 0 is the cancel button.
+    bool HasCancelButton() const { return m_HasCancel; }
 
     // Shows the alert: the host keeps it until it is answered.
     static void Show(std::unique_ptr<HostAlertView> alert);
@@ -56,4 +60,5 @@ private:
     std::string m_Message;
     HostAlertViewDelegate* m_Delegate;
     std::vector<std::string> m_Buttons;
+    bool m_HasCancel = false;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "platform/host/app/HostDevice.h"
@@ -21,6 +22,7 @@
 #include "platform/host/app/HostNotificationCenter.h"
 #include "platform/host/app/HostView.h"
 #include "platform/host/app/detail/HostPlatform.h"
+#include "platform/host/app/HostServiceOverlays.h"
 #include "platform/host/app/detail/HostWindowCompositor.h"
 
 namespace
@@ -182,7 +184,7 @@ int HostApplication::RunLoop()
     if (m_Delegate != nullptr)
         m_Delegate->WillTerminate(this);
     HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillTerminateNotification, this);
-    return 0;
+    return m_ExitStatus;
 }
 
 void HostApplication::Turn()
@@ -244,6 +246,7 @@ void HostApplication::RunDuePerforms()
 
 void HostApplication::LayoutWindows()
 {
+    HostServiceOverlays::Update();
     const std::vector<HostWindow*> windows = HostWindow::AllWindows();
     HostWindow* shown = nullptr;  // the frontmost visible window of the main screen
     for (HostWindow* window : windows)
@@ -373,6 +376,8 @@ void HostApplication::PumpEvents()
     const Uint32 windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
     if (g_TerminationSignal != 0)
     {
+        // Ended by a signal: the shell's convention, 128 plus its number, after the normal shutdown.
+        m_ExitStatus = 128 + (int)g_TerminationSignal;
         m_Terminating = true;
         return;
     }
@@ -470,6 +475,9 @@ void HostApplication::PumpEvents()
 
 void HostApplication::KeyEvent(const HostKeyEvent& event)
 {
+    // A service overlay (an alert, the leaderboard, the share sheet) is modal: it takes the keys.
+    if (HostServiceOverlays::TakeKeyEvent(event))
+        return;
     // While the on-screen keyboard is shown it takes the typing; other keys and key releases still
     // reach the handler.
     if (KeyboardIsActive() && event.down)
@@ -496,10 +504,12 @@ bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& 
     int w = 0, h = 0;
     if (window != nullptr)
         SDL_GetWindowSize(window, &w, &h);
-    // The platform window may have been resized: scale into the key window's points.
+    // The picture fills the platform window's letterboxed middle (HostPlatform::FitPicture): a
+    // point of the window maps through the same scale into the key window's points.
     const HostRect bounds = key->Bounds();
-    out.x = w > 0 ? windowX * bounds.size.width / (float)w : windowX;
-    out.y = h > 0 ? windowY * bounds.size.height / (float)h : windowY;
+    const HostPlatform::PictureRect picture = HostPlatform::FitPicture(w, h, bounds.size.width, bounds.size.height);
+    out.x = picture.width > 0 ? (windowX - (float)picture.x) * bounds.size.width / (float)picture.width : windowX;
+    out.y = picture.height > 0 ? (windowY - (float)picture.y) * bounds.size.height / (float)picture.height : windowY;
     return true;
 }
 
@@ -752,6 +762,21 @@ void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDeleg
     DelegateClasses()[name] = factory;
 }
 
+int HostPrepareHome()
+{
+    const HostProcessOptions& options = HostProcessInfo::Options();
+    if (!options.homeGiven)
+        return 0;
+    // The bundle the executable sits in lays out a new home.
+    const std::string exe = HostProcessInfo::ExecutablePath();
+    const std::string bundle = exe.empty() ? std::string() : std::filesystem::path(exe).parent_path().string();
+    std::string error;
+    if (HostProcessInfo::PrepareHome(options.home, bundle, error))
+        return 0;
+    std::fprintf(stderr, "host: %s\n", error.c_str());
+    return 2;
+}
+
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName)
 {
     if (!HostProcessInfo::Options().error.empty())
@@ -766,6 +791,8 @@ int HostApplicationMain(int argc, char** argv, const char* principalClassName, c
                      delegateClassName != nullptr ? delegateClassName : "(null)");
         return 1;
     }
+    if (const int status = HostPrepareHome())
+        return status;
     std::unique_ptr<HostApplicationDelegate> delegate(it->second());
     return HostApplication::Run(delegate.get(), HostProcessInfo::Options());
 }

@@ -132,7 +132,8 @@ public:
     // The running application, or null outside HostApplication::Run.
     static HostApplication* Shared();
 
-    // Runs an application with the delegate until it terminates; returns the exit status (0).
+    // Runs an application with the delegate until it terminates; returns the exit status: 0, or
+    // 128 + N when signal N ended it (SIGINT 130, SIGTERM 143), after the same clean shutdown.
     // Initialises the host platform (headless as the options say) and configures the main screen
     // from the device facts. One application per process. A scripted input file that cannot be
     // read or has a bad line prints its message to standard error and returns 1 before launch.
@@ -208,6 +209,8 @@ private:
     HostApplicationState m_State = kHostApplicationInactive;
     bool m_Background = false;
     bool m_Terminating = false;
+    // What RunLoop returns: 0 for a quit, a closed window or the frame limit; 128 + N for signal N.
+    int m_ExitStatus = 0;
     int m_StatusBarOrientation = 1;
     HostKeyEventHandler* m_KeyHandler = nullptr;
 
@@ -266,6 +269,10 @@ private:
 // the platform's own application class). Returns the exit status; an unknown delegate class
 // prints an error and returns 1.
 int HostApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
+// Readies the home of --home (HostProcessInfo::PrepareHome with the executable's own bundle): 0
+// when there is none or it is ready, else 2 after one "host: ..." line on standard error.
+// HostApplicationMain calls it first; a main calls it before printing anything of its own.
+int HostPrepareHome();
 // Registers a delegate class for HostApplicationMain (a static initialiser or main calls it).
 void HostRegisterApplicationDelegateClass(const char* name, HostApplicationDelegate* (*factory)());
 

@@ -202,8 +202,15 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The picture keeps its shape in a resized window: black bars, the frame scaled into the rest.
     glViewport(0, 0, drawableWidth, drawableHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const HostPlatform::PictureRect picture =
+        HostPlatform::FitPicture(drawableWidth, drawableHeight, (float)width, (float)height);
+    glViewport(picture.x, drawableHeight - picture.y - picture.height, picture.width, picture.height);
     group.presenterBlitter->Draw(group.presenterTexture);
+    glViewport(0, 0, drawableWidth, drawableHeight);
     if (HostWindow* hostWindow = layer->View()->Window())
         HostWindowCompositor::DrawViewContents(*hostWindow, drawableWidth, drawableHeight, *group.presenterBlitter,
                                                group.presenterContents);
@@ -307,7 +314,7 @@ bool HostTextureBlitter::EnsureProgram()
     return true;
 }
 
-bool HostTextureBlitter::Draw(unsigned texture)
+bool HostTextureBlitter::Draw(unsigned texture, bool blended)
 {
     if (!EnsureProgram())
         return false;
@@ -330,6 +337,16 @@ bool HostTextureBlitter::Draw(unsigned texture)
     GLboolean colorMask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLint blend[4] = {GL_ONE, GL_ZERO, GL_ONE, GL_ZERO};
+    if (blended)
+    {
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blend[0]);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blend[1]);
+        glGetIntegerv(GL_BLEND_SRC_ALPHA, &blend[2]);
+        glGetIntegerv(GL_BLEND_DST_ALPHA, &blend[3]);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
 
     static const GLfloat kQuad[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     glUseProgram(m_Program);
@@ -339,6 +356,11 @@ bool HostTextureBlitter::Draw(unsigned texture)
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (blended)
+    {
+        glDisable(GL_BLEND);
+        glBlendFuncSeparate((GLenum)blend[0], (GLenum)blend[1], (GLenum)blend[2], (GLenum)blend[3]);
+    }
 
     if (!attribEnabled)
         glDisableVertexAttribArray(0);

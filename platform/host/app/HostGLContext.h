@@ -74,8 +74,9 @@ public:
     HostTextureBlitter(const HostTextureBlitter&) = delete;
     HostTextureBlitter& operator=(const HostTextureBlitter&) = delete;
 
-    // False when the drawing program could not be built (the reason is printed once).
-    bool Draw(unsigned texture);
+    // False when the drawing program could not be built (the reason is printed once). Blended,
+    // the texture's alpha-premultiplied pixels are composed over the framebuffer's.
+    bool Draw(unsigned texture, bool blended = false);
 
 private:
     bool EnsureProgram();

@@ -25,8 +25,10 @@
 // scores, descriptions and photos exist only as tests or data sets add them.
 // Completions run at once inside the call, or, once SetCompletionsOnWorker(true) (the social
 // platform turns it on), on the service's one worker thread in the order the requests were made.
-// Limitations: no network; the views show nothing and end only when their Done button is pressed
-// (PressDone, from a test). Requests are made on the main thread.
+// Limitations: no network; the views end only when their Done button is pressed (PressDone: from
+// a test, or in a window from the leaderboard's overlay, HostServiceOverlays.h, which shows the
+// leaderboard file's scores; the achievements view shows nothing). Requests are made on the main
+// thread.
 
 class HostImage;
 

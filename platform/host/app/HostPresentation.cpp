@@ -70,6 +70,14 @@ void HostDismissAllPresentations()
         HostDismissViewController(const_cast<HostViewController*>(Presentations().begin()->first), false);
 }
 
+std::vector<std::pair<HostViewController*, HostViewController*>> HostAllPresentations()
+{
+    std::vector<std::pair<HostViewController*, HostViewController*>> all;
+    for (const auto& entry : Presentations())
+        all.emplace_back(const_cast<HostViewController*>(entry.first), entry.second.controller.get());
+    return all;
+}
+
 void HostAnimateWithDuration(double seconds, const std::function<void()>& changes)
 {
     HostServiceLog("view", "animation over %.2f s", seconds);

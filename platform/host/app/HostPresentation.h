@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class HostViewController;
 
@@ -12,8 +14,9 @@ class HostViewController;
 // at most one at a time, and a second request while one is shown is refused (logged, the new
 // controller destroyed), as the platform refuses it. Every presentation, refusal and dismissal
 // is logged (HostServiceLog.h, service "view").
-// Limitations: nothing is drawn and no transition runs; "animated" is only logged. Animation
-// blocks apply their changes at once. Main thread only.
+// Limitations: no transition runs; "animated" is only logged. Of the presented controllers, in a
+// window the leaderboard and the activity sheet are drawn (HostServiceOverlays.h), the others
+// show nothing. Animation blocks apply their changes at once. Main thread only.
 
 // Controllers that act once shown (an activity sheet hands over its items) implement this.
 class HostPresentationObserver
@@ -35,6 +38,8 @@ HostViewController* HostPresentedViewController(const HostViewController* presen
 void HostDismissViewController(HostViewController* presenter, bool animated);
 // Dismisses everything (tests).
 void HostDismissAllPresentations();
+// Every presentation shown, as (presenter, presented) pairs.
+std::vector<std::pair<HostViewController*, HostViewController*>> HostAllPresentations();
 
 // An animation block: logs its duration and applies the changes at once.
 void HostAnimateWithDuration(double seconds, const std::function<void()>& changes);

@@ -5,6 +5,8 @@
 #include "platform/host/HostFolders.h"
 
 #include <climits>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,4 +173,55 @@ std::string HostProcessInfo::ExecutablePath()
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.string();
+}
+
+bool HostProcessInfo::PrepareHome(const std::string& home, const std::string& bundle, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(home, ec);
+    if (fs::exists(status) && !fs::is_directory(status))
+    {
+        error = "--home " + home + ": not a folder";
+        return false;
+    }
+    if (!fs::exists(status) && (!fs::create_directories(home, ec) || ec))
+    {
+        error = "--home " + home + ": cannot make the folder (" + (ec ? ec.message() : std::string("unknown")) + ")";
+        return false;
+    }
+    if (access(home.c_str(), W_OK | X_OK) != 0)
+    {
+        error = "--home " + home + ": the folder cannot be written";
+        return false;
+    }
+    if (!fs::is_empty(home, ec) || ec)
+        return true;
+    const fs::path root(home);
+    for (const char* folder : {"Documents", "Library/Caches", "Library/Preferences"})
+    {
+        fs::create_directories(root / folder, ec);
+        if (ec)
+        {
+            error = "--home " + home + ": cannot make " + folder + " (" + ec.message() + ")";
+            return false;
+        }
+    }
+    if (bundle.empty() || !fs::is_directory(bundle, ec))
+    {
+        error = "--home " + home + ": no bundle to lay out a home with (the player's own folder is unknown)";
+        return false;
+    }
+    fs::create_directory_symlink(fs::absolute(bundle, ec), root / "Quarn.app", ec);
+    if (ec)
+    {
+        ec.clear();
+        fs::copy(bundle, root / "Quarn.app", fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        if (ec)
+        {
+            error = "--home " + home + ": cannot link or copy the bundle (" + ec.message() + ")";
+            return false;
+        }
+    }
+    return true;
 }

@@ -10,7 +10,9 @@
 //   --headless     no window: an offscreen surface and a fixed virtual 60 Hz display clock;
 //                  also chosen when neither DISPLAY nor WAYLAND_DISPLAY is set
 //   --home DIR     the sandbox home: DIR/Quarn.app is the bundle, DIR/Documents, DIR/Library, ...
-//                  (default: the folder holding the bundle the executable sits in)
+//                  (default: the folder holding the bundle the executable sits in); a missing or
+//                  empty DIR is laid out as a fresh home first (PrepareHome), a file or a folder
+//                  that cannot be written ends the run with one line and exit status 2
 //   --frames N     end the application (as if its window were closed) after N display-link frames
 //   --input FILE   scripted touches from FILE (format: HostScriptedInput.h), fed to the key window
 //                  like the mouse's; a bad line stops the run before launch
@@ -61,4 +63,10 @@ public:
     static bool EnvironmentHasDisplay();
     // The absolute path of the running executable ("" when it cannot be read).
     static std::string ExecutablePath();
+
+    // Readies a home given by --home: a missing or empty folder gets a fresh home (Quarn.app a
+    // symbolic link to `bundle`, or a copy where links cannot be made; empty Documents,
+    // Library/Caches and Library/Preferences); a folder with anything in it is used as it is. False,
+    // with one line in `error`, when `home` is not a folder, cannot be made or cannot be written.
+    static bool PrepareHome(const std::string& home, const std::string& bundle, std::string& error);
 };

@@ -68,6 +68,11 @@ std::string Trimmed(const std::string& line)
 const char* const kPadButtons[] = {"A",  "B",           "X",            "Y",           "up",          "down",
                                    "left", "right",   "leftShoulder", "rightShoulder", "leftTrigger", "rightTrigger"};
 const char* const kPadAxes[] = {"leftX", "leftY", "rightX", "rightY"};
+// The keys a "key" line presses, named as the window's keyboard names them: the on-screen
+// keyboard's three, then the game's (arrows and W A S D slide, Escape and P pause, Return and
+// Space press the main button). One more key is one more entry here.
+const char* const kKeyNames[] = {"Return", "Escape", "Backspace", "Up", "Down", "Left", "Right",
+                                 "W",      "A",      "S",         "D",  "P",    "Space"};
 
 template <size_t N>
 bool InList(const char* const (&list)[N], const std::string& name)
@@ -159,9 +164,11 @@ bool ParseLine(const std::string& content, const std::vector<std::string>& token
         }
         else
         {
-            if (tokens.size() != 3 || (tokens[2] != "Return" && tokens[2] != "Escape" && tokens[2] != "Backspace"))
+            if (tokens.size() != 3 || !InList(kKeyNames, tokens[2]))
             {
-                reason = "'key' takes one of Return, Escape, Backspace";
+                reason = "'key' takes one of";
+                for (const char* name : kKeyNames)
+                    reason += std::string(name == kKeyNames[0] ? " " : ", ") + name;
                 return false;
             }
             e.kind = HostScriptedTouchEvent::kKey;

@@ -59,6 +59,10 @@ public:
     // contents are drawn over the GL content in view-tree order (HostWindowCompositor.h).
     const std::shared_ptr<HostImage>& Contents() const { return m_Contents; }
     void SetContents(std::shared_ptr<HostImage> image);
+    // Contents are drawn as they are (their alpha ignored) unless blended: then their pixels are
+    // taken as alpha-premultiplied and composed over what lies below.
+    bool BlendsContents() const { return m_BlendsContents; }
+    void SetBlendsContents(bool blends) { m_BlendsContents = blends; }
     const DrawableProperties& GetDrawableProperties() const { return m_Drawable; }
     void SetDrawableProperties(const DrawableProperties& properties) { m_Drawable = properties; }
 
@@ -69,6 +73,7 @@ private:
     HostView* m_View;
     Kind m_Kind;
     bool m_Opaque = false;
+    bool m_BlendsContents = false;
     DrawableProperties m_Drawable;
     std::shared_ptr<HostImage> m_Contents;
 };

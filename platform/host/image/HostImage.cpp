@@ -132,6 +132,18 @@ std::shared_ptr<HostImage> HostImage::ImageWithData(const uint8_t* data, size_t 
     return image;
 }
 
+std::shared_ptr<HostImage> HostImage::ImageWithPixels(int width, int height, std::vector<uint8_t> rgba)
+{
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        rgba.size() != (size_t)width * (size_t)height * 4)
+        return nullptr;
+    auto image = std::make_shared<HostImage>();
+    image->m_Width = width;
+    image->m_Height = height;
+    image->m_Pixels = std::move(rgba);
+    return image;
+}
+
 std::shared_ptr<HostImage> HostImage::ImageWithContentsOfFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);

@@ -26,6 +26,10 @@ public:
     // Null when the file is missing, unreadable or not a whole image of a known format.
     static std::shared_ptr<HostImage> ImageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<HostImage> ImageWithData(const uint8_t* data, size_t size);
+    // An image drawn in memory: `rgba` holds width x height pixels, rows top to bottom, 4 bytes a
+    // pixel. It has no encoded bytes (it is shown, never handed on). Null for a size that does not
+    // match the pixels or a side of 0 or over kMaxSide.
+    static std::shared_ptr<HostImage> ImageWithPixels(int width, int height, std::vector<uint8_t> rgba);
 
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }

@@ -184,10 +184,15 @@ TEST_F(HostUserDefaultsTest, ProcessKilledDuringSynchronizeLeavesThePreviousFile
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
+    const auto isTemporary = [](const std::string& name) { return name.find(".tmp") != std::string::npos; };
+    std::vector<std::string> before = FolderEntries();
+    ASSERT_EQ(std::count_if(before.begin(), before.end(), isTemporary), 1);
     HostUserDefaults store(m_Path);
     EXPECT_EQ(IntegerOf(store, "score"), 100);
     EXPECT_FALSE(store.Get("big", nullptr));
-    // A later synchronize still works beside the stale temporary file.
+    // Reading the store removed the temporary file the killed process left behind.
+    std::vector<std::string> after = FolderEntries();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), isTemporary), 0);
     store.SetInteger("score", 300);
     ASSERT_TRUE(store.Synchronize());
     EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "score"), 300);
@@ -316,4 +321,126 @@ TEST_F(HostUserDefaultsTest, StandardStoreLivesInThePreferencesFolder)
     standard.SetInteger("a", 1);
     ASSERT_TRUE(standard.Synchronize());
     EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "a"), 1);
+}
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+}
+
+TEST_F(HostUserDefaultsTest, AStoreCutOnAnEntryBoundaryOrChangedInOneByteIsDamaged)
+{
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("a", 1);
+        store.SetInteger("best", 4096);
+        store.SetString("name", "tiles");
+        ASSERT_TRUE(store.Synchronize());
+    }
+    const std::string whole = ReadText(m_Path);
+    ASSERT_EQ(whole.compare(0, 16, "QuarnDefaults 2\n"), 0);
+    // The entries end where the closing line starts; each entry ends with a line break before the
+    // next entry's header ("n" or "s" at the start of a line).
+    const size_t closing = whole.rfind("end 3 ");
+    ASSERT_NE(closing, std::string::npos);
+    const size_t afterFirst = whole.find("\nni 4 ", 16) + 1;  // the entry "best" follows "a"
+    ASSERT_GT(afterFirst, 16u);
+    const std::string changed = [&] {
+        std::string text = whole;
+        text[whole.find("4096")] = '5';
+        return text;
+    }();
+    const std::string damaged[] = {
+        whole.substr(0, closing),     // cut after the last entry: every entry parses
+        whole.substr(0, afterFirst),  // cut after the first entry
+        whole.substr(0, afterFirst) + whole.substr(closing),  // entries gone, closing line kept
+        changed,                      // one digit of a value
+        whole + "ni 1 1\nz1\n",       // an entry after the closing line
+    };
+    const std::string aside = m_Path + ".damaged";
+    for (const std::string& text : damaged)
+    {
+        WriteText(m_Path, text);
+        testing::internal::CaptureStderr();
+        HostUserDefaults store(m_Path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "HostUserDefaults: " + m_Path + " is damaged; kept as " + aside + ", starting with no entries\n")
+            << text;
+        EXPECT_FALSE(store.Get("a", nullptr)) << text;
+        EXPECT_EQ(ReadText(aside), text);
+    }
+
+    // A file of the first version (no closing line) is still read whole, and written anew as the
+    // second at the next Synchronize.
+    WriteText(m_Path, "QuarnDefaults 1\nni 4 4\nbest4096\ns- 4 5\nnametiles\n");
+    testing::internal::CaptureStderr();
+    HostUserDefaults old(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(IntegerOf(old, "best"), 4096);
+    old.SetInteger("a", 2);
+    ASSERT_TRUE(old.Synchronize());
+    EXPECT_EQ(ReadText(m_Path).compare(0, 16, "QuarnDefaults 2\n"), 0);
+    HostUserDefaults reread(m_Path);
+    EXPECT_EQ(IntegerOf(reread, "best"), 4096);
+    EXPECT_EQ(IntegerOf(reread, "a"), 2);
+}
+
+TEST_F(HostUserDefaultsTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSaysWhy)
+{
+    // The preferences folder is a plain file, which even a privileged process cannot write into.
+    ASSERT_EQ(std::system(("mkdir -p '" + m_Folder + "/Library' && touch '" + m_Folder + "/Library/Preferences'").c_str()), 0);
+    HostUserDefaults store(m_Path);
+    store.SetInteger("best", 512);
+    EXPECT_TRUE(store.HasChangesSinceLastSynchronize());
+    std::string error;
+    EXPECT_FALSE(store.Synchronize(&error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(store.HasChangesSinceLastSynchronize());
+    EXPECT_EQ(IntegerOf(store, "best"), 512);
+    // Once the folder can be made the pending value is written.
+    ASSERT_EQ(unlink((m_Folder + "/Library/Preferences").c_str()), 0);
+    EXPECT_TRUE(store.Synchronize());
+    EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "best"), 512);
+}
+
+TEST_F(HostUserDefaultsTest, AHugeStoreIsKeptAsideUnreadAndTheStoreStartsEmpty)
+{
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("best", 4096);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    // A whole, valid store past the limit: one entry of 5 MiB.
+    {
+        HostUserDefaults store(m_Path);
+        store.SetString("huge", std::string(5 << 20, 'h'));
+        ASSERT_TRUE(store.Synchronize());
+    }
+    testing::internal::CaptureStderr();
+    HostUserDefaults store(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "HostUserDefaults: " + m_Path + " is too large; kept as " + m_Path +
+                                                          ".damaged, starting with no entries\n");
+    EXPECT_FALSE(store.Get("best", nullptr));
+    EXPECT_FALSE(store.Get("huge", nullptr));
+    EXPECT_GT(ReadText(m_Path + ".damaged").size(), (size_t)(5 << 20));
 }

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "foundation/Log.h"
@@ -54,6 +55,27 @@ ScreenManager* ScreenManagerOrNull()
 {
     return GetScreenManagerPtr();
 }
+
+// The desktop's keyboard reaches the engine's input as a hardware keyboard would: by name, SDL's
+// "Up", "Return", "Space" or "W" being the input manager's "up", "return", "space" and "w". Typed
+// text and auto-repeat are not key presses.
+class HardwareKeys : public HostKeyEventHandler
+{
+public:
+    void OnKeyEvent(const HostKeyEvent& event) override
+    {
+        if (!event.text.empty() || event.repeat || event.name.empty())
+            return;
+        std::string name = event.name;
+        for (char& c : name)
+            c = (char)std::tolower((unsigned char)c);
+        if (name == "keypad enter")
+            name = "enter";
+        if (const int code = KeyCodeForName(name.c_str()))
+            ReportKeyState(code, event.down);
+    }
+};
+HardwareKeys g_HardwareKeys;
 
 // The delegate class main names.
 HostApplicationDelegate* MakeQuarnAppController()
@@ -224,6 +246,8 @@ bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* applicat
     MainDisplay->createView(true, false);
 
     KeyboardDelegateInitialize();
+    if (application != nullptr)
+        application->SetKeyEventHandler(&g_HardwareKeys);
     FinishLaunchingViews();
 
     if (auto* root = dynamic_cast<QuarnDefaultViewController*>(_rootController.get()))

@@ -40,7 +40,7 @@
 #include "render/imagefilters/ImageFilters.h"
 #include "scripting/PlayerScriptingHooks.h"
 #include "scripting/bindings/DisplayBindings.h"
-#include "scripting/social/GameCenterSocialPlatform.h"
+#include "platform/ios/social/GameCenterSocialPlatform.h"
 
 namespace
 {
@@ -262,6 +262,7 @@ void PlayerShellEngine::InputTick()
 void PlayerShellEngine::RunFrame()
 {
     ::RunFrame();
+    EndStartupAfterFirstFrame();
     ParticleDigestAfterFrame();
     ClothDigestAfterFrame();
 }

@@ -12,6 +12,9 @@
 int main(int argc, char** argv)
 {
     // The platform's autorelease pool has no counterpart here: ownership is explicit.
+    // A --home that cannot be used ends the run before anything else is printed.
+    if (const int status = HostPrepareHome())
+        return status;
     DetectSystemVersion();
     HandOverCommandLine(argc, argv);
 
@@ -23,8 +26,9 @@ int main(int argc, char** argv)
     HostLog("-> registered mono modules %p\n", (const void*)kQuarnAotModules);
 
     InstallShellGraphicsHooks();
-    // The application's status: 0 after a normal end, 1 when the host could not start it (an
-    // unknown delegate class, a scripted input file with a bad line), 2 for a bad value of a
-    // numeric host switch.
+    // The application's status: 0 after a normal end, 128 + N when signal N ended it, 1 when the
+    // host could not start it (an unknown delegate class, a scripted input file with a bad line),
+    // 2 for a bad value of a numeric host switch, or when --home names a file or a folder that
+    // cannot be made or written.
     return HostApplicationMain(argc, argv, nullptr, "QuarnAppController");
 }

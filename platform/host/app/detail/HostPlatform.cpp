@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/host/app/HostView.h"
@@ -50,8 +52,22 @@ bool HostPlatform::Initialize(bool headless)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     const HostRect bounds = HostScreen::MainScreen()->Bounds();
-    g_Window = SDL_CreateWindow("Quarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, (int)bounds.size.width,
-                                (int)bounds.size.height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    int width = (int)bounds.size.width, height = (int)bounds.size.height;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (!headless)
+    {
+        // The game's own pixels (points times the screen's scale), fitted to the desktop; the
+        // player may resize the window, the picture keeps its shape (FitPicture).
+        const float scale = HostScreen::MainScreen()->Scale() > 0.0f ? HostScreen::MainScreen()->Scale() : 1.0f;
+        const int pixelWidth = (int)std::lround(bounds.size.width * scale);
+        const int pixelHeight = (int)std::lround(bounds.size.height * scale);
+        SDL_Rect usable = {0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable = SDL_Rect{0, 0, 0, 0};
+        InitialWindowSize(pixelWidth, pixelHeight, usable.w, usable.h, width, height);
+        flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    }
+    g_Window = SDL_CreateWindow("Quarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (g_Window == nullptr)
     {
         std::fprintf(stderr, "host: window creation failed: %s\n", SDL_GetError());
@@ -97,4 +113,46 @@ int HostPlatform::RefreshRate()
     if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0)
         return 60;
     return mode.refresh_rate;
+}
+
+HostPlatform::PictureRect HostPlatform::FitPicture(int areaWidth, int areaHeight, float contentWidth, float contentHeight)
+{
+    PictureRect r;
+    if (areaWidth <= 0 || areaHeight <= 0 || !(contentWidth > 0.0f) || !(contentHeight > 0.0f))
+    {
+        r.width = std::max(areaWidth, 0);
+        r.height = std::max(areaHeight, 0);
+        return r;
+    }
+    // The full width when the area is relatively taller than the picture, else the full height.
+    if ((double)areaWidth * contentHeight <= (double)areaHeight * contentWidth)
+    {
+        r.width = areaWidth;
+        r.height = std::min(areaHeight, (int)std::lround((double)areaWidth * contentHeight / contentWidth));
+    }
+    else
+    {
+        r.height = areaHeight;
+        r.width = std::min(areaWidth, (int)std::lround((double)areaHeight * contentWidth / contentHeight));
+    }
+    r.x = (areaWidth - r.width) / 2;
+    r.y = (areaHeight - r.height) / 2;
+    return r;
+}
+
+void HostPlatform::InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width,
+                                     int& height)
+{
+    width = std::max(pixelWidth, 1);
+    height = std::max(pixelHeight, 1);
+    double factor = 1.0;
+    if (usableHeight > 0)
+        factor = std::min(factor, 0.9 * usableHeight / height);
+    if (usableWidth > 0)
+        factor = std::min(factor, 0.9 * usableWidth / width);
+    if (factor < 1.0)
+    {
+        width = std::max(1, (int)std::lround(width * factor));
+        height = std::max(1, (int)std::lround(height * factor));
+    }
 }

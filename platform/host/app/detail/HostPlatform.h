@@ -4,7 +4,9 @@ struct SDL_Window;
 
 // The host's one connection to SDL: video initialisation (the offscreen driver when headless),
 // the GL attributes every context shares (OpenGL ES 2.0 through EGL, RGBA8 window surface) and
-// the platform window of the main screen, created hidden at the screen's size in points.
+// the platform window of the main screen, created hidden: headless at the screen's size in points,
+// in a window at the screen's pixel size fitted to the desktop (InitialWindowSize), resizable, with
+// the picture letterboxed into it (FitPicture).
 namespace HostPlatform
 {
 // Initialises once; later calls return the first result. False when SDL or the window cannot be
@@ -17,4 +19,18 @@ SDL_Window* MainWindow();
 void ShowMainWindow(bool show);
 // The main window's refresh rate in hertz (60 when unknown or headless).
 int RefreshRate();
+
+// Where the picture goes in a window: `content` (the game's size, any unit) scaled to fit inside
+// an area of areaWidth x areaHeight, centred, its aspect ratio kept; the bars beside or above it
+// stay black. Origin top left, in the area's units.
+struct PictureRect
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PictureRect FitPicture(int areaWidth, int areaHeight, float contentWidth, float contentHeight);
+
+// The window's size in screen units for a game of pixelWidth x pixelHeight on a desktop whose usable
+// area is usableWidth x usableHeight: the game's own pixel size, made smaller (never larger) until
+// it fits in 90 % of the usable height and width.
+void InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width, int& height);
 }

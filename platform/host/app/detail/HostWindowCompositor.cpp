@@ -27,8 +27,8 @@ struct EarlyCompositor
 EarlyCompositor g_Early;
 bool g_FramePresented = false;
 
-void DrawViewTree(HostView& view, float scaleX, float scaleY, int drawableHeight, HostTextureBlitter& blitter,
-                  HostContentTextures& textures)
+void DrawViewTree(HostView& view, const HostPlatform::PictureRect& picture, float scaleX, float scaleY, int drawableHeight,
+                  HostTextureBlitter& blitter, HostContentTextures& textures)
 {
     if (view.IsHidden())
         return;
@@ -38,19 +38,21 @@ void DrawViewTree(HostView& view, float scaleX, float scaleY, int drawableHeight
         const HostPoint offset = view.ConvertFromWindow({0, 0});
         const HostRect bounds = view.Bounds();
         const float x = bounds.origin.x - offset.x, y = bounds.origin.y - offset.y;
-        const int left = (int)std::lround(x * scaleX), right = (int)std::lround((x + bounds.size.width) * scaleX);
-        const int top = (int)std::lround(y * scaleY), bottom = (int)std::lround((y + bounds.size.height) * scaleY);
+        const int left = picture.x + (int)std::lround(x * scaleX);
+        const int right = picture.x + (int)std::lround((x + bounds.size.width) * scaleX);
+        const int top = picture.y + (int)std::lround(y * scaleY);
+        const int bottom = picture.y + (int)std::lround((y + bounds.size.height) * scaleY);
         const unsigned texture = textures.Get(image);
         if (texture != 0 && right > left && bottom > top)
         {
             glViewport(left, drawableHeight - bottom, right - left, bottom - top);
-            blitter.Draw(texture);
+            blitter.Draw(texture, view.Layer()->BlendsContents());
         }
     }
     // The list can change under a subclass's drawing hooks; walk a copy.
     const std::vector<HostView*> subviews = view.Subviews();
     for (HostView* subview : subviews)
-        DrawViewTree(*subview, scaleX, scaleY, drawableHeight, blitter, textures);
+        DrawViewTree(*subview, picture, scaleX, scaleY, drawableHeight, blitter, textures);
 }
 }
 
@@ -115,10 +117,13 @@ void HostWindowCompositor::DrawViewContents(HostWindow& window, int drawableWidt
         return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const float scaleX = (float)drawableWidth / bounds.size.width;
-    const float scaleY = (float)drawableHeight / bounds.size.height;
+    // Into the letterboxed picture, as the GL frame is drawn.
+    const HostPlatform::PictureRect picture =
+        HostPlatform::FitPicture(drawableWidth, drawableHeight, bounds.size.width, bounds.size.height);
+    const float scaleX = (float)picture.width / bounds.size.width;
+    const float scaleY = (float)picture.height / bounds.size.height;
     // The window's own contents, then its views'.
-    DrawViewTree(window, scaleX, scaleY, drawableHeight, blitter, textures);
+    DrawViewTree(window, picture, scaleX, scaleY, drawableHeight, blitter, textures);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 

@@ -9,7 +9,8 @@ class HostWindow;
 
 // Draws what a window shows besides its GL content: the contents images of its visible views
 // (HostLayer::Contents), in view-tree order, each stretched over its view's rectangle (view
-// transforms are not applied). The launch image is drawn this way.
+// transforms are not applied), blended when its layer asks for it. The launch image and the
+// service overlays (HostServiceOverlays.h) are drawn this way.
 //
 // A GL frame presented to the window gets the contents drawn over it (HostGLContext). Before the
 // first GL frame reaches the window, the run loop composes the contents over black on a context

@@ -99,9 +99,9 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         // Typed text may be a password: the message never holds it.
         {"-1 text secret\n", "f line 1: the time is negative: -1 text ..."},
         {"x text secret\n", "f line 1: 'x' is not a number: x text ..."},
-        {"0 key Tab\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Tab"},
-        {"0 key\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key"},
-        {"0 key Return Escape\n", "f line 1: 'key' takes one of Return, Escape, Backspace: 0 key Return Escape"},
+        {"0 key Tab\n", "f line 1: 'key' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 key Tab"},
+        {"0 key\n", "f line 1: 'key' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 key"},
+        {"0 key Return Escape\n", "f line 1: 'key' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 key Return Escape"},
         {"0 accel 1 2\n", "f line 1: 'accel' takes 3 numbers: 0 accel 1 2"},
         {"0 accel 1 inf 0\n", "f line 1: 'inf' is not a number: 0 accel 1 inf 0"},
         {"0 accel 1 2E40 0\n", "f line 1: '2E40' is not a number: 0 accel 1 2E40 0"},

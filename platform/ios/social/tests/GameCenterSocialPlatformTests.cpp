@@ -13,7 +13,7 @@
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostGameKit.h"
 #include "scripting/UnloadUnusedAssets.h"
-#include "scripting/social/GameCenterSocialPlatform.h"
+#include "platform/ios/social/GameCenterSocialPlatform.h"
 
 namespace
 {

@@ -1,18 +1,18 @@
 // The natives of GameCenterPlatform and GcLeaderboard: each forwards to the game-service glue
-// (scripting/social/GameCenterSocialPlatform.h). Null strings arrive as empty texts.
+// (GameCenterSocialPlatform.h). Null strings arrive as empty texts. Registered through the
+// engine's module table (the social entry), after the engine's own internal calls.
+#include "foundation/ModuleTable.h"
+#include "platform/ios/social/GameCenterSocialPlatform.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
-#include "scripting/detail/Mono.h"
-#include "scripting/social/GameCenterSocialPlatform.h"
+#include "scripting/ScriptingRecords.h"
 
 namespace
 {
 // The GcLeaderboard's native field: the address of its request record.
 NativeLeaderboard** RecordSlot(ScriptingObjectPtr self)
 {
-    MonoObject* object = ToMono(self);
-    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), "m_InternalLeaderboard");
-    return reinterpret_cast<NativeLeaderboard**>(reinterpret_cast<char*>(object) + mono_field_get_offset(field));
+    return static_cast<NativeLeaderboard**>(GetScriptingFieldAddress(self, "m_InternalLeaderboard"));
 }
 
 // A new request replaces (and frees) an earlier one of the same leaderboard.
@@ -175,3 +175,16 @@ void RegisterGameCenterBindings()
     RegisterInternalCall("QuarnEngine.SocialPlatforms.GameCenter.GcLeaderboard::Loading", &GcLeaderboard_Loading);
     RegisterInternalCall("QuarnEngine.SocialPlatforms.GameCenter.GcLeaderboard::Dispose", &GcLeaderboard_Dispose);
 }
+
+namespace
+{
+void RegisterSocialModule()
+{
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &RegisterGameCenterBindings});
+}
+
+const int s_SocialModuleInstalled = [] {
+    InstallModuleRegistration(kModuleSocial, &RegisterSocialModule);
+    return 1;
+}();
+}  // namespace

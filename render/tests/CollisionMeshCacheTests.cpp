@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CollisionMeshCache.h"
+#include "render/mesh/CollisionMeshCache.h"
 
 namespace
 {

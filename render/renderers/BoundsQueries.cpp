@@ -1,4 +1,4 @@
-#include "physics/BoundsQueries.h"
+#include "render/renderers/BoundsQueries.h"
 
 #include "core/ClassIDs.h"
 #include "core/Transform.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 
 // A mesh's physics collision meshes, made on first request (or from data cooked ahead) through
 // the physics module and released with the cache. Each field holds either the collision mesh or,

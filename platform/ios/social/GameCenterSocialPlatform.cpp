@@ -1,4 +1,4 @@
-#include "scripting/social/GameCenterSocialPlatform.h"
+#include "platform/ios/social/GameCenterSocialPlatform.h"
 
 #include <cstring>
 #include <deque>
@@ -22,15 +22,15 @@
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingManager.h"
+#include "scripting/ScriptingRecords.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/detail/Mono.h"
 
 struct NativeLeaderboard::ManagedHandle
 {
     // Weak: the managed leaderboard owns the record and frees it from its finalizer.
-    explicit ManagedHandle(ScriptingObjectPtr managed) : handle(mono_gchandle_new_weakref(ToMono(managed), false)) {}
-    ~ManagedHandle() { mono_gchandle_free(handle); }
-    uint32_t handle;
+    explicit ManagedHandle(ScriptingObjectPtr managed) : handle(ScriptingGCHandleNewWeak(managed)) {}
+    ~ManagedHandle() { ScriptingGCHandleFree(handle); }
+    ScriptingGCHandle handle;
 };
 
 namespace
@@ -144,62 +144,22 @@ void CallGameCenterCallbackWithObjectAndIndex(const char* name, ScriptingObjectP
     InvokeScriptingMethodByName(klass, name, arguments);
 }
 
-// Writes the fields of a transport record by name at the runtime's field offsets. `base` is where
-// the record's fields would start inside a boxed object of its class, so that the offsets (which
-// include the object header) apply to boxed records and to array elements alike.
-class RecordWriter
+// The transport records: boxed records and array elements written by field name.
+using RecordWriter = ScriptingRecordWriter;
+
+ScriptingObjectPtr NewRecord(ScriptingClassPtr klass)
 {
-public:
-    RecordWriter(ScriptingClassPtr klass, char* base) : m_Class(reinterpret_cast<MonoClass*>(klass)), m_Base(base) {}
-
-    void String(const char* field, const std::string& text)
-    {
-        Reference(field, reinterpret_cast<ScriptingObjectPtr>(ScriptingStringFromUTF8(text.c_str())));
-    }
-    void Reference(const char* field, ScriptingObjectPtr value)
-    {
-        if (void* slot = Slot(field))
-            StoreScriptingReference(slot, value);
-    }
-    void Int32(const char* field, int32_t value)
-    {
-        if (void* slot = Slot(field))
-            std::memcpy(slot, &value, sizeof value);
-    }
-    void Double(const char* field, double value)
-    {
-        if (void* slot = Slot(field))
-            std::memcpy(slot, &value, sizeof value);
-    }
-
-private:
-    void* Slot(const char* field)
-    {
-        MonoClassField* f = mono_class_get_field_from_name(m_Class, field);
-        QUARN_ASSERT(f != nullptr);
-        return f ? m_Base + mono_field_get_offset(f) : nullptr;
-    }
-
-    MonoClass* m_Class;
-    char* m_Base;
-};
-
-// A boxed record of the class (zeroed); its unboxed data is what a by-value argument points to.
-MonoObject* NewRecord(ScriptingClassPtr klass)
-{
-    return mono_object_new(mono_domain_get(), reinterpret_cast<MonoClass*>(klass));
+    return NewScriptingRecord(klass);
 }
 
-RecordWriter BoxedWriter(ScriptingClassPtr klass, MonoObject* boxed)
+RecordWriter BoxedWriter(ScriptingClassPtr klass, ScriptingObjectPtr boxed)
 {
-    return RecordWriter(klass, reinterpret_cast<char*>(boxed));
+    return BoxedScriptingRecordWriter(klass, boxed);
 }
 
 RecordWriter ElementWriter(ScriptingClassPtr klass, ScriptingArrayPtr array, size_t index)
 {
-    const int size = mono_class_value_size(reinterpret_cast<MonoClass*>(klass), nullptr);
-    char* element = static_cast<char*>(GetScriptingArrayElementAddress(array, index, (size_t)size));
-    return RecordWriter(klass, element - sizeof(MonoObject));
+    return ScriptingArrayRecordWriter(klass, array, index);
 }
 
 int32_t SecondsSince1970(double seconds)
@@ -275,13 +235,13 @@ void ProcessUsers(const std::vector<HostGameKitPlayer>& players, bool friends)
         const HostGameKitPlayer& player = players[(size_t)i];
         if (common != nullptr)
         {
-            MonoObject* record = NewRecord(common->gcUserProfileData);
+            ScriptingObjectPtr record = NewRecord(common->gcUserProfileData);
             RecordWriter writer = BoxedWriter(common->gcUserProfileData, record);
             writer.String("m_UserName", player.alias);
             writer.String("m_UserID", player.playerID);
             writer.Int32("m_IsFriend", player.isFriend ? 1 : 0);
             writer.Reference("m_Image", photos ? nullptr : GetOrCreateScriptingWrapper(CreatePlaceholderUserImage()));
-            CallGameCenterCallbackWithRecord(friends ? "SetFriends" : "SetUser", mono_object_unbox(record), i);
+            CallGameCenterCallbackWithRecord(friends ? "SetFriends" : "SetUser", UnboxScriptingRecord(record), i);
         }
         if (photos)
         {
@@ -375,22 +335,16 @@ void ReportProgressWithCache(const std::string& identifier, double percent)
 
 // ----- Scores
 
-void ApplyLeaderboardDetails(MonoObject* managed, const HostLeaderboard& board);
+void ApplyLeaderboardDetails(ScriptingObjectPtr managed, const HostLeaderboard& board);
 
-void InvokeOnLeaderboard(MonoObject* managed, const char* name, void* argument)
+void InvokeOnLeaderboard(ScriptingObjectPtr managed, const char* name, void* argument)
 {
-    MonoMethod* method = mono_class_get_method_from_name(mono_object_get_class(managed), name, 1);
-    if (method == nullptr)
+    void* arguments[] = {argument};
+    if (!InvokeScriptingInstanceMethodByName(managed, name, 1, arguments))
     {
         const EngineString message = EngineString("Couldn't call method ") + name + " in class GcLeaderboard because it wasn't found.";
         ErrorString(message.c_str());
-        return;
     }
-    void* arguments[] = {argument};
-    MonoObject* exception = nullptr;
-    mono_runtime_invoke(method, managed, arguments, &exception);
-    if (exception != nullptr)
-        LogScriptingException(reinterpret_cast<ScriptingExceptionPtr>(exception), 0, "");
 }
 
 // The transport array of a load: one element per score.
@@ -437,7 +391,7 @@ void LoadLeaderboardScores(std::shared_ptr<HostLeaderboard> board, std::shared_p
                     CallGameCenterCallbackWithObject("ScoreLoaderCallbackWrapper", array);
                     return;
                 }
-                MonoObject* target = managed ? mono_gchandle_get_target(managed->handle) : nullptr;
+                ScriptingObjectPtr target = managed ? ScriptingGCHandleGetTarget(managed->handle) : nullptr;
                 if (target != nullptr)
                 {
                     InvokeOnLeaderboard(target, "SetScores", array);
@@ -448,14 +402,14 @@ void LoadLeaderboardScores(std::shared_ptr<HostLeaderboard> board, std::shared_p
         });
 }
 
-void ApplyLeaderboardDetails(MonoObject* managed, const HostLeaderboard& board)
+void ApplyLeaderboardDetails(ScriptingObjectPtr managed, const HostLeaderboard& board)
 {
     const CommonScriptingClasses* common = Common();
     if (board.LocalPlayerScore())
     {
-        MonoObject* record = NewRecord(common->gcScoreData);
+        ScriptingObjectPtr record = NewRecord(common->gcScoreData);
         FillScoreRecord(BoxedWriter(common->gcScoreData, record), *board.LocalPlayerScore());
-        InvokeOnLeaderboard(managed, "SetLocalScore", mono_object_unbox(record));
+        InvokeOnLeaderboard(managed, "SetLocalScore", UnboxScriptingRecord(record));
     }
     else
     {
@@ -687,7 +641,7 @@ void GameCenterLoadAchievementDescriptions()
                 for (int i = 0; i < n; ++i)
                 {
                     const HostAchievementDescription& d = (*kept)[(size_t)i];
-                    MonoObject* record = NewRecord(common->gcAchievementDescriptionData);
+                    ScriptingObjectPtr record = NewRecord(common->gcAchievementDescriptionData);
                     RecordWriter writer = BoxedWriter(common->gcAchievementDescriptionData, record);
                     writer.String("m_Identifier", d.identifier);
                     writer.String("m_Title", d.title);
@@ -695,7 +649,7 @@ void GameCenterLoadAchievementDescriptions()
                     writer.String("m_UnachievedDescription", d.unachievedDescription);
                     writer.Int32("m_Hidden", d.hidden ? 1 : 0);
                     writer.Int32("m_Points", d.maximumPoints);
-                    CallGameCenterCallbackWithRecord("SetAchievementDescription", mono_object_unbox(record), i);
+                    CallGameCenterCallbackWithRecord("SetAchievementDescription", UnboxScriptingRecord(record), i);
                     d.LoadImageWithCompletionHandler([i, n, arrived](std::shared_ptr<HostImage> image, const HostError* imageError) {
                         const bool failed = imageError != nullptr;
                         PostToMainThread([i, n, arrived, image, failed] {

@@ -1,4 +1,4 @@
-#include "foundation/IPhysics.h"
+#include "player/IPhysics.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "foundation/CollisionMeshCache.h"
+#include "render/mesh/CollisionMeshCache.h"
 
 CollisionMeshCache::CollisionMeshCache() : m_Convex{nullptr, nullptr}, m_Triangle{nullptr, nullptr}, m_Changed(false)
 {

@@ -1,18 +1,47 @@
-// Natives of QuarnEngine.AudioClip, QuarnEngine.AudioListener and QuarnEngine.AudioSource, over the
-// audio module's record (AudioBindingAccess.h).
+// Natives of QuarnEngine.AudioClip, QuarnEngine.AudioListener and QuarnEngine.AudioSource over the
+// audio module's clips (class 83), sources (class 82) and manager. Registered through the engine's
+// module table (the audio entry, AudioModule.cpp), so they exist wherever the module is linked.
 #include <cmath>
 
+#include "audio/AudioClip.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioModule.h"
+#include "audio/AudioSource.h"
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/bindings/AudioBindingAccess.h"
 
 namespace
 {
-const AudioBindingAccess* g_Access = nullptr;
+AudioClip& Clip(Object& object)
+{
+    return static_cast<AudioClip&>(object);
+}
+
+AudioSource& Source(Object& object)
+{
+    return static_cast<AudioSource&>(object);
+}
+
+// A clip streaming from a download, or without a sound yet, has length 0.
+float ClipLength(Object& clip)
+{
+    return Clip(clip).IsStreamedFromWWW() ? 0.0f : Clip(clip).GetLengthSeconds();
+}
+
+int ClipSamples(Object& clip)
+{
+    return Clip(clip).IsStreamedFromWWW() ? 0 : (int)Clip(clip).GetSampleCount();
+}
+
+float ListenerVolume()
+{
+    AudioManager* manager = GetAudioManagerIfExists();
+    return manager != nullptr ? manager->GetAppliedVolume() : 1.0f;
+}
 
 
 Object* Resolve(ScriptingObjectPtr handle, int classID)
@@ -37,38 +66,38 @@ Object* Self(ScriptingObjectPtr handle, int classID)
 float AudioClip_Get_Custom_PropLength(ScriptingObjectPtr self)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    return clip != nullptr && g_Access != nullptr ? g_Access->clipLength(*clip) : 0.0f;
+    return clip != nullptr ? ClipLength(*clip) : 0.0f;
 }
 
 int AudioClip_Get_Custom_PropSamples(ScriptingObjectPtr self)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    return clip != nullptr && g_Access != nullptr ? g_Access->clipSamples(*clip) : 0;
+    return clip != nullptr ? ClipSamples(*clip) : 0;
 }
 
 int AudioClip_Get_Custom_PropChannels(ScriptingObjectPtr self)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    return clip != nullptr && g_Access != nullptr ? g_Access->clipChannels(*clip) : 0;
+    return clip != nullptr ? Clip(*clip).GetChannelCount() : 0;
 }
 
 int AudioClip_Get_Custom_PropFrequency(ScriptingObjectPtr self)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    return clip != nullptr && g_Access != nullptr ? g_Access->clipFrequency(*clip) : 0;
+    return clip != nullptr ? Clip(*clip).GetFrequency() : 0;
 }
 
 bool AudioClip_Get_Custom_PropIsReadyToPlay(ScriptingObjectPtr self)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    return clip != nullptr && g_Access != nullptr && g_Access->clipIsReadyToPlay(*clip);
+    return clip != nullptr && Clip(*clip).EnsureLoaded();
 }
 
 // The frames an array holds for the clip: its runtime length divided by the clip's channel count
 // (0 for a clip without channels or a null array).
 size_t FramesOf(Object& clip, ScriptingArrayPtr data)
 {
-    const int channels = g_Access->clipChannels(clip);
+    const int channels = Clip(clip).GetChannelCount();
     return channels > 0 && data != nullptr ? GetScriptingArraySize(data) / (size_t)channels : 0;
 }
 
@@ -80,17 +109,17 @@ float* ElementsOf(ScriptingArrayPtr data)
 void AudioClip_CUSTOM_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    if (clip != nullptr && g_Access != nullptr)
+    if (clip != nullptr)
         if (const size_t frames = FramesOf(*clip, data))
-            g_Access->clipGetData(*clip, ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
+            Clip(*clip).GetData(ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
 }
 
 void AudioClip_CUSTOM_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int offsetSamples)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    if (clip != nullptr && g_Access != nullptr)
+    if (clip != nullptr)
         if (const size_t frames = FramesOf(*clip, data))
-            g_Access->clipSetData(*clip, ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
+            Clip(*clip).SetData(ElementsOf(data), (unsigned)frames, (unsigned)offsetSamples);
 }
 
 ScriptingObjectPtr AudioClip_CUSTOM_Construct_Internal()
@@ -106,34 +135,34 @@ void AudioClip_CUSTOM_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr 
                                     int frequency, bool is3D, bool stream)
 {
     Object* clip = Self(self, kAudioClipClassID);
-    if (clip == nullptr || g_Access == nullptr)
+    if (clip == nullptr)
         return;
     const EngineString text = ScriptingStringToUTF8(name);
-    g_Access->clipInitUser(*clip, text.c_str(), lengthSamples, (int)(int16_t)channels, frequency, is3D ? 1 : 0,
+    Clip(*clip).InitUserClip(text.c_str(), lengthSamples, (int)(int16_t)channels, frequency, is3D ? 1 : 0,
                            stream ? 1 : 0);
 }
 
 float AudioListener_Get_Custom_PropVolume()
 {
-    return g_Access != nullptr ? g_Access->listenerVolume() : 1.0f;
+    return ListenerVolume();
 }
 
 float AudioSource_Get_Custom_PropVolume(ScriptingObjectPtr self)
 {
     Object* source = Self(self, kAudioSourceClassID);
-    return source != nullptr && g_Access != nullptr ? g_Access->sourceGetVolume(*source) : 0.0f;
+    return source != nullptr ? Source(*source).GetVolume() : 0.0f;
 }
 
 void AudioSource_Set_Custom_PropVolume(ScriptingObjectPtr self, float volume)
 {
-    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
-        g_Access->sourceSetVolume(*source, volume);
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).SetVolume(volume);
 }
 
 float AudioSource_Get_Custom_PropPitch(ScriptingObjectPtr self)
 {
     Object* source = Self(self, kAudioSourceClassID);
-    return source != nullptr && g_Access != nullptr ? g_Access->sourceGetPitch(*source) : 0.0f;
+    return source != nullptr ? Source(*source).GetPitch() : 0.0f;
 }
 
 void AudioSource_Set_Custom_PropPitch(ScriptingObjectPtr self, float pitch)
@@ -151,23 +180,23 @@ void AudioSource_Set_Custom_PropPitch(ScriptingObjectPtr self, float pitch)
         return;
     }
     source = Self(self, kAudioSourceClassID);
-    if (source != nullptr && g_Access != nullptr)
-        g_Access->sourceSetPitch(*source, pitch);
+    if (source != nullptr)
+        Source(*source).SetPitch(pitch);
 }
 
 ScriptingObjectPtr AudioSource_Get_Custom_PropClip(ScriptingObjectPtr self)
 {
     Object* source = Self(self, kAudioSourceClassID);
-    if (source == nullptr || g_Access == nullptr)
+    if (source == nullptr)
         return nullptr;
-    Object* clip = g_Access->sourceGetClip(*source);
+    Object* clip = Source(*source).GetAudioClip();
     return clip != nullptr ? GetOrCreateScriptingWrapper(clip) : nullptr;
 }
 
 void AudioSource_Set_Custom_PropClip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
 {
-    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
-        g_Access->sourceSetClip(*source, Resolve(clip, kAudioClipClassID));
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).SetAudioClip(static_cast<AudioClip*>(Resolve(clip, kAudioClipClassID)));
 }
 
 void AudioSource_CUSTOM_Play(ScriptingObjectPtr self, uint64_t delay)
@@ -178,14 +207,13 @@ void AudioSource_CUSTOM_Play(ScriptingObjectPtr self, uint64_t delay)
     if (delay != 0)
         LogMessage("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!", 0, "",
                    0, kLogModeWarning, source->GetInstanceID(), 0);
-    if (g_Access != nullptr)
-        g_Access->sourcePlay(*source, (double)delay * -2.2675736961451248e-05);
+    Source(*source).Play((double)delay * -2.2675736961451248e-05);
 }
 
 void AudioSource_CUSTOM_Stop(ScriptingObjectPtr self)
 {
-    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
-        g_Access->sourceStop(*source);
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).Stop(true);
 }
 
 void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr clip, float volumeScale)
@@ -193,32 +221,23 @@ void AudioSource_CUSTOM_PlayOneShot(ScriptingObjectPtr self, ScriptingObjectPtr 
     Object* resolvedClip = Resolve(clip, kAudioClipClassID);
     if (resolvedClip == nullptr)
         return;
-    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
-        g_Access->sourcePlayOneShot(*source, *resolvedClip, volumeScale);
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).PlayOneShot(Clip(*resolvedClip), volumeScale);
 }
 
 void AudioSource_Set_Custom_PropLoop(ScriptingObjectPtr self, bool loop)
 {
-    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
-        g_Access->sourceSetLoop(*source, loop ? 1 : 0);
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).SetLoop(loop ? 1 : 0);
 }
 
 void AudioSource_Set_Custom_PropPlayOnAwake(ScriptingObjectPtr self, bool playOnAwake)
 {
-    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr && g_Access != nullptr)
-        g_Access->sourceSetPlayOnAwake(*source, playOnAwake ? 1 : 0);
+    if (Object* source = Self(self, kAudioSourceClassID); source != nullptr)
+        Source(*source).SetPlayOnAwake(playOnAwake ? 1 : 0);
 }
 }  // namespace
 
-void SetAudioBindingAccess(const AudioBindingAccess* access)
-{
-    g_Access = access;
-}
-
-const AudioBindingAccess* GetAudioBindingAccess()
-{
-    return g_Access;
-}
 
 void RegisterAudioBindings()
 {

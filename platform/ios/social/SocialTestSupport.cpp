@@ -1,13 +1,14 @@
-// The test host's natives around the game-service platform: the host service's state (its switch,
-// system version, sign-in, players, scores, failures, worker) and the frame's queue drain.
+// The managed test host's natives around the game-service platform: the host service's state (its
+// switch, system version, sign-in, players, scores, failures, worker) and the frame's queue drain.
+#include "platform/ios/social/SocialTestSupport.h"
+
 #include "platform/host/app/HostDevice.h"
 #include "platform/host/app/HostGameKit.h"
 #include "platform/host/image/HostImage.h"
+#include "platform/ios/social/GameCenterSocialPlatform.h"
 #include "player/PlayerLoop.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingBridge.h"
-#include "scripting/social/GameCenterSocialPlatform.h"
-#include "scripting/testhost/TestSupport.h"
 
 namespace
 {

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Damaged data files end the shipped game's start-up: exit status 1 and a line naming the file.
+
+  check_damaged_data.py --bundle DIR --runs RUNS
+
+Every data file the game needs to start (the main data, the game scene opened at start with
+-start-game, the first level's shared assets, the pictures and sounds) is damaged three ways in
+a home of its own: cut to half its length, its 20-byte header zeroed, or the bits of its metadata
+block (the object table and the references, right after the header) flipped. Each run of the
+real player headless must end with status 1 and name the damaged file in
+"Failed to read file '<path>' because it is corrupted.", never play on with a blank screen.
+The game's script assembly with its first 4 KiB garbled ends it too, after
+'Loading script assembly "Managed/Assembly-CSharp.dll" failed!'. The good bundle, played the
+same way, must start and end with status 0.
+"""
+import argparse
+import concurrent.futures
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+FILES = ["mainData", "level0", "sharedassets0.assets", "gameart.assets"]
+
+
+def cut_to_half(data):
+    return data[: len(data) // 2]
+
+
+def zero_header(data):
+    return bytes(20) + data[20:]
+
+
+def flip_metadata(data):
+    metadata_size = struct.unpack(">I", data[0:4])[0]
+    end = min(len(data), 20 + metadata_size)
+    return data[:20] + bytes(b ^ 0xFF for b in data[20:end]) + data[end:]
+
+
+def garble(data):
+    return bytes(b ^ 0x5A for b in data[:4096]) + data[4096:]
+
+
+DAMAGES = {"cut": cut_to_half, "zeroed": zero_header, "flipped": flip_metadata}
+ASSEMBLY = "Managed/Assembly-CSharp.dll"
+
+
+def make_home(bundle, run):
+    shutil.rmtree(run, ignore_errors=True)
+    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
+        os.makedirs(os.path.join(run, "home", sub))
+    copy = os.path.join(run, "home", "Quarn.app")
+    # Linked copies: a damaged file is written anew below (never through a link into the bundle).
+    if subprocess.run(["cp", "-al", bundle, copy], capture_output=True).returncode != 0:
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(bundle, copy, symlinks=True)
+    with open(os.path.join(run, "home", "Device.cfg"), "w") as f:
+        f.write("screen = 320x480@2\n")
+    return copy
+
+
+def play(app):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    done = subprocess.run([os.path.join(app, "Quarn"), "--headless", "-start-game", "--frames", "30"], env=env,
+                          capture_output=True, text=True, timeout=240)
+    return done.returncode, done.stdout + done.stderr
+
+
+def run_case(bundle, runs, name, damage):
+    app = make_home(bundle, os.path.join(runs, "%s-%s" % (name.replace("/", "_"), damage)))
+    if damage is not None:
+        path = os.path.join(app, "Data", name)
+        with open(path, "rb") as f:
+            data = f.read()
+        os.unlink(path)
+        with open(path, "wb") as f:
+            f.write(garble(data) if damage == "garbled" else DAMAGES[damage](data))
+    code, out = play(app)
+    if damage is None:
+        if code != 0:
+            return "the good bundle ended with %d" % code, out
+        return None, out
+    wanted = "Failed to read file '%s' because it is corrupted." % os.path.join(app, "Data", name)
+    if name == ASSEMBLY:
+        wanted = 'Loading script assembly "%s" failed!' % ASSEMBLY
+    if code != 1:
+        return "%s %s: the player ended with %d, expected 1" % (name, damage, code), out
+    if wanted not in out:
+        return "%s %s: no line %r" % (name, damage, wanted), out
+    return None, out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--runs", required=True)
+    args = parser.parse_args()
+    cases = [(None, None), (ASSEMBLY, "garbled")] + [(name, damage) for name in FILES for damage in DAMAGES]
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        jobs = {pool.submit(run_case, args.bundle, args.runs, name or "good", damage): (name, damage)
+                for name, damage in cases}
+        for job in concurrent.futures.as_completed(jobs):
+            problem, out = job.result()
+            name, damage = jobs[job]
+            if problem is not None:
+                failures.append(problem + "\n--- player output (last lines) ---\n" +
+                                "\n".join(out.splitlines()[-30:]))
+            else:
+                print("ok: %s %s" % (name or "good bundle", damage or ""))
+    if failures:
+        sys.exit("\n\n".join(sorted(failures)))
+    shutil.rmtree(args.runs, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Memory over many games in one run of the shipped game: the engine's allocators return to the same
+level after each game.
+
+  check_memory.py --bundle DIR --inputs SRC --runs RUNS [--games N]
+
+One run of the real player headless with -memory-report plays N games (again.txt, up to 20: a
+board with one move left, a swipe, the game over, the panel's Again button, which loads the game
+scene anew).
+After each load of the game scene the player prints the bytes every allocator holds and their sum,
+the managed heap's live bytes and size, and the resident set. From the third load on (the first
+two warm caches that live for the run) the sum of the allocators must be the same after every
+game, byte for byte. The managed heap's live bytes after a full collection move by a few
+kilobytes from game to game with what the collector finds, and still rise by about 1.2 KiB a game
+on average (20 games: 4,448,384 to 4,469,984 bytes; what holds them is not found yet): they may
+rise by at most 2 KiB a game on average from the third load, and never move more than 32 KiB
+above that line. The resident set must stay within 4 MiB of the third load's.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from check_game import fail, fresh_home, start_board  # noqa: E402
+from check_saves import CELLS, environment  # noqa: E402
+
+REPORT = re.compile(r"memory after level 1: total=(\d+) managed=(\d+) managedHeap=(\d+) resident=(\d+)(.*)$")
+PERIOD = 9.0   # seconds of one game in again.txt
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--inputs", required=True)
+    parser.add_argument("--runs", required=True)
+    parser.add_argument("--games", type=int, default=6)
+    args = parser.parse_args()
+    player = fresh_home(args.bundle, os.path.join(args.runs, "memory"))
+    frames = int(args.games * PERIOD * 60) + 30
+    run = subprocess.run([player, "--headless", "-start-game", "-game-seed", "9", "-memory-report",
+                          "--input", os.path.join(args.inputs, "again.txt"), "--frames", str(frames)] +
+                         start_board(CELLS), env=environment(), capture_output=True, text=True, timeout=600)
+    out = run.stdout + run.stderr
+    if run.returncode != 0:
+        fail("the player ended with %d" % run.returncode, out)
+    reports = [m for m in (REPORT.search(line) for line in run.stdout.splitlines()) if m]
+    panels = [line for line in run.stdout.splitlines() if "GameOverPanel best=" in line]
+    if len(panels) != args.games or len(reports) != args.games + 1:
+        fail("expected %d games and %d loads of the game scene, got %d and %d" % (
+            args.games, args.games + 1, len(panels), len(reports)), out)
+    totals = [int(m.group(1)) for m in reports]
+    managed = [int(m.group(2)) for m in reports]
+    resident = [int(m.group(4)) for m in reports]
+    for n, m in enumerate(reports):
+        print("load %d: allocators %d, managed live %s of %s, resident %s" % (
+            n + 1, totals[n], m.group(2), m.group(3), m.group(4)))
+    if len(set(totals[2:])) != 1:
+        fail("the allocators do not return to one level after each game: %s\n%s" % (
+            totals, "\n".join(m.group(0) for m in reports)), out)
+    per_game = 2048
+    if any(m - managed[2] > per_game * n + 32 * 1024 for n, m in enumerate(managed[2:])) or \
+            managed[-1] - managed[2] > per_game * (len(managed) - 3):
+        fail("the managed heap's live bytes grow by more than %d bytes a game: %s" % (per_game, managed), out)
+    if max(resident[2:]) - resident[2] > 4 * 1024 * 1024:
+        fail("the resident set grows over the games: %s" % resident, out)
+    print("memory: the allocators hold %d bytes after each game from the third on" % totals[2])
+
+
+if __name__ == "__main__":
+    main()

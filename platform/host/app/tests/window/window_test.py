@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""The shipped game in a real window on a 1920 x 1080 virtual screen, played with the mouse and the
+keyboard as a person would.
+
+  window_test.py --bundle DIR --runs DIR --shots DIR
+
+From a fresh home (a linked copy of the bundle, a 320 x 480 point screen at scale 2): the window
+opens at the game's 640 x 960 pixels; on the first launch's help Return presses Next and Space
+Play; exactly vertical mouse drags down and up, then Left and D, each move the board (its LOG
+lines, and the board's pixels change); Escape pauses (the pause panel is on the screen) and
+Return resumes; a mouse click on the pause button and one on Resume do the same; resized to
+1000 x 700 the picture is letterboxed (black bars left and right, its aspect kept) and a vertical
+drag there still moves the board; closing the window ends the player through its will-terminate
+message with status 0, the first-launch preference kept. The screenshots land in --shots as PNG.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xwindow  # noqa: E402
+
+# The game's screen: 320 x 480 points at scale 2; points are window pixels / 2 in a 640 x 960 window.
+POINTS = (320, 480)
+SCALE = 2
+
+
+def fail(message, out_path=None):
+    text = ""
+    if out_path and os.path.exists(out_path):
+        with open(out_path, errors="replace") as f:
+            lines = [l for l in f.read().splitlines() if not l.startswith("GL_")]
+        text = "\n--- player output (last lines) ---\n" + "\n".join(lines[-60:])
+    sys.exit("FAIL: " + message + text)
+
+
+class Output:
+    """The player's standard output, read as it grows."""
+
+    def __init__(self, path, proc):
+        self.path, self.proc = path, proc
+
+    def lines(self):
+        with open(self.path, errors="replace") as f:
+            return f.read().splitlines()
+
+    def wait_for(self, pattern, after=0, timeout=60):
+        """The index and match of the first line at or after index `after` matching `pattern`."""
+        regex = re.compile(pattern)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for i, line in enumerate(self.lines()[after:], after):
+                m = regex.search(line)
+                if m:
+                    return i, m
+            if self.proc.poll() is not None:
+                fail("the player ended (status %d) before a line matching %r" % (self.proc.returncode, pattern), self.path)
+            time.sleep(0.1)
+        fail("no line matching %r within %d s" % (pattern, timeout), self.path)
+
+
+def fresh_home(bundle, run):
+    shutil.rmtree(run, ignore_errors=True)
+    home = os.path.join(run, "home")
+    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
+        os.makedirs(os.path.join(home, sub))
+    copy = os.path.join(home, "Quarn.app")
+    if subprocess.run(["cp", "-al", bundle, copy], capture_output=True).returncode != 0:
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(bundle, copy, symlinks=True)
+    with open(os.path.join(home, "Device.cfg"), "w") as f:
+        f.write("screen = %dx%d@%d\n" % (POINTS[0], POINTS[1], SCALE))
+    return home
+
+
+def differing(a, b, box):
+    """How many pixels of box (x, y, w, h) differ by more than 24 in some channel."""
+    x0, y0, w, h = box
+    n = 0
+    for y in range(y0, y0 + h, 2):
+        for x in range(x0, x0 + w, 2):
+            pa, pb = a.pixel(x, y), b.pixel(x, y)
+            if max(abs(pa[i] - pb[i]) for i in range(3)) > 24:
+                n += 1
+    return n
+
+
+def near(p, q, tolerance=12):
+    return all(abs(p[i] - q[i]) <= tolerance for i in range(3))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bundle", required=True)
+    ap.add_argument("--runs", required=True)
+    ap.add_argument("--shots", required=True)
+    args = ap.parse_args()
+    missing = xwindow.missing_tools()
+    if missing:
+        fail("missing %s (scripts/setup installs xvfb, xdotool and x11-apps)" % ", ".join(missing))
+    os.makedirs(args.shots, exist_ok=True)
+    home = fresh_home(args.bundle, args.runs)
+    out_path = os.path.join(args.runs, "out.txt")
+
+    with xwindow.VirtualScreen(1920, 1080) as screen:
+        env = screen.env()
+        env["MONO_CRASH_NOFILE"] = "1"
+        with open(out_path, "w") as out:
+            proc = subprocess.Popen([os.path.join(home, "Quarn.app", "Quarn"), "--home", home, "-game-seed", "7"],
+                                    env=env, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            run(screen, proc, Output(out_path, proc), home, args.shots)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+    print("PASS")
+
+
+def run(screen, proc, out, home, shots):
+    win = screen.find_window(proc.pid)
+    _, _, w, h = win.geometry()
+    if (w, h) != (POINTS[0] * SCALE, POINTS[1] * SCALE):
+        fail("the window is %d x %d, expected the game's %d x %d pixels on a 1920 x 1080 screen"
+             % (w, h, POINTS[0] * SCALE, POINTS[1] * SCALE))
+
+    def shot(name):
+        path = os.path.join(shots, name + ".png")
+        return win.screenshot(path)
+
+    def point(x, y):
+        """Game points to window pixels (640 x 960 window)."""
+        return x * SCALE, y * SCALE
+
+    # The first launch shows the help; wait until its first page is drawn (it stays put).
+    out.wait_for(r"^-> applicationDidBecomeActive\(\)|^-> applicationDidFinishLaunching", timeout=60)
+    deadline = time.time() + 60
+    previous = None
+    while True:
+        time.sleep(1.0)
+        current = shot("1-help-page1")
+        if previous is not None and differing(previous, current, (0, 0, w, h)) == 0 and \
+                differing(current, xwindow.Image(w, h, bytes(w * h * 3)), (0, 0, w, h)) > 1000:
+            break
+        previous = current
+        if time.time() > deadline:
+            fail("the help page did not settle on the screen", out.path)
+    help1 = current
+    win.key("Return")
+    time.sleep(1.5)
+    help2 = shot("2-help-page2")
+    if differing(help1, help2, (0, 0, w, h)) < 2000:
+        fail("Return did not turn the help to its second page", out.path)
+    win.key("space")
+    start, _ = out.wait_for(r"^LOG n=0 dir=- result=start ", timeout=60)
+    unlocked, _ = out.wait_for(r"^TIME unlock ", start)
+    time.sleep(0.5)
+    board_box = (60, 200, 520, 640)   # the board's cells in the 640 x 960 window
+    before = shot("3-game-start")
+
+    moves = 0
+    last = unlocked
+
+    def expect_move(letter, what):
+        nonlocal moves, last
+        i, m = out.wait_for(r"^LOG n=(\d+) dir=(\w) result=moved ", last + 1, timeout=20)
+        moves += 1
+        if m.group(1) != str(moves) or m.group(2) != letter:
+            fail("%s: expected move %d %s, logged %s" % (what, moves, letter, out.lines()[i]), out.path)
+        last, _ = out.wait_for(r"^TIME unlock ", i)
+        time.sleep(0.2)
+
+    # Exactly vertical drags (dx = 0) in the board's middle column, then the keys.
+    x = w // 2
+    win.drag(x, 400, x, 700)
+    expect_move("D", "a vertical drag down")
+    win.drag(x, 700, x, 400)
+    expect_move("U", "a vertical drag up")
+    win.key("Left")
+    expect_move("L", "the Left key")
+    win.key("d")
+    expect_move("R", "the D key")
+    moved = shot("4-after-moves")
+    if differing(before, moved, board_box) < 200:
+        fail("the board's pixels did not change after four moves", out.path)
+
+    # Escape: the pause panel (its paper covers the board's middle); Return: Resume.
+    paper_at = point(160, 330)
+    board_pixel = moved.pixel(*paper_at)
+    win.key("Escape")
+    i, _ = out.wait_for(r"^TIME pause ", last)
+    time.sleep(0.5)
+    paused = shot("5-paused-by-escape")
+    if near(paused.pixel(*paper_at), board_pixel) or differing(moved, paused, board_box) < 5000:
+        fail("Escape: the pause panel is not on the screen (%s at %s)" % (paused.pixel(*paper_at), paper_at), out.path)
+    paper = paused.pixel(*paper_at)
+    win.key("Return")
+    i, _ = out.wait_for(r"^TIME resume ", i)
+    time.sleep(0.5)
+    resumed = shot("6-resumed-by-return")
+    if not near(resumed.pixel(*paper_at), board_pixel):
+        fail("Return: the pause panel stayed on the screen", out.path)
+
+    # The same with the mouse: the pause button (top right), then Resume on the panel. The pause
+    # button takes a press 0.2 s after the last one it took.
+    time.sleep(0.5)
+    win.click(*point(295, 27))
+    i, _ = out.wait_for(r"^TIME pause ", i)
+    time.sleep(0.5)
+    if not near(shot("7-paused-by-click").pixel(*paper_at), paper):
+        fail("a click on the pause button did not show the pause panel", out.path)
+    win.click(*point(160, 125))
+    i, _ = out.wait_for(r"^TIME resume ", i)
+    last = i
+
+    # Resized wider than the picture: black bars left and right, the picture 700 high and
+    # 700 * 2 / 3 wide in the middle, and a vertical drag there moves the board.
+    win.resize(1000, 700)
+    time.sleep(1.0)
+    _, _, rw, rh = win.geometry()
+    wide = shot("8-resized-1000x700")
+    pw = round(rh * POINTS[0] / POINTS[1])
+    left = (rw - pw) // 2
+    for px, py in ((5, rh // 2), (left - 4, rh // 3), (rw - 5, rh // 2), (left + pw + 3, 2 * rh // 3)):
+        if wide.pixel(px, py) != (0, 0, 0):
+            fail("resized to %d x %d: %s at (%d, %d), expected a black bar" % (rw, rh, wide.pixel(px, py), px, py))
+    # The picture's own background just inside its edges (the cream of the game's camera).
+    for px, py in ((left + 3, 10), (left + pw - 4, 10)):
+        if max(wide.pixel(px, py)) < 200:
+            fail("resized: the picture does not reach %d..%d (%s at (%d, %d))" % (left, left + pw, wide.pixel(px, py), px, py))
+    win.drag(rw // 2, rh * 0.3, rw // 2, rh * 0.6)
+    expect_move("D", "a vertical drag in the resized window")
+
+    # Closing the window: the normal shutdown, status 0, the preferences kept.
+    win.close()
+    try:
+        status = proc.wait(60)
+    except subprocess.TimeoutExpired:
+        fail("the player did not end within 60 s of closing its window", out.path)
+    if status != 0:
+        fail("closing the window ended the player with status %d" % status, out.path)
+    out.wait_for(r"^-> applicationWillTerminate\(\)$", last, timeout=1)
+    prefs = os.path.join(home, "Library", "Preferences", "quarn.defaults")
+    with open(prefs, "rb") as f:
+        if b"purrloFirstRun" not in f.read():
+            fail("the first-launch preference is not in %s" % prefs)
+    print("window 640 x 960; %d moves by drags and keys; paused and resumed by keys and clicks; letterboxed at %d x %d"
+          % (moves, rw, rh))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""The layout check's own cases, over a small fixture tree written to a temporary folder.
+
+  check_layout_cases.py
+
+The fixture tree passes every rule. Each case changes or adds files in a fresh copy of it and
+names the rule that must then fail and a text its report must hold. Exits 1 when any case goes
+otherwise (the fixture refused, a case passed, the report without its text).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "check_layout.py")
+
+# low/nested is a unit of its own inside low/; mid names it, high does not.
+FIXTURE = {
+    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\nplatform/ios\n",
+    "platform/host/app/README.md": "# the window system\n\nMay call: SDL2.\n",
+    "platform/ios/README.md": "# the app shell\n\nMay call: `high/`, `platform/host/app/`.\n",
+    "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `low/nested/`, `mid/`\n"
+                     "(its headers) and `high/`.\n",
+    "low/Low.h": "#pragma once\n#include <vector>\n",
+    "low/Private.h": "#pragma once\n",
+    "low/detail/Inner.h": "#pragma once\n",
+    "low/Low.cpp": '#include "low/Low.h"\n#include "low/detail/Inner.h"\n',
+    "low/nested/README.md": "# low/nested\n\nMay call: `low/`. Called by: `mid/`.\n",
+    "low/nested/Nested.h": '#pragma once\n#include "low/Low.h"\n',
+    "mid/README.md": "# mid\n\nMay call: `low/`, `low/nested/`. Not `low/Private.h`, which is low's own.\n"
+                     "Not `high/`, which builds on this folder.\n\nCalled by: `high/`.\n",
+    "mid/Mid.h": '#pragma once\n#include "low/Low.h"\n#include "low/nested/Nested.h"\n',
+    "high/README.md": "# high\n\nMay call: `mid/`, `low/`.\n",
+    "high/High.cpp": '#include "mid/Mid.h"\n#include "low/Low.h"\n#include "low/Private.h"\n',
+    "high/tests/HighTests.cpp": '#include "high/High.cpp"\n',
+    "order.txt": "low\nlow/nested\nmid\nhigh\nhigh/tests\n",
+    "links.txt": "quarn_low low : :\nquarn_mid mid : quarn_low=low quarn_nested=low/nested :\n"
+                 "quarn_high high : quarn_mid=mid quarn_low=low :\n",
+    # A build folder: the test executables and their link lines.
+    "build/CMakeCache.txt": "",
+    "build/layout/test-executables.txt": "high_tests high\napp_tests platform/host/app\nshell_tests platform/ios\n",
+    "build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
+                         "  LINK_LIBRARIES = high/libquarn_high.a  mid/libquarn_mid.a\n"
+                         "build bin/app_tests: CXX_EXECUTABLE_LINKER__app_tests_Release b.o\n"
+                         "  LINK_LIBRARIES = /usr/lib/x86_64-linux-gnu/libSDL2.so\n"
+                         "build bin/shell_tests: CXX_EXECUTABLE_LINKER__shell_tests_Release c.o\n"
+                         "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n",
+}
+
+# (what the case shows, rule, files changed or added, text the report must hold)
+CASES = [
+    ("an include of a higher unit", "layers",
+     {"low/Low.cpp": '#include "mid/Mid.h"\n'}, "mid ranks above low"),
+    ("an include of a nested unit that ranks higher than its parent", "layers",
+     {"low/Low.cpp": '#include "low/nested/Nested.h"\n'}, "low/nested ranks above low"),
+    ("a source file in no unit", "layers",
+     {"stray/Stray.cpp": "int x;\n"}, "stray/Stray.cpp: in no unit"),
+    ("a unit without its README", "layers",
+     {"layers.txt": FIXTURE["layers.txt"] + "top\n", "top/Top.cpp": "int y;\n"}, "no top/README.md"),
+    ("a caller the README does not name", "called-by",
+     {"mid/README.md": "# mid\n\nMay call: `low/`, `low/nested/`.\n\nCalled by: nothing yet.\n"},
+     "mid/README.md: \"Called by\" does not name high/, which includes mid/"),
+    ("a named caller that does not include the unit", "called-by",
+     {"low/nested/README.md": "# low/nested\n\nMay call: `low/`. Called by: `mid/` and `high/`.\n"},
+     "low/nested/README.md: \"Called by\" names high/, which does not include low/nested/"),
+    ("a README without its \"Called by\"", "called-by",
+     {"low/nested/README.md": "# low/nested\n\nMay call: `low/`.\n"}, "no \"Called by:\" paragraph; called by mid/"),
+    ("an include the README does not name", "may-call",
+     {"low/Low.cpp": '#include "mid/Mid.h"\n'}, "low/README.md may call: nothing of the engine"),
+    ("a \"Not\" sentence is a prohibition, not a permission", "may-call",
+     {"mid/Mid.cpp": '#include "high/High.h"\n', "high/High.h": "#pragma once\n"}, "mid/README.md: not high/"),
+    ("a prohibition inside an allowed folder", "may-call",
+     {"mid/Mid.cpp": '#include "low/Private.h"\n'}, "mid/README.md: not low/Private.h"),
+    ("an allowed folder does not reach into a nested unit", "may-call",
+     {"high/High.cpp": '#include "low/nested/Nested.h"\n'}, "high/README.md may call: mid/, low/"),
+    ("a folder's own prefix does not reach into a nested unit either", "may-call",
+     {"low/Low.cpp": '#include "low/nested/Nested.h"\n'}, "low/README.md may call"),
+    ("CMake adds a folder after one of a higher unit", "cmake-order",
+     {"order.txt": "low\nmid\nlow/nested\nhigh\n"}, "low/nested: CMake adds it after mid"),
+    ("CMake adds a folder in no unit", "cmake-order",
+     {"order.txt": "low\nstray\nmid\n"}, "stray: CMake adds a folder in no unit"),
+    ("a link with no include behind it", "links",
+     {"links.txt": "quarn_high high : quarn_mid=mid quarn_nested=low/nested :\n"}, "no file of high/ includes low/nested/"),
+    ("a link of a higher unit", "links",
+     {"links.txt": "quarn_low low : quarn_mid=mid :\n"}, "quarn_low links quarn_mid: mid ranks above low"),
+    ("a subsystem's test executable below the shell links SDL2", "window-links",
+     {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
+                           "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n"},
+     "high_tests (high, below platform/ios) links SDL2"),
+    ("a test executable without a link line", "window-links",
+     {"build/layout/test-executables.txt": "mid_tests mid\n"}, "mid_tests: no link line"),
+    ("the runtime's headers outside scripting/", "mono",
+     {"low/Low.cpp": "#include <mono/jit/jit.h>\n"}, "only scripting/ includes the runtime's headers"),
+    ("an include of another folder's detail/", "detail",
+     {"mid/Mid.cpp": '#include "low/detail/Inner.h"\n'}, "detail/ of low/ is for low/"),
+    ("a class ID outside the class list", "class-ids",
+     {"mid/Mid.cpp": "constexpr int kThingClassID = 7;\n"}, "class IDs come from core/ClassIDs.h"),
+]
+
+RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "cmake-order", "links", "window-links"]
+FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build"}
+
+
+def write_tree(root, files):
+    for relative, text in files.items():
+        path = os.path.join(root, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def run(root, rule):
+    command = [sys.executable, CHECK, root, rule]
+    if rule in FILE_OF_RULE:
+        command.append(os.path.join(root, FILE_OF_RULE[rule]))
+    result = subprocess.run(command, capture_output=True, text=True)
+    return result.returncode, result.stdout + result.stderr
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        base = os.path.join(scratch, "fixture")
+        write_tree(base, FIXTURE)
+        for rule in RULES:
+            status, output = run(base, rule)
+            if status != 0:
+                failures.append(f"the fixture tree fails {rule} (status {status}):\n{output}")
+        for index, (what, rule, changes, expected) in enumerate(CASES):
+            root = os.path.join(scratch, f"case{index}")
+            write_tree(root, {**FIXTURE, **changes})
+            status, output = run(root, rule)
+            if status != 1 or expected not in output:
+                failures.append(f"{what} ({rule}): status {status}, expected 1 and \"{expected}\" in:\n{output}")
+            else:
+                print(f"refused as it should be: {what} ({rule})")
+    for failure in failures:
+        print("FAILED: " + failure)
+    print(f"layout cases: {len(CASES)} cases, {len(failures)} failure(s)")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
