@@ -30,8 +30,7 @@ struct BoundCurve
 class Animation : public Behaviour
 {
 public:
-    static constexpr int kClassID = kAnimationClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(Animation, Behaviour)
 
     enum PlayMode
     {
@@ -67,7 +66,6 @@ public:
 
     Animation(MemoryLabel label, ObjectCreationMode mode);
     ~Animation() override;
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void Deactivate(int deactivateOperation) override;
     void AddToManager() override;

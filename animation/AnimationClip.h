@@ -26,12 +26,10 @@ using Quarn::Component;
 class Motion : public NamedObject
 {
 public:
-    static constexpr int kClassID = kMotionClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(Motion, NamedObject)
 
     Motion(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode), m_Users(this) {}
     ~Motion() override;
-    int GetClassID() const override { return kClassID; }
 
     // Links a user's list and this motion's list to each other.
     void LinkUser(CrossReferenceList& userList) { CrossReferenceList::LinkLists(m_Users, userList); }
@@ -57,8 +55,7 @@ void SetClipStatesHook(ClipStatesHook hook);
 class AnimationClip : public Motion
 {
 public:
-    static constexpr int kClassID = kAnimationClipClassID;
-    typedef Motion Super;
+    QUARN_CLASS_PREAMBLE(AnimationClip, Motion)
 
     enum AnimationType
     {
@@ -69,7 +66,6 @@ public:
 
     AnimationClip(MemoryLabel label, ObjectCreationMode mode);
     ~AnimationClip() override;
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
 

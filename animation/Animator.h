@@ -47,8 +47,7 @@ struct AnimatorBindings
 class Animator : public Behaviour
 {
 public:
-    static constexpr int kClassID = kAnimatorClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(Animator, Behaviour)
 
     enum CullingMode
     {
@@ -58,7 +57,6 @@ public:
 
     Animator(MemoryLabel label, ObjectCreationMode mode);
     ~Animator() override;
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override {}
     void ResetDefaults() override;

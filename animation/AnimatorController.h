@@ -23,12 +23,10 @@ struct ControllerConstant;
 class RuntimeAnimatorController : public NamedObject
 {
 public:
-    static constexpr int kClassID = kRuntimeAnimatorControllerClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(RuntimeAnimatorController, NamedObject)
 
     RuntimeAnimatorController(MemoryLabel label, ObjectCreationMode mode);
     ~RuntimeAnimatorController() override;
-    int GetClassID() const override { return kClassID; }
 
     virtual const kinerva::ControllerConstant* GetAsset() = 0;
     virtual void* GetAnimationSetBindings() = 0;
@@ -57,12 +55,10 @@ protected:
 class AnimatorController : public RuntimeAnimatorController
 {
 public:
-    static constexpr int kClassID = kAnimatorControllerClassID;
-    typedef RuntimeAnimatorController Super;
+    QUARN_CLASS_PREAMBLE(AnimatorController, RuntimeAnimatorController)
 
     AnimatorController(MemoryLabel label, ObjectCreationMode mode);
     ~AnimatorController() override;
-    int GetClassID() const override { return kClassID; }
     void CheckConsistency() override {}
 
     const kinerva::ControllerConstant* GetAsset() override { return m_Controller; }

@@ -24,12 +24,10 @@ struct AvatarConstant;
 class Avatar : public NamedObject
 {
 public:
-    static constexpr int kClassID = kAvatarClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(Avatar, NamedObject)
 
     Avatar(MemoryLabel label, ObjectCreationMode mode);
     ~Avatar() override;
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     // Rebuilds a human-to-avatar skeleton index array whose length is not the human skeleton's
     // node count.

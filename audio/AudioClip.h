@@ -54,13 +54,11 @@ struct StreamingInfo
 class AudioClip : public NamedObject
 {
 public:
-    static constexpr int kClassID = kAudioClipClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(AudioClip, NamedObject)
 
     AudioClip(MemoryLabel label, ObjectCreationMode mode);
     ~AudioClip() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void OnAfterLoadThreaded() override;
     size_t GetRuntimeMemorySize() const override;

@@ -10,11 +10,9 @@
 class AudioListener : public AudioBehaviour
 {
 public:
-    static constexpr int kClassID = kAudioListenerClassID;
-    typedef AudioBehaviour Super;
+    QUARN_CLASS_PREAMBLE(AudioListener, AudioBehaviour)
 
     AudioListener(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void Update() override;
     void FixedUpdate() override;
     void AddToManager() override;

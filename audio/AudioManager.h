@@ -53,13 +53,11 @@ struct ScriptFilterBuffers
 class AudioManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = kAudioManagerClassID;
-    typedef GlobalGameManager Super;
+    QUARN_CLASS_PREAMBLE(AudioManager, GlobalGameManager)
 
     AudioManager(MemoryLabel label, ObjectCreationMode mode);
     ~AudioManager() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     QUARN_DECLARE_SERIALIZE(AudioManager)
 

@@ -20,10 +20,8 @@ class AudioCustomFilter;
 class AudioBehaviour : public Behaviour
 {
 public:
-    static constexpr int kClassID = kAudioBehaviourClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(AudioBehaviour, Behaviour)
     AudioBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -46,8 +44,7 @@ enum AudioRolloffMode
 class AudioSource : public AudioBehaviour
 {
 public:
-    static constexpr int kClassID = kAudioSourceClassID;
-    typedef AudioBehaviour Super;
+    QUARN_CLASS_PREAMBLE(AudioSource, AudioBehaviour)
 
     struct OneShot
     {
@@ -60,7 +57,6 @@ public:
     AudioSource(MemoryLabel label, ObjectCreationMode mode);
     ~AudioSource() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;

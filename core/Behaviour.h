@@ -22,8 +22,7 @@ using BehaviourListNode = IntrusiveListLink<Behaviour>;
 class Behaviour : public Component
 {
 public:
-    static constexpr int kClassID = kBehaviourClassID;
-    typedef Component Super;
+    QUARN_CLASS_PREAMBLE(Behaviour, Component)
 
     // Enabled, not registered.
     Behaviour(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode), m_Enabled(1), m_IsAddedToManager(0) {}
@@ -33,7 +32,6 @@ public:
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     // Unregisters.
     void Deactivate(int deactivateOperation) override;
-    int GetClassID() const override { return kClassID; }
     // Component's fields, then "m_Enabled" (UInt8) and an alignment to 4.
     QUARN_DECLARE_SERIALIZE(Behaviour)
 

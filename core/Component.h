@@ -18,8 +18,7 @@ class GameObject;
 class Component : public EditorExtension
 {
 public:
-    static constexpr int kClassID = kComponentClassID;
-    typedef EditorExtension Super;
+    QUARN_CLASS_PREAMBLE(Component, EditorExtension)
 
     Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
 
@@ -31,7 +30,6 @@ public:
     const char* GetName() const override;
     // Renames the game object; nothing when detached.
     void SetName(const char* name) override;
-    int GetClassID() const override { return kClassID; }
     // m_GameObject (left out of copies between live objects).
     QUARN_DECLARE_SERIALIZE(Component)
 

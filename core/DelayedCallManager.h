@@ -28,8 +28,7 @@ typedef bool ShouldCancelCall(void* callUserData, void* matchData);
 class DelayedCallManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = kDelayedCallManagerClassID;
-    typedef GlobalGameManager Super;
+    QUARN_CLASS_PREAMBLE(DelayedCallManager, GlobalGameManager)
 
     // Mode bits: the passes a call may run in, and its frame rule.
     enum
@@ -45,7 +44,6 @@ public:
     // Clears every call with its cleanup.
     ~DelayedCallManager() override;
 
-    int GetClassID() const override { return kClassID; }
     // No fields of its own.
     QUARN_DECLARE_SERIALIZE(DelayedCallManager)
 

@@ -65,8 +65,7 @@ enum DeactivateOperation
 class GameObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = kGameObjectClassID;
-    typedef EditorExtension Super;
+    QUARN_CLASS_PREAMBLE(GameObject, EditorExtension)
 
     GameObject(MemoryLabel label, ObjectCreationMode mode);
     // Unlinks from the active lists, releases the name, frees the component array.
@@ -78,7 +77,6 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
     void SetHideFlags(int flags) override;
-    int GetClassID() const override { return kClassID; }
     // Version 4: m_Component (left out of copies between live objects), m_Layer, m_Name, m_Tag,
     // m_IsActive.
     QUARN_DECLARE_SERIALIZE(GameObject)

@@ -11,8 +11,7 @@
 class NamedObject : public EditorExtension
 {
 public:
-    static constexpr int kClassID = kNamedObjectClassID;
-    typedef EditorExtension Super;
+    QUARN_CLASS_PREAMBLE(NamedObject, EditorExtension)
 
     NamedObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
     ~NamedObject() override;
@@ -21,7 +20,6 @@ public:
     const char* GetName() const override { return m_Name.c_str(); }
     // Nothing happens when the text equals the current name.
     void SetName(const char* name) override;
-    int GetClassID() const override { return kClassID; }
 
     // The name as a string field "m_Name" (meta flag 1), then an alignment point.
     QUARN_DECLARE_SERIALIZE(NamedObject)

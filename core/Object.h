@@ -29,6 +29,14 @@ class PPtrRemapTransfer;
 class TypeTreeTransfer;
 class Object;
 
+// What every engine class opens with: its class ID (the k<Name>ClassID of the class list), the
+// virtual that reports it, and its base as Super (the field walks call up through it). Stands in
+// the class's public section.
+#define QUARN_CLASS_PREAMBLE(Name, Base)                      \
+    static constexpr int kClassID = k##Name##ClassID;         \
+    typedef Base Super;                                       \
+    int GetClassID() const override { return kClassID; }
+
 // How CreateObjectOfClass enters a new object into the map.
 enum ObjectCreationMode
 {

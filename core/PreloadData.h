@@ -13,12 +13,10 @@
 class PreloadData : public NamedObject
 {
 public:
-    static constexpr int kClassID = kPreloadDataClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(PreloadData, NamedObject)
 
     PreloadData(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-    int GetClassID() const override { return kClassID; }
     bool HasNoObjectReferences() const override { return true; }
 
     // m_Name, then m_Assets as a vector of references.

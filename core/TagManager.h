@@ -41,8 +41,7 @@ struct SortingLayerEntry
 class TagManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = kTagManagerClassID;
-    typedef GlobalGameManager Super;
+    QUARN_CLASS_PREAMBLE(TagManager, GlobalGameManager)
     typedef std::vector<SortingLayerEntry, StlAllocator<SortingLayerEntry, kMemBaseObject>> SortingLayers;
     typedef std::vector<EngineString, StlAllocator<EngineString, kMemBaseObject>> TagList;
 
@@ -53,7 +52,6 @@ public:
 
     TagManager(MemoryLabel label, ObjectCreationMode mode);
 
-    int GetClassID() const override { return kClassID; }
     bool HasNoObjectReferences() const override { return true; }
     // Reading resets the tables to the built-in names, then registers the stored tags, user layers
     // and sorting layers; writing stores the project tags (ending in one empty name), the 32 layer

@@ -11,12 +11,10 @@
 class TextAsset : public NamedObject
 {
 public:
-    static constexpr int kClassID = kTextAssetClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(TextAsset, NamedObject)
 
     TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
-    int GetClassID() const override { return kClassID; }
     // Nothing to do after loading.
     void OnAfterLoad(AwakeFromLoadMode mode) override {}
 

@@ -53,8 +53,7 @@ enum TransformChangeFlags
 class Transform : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kTransformClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(Transform, Quarn::Component)
 
     // SetParent options.
     enum SetParentOption
@@ -73,7 +72,6 @@ public:
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;
-    int GetClassID() const override { return kClassID; }
     uint32_t GetSupportedMessageMask() override;
     // m_LocalRotation, m_LocalPosition, m_LocalScale, then (left out of copies between live
     // objects) m_Children and m_Father.

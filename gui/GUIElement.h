@@ -18,11 +18,9 @@
 class GUIElement : public Behaviour
 {
 public:
-    static constexpr int kClassID = kGUIElementClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(GUIElement, Behaviour)
 
     GUIElement(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    int GetClassID() const override { return kClassID; }
 
     // Queue (add, own instance ID) / (remove, own instance ID) in the element set.
     void AddToManager() override;

@@ -14,11 +14,9 @@ class GUIElement;
 class GUILayer : public Behaviour
 {
 public:
-    static constexpr int kClassID = kGUILayerClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(GUILayer, Behaviour)
 
     GUILayer(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void AddToManager() override {}
     void RemoveFromManager() override {}
 

@@ -22,11 +22,9 @@ class TextLayout;
 class GUIText : public GUIElement
 {
 public:
-    static constexpr int kClassID = kGUITextClassID;
-    typedef GUIElement Super;
+    QUARN_CLASS_PREAMBLE(GUIText, GUIElement)
 
     GUIText(MemoryLabel label, ObjectCreationMode mode) : GUIElement(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(GUIText)
 

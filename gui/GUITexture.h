@@ -19,12 +19,10 @@ class Texture;
 class GUITexture : public GUIElement
 {
 public:
-    static constexpr int kClassID = kGUITextureClassID;
-    typedef GUIElement Super;
+    QUARN_CLASS_PREAMBLE(GUITexture, GUIElement)
 
     GUITexture(MemoryLabel label, ObjectCreationMode mode);
     ~GUITexture() override;
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     QUARN_DECLARE_SERIALIZE(GUITexture)

@@ -10,13 +10,11 @@
 class NavMeshSettings : public LevelGameManager
 {
 public:
-    static constexpr int kClassID = kNavMeshSettingsClassID;
-    typedef LevelGameManager Super;
+    QUARN_CLASS_PREAMBLE(NavMeshSettings, LevelGameManager)
 
     NavMeshSettings(MemoryLabel label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
     ~NavMeshSettings() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override {}
     QUARN_DECLARE_SERIALIZE(NavMeshSettings)

@@ -133,13 +133,11 @@ struct ParticleRuntimeState
 class ParticleSystem : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kParticleSystemClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(ParticleSystem, Quarn::Component)
 
     ParticleSystem(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleSystem() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     void Deactivate(int deactivateOperation) override;

@@ -26,8 +26,7 @@ struct MinMaxAABB;
 class ParticleSystemRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = kParticleSystemRendererClassID;
-    typedef Renderer Super;
+    QUARN_CLASS_PREAMBLE(ParticleSystemRenderer, Renderer)
     static constexpr int kMaxMeshes = 4;
     // Particles of one batch group (four vertices each, 21332 vertices).
     static constexpr int kMaxParticlesPerGroup = 5333;
@@ -50,7 +49,6 @@ public:
     ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleSystemRenderer() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;

@@ -23,13 +23,11 @@ struct Ray;
 class Collider : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kColliderClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(Collider, Quarn::Component)
 
     Collider(MemoryLabel label, ObjectCreationMode mode);
     ~Collider() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void SetSupportedMessageMask(uint32_t mask) override;
     void Deactivate(int deactivateOperation) override;

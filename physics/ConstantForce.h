@@ -13,13 +13,11 @@
 class ConstantForce : public Quarn::Behaviour
 {
 public:
-    static constexpr int kClassID = kConstantForceClassID;
-    typedef Quarn::Behaviour Super;
+    QUARN_CLASS_PREAMBLE(ConstantForce, Quarn::Behaviour)
 
     ConstantForce(MemoryLabel label, ObjectCreationMode mode);
     ~ConstantForce() override;
 
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     void FixedUpdate() override;
     void AddToManager() override;

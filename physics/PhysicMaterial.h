@@ -14,13 +14,11 @@
 class PhysicMaterial : public NamedObject
 {
 public:
-    static constexpr int kClassID = kPhysicMaterialClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(PhysicMaterial, NamedObject)
 
     PhysicMaterial(MemoryLabel label, ObjectCreationMode mode);
     ~PhysicMaterial() override;
 
-    int GetClassID() const override { return kClassID; }
     bool MainThreadCleanup() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;

@@ -35,13 +35,11 @@ typedef PhysicsRaycastHit RaycastHit;
 class PhysicsManager : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = kPhysicsManagerClassID;
-    typedef GlobalGameManager Super;
+    QUARN_CLASS_PREAMBLE(PhysicsManager, GlobalGameManager)
 
     PhysicsManager(MemoryLabel label, ObjectCreationMode mode);
     ~PhysicsManager() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(PhysicsManager)

@@ -28,13 +28,11 @@ struct RigidbodyInterpolationNode
 class Rigidbody : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kRigidbodyClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(Rigidbody, Quarn::Component)
 
     Rigidbody(MemoryLabel label, ObjectCreationMode mode);
     ~Rigidbody() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

@@ -29,13 +29,11 @@ class Transform;
 class Collider2D : public Quarn::Behaviour
 {
 public:
-    static constexpr int kClassID = kCollider2DClassID;
-    typedef Quarn::Behaviour Super;
+    QUARN_CLASS_PREAMBLE(Collider2D, Quarn::Behaviour)
 
     Collider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     ~Collider2D() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Deactivate(int deactivateOperation) override;
@@ -91,10 +89,8 @@ private:
 class BoxCollider2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = kBoxCollider2DClassID;
-    typedef Collider2D Super;
+    QUARN_CLASS_PREAMBLE(BoxCollider2D, Collider2D)
     BoxCollider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void CheckConsistency() override;
     void ResetDefaults() override;
     void Reset() override;
@@ -139,10 +135,8 @@ private:
 class EdgeCollider2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = kEdgeCollider2DClassID;
-    typedef Collider2D Super;
+    QUARN_CLASS_PREAMBLE(EdgeCollider2D, Collider2D)
     EdgeCollider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     void Reset() override;
     QUARN_DECLARE_SERIALIZE(EdgeCollider2D)
@@ -174,10 +168,8 @@ struct PolygonPaths2D
 class PolygonColliderBase2D : public Collider2D
 {
 public:
-    static constexpr int kClassID = kPolygonColliderBase2DClassID;
-    typedef Collider2D Super;
+    QUARN_CLASS_PREAMBLE(PolygonColliderBase2D, Collider2D)
     PolygonColliderBase2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void Create() override;
     virtual const PolygonPaths2D& GetPolygon() const = 0;
 };
@@ -186,10 +178,8 @@ public:
 class PolygonCollider2D : public PolygonColliderBase2D
 {
 public:
-    static constexpr int kClassID = kPolygonCollider2DClassID;
-    typedef PolygonColliderBase2D Super;
+    QUARN_CLASS_PREAMBLE(PolygonCollider2D, PolygonColliderBase2D)
     PolygonCollider2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     void Reset() override;
     QUARN_DECLARE_SERIALIZE(PolygonCollider2D)

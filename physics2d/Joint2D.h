@@ -21,13 +21,11 @@ class Rigidbody2D;
 class Joint2D : public Quarn::Behaviour
 {
 public:
-    static constexpr int kClassID = kJoint2DClassID;
-    typedef Quarn::Behaviour Super;
+    QUARN_CLASS_PREAMBLE(Joint2D, Quarn::Behaviour)
 
     Joint2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     ~Joint2D() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Deactivate(int deactivateOperation) override;

@@ -24,13 +24,11 @@ class Rigidbody2D;
 class Physics2DSettings : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = kPhysics2DSettingsClassID;
-    typedef GlobalGameManager Super;
+    QUARN_CLASS_PREAMBLE(Physics2DSettings, GlobalGameManager)
 
     Physics2DSettings(MemoryLabel label, ObjectCreationMode mode);
     ~Physics2DSettings() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

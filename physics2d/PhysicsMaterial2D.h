@@ -9,12 +9,10 @@
 class PhysicsMaterial2D : public NamedObject
 {
 public:
-    static constexpr int kClassID = kPhysicsMaterial2DClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(PhysicsMaterial2D, NamedObject)
 
     PhysicsMaterial2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
 
-    int GetClassID() const override { return kClassID; }
     // Friction into [0, 100000], bounciness into [0, 1].
     void CheckConsistency() override;
     void ResetDefaults() override;

@@ -18,13 +18,11 @@ struct InterpolationInfo2D;
 class Rigidbody2D : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kRigidbody2DClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(Rigidbody2D, Quarn::Component)
 
     Rigidbody2D(MemoryLabel label, ObjectCreationMode mode) : Super(label, mode) {}
     ~Rigidbody2D() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

@@ -35,15 +35,13 @@ class RenderTexture;
 class MonoBehaviour : public Behaviour
 {
 public:
-    static constexpr int kClassID = kMonoBehaviourClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(MonoBehaviour, Behaviour)
 
     MonoBehaviour(MemoryLabel label, ObjectCreationMode mode);
     // Under the object-map lock releases the managed side and stops every coroutine; unlinks all
     // list nodes.
     ~MonoBehaviour() override;
 
-    int GetClassID() const override { return kClassID; }
     bool IsScriptObject() const override { return true; }
 
     // Stored form: Behaviour's fields, m_Script (PPtr<MonoScript>), m_Name, then the managed fields

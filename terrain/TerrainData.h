@@ -237,8 +237,7 @@ struct DetailDatabase
 class TerrainData : public NamedObject
 {
 public:
-    static constexpr int kClassID = kTerrainDataClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(TerrainData, NamedObject)
 
     enum ChangedFlags
     {
@@ -249,7 +248,6 @@ public:
     TerrainData(MemoryLabel label, ObjectCreationMode mode);
     ~TerrainData() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void OnAfterLoadThreaded() override;
     QUARN_DECLARE_SERIALIZE(TerrainData)

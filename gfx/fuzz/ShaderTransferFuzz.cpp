@@ -20,6 +20,7 @@
 #include "gfx/gles20/HeadlessGLContext.h"
 #include "gfx/material/PropertySheet.h"
 #include "gfx/shader/Shader.h"
+#include "gfx/tests/TestGLDevice.h"
 
 namespace
 {
@@ -31,12 +32,7 @@ int QuietConsole(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static HeadlessGLContext context;
-    if (!context.Create(16, 16))
-    {
-        std::fprintf(stderr, "no GL context: %s\n", context.GetError());
-        std::abort();
-    }
+    StartFuzzGLContext(16, 16);
     SetConsolePrintHook(&QuietConsole);
     StartEngineRuntime(EngineRuntimeOptions());
     SetGfxDevice(CreateGfxDeviceGLES20());

@@ -29,8 +29,7 @@ class BindableTexture;
 class Material : public NamedObject
 {
 public:
-    static constexpr int kClassID = kMaterialClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(Material, NamedObject)
     enum
     {
         kEngineHideFlags = 13,  // the engine's own shared objects
@@ -119,7 +118,6 @@ public:
     void ResetDefaults() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     size_t GetRuntimeMemorySize() const override;
-    int GetClassID() const override { return kClassID; }
 
     QUARN_DECLARE_SERIALIZE(Material)
 

@@ -41,8 +41,7 @@ struct NameToObjectMap
 class ScriptMapper : public GlobalGameManager
 {
 public:
-    static constexpr int kClassID = kScriptMapperClassID;
-    typedef GlobalGameManager Super;
+    QUARN_CLASS_PREAMBLE(ScriptMapper, GlobalGameManager)
 
     ScriptMapper(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
     ~ScriptMapper() override;
@@ -56,7 +55,6 @@ public:
     const NameToObjectMap& GetShaders() const { return m_Shaders; }
 
     bool HasNoObjectReferences() const override { return true; }
-    int GetClassID() const override { return kClassID; }
 
     QUARN_DECLARE_SERIALIZE(ScriptMapper)
 

@@ -20,14 +20,12 @@
 class Shader : public TextAsset
 {
 public:
-    static constexpr int kClassID = kShaderClassID;
-    typedef TextAsset Super;
+    QUARN_CLASS_PREAMBLE(Shader, TextAsset)
     typedef std::vector<PPtr<Shader>> Dependencies;
 
     Shader(MemoryLabel label, ObjectCreationMode mode);
     ~Shader() override;
 
-    int GetClassID() const override { return kClassID; }
     // The name declared in the text ("" before a parse).
     const char* GetName() const override { return m_ParsedName.c_str(); }
     bool MainThreadCleanup() override;

@@ -11,6 +11,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 
 // A headless GLES 2 context of 64 × 64 pixels and the device made on it, installed globally.
 // Device creation prints the GL strings; they are kept out of the test output.
@@ -30,19 +31,9 @@ protected:
     void CreateDevice()
     {
         ConsoleCapture quiet;
-        m_Device = CreateGfxDeviceGLES20();
-        SetGfxDevice(m_Device);
+        m_Device = InstallTestGLDevice();
     }
-    void DestroyDevice()
-    {
-        SetGfxDevice(nullptr);
-        if (m_Device)
-        {
-            m_Device->~GfxDeviceGLES20();
-            FreeWithLabel(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
-        }
-    }
+    void DestroyDevice() { DestroyTestGLDevice(m_Device); }
 
     HeadlessGLContext m_Context;
     GfxDeviceGLES20* m_Device = nullptr;

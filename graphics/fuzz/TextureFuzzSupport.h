@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 
 inline int QuietConsole(int, const char*, va_list)
 {
@@ -18,12 +19,7 @@ inline int QuietConsole(int, const char*, va_list)
 
 inline void StartTextureFuzzing()
 {
-    static HeadlessGLContext context;
-    if (!context.Create(64, 64))
-    {
-        std::fprintf(stderr, "no GL context: %s\n", context.GetError());
-        std::abort();
-    }
+    StartFuzzGLContext(64, 64);
     SetConsolePrintHook(&QuietConsole);
     StartEngineRuntime(EngineRuntimeOptions());
     SetGfxDevice(CreateGfxDeviceGLES20());

@@ -11,12 +11,10 @@
 class Cubemap : public Texture2D
 {
 public:
-    static constexpr int kClassID = kCubemapClassID;
-    typedef Texture2D Super;
+    QUARN_CLASS_PREAMBLE(Cubemap, Texture2D)
 
     Cubemap(MemoryLabel label, ObjectCreationMode mode);
 
-    int GetClassID() const override { return kClassID; }
     QUARN_DECLARE_SERIALIZE(Cubemap)
 
     int DimensionCode() const override { return kTexDimCUBE; }

@@ -58,15 +58,13 @@ struct LightmapTextureIDs
 class LightmapSettings : public LevelGameManager
 {
 public:
-    static constexpr int kClassID = kLightmapSettingsClassID;
-    typedef LevelGameManager Super;
+    QUARN_CLASS_PREAMBLE(LightmapSettings, LevelGameManager)
     // The most lightmaps a level can have: index 255 means "no lightmap".
     static constexpr int kMaxLightmaps = 254;
 
     LightmapSettings(MemoryLabel label, ObjectCreationMode mode);
     ~LightmapSettings() override;
 
-    int GetClassID() const override { return kClassID; }
     // Rebuilds the texture-ID cache.
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     QUARN_DECLARE_SERIALIZE(LightmapSettings)

@@ -31,13 +31,11 @@ enum RenderTextureFormat
 class RenderTexture : public Texture
 {
 public:
-    static constexpr int kClassID = kRenderTextureClassID;
-    typedef Texture Super;
+    QUARN_CLASS_PREAMBLE(RenderTexture, Texture)
 
     RenderTexture(MemoryLabel label, ObjectCreationMode mode);
     ~RenderTexture() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     size_t GetRuntimeMemorySize() const override;
     QUARN_DECLARE_SERIALIZE(RenderTexture)

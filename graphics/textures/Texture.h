@@ -43,13 +43,11 @@ struct GLTextureSettings
 class Texture : public NamedObject, public Glimmer::BindableTexture
 {
 public:
-    static constexpr int kClassID = kTextureClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(Texture, NamedObject)
 
     Texture(MemoryLabel label, ObjectCreationMode mode);
     ~Texture() override;
 
-    int GetClassID() const override { return kClassID; }
     // Returns the texture name to the device and detaches every environment.
     bool MainThreadCleanup() override;
     void CheckConsistency() override;

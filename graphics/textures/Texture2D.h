@@ -13,8 +13,7 @@ struct ImageView;
 class Texture2D : public Texture
 {
 public:
-    static constexpr int kClassID = kTexture2DClassID;
-    typedef Texture Super;
+    QUARN_CLASS_PREAMBLE(Texture2D, Texture)
 
     // Creation flags of InitTexture.
     enum
@@ -27,7 +26,6 @@ public:
     Texture2D(MemoryLabel label, ObjectCreationMode mode);
     ~Texture2D() override;
 
-    int GetClassID() const override { return kClassID; }
     bool MainThreadCleanup() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void OnAfterLoadThreaded() override;

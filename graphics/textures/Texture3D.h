@@ -10,13 +10,11 @@ struct ImageView;
 class Texture3D : public Texture
 {
 public:
-    static constexpr int kClassID = kTexture3DClassID;
-    typedef Texture Super;
+    QUARN_CLASS_PREAMBLE(Texture3D, Texture)
 
     Texture3D(MemoryLabel label, ObjectCreationMode mode);
     ~Texture3D() override;
 
-    int GetClassID() const override { return kClassID; }
     bool MainThreadCleanup() override;
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;

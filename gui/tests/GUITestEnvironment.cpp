@@ -10,6 +10,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "gui/tests/GUITestSupport.h"
 #include "text/fonts/SystemFonts.h"
 
@@ -42,9 +43,7 @@ public:
         options.buildMessageTable = true;
         StartEngineRuntime(options);
         ConsoleCapture quiet;
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        void* memory = AllocateForNewWithLabel(sizeof(GfxDeviceGLES20), kMemGfxDevice, false, 16, "", __LINE__);
-        SetGfxDevice(new (memory) GfxDeviceGLES20());
+        InstallTestGLDevice();
     }
     void TearDown() override
     {

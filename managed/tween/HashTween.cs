@@ -400,13 +400,26 @@ public partial class HashTween : MonoBehaviour
     public void Discard()
     {
         disposed = true;
+        LeaveRegistry();
+        Destroy(this);
+    }
+
+    // A component destroyed without Discard (its game object destroyed, or the scene replaced by a
+    // level load) takes its entry along too: a ghost entry would hold the argument table and the
+    // target's wrapper for the rest of the run.
+    internal void OnDestroy()
+    {
+        LeaveRegistry();
+    }
+
+    void LeaveRegistry()
+    {
         for (int i = registry.Count - 1; i >= 0; --i)
         {
             string entryId = registry[i][TweenKeys.id] as string;
             if (entryId != null && entryId == id)
                 registry.RemoveAt(i);
         }
-        Destroy(this);
     }
 
     public void ResolveDuplicates()

@@ -28,6 +28,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "particles/ParticleGeometry.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemRenderer.h"
@@ -132,12 +133,7 @@ void BuildRendererGeometry(ParticleSystem& system, const uint8_t* data, size_t s
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static HeadlessGLContext context;
-    if (!context.Create(16, 16))
-    {
-        std::fprintf(stderr, "no GL context: %s\n", context.GetError());
-        std::abort();
-    }
+    StartFuzzGLContext(16, 16);
     SetConsolePrintHook(&QuietConsole);
     EngineRuntimeOptions options;
     options.initMessageTable = true;

@@ -14,12 +14,10 @@
 class CharacterController : public Collider
 {
 public:
-    static constexpr int kClassID = kCharacterControllerClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(CharacterController, Collider)
 
     CharacterController(MemoryLabel label, ObjectCreationMode mode);
     ~CharacterController() override;
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Reset() override;

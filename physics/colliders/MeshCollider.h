@@ -13,12 +13,10 @@
 class MeshCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kMeshColliderClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(MeshCollider, Collider)
 
     MeshCollider(MemoryLabel label, ObjectCreationMode mode);
     ~MeshCollider() override;
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(MeshCollider)

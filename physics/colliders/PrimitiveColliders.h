@@ -10,11 +10,9 @@
 class BoxCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kBoxColliderClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(BoxCollider, Collider)
 
     BoxCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Reset() override;
@@ -41,11 +39,9 @@ private:
 class SphereCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kSphereColliderClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(SphereCollider, Collider)
 
     SphereCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Reset() override;
@@ -73,11 +69,9 @@ private:
 class CapsuleCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kCapsuleColliderClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(CapsuleCollider, Collider)
 
     CapsuleCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Reset() override;

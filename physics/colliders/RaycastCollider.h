@@ -9,11 +9,9 @@
 class RaycastCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kRaycastColliderClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(RaycastCollider, Collider)
 
     RaycastCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Reset() override;

@@ -41,11 +41,9 @@ struct WheelFrictionCurve
 class WheelCollider : public Collider
 {
 public:
-    static constexpr int kClassID = kWheelColliderClassID;
-    typedef Collider Super;
+    QUARN_CLASS_PREAMBLE(WheelCollider, Collider)
 
     WheelCollider(MemoryLabel label, ObjectCreationMode mode);
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Reset() override;

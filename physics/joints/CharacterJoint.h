@@ -11,11 +11,9 @@ namespace Quarn
 class CharacterJoint : public Joint
 {
 public:
-    static constexpr int kClassID = kCharacterJointClassID;
-    typedef Joint Super;
+    QUARN_CLASS_PREAMBLE(CharacterJoint, Joint)
 
     CharacterJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void CheckConsistency() override;
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(CharacterJoint)

@@ -31,11 +31,9 @@ namespace Quarn
 class ConfigurableJoint : public Joint
 {
 public:
-    static constexpr int kClassID = kConfigurableJointClassID;
-    typedef Joint Super;
+    QUARN_CLASS_PREAMBLE(ConfigurableJoint, Joint)
 
     ConfigurableJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(ConfigurableJoint)
 

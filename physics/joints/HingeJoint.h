@@ -47,11 +47,9 @@ namespace Quarn
 class HingeJoint : public Joint
 {
 public:
-    static constexpr int kClassID = kHingeJointClassID;
-    typedef Joint Super;
+    QUARN_CLASS_PREAMBLE(HingeJoint, Joint)
 
     HingeJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     QUARN_DECLARE_SERIALIZE(HingeJoint)
 
     void Create() override;

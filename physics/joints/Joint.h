@@ -192,11 +192,9 @@ void Joint::ApplyFrameChangesWith(int flags, AfterReadBack&& afterReadBack, int 
 class FixedJoint : public Joint
 {
 public:
-    static constexpr int kClassID = kFixedJointClassID;
-    typedef Joint Super;
+    QUARN_CLASS_PREAMBLE(FixedJoint, Joint)
 
     FixedJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     QUARN_DECLARE_SERIALIZE(FixedJoint)
 
     void Create() override;
@@ -215,11 +213,9 @@ void FixedJoint::Transfer(TransferFunction& transfer)
 class SpringJoint : public Joint
 {
 public:
-    static constexpr int kClassID = kSpringJointClassID;
-    typedef Joint Super;
+    QUARN_CLASS_PREAMBLE(SpringJoint, Joint)
 
     SpringJoint(MemoryLabel label, ObjectCreationMode mode) : Joint(label, mode) {}
-    int GetClassID() const override { return kClassID; }
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(SpringJoint)
 

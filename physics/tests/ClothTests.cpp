@@ -451,15 +451,12 @@ protected:
         ClothScene::SetUp();
         ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
         ConsoleCapture quiet;
-        m_Device = CreateGfxDeviceGLES20();
-        SetGfxDevice(m_Device);
+        m_Device = InstallTestGLDevice();
     }
     void TearDown() override
     {
         ClothScene::TearDown();
-        SetGfxDevice(nullptr);
-        m_Device->~GfxDeviceGLES20();
-        FreeWithLabel(m_Device, kMemGfxDevice);
+        DestroyTestGLDevice(m_Device);
         m_Context.Destroy();
     }
     HeadlessGLContext m_Context;

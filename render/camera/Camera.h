@@ -72,13 +72,11 @@ struct CameraCullRequest
 class Camera : public Behaviour
 {
 public:
-    static constexpr int kClassID = kCameraClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(Camera, Behaviour)
 
     Camera(MemoryLabel label, ObjectCreationMode mode);
     ~Camera() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

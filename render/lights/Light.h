@@ -119,14 +119,12 @@ using LightListLink = IntrusiveListLink<Light>;
 class Light : public Behaviour
 {
 public:
-    static constexpr int kClassID = kLightClassID;
-    typedef Behaviour Super;
+    QUARN_CLASS_PREAMBLE(Light, Behaviour)
 
     Light(MemoryLabel label, ObjectCreationMode mode);
     // Leaves the registry (the list link unlinks itself).
     ~Light() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

@@ -29,12 +29,10 @@ struct MaterialTag
 class RenderSettings : public LevelGameManager
 {
 public:
-    static constexpr int kClassID = kRenderSettingsClassID;
-    typedef LevelGameManager Super;
+    QUARN_CLASS_PREAMBLE(RenderSettings, LevelGameManager)
 
     RenderSettings(MemoryLabel label, ObjectCreationMode mode);
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

@@ -219,8 +219,7 @@ typedef IntrusiveListLink<MeshIntermediateUser> MeshIntermediateUserNode;
 class Mesh : public NamedObject
 {
 public:
-    static constexpr int kClassID = kMeshClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(Mesh, NamedObject)
 
     enum
     {
@@ -232,7 +231,6 @@ public:
     Mesh(MemoryLabel label, ObjectCreationMode mode);
     ~Mesh() override;
 
-    int GetClassID() const override { return kClassID; }
     bool HasNoObjectReferences() const override { return true; }
     // Re-lays out the vertex data for the device, fills the shared buffer of a static mesh and
     // takes a mesh ID when the mesh has none.

@@ -1,40 +1,14 @@
 #include "render/mesh/MeshBytes.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "core/serialize/BinaryReadTransfer.h"
-#include "core/serialize/BinaryWriteTransfer.h"
-#include "core/serialize/CacheReader.h"
-#include "core/serialize/CacheWriter.h"
+#include "core/serialize/ObjectBytes.h"
 #include "render/mesh/Mesh.h"
 
 std::vector<uint8_t> WriteMeshBytes(Mesh& mesh, uint32_t options)
 {
-    BlockMemoryCacheWriter writer(kMemTempAlloc);
-    BinaryWriteTransfer transfer(writer, options);
-    mesh.SerializeWrite(transfer);
-    transfer.Complete();
-    std::vector<uint8_t> bytes(writer.GetFileLength());
-    const size_t block = BlockMemoryCacheWriter::kBlockSize;
-    for (size_t offset = 0; offset < bytes.size(); offset += block)
-        std::memcpy(bytes.data() + offset, writer.GetCacheBlocks()[offset / block], std::min(block, bytes.size() - offset));
-    return bytes;
+    return WriteObjectBytes(mesh, options);
 }
 
 bool ReadMeshBytes(Mesh& mesh, const std::vector<uint8_t>& bytes, uint32_t options)
 {
-    // One block holding all bytes, padded to the reader's multiple of 4.
-    const size_t blockSize = std::max<size_t>(256, (bytes.size() + 255) & ~size_t(255));
-    std::vector<uint8_t> block(blockSize, 0);
-    if (!bytes.empty())
-        std::memcpy(block.data(), bytes.data(), bytes.size());
-    uint8_t* blocks[1] = {block.data()};
-    MemoryCacherReadBlocks reader(blocks, bytes.size(), blockSize);
-    BinaryReadTransfer transfer(options);
-    transfer.GetCursor().Init(reader, 0, bytes.size());
-    mesh.SerializeRead(transfer);
-    const bool error = transfer.GetCursor().HasError();
-    const size_t consumed = transfer.GetCursor().Finish();
-    return !error && consumed == bytes.size();
+    return ReadObjectBytes(mesh, bytes, options);
 }

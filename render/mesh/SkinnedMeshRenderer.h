@@ -29,8 +29,7 @@ struct SkinMatricesJob;
 class SkinnedMeshRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = kSkinnedMeshRendererClassID;
-    typedef Renderer Super;
+    QUARN_CLASS_PREAMBLE(SkinnedMeshRenderer, Renderer)
 
     // Flags of a skinning preparation.
     enum
@@ -44,7 +43,6 @@ public:
     SkinnedMeshRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~SkinnedMeshRenderer() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     void Deactivate(int deactivateOperation) override;

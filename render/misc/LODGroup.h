@@ -36,13 +36,11 @@ struct LOD
 class LODGroup : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kLODGroupClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(LODGroup, Quarn::Component)
 
     LODGroup(MemoryLabel label, ObjectCreationMode mode);
     ~LODGroup() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void ResetDefaults() override;

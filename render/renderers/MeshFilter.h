@@ -12,13 +12,11 @@ class Mesh;
 class MeshFilter : public Quarn::Component
 {
 public:
-    static constexpr int kClassID = kMeshFilterClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(MeshFilter, Quarn::Component)
 
     MeshFilter(MemoryLabel label, ObjectCreationMode mode);
     ~MeshFilter() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     QUARN_DECLARE_SERIALIZE(MeshFilter)
 

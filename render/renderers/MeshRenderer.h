@@ -18,13 +18,11 @@ class VBO;
 class MeshRenderer : public Renderer
 {
 public:
-    static constexpr int kClassID = kMeshRendererClassID;
-    typedef Renderer Super;
+    QUARN_CLASS_PREAMBLE(MeshRenderer, Renderer)
 
     MeshRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~MeshRenderer() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void Deactivate(int deactivateOperation) override;
     void UpdateLocalAABB() override;

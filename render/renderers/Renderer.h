@@ -23,13 +23,11 @@ class Transform;
 class Renderer : public Quarn::Component, public BaseRenderer
 {
 public:
-    static constexpr int kClassID = kRendererClassID;
-    typedef Quarn::Component Super;
+    QUARN_CLASS_PREAMBLE(Renderer, Quarn::Component)
 
     Renderer(RendererType type, MemoryLabel label, ObjectCreationMode mode);
     ~Renderer() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     void Reset() override;

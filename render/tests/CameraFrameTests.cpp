@@ -19,6 +19,7 @@
 #include "gfx/shader/GraphicsHelper.h"
 #include "gfx/shader/Shader.h"
 #include "gfx/tests/TestFrames.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "graphics/textures/RenderTexture.h"
 #include "graphics/textures/TempRenderTexturePool.h"
 #include "render/renderers/MeshFilter.h"
@@ -79,9 +80,7 @@ protected:
         for (auto it = m_Assets.rbegin(); it != m_Assets.rend(); ++it)
             DeleteObject(*it);
         DeleteObject(m_Quad);
-        SetGfxDevice(m_SavedDevice);
-        m_Device->~GfxDeviceGLES20();
-        FreeWithLabel(m_Device, kMemGfxDevice);
+        DestroyTestGLDevice(m_Device, m_SavedDevice);
         m_Context.Destroy();
     }
 

@@ -9,6 +9,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "player/GameObjectUtility.h"
 #include "render/tests/CameraTestSupport.h"
 
@@ -62,10 +63,7 @@ public:
         options.buildMessageTable = true;
         StartEngineRuntime(options);
         ConsoleCapture quiet;
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        void* memory = AllocateForNewWithLabel(sizeof(GfxDeviceGLES20), kMemGfxDevice, false, 16, "", __LINE__);
-        m_Device = new (memory) GfxDeviceGLES20();
-        SetGfxDevice(m_Device);
+        m_Device = InstallTestGLDevice();
     }
     void TearDown() override
     {
@@ -73,13 +71,7 @@ public:
         // back before the runtime takes the allocators down; StopEngineRuntime finds the classes
         // already cleaned up.
         CleanupAllClasses();
-        SetGfxDevice(nullptr);
-        if (m_Device)
-        {
-            m_Device->~GfxDeviceGLES20();
-            FreeWithLabel(m_Device, kMemGfxDevice);
-            m_Device = nullptr;
-        }
+        DestroyTestGLDevice(m_Device);
         StopEngineRuntime();
         g_Context.Destroy();
     }

@@ -32,6 +32,7 @@
 #include "graphics/textures/LightmapSettings.h"
 #include "foundation/tests/FreshProcess.h"
 #include "gfx/image/TextureFormat.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "graphics/textures/Texture2D.h"
 #include "player/QualitySettings.h"
 #include "render/flare/FlareManager.h"
@@ -128,9 +129,7 @@ protected:
             DeleteObject(o);
         DeleteObject(m_Quad);
         DeleteObject(m_Unlit);
-        SetGfxDevice(m_SavedDevice);
-        m_Device->~GfxDeviceGLES20();
-        FreeWithLabel(m_Device, kMemGfxDevice);
+        DestroyTestGLDevice(m_Device, m_SavedDevice);
         m_Context.Destroy();
     }
 

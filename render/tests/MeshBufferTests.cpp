@@ -20,15 +20,12 @@ protected:
     {
         ASSERT_TRUE(m_Context.Create(64, 64)) << m_Context.GetError();
         ConsoleCapture quiet;  // the device prints the GL strings
-        m_Device = CreateGfxDeviceGLES20();
-        SetGfxDevice(m_Device);
+        m_Device = InstallTestGLDevice();
     }
     void TearDown() override
     {
         MeshTest::TearDown();
-        SetGfxDevice(nullptr);
-        m_Device->~GfxDeviceGLES20();
-        FreeWithLabel(m_Device, kMemGfxDevice);
+        DestroyTestGLDevice(m_Device);
         m_Context.Destroy();
     }
     Mesh* Quad()

@@ -9,6 +9,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "player/GameObjectUtility.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
 #include "render/tests/CameraTestSupport.h"
@@ -113,9 +114,7 @@ protected:
         CameraTest::TearDown();
         for (Mesh* mesh : m_Meshes)
             DeleteObject(mesh);
-        SetGfxDevice(m_SavedDevice);
-        m_Device->~GfxDeviceGLES20();
-        FreeWithLabel(m_Device, kMemGfxDevice);
+        DestroyTestGLDevice(m_Device, m_SavedDevice);
         m_Context.Destroy();
     }
     HeadlessGLContext m_Context;

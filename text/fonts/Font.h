@@ -104,14 +104,12 @@ struct FaceKey
 class Font : public NamedObject
 {
 public:
-    static constexpr int kClassID = kFontClassID;
-    typedef NamedObject Super;
+    QUARN_CLASS_PREAMBLE(Font, NamedObject)
     static constexpr int kDynamicConvertCase = -2;
 
     Font(MemoryLabel label, ObjectCreationMode mode);
     ~Font() override;
 
-    int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
     void ResetDefaults() override;
     QUARN_DECLARE_SERIALIZE(Font)

@@ -13,6 +13,7 @@
 #include "foundation/Log.h"
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "graphics/textures/Texture2D.h"
 #include "text/fonts/Font.h"
 #include "text/fonts/SystemFonts.h"
@@ -24,12 +25,7 @@ inline int QuietTextConsole(int, const char*, va_list)
 
 inline void StartTextFuzzing()
 {
-    static HeadlessGLContext context;
-    if (!context.Create(64, 64))
-    {
-        std::fprintf(stderr, "no GL context: %s\n", context.GetError());
-        std::abort();
-    }
+    StartFuzzGLContext(64, 64);
     SetConsolePrintHook(&QuietTextConsole);
     SetSystemFontFolders({});
     StartEngineRuntime(EngineRuntimeOptions());

@@ -8,6 +8,7 @@
 #include "gfx/gles20/GfxDeviceGLES20.h"
 #include "gfx/gles20/GraphicsCaps.h"
 #include "gfx/gles20/HeadlessGLContext.h"
+#include "gfx/tests/TestGLDevice.h"
 #include "text/fonts/SystemFonts.h"
 
 namespace
@@ -26,10 +27,7 @@ public:
         EngineRuntimeOptions options;
         options.initializeClasses = true;
         StartEngineRuntime(options);
-        InitGraphicsCapsGLES20(gGraphicsCaps);
-        void* memory = AllocateForNewWithLabel(sizeof(GfxDeviceGLES20), kMemGfxDevice, false, 16, "", __LINE__);
-        g_Device = new (memory) GfxDeviceGLES20();
-        SetGfxDevice(g_Device);
+        g_Device = InstallTestGLDevice();
     }
 
     void TearDown() override
@@ -37,13 +35,7 @@ public:
         // The device goes before the runtime: stopping it takes down the allocators the device's
         // memory came from. Objects the class cleanups destroy afterwards find no device and skip
         // giving their GPU names back (the context goes with them).
-        SetGfxDevice(nullptr);
-        if (g_Device != nullptr)
-        {
-            g_Device->~GfxDeviceGLES20();
-            FreeWithLabel(g_Device, kMemGfxDevice);
-            g_Device = nullptr;
-        }
+        DestroyTestGLDevice(g_Device);
         StopEngineRuntime();
         g_Context.Destroy();
     }

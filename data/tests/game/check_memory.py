@@ -2,7 +2,7 @@
 """Memory over many games in one run of the shipped game: the engine's allocators return to the same
 level after each game.
 
-  check_memory.py --bundle DIR --inputs SRC --runs RUNS [--games N]
+  check_memory.py --bundle DIR --inputs SRC --runs RUNS [--games N (16)]
 
 One run of the real player headless with -memory-report plays N games (again.txt, up to 20: a
 board with one move left, a swipe, the game over, the panel's Again button, which loads the game
@@ -11,10 +11,10 @@ After each load of the game scene the player prints the bytes every allocator ho
 the managed heap's live bytes and size, and the resident set. From the third load on (the first
 two warm caches that live for the run) the sum of the allocators must be the same after every
 game, byte for byte. The managed heap's live bytes after a full collection move by a few
-kilobytes from game to game with what the collector finds, and still rise by about 1.2 KiB a game
-on average (20 games: 4,448,384 to 4,469,984 bytes; what holds them is not found yet): they may
-rise by at most 2 KiB a game on average from the third load, and never move more than 32 KiB
-above that line. The resident set must stay within 4 MiB of the third load's.
+kilobytes from game to game with what the collector finds, but must not rise: at most 512 bytes a
+game on average from the third load (a tween left in the registry by a replaced scene once kept
+about 1.2 KiB a game: 16 games put that 16 KiB above the line, the bound 7 KiB), and never more
+than 32 KiB above that line. The resident set must stay within 4 MiB of the third load's.
 """
 import argparse
 import os
@@ -36,7 +36,7 @@ def main():
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--inputs", required=True)
     parser.add_argument("--runs", required=True)
-    parser.add_argument("--games", type=int, default=6)
+    parser.add_argument("--games", type=int, default=16)
     args = parser.parse_args()
     player = fresh_home(args.bundle, os.path.join(args.runs, "memory"))
     frames = int(args.games * PERIOD * 60) + 30
@@ -60,7 +60,7 @@ def main():
     if len(set(totals[2:])) != 1:
         fail("the allocators do not return to one level after each game: %s\n%s" % (
             totals, "\n".join(m.group(0) for m in reports)), out)
-    per_game = 2048
+    per_game = 512
     if any(m - managed[2] > per_game * n + 32 * 1024 for n, m in enumerate(managed[2:])) or \
             managed[-1] - managed[2] > per_game * (len(managed) - 3):
         fail("the managed heap's live bytes grow by more than %d bytes a game: %s" % (per_game, managed), out)

@@ -62,6 +62,27 @@ namespace QuarnTween.Tests
         }
 
         [Test]
+        public void ATweenWhoseObjectIsDestroyedLeavesTheRegistry()
+        {
+            TweenFrames.Begin();
+            int before = HashTween.registry.Count;
+            GameObject owner = new GameObject("pulsing");
+            GameObject other = new GameObject("sliding");
+            HashTween.SnapshotTweenA(owner, HashTween.Hash("x", 1f, "time", 1f, "looptype", "pingpong"));
+            HashTween.SnapshotTweenA(other, HashTween.Hash("x", 1f, "time", 1f));
+            TweenFrames.Frame(0.1f, owner);
+            Check.Equal(before + 2, HashTween.registry.Count, "two tweens registered");
+            Object.DestroyImmediate(owner);
+            Check.Equal(before + 1, HashTween.registry.Count, "the destroyed object's looping tween is gone from it");
+            Check.Equal(before + 1, HashTween.CountTweens(), "the other still counts");
+            HashTween.StopTweens();
+            TweenFrames.Frame(0f, other);
+            Object.DestroyImmediate(other);
+            Check.Equal(before, HashTween.registry.Count, "and nothing is left");
+            TweenFrames.End();
+        }
+
+        [Test]
         public void PausingInTheDelayKeepsTheRestOfIt()
         {
             TweenFrames.Begin();

@@ -230,6 +230,7 @@ int HostApplication::RunLoop()
             std::printf("host: startup: no frame presented\n");
     }
 
+    HostPlatform::SaveMainWindowFrame();
     if (m_Delegate != nullptr)
         m_Delegate->WillTerminate(this);
     HostNotificationCenter::DefaultCenter().PostNotification(kHostApplicationWillTerminateNotification, this);
@@ -550,15 +551,18 @@ bool HostApplication::ToKeyWindowPoint(float windowX, float windowY, HostPoint& 
     SDL_Window* window = HostPlatform::MainWindow();
     if (key == nullptr)
         return false;
-    int w = 0, h = 0;
+    int w = 0, h = 0, dw = 0, dh = 0;
     if (window != nullptr)
+    {
         SDL_GetWindowSize(window, &w, &h);
-    // The picture fills the platform window's letterboxed middle (HostPlatform::FitPicture): a
-    // point of the window maps through the same scale into the key window's points.
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+    }
+    // The picture fills the platform window's letterboxed middle (HostPlatform::FitPicture, in
+    // drawable pixels): a point of the window maps through the same picture into the key window's
+    // points.
     const HostRect bounds = key->Bounds();
-    const HostPlatform::PictureRect picture = HostPlatform::FitPicture(w, h, bounds.size.width, bounds.size.height);
-    out.x = picture.width > 0 ? (windowX - (float)picture.x) * bounds.size.width / (float)picture.width : windowX;
-    out.y = picture.height > 0 ? (windowY - (float)picture.y) * bounds.size.height / (float)picture.height : windowY;
+    HostPlatform::WindowPointToContent(windowX, windowY, w, h, dw, dh, bounds.size.width, bounds.size.height, out.x,
+                                       out.y);
     return true;
 }
 

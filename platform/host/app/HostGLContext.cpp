@@ -213,6 +213,11 @@ bool HostGLContext::PresentToWindow(unsigned renderbuffer, HostLayer* layer)
     const HostPlatform::PictureRect picture =
         HostPlatform::FitPicture(drawableWidth, drawableHeight, (float)width, (float)height);
     glViewport(picture.x, drawableHeight - picture.y - picture.height, picture.width, picture.height);
+    // The frame goes to the drawable's own pixels (on a high-density display more than the
+    // window's units): pixel for pixel when the picture has the frame's size, else filtered.
+    const GLint filter = HostPlatform::PicturePixelForPixel(picture, width, height) ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     group.presenterBlitter->Draw(group.presenterTexture);
     glViewport(0, 0, drawableWidth, drawableHeight);
     if (HostWindow* hostWindow = layer->View()->Window())

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the cloths (PhysicsCloth.cpp) need of the scene and the cooking (PhysicsLibrary.cpp), and the
+// What the cloths (PhysicsCloth.cpp) need of the scene and the cooking (PhysicsScenes.cpp), and the
 // scene's calls into the cloths.
 #include <vector>
 

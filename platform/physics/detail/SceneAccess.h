@@ -1,6 +1,6 @@
 #pragma once
 
-// What the joints (PhysicsJoints.cpp) need of the scene and the bodies (PhysicsLibrary.cpp), and
+// What the joints (PhysicsJoints.cpp) need of the scene and the bodies (PhysicsScenes.cpp), and
 // the scene's calls into the joints.
 #include <new>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/host/HostUserDefaults.h"
 #include "platform/host/app/HostView.h"
 
 namespace
@@ -14,6 +15,29 @@ bool g_Tried = false;
 bool g_Initialized = false;
 bool g_Headless = false;
 SDL_Window* g_Window = nullptr;
+
+// The window's last frame lives in a small store of the host's own beside the game's preferences,
+// so the game's store keeps only what the game writes.
+const char* const kWindowKeys[4] = {"HostWindowX", "HostWindowY", "HostWindowWidth", "HostWindowHeight"};
+
+std::string WindowStorePath()
+{
+    return HostUserDefaults::GetPreferencesFolder() + "/quarn.window.defaults";
+}
+
+bool LoadWindowFrame(int frame[4])
+{
+    const HostUserDefaults store(WindowStorePath());
+    for (int i = 0; i < 4; ++i)
+    {
+        HostUserDefaults::Value v;
+        if (!store.Get(kWindowKeys[i], &v) || v.kind != HostUserDefaults::Value::kNumber || v.typeCode != 'i' ||
+            v.integer < -1000000 || v.integer > 1000000)
+            return false;
+        frame[i] = (int)v.integer;
+    }
+    return frame[2] > 0 && frame[3] > 0;
+}
 }
 
 bool HostPlatform::Initialize(bool headless)
@@ -54,6 +78,7 @@ bool HostPlatform::Initialize(bool headless)
     const HostRect bounds = HostScreen::MainScreen()->Bounds();
     int width = (int)bounds.size.width, height = (int)bounds.size.height;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = (int)SDL_WINDOWPOS_CENTERED, y = (int)SDL_WINDOWPOS_CENTERED;
     if (!headless)
     {
         // The game's own pixels (points times the screen's scale), fitted to the desktop; the
@@ -66,8 +91,18 @@ bool HostPlatform::Initialize(bool headless)
             usable = SDL_Rect{0, 0, 0, 0};
         InitialWindowSize(pixelWidth, pixelHeight, usable.w, usable.h, width, height);
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        // The last run's size and place, when the home remembers them, kept on the current desktop.
+        int frame[4];
+        if (LoadWindowFrame(frame))
+        {
+            RememberedWindowFrame(frame, usable.x, usable.y, usable.w, usable.h);
+            x = frame[0];
+            y = frame[1];
+            width = frame[2];
+            height = frame[3];
+        }
     }
-    g_Window = SDL_CreateWindow("Quarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    g_Window = SDL_CreateWindow("Quarn", x, y, width, height, flags);
     if (g_Window == nullptr)
     {
         std::fprintf(stderr, "host: window creation failed: %s\n", SDL_GetError());
@@ -92,6 +127,26 @@ bool HostPlatform::IsHeadless()
 SDL_Window* HostPlatform::MainWindow()
 {
     return g_Window;
+}
+
+void HostPlatform::SaveMainWindowFrame()
+{
+    if (g_Window == nullptr || g_Headless)
+        return;
+    if ((SDL_GetWindowFlags(g_Window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0)
+        return;
+    int frame[4] = {0, 0, 0, 0};
+    SDL_GetWindowPosition(g_Window, &frame[0], &frame[1]);
+    SDL_GetWindowSize(g_Window, &frame[2], &frame[3]);
+    if (frame[2] <= 0 || frame[3] <= 0)
+        return;
+    HostUserDefaults store(WindowStorePath());
+    for (int i = 0; i < 4; ++i)
+        store.SetInteger(kWindowKeys[i], frame[i]);
+    std::string error;
+    if (!store.Synchronize(&error))
+        std::fprintf(stderr, "host: the window's size and place could not be kept in %s: %s\n",
+                     store.GetFilePath().c_str(), error.c_str());
 }
 
 void HostPlatform::ShowMainWindow(bool show)
@@ -140,6 +195,29 @@ HostPlatform::PictureRect HostPlatform::FitPicture(int areaWidth, int areaHeight
     return r;
 }
 
+bool HostPlatform::PicturePixelForPixel(const PictureRect& picture, int frameWidth, int frameHeight)
+{
+    return picture.width == frameWidth && picture.height == frameHeight;
+}
+
+void HostPlatform::WindowPointToContent(float windowX, float windowY, int windowWidth, int windowHeight,
+                                        int drawableWidth, int drawableHeight, float contentWidth, float contentHeight,
+                                        float& x, float& y)
+{
+    // Drawable pixels per window unit (1 unless the display is high-density; the window's own size
+    // when the drawable is unknown).
+    if (drawableWidth <= 0 || drawableHeight <= 0)
+    {
+        drawableWidth = windowWidth;
+        drawableHeight = windowHeight;
+    }
+    const float sx = windowWidth > 0 ? (float)drawableWidth / (float)windowWidth : 1.0f;
+    const float sy = windowHeight > 0 ? (float)drawableHeight / (float)windowHeight : 1.0f;
+    const PictureRect picture = FitPicture(drawableWidth, drawableHeight, contentWidth, contentHeight);
+    x = picture.width > 0 ? (windowX * sx - (float)picture.x) * contentWidth / (float)picture.width : windowX;
+    y = picture.height > 0 ? (windowY * sy - (float)picture.y) * contentHeight / (float)picture.height : windowY;
+}
+
 void HostPlatform::InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width,
                                      int& height)
 {
@@ -155,4 +233,16 @@ void HostPlatform::InitialWindowSize(int pixelWidth, int pixelHeight, int usable
         width = std::max(1, (int)std::lround(width * factor));
         height = std::max(1, (int)std::lround(height * factor));
     }
+}
+
+void HostPlatform::RememberedWindowFrame(int frame[4], int usableX, int usableY, int usableWidth, int usableHeight)
+{
+    frame[2] = std::max(frame[2], 1);
+    frame[3] = std::max(frame[3], 1);
+    if (usableWidth <= 0 || usableHeight <= 0)
+        return;
+    frame[2] = std::min(frame[2], usableWidth);
+    frame[3] = std::min(frame[3], usableHeight);
+    frame[0] = std::clamp(frame[0], usableX, usableX + usableWidth - frame[2]);
+    frame[1] = std::clamp(frame[1], usableY, usableY + usableHeight - frame[3]);
 }

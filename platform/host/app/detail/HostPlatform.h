@@ -15,6 +15,10 @@ bool Initialize(bool headless);
 bool IsInitialized();
 bool IsHeadless();
 SDL_Window* MainWindow();
+// Keeps the main window's size and place (in screen units) in the home, in
+// <preferences>/quarn.window.defaults, for the next run's window (nothing when headless, minimised,
+// maximised or full screen).
+void SaveMainWindowFrame();
 // Shows or hides the main window (nothing when headless).
 void ShowMainWindow(bool show);
 // The main window's refresh rate in hertz (60 when unknown or headless).
@@ -28,9 +32,23 @@ struct PictureRect
     int x = 0, y = 0, width = 0, height = 0;
 };
 PictureRect FitPicture(int areaWidth, int areaHeight, float contentWidth, float contentHeight);
+// A frame of frameWidth x frameHeight pixels drawn into `picture` (drawable pixels) is copied pixel
+// for pixel (sampled nearest, so it stays sharp) when the picture has the frame's size, and
+// filtered linearly when it is scaled.
+bool PicturePixelForPixel(const PictureRect& picture, int frameWidth, int frameHeight);
+// A point of the window (screen units, as the mouse and finger events give it; the window is
+// windowWidth x windowHeight) in the content's units, through the picture as it is presented: the
+// FitPicture of the drawable (drawableWidth x drawableHeight pixels, larger than the window on a
+// high-density display), so a touch lands on what is shown there, whatever the display's density.
+void WindowPointToContent(float windowX, float windowY, int windowWidth, int windowHeight, int drawableWidth,
+                          int drawableHeight, float contentWidth, float contentHeight, float& x, float& y);
 
 // The window's size in screen units for a game of pixelWidth x pixelHeight on a desktop whose usable
 // area is usableWidth x usableHeight: the game's own pixel size, made smaller (never larger) until
 // it fits in 90 % of the usable height and width.
 void InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width, int& height);
+
+// A remembered window frame {x, y, width, height} kept on the desktop's usable area (when known):
+// no larger than it, moved inside it.
+void RememberedWindowFrame(int frame[4], int usableX, int usableY, int usableWidth, int usableHeight);
 }

@@ -63,6 +63,84 @@ TEST(HostDesktopTest, ThePictureKeepsItsShapeCentredWithBarsBesideOrAbove)
     }
 }
 
+// On a high-density display the drawable has more pixels than the window has units (twice here):
+// the frame is drawn into the drawable's own pixels, pixel for pixel only where the picture has the
+// frame's size, and a touch in window units lands on what that picture shows.
+TEST(HostDesktopTest, OnAHighDensityDisplayThePictureAndTouchesAreInDrawablePixels)
+{
+    // The picture of the 640 x 960 frame of a 320 x 480 point screen in a 1000 x 700 window whose
+    // drawable is 2000 x 1400: 1400 high, 933 wide, centred, so scaled (filtered).
+    const HostPlatform::PictureRect dense = HostPlatform::FitPicture(2000, 1400, 320, 480);
+    EXPECT_EQ(dense.x, 533);
+    EXPECT_EQ(dense.y, 0);
+    EXPECT_EQ(dense.width, 933);
+    EXPECT_EQ(dense.height, 1400);
+    EXPECT_FALSE(HostPlatform::PicturePixelForPixel(dense, 640, 960));
+    struct Filter
+    {
+        int drawableWidth, drawableHeight;
+        bool pixelForPixel;
+    } filters[] = {
+        {640, 960, true},     // the window at the frame's size on an ordinary display
+        {641, 960, true},     // a spare column stays black; the picture is still the frame's size
+        {1280, 1920, false},  // the same window on a display of twice the density: scaled by 2
+        {320, 480, false},    // a smaller window: scaled down
+    };
+    for (const Filter& f : filters)
+        EXPECT_EQ(HostPlatform::PicturePixelForPixel(HostPlatform::FitPicture(f.drawableWidth, f.drawableHeight, 320, 480),
+                                                     640, 960),
+                  f.pixelForPixel)
+            << f.drawableWidth << " x " << f.drawableHeight;
+
+    struct Touch
+    {
+        int windowWidth, windowHeight, drawableWidth, drawableHeight;
+        float windowX, windowY;
+        float x, y;  // in points of the 320 x 480 screen
+    } touches[] = {
+        {1000, 700, 2000, 1400, 266.5f, 0.0f, 0.0f, 0.0f},        // the picture's top left (drawable 533, 0)
+        {1000, 700, 2000, 1400, 733.0f, 700.0f, 320.0f, 480.0f},  // its bottom right (drawable 1466, 1400)
+        {1000, 700, 2000, 1400, 500.0f, 350.0f, 467.0f * 320.0f / 933.0f, 240.0f},
+        {640, 1200, 1280, 2400, 320.0f, 120.0f, 160.0f, 0.0f},    // bars above and below: the top edge
+        {640, 1200, 1280, 2400, 0.0f, 1080.0f, 0.0f, 480.0f},     // the bottom left
+        {640, 960, 640, 960, 320.0f, 480.0f, 160.0f, 240.0f},     // an ordinary display
+        {640, 960, 0, 0, 320.0f, 480.0f, 160.0f, 240.0f},         // the drawable unknown: the window's size
+    };
+    for (const Touch& t : touches)
+    {
+        float x = -1.0f, y = -1.0f;
+        HostPlatform::WindowPointToContent(t.windowX, t.windowY, t.windowWidth, t.windowHeight, t.drawableWidth,
+                                           t.drawableHeight, 320, 480, x, y);
+        EXPECT_NEAR(x, t.x, 1e-3) << t.windowWidth << " x " << t.windowHeight << " at " << t.windowX << ", " << t.windowY;
+        EXPECT_NEAR(y, t.y, 1e-3) << t.windowWidth << " x " << t.windowHeight << " at " << t.windowX << ", " << t.windowY;
+    }
+}
+
+TEST(HostDesktopTest, ARememberedWindowStaysOnTheCurrentDesktop)
+{
+    struct Case
+    {
+        int frame[4];
+        int usableX, usableY, usableWidth, usableHeight;
+        int x, y, width, height;
+    } cases[] = {
+        {{123, 45, 1000, 700}, 0, 0, 1920, 1080, 123, 45, 1000, 700},   // fits: as it was
+        {{1500, 900, 1000, 700}, 0, 0, 1920, 1080, 920, 380, 1000, 700}, // off the right and bottom: moved in
+        {{-300, -50, 640, 960}, 0, 24, 1920, 1056, 0, 24, 640, 960},     // above and left of a top panel
+        {{100, 100, 1800, 1400}, 0, 0, 1280, 1024, 0, 0, 1280, 1024},    // a smaller desktop now: no larger
+        {{2000, 0, 640, 960}, 1920, 0, 1280, 1024, 2000, 0, 640, 960},   // on a second display
+        {{50, 60, 640, 960}, 0, 0, 0, 0, 50, 60, 640, 960},              // the desktop unknown: as it was
+    };
+    for (Case& c : cases)
+    {
+        HostPlatform::RememberedWindowFrame(c.frame, c.usableX, c.usableY, c.usableWidth, c.usableHeight);
+        EXPECT_EQ(c.frame[0], c.x) << c.x << "," << c.y;
+        EXPECT_EQ(c.frame[1], c.y) << c.x << "," << c.y;
+        EXPECT_EQ(c.frame[2], c.width) << c.x << "," << c.y;
+        EXPECT_EQ(c.frame[3], c.height) << c.x << "," << c.y;
+    }
+}
+
 class HostHomeTest : public ::testing::Test
 {
 protected:

@@ -70,12 +70,10 @@ class WebCamTexture : public BaseVideoTexture
 {
 public:
     // Registered by the shell as a module class over Texture.
-    static constexpr int kClassID = kWebCamTextureClassID;
-    typedef BaseVideoTexture Super;
+    QUARN_CLASS_PREAMBLE(WebCamTexture, BaseVideoTexture)
 
     WebCamTexture(MemoryLabel label, ObjectCreationMode mode);
     ~WebCamTexture() override;
-    int GetClassID() const override { return kClassID; }
 
     void Update() override;
     void Play() override;

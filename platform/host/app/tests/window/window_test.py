@@ -10,8 +10,10 @@ Play; exactly vertical mouse drags down and up, then Left and D, each move the b
 lines, and the board's pixels change); Escape pauses (the pause panel is on the screen) and
 Return resumes; a mouse click on the pause button and one on Resume do the same; resized to
 1000 x 700 the picture is letterboxed (black bars left and right, its aspect kept) and a vertical
-drag there still moves the board; closing the window ends the player through its will-terminate
-message with status 0, the first-launch preference kept. The screenshots land in --shots as PNG.
+drag there still moves the board; moved to (123, 45) and closed, the window ends the player through
+its will-terminate message with status 0, the first-launch preference kept; started again in the
+same home, the window opens at that size and place, still letterboxed. The screenshots land in
+--shots as PNG.
 """
 import argparse
 import os
@@ -27,6 +29,10 @@ import xwindow  # noqa: E402
 # The game's screen: 320 x 480 points at scale 2; points are window pixels / 2 in a 640 x 960 window.
 POINTS = (320, 480)
 SCALE = 2
+
+
+# Where the resized window is moved before it is closed (screen pixels, its top left).
+CLOSED_AT = (123, 45)
 
 
 def fail(message, out_path=None):
@@ -114,6 +120,17 @@ def main():
                                     env=env, stdout=out, stderr=subprocess.STDOUT)
         try:
             run(screen, proc, Output(out_path, proc), home, args.shots)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        # Reopened in the same home: the window comes back at the size and place it was closed at.
+        again_path = os.path.join(args.runs, "out-again.txt")
+        with open(again_path, "w") as out:
+            proc = subprocess.Popen([os.path.join(home, "Quarn.app", "Quarn"), "--home", home, "-game-seed", "7"],
+                                    env=env, stdout=out, stderr=subprocess.STDOUT)
+        try:
+            reopen(screen, proc, Output(again_path, proc), args.shots)
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -234,6 +251,10 @@ def run(screen, proc, out, home, shots):
             fail("resized: the picture does not reach %d..%d (%s at (%d, %d))" % (left, left + pw, wide.pixel(px, py), px, py))
     win.drag(rw // 2, rh * 0.3, rw // 2, rh * 0.6)
     expect_move("D", "a vertical drag in the resized window")
+    win.move(*CLOSED_AT)
+    time.sleep(0.5)
+    if win.geometry() != CLOSED_AT + (1000, 700):
+        fail("the window did not move to %s: %s" % (CLOSED_AT, win.geometry()))
 
     # Closing the window: the normal shutdown, status 0, the preferences kept.
     win.close()
@@ -250,6 +271,32 @@ def run(screen, proc, out, home, shots):
             fail("the first-launch preference is not in %s" % prefs)
     print("window 640 x 960; %d moves by drags and keys; paused and resumed by keys and clicks; letterboxed at %d x %d"
           % (moves, rw, rh))
+
+
+def reopen(screen, proc, out, shots):
+    win = screen.find_window(proc.pid)
+    out.wait_for(r"^-> applicationDidBecomeActive\(\)|^-> applicationDidFinishLaunching", timeout=60)
+    if win.geometry() != CLOSED_AT + (1000, 700):
+        fail("reopened at %s, expected the size and place it was closed at, %s" % (win.geometry(), CLOSED_AT + (1000, 700)),
+             out.path)
+    # Still letterboxed: black bars beside the picture, the picture's cream inside its edges.
+    time.sleep(3.0)
+    picture = win.screenshot(os.path.join(shots, "9-reopened-1000x700.png"))
+    pw = round(700 * POINTS[0] / POINTS[1])
+    left = (1000 - pw) // 2
+    for px, py in ((5, 350), (left - 4, 233), (995, 350)):
+        if picture.pixel(px, py) != (0, 0, 0):
+            fail("reopened: %s at (%d, %d), expected a black bar" % (picture.pixel(px, py), px, py), out.path)
+    if max(picture.pixel(left + 3, 10)) < 200:
+        fail("reopened: the picture does not start at %d" % left, out.path)
+    win.close()
+    try:
+        status = proc.wait(60)
+    except subprocess.TimeoutExpired:
+        fail("the reopened player did not end within 60 s of closing its window", out.path)
+    if status != 0:
+        fail("closing the reopened window ended the player with status %d" % status, out.path)
+    print("reopened at 1000 x 700 in %s, letterboxed" % (CLOSED_AT,))
 
 
 if __name__ == "__main__":

@@ -189,6 +189,9 @@ class Window:
     def resize(self, width, height):
         self._xdo("windowsize", "--sync", str(self.wid), str(width), str(height))
 
+    def move(self, x, y):
+        self._xdo("windowmove", "--sync", str(self.wid), str(x), str(y))
+
     def screenshot(self, png_path=None):
         """The window's pixels as shown on the screen (read from the root window)."""
         x, y, w, h = self.geometry()
