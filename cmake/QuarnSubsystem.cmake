@@ -82,7 +82,11 @@ endfunction()
 function(quarn_add_sanitized_test target)
   string(REGEX REPLACE "_tests$" "" _name ${target})
   add_test(NAME sanitize.${_name} COMMAND ${target})
+  # intercept_tls_get_addr=0: this clang's runtime can record a bogus dynamic-TLS range for the main
+  # thread from glibc's __tls_get_addr (one seen as 0x124a-0x180000234c), and its leak tracer then
+  # dies scanning it ("Tracer caught signal 11"). Without the interception the dynamic TLS blocks
+  # are simply not roots: that can only add reports, never hide a leak.
   set_tests_properties(sanitize.${_name} PROPERTIES LABELS sanitize TIMEOUT 1500
-    ENVIRONMENT "MONO_CRASH_NOFILE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/QuarnLeakSuppressions.txt:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "MONO_CRASH_NOFILE=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/QuarnLeakSuppressions.txt:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   set_property(GLOBAL APPEND PROPERTY QUARN_SANITIZED_TESTS ${target})
 endfunction()
