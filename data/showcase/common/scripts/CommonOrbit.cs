@@ -4,7 +4,7 @@ using QuarnEngine;
 // camera that flies round a scene, or a light or a sound source that circles its listener. The
 // angle follows the game clock, so a headless run (a fixed 60 Hz clock) draws the same frames every
 // time.
-public class ShowcaseOrbit : MonoBehaviour
+public class CommonOrbit : MonoBehaviour
 {
     public Vector3 centre = Vector3.zero;
     public float radius = 10f;
