@@ -42,7 +42,9 @@ RULE is one of:
              (`platform/host/` does not allow platform/host/app/, which is named where it is
              allowed). A folder with no such README above it is not checked by this rule. Tests
              (files in a tests/ folder) may also include the shared test support in
-             foundation/tests/.
+             foundation/tests/. The other way, a README's allowed path that none of the files it
+             governs (its folder's and those of folders below it without a "May call:" of their
+             own, tests included) includes is refused as stale.
   mono       an include of <mono/...> outside scripting/.
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
              are inside it).
@@ -171,15 +173,19 @@ def admits(layers, path, target, named):
 def check_may_call(root, files):
     readmes = Readmes(root)
     problems = []
+    # Each README's folder: its rule and what the files it governs include.
+    governed = {}
     for relative in files:
         rule = readmes.allowed(os.path.dirname(relative))
         if rule is None:
             continue
         own, allowed, prohibited = rule
+        targets = governed.setdefault(own, (allowed, set()))[1]
         unit = readmes.layers.unit_of(relative)
         for number, kind, target, text in includes(root, relative):
             if kind != '"' or "/" not in target or target.split("/")[0] not in readmes.top_level:
                 continue
+            targets.add(target)
             if admits(readmes.layers, own, target, []) or (unit and readmes.layers.unit_of(target) == unit):
                 continue
             refused = [path for path in prohibited if within(target, path)]
@@ -191,6 +197,12 @@ def check_may_call(root, files):
             if is_test(relative) and within(target, TEST_SUPPORT):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md may call: {', '.join(allowed) or 'nothing of the engine'})")
+    # The other way: a permission no governed file uses (reaching into a nested unit named on its
+    # own does not use the folder around it).
+    for own, (allowed, targets) in sorted(governed.items()):
+        for path in allowed:
+            if not any(admits(readmes.layers, path, target, []) for target in targets):
+                problems.append(f"{own}/README.md: \"May call\" names {path}, which nothing it governs includes")
     return problems
 
 

@@ -37,8 +37,9 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 # Fresh homes (a linked copy of the bundle, 320 x 480 points at scale 2) as the game's tests make them.
-sys.path.insert(0, os.path.join(ROOT, "data", "tests", "game"))
-from check_game import fresh_home  # noqa: E402
+# Run by hand, not by CTest: the shared check helpers are found beside this tree's scripts/.
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+from quarn_checks.player import fresh_home  # noqa: E402
 
 # Every row holds a pair at its left end: a swipe left merges and slides all sixteen tiles' rows.
 FULL_BOARD = [2, 2, 4, 8, 4, 4, 8, 16, 8, 8, 16, 32, 16, 16, 32, 64]

@@ -17,8 +17,7 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 LINE = re.compile(r"^cloth (\S+) vertices (\d+) positions ([0-9a-f]{16}) top (-?[\d.]+) bottom (-?[\d.]+) inBounds (\d)$",
                   re.M)
@@ -54,7 +53,7 @@ def main():
                 check(float(bottom) < -1.3, "frame %d: the cloth hangs (bottom %s)" % (frame, bottom))
 
     frame = os.path.join(out, "frame-000300.png")
-    width, height, channels, rows = png_pixels.read_png(frame)
+    width, height, channels, rows = png.read_png(frame)
     check((width, height) == (64, 64), "the frame is 64 x 64")
     pixel = lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
     red = lambda c: c[0] >= 250 and c[1] <= 5 and c[2] <= 5

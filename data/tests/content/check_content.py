@@ -14,14 +14,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
-
-
-def read_rgb(path):
-    """(width, height, rows of (r, g, b) tuples, top row first)."""
-    width, height, channels, rows = png_pixels.read_png(path)
-    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 
 def fail(message, out):
@@ -47,10 +41,6 @@ TEXT = {
 }
 
 
-def near(a, b, tolerance):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--play", required=True)
@@ -59,10 +49,7 @@ def main():
     args = parser.parse_args()
 
     shutil.rmtree(args.frames_out, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "3", "--frames-out", args.frames_out, "--frame-every", "1"],
                           env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
@@ -81,15 +68,15 @@ def main():
     if not names:
         fail("no frames in %s" % args.frames_out, out)
     last = os.path.join(args.frames_out, names[-1])
-    width, height, rows = read_rgb(last)
+    width, height, rows = png.read_rgb(last)
     if (width, height) != (128, 128):
         fail("%s is %d x %d, not 128 x 128" % (last, width, height), out)
     problems = []
     for name, ((x, y), want, tolerance) in POINTS.items():
-        if not near(rows[y][x], want, tolerance):
+        if not png.near(rows[y][x], want, tolerance):
             problems.append("%s at (%d, %d): %s, expected %s" % (name, x, y, rows[y][x], want))
     for name, ((left, top, right, bottom), want, least) in TEXT.items():
-        count = sum(1 for y in range(top, bottom) for x in range(left, right) if near(rows[y][x], want, 12))
+        count = sum(1 for y in range(top, bottom) for x in range(left, right) if png.near(rows[y][x], want, 12))
         if count < least:
             problems.append("%s: %d pixels of %s, expected at least %d" % (name, count, want, least))
     if problems:

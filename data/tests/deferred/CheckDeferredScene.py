@@ -6,11 +6,9 @@ within 4 levels of the forward one.
     python3 CheckDeferredScene.py FORWARD.png DEFERRED.png
 
 Prints every checked point with its colour; exits 1 when one is not as expected."""
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 # A light's fall-off at x, the squared distance over the squared range.
 def attenuation(x):
@@ -48,13 +46,7 @@ B_SPOT = (0.2 + 0.998 * attenuation(0.979 ** 2 / 36) * soft_cookie(0.5 + 0.5 * 0
 
 
 def read(path):
-    try:
-        width, height, channels, rows = png_pixels.read_png(path)
-    except (OSError, ValueError) as e:
-        raise SystemExit(f"{path}: {e}")
-    if (width, height) != (64, 64):
-        raise SystemExit(f"{path}: the frame is {width} x {height}, not 64 x 64")
-    return lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
+    return png.open_frame(path, 64)[2]
 
 
 def main():

@@ -2,15 +2,14 @@
 OUT_DIR, the camera on the deferred lighting path and the lit test shader named as the copy in
 the deferred data set's shaders/ folder.
 
-    python3 MakeShadowScene.py SHADOWS_DIR OUT_DIR VARIANT
+    PYTHONPATH=SHADOWS_DIR python3 MakeShadowScene.py SHADOWS_DIR OUT_DIR VARIANT
 
 VARIANT is 'directional' or a list of the shadows scene's changes joined by '+' (spot, point,
 cast-off, ...; MakeShadowVariant.py says what each does)."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shadows"))
-from MakeShadowVariant import apply_changes  # noqa: E402
+from MakeShadowVariant import apply_changes
 
 
 def main():

@@ -3,23 +3,13 @@
     python3 CheckDrawScene.py FRAME.png
 
 Prints every checked point with its colour; exits 1 when one is not as expected."""
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
-
-
-def read_png(path):
-    try:
-        width, height, channels, rows = png_pixels.read_png(path)
-    except (OSError, ValueError) as e:
-        raise SystemExit(f"{path}: {e}")
-    return width, height, lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
+from quarn_checks import png
 
 
 def main():
-    width, height, pixel = read_png(sys.argv[1])
+    width, height, pixel = png.open_frame(sys.argv[1])
     failures = 0
 
     def check(what, x, y, test):

@@ -21,6 +21,8 @@ import struct
 import subprocess
 import sys
 
+from quarn_checks.player import headless_env
+
 FILES = ["mainData", "level0", "sharedassets0.assets", "gameart.assets"]
 
 
@@ -61,9 +63,7 @@ def make_home(bundle, run):
 
 
 def play(app):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    env = headless_env()
     done = subprocess.run([os.path.join(app, "Quarn"), "--headless", "-start-game", "--frames", "30"], env=env,
                           capture_output=True, text=True, timeout=240)
     return done.returncode, done.stdout + done.stderr

@@ -36,12 +36,11 @@ import shutil
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import board_model  # noqa: E402
+import board_model
+from quarn_checks import png
+from quarn_checks.player import fresh_home, headless_env
 
-sys.path.insert(0, os.path.join(HERE, "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 FRAME = 1.0 / 60.0   # headless at the 60 frames per second the screen set-up asks for
 
@@ -50,25 +49,8 @@ def fail(message, out=""):
     sys.exit(message + ("\n--- player output (last lines) ---\n" + "\n".join(out.splitlines()[-80:]) if out else ""))
 
 
-def fresh_home(bundle, run, keep=False):
-    if keep and os.path.isdir(os.path.join(run, "home")):
-        return os.path.join(run, "home", "Quarn.app", "Quarn")
-    shutil.rmtree(run, ignore_errors=True)
-    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
-        os.makedirs(os.path.join(run, "home", sub))
-    copy = os.path.join(run, "home", "Quarn.app")
-    if subprocess.run(["cp", "-al", bundle, copy], capture_output=True).returncode != 0:
-        shutil.rmtree(copy, ignore_errors=True)
-        shutil.copytree(bundle, copy, symlinks=True)
-    with open(os.path.join(run, "home", "Device.cfg"), "w") as f:
-        f.write("screen = 320x480@2\n")
-    return os.path.join(copy, "Quarn")
-
-
 def play(player, args, timeout=300):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    env = headless_env()
     done = subprocess.run([player, "--headless"] + args, env=env, capture_output=True, text=True, timeout=timeout)
     out = done.stdout + done.stderr
     if done.returncode != 0:
@@ -272,7 +254,7 @@ def case_stuck(args):
     shot = os.path.join(home, "Documents", "scoreShare.jpg")
     if not os.path.isfile(shot):
         fail("no screenshot in Documents", out)
-    width, height, _, _ = png_pixels.read_png(shot)
+    width, height, _, _ = png.read_png(shot)
     if (width, height) != (640, 960):
         fail("the screenshot is %d x %d, not the 640 x 960 screen" % (width, height), out)
     shared = sorted(os.listdir(os.path.join(home, "Share", "1"))) if os.path.isdir(os.path.join(home, "Share", "1")) else []
@@ -399,8 +381,7 @@ PAPER = (246, 243, 234)
 
 
 def read_rgb(path):
-    width, height, channels, rows = png_pixels.read_png(path)
-    return [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+    return png.read_rgb(path)[2]
 
 
 def expect_pixels(what, rows, points, out, slack=8):

@@ -20,12 +20,10 @@ import argparse
 import os
 import re
 import subprocess
-import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from check_game import fail, fresh_home, start_board  # noqa: E402
-from check_saves import CELLS, environment  # noqa: E402
+from check_game import fail, start_board
+from check_saves import CELLS
+from quarn_checks.player import fresh_home, headless_env
 
 REPORT = re.compile(r"memory after level 1: total=(\d+) managed=(\d+) managedHeap=(\d+) resident=(\d+)(.*)$")
 PERIOD = 9.0   # seconds of one game in again.txt
@@ -42,7 +40,7 @@ def main():
     frames = int(args.games * PERIOD * 60) + 30
     run = subprocess.run([player, "--headless", "-start-game", "-game-seed", "9", "-memory-report",
                           "--input", os.path.join(args.inputs, "again.txt"), "--frames", str(frames)] +
-                         start_board(CELLS), env=environment(), capture_output=True, text=True, timeout=600)
+                         start_board(CELLS), env=headless_env(), capture_output=True, text=True, timeout=600)
     out = run.stdout + run.stderr
     if run.returncode != 0:
         fail("the player ended with %d" % run.returncode, out)

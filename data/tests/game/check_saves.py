@@ -22,12 +22,10 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from check_game import fresh_home, fail, lines, start_board  # noqa: E402
+from check_game import fail, lines, start_board
+from quarn_checks.player import fresh_home, headless_env
 
 CELLS = [2, 4, 2, 4,
          4, 2, 4, 2,
@@ -40,15 +38,8 @@ def game_args(inputs, frames):
             start_board(CELLS))
 
 
-def environment():
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    return env
-
-
 def play(player, args, expect=0):
-    done = subprocess.run([player, "--headless"] + args, env=environment(), capture_output=True, text=True, timeout=300)
+    done = subprocess.run([player, "--headless"] + args, env=headless_env(), capture_output=True, text=True, timeout=300)
     out = done.stdout + done.stderr
     if done.returncode != expect:
         fail("the player ended with %d, expected %d" % (done.returncode, expect), out)
@@ -76,7 +67,7 @@ def case_kill(args):
     board = os.path.join(home, "Library", "Leaderboard.txt")
     log_path = os.path.join(args.runs, "kill", "player.log")
     with open(log_path, "w") as log:
-        process = subprocess.Popen([player, "--headless"] + game_args(args.inputs, 1000000), env=environment(),
+        process = subprocess.Popen([player, "--headless"] + game_args(args.inputs, 1000000), env=headless_env(),
                                    stdout=log, stderr=subprocess.STDOUT)
         deadline = time.time() + 240
         while time.time() < deadline and process.poll() is None:

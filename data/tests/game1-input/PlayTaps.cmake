@@ -1,5 +1,5 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DINPUT=<taps.txt>
-#       -DOUT=<frames folder> -DPYTHON=<python3> -DPIXELS=<png_pixels.py> -P PlayTaps.cmake
+#       -DOUT=<frames folder> -DPYTHON=<python3> -DPIXELS=<scripts/quarn_checks/png.py> -P PlayTaps.cmake
 # Runs ./play headless (150 frames, full AOT) on the game-input bundle with the scripted taps of
 # taps.txt and checks GameInputScene's lines (see its comment for the scene):
 # - frame 2: the grid's rows of 3, 3 and (the last child inactive) none; the variant switch stored

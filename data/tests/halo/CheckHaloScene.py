@@ -6,16 +6,14 @@ halo 3.2 pixels wide: 122), and every other pixel reads the black clear colour e
     python3 CheckHaloScene.py FRAME.png
 
 Prints the checked points with their colours; exits 1 when one is not as expected."""
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 
 def main():
     try:
-        width, height, channels, rows = png_pixels.read_png(sys.argv[1])
+        width, height, channels, rows = png.read_png(sys.argv[1])
     except (OSError, ValueError) as e:
         raise SystemExit(f"{sys.argv[1]}: {e}")
     if (width, height) != (64, 64):

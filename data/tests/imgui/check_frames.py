@@ -8,8 +8,7 @@ default skin's (data/guiskin.yaml) and the camera's clear colour (0, 0, 64)."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 CLEAR = (0, 0, 64)
 FRAME = (140, 140, 153)
@@ -18,10 +17,6 @@ ACTIVE = (115, 115, 140)
 TEXT = (230, 230, 230)
 BAR = (77, 77, 87)
 SCROLL_BOX = (43, 43, 62)
-
-
-def near(a, b, tolerance=3):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
 def main(folder):
@@ -33,10 +28,10 @@ def main(folder):
     def expect(name, rows, channels, x, y, colour):
         got = pixel(rows, channels, x, y)
         print("%s (%d, %d): %s" % (name, x, y, got))
-        if not near(got, colour):
+        if not png.near(got, colour, 3):
             failures.append("%s at (%d, %d): expected %s, read %s" % (name, x, y, colour, got))
 
-    _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000010.png"))
+    _, _, channels, rows = png.read_png(os.path.join(folder, "frame-000010.png"))
     expect("button frame", rows, channels, 11, 70, FRAME)
     expect("button fill", rows, channels, 14, 70, FILL)
     for x, y in ((5, 5), (300, 120), (5, 70), (200, 70), (300, 200), (60, 140)):
@@ -54,7 +49,7 @@ def main(folder):
     # The slider at (230, 90, 80, 12) at 2.5 of 0..10: its thumb's left edge at 246.
     expect("slider thumb's edge", rows, channels, 246, 95, FRAME)
     expect("slider trough", rows, channels, 240, 95, BAR)
-    text = [(x, y) for y in range(10, 34) for x in range(10, 210) if near(pixel(rows, channels, x, y), TEXT, 8)]
+    text = [(x, y) for y in range(10, 34) for x in range(10, 210) if png.near(pixel(rows, channels, x, y), TEXT, 8)]
     print("label text pixels: %d" % len(text))
     if not text:
         failures.append("no pixel of the label's text colour inside its rectangle")
@@ -63,12 +58,12 @@ def main(folder):
                and not (10 <= x < 210 and 100 <= y < 124) and not (10 <= x < 90 and 200 <= y < 230)
                and not (200 <= x < 280 and 130 <= y < 200) and not (230 <= x < 311 and 10 <= y < 70)
                and not (229 <= x < 311 and 90 <= y < 102)
-               and not near(pixel(rows, channels, x, y), CLEAR)]
+               and not png.near(pixel(rows, channels, x, y), CLEAR, 3)]
     print("pixels outside label, buttons, text field and window that are not the clear colour: %d" % len(outside))
     if outside:
         failures.append("not the clear colour outside label, buttons, text field and window, e.g. %s" % (outside[:3],))
 
-    _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-000020.png"))
+    _, _, channels, rows = png.read_png(os.path.join(folder, "frame-000020.png"))
     expect("active fill", rows, channels, 14, 70, ACTIVE)
     expect("active frame", rows, channels, 11, 70, FRAME)
 

@@ -7,20 +7,15 @@ text stays (frame 51), after Escape the field shows "Hi" again."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 TEXT = (230, 230, 230)
 
 
-def near(a, b, tolerance=8):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
-
-
 def text_pixels(folder, frame, x0, x1):
-    _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-%06d.png" % frame))
+    _, _, channels, rows = png.read_png(os.path.join(folder, "frame-%06d.png" % frame))
     return sum(1 for y in range(100, 124) for x in range(x0, x1)
-               if near(tuple(rows[y][x * channels:x * channels + 3]), TEXT))
+               if png.near(tuple(rows[y][x * channels:x * channels + 3]), TEXT, 8))
 
 
 def main(folder, mode):

@@ -9,8 +9,7 @@ the body and the body in the fill colour everywhere off the inner button (8, 22,
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 CLEAR = (0, 0, 64)
 FRAME = (140, 140, 153)
@@ -22,22 +21,18 @@ X, Y, W, H = 200, 130, 80, 70
 DX, DY = 40, 20
 
 
-def near(a, b, tolerance=3):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
-
-
 def main(folder):
     failures = []
     frames = {}
     for number in (20, 50):
-        _, _, channels, rows = png_pixels.read_png(os.path.join(folder, "frame-%06d.png" % number))
+        _, _, channels, rows = png.read_png(os.path.join(folder, "frame-%06d.png" % number))
         frames[number] = lambda x, y, rows=rows, channels=channels: tuple(rows[y][x * channels:x * channels + 3])
     before, after = frames[20], frames[50]
 
     def expect(name, pixel, x, y, colour):
         got = pixel(x, y)
         print("%s (%d, %d): %s" % (name, x, y, got))
-        if not near(got, colour):
+        if not png.near(got, colour, 3):
             failures.append("%s at (%d, %d): expected %s, read %s" % (name, x, y, colour, got))
 
     expect("frame edge before", before, X + 1, Y + 30, FRAME)
@@ -55,12 +50,12 @@ def main(folder):
         expect("body below the button " + name, pixel, x0 + 40, y0 + 55, body)
         inner = lambda x, y: 8 <= x - x0 < 72 and 22 <= y - y0 < 42
         off = [(x - x0, y - y0) for y in range(y0 + 18, y0 + H - 2) for x in range(x0 + 2, x0 + W - 2)
-               if not inner(x, y) and not near(pixel(x, y), body)]
+               if not inner(x, y) and not png.near(pixel(x, y), body, 3)]
         print("body pixels %s not of the fill colour: %d" % (name, len(off)))
         if off:
             failures.append("the body %s is not all fill, e.g. at %s (window coordinates)" % (name, off[:3]))
         text = [(x - x0, y - y0) for y in range(y0, y0 + H) for x in range(x0, x0 + W)
-                if not inner(x, y) and near(pixel(x, y), TEXT, 30)]
+                if not inner(x, y) and png.near(pixel(x, y), TEXT, 30)]
         print("title pixels %s: %d, rows %s" % (name, len(text), sorted(set(y for _, y in text))))
         if len(text) < 20:
             failures.append("the title %s has %d pixels of the text colour" % (name, len(text)))
@@ -70,9 +65,9 @@ def main(folder):
         elif abs((min(x for x, _ in text) + max(x for x, _ in text)) / 2.0 - W / 2.0) > 3:
             failures.append("the title %s is not centred: columns %d to %d" % (
                 name, min(x for x, _ in text), max(x for x, _ in text)))
-    framed = [(x, y) for y in range(Y, Y + H) for x in range(X, X + W) if near(before(x, y), FRAME)]
+    framed = [(x, y) for y in range(Y, Y + H) for x in range(X, X + W) if png.near(before(x, y), FRAME, 3)]
     moved = [(x, y) for y in range(Y, Y + H) for x in range(X, X + W)
-             if near(before(x, y), FRAME) != near(after(x + DX, y + DY), FRAME)]
+             if png.near(before(x, y), FRAME, 3) != png.near(after(x + DX, y + DY), FRAME, 3)]
     print("frame-colour pixels of the window: %d; not moved by (%d, %d): %d" % (len(framed), DX, DY, len(moved)))
     if len(framed) < 2 * (W + H):
         failures.append("the window's frame has only %d pixels" % len(framed))

@@ -4,18 +4,16 @@ its pixels.
     python3 CheckParticlesRender.py FRAME.png
 
 Prints every checked point with its colour; exits 1 when one is not as expected."""
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 CLEAR = (20, 20, 20)
 
 
 def main():
     try:
-        width, height, channels, rows = png_pixels.read_png(sys.argv[1])
+        width, height, channels, rows = png.read_png(sys.argv[1])
     except (OSError, ValueError) as e:
         raise SystemExit(f"{sys.argv[1]}: {e}")
     if (width, height) != (64, 64):

@@ -21,17 +21,14 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 PNG_NAME = re.compile(r"frame-(\d+)\.png$")
 
 
 def centre(path):
-    width, height, channels, rows = png_pixels.read_png(path)
-    if (width, height) != (64, 64):
-        raise SystemExit("%s is %d x %d, not 64 x 64" % (path, width, height))
-    return tuple(rows[32][32 * channels:32 * channels + 3])
+    return png.open_frame(path, 64)[2](32, 32)
 
 
 def main():
@@ -43,10 +40,7 @@ def main():
     args = parser.parse_args()
 
     shutil.rmtree(args.frames_out, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", args.frames, "--frames-out", args.frames_out,
                            "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr

@@ -9,8 +9,7 @@
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 EXPECTED = {"b.png": 2, "c.png": 16, "d.png": 1}
 
@@ -38,7 +37,7 @@ def main(documents):
         path = os.path.join(documents, name)
         if not os.path.exists(path):
             continue
-        width, height, channels, rows = png_pixels.read_png(path)
+        width, height, channels, rows = png.read_png(path)
         if (width, height) != (64 * factor, 64 * factor):
             failures.append("%s is %dx%d, expected %dx%d" % (name, width, height, 64 * factor, 64 * factor))
             continue

@@ -1,5 +1,5 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<frames folder>
-#       -DPYTHON=<python3> -DPIXELS=<png_pixels.py> -P PlayScriptDraw.cmake
+#       -DPYTHON=<python3> -DPIXELS=<scripts/quarn_checks/png.py> -P PlayScriptDraw.cmake
 # Runs ./play without a display (headless, 10 frames, the player in full-AOT mode, a 64 x 64
 # screen) on the script-draw bundle, writing frame 10 to OUT, and checks:
 # - the lines ScriptDrawBehaviour logs at start: the scriptable-object asset of the data set with

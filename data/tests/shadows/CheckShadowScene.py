@@ -6,11 +6,9 @@ EXPECTATION: "shadowed" (directional light: world (2, 0, 0) in the cube's shadow
 (-2, 0, 0) 231), "unshadowed" (both 231), "local-shadowed" (a spot or point light: (2, 0, 0)
 reads 51), "local-shadowed-lit" (that, and (4.5, 0, 0) beyond the shadow reads at least 30 levels
 more) or "local-unshadowed" ((2, 0, 0) reads at least 30 levels more). Each within ± 2. Prints every checked point with its colour; exits 1 when one is not as expected."""
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 # The camera at (0, 10, 0) looks down with world x to the right: world (x, 0, 0) is at pixel
 # column 32 + x / tan(30°) / 10 × 32, on the middle row.
@@ -19,7 +17,7 @@ def column_of(x):
 
 
 def main():
-    width, height, channels, rows = png_pixels.read_png(sys.argv[1])
+    width, height, channels, rows = png.read_png(sys.argv[1])
     if (width, height) != (64, 64):
         raise SystemExit(f"the frame is {width} x {height}, not 64 x 64")
     near = lambda want: (lambda c: all(abs(v - want) <= 2 for v in c), f"{want} ± 2")

@@ -1,5 +1,5 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the test bundle's home/> -DOUT=<frames folder>
-#       -DPYTHON=<python3> -DPIXELS=<png_pixels.py> -P PlaySkinningScene.cmake
+#       -DPYTHON=<python3> -DPIXELS=<scripts/quarn_checks/png.py> -P PlaySkinningScene.cmake
 # Runs ./play without a display (headless, 30 frames, full AOT, 64 x 64) on the skinning bundle
 # twice, with --job-workers 0 and 3, writing frames 10, 20 and 30 to OUT/workers-<n>, and checks:
 # - the lines SkinningProbe logs: the script checks, the rest bake, the bake after bone 1 turned

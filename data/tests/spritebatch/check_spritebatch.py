@@ -14,8 +14,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 WHITE, BLACK, RED = (255, 255, 255), (0, 0, 0), (255, 0, 0)
 POINTS = {(16, 48): RED, (48, 48): RED, (18, 28): WHITE, (26, 28): WHITE, (48, 16): BLACK, (22, 28): BLACK, (32, 48): BLACK}
@@ -26,11 +26,6 @@ LINES = [
 ]
 
 
-def read_rgb(path):
-    width, height, channels, rows = png_pixels.read_png(path)
-    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--play", required=True)
@@ -39,10 +34,7 @@ def main():
     args = parser.parse_args()
     folder = os.path.join(args.frames_out, "picture")
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "5", "--frames-out", folder, "--frame-every", "1"],
                           env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
@@ -56,7 +48,7 @@ def main():
     if not names:
         problems.append("no frames written")
     for name in names:
-        width, height, rows = read_rgb(os.path.join(folder, name))
+        width, height, rows = png.read_rgb(os.path.join(folder, name))
         if (width, height) != (64, 64):
             problems.append("%s is %d x %d, not 64 x 64" % (name, width, height))
             continue

@@ -15,22 +15,12 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
-
-
-def read_rgb(path):
-    """(width, height, rows of (r, g, b) tuples, top row first) through the PNG reader of the
-    script-draw data set."""
-    width, height, channels, rows = png_pixels.read_png(path)
-    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 
 def run_player(args, extra):
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build"] + extra, env=env, capture_output=True, text=True, timeout=200)
     if done.returncode != 0:
         sys.exit("the player ended with %d:\n%s\n%s" % (done.returncode, done.stdout, done.stderr))
@@ -60,7 +50,7 @@ def check_picture(args):
     names = sorted(name for name in os.listdir(folder) if name.endswith(".png"))
     frames = []
     for name in names:
-        width, height, rows = read_rgb(os.path.join(folder, name))
+        width, height, rows = png.read_rgb(os.path.join(folder, name))
         if (width, height) != (64, 64):
             fail("%s is %d x %d, not 64 x 64" % (name, width, height), out)
         frames.append((name, rows))

@@ -16,8 +16,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 WHITE, GREEN, BLACK, RED, BLUE = (255, 255, 255), (0, 255, 0), (0, 0, 0), (255, 0, 0), (0, 0, 255)
 
@@ -31,11 +31,6 @@ LABEL = {
 }
 
 
-def read_rgb(path):
-    width, height, channels, rows = png_pixels.read_png(path)
-    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--play", required=True)
@@ -44,10 +39,7 @@ def main():
     args = parser.parse_args()
     folder = os.path.join(args.frames_out, "picture")
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "50", "--frames-out", folder, "--frame-every", "1"],
                           env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
@@ -76,7 +68,7 @@ def main():
         if number < 1 or number > len(names):
             problems.append("frame %d was not written (%d frames)" % (number, len(names)))
             continue
-        width, height, rows = read_rgb(os.path.join(folder, names[number - 1]))
+        width, height, rows = png.read_rgb(os.path.join(folder, names[number - 1]))
         if (width, height) != (64, 64):
             problems.append("%s is %d x %d" % (names[number - 1], width, height))
             continue

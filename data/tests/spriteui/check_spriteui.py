@@ -25,8 +25,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 GREEN, RED, BLUE, YELLOW = (0, 255, 0), (255, 0, 0), (0, 0, 255), (255, 255, 0)
 WHITE, CYAN = (255, 255, 255), (0, 255, 255)
@@ -34,19 +34,12 @@ FRAME_LINE = re.compile(r"SpriteUI frame (\d+) content y (-?[0-9.]+) bar (-?[0-9
 
 
 def pixel(path, x, y):
-    width, height, channels, rows = png_pixels.read_png(path)
-    if (width, height) != (64, 64):
-        raise SystemExit("%s is %d x %d, not 64 x 64" % (path, width, height))
-    return tuple(rows[y][x * channels:x * channels + 3])
-
-
-def near(got, want):
-    return all(abs(a - b) <= 1 for a, b in zip(got, want))
+    return png.open_frame(path, 64)[2](x, y)
 
 
 def shows(path, expected):
     """True when every (x, y) -> colour of `expected` holds in the frame."""
-    return all(near(pixel(path, x, y), colour) for (x, y), colour in expected.items())
+    return all(png.near(pixel(path, x, y), colour, 1) for (x, y), colour in expected.items())
 
 
 def check_scene(out, fail):
@@ -130,10 +123,7 @@ def main():
 
     folder = os.path.join(args.frames_out, args.scenario)
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", args.frames, "--input", args.input, "--frames-out", folder,
                            "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr

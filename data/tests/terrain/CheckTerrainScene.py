@@ -6,17 +6,15 @@ World x 0..64 runs across the picture (2 pixels a unit), world z 0..32 up it. Pr
 checked point with its colour; exits 1 when one is not as expected. --no-render-textures: the
 frame comes from a device without render textures, where the far tree (a billboard from its
 imposter otherwise) is not drawn: its point shows the ground."""
-import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 
 def main():
     no_render_textures = "--no-render-textures" in sys.argv[2:]
     try:
-        width, height, channels, rows = png_pixels.read_png(sys.argv[1])
+        width, height, channels, rows = png.read_png(sys.argv[1])
     except (OSError, ValueError) as e:
         raise SystemExit(f"{sys.argv[1]}: {e}")
     if (width, height) != (128, 64):

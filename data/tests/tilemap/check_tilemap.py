@@ -16,8 +16,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 STORED = {(4, 4): (255, 0, 0), (12, 4): (0, 0, 255), (20, 4): (0, 0, 0), (28, 4): (127, 0, 0)}
 SET_TILE = (44, 44)
@@ -29,10 +29,6 @@ def pixel(rows, channels, point):
     return tuple(row[x * channels:x * channels + 3])
 
 
-def near(got, want):
-    return all(abs(a - b) <= 1 for a, b in zip(got, want))
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--play", required=True)
@@ -40,10 +36,7 @@ def main():
     parser.add_argument("--frames-out", required=True)
     args = parser.parse_args()
     shutil.rmtree(args.frames_out, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "40", "--frames-out", args.frames_out, "--frame-every", "1"],
                           env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
@@ -61,16 +54,16 @@ def main():
         sys.exit("the frames do not reach past frame 30: last Update %d, %d PNGs" % (max(updates), len(names)))
     for number, name in enumerate(names, 1):
         index = number + offset
-        width, height, channels, rows = png_pixels.read_png(os.path.join(args.frames_out, name))
+        width, height, channels, rows = png.read_png(os.path.join(args.frames_out, name))
         if (width, height) != (64, 64):
             sys.exit("%s is %d x %d, not 64 x 64" % (name, width, height))
         for point, want in STORED.items():
             got = pixel(rows, channels, point)
-            if not near(got, want):
+            if not png.near(got, want, 1):
                 sys.exit("%s: %s is %s, not %s\n%s" % (name, point, got, want, out))
         got = pixel(rows, channels, SET_TILE)
         want = (255, 0, 0) if index >= 30 else (0, 0, 0)
-        if not near(got, want):
+        if not png.near(got, want, 1):
             sys.exit("%s (frame %d): %s is %s, not %s\n%s" % (name, index, SET_TILE, got, want, out))
     print("tile map picture: %d frames as expected (%s)" % (len(names), args.frames_out))
 

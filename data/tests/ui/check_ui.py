@@ -17,17 +17,14 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 GREEN, RED, BLUE, WHITE = (0, 255, 0), (255, 0, 0), (0, 0, 255), (255, 255, 255)
 
 
 def pixel(path, x, y):
-    width, height, channels, rows = png_pixels.read_png(path)
-    if (width, height) != (64, 64):
-        raise SystemExit("%s is %d x %d, not 64 x 64" % (path, width, height))
-    return tuple(rows[y][x * channels:x * channels + 3])
+    return png.open_frame(path, 64)[2](x, y)
 
 
 def column(path, x, ys):
@@ -44,10 +41,7 @@ def main():
 
     folder = os.path.join(args.frames_out, "tap-and-pull")
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "150", "--input", args.input, "--frames-out", folder,
                            "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr

@@ -20,8 +20,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 CLEAR, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
 GREY25, GREY50 = (64, 64, 64), (128, 128, 128)
@@ -34,10 +34,7 @@ PNG_NAME = re.compile(r"frame-(\d+)\.png$")
 
 def run(args, folder):
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     command = [args.play, "--no-build", "--home", args.home, "--frames", str(FRAMES[args.scene]),
                "--input", args.input, "--frames-out", folder, "--frame-every", "1"]
     done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=200)
@@ -58,7 +55,7 @@ class Picture:
                 self.rows[y][x] = colour
 
     def differences(self, path):
-        width, height, channels, rows = png_pixels.read_png(path)
+        width, height, channels, rows = png.read_png(path)
         if (width, height) != (self.size, self.size):
             return ["%s is %d x %d" % (path, width, height)]
         found = []

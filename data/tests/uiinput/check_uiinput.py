@@ -20,15 +20,15 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 EXPECTED = ["A label: |", "A label: Quarn|", "submitted A: Quarn", "A label: Quarn",
             "A label: Quarn|", "A label: Quarn", "submitted B: abc1x"]
 
 
 def brightest(path, rows):
-    width, height, channels, data = png_pixels.read_png(path)
+    width, height, channels, data = png.read_png(path)
     if (width, height) != (64, 64):
         raise SystemExit("%s is %d x %d, not 64 x 64" % (path, width, height))
     best = 0
@@ -49,10 +49,7 @@ def main():
 
     folder = os.path.join(args.frames_out, "typing")
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "190", "--input", args.input, "--frames-out", folder,
                            "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr

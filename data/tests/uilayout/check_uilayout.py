@@ -20,8 +20,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 BLACK, RED, GREEN, BLUE, WHITE = (0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)
 FRAMES = {"picture": 10, "drag": 240, "placement": 60}
@@ -29,10 +29,7 @@ FRAMES = {"picture": 10, "drag": 240, "placement": 60}
 
 def run(args, folder, with_input):
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     command = [args.play, "--no-build", "--home", args.home, "--frames", str(FRAMES[args.scene])]
     if with_input:
         command += ["--input", args.input]
@@ -51,10 +48,7 @@ def once_per_frame(rows):
 
 
 def pixel(path, x, y, size):
-    width, height, channels, rows = png_pixels.read_png(path)
-    if (width, height) != (size, size):
-        raise SystemExit("%s is %d x %d, not %d x %d" % (path, width, height, size, size))
-    return tuple(rows[y][x * channels:x * channels + 3])
+    return png.open_frame(path, size)[2](x, y)
 
 
 def check_picture(args, out, fail):

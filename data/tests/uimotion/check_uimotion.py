@@ -19,18 +19,15 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 BLACK, RED, WHITE = (0, 0, 0), (255, 0, 0), (255, 255, 255)
 BUTTON_ROW, RED_ROW, CENTRE = 20, 52, 32
 
 
 def read(path):
-    width, height, channels, rows = png_pixels.read_png(path)
-    if (width, height) != (64, 64):
-        raise SystemExit("%s is %d x %d, not 64 x 64" % (path, width, height))
-    return lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
+    return png.open_frame(path, 64)[2]
 
 
 def main():
@@ -43,10 +40,7 @@ def main():
 
     folder = os.path.join(args.frames_out, "press")
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "90", "--input", args.input, "--frames-out", folder,
                            "--frame-every", "1"], env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr

@@ -18,8 +18,8 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
+from quarn_checks.player import headless_env
 
 GREEN, RED, WHITE, BLACK = (0, 255, 0), (255, 0, 0), (255, 255, 255), (0, 0, 0)
 
@@ -33,10 +33,7 @@ def main():
 
     folder = os.path.join(args.frames_out, "labels")
     shutil.rmtree(folder, ignore_errors=True)
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = args.build_dir
+    env = headless_env(args.build_dir)
     done = subprocess.run([args.play, "--no-build", "--frames", "6", "--frames-out", folder, "--frame-every", "1"],
                           env=env, capture_output=True, text=True, timeout=200)
     out = done.stdout + done.stderr
@@ -59,7 +56,7 @@ def main():
     if len(frames) < 4:
         fail("expected frames in %s: %s" % (folder, frames))
     path = os.path.join(folder, frames[-1])
-    width, height, channels, rows = png_pixels.read_png(path)
+    width, height, channels, rows = png.read_png(path)
     if (width, height) != (64, 64):
         fail("%s is %d x %d, not 64 x 64" % (path, width, height))
 

@@ -12,8 +12,7 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scriptdraw"))
-import png_pixels  # noqa: E402
+from quarn_checks import png
 
 
 def main():
@@ -50,7 +49,7 @@ def main():
     else:
         colours = set()
         for name in (names[1], names[-1]):
-            width, height, channels, rows = png_pixels.read_png(os.path.join(frames, name))
+            width, height, channels, rows = png.read_png(os.path.join(frames, name))
             colours.add(tuple(rows[height // 2][(width // 2) * channels:(width // 2) * channels + 3]))
         if len(colours) != 1 or abs(next(iter(colours))[2] - 255) > 1:
             failures.append("the frames before and after the load differ: %s" % colours)

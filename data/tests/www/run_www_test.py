@@ -12,6 +12,8 @@ import subprocess
 import sys
 import threading
 
+from quarn_checks.player import headless_env
+
 
 def word(value):
     return struct.pack(">I", value)
@@ -68,10 +70,7 @@ def main():
     play, build_dir = sys.argv[1], sys.argv[2]
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
-    env["QUARN_BUILD_DIR"] = build_dir
+    env = headless_env(build_dir)
     env["QUARN_TEST_URL"] = "http://127.0.0.1:%d" % server.server_address[1]
     frames = 100000
     result = subprocess.run([play, "--no-build", "--frames", str(frames)], env=env, capture_output=True,

@@ -18,12 +18,10 @@ label closes it. Closing the window ends the player with status 0. The screensho
 import argparse
 import os
 import subprocess
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xwindow  # noqa: E402
-from window_test import POINTS, SCALE, Output, differing, fail, fresh_home  # noqa: E402
+import xwindow
+from window_test import POINTS, SCALE, Output, differing, fail, fresh_home
 
 CATEGORY = "com.quarn.purrlo2048.bestscore"
 EXPECTED_ALERT = ['host alert: shown: "Update" "NEW GAME!" buttons [0 "YES", 1 "NO"]',

@@ -18,13 +18,12 @@ same home, the window opens at that size and place, still letterboxed. The scree
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xwindow  # noqa: E402
+import xwindow
+from quarn_checks import player
 
 # The game's screen: 320 x 480 points at scale 2; points are window pixels / 2 in a 640 x 960 window.
 POINTS = (320, 480)
@@ -70,17 +69,8 @@ class Output:
 
 
 def fresh_home(bundle, run):
-    shutil.rmtree(run, ignore_errors=True)
-    home = os.path.join(run, "home")
-    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
-        os.makedirs(os.path.join(home, sub))
-    copy = os.path.join(home, "Quarn.app")
-    if subprocess.run(["cp", "-al", bundle, copy], capture_output=True).returncode != 0:
-        shutil.rmtree(copy, ignore_errors=True)
-        shutil.copytree(bundle, copy, symlinks=True)
-    with open(os.path.join(home, "Device.cfg"), "w") as f:
-        f.write("screen = %dx%d@%d\n" % (POINTS[0], POINTS[1], SCALE))
-    return home
+    """A fresh home in <run>/home at the game's screen, with a linked copy of the bundle; returns the home."""
+    return os.path.dirname(os.path.dirname(player.fresh_home(bundle, run, "%dx%d@%d" % (POINTS[0], POINTS[1], SCALE))))
 
 
 def differing(a, b, box):

@@ -1,7 +1,16 @@
 #!/usr/bin/env python3
-"""png_pixels.py FILE X,Y [X,Y ...]: prints "X,Y R G B" for each point of an 8-bit RGB or RGBA PNG
-(non-interlaced), x from the left and y from the top, one line each. Exits 1 on a file it cannot
-read or a point outside the picture."""
+"""The frames' PNG files, as the check scripts read them: 8-bit RGB or RGBA, not interlaced, rows
+from the top, x from the left.
+
+  read_png(path)          (width, height, channels, rows): each row a bytearray of width x channels
+  read_rgb(path)          (width, height, rows of (r, g, b) tuples)
+  open_frame(path, size)  (width, height, pixel): pixel(x, y) is (r, g, b); a file that cannot be
+                          read, or whose size is not `size` (a side or a (width, height) pair), ends
+                          the script with a line naming it
+  near(a, b, tolerance)   every channel of a within tolerance of b's
+
+Run as a program, png.py FILE X,Y [X,Y ...] prints "X,Y R G B" for each point, one line each, and
+exits 1 on a file it cannot read or a point outside the picture (the CMake checks call it so)."""
 import struct
 import sys
 import zlib
@@ -54,6 +63,27 @@ def read_png(path):
     return width, height, channels, rows
 
 
+def read_rgb(path):
+    width, height, channels, rows = read_png(path)
+    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)] for row in rows]
+
+
+def open_frame(path, size=None):
+    try:
+        width, height, channels, rows = read_png(path)
+    except (OSError, ValueError, zlib.error) as e:
+        raise SystemExit(f"{path}: {e}")
+    if size is not None:
+        want = (size, size) if isinstance(size, int) else tuple(size)
+        if (width, height) != want:
+            raise SystemExit("%s is %d x %d, not %d x %d" % (path, width, height, want[0], want[1]))
+    return width, height, lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
+
+
+def near(a, b, tolerance):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
@@ -61,12 +91,12 @@ def main(argv):
     try:
         width, height, channels, rows = read_png(argv[1])
     except (OSError, ValueError, zlib.error) as e:
-        print("png_pixels: %s: %s" % (argv[1], e), file=sys.stderr)
+        print("png: %s: %s" % (argv[1], e), file=sys.stderr)
         return 1
     for point in argv[2:]:
         x, y = (int(v) for v in point.split(","))
         if not (0 <= x < width and 0 <= y < height):
-            print("png_pixels: %s is outside %dx%d" % (point, width, height), file=sys.stderr)
+            print("png: %s is outside %dx%d" % (point, width, height), file=sys.stderr)
             return 1
         r, g, b = rows[y][x * channels:x * channels + 3]
         print("%d,%d %d %d %d" % (x, y, r, g, b))
