@@ -1,8 +1,8 @@
 # cmake -DPLAY=<./play> -DBUILD_DIR=<folder holding the scene's home/> -DFRAMES=<n> -DOUT=<folder>
-#       -DPYTHON=<python3> -DCHECK=<Check.py> -DPYTHONPATH=<png_pixels' folder> -P RunShowcaseScene.cmake
+#       -DPYTHON=<python3> -DCHECK=<Check.py> -DPYTHONPATH=<the tree's scripts/> -P RunShowcaseScene.cmake
 # Runs a showcase scene headless (./play --no-build, the fixed 60 Hz clock) for FRAMES frames,
 # writes the last one as OUT/frame-<FRAMES>.png and hands it to the scene's Check.py (which imports
-# png_pixels from PYTHONPATH). A managed exception in the log fails the run.
+# quarn_checks from PYTHONPATH). A managed exception in the log fails the run.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
                         QUARN_BUILD_DIR=${BUILD_DIR} ${PLAY} --no-build --frames ${FRAMES}
