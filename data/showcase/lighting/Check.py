@@ -134,39 +134,90 @@ def main():
                 light[i] += l["intensity"] * l["colour"][i] * fall
         return tuple(min(255.0, 255 * tile[i] * light[i]) for i in range(3))
 
+    def clear_of_halos(p):
+        """Whether p's pixel lies outside every halo's square on screen (a halo is as wide each way
+        as the halo strength times the light's range)."""
+        x, y = camera.pixel(p)
+        for l in scene.POINT_LIGHTS:
+            if not l.get("halo", True):
+                continue
+            c = lamps[l["name"]]
+            reach = scene.HALO_STRENGTH * l["range"]
+            edge = camera.pixel(tuple(c[i] + reach * camera.right[i] for i in range(3)))
+            hx, hy = camera.pixel(c)
+            if max(abs(x - hx), abs(y - hy)) <= abs(edge[0] - hx) + 2:
+                return False
+        return True
+
     def light_tile(p):
         return (math.floor(p[0]) + math.floor(p[2])) % 2 == 1 and p[0] % 1 == 0.5 and p[2] % 1 == 0.5
 
-    # 1. The sun's shadow: a light tile in the cabinet's shadow and one in the open (tile centres
-    # at half units; light tiles where floor(x) + floor(z) is odd: the texture's first tile, dark,
-    # lies at the floor's corner (-8, -6), one unit a tile).
-    shadowed_spot, open_spot = (3.5, 0.0, 4.5), (5.5, 0.0, 4.5)
-    for p in (shadowed_spot, open_spot):
-        if not light_tile(p) or in_spot_cone(p, 1.3):
-            failures += 1
-            print(f"BAD  the floor spot {p} is not a light tile's centre outside the spot's cone at t {TIME:.3f}")
-    dark, lit = floor_colour(shadowed_spot, True), floor_colour(open_spot, False)
-    if min(lit[i] - dark[i] for i in range(3)) < 50:
+    def nearest_light_tile(p):
+        """The centre of the light tile nearest p (tile centres at half units)."""
+        best = None
+        for dx in (-1, 0, 1):
+            for dz in (-1, 0, 1):
+                q = (math.floor(p[0]) + 0.5 + dx, 0.0, math.floor(p[2]) + 0.5 + dz)
+                if light_tile(q) and (best is None or dot(sub(q, p), sub(q, p)) < dot(sub(best, p), sub(best, p))):
+                    best = q
+        return best
+
+    def fair_floor(what, p, spot=False):
+        """Refuses a floor spot the figures cannot be computed for at this time: not a light tile's
+        centre, under a halo on screen, or (unless the spot is what is checked) in the spot's cone."""
+        nonlocal failures
+        if light_tile(p) and clear_of_halos(p) and (spot or not in_spot_cone(p, 1.1)):
+            return True
         failures += 1
-        print(f"BAD  the sun lifts the open spot only to {lit} over {dark}: too little to tell a shadow")
-    check("floor in the cabinet's shadow", shadowed_spot, *near(dark, 8))
-    check("floor in the open", open_spot, *near(lit, 8))
+        print(f"BAD  {what}: the floor spot {p} is not a light tile's centre clear of the halos"
+              f"{'' if spot else ' and the spot'} at t {TIME:.3f}; move it")
+        return False
 
-    # 2. The red lamp's pool on the floor beneath it.
-    red = lamps["Red Lamp"]
-    check("floor under the red lamp", (red[0], 0.0, red[2]),
-          lambda c: c[0] >= c[1] + 70 and c[0] >= c[2] + 70, "red at least 70 above green and blue")
+    # 1. The sun's shadow: the front right pillar's shadow runs from its foot into the room; a light
+    # tile inside it reads the ambient (and the green lamp) alone, one beside it the sun as well.
+    shadowed_spot, open_spot = (6.5, 0.0, -0.5), (6.5, 0.0, 1.5)
+    if fair_floor("the shadow", shadowed_spot) and fair_floor("the open floor", open_spot):
+        dark, lit = floor_colour(shadowed_spot, True), floor_colour(open_spot, False)
+        if min(lit[i] - dark[i] for i in range(3)) < 50:
+            failures += 1
+            print(f"BAD  the sun lifts the open spot only to {lit} over {dark}: too little to tell a shadow")
+        check("floor in the pillar's shadow", shadowed_spot, *near(dark, 8))
+        check("floor beside the shadow", open_spot, *near(lit, 8))
 
-    # 3. The blue lamp's halo, 0.6 units above its bulb (within the halo's 1.75).
-    blue = lamps["Blue Lamp"]
-    above = tuple(blue[i] + 0.6 * camera.up[i] for i in range(3))
-    check("halo above the blue lamp", above, lambda c: c[2] >= 150 and c[2] >= c[0] + 60,
-          "blue at least 150 and 60 above red")
+    # 2. The green lamp's pool (the one lamp without a halo): the light tile nearest its foot
+    # reads the sun, the ambient and the lamps as computed, green far above red and blue.
+    green = lamps["Green Lamp"]
+    pool = nearest_light_tile((green[0], 0.0, green[2]))
+    if fair_floor("the green pool", pool):
+        want = floor_colour(pool, False)
+        check("floor under the green lamp", pool,
+              lambda c: all(abs(c[i] - want[i]) <= 10 for i in range(3)) and c[1] >= c[0] + 60 and c[1] >= c[2] + 60,
+              f"{tuple(round(v) for v in want)} +- 10, green at least 60 above red and blue")
 
-    # 4. The spot's pool where it aims, and outside its cone.
-    check("floor where the spot aims", aim, lambda c: min(c) >= 150 and c[2] >= c[0], "every channel at least 150, blue-white")
+    # 3. Halos: 0.6 units above the blue and the amber bulbs the halo adds its colour (the light's
+    # colour times the halo strength and the intensity) times the fall-off 1 - r^2, r the offset
+    # over the halo's reach (the strength times the range); whatever lies behind adds to that, and
+    # the halo's own colour leads by far.
+    for name, lead, others in (("Blue Lamp", 2, (0, 1)), ("Amber Lamp", 0, (2,))):
+        l = next(x for x in scene.POINT_LIGHTS if x["name"] == name)
+        bulb = lamps[name]
+        above = tuple(bulb[i] + 0.6 * camera.up[i] for i in range(3))
+        fall = 1 - (0.6 / (scene.HALO_STRENGTH * l["range"])) ** 2
+        glow = tuple(255 * min(1.0, l["colour"][i] * scene.HALO_STRENGTH * l["intensity"]) * fall for i in range(3))
+        check(f"halo above the {name.lower()}", above,
+              lambda c, g=glow, k=lead, o=others: all(c[i] >= g[i] - 8 for i in range(3)) and all(c[k] >= c[j] + 60 for j in o),
+              f"at least the glow {tuple(round(v) for v in glow)} - 8, channel {lead} 60 above {others}")
 
-    # 5. The room: the sky beyond the walls keeps the clear colour.
+    # 4. The spot: the light tile nearest where it aims reads at least 50 levels more in every
+    # channel than the sun, the ambient and the lamps give there.
+    target = nearest_light_tile(aim)
+    if fair_floor("the spot's pool", target, spot=True):
+        base = floor_colour(target, False)
+        want = tuple(min(255.0, v + 50) for v in base)
+        check("floor where the spot aims", target, lambda c: all(c[i] >= want[i] - 0.5 for i in range(3)),
+              f"at least {tuple(round(v) for v in want)} (without the spot {tuple(round(v) for v in base)})")
+
+    # 5. The sky beyond the walls keeps the camera's clear colour.
     check("sky above the back wall", (480, 8), *near((5, 5, 13), 1))
     return 1 if failures else 0
 

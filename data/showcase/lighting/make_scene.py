@@ -45,12 +45,14 @@ SPHERES = [
 ]
 
 # The point lights: each circles `centre` at `radius` and `height`, `speed` degrees a second from
-# `start` degrees (CommonOrbit: angle 0 is +x, 90 is +z).
+# `start` degrees (CommonOrbit: angle 0 is +x, 90 is +z). All but the green one draw a halo: its
+# pool on the floor stays clear of any glow.
 POINT_LIGHTS = [
     {"name": "Red Lamp", "colour": (1.0, 0.18, 0.12), "intensity": 1.8, "range": 4.5,
      "centre": (-2.6, 0.0, -1.0), "radius": 2.0, "height": 1.0, "speed": 30.0, "start": 300.0},
     {"name": "Green Lamp", "colour": (0.2, 1.0, 0.3), "intensity": 1.6, "range": 4.5,
-     "centre": (2.6, 0.0, -1.2), "radius": 1.8, "height": 1.1, "speed": -28.0, "start": 200.0},
+     "centre": (2.6, 0.0, -1.2), "radius": 1.8, "height": 1.1, "speed": -28.0, "start": 200.0,
+     "halo": False},
     {"name": "Blue Lamp", "colour": (0.25, 0.45, 1.0), "intensity": 2.0, "range": 5.0,
      "centre": (0.4, 0.0, 2.6), "radius": 2.2, "height": 2.4, "speed": 22.0, "start": 40.0},
     {"name": "Amber Lamp", "colour": (1.0, 0.62, 0.12), "intensity": 1.7, "range": 4.0,
@@ -325,7 +327,8 @@ def scene():
         pos = point_light_position(light, 0.0)
         objects.append({"class": "GameObject", "name": light["name"], "components": [
             transform(pos),
-            {"class": "Light", "fields": light_fields(2, light["colour"], light["intensity"], light["range"], halo=True)},
+            {"class": "Light", "fields": light_fields(2, light["colour"], light["intensity"], light["range"],
+                                                          halo=light.get("halo", True))},
             {"script": "CommonOrbit", "fields": {
                 "centre": vec(light["centre"]), "radius": light["radius"], "height": light["height"],
                 "speed": light["speed"], "startAngle": light["start"], "lookAtCentre": False}}]})
