@@ -209,13 +209,15 @@ def main():
               f"at least the glow {tuple(round(v) for v in glow)} - 8, channel {lead} 60 above {others}")
 
     # 4. The spot: the light tile nearest where it aims reads at least 50 levels more in every
-    # channel than the sun, the ambient and the lamps give there.
+    # channel than the sun, the ambient and the lamps give there, and the light added is cool.
     target = nearest_light_tile(aim)
     if fair_floor("the spot's pool", target, spot=True):
         base = floor_colour(target, False)
         want = tuple(min(255.0, v + 50) for v in base)
-        check("floor where the spot aims", target, lambda c: all(c[i] >= want[i] - 0.5 for i in range(3)),
-              f"at least {tuple(round(v) for v in want)} (without the spot {tuple(round(v) for v in base)})")
+        check("floor where the spot aims", target,
+              lambda c: all(c[i] >= want[i] - 0.5 for i in range(3)) and c[2] - base[2] >= c[0] - base[0],
+              f"at least {tuple(round(v) for v in want)}, more blue added than red (without the spot "
+              f"{tuple(round(v) for v in base)})")
 
     # 5. The sky beyond the walls keeps the camera's clear colour.
     check("sky above the back wall", (480, 8), *near((5, 5, 13), 1))

@@ -24,7 +24,7 @@ CAMERA = {"base": (0.0, 6.4, -12.0), "sway": 2.5, "period": 16.0, "target": (0.0
 # shadow runs that way from its foot.
 SUN_DIRECTION = (0.55, -1.0, 0.45)
 SUN_COLOUR = (1.0, 0.92, 0.78)
-SUN_INTENSITY = 0.6
+SUN_INTENSITY = 0.45
 
 PILLARS = [(-5.0, -1.5), (5.0, -1.5), (-5.0, 3.5), (5.0, 3.5)]
 PILLAR_RADIUS = 0.4
@@ -61,8 +61,8 @@ POINT_LIGHTS = [
 BULB_RADIUS = 0.12
 
 # The spot hangs above the room's middle and aims at a point circling the floor.
-SPOT = {"position": (0.0, 6.0, 0.0), "colour": (0.70, 0.86, 1.0), "intensity": 1.4, "range": 30.0, "angle": 90.0,
-        "aim_centre": (0.6, 0.0, 0.6), "aim_radius": 2.2, "speed": 18.0, "start": 90.0}
+SPOT = {"position": (0.0, 6.0, -0.5), "colour": (0.60, 0.80, 1.0), "intensity": 2.4, "range": 30.0, "angle": 60.0,
+        "aim_centre": (0.4, 0.0, -1.0), "aim_radius": 2.2, "speed": 24.0, "start": 90.0}
 
 
 def r(v):
