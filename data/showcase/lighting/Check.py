@@ -3,16 +3,19 @@ that each lighting feature is in the picture:
 
     python3 Check.py FRAME.png
 
-- the sun's shadow: a floor tile in the cabinet's shadow reads the ambient alone, a tile of the
-  same shade in the open reads the ambient and the sun, each as computed from the scene's values;
-- a coloured pool: the floor under the red lamp is red, well above its green and blue;
-- a halo: beside the blue lamp's bulb the halo's glow lifts the blue far above what the lamp's
-  light on the wall behind gives;
-- the spot: the floor where the spot aims is lit white-blue far above the same floor outside it;
-- the room: the back wall and the globe are lit, the sky beyond the walls keeps the clear colour.
+- the sun's shadow: a light floor tile in the front right pillar's shadow reads the ambient (and
+  the lamps) alone, one beside the shadow the sun as well, each as computed from the scene's values;
+- a coloured pool: the floor under the green lamp reads the light computed for it, green far above
+  red and blue;
+- halos: above the blue and the amber bulbs each halo's glow (its colour times its fall-off) is
+  there on top of what lies behind, in the lamp's colour;
+- the spot: the floor where it aims reads far more, and cooler, than the other lights give there;
+- the sky beyond the walls keeps the camera's clear colour.
 
 The points are world points projected through the camera at the frame's time, with the camera's
-path and the lights' circles imported from make_scene.py (the layout the scene was written from).
+path, the lights' circles and the materials imported from make_scene.py (the layout the scene was
+written from). A floor spot the figures cannot be computed for at that time (under a halo on
+screen, in the spot's cone, not a light tile's centre) is refused, so a changed layout shows here.
 Prints every point with its colour; exits 1 when one is not as expected."""
 import math
 import sys
