@@ -286,6 +286,8 @@ def scene():
         quad_mesh("LeftWallMesh", (-ROOM_X, 0, ROOM_Z0), (0, 0, depth), (0, WALL_HEIGHT, 0), (1, 0, 0), WALL_UV_PER_UNIT),
         quad_mesh("RightWallMesh", (ROOM_X, 0, ROOM_Z1), (0, 0, -depth), (0, WALL_HEIGHT, 0), (-1, 0, 0), WALL_UV_PER_UNIT),
         cylinder_mesh("PillarMesh", PILLAR_RADIUS, WALL_HEIGHT),
+        cylinder_mesh("HeadMesh", 0.32, 0.55, segments=20),
+        box_mesh("RodMesh", (0.06, 4.0, 0.06)),
         sphere_mesh("SphereMesh"),
     ]
     objects += [box_mesh(name + "Mesh", size) for name, size, _, _ in BOXES]
@@ -293,6 +295,8 @@ def scene():
         room_material("FloorMaterial", (1, 1, 1), "FloorTiles"),
         room_material("WallMaterial", (1, 1, 1), "WallPanels"),
         room_material("PillarMaterial", (1, 1, 1), "Stone"),
+        room_material("LampMaterial", (0.22, 0.22, 0.25)),
+        material("SpotLens", "Showcase/LightingBulb", tuple(0.6 + 0.4 * c for c in SPOT["colour"])),
     ]
     objects += [room_material(name + "Material", colour) for name, _, _, colour in BOXES]
     objects += [room_material(name + "Material", colour) for name, _, _, colour in SPHERES]
@@ -343,6 +347,18 @@ def scene():
         {"script": "LightingSpotSweep", "fields": {
             "aimCentre": vec(SPOT["aim_centre"]), "aimRadius": SPOT["aim_radius"], "speed": SPOT["speed"],
             "startAngle": SPOT["start"]}}]})
+    # The spot's lamp: a rod from above the frame to a dark head that turns with the light (its
+    # open end along the light's forward axis, its body behind), a bright lens in the mouth. None
+    # of it casts shadows, so the head does not shade its own light.
+    px, py, pz = SPOT["position"]
+    objects.append(shown("Spot Rod", "RodMesh", "LampMaterial", (px, py + 2.3, pz), cast=False))
+    head = shown("Spot Head", "HeadMesh", "LampMaterial", (0, 0, 0), cast=False, parent="Spot")
+    head["components"][0]["fields"]["m_LocalRotation"] = [-0.707107, 0, 0, 0.707107]
+    objects.append(head)
+    objects.append(shown("Spot Lens", "SphereMesh", "SpotLens", (0, 0, 0.02), scale=(0.26, 0.26, 0.04), cast=False,
+                         parent="Spot"))
+    for lamp_part in objects[-3:]:
+        lamp_part["components"][2]["fields"]["m_ReceiveShadows"] = False
     return objects
 
 
