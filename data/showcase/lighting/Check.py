@@ -223,7 +223,7 @@ def main():
               f"{tuple(round(v) for v in base)})")
 
     # 5. The sky beyond the walls keeps the camera's clear colour.
-    check("sky above the back wall", (480, 8), *near((5, 5, 13), 1))
+    check("sky above the left wall", (160, 20), *near((5, 5, 13), 1))
     return 1 if failures else 0
 
 
