@@ -223,11 +223,11 @@ def transform(position=(0, 0, 0), rotation=None, scale=None, parent=None):
     return t
 
 
-def shown(name, mesh_id, mat, position, scale=None, cast=True, parent=None):
+def shown(name, mesh_id, mat, position, scale=None, cast=True, receive=True, parent=None, rotation=None):
     return {"class": "GameObject", "name": name, "components": [
-        transform(position, scale=scale, parent=parent),
+        transform(position, rotation, scale, parent),
         {"class": "MeshFilter", "fields": {"m_Mesh": mesh_id}},
-        {"class": "MeshRenderer", "fields": {"m_Materials": [mat], "m_CastShadows": cast, "m_ReceiveShadows": True}}]}
+        {"class": "MeshRenderer", "fields": {"m_Materials": [mat], "m_CastShadows": cast, "m_ReceiveShadows": receive}}]}
 
 
 def light_fields(kind, colour, intensity, rng=10.0, angle=30.0, shadows=0, halo=False):
@@ -337,8 +337,7 @@ def scene():
                 "centre": vec(light["centre"]), "radius": light["radius"], "height": light["height"],
                 "speed": light["speed"], "startAngle": light["start"], "lookAtCentre": False}}]})
         objects.append(shown(light["name"] + " Bulb", "SphereMesh", light["name"].replace(" ", "") + "Bulb",
-                             (0, 0, 0), scale=(BULB_RADIUS,) * 3, cast=False, parent=light["name"]))
-        objects[-1]["components"][2]["fields"]["m_ReceiveShadows"] = False
+                             (0, 0, 0), scale=(BULB_RADIUS,) * 3, cast=False, receive=False, parent=light["name"]))
     aim = spot_aim(0.0)
     objects.append({"class": "GameObject", "name": "Spot", "components": [
         transform(SPOT["position"], look_rotation(tuple(aim[i] - SPOT["position"][i] for i in range(3)))),
@@ -351,14 +350,11 @@ def scene():
     # open end along the light's forward axis, its body behind), a bright lens in the mouth. None
     # of it casts shadows, so the head does not shade its own light.
     px, py, pz = SPOT["position"]
-    objects.append(shown("Spot Rod", "RodMesh", "LampMaterial", (px, py + 2.3, pz), cast=False))
-    head = shown("Spot Head", "HeadMesh", "LampMaterial", (0, 0, 0), cast=False, parent="Spot")
-    head["components"][0]["fields"]["m_LocalRotation"] = [-0.707107, 0, 0, 0.707107]
-    objects.append(head)
+    objects.append(shown("Spot Rod", "RodMesh", "LampMaterial", (px, py + 2.3, pz), cast=False, receive=False))
+    objects.append(shown("Spot Head", "HeadMesh", "LampMaterial", (0, 0, 0), cast=False, receive=False, parent="Spot",
+                         rotation=(-0.707107, 0, 0, 0.707107)))
     objects.append(shown("Spot Lens", "SphereMesh", "SpotLens", (0, 0, 0.02), scale=(0.26, 0.26, 0.04), cast=False,
-                         parent="Spot"))
-    for lamp_part in objects[-3:]:
-        lamp_part["components"][2]["fields"]["m_ReceiveShadows"] = False
+                         receive=False, parent="Spot"))
     return objects
 
 
