@@ -1,0 +1,1 @@
+../../../shaders/Shadow-ScreenBlurRotated.shader
