@@ -21,7 +21,7 @@ import math
 import sys
 
 import make_scene as scene
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 FRAMES = 180
