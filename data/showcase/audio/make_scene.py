@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes mainData.yaml of the audio showcase scene: five looping sounds mixed at build time (a
 steady sine, square blips, noise bursts, a triangle arpeggio and a gliding saw), each played by a
-3D audio source on a coloured ball that travels round the listener, the listener's head on a
+3D audio source on a coloured ball that travels round the listener (over a ring marking its
+path), the listener's head on a
 floor, a light, the camera and the behaviour that draws the meters."""
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,6 +32,7 @@ SOURCES = [
      (5.3, 1.0, -15, 140, 0.0, 1)),
 ]
 CLIP_LENGTHS = [1.0, 1.0, 1.0, 1.0, 2.0]
+PRIMITIVE = "{file: quarn default resources, id: %s}"
 
 
 def flow(d):
@@ -49,6 +52,26 @@ def material(mid, colour):
     ]
 
 
+def ring_mesh(mid, radius, width=0.06, segments=96):
+    """A flat ring on the floor: the circle a source travels on."""
+    vertices, indices = [], []
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        for r in (radius - width, radius + width):
+            vertices.append(f"[{math.cos(a) * r:.4f}, 0.012, {math.sin(a) * r:.4f}]")
+        j, k = 2 * i, 2 * ((i + 1) % segments)
+        indices += [j, k, j + 1, j + 1, k, k + 1]
+    return [
+        "  - class: Mesh",
+        f"    id: {mid}",
+        f"    name: {mid}",
+        "    vertices: [" + ", ".join(vertices) + "]",
+        "    normals: [" + ", ".join(["[0, 1, 0]"] * len(vertices)) + "]",
+        "    submeshes:",
+        "      - {indices: [" + ", ".join(str(v) for v in indices) + "]}",
+    ]
+
+
 def mesh_object(name, mesh, mat, position, scale, parent=None, extra=None):
     out = [
         "  - class: GameObject",
@@ -61,7 +84,7 @@ def mesh_object(name, mesh, mat, position, scale, parent=None, extra=None):
     out += [
         f"        fields: {{m_LocalPosition: {position}, m_LocalScale: {scale}}}",
         "      - class: MeshFilter",
-        f"        fields: {{m_Mesh: {{file: quarn default resources, id: {mesh}}}}}",
+        f"        fields: {{m_Mesh: {mesh}}}",
         "      - class: MeshRenderer",
         f"        fields: {{m_Materials: [{mat}]}}",
     ]
@@ -133,7 +156,12 @@ def main():
         "      - class: Light",
         "        fields: {m_Type: 1, m_Color: [1, 0.97, 0.9, 1], m_Intensity: 0.42}",
     ]
-    lines += mesh_object("Floor", "Plane.fbx", "FloorMaterial", "[0, 0, 0]", "[1.25, 1, 1.25]")
+    lines += mesh_object("Floor", PRIMITIVE % "Plane.fbx", "FloorMaterial", "[0, 0, 0]", "[1.25, 1, 1.25]")
+    # The circles the sources travel on (at their mean radius), in their colours, dimmed.
+    for i, (name, colour, _, path) in enumerate(SOURCES):
+        lines += ring_mesh(f"Ring{i}", path[0])
+        lines += material(f"Ring{i}Material", [round(c * 0.55, 3) for c in colour] + [1])
+        lines += mesh_object(f"{name} path", f"Ring{i}", f"Ring{i}Material", "[0, 0, 0]", "[1, 1, 1]")
     # The listener: a head facing +z (its nose), with the meter behaviour of the whole mix.
     lines += [
         "  - class: GameObject",
@@ -145,10 +173,10 @@ def main():
         "      - script: AudioSceneLevelMeter",
         "        id: ListenerMeter",
     ]
-    lines += mesh_object("Head", "Sphere.fbx", "HeadMaterial", "[0, 0, 0]", "[0.9, 0.9, 0.9]", parent="Listener")
-    lines += mesh_object("Nose", "Cube.fbx", "NoseMaterial", "[0, 0, 0.5]", "[0.22, 0.22, 0.45]", parent="Listener")
-    lines += mesh_object("Left ear", "Cube.fbx", "NoseMaterial", "[-0.48, 0, 0]", "[0.12, 0.3, 0.2]", parent="Listener")
-    lines += mesh_object("Right ear", "Cube.fbx", "NoseMaterial", "[0.48, 0, 0]", "[0.12, 0.3, 0.2]", parent="Listener")
+    lines += mesh_object("Head", PRIMITIVE % "Sphere.fbx", "HeadMaterial", "[0, 0, 0]", "[0.9, 0.9, 0.9]", parent="Listener")
+    lines += mesh_object("Nose", PRIMITIVE % "Cube.fbx", "NoseMaterial", "[0, 0, 0.5]", "[0.22, 0.22, 0.45]", parent="Listener")
+    lines += mesh_object("Left ear", PRIMITIVE % "Cube.fbx", "NoseMaterial", "[-0.48, 0, 0]", "[0.12, 0.3, 0.2]", parent="Listener")
+    lines += mesh_object("Right ear", PRIMITIVE % "Cube.fbx", "NoseMaterial", "[0.48, 0, 0]", "[0.12, 0.3, 0.2]", parent="Listener")
     meters = []
     for i, (name, colour, _, path) in enumerate(SOURCES):
         radius, height, speed, start, swing, period = path
@@ -164,8 +192,18 @@ def main():
             f"        fields: {{m_Materials: [Source{i}Material]}}",
             "      - class: AudioSource",
             f"        fields: {{m_audioClip: Clip{i}, m_PlayOnAwake: true, Loop: true, m_Volume: 1, MinDistance: 2, MaxDistance: 60}}",
-            "      - script: AudioSceneWander",
-            f"        fields: {{radius: {radius}, height: {height}, speed: {speed}, startAngle: {start}, swing: {swing}, swingPeriod: {period}}}",
+        ]
+        if swing:
+            lines += [
+                "      - script: AudioSceneWander",
+                f"        fields: {{radius: {radius}, height: {height}, speed: {speed}, startAngle: {start}, swing: {swing}, swingPeriod: {period}}}",
+            ]
+        else:
+            lines += [
+                "      - script: CommonOrbit",
+                f"        fields: {{radius: {radius}, height: {height}, speed: {speed}, startAngle: {start}, lookAtCentre: false}}",
+            ]
+        lines += [
             "      - script: AudioSceneLevelMeter",
             f"        id: Meter{i}",
         ]
