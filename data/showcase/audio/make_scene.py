@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """Writes mainData.yaml of the audio showcase scene: five looping sounds mixed at build time (a
 steady sine, square blips, noise bursts, a triangle arpeggio and a gliding saw), each played by a
-3D audio source on a coloured ball that travels round the listener (over a ring marking its
-path), the listener's head on a
-floor, a light, the camera and the behaviour that draws the meters."""
+3D audio source on a coloured ball that travels round the listener over a ring marking its path;
+the listener's head on a floor, a light, the camera and the behaviour that draws the meters."""
 import math
 import os
 
