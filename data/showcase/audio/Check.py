@@ -13,7 +13,7 @@ the game clock) back, prints every point and bar it reads and exits 1 when one i
 import math
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 import make_scene
 

@@ -10,7 +10,7 @@ the immediate-mode GUI, the UI kit's labels in the engine font, the sprite kit's
 labels), so that a toolkit drawing nothing, a font drawing no glyphs or a black frame fails."""
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 # name, (x, y), expected colour, tolerance per channel. Colours are the skin's and the atlases'
 # fills times the tints the scene sets (see GuiSceneShowcase.cs and make_scene.py).

@@ -15,7 +15,7 @@ holds and exits 1 when one is wrong.
 """
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 import make_scene
 
