@@ -187,12 +187,13 @@ def sphere_mesh(name, radius, rings, segments):
 # -------------------------------------------------------------------------------------- textures
 
 def stone_texture():
-    """Flagstones: 4 x 4 slabs of slightly different greys with dark joints, 64 x 64, repeating."""
-    layers = [{"fill": "#3a3836"}]
+    """Flagstones: 4 x 4 slabs of slightly different greys with thin darker joints, 64 x 64,
+    repeating."""
+    layers = [{"fill": "#69645d"}]
     tones = ["#a49d92", "#9a948c", "#aaa396", "#938d86", "#a19a8e", "#9d978f", "#a69f94", "#8f8a82"]
     for j in range(4):
         for i in range(4):
-            layers.append({"roundRect": [i * 16 + 1, j * 16 + 1, 14, 14], "radius": 2,
+            layers.append({"roundRect": [i * 16 + 0.75, j * 16 + 0.75, 14.5, 14.5], "radius": 1.5,
                            "color": tones[(i * 3 + j * 5) % len(tones)]})
     return {"class": "Texture2D", "id": "StoneTexture", "name": "Stone",
             "image": {"size": [64, 64], "mipmaps": True, "filter": "trilinear", "wrap": "repeat", "layers": layers}}
@@ -263,8 +264,8 @@ def fountain():
                 "gravityModifier": 1.0,
                 "maxNumParticles": 1500,
             },
-            "ShapeModule": {"enabled": True, "type": 4, "radius": 0.25, "angle": 22},
-            "EmissionModule": {"rate": {"scalar": 70}},
+            "ShapeModule": {"enabled": True, "type": 4, "radius": 0.25, "angle": 16},
+            "EmissionModule": {"rate": {"scalar": 110}},
             "ColorModule": {"enabled": True, "gradient": {"minMaxState": 1, "maxGradient": FADE}},
             "SizeModule": {"enabled": True, "curve": curve([(0, 1.0), (0.8, 0.8), (1, 0.3)])},
             "CollisionModule": {"enabled": True, "type": 1, "quality": 0, "bounce": 0.55, "dampen": 0.15,
@@ -272,7 +273,7 @@ def fountain():
                                 "collisionMessages": False},
             "SubModule": {"enabled": True, "subEmitterCollision": "SplashSystem", "subEmitterDeath": "PuffSystem"},
         }},
-        spark_renderer(1.0, 0.09),
+        spark_renderer(1.0, 0.13),
     ]}
 
 
@@ -402,7 +403,7 @@ def point_light(name, position, colour, radius, speed, start):
 
 
 # Where the camera is at the checked frame is worked out in Check.py from these.
-CAMERA = {"centre": [0, 3.0, 0], "radius": 18, "height": 6.5, "speed": 9, "startAngle": 250}
+CAMERA = {"centre": [0, 3.0, 0], "radius": 15.5, "height": 5.5, "speed": 9, "startAngle": 250}
 
 
 def scene():
@@ -428,7 +429,7 @@ def scene():
         {"shader": "ParticlesAdditive.shader"},
         stone_texture(),
         spark_texture(),
-        material("GroundMaterial", "Showcase/ParticlesLit", "StoneTexture", (1, 1, 1, 1), (14, 14)),
+        material("GroundMaterial", "Showcase/ParticlesLit", "StoneTexture", (1, 1, 1, 1), (20, 20)),
         material("BasinMaterial", "Showcase/ParticlesLit", "StoneTexture", (0.85, 0.8, 0.75, 1), (1, 1)),
         material("WaterMaterial", "Showcase/ParticlesLit", None, (0.1, 0.25, 0.45, 1)),
         material("PillarMaterial", "Showcase/ParticlesLit", "StoneTexture", (0.55, 0.75, 0.95, 1), (1, 2)),
@@ -439,7 +440,7 @@ def scene():
             "m_SavedProperties": {"m_TexEnvs": [{"first": {"name": "_MainTex"},
                                                  "second": {"m_Texture": "SparkTexture", "m_Scale": [1, 1],
                                                             "m_Offset": [0, 0]}}]}}},
-        grid_mesh("GroundMesh", 30, 30, 1),
+        grid_mesh("GroundMesh", 80, 40, 1),
         ring_mesh("BasinMesh", 1.45, 1.8, 0.7, 40),
         disc_mesh("WaterMesh", 1.5, 0.45, 40),
         box_mesh("PillarMesh", 0.9, 3.2, 0.9),
@@ -464,7 +465,7 @@ def scene():
 
         # The ground: seen, and a thick box collider whose top is y = 0.
         solid("Ground", "GroundMesh", "GroundMaterial", (0, 0, 0),
-              {"class": "BoxCollider", "fields": {"m_Size": [60, 2, 60], "m_Center": [0, -1, 0]}}),
+              {"class": "BoxCollider", "fields": {"m_Size": [160, 2, 160], "m_Center": [0, -1, 0]}}),
         solid("Basin", "BasinMesh", "BasinMaterial", (0, 0, 0), None),
         solid("Water", "WaterMesh", "WaterMaterial", (0, 0, 0),
               {"class": "BoxCollider", "fields": {"m_Size": [3.4, 0.9, 3.4], "m_Center": [0, 0.05, 0]}}),
