@@ -106,7 +106,7 @@ def splat_weights(heights, wx, wz):
     s = slope(heights, wx, wz)
     n = fbm(wx / 9, wz / 9, 3, 4) - 0.5
     sand = 1 - smoothstep(WATER + 0.8, WATER + 3.0 + 2 * n, h)
-    snow = smoothstep(34 + 6 * n, 40 + 6 * n, h) * (1 - smoothstep(0.9, 1.3, s))
+    snow = smoothstep(30 + 6 * n, 35 + 6 * n, h) * (1 - smoothstep(0.9, 1.3, s))
     rock = smoothstep(0.55 + 0.2 * n, 0.85 + 0.2 * n, s) + smoothstep(26 + 8 * n, 34 + 8 * n, h) * (1 - snow)
     rock = min(1.0, rock) * (1 - sand)
     snow *= 1 - sand
@@ -436,15 +436,15 @@ def scene():
             {"class": "Transform"},
             {"script": "QuarnEngine.Terrain", "id": "ValleyTerrain",
              "fields": {"terrainData": "Valley", "materialTemplate": "TerrainTemplate", "heightmapPixelError": 4,
-                        "basemapDistance": 1000, "treeDistance": 400, "treeBillboardDistance": 110,
-                        "treeCrossFadeLength": 12, "detailObjectDistance": 70, "detailObjectDensity": 1}},
+                        "basemapDistance": 1000, "treeDistance": 400, "treeBillboardDistance": 60,
+                        "treeCrossFadeLength": 10, "detailObjectDistance": 70, "detailObjectDensity": 1}},
         ]},
         {"class": "Mesh", "id": "LakeMesh", "name": "Lake",
          "vertices": [[40, WATER, 30], [150, WATER, 30], [40, WATER, 140], [150, WATER, 140]],
          "normals": [[0, 1, 0]] * 4, "submeshes": [{"indices": [0, 2, 1, 1, 2, 3]}]},
         {"class": "Material", "id": "WaterMaterial",
          "fields": {"m_Name": "Water", "m_Shader": "Showcase/TerrainWater",
-                    "m_SavedProperties": {"m_Colors": [{"first": {"name": "_Color"}, "second": [0.12, 0.32, 0.5, 0.62]}]}}},
+                    "m_SavedProperties": {"m_Colors": [{"first": {"name": "_Color"}, "second": [0.1, 0.3, 0.55, 0.75]}]}}},
         {"class": "GameObject", "name": "Lake", "components": [
             {"class": "Transform"},
             {"class": "MeshFilter", "fields": {"m_Mesh": "LakeMesh"}},
@@ -455,8 +455,8 @@ def scene():
 
 
 # The flight: a loop round the valley's middle (TerrainFlyCamera's fields).
-FLIGHT = {"centre": [120, 0, 112], "radius": 68, "wobble": 16, "speed": 0.16, "startAngle": 250,
-          "clearance": 11, "lookAhead": 26, "lookDown": 4}
+FLIGHT = {"centre": [120, 0, 112], "radius": 68, "wobble": 16, "speed": -0.16, "startAngle": 294,
+          "clearance": 19, "lookAhead": 30, "lookDown": 9}
 
 
 def prefab(ident, name, mesh):

@@ -1,7 +1,8 @@
 using QuarnEngine;
 
 // Flies its camera round a loop over the active terrain: a circle about `centre` whose radius
-// swings by `wobble` three times a lap, `speed` radians a second. The height keeps `clearance`
+// swings by `wobble` three times a lap, `speed` radians a second (negative: clockwise seen from
+// above). The height keeps `clearance`
 // above the highest ground just ahead (eased, so the flight climbs before a hill and sinks after
 // it), and the camera looks `lookAhead` units along the path, `lookDown` units below its own
 // height. Everything follows the game clock, so a headless run flies the same path every time.
@@ -35,8 +36,9 @@ public class TerrainFlyCamera : MonoBehaviour
         Terrain terrain = Terrain.activeTerrain;
         float angle = startAngle * (float)(System.Math.PI / 180.0) + speed * Time.time;
         Vector3 position = PathPoint(angle);
-        // The highest ground over the next stretch of the path.
-        float step = 6f / radius;
+        // The highest ground over the next stretch of the path, in the direction of travel.
+        float way = speed < 0f ? -1f : 1f;
+        float step = way * 6f / radius;
         float ground = 0f;
         for (int k = 0; k < 5; ++k)
             ground = Mathf.Max(ground, Ground(terrain, PathPoint(angle + k * step)));
@@ -49,11 +51,9 @@ public class TerrainFlyCamera : MonoBehaviour
         else
             height += (target - height) * Mathf.Clamp01(1.5f * Time.deltaTime);
         position.y = height;
-        if (Time.frameCount % 60 == 0)
-            Debug.Log("FLY " + Time.frameCount + " t=" + Time.time + " terrain=" + (terrain != null) + " ground=" + ground + " pos=" + position.x + "," + position.y + "," + position.z);
         transform.position = position;
 
-        Vector3 ahead = PathPoint(angle + lookAhead / radius);
+        Vector3 ahead = PathPoint(angle + way * lookAhead / radius);
         ahead.y = height - lookDown;
         transform.LookAt(ahead);
     }

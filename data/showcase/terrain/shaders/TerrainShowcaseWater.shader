@@ -36,7 +36,7 @@ void main() {
     highp vec3 h = normalize(e + normalize(_WorldSpaceLightPos0.xyz));
     mediump float glint = pow(max(0.0, h.y), 60.0);
     mediump float grazing = 1.0 - e.y;
-    lowp vec3 c = _Color.rgb * (0.55 + 0.45 * _LightColor0.rgb) + vec3(0.25, 0.3, 0.35) * grazing * grazing + glint * _LightColor0.rgb;
+    lowp vec3 c = _Color.rgb * (0.55 + 0.45 * _LightColor0.rgb) + vec3(0.12, 0.22, 0.32) * grazing * grazing + glint * _LightColor0.rgb;
     gl_FragColor = vec4(c, _Color.a + 0.25 * grazing);
 }
 #endif
