@@ -24,16 +24,12 @@ def rgba(r, g, b, a=1.0):
 
 
 def gradient(colour_keys, alpha_keys):
-    """A gradient's stored form: colour keys (t, (r, g, b)) and alpha keys (t, a), 8 at most each."""
+    """A gradient's stored form: colour keys (t, (r, g, b)) and alpha keys (t, a), 8 at most each.
+    Slot i holds colour key i's colour and alpha key i's alpha."""
     g = {}
     for i in range(8):
-        if i < len(colour_keys):
-            t, (r, gg, b) = colour_keys[i]
-            a = alpha_keys[i][1] if i < len(alpha_keys) else 1.0
-        else:
-            t, r, gg, b, a = 0, 0, 0, 0, 0
-        if i < len(alpha_keys):
-            a = alpha_keys[i][1]
+        r, gg, b = colour_keys[i][1] if i < len(colour_keys) else (0, 0, 0)
+        a = alpha_keys[i][1] if i < len(alpha_keys) else 0
         g[f"key{i}"] = {"rgba": rgba(r, gg, b, a)}
     for i in range(8):
         g[f"ctime{i}"] = int(round(colour_keys[i][0] * 65535)) if i < len(colour_keys) else 0
@@ -494,7 +490,7 @@ def scene():
     return {"objects": objects}
 
 
-def dump(value, indent=0):
+def dump(value):
     """Just enough YAML: mappings and lists in flow style below the top level."""
     def flow(v):
         if isinstance(v, dict):

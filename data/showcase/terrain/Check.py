@@ -8,9 +8,9 @@ snow-capped ridge. Its height follows the terrain (TerrainFlyCamera samples the 
 the spots are places on the screen, named by what the frame shows there:
   - single spots (most of the 9 x 9 pixels round each must pass): the sky's clear colour, snow
     on the ridge's crest, the rock of the ridge's face, the sand of the lake shore, the lake, the
-    splat grass of the far hillside and a pine in the left foreground;
-  - counts in boxes: pine-needle pixels in the wood beyond the lake (the trees, mesh and
-    billboard), and bright grass-blade pixels in the meadow in the lower left (the waving grass
+    splat grass of the far hillside and a pine on the left hill;
+  - counts in boxes: pine-needle pixels in the near wood (trees drawn as meshes) and in the far
+    wood beyond the lake (billboards from the tree imposter), and bright grass-blade pixels in the meadow in the lower left (the waving grass
     detail layer; the splat grass under it is darker and duller).
 Prints every spot with its colour; exits 1 when one is wrong."""
 import sys
@@ -87,8 +87,11 @@ def main():
     spot("the lake's sandy shore", 300, 585, sand, "sand")
     spot("the lake", 650, 530, water, "lake blue")
     spot("the far hillside's splat grass", 120, 250, splat_grass, "grass green")
-    spot("a pine in the left foreground", 30, 215, pine, "pine green")
-    count("pines in the wood beyond the lake", (340, 160, 960, 390), pine, 8000, "pine-needle pixels")
+    spot("a pine on the left hill", 30, 215, pine, "pine green")
+    # Trees nearer than the billboard distance (60) draw as meshes, farther ones as billboards cut
+    # from the tree imposter: the near wood left of the lake, the far wood right of it.
+    count("pines of the near wood (meshes)", (80, 240, 400, 380), pine, 5000, "pine-needle pixels")
+    count("pines of the far wood (billboards)", (640, 160, 960, 390), pine, 7000, "pine-needle pixels")
     count("grass blades in the meadow", (0, 420, 300, 640), blade, 6000, "bright blade pixels")
     return 1 if failures else 0
 

@@ -149,7 +149,6 @@ def picture_layers(pixels, width, height, alpha=False):
 def speckled(name, base, spread, seed, streaks=False, tones=6):
     """A 64 x 64 tile of `base` varied by two scales of noise, quantised to a few tones."""
     n = 64
-    off = seed * 37.0
     px = []
     for y in range(n):
         row = []
@@ -161,7 +160,6 @@ def speckled(name, base, spread, seed, streaks=False, tones=6):
             q = round(t * (tones - 1)) / (tones - 1)
             row.append(tuple(max(0.0, min(1.0, b + spread[i] * (q - 0.5))) for i, b in enumerate(base)))
         px.append(row)
-    del off
     return {"class": "Texture2D", "id": name, "name": name,
             "image": {"size": [n, n], "format": "RGB24", "mipmaps": True, "filter": "trilinear", "wrap": "repeat",
                       "layers": picture_layers(px, n, n)}}
