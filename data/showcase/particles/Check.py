@@ -18,7 +18,7 @@ would leave none). Prints every point with its colour; exits 1 when one is wrong
 import math
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 TIME = 180 / 30 - 0.08

@@ -15,7 +15,7 @@ the spots are places on the screen, named by what the frame shows there:
 Prints every spot with its colour; exits 1 when one is wrong."""
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 
