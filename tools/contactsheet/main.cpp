@@ -66,11 +66,11 @@ public:
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
 
-    void Fill(int x, int y, int width, int height, Colour c)
+    void Fill(int x, int y, int width, int height, Colour c, float alpha = 1.0f)
     {
         for (int py = std::max(0, y); py < std::min(m_Height, y + height); ++py)
             for (int px = std::max(0, x); px < std::min(m_Width, x + width); ++px)
-                Blend(px, py, c, 1.0f);
+                Blend(px, py, c, alpha);
     }
     void Frame(int x, int y, int width, int height, int thickness, Colour c)
     {
@@ -383,7 +383,11 @@ int main(int argc, char** argv)
                 ++failed;
                 canvas.Fill(x, y, tileWidth, tileHeight, kFailFill);
                 if (image)
-                    canvas.DrawFitted(*image, x, y, tileWidth, tileHeight, 0.35f);
+                {
+                    // What the failed run left, dimmed under the failure's red.
+                    canvas.DrawFitted(*image, x, y, tileWidth, tileHeight, 0.5f);
+                    canvas.Fill(x, y, tileWidth, tileHeight, kFailFill, 0.6f);
+                }
                 const int frame = std::max(2, tileWidth / 100);
                 canvas.Frame(x, y, tileWidth, tileHeight, frame, kFailFrame);
                 const int big = std::max(8, std::min(tileHeight / 5, 40));
