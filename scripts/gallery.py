@@ -169,7 +169,7 @@ def command_tour(build, source, play, folder):
         print("play: %s is not built (the target quarn-contactsheet)" % sheet_tool, file=sys.stderr)
         return 2
     os.makedirs(folder, exist_ok=True)
-    runs = os.path.join(folder, "runs")
+    runs = os.path.join(folder, ".runs")
     shutil.rmtree(runs, ignore_errors=True)
     for stale in ["index.png", "tiles.txt"] + [s.name + ext for s in scenes for ext in (".png", ".log")]:
         if os.path.isfile(os.path.join(folder, stale)):
