@@ -111,12 +111,12 @@ public:
                     for (int sx = (int)x0; sx < std::min(sw, (int)std::ceil(x1)); ++sx)
                     {
                         const double w = wy * (std::min(x1, sx + 1.0) - std::max(x0, (double)sx));
+                        // The colour alone: a window shows a frame's back buffer opaque, whatever
+                        // alpha the scene left in it.
                         const uint8_t* p = &src[((size_t)sy * sw + sx) * 4];
-                        // Transparent parts show the tile's own background.
-                        const double a = p[3] / 255.0;
-                        sum[0] += w * (p[0] * a + kTileBackground.r * (1 - a));
-                        sum[1] += w * (p[1] * a + kTileBackground.g * (1 - a));
-                        sum[2] += w * (p[2] * a + kTileBackground.b * (1 - a));
+                        sum[0] += w * p[0];
+                        sum[1] += w * p[1];
+                        sum[2] += w * p[2];
                         total += w;
                     }
                 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """check_contactsheet.py TOOL OUT_DIR: draws a sheet of three generated pictures and a failure,
 two columns of 48 x 32 tiles, and reads it back: its size, every tile's colour at its place (the
-square picture fitted between bars of the tile's background), the gaps between the tiles, each
+square picture fitted between bars of the tile's background, the transparent one in its colour),
+the gaps between the tiles, each
 name's text in the caption band under its own tile and nowhere beside it, the failure's frame."""
 import os
 import struct
@@ -18,21 +19,23 @@ FAIL_FRAME, FAIL_FILL = (255, 64, 64), (90, 16, 16)
 
 
 def write_png(path, width, height, colour):
+    """RGB, or RGBA for a colour of four values."""
     row = b"\x00" + bytes(colour) * width
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2 if len(colour) == 3 else 6, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
 def main(tool, out):
     os.makedirs(out, exist_ok=True)
+    # The green picture is RGBA with alpha 0, as a scene's back buffer may be: it shows green.
     pictures = [("red", (96, 64), (255, 0, 0)), ("green", (96, 64), (0, 255, 0)), ("blue", (64, 64), (0, 0, 255))]
     lines = []
     for name, (w, h), colour in pictures:
         path = os.path.join(out, name + ".png")
-        write_png(path, w, h, colour)
+        write_png(path, w, h, colour + (0,) if name == "green" else colour)
         lines.append("ok\t%s\t%s\tthe %s picture" % (path, name, name))
     lines.append("exit status 1\t\tbroken\tthis run failed")
     listing = os.path.join(out, "tiles.txt")
