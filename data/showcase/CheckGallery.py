@@ -5,7 +5,7 @@ as the build folder, headless).
 --scenes       lists the showcase scenes of BUILD/showcase-scenes.tsv in their order, then every test
                scene of data/tests/scenes.txt in its order, each name with what it shows
 --scene NAME   an unknown name: status 2 and one line naming the nearest and ./play --scenes; no name:
-               status 2; tests/halo runs headless and writes the frames asked for; tests/uilayout/drag,
+               status 2; tests/tilemap runs headless and writes the frames asked for; tests/uilayout/drag,
                a home of its own, runs in that home (its Device.cfg's 128 x 128 frame)
 """
 import importlib.util
@@ -60,7 +60,7 @@ def main(play, build, out):
         problems.append("--scene without a name does not end with status 2")
 
     # A test scene run headless with the frames asked for, and one in a home of its own.
-    for name, frames, size in [("tests/halo", 4, (64, 64)), ("tests/uilayout/drag", 2, (128, 128))]:
+    for name, frames, size in [("tests/tilemap", 4, (64, 64)), ("tests/uilayout/drag", 2, (128, 128))]:
         folder = os.path.join(out, name.replace("/", "-"))
         shutil.rmtree(folder, ignore_errors=True)
         status, stdout, stderr = play_run("--scene", name, "--frames", str(frames), "--frames-out", folder,
