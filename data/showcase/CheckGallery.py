@@ -3,7 +3,8 @@
 as the build folder, headless).
 
 --scenes       lists the showcase scenes of BUILD/showcase-scenes.tsv in their order, then every test
-               scene of data/tests/scenes.txt in its order, each name with what it shows
+               scene of data/tests/scenes.txt in its order, each name with what it shows (a showcase
+               scene's about.txt's first line whole)
 --scene NAME   an unknown name: status 2 and one line naming the nearest and ./play --scenes; no name:
                status 2; tests/tilemap runs headless and writes the frames asked for; tests/uilayout/drag,
                a home of its own, runs in that home (its Device.cfg's 128 x 128 frame)
@@ -47,6 +48,12 @@ def main(play, build, out):
     for s in scenes:
         if "  %s" % s.about not in listed:
             problems.append("--scenes shows no line of what %s shows" % s.name)
+    # A showcase scene's line is its about.txt's first line whole (commas, semicolons and all).
+    for s in gallery.showcase_scenes(build) or []:
+        with open(os.path.join(s.source, "about.txt"), encoding="utf-8") as f:
+            about = f.readline().rstrip("\r\n")
+        if s.about != about:
+            problems.append("the catalogue's line of %s is %r, its about.txt's %r" % (s.name, s.about, about))
 
     # Unknown names and a missing one.
     status, stdout, stderr = play_run("--scene", "tests/hallo")
