@@ -31,7 +31,7 @@ SHOWCASE_CATALOGUE = "showcase-scenes.tsv"
 TEST_CATALOGUE = os.path.join("data", "tests", "scenes.txt")
 # The contact sheet's grid (tools/contactsheet/README.md).
 SHEET_COLUMNS, SHEET_TILE = 4, (320, 213)
-SHEET_GAP, SHEET_TITLE, SHEET_CAPTION = 16, 48, 76
+SHEET_GAP, SHEET_TITLE, SHEET_CAPTION = 16, 48, 104
 
 
 class Scene:

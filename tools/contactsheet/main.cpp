@@ -30,11 +30,11 @@ namespace
 // The layout's fixed sizes, in pixels (tools/contactsheet/README.md).
 const int kGap = 16;
 const int kTitleHeight = 48;
-const int kCaptionHeight = 76;
+const int kCaptionHeight = 104;
 const int kNameSize = 16;
 const int kAboutSize = 12;
 const int kTitleSize = 22;
-const int kAboutLines = 3;
+const int kAboutLines = 5;
 
 const char* const kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -400,7 +400,7 @@ int main(int argc, char** argv)
                 regular.Draw(canvas, shown, x + (tileWidth - rw) * 0.5f, y + tileHeight / 2 + kAboutSize + 8, kAboutSize,
                              kFailText);
             }
-            // The caption: the name, then what it shows in up to three lines.
+            // The caption: the name, then what it shows in up to five lines.
             const int captionTop = y + tileHeight;
             bold.Draw(canvas, bold.Fit(tile.name, kNameSize, (float)tileWidth), (float)x, captionTop + 4 + kNameSize,
                       kNameSize, ok ? kNameColour : kFailFrame);

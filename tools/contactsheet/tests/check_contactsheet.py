@@ -12,7 +12,7 @@ import zlib
 
 import png_pixels
 
-GAP, TITLE, CAPTION = 16, 48, 76          # tools/contactsheet/README.md
+GAP, TITLE, CAPTION = 16, 48, 104         # tools/contactsheet/README.md
 TILE_W, TILE_H, COLUMNS = 48, 32, 2
 BACKGROUND, TILE_BACKGROUND = (24, 26, 31), (40, 43, 50)
 FAIL_FRAME, FAIL_FILL = (255, 64, 64), (90, 16, 16)
