@@ -132,6 +132,8 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             options.home = arguments[++i];
             options.homeGiven = true;
         }
+        else if (a == "--window-title" && i + 1 < arguments.size())
+            options.windowTitle = arguments[++i];
         else if (a == "--input" && i + 1 < arguments.size())
             options.inputFile = arguments[++i];
         else if (a == "--alert-button")

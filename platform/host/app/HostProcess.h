@@ -41,6 +41,7 @@ struct HostProcessOptions
     int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
     bool noRenderTextures = false;  // --no-render-textures
+    std::string windowTitle;  // --window-title TEXT: the window's title after "Quarn"; empty: "Quarn" alone
     std::string error;       // the first bad numeric switch, one line naming it; empty when all are fine
 };
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "platform/host/HostUserDefaults.h"
+#include "platform/host/app/HostProcess.h"
 #include "platform/host/app/HostView.h"
 
 namespace
@@ -102,7 +104,10 @@ bool HostPlatform::Initialize(bool headless)
             height = frame[3];
         }
     }
-    g_Window = SDL_CreateWindow("Quarn", x, y, width, height, flags);
+    // "Quarn", or "Quarn - <scene>" for a scene opened by the gallery (./play --scene NAME).
+    const std::string& scene = HostProcessInfo::Options().windowTitle;
+    const std::string title = scene.empty() ? std::string("Quarn") : "Quarn - " + scene;
+    g_Window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (g_Window == nullptr)
     {
         std::fprintf(stderr, "host: window creation failed: %s\n", SDL_GetError());

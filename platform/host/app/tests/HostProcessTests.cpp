@@ -33,8 +33,13 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     // The device keeps its render textures unless told otherwise.
     EXPECT_FALSE(o.noRenderTextures);
     EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", "--no-render-textures"}, true, exe).noRenderTextures);
+    // The window's title: the plain name unless a scene's name is given.
+    EXPECT_EQ(o.windowTitle, "");
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--window-title", "tests/halo"}, true, exe).windowTitle,
+              "tests/halo");
     // A trailing option without its value is ignored.
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--home"}, true, exe).home, "/opt/game/home");
+    EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--window-title"}, true, exe).windowTitle, "");
 }
 
 TEST(HostProcess, NumericSwitchesTakeOnlyWholeNumbersInTheirRange)
