@@ -2,7 +2,7 @@
 """CheckTour.py PLAY BUILD OUT PYTHONPATH: runs the showcase tour (PLAY --no-build --tour OUT, with
 BUILD as the build folder, headless) and checks what it left: a PNG for every scene of the
 catalogue (BUILD/showcase-scenes.tsv), each read back by its scene's own Check.py (the catalogue's
-source folder; png_pixels from PYTHONPATH), and OUT/index.png, the contact sheet, of the grid's
+source folder; quarn_checks from PYTHONPATH), and OUT/index.png, the contact sheet, of the grid's
 size for that many scenes. Exits 1 when the tour or any check failed."""
 import importlib.util
 import os

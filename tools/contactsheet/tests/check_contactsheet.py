@@ -10,7 +10,7 @@ import subprocess
 import sys
 import zlib
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 GAP, TITLE, CAPTION = 16, 48, 104         # tools/contactsheet/README.md
 TILE_W, TILE_H, COLUMNS = 48, 32, 2
