@@ -7,6 +7,7 @@
 
 #include "animation/BlobTransfer.h"
 #include "core/PPtr.h"
+#include "core/serialize/CurveTransfer.h"
 #include "core/serialize/SerializeTraits.h"
 #include "core/serialize/TypeTree.h"
 #include "core/serialize/ValueTypeTransfers.h"
@@ -34,7 +35,9 @@ struct ScriptReference
     }
 };
 
-// The "m_Curve", "m_PreInfinity", "m_PostInfinity" fields of a curve of any key kind.
+// The "m_Curve", "m_PreInfinity", "m_PostInfinity" fields of a curve of any key kind: the keys
+// described as core/serialize/CurveTransfer.h's "Keyframe", only the "m_Curve" node itself hidden
+// from the editor, and carried as one raw block (the components' curves walk theirs key by key).
 template <class T, class TransferFunction>
 void TransferCurveFields(AnimationCurveTpl<T>& curve, TransferFunction& transfer)
 {
@@ -42,14 +45,7 @@ void TransferCurveFields(AnimationCurveTpl<T>& curve, TransferFunction& transfer
     if constexpr (TransferFunction::kIsTypeTree)
     {
         Key key;
-        DescribeArrayNode(transfer, "m_Curve", "vector", &curve.m_Curve, [&] {
-            transfer.BeginNode("data", "Keyframe", &key, kNoTransferFlags);
-            transfer.Transfer(key.time, "time");
-            transfer.Transfer(key.value, "value");
-            transfer.Transfer(key.inSlope, "inSlope");
-            transfer.Transfer(key.outSlope, "outSlope");
-            transfer.EndNode();
-        });
+        DescribeArrayNode(transfer, "m_Curve", "vector", &curve.m_Curve, [&] { transfer.Transfer(key, "data"); });
         transfer.GetCurrentNode()->m_Children.back().m_MetaFlag |= kMetaFlagHideInEditor;
     }
     else if constexpr (TransferFunction::kIsReading)

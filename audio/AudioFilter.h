@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/AudioCurveTransfer.h"
+#include "core/serialize/CurveTransfer.h"
 #include "core/Behaviour.h"
 #include "core/GameObject.h"
 #include "core/serialize/SerializeMacros.h"
@@ -158,7 +158,7 @@ void AudioLowPassFilter::Transfer(TransferFunction& transfer)
     transfer.SetVersion(3);
     transfer.Transfer(m_CutoffFrequency, "m_CutoffFrequency");
     transfer.Transfer(m_LowpassResonanceQ, "m_LowpassResonanceQ");
-    TransferAudioCurve(m_LowpassLevelCustomCurve, "lowpassLevelCustomCurve", transfer);
+    TransferAnimationCurveNode(m_LowpassLevelCustomCurve, "lowpassLevelCustomCurve", transfer, kMetaFlagHideInEditor);
 }
 
 template <class TransferFunction>

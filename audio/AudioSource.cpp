@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "audio/AudioClip.h"
+#include "audio/AudioCurves.h"
 #include "audio/AudioCustomFilter.h"
 #include "audio/AudioFilter.h"
 #include "audio/AudioListener.h"

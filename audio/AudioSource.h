@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/ClassIDs.h"
-#include "audio/AudioCurveTransfer.h"
+#include "core/serialize/CurveTransfer.h"
 #include "audio/AudioClip.h"
 #include "audio/AudioLink.h"
 #include "core/GameObject.h"
@@ -200,7 +200,7 @@ void AudioSource::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_BypassListenerEffects, "BypassListenerEffects");
     transfer.Transfer(m_BypassReverbZones, "BypassReverbZones");
     transfer.Align();
-    TransferAudioCurve(m_RolloffCustomCurve, "rolloffCustomCurve", transfer);
-    TransferAudioCurve(m_PanLevelCustomCurve, "panLevelCustomCurve", transfer);
-    TransferAudioCurve(m_SpreadCustomCurve, "spreadCustomCurve", transfer);
+    TransferAnimationCurveNode(m_RolloffCustomCurve, "rolloffCustomCurve", transfer, kMetaFlagHideInEditor);
+    TransferAnimationCurveNode(m_PanLevelCustomCurve, "panLevelCustomCurve", transfer, kMetaFlagHideInEditor);
+    TransferAnimationCurveNode(m_SpreadCustomCurve, "spreadCustomCurve", transfer, kMetaFlagHideInEditor);
 }

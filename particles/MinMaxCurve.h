@@ -7,6 +7,7 @@
 #include "core/serialize/TypeTree.h"
 #include "foundation/math/AnimationCurve.h"
 #include "foundation/math/Gradient.h"
+#include "core/serialize/CurveTransfer.h"
 #include "scripting/CurveGradientTransfer.h"
 
 // The particle system's animatable values: a constant, a curve over normalised time, or a random
@@ -226,21 +227,6 @@ PackedColorRGBA BlendPackedColor(PackedColorRGBA min, PackedColorRGBA max, uint3
 
 namespace particle_transfer
 {
-// A curve as its own "AnimationCurve" node in type trees, its fields inline otherwise.
-template <class TransferFunction>
-void TransferCurve(AnimationCurve& curve, const char* name, TransferFunction& transfer)
-{
-    if constexpr (TransferFunction::kIsTypeTree)
-    {
-        transfer.BeginNode(name, "AnimationCurve", &curve, kNoTransferFlags);
-        transfer.SetVersion(2);
-        managed_transfer::TransferAnimationCurve(curve, transfer);
-        transfer.EndNode();
-    }
-    else
-        managed_transfer::TransferAnimationCurve(curve, transfer);
-}
-
 template <class TransferFunction>
 void TransferGradient(Gradient& gradient, const char* name, TransferFunction& transfer)
 {
@@ -259,8 +245,8 @@ template <class TransferFunction>
 void MinMaxCurve::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(scalar, "scalar");
-    particle_transfer::TransferCurve(maxCurve, "maxCurve", transfer);
-    particle_transfer::TransferCurve(minCurve, "minCurve", transfer);
+    TransferAnimationCurveNode(maxCurve, "maxCurve", transfer);
+    TransferAnimationCurveNode(minCurve, "minCurve", transfer);
     transfer.Transfer(minMaxState, "minMaxState");
     transfer.Align();
     if constexpr (TransferFunction::kIsReading)

@@ -8,20 +8,31 @@
 #include "core/PPtr.h"
 #include "core/serialize/SerializeMacros.h"
 #include "core/serialize/ValueTypeTransfers.h"
+#include "foundation/math/Vector2.h"
 #include "foundation/math/Vector3.h"
 #include "physics/PhysicsReports.h"
 #include "platform/physics/PhysicsLibrary.h"
-#include "scripting/bindings/PhysicsComponentAccess.h"
 
 class JobScheduler;
+class Object;
 class PhysicMaterial;
 class Collider;
 class Rigidbody;
 struct Ray;
 
-// The native ray-cast hit: point, normal, face, distance, barycentric coordinates and the collider
-// (the record the collider bindings turn into the managed hit).
-typedef PhysicsRaycastHit RaycastHit;
+// One hit of a 3D ray query: world point and normal, the triangle index (mesh colliders), the
+// distance from the ray's origin, the barycentric coordinates of the hit in its triangle and the
+// collider hit. The managed record has the same fields in this order, with the managed collider in
+// place of the native one (bindings/PhysicsRaycastHit.h).
+struct RaycastHit
+{
+    Vector3f point;
+    Vector3f normal;
+    uint32_t faceID = 0;
+    float distance = 0;
+    Vector2f barycentric;
+    Object* collider = nullptr;
+};
 
 // The 3D physics world's manager (class 55, global manager slot 9): its settings (gravity, the
 // default material, the thresholds the physics library keeps as SDK parameters, the solver

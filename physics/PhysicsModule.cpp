@@ -10,13 +10,16 @@
 #include "physics/Rigidbody.h"
 #include "physics/colliders/MeshCollider.h"
 #include "core/ClassRegistry.h"
+#include "core/EngineMessages.h"
 #include "scripting/bindings/PhysicsCollision.h"
 #include "foundation/Log.h"
 #include "foundation/Memory.h"
 #include "foundation/ModuleTable.h"
 #include "physics/PhysicsManager.h"
+#include "physics/bindings/PhysicsBindings.h"
 #include "physics/cloth/SkinnedCloth.h"
 #include "render/mesh/Mesh.h"
+#include "scripting/MessageArgumentMakers.h"
 
 // ---- MemoryStream --------------------------------------------------------------------------------
 
@@ -304,6 +307,14 @@ void* ConvertCollision(const CollisionRecord& record)
     return CreateManagedCollision(data);
 }
 
+// The managed Collision of a collision message's record (a CollisionRecord), as its current
+// receiver sees it; the maker the module installs for its collision messages.
+ScriptingObjectPtr MakeManagedCollision(void* record)
+{
+    return record != nullptr ? static_cast<ScriptingObjectPtr>(ConvertCollision(*static_cast<CollisionRecord*>(record)))
+                             : nullptr;
+}
+
 Rigidbody* AsRigidbody(Object& object)
 {
     return IsDerivedFrom(object.GetClassID(), Rigidbody::kClassID) ? static_cast<Rigidbody*>(&object) : nullptr;
@@ -421,10 +432,6 @@ public:
         PhysicsManager* manager = GetPhysicsManagerPtr();
         return manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
     }
-    void* ConvertCollisionToManaged(void* record) override
-    {
-        return record != nullptr ? ConvertCollision(*static_cast<CollisionRecord*>(record)) : nullptr;
-    }
     void SetCapsuleColliderHeight(Object& collider, float height) override
     {
         if (collider.GetClassID() == CapsuleCollider::kClassID)
@@ -444,9 +451,9 @@ PhysicsModule* g_Module = nullptr;
 
 void RegisterPhysicsModule()
 {
-    // The classes come in through the engine class table; the internal calls are
-    // scripting/bindings' physics files, reaching the module through PhysicsComponentAccess.
-    RegisterModuleCallbacks(ModuleCallbacks{nullptr, nullptr});
+    // The classes come in through the engine class table; the binding step registers the internal
+    // calls of the managed physics components (bindings/).
+    RegisterModuleCallbacks(ModuleCallbacks{nullptr, &RegisterPhysicsBindings});
 }
 
 const int s_PhysicsModuleInstalled = [] {
@@ -457,8 +464,6 @@ const int s_PhysicsModuleInstalled = [] {
 
 void InstallPhysicsRaycast();
 void RemovePhysicsRaycast();
-void InstallPhysicsBindingAccess();
-void RemovePhysicsBindingAccess();
 
 void InstallPhysicsModule()
 {
@@ -466,12 +471,18 @@ void InstallPhysicsModule()
         g_Module = new (AllocateWithLabel(sizeof(PhysicsModule), 16, kMemPhysics, 0, "", __LINE__)) PhysicsModule();
     SetIPhysics(g_Module);
     InstallPhysicsRaycast();
-    InstallPhysicsBindingAccess();
+    SetManagedArgumentMaker(kCollisionMessageParameter, &MakeManagedCollision);
+}
+
+bool IsPhysicsModuleInstalled()
+{
+    return g_Module != nullptr;
 }
 
 void RemovePhysicsModule()
 {
-    RemovePhysicsBindingAccess();
+    if (GetManagedArgumentMaker(kCollisionMessageParameter) == &MakeManagedCollision)
+        SetManagedArgumentMaker(kCollisionMessageParameter, nullptr);
     RemovePhysicsRaycast();
     if (GetIPhysics() == g_Module)
         SetIPhysics(nullptr);

@@ -83,6 +83,11 @@ MemoryStream* CookMeshToStream(Mesh& mesh, bool convex);
 // The SDK's convex or triangle mesh read from the stream; null on failure.
 void* CreateMeshFromStream(bool convex, const NxStream& stream);
 
-// Installs the module's IPhysics, IRaycast and the bindings' answers; removes them.
+// Installs the module's IPhysics, IRaycast and the maker of the managed Collision of the collision
+// messages (scripting/MessageArgumentMakers.h); removes them. The physics class's initialisation
+// and clean-up call these.
 void InstallPhysicsModule();
 void RemovePhysicsModule();
+// Between the two: the internal calls (bindings/) answer as if there were no physics outside that
+// time (no rigid bodies, no hits, no gravity, settings unchanged).
+bool IsPhysicsModuleInstalled();

@@ -74,9 +74,6 @@ public:
     virtual void ReleaseConvexMesh(PhysicsCollisionMesh* mesh) = 0;
     // Destroys cooked data; null is ignored.
     virtual void ReleaseCookedData(PhysicsCookedMesh* cooked) = 0;
-    // The managed collision object (a ScriptingObjectPtr) for a collision message's record, as
-    // the record's current receiver sees it; null without scripting.
-    virtual void* ConvertCollisionToManaged(void* record) { return nullptr; }
     // Sets a capsule collider's height (the capsule primitives' collider gets 2); nothing for
     // another kind of object.
     virtual void SetCapsuleColliderHeight(Object& collider, float height) {}

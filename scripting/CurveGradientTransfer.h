@@ -1,6 +1,6 @@
 #pragma once
 
-// The field walks of AnimationCurve and Gradient ("GradientNEW") for native components that store
-// them as their own fields (the particle system's curves and gradients): the same walks script
-// fields use (managed_transfer::TransferAnimationCurve, managed_transfer::TransferGradient).
+// The field walk of Gradient ("GradientNEW") for native components that store one as their own
+// field (the particle system's gradients): the same walk script fields use
+// (managed_transfer::TransferGradient). The curves' walk is core/serialize/CurveTransfer.h's.
 #include "scripting/detail/CurveGradientTransfer.h"

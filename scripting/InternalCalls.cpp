@@ -20,12 +20,6 @@ void RegisterAnimatorBindings();
 void RegisterApplicationBindings();
 void RegisterAsyncOperationBindings();
 void RegisterBehaviourBindings();
-void RegisterColliderBindings();
-void RegisterBoxColliderBindings();
-void RegisterCharacterControllerBindings();
-void RegisterMeshColliderBindings();
-void RegisterPhysicsBindings();
-void RegisterRigidbodyBindings();
 void RegisterComponentBindings();
 void RegisterCoroutineBindings();
 void RegisterDebugBindings();
@@ -105,12 +99,6 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterApplicationBindings,
     &RegisterAsyncOperationBindings,
     &RegisterBehaviourBindings,
-    &RegisterColliderBindings,
-    &RegisterBoxColliderBindings,
-    &RegisterCharacterControllerBindings,
-    &RegisterMeshColliderBindings,
-    &RegisterPhysicsBindings,
-    &RegisterRigidbodyBindings,
     &RegisterComponentBindings,
     &RegisterCoroutineBindings,
     &RegisterDebugBindings,

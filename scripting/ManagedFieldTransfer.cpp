@@ -241,7 +241,7 @@ bool TransferClassField(const ManagedObjectTransferInfo& info, MonoClassField* f
     if (fieldClass == common.animationCurve)
     {
         TransferNativeValueField<AnimationCurve>(info, field, fieldClass, name, "AnimationCurve", transfer,
-                                                 [](AnimationCurve& curve, T& t) { TransferAnimationCurve(curve, t); });
+                                                 [](AnimationCurve& curve, T& t) { TransferAnimationCurveFields(curve, t); });
         return true;
     }
     if (fieldClass == common.gradient)

@@ -19,7 +19,6 @@
 #include "core/PPtr.h"
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/SerializeMacros.h"
-#include "player/IPhysics.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/ComponentRequirements.h"
@@ -826,18 +825,10 @@ void MonoBehaviour::HandleNotifyMessage(void* receiver, int messageIndex, Messag
             break;
         }
         case kCollisionMessageParameter:
-        {
-            // The physics module makes the managed collision from its record.
-            IPhysics* physics = GetIPhysics();
-            invocation.AddObject(physics != nullptr ? static_cast<ScriptingObjectPtr>(physics->ConvertCollisionToManaged(
-                                                          reinterpret_cast<void*>(data.data)))
-                                                    : nullptr);
-            break;
-        }
         case kCollision2DMessageParameter:
         {
-            // The 2D physics module makes the managed collision from its record.
-            const ManagedArgumentMaker maker = GetManagedArgumentMaker(kCollision2DMessageParameter);
+            // The 3D or 2D physics module makes the managed collision from its record.
+            const ManagedArgumentMaker maker = GetManagedArgumentMaker(data.type);
             invocation.AddObject(maker != nullptr ? maker(reinterpret_cast<void*>(data.data)) : nullptr);
             break;
         }

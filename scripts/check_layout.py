@@ -49,6 +49,11 @@ RULE is one of:
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
              are inside it).
   class-ids  a class-ID constant (k<Name>ClassID = <number>) defined outside the class list.
+  header-cycles  a header that includes itself again through the headers it includes (a.h
+             includes b.h, which includes a.h, directly or further down). A quoted include is
+             looked up from the top of SOURCE_DIR, then beside the including header. One line a
+             cycle found (at least one wherever headers form a cycle), at the include that leaves
+             the cycle's first header by path.
 
 Prints one line per violation (file:line: text) and exits 1 when there is any, 0 otherwise.
 """
@@ -414,8 +419,66 @@ def check_class_ids(root, files):
     return problems
 
 
+HEADER_SUFFIXES = (".h", ".hpp", ".inl")
+
+
+def header_includes(root, files):
+    """{header: [(line number, include text, included header)]}: the quoted includes of every header
+    that name another header of the tree."""
+    headers = {relative for relative in files if relative.endswith(HEADER_SUFFIXES)}
+    graph = {}
+    for relative in sorted(headers):
+        edges = []
+        for number, kind, target, text in includes(root, relative):
+            if kind != '"':
+                continue
+            beside = os.path.normpath(os.path.join(os.path.dirname(relative), target)).replace(os.sep, "/")
+            found = target if target in headers else beside if beside in headers else None
+            if found is not None:
+                edges.append((number, text.strip(), found))
+        graph[relative] = edges
+    return graph
+
+
+def check_header_cycles(root, files):
+    graph = header_includes(root, files)
+    problems = []
+    seen = set()
+    state = {}  # 1 on the walk's path, 2 done
+    for start in sorted(graph):
+        if state.get(start):
+            continue
+        # The walk's path: (header, the index of its next include to follow).
+        path = [(start, 0)]
+        state[start] = 1
+        while path:
+            header, index = path[-1]
+            edges = graph[header]
+            if index == len(edges):
+                state[header] = 2
+                path.pop()
+                continue
+            path[-1] = (header, index + 1)
+            target = edges[index][2]
+            if state.get(target) == 1:
+                on_path = [name for name, _ in path]
+                cycle = on_path[on_path.index(target):]
+                first = cycle.index(min(cycle))
+                cycle = cycle[first:] + cycle[:first]
+                if tuple(cycle) not in seen:
+                    seen.add(tuple(cycle))
+                    following = cycle[1] if len(cycle) > 1 else cycle[0]
+                    number, text = next((n, t) for n, t, h in graph[cycle[0]] if h == following)
+                    chain = " -> ".join(cycle + [cycle[0]])
+                    problems.append(f"{cycle[0]}:{number}: {text}  (header cycle: {chain})")
+            elif not state.get(target):
+                state[target] = 1
+                path.append((target, 0))
+    return problems
+
+
 RULES = {"layers": check_layers, "called-by": check_called_by, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
-         "class-ids": check_class_ids}
+         "class-ids": check_class_ids, "header-cycles": check_header_cycles}
 FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links}
 
 

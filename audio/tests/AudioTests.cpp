@@ -2,6 +2,7 @@
 // captured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "core/GameObject.h"
 #include "core/serialize/MemoryCache.h"
 #include "core/serialize/SerializeMacros.h"
+#include "core/serialize/TypeTree.h"
+#include "core/serialize/TypeTreeTransfer.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "player/ModuleInterfaces.h"
 #include "player/LevelSwitching.h"
@@ -25,6 +28,18 @@
 
 namespace
 {
+
+// One line per node: indentation, "name (type) size flags", "[]" for arrays, the version when not 1.
+void AppendShape(const TypeTree& node, int depth, std::string& out)
+{
+    char flags[32];
+    std::snprintf(flags, sizeof(flags), "0x%x", node.m_MetaFlag);
+    out += std::string((size_t)depth * 2, ' ') + node.m_Name.c_str() + " (" + node.m_Type.c_str() + ") " +
+           std::to_string(node.m_ByteSize) + " " + flags + (node.m_IsArray ? " []" : "") +
+           (node.m_Version != 1 ? " v" + std::to_string(node.m_Version) : "") + "\n";
+    for (const TypeTree& child : node.m_Children)
+        AppendShape(child, depth + 1, out);
+}
 
 struct AudioWorld : ::testing::Test
 {
@@ -510,6 +525,61 @@ TEST_F(AudioWorld, ClosingTheMixerReleasesEveryFilterAndZoneAndReloadRebuildsThe
     EXPECT_EQ(manager->GetSpeakerModeInUse(), 1);
     EXPECT_NE(zone->GetReverb(), nullptr);
     EXPECT_NE(manager->GetChannelGroup_FX_UseVolume(), nullptr);
+}
+
+// A source's custom curves keep their stored form: the "AnimationCurve"
+// node (version 2) with the keys and both infinity modes hidden from the editor, and the keys'
+// bytes in the source's.
+TEST_F(AudioWorld, CustomCurvesKeepTheirStoredForm)
+{
+    AudioSource* source = MakeSource(nullptr);
+    source->CheckConsistency();
+    source->GetCustomRolloffCurve().AddKey(Keyframe(0.5f, 0.25f, 1.0f, -1.0f));
+    TypeTree tree;
+    TypeTreeTransfer typeTree(tree, 0, source, sizeof(AudioSource));
+    source->SerializeTypeTree(typeTree);
+    const TypeTree* curve = tree.FindByPath("rolloffCustomCurve");
+    ASSERT_NE(curve, nullptr);
+    std::string shape;
+    AppendShape(*curve, 0, shape);
+    EXPECT_EQ(shape,
+              "rolloffCustomCurve (AnimationCurve) -1 0x0 v2\n"
+              "  m_Curve (vector) -1 0x1\n"
+              "    Array (Array) -1 0x1 []\n"
+              "      size (int) 4 0x1\n"
+              "      data (Keyframe) 16 0x1\n"
+              "        time (float) 4 0x1\n"
+              "        value (float) 4 0x1\n"
+              "        inSlope (float) 4 0x1\n"
+              "        outSlope (float) 4 0x1\n"
+              "  m_PreInfinity (int) 4 0x1\n"
+              "  m_PostInfinity (int) 4 0x1\n");
+
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter writer(bytes);
+    BinaryWriteTransfer write(writer, 0);
+    source->SerializeWrite(write);
+    write.Complete();
+    EXPECT_EQ(bytes.size(), 180u);
+    // The rolloff curve among them: the key count, each key's four floats, the two infinity modes
+    // (the source's references, instance IDs here, vary with the objects made before).
+    const AnimationCurve& rolloff = source->GetCustomRolloffCurve();
+    std::vector<uint8_t> expected;
+    const auto append = [&](const void* value) {
+        expected.insert(expected.end(), static_cast<const uint8_t*>(value), static_cast<const uint8_t*>(value) + 4);
+    };
+    const int32_t count = rolloff.GetKeyCount();
+    ASSERT_EQ(count, 3);
+    append(&count);
+    for (int i = 0; i < count; ++i)
+    {
+        const Keyframe& key = rolloff.GetKey(i);
+        for (const float* value : {&key.time, &key.value, &key.inSlope, &key.outSlope})
+            append(value);
+    }
+    append(&rolloff.m_PreInfinity);
+    append(&rolloff.m_PostInfinity);
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
 }
 
 TEST_F(AudioWorld, SourceCurvesRoundTripWithTheirKeys)

@@ -6,12 +6,27 @@
 #include <cstring>
 #include <vector>
 
+#include "core/serialize/TypeTree.h"
+#include "core/serialize/TypeTreeTransfer.h"
+#include "foundation/Crc32.h"
 #include "particles/MinMaxCurve.h"
 #include "particles/ParticleRandom.h"
 #include "particles/tests/ParticleTestSupport.h"
 
 namespace
 {
+// One line per node: indentation, "name (type) size flags", "[]" for arrays, the version when not 1.
+void AppendShape(const TypeTree& node, int depth, std::string& out)
+{
+    char flags[32];
+    std::snprintf(flags, sizeof(flags), "0x%x", node.m_MetaFlag);
+    out += std::string((size_t)depth * 2, ' ') + node.m_Name.c_str() + " (" + node.m_Type.c_str() + ") " +
+           std::to_string(node.m_ByteSize) + " " + flags + (node.m_IsArray ? " []" : "") +
+           (node.m_Version != 1 ? " v" + std::to_string(node.m_Version) : "") + "\n";
+    for (const TypeTree& child : node.m_Children)
+        AppendShape(child, depth + 1, out);
+}
+
 AnimationCurve MakeCurve(std::initializer_list<Keyframe> keys)
 {
     AnimationCurve curve;
@@ -282,4 +297,53 @@ TEST(MinMaxCurve, ReadRebuildsTheFastForms)
     EXPECT_FLOAT_EQ(read.Evaluate(0.5f, 0.0f), 0.0f);
     EXPECT_EQ(readGradient.minColor, gradient.minColor);
     EXPECT_EQ(readGradient.minMaxState, kMMGRandomBetweenTwoColors);
+}
+
+// A particle value's curves keep their stored form: each an "AnimationCurve" node (version 2) with
+// its keys and infinity modes and no meta flags, and the bytes the curves' transfer has always
+// written (their digest).
+TEST(MinMaxCurve, CurvesKeepTheirStoredForm)
+{
+    MinMaxCurve value;
+    value.minMaxState = kMMCTwoCurves;
+    value.scalar = 2.0f;
+    value.maxCurve = MakeCurve({Keyframe(0.0f, 1.0f, 0.5f, -0.5f), Keyframe(1.0f, 2.0f)});
+    value.minCurve = MakeCurve({Keyframe(0.25f, -1.0f)});
+    value.minCurve.m_PostInfinity = 1;
+
+    TypeTree tree;
+    TypeTreeTransfer typeTree(tree, 0, nullptr, 0);
+    typeTree.Transfer(value, "value");
+    std::string shape;
+    AppendShape(tree, 0, shape);
+    EXPECT_EQ(shape,
+              "value (MinMaxCurve) -1 0x8000\n"
+              "  scalar (float) 4 0x0\n"
+              "  maxCurve (AnimationCurve) -1 0x0 v2\n"
+              "    m_Curve (vector) -1 0x0\n"
+              "      Array (Array) -1 0x0 []\n"
+              "        size (int) 4 0x0\n"
+              "        data (Keyframe) 16 0x0\n"
+              "          time (float) 4 0x0\n"
+              "          value (float) 4 0x0\n"
+              "          inSlope (float) 4 0x0\n"
+              "          outSlope (float) 4 0x0\n"
+              "    m_PreInfinity (int) 4 0x0\n"
+              "    m_PostInfinity (int) 4 0x0\n"
+              "  minCurve (AnimationCurve) -1 0x0 v2\n"
+              "    m_Curve (vector) -1 0x0\n"
+              "      Array (Array) -1 0x0 []\n"
+              "        size (int) 4 0x0\n"
+              "        data (Keyframe) 16 0x0\n"
+              "          time (float) 4 0x0\n"
+              "          value (float) 4 0x0\n"
+              "          inSlope (float) 4 0x0\n"
+              "          outSlope (float) 4 0x0\n"
+              "    m_PreInfinity (int) 4 0x0\n"
+              "    m_PostInfinity (int) 4 0x0\n"
+              "  minMaxState (SInt16) 2 0x4000\n");
+
+    const std::vector<uint8_t> bytes = WriteParticleValue(value);
+    EXPECT_EQ(bytes.size(), 80u);
+    EXPECT_EQ(ComputeCrc32(bytes.data(), bytes.size()), 2496179753u);
 }

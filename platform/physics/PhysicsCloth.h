@@ -37,6 +37,8 @@
 // frees come from the scene's kept blocks after its first step. A cloth without collisions takes no
 // broadphase pairs (overlapping cloths of one scene would grow the pair cache during a step).
 
+#include "platform/physics/PhysicsCore.h"
+
 class NxScene;
 class NxShape;
 class NxStream;

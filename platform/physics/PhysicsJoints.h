@@ -23,6 +23,8 @@
 // sphere). Releasing an actor unbinds its joints (NX_JS_UNBOUND; the joint object stays until it is
 // released).
 
+#include "platform/physics/PhysicsCore.h"
+
 class NxActor;
 class NxScene;
 struct NxJointImpl;
@@ -99,13 +101,6 @@ struct NxMotorDesc
     NxReal velTarget = NX_MAX_REAL;
     NxReal maxForce = 0;
     NxU32 freeSpin = 0;
-};
-
-struct NxSpringDesc
-{
-    NxReal spring = 0;
-    NxReal damper = 0;
-    NxReal targetValue = 0;
 };
 
 enum NxRevoluteJointFlag

@@ -23,7 +23,7 @@
 // wheel adds nothing to its body's mass, takes part in no contact pair and is not hit by rays.
 // Contact modification and the remaining wheel flags are kept but play no part.
 
-#include "platform/physics/PhysicsLibrary.h"
+#include "platform/physics/PhysicsCore.h"
 
 // The tire's force over the slip's size: from 0 up to (extremumSlip, extremumValue) and down to
 // (asymptoteSlip, asymptoteValue) along cubic curves flat at both ends, constant beyond; all times

@@ -2,49 +2,23 @@
 
 // The serialized forms of the native curve and gradient behind the managed AnimationCurve and
 // Gradient, as script fields hold them:
-//   AnimationCurve: "m_Curve" (vector of "Keyframe": time, value, inSlope, outSlope as float),
-//                   "m_PreInfinity", "m_PostInfinity" (int). A read invalidates the curve's caches.
+//   AnimationCurve: the curve's fields without meta flags (TransferAnimationCurveFields,
+//                   core/serialize/CurveTransfer.h).
 //   Gradient ("GradientNEW"): key0..key7 ("ColorRGBA", packed), ctime0..ctime7 and atime0..atime7
 //                   ("UInt16"), m_NumColorKeys and m_NumAlphaKeys ("UInt8"), then aligned; every
 //                   node has meta flag 1. A read repairs the key counts.
 
 #include <cstdint>
 
+#include "core/serialize/CurveTransfer.h"
 #include "core/serialize/SerializeTraits.h"
 #include "core/serialize/TypeTree.h"
 #include "core/serialize/ValueTypeTransfers.h"
 #include "foundation/math/AnimationCurve.h"
 #include "foundation/math/Gradient.h"
 
-template <>
-struct SerializeTraits<Keyframe>
-{
-    static const char* GetTypeString() { return "Keyframe"; }
-    template <class TransferFunction>
-    static void Transfer(Keyframe& data, TransferFunction& transfer)
-    {
-        transfer.Transfer(data.time, "time");
-        transfer.Transfer(data.value, "value");
-        transfer.Transfer(data.inSlope, "inSlope");
-        transfer.Transfer(data.outSlope, "outSlope");
-    }
-    static constexpr bool kIsBasicType = false;
-    static constexpr size_t kMinByteSize = 16;
-    static constexpr bool kMightContainPPtr = false;
-};
-
 namespace managed_transfer
 {
-template <class TransferFunction>
-void TransferAnimationCurve(AnimationCurve& curve, TransferFunction& transfer)
-{
-    transfer.Transfer(curve.m_Curve, "m_Curve");
-    transfer.Transfer(curve.m_PreInfinity, "m_PreInfinity");
-    transfer.Transfer(curve.m_PostInfinity, "m_PostInfinity");
-    if constexpr (TransferFunction::kIsReading)
-        curve.InvalidateCache();
-}
-
 template <class TransferFunction>
 void TransferGradient(Gradient& gradient, TransferFunction& transfer)
 {

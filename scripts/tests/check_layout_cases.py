@@ -101,9 +101,17 @@ CASES = [
      {"mid/Mid.cpp": '#include "low/detail/Inner.h"\n'}, "detail/ of low/ is for low/"),
     ("a class ID outside the class list", "class-ids",
      {"mid/Mid.cpp": "constexpr int kThingClassID = 7;\n"}, "class IDs come from core/ClassIDs.h"),
+    ("two headers that include each other", "header-cycles",
+     {"low/Low.h": '#pragma once\n#include "low/Umbrella.h"\n', "low/Umbrella.h": '#pragma once\n#include "low/Low.h"\n'},
+     "low/Low.h:2: #include \"low/Umbrella.h\"  (header cycle: low/Low.h -> low/Umbrella.h -> low/Low.h)"),
+    ("a longer cycle, through an include beside its header", "header-cycles",
+     {"mid/Mid.h": '#pragma once\n#include "MidParts.h"\n', "mid/MidParts.h": '#pragma once\n#include "mid/MidMore.h"\n',
+      "mid/MidMore.h": '#pragma once\n#include "mid/Mid.h"\n'},
+     "header cycle: mid/Mid.h -> mid/MidParts.h -> mid/MidMore.h -> mid/Mid.h"),
 ]
 
-RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "cmake-order", "links", "window-links"]
+RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "header-cycles", "cmake-order", "links",
+         "window-links"]
 FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build"}
 
 

@@ -172,55 +172,44 @@ Object* DataBuilder::FindBuiltObject(const std::string& outputName, const std::s
     return object == file->second.objects.end() ? nullptr : object->second.object;
 }
 
-bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath,
-                            const std::string& assetsName, const std::string& assetsPath)
+// One BuildFile: the source's entries, what the file made so far (taken back on failure) and the
+// steps, in the order BuildFile runs them. A step that fails sets the builder's error and returns
+// false; from the first pass on it has taken back what the file made.
+struct DataBuilder::FileBuild
 {
-    m_Error.clear();
-    if (m_Files.count(outputName))
-        return Fail(sourcePath, YAML::Node(), "the output \"" + outputName + "\" is built twice");
-    if (!assetsName.empty() && (m_Files.count(assetsName) || assetsName == outputName))
-        return Fail(sourcePath, YAML::Node(), "the output \"" + assetsName + "\" is built twice");
+    FileBuild(DataBuilder& builder, const std::string& sourcePath, const std::string& outputName,
+              const std::string& outputPath, const std::string& assetsName, const std::string& assetsPath)
+        : builder(builder), sourcePath(sourcePath), outputName(outputName), outputPath(outputPath),
+          assetsName(assetsName), assetsPath(assetsPath), resourcePath(outputPath + ".resS")
+    {
+    }
 
-    YAML::Node root;
-    try
-    {
-        root = YAML::LoadFile(sourcePath);
-    }
-    catch (const YAML::BadFile&)
-    {
-        m_Error = sourcePath + ":0: cannot read the file";
-        return false;
-    }
-    catch (const YAML::Exception& exception)
-    {
-        m_Error = sourcePath + ":" + std::to_string(exception.mark.line + 1) + ": " + exception.msg;
-        return false;
-    }
-    if (!root.IsMap())
-        return Fail(sourcePath, root, "expected a mapping with \"objects\"");
-    for (const auto& key : root)
-        if (key.first.Scalar() != "objects")
-            return Fail(sourcePath, key.first, "unknown key \"" + key.first.Scalar() + "\"");
-    const YAML::Node sourceObjects = root["objects"];
-    if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
-        return Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
+    bool CheckOutputNames();
+    bool LoadSource();
+    bool DropMade();
+    bool FindOrMakeScript(const std::string& name, bool component, MonoScript*& script, std::string& error);
+    bool MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component);
+    bool MakeEntries();
+    bool LinkHierarchy();
+    bool PlaceScriptAssets();
+    void ListScriptAssetsInMonoManagers();
+    void SetUsesOnMouseEvents();
+    bool ApplySourceKeys(Entry& entry);
+    bool ReadFields();
+    bool WriteAssetsFile();
+    bool WriteStreamedClips();
+    bool WriteFile();
+
+    DataBuilder& builder;
+    const std::string& sourcePath;
+    const std::string& outputName;
+    const std::string& outputPath;
+    const std::string& assetsName;
+    const std::string& assetsPath;
     // Atlas entries stand for the entries of their sprite collection (AtlasSource.h).
     AtlasTextures atlasTextures;
-    YAML::Node expandedObjects;
-    {
-        int line = 0;
-        std::string error;
-        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), expandedObjects,
-                                atlasTextures, line, error))
-        {
-            m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-            return false;
-        }
-    }
-    // A level always carries its lighting managers (LevelLighting.h).
-    const YAML::Node objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
+    YAML::Node objects;
 
-    // First pass: make every object, so references can point anywhere in the file.
     std::vector<Entry> entries;
     std::map<std::string, size_t> byID;
     // Script assets first used by this file, in order of use (their file is set on success), and
@@ -229,244 +218,313 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     std::vector<ScriptAsset> newScripts;
     std::map<std::string, Object*> extraIDs;
     bool assetsWritten = false;
-    size_t firstOwned = m_Owned.size();
+    size_t firstOwned = 0;
     std::vector<std::string> newShaders;   // parsed names of this file's shaders
     // The shaders each shader entry names, set after its fields are read (the field merge does not
     // carry references of the object's own defaults).
     std::map<Object*, std::vector<Shader*>> shaderDependencies;
-    const auto dropMade = [&]() {
-        for (const std::string& name : newShaders)
-            m_Shaders.erase(name);
-        newShaders.clear();
-        if (!assetsName.empty())
-            m_Files.erase(assetsName);
-        if (assetsWritten)
-            std::remove(assetsPath.c_str());
-        newScripts.clear();
-        while (m_Owned.size() > firstOwned)
-        {
-            DeleteObject(m_Owned.back());
-            m_Owned.pop_back();
-        }
+    // The file's new script assets when they go to the assets file: its PreloadData, then them.
+    std::vector<Object*> assetObjects;
+    // The resource file of the clips that stream from disk.
+    const std::string resourcePath;
+};
+
+// Neither output is built already.
+bool DataBuilder::FileBuild::CheckOutputNames()
+{
+    if (builder.m_Files.count(outputName))
+        return builder.Fail(sourcePath, YAML::Node(), "the output \"" + outputName + "\" is built twice");
+    if (!assetsName.empty() && (builder.m_Files.count(assetsName) || assetsName == outputName))
+        return builder.Fail(sourcePath, YAML::Node(), "the output \"" + assetsName + "\" is built twice");
+    return true;
+}
+
+// The source's "objects", its atlas entries expanded and a level's lighting managers added.
+bool DataBuilder::FileBuild::LoadSource()
+{
+    YAML::Node root;
+    try
+    {
+        root = YAML::LoadFile(sourcePath);
+    }
+    catch (const YAML::BadFile&)
+    {
+        builder.m_Error = sourcePath + ":0: cannot read the file";
         return false;
-    };
-    // The script asset of a class named by a source: one made by an earlier file or earlier in
-    // this one, else a new one, which must name a class of a script assembly; a component's
-    // derives from MonoBehaviour, a scriptable object's from ScriptableObject.
-    const auto findOrMakeScript = [&](const std::string& name, bool component, MonoScript*& script,
-                                      std::string& error) {
-        MonoScript* found = nullptr;
-        auto known = m_ScriptAssets.find(name);
-        if (known != m_ScriptAssets.end())
-            found = known->second.script;
-        for (const ScriptAsset& made : newScripts)
-            if (found == nullptr && made.id == name)
-                found = made.script;
-        if (found != nullptr)
+    }
+    catch (const YAML::Exception& exception)
+    {
+        builder.m_Error = sourcePath + ":" + std::to_string(exception.mark.line + 1) + ": " + exception.msg;
+        return false;
+    }
+    if (!root.IsMap())
+        return builder.Fail(sourcePath, root, "expected a mapping with \"objects\"");
+    for (const auto& key : root)
+        if (key.first.Scalar() != "objects")
+            return builder.Fail(sourcePath, key.first, "unknown key \"" + key.first.Scalar() + "\"");
+    const YAML::Node sourceObjects = root["objects"];
+    if (sourceObjects.IsDefined() && !sourceObjects.IsNull() && !sourceObjects.IsSequence())
+        return builder.Fail(sourcePath, sourceObjects, "\"objects\" must be a sequence");
+    YAML::Node expandedObjects;
+    {
+        int line = 0;
+        std::string error;
+        if (!ExpandAtlasEntries(sourceObjects, std::filesystem::path(sourcePath).parent_path().string(), expandedObjects,
+                                atlasTextures, line, error))
         {
-            error = ScriptKindRefusal(found->GetScriptKind(), name, component);
-            script = found;
-            return error.empty();
-        }
-        if (m_Scripts == nullptr || !m_Scripts->IsStarted())
-        {
-            error = "script components need the manifest's \"assemblies\" (the scripting host is not running)";
+            builder.m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
             return false;
         }
-        std::string nameSpace, className;
-        const std::string assembly = m_Scripts->FindScriptAssembly(name, nameSpace, className);
-        if (assembly.empty())
-        {
-            error = "unknown script \"" + name + "\": no class of that name in the script assemblies";
-            return false;
-        }
-        MonoScript* made =
-            static_cast<MonoScript*>(CreateObjectOfClass(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Owned.push_back(made);
-        made->ResetDefaults();
-        made->SetName(className.c_str());
-        made->SetClassName(className.c_str());
-        made->SetNamespace(nameSpace.c_str());
-        made->SetAssemblyName(assembly.c_str());
-        made->Rebuild();
-        error = ScriptKindRefusal(made->GetScriptKind(), name, component);
-        if (!error.empty())
-            return false;
-        newScripts.push_back(ScriptAsset{made, "", name});
-        script = made;
-        return true;
-    };
-    const auto makeEntry = [&](const YAML::Node& node, const std::string& defaultID, bool component) -> bool {
-        if (!node.IsMap())
-            return Fail(sourcePath, node, "expected a mapping with \"class\"");
-        static const std::set<std::string> kKeys = {"class",  "id",     "name",  "fields",
-                                                    "components", "parent", "script", "shader"};
-        for (const auto& key : node)
-        {
-            const std::string name = key.first.Scalar();
-            if ((!kKeys.count(name) && (component || !IsSourceKindKey(name))) ||
-                (component && (name == "components" || name == "name" || name == "shader")))
-                return Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
-        }
-        const YAML::Node classNode = node["class"];
-        const YAML::Node scriptNode = node["script"];
-        const YAML::Node shaderNode = node["shader"];
-        std::string className;
-        std::string entryDefaultID = defaultID;
-        ShaderSourceInfo shaderSource;
-        if (shaderNode.IsDefined())
-        {
-            if (!shaderNode.IsScalar() || shaderNode.Scalar().empty())
-                return Fail(sourcePath, shaderNode, "expected the name of a shader file under shaders/");
-            if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "Shader"))
-                return Fail(sourcePath, classNode, "a shader entry is a Shader");
-            if (node["name"].IsDefined())
-                return Fail(sourcePath, node["name"], "a shader's name is the one its text declares");
-            // Normalised by its text, so a name may step out of shaders/ to another data set's.
-            const std::string path = (std::filesystem::path(sourcePath).parent_path() / "shaders" / shaderNode.Scalar())
-                                         .lexically_normal()
-                                         .string();
-            std::string error;
-            if (!ReadShaderSource(path, shaderSource, error))
-            {
-                m_Error = error;
-                return false;
-            }
-            if (m_Shaders.count(shaderSource.name))
-                return Fail(sourcePath, shaderNode, "a shader named \"" + shaderSource.name + "\" is built already");
-            className = "Shader";
-            entryDefaultID = shaderSource.name;
-        }
-        else if (scriptNode.IsDefined())
-        {
-            if (!scriptNode.IsScalar() || scriptNode.Scalar().empty())
-                return Fail(sourcePath, scriptNode, "expected the name of a script class");
-            if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "MonoBehaviour"))
-                return Fail(sourcePath, classNode,
-                            component ? "a script component is a MonoBehaviour" : "a scriptable object is a MonoBehaviour");
-            className = "MonoBehaviour";
-            // A scriptable object without id or name is known by its class.
-            if (!component)
-                entryDefaultID = scriptNode.Scalar();
-        }
-        else
-        {
-            if (!classNode.IsDefined() || !classNode.IsScalar())
-                return Fail(sourcePath, node, "entry without \"class\"");
-            className = classNode.Scalar();
-        }
-        const YAML::Node classAt = classNode.IsDefined() ? classNode : shaderNode.IsDefined() ? shaderNode : scriptNode;
-        const int classID = ClassNameToID(className.c_str());
-        const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
-        if (record == nullptr || record->factory == nullptr)
-            return Fail(sourcePath, classAt, "unknown class \"" + className + "\"");
-        if (classID == MonoBehaviour::kClassID && !scriptNode.IsDefined())
-            return Fail(sourcePath, classAt, "a MonoBehaviour names its class with \"script\"");
-        const bool isGameObject = classID == GameObject::kClassID;
-        if (node["components"].IsDefined() && !isGameObject)
-            return Fail(sourcePath, node["components"], "only game objects have components");
-        for (const auto& key : node)
-            for (const SourceKind& kind : kSourceKinds)
-                if (kind.isKey(key.first.Scalar()) && classID != kind.classID)
-                    return Fail(sourcePath, key.first, std::string("only ") + kind.owners + " have \"" + key.first.Scalar() + "\"");
-        if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
-            return Fail(sourcePath, node["parent"], "only transforms have a parent");
-        if (node["name"].IsDefined() && !node["name"].IsScalar())
-            return Fail(sourcePath, node["name"], "expected a name");
-        const YAML::Node fields = node["fields"];
-        if (fields.IsDefined() && !fields.IsNull() && !fields.IsMap())
-            return Fail(sourcePath, fields, "\"fields\" must be a mapping of field names");
+    }
+    // A level always carries its lighting managers (LevelLighting.h).
+    objects = IsLevelOutputName(outputName) ? WithLevelLightingManagers(expandedObjects) : expandedObjects;
+    return true;
+}
 
-        std::string id = node["id"].IsDefined() ? node["id"].Scalar()
-                         : node["name"].IsDefined() ? node["name"].Scalar()
-                                                     : entryDefaultID;
-        // An entry with neither: its class name (numbered from 2 when taken).
-        if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
-        {
-            id = className;
-            for (int n = 2; byID.count(id); ++n)
-                id = className + std::to_string(n);
-        }
-        if (id.empty())
-            return Fail(sourcePath, node, "entry without \"id\"");
-        if (byID.count(id))
-            return Fail(sourcePath, node["id"].IsDefined() ? node["id"] : node, "the id \"" + id + "\" is used twice");
+// Takes back what the file made (its shaders, the assets file registered or written, its script
+// assets and objects); false.
+bool DataBuilder::FileBuild::DropMade()
+{
+    for (const std::string& name : newShaders)
+        builder.m_Shaders.erase(name);
+    newShaders.clear();
+    if (!assetsName.empty())
+        builder.m_Files.erase(assetsName);
+    if (assetsWritten)
+        std::remove(assetsPath.c_str());
+    newScripts.clear();
+    while (builder.m_Owned.size() > firstOwned)
+    {
+        DeleteObject(builder.m_Owned.back());
+        builder.m_Owned.pop_back();
+    }
+    return false;
+}
 
-        Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        if (object == nullptr)
-            return Fail(sourcePath, classAt, "cannot create an object of class \"" + className + "\"");
-        m_Owned.push_back(object);
-        // A MonoManager of the source takes the scripting slot when made; the host keeps it.
-        if (m_Scripts != nullptr)
-            m_Scripts->ReclaimManagerSlot();
-        object->ResetDefaults();
-        if (shaderNode.IsDefined())
-        {
-            Shader* shader = static_cast<Shader*>(object);
-            shader->SetScriptDirect(shaderSource.text.c_str());
-            shader->SetName(shaderSource.name.c_str());
-            for (const std::string& name : shaderSource.referenced)
-            {
-                auto used = m_Shaders.find(name);
-                if (used == m_Shaders.end())
-                    return Fail(sourcePath, shaderNode,
-                                "the shader \"" + shaderSource.name + "\" names \"" + name +
-                                    "\", which no shader entry above it declares");
-                shaderDependencies[shader].push_back(used->second);
-            }
-            m_Shaders[shaderSource.name] = shader;
-            newShaders.push_back(shaderSource.name);
-        }
-        if (scriptNode.IsDefined())
-        {
-            MonoScript* script = nullptr;
-            std::string error;
-            if (!findOrMakeScript(scriptNode.Scalar(), component, script, error))
-                return Fail(sourcePath, scriptNode, error);
-            MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
-            behaviour->SetScriptReference(script->GetInstanceID());
-            if (behaviour->GetInstance() == nullptr)
-                return Fail(sourcePath, scriptNode, "cannot make an instance of the script \"" + scriptNode.Scalar() + "\"");
-        }
+// The script asset of a class named by a source: one made by an earlier file or earlier in
+// this one, else a new one, which must name a class of a script assembly; a component's
+// derives from MonoBehaviour, a scriptable object's from ScriptableObject.
+bool DataBuilder::FileBuild::FindOrMakeScript(const std::string& name, bool component, MonoScript*& script,
+                                              std::string& error)
+{
+    MonoScript* found = nullptr;
+    auto known = builder.m_ScriptAssets.find(name);
+    if (known != builder.m_ScriptAssets.end())
+        found = known->second.script;
+    for (const ScriptAsset& made : newScripts)
+        if (found == nullptr && made.id == name)
+            found = made.script;
+    if (found != nullptr)
+    {
+        error = ScriptKindRefusal(found->GetScriptKind(), name, component);
+        script = found;
+        return error.empty();
+    }
+    if (builder.m_Scripts == nullptr || !builder.m_Scripts->IsStarted())
+    {
+        error = "script components need the manifest's \"assemblies\" (the scripting host is not running)";
+        return false;
+    }
+    std::string nameSpace, className;
+    const std::string assembly = builder.m_Scripts->FindScriptAssembly(name, nameSpace, className);
+    if (assembly.empty())
+    {
+        error = "unknown script \"" + name + "\": no class of that name in the script assemblies";
+        return false;
+    }
+    MonoScript* made =
+        static_cast<MonoScript*>(CreateObjectOfClass(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    builder.m_Owned.push_back(made);
+    made->ResetDefaults();
+    made->SetName(className.c_str());
+    made->SetClassName(className.c_str());
+    made->SetNamespace(nameSpace.c_str());
+    made->SetAssemblyName(assembly.c_str());
+    made->Rebuild();
+    error = ScriptKindRefusal(made->GetScriptKind(), name, component);
+    if (!error.empty())
+        return false;
+    newScripts.push_back(ScriptAsset{made, "", name});
+    script = made;
+    return true;
+}
 
-        Entry entry;
-        entry.node = node;
-        entry.object = object;
-        entry.id = id;
-        // A new mapping sharing the source's nodes (their line marks stay), to which the builder adds
-        // the hierarchy links without touching the source.
-        entry.fields = YAML::Node(YAML::NodeType::Map);
-        if (fields.IsDefined() && !fields.IsNull())
-            for (const auto& field : fields)
-                entry.fields[field.first] = field.second;
+bool DataBuilder::FileBuild::MakeEntry(const YAML::Node& node, const std::string& defaultID, bool component)
+{
+    if (!node.IsMap())
+        return builder.Fail(sourcePath, node, "expected a mapping with \"class\"");
+    static const std::set<std::string> kKeys = {"class",  "id",     "name",  "fields",
+                                                "components", "parent", "script", "shader"};
+    for (const auto& key : node)
+    {
+        const std::string name = key.first.Scalar();
+        if ((!kKeys.count(name) && (component || !IsSourceKindKey(name))) ||
+            (component && (name == "components" || name == "name" || name == "shader")))
+            return builder.Fail(sourcePath, key.first, "unknown key \"" + name + "\"");
+    }
+    const YAML::Node classNode = node["class"];
+    const YAML::Node scriptNode = node["script"];
+    const YAML::Node shaderNode = node["shader"];
+    std::string className;
+    std::string entryDefaultID = defaultID;
+    ShaderSourceInfo shaderSource;
+    if (shaderNode.IsDefined())
+    {
+        if (!shaderNode.IsScalar() || shaderNode.Scalar().empty())
+            return builder.Fail(sourcePath, shaderNode, "expected the name of a shader file under shaders/");
+        if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "Shader"))
+            return builder.Fail(sourcePath, classNode, "a shader entry is a Shader");
         if (node["name"].IsDefined())
+            return builder.Fail(sourcePath, node["name"], "a shader's name is the one its text declares");
+        // Normalised by its text, so a name may step out of shaders/ to another data set's.
+        const std::string path = (std::filesystem::path(sourcePath).parent_path() / "shaders" / shaderNode.Scalar())
+                                     .lexically_normal()
+                                     .string();
+        std::string error;
+        if (!ReadShaderSource(path, shaderSource, error))
         {
-            if (entry.fields["m_Name"].IsDefined())
-                return Fail(sourcePath, node["name"], "the name is given twice (\"name\" and m_Name)");
-            entry.fields["m_Name"] = node["name"].Scalar();
+            builder.m_Error = error;
+            return false;
         }
-        if (node["parent"].IsDefined())
-        {
-            entry.parentID = node["parent"].Scalar();
-            entry.parentNode = node["parent"];
-        }
-        byID[id] = entries.size();
-        entries.push_back(entry);
-        return true;
-    };
+        if (builder.m_Shaders.count(shaderSource.name))
+            return builder.Fail(sourcePath, shaderNode, "a shader named \"" + shaderSource.name + "\" is built already");
+        className = "Shader";
+        entryDefaultID = shaderSource.name;
+    }
+    else if (scriptNode.IsDefined())
+    {
+        if (!scriptNode.IsScalar() || scriptNode.Scalar().empty())
+            return builder.Fail(sourcePath, scriptNode, "expected the name of a script class");
+        if (classNode.IsDefined() && !(classNode.IsScalar() && classNode.Scalar() == "MonoBehaviour"))
+            return builder.Fail(sourcePath, classNode,
+                        component ? "a script component is a MonoBehaviour" : "a scriptable object is a MonoBehaviour");
+        className = "MonoBehaviour";
+        // A scriptable object without id or name is known by its class.
+        if (!component)
+            entryDefaultID = scriptNode.Scalar();
+    }
+    else
+    {
+        if (!classNode.IsDefined() || !classNode.IsScalar())
+            return builder.Fail(sourcePath, node, "entry without \"class\"");
+        className = classNode.Scalar();
+    }
+    const YAML::Node classAt = classNode.IsDefined() ? classNode : shaderNode.IsDefined() ? shaderNode : scriptNode;
+    const int classID = ClassNameToID(className.c_str());
+    const ClassRecord* record = classID > 0 ? FindObjectClass(classID) : nullptr;
+    if (record == nullptr || record->factory == nullptr)
+        return builder.Fail(sourcePath, classAt, "unknown class \"" + className + "\"");
+    if (classID == MonoBehaviour::kClassID && !scriptNode.IsDefined())
+        return builder.Fail(sourcePath, classAt, "a MonoBehaviour names its class with \"script\"");
+    const bool isGameObject = classID == GameObject::kClassID;
+    if (node["components"].IsDefined() && !isGameObject)
+        return builder.Fail(sourcePath, node["components"], "only game objects have components");
+    for (const auto& key : node)
+        for (const SourceKind& kind : kSourceKinds)
+            if (kind.isKey(key.first.Scalar()) && classID != kind.classID)
+                return builder.Fail(sourcePath, key.first, std::string("only ") + kind.owners + " have \"" + key.first.Scalar() + "\"");
+    if (node["parent"].IsDefined() && !(component && IsTransformClass(classID)))
+        return builder.Fail(sourcePath, node["parent"], "only transforms have a parent");
+    if (node["name"].IsDefined() && !node["name"].IsScalar())
+        return builder.Fail(sourcePath, node["name"], "expected a name");
+    const YAML::Node fields = node["fields"];
+    if (fields.IsDefined() && !fields.IsNull() && !fields.IsMap())
+        return builder.Fail(sourcePath, fields, "\"fields\" must be a mapping of field names");
 
+    std::string id = node["id"].IsDefined() ? node["id"].Scalar()
+                     : node["name"].IsDefined() ? node["name"].Scalar()
+                                                 : entryDefaultID;
+    // An entry with neither: its class name (numbered from 2 when taken).
+    if (id.empty() && !node["id"].IsDefined() && !node["name"].IsDefined())
+    {
+        id = className;
+        for (int n = 2; byID.count(id); ++n)
+            id = className + std::to_string(n);
+    }
+    if (id.empty())
+        return builder.Fail(sourcePath, node, "entry without \"id\"");
+    if (byID.count(id))
+        return builder.Fail(sourcePath, node["id"].IsDefined() ? node["id"] : node, "the id \"" + id + "\" is used twice");
+
+    Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return builder.Fail(sourcePath, classAt, "cannot create an object of class \"" + className + "\"");
+    builder.m_Owned.push_back(object);
+    // A MonoManager of the source takes the scripting slot when made; the host keeps it.
+    if (builder.m_Scripts != nullptr)
+        builder.m_Scripts->ReclaimManagerSlot();
+    object->ResetDefaults();
+    if (shaderNode.IsDefined())
+    {
+        Shader* shader = static_cast<Shader*>(object);
+        shader->SetScriptDirect(shaderSource.text.c_str());
+        shader->SetName(shaderSource.name.c_str());
+        for (const std::string& name : shaderSource.referenced)
+        {
+            auto used = builder.m_Shaders.find(name);
+            if (used == builder.m_Shaders.end())
+                return builder.Fail(sourcePath, shaderNode,
+                            "the shader \"" + shaderSource.name + "\" names \"" + name +
+                                "\", which no shader entry above it declares");
+            shaderDependencies[shader].push_back(used->second);
+        }
+        builder.m_Shaders[shaderSource.name] = shader;
+        newShaders.push_back(shaderSource.name);
+    }
+    if (scriptNode.IsDefined())
+    {
+        MonoScript* script = nullptr;
+        std::string error;
+        if (!FindOrMakeScript(scriptNode.Scalar(), component, script, error))
+            return builder.Fail(sourcePath, scriptNode, error);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        behaviour->SetScriptReference(script->GetInstanceID());
+        if (behaviour->GetInstance() == nullptr)
+            return builder.Fail(sourcePath, scriptNode, "cannot make an instance of the script \"" + scriptNode.Scalar() + "\"");
+    }
+
+    Entry entry;
+    entry.node = node;
+    entry.object = object;
+    entry.id = id;
+    // A new mapping sharing the source's nodes (their line marks stay), to which the builder adds
+    // the hierarchy links without touching the source.
+    entry.fields = YAML::Node(YAML::NodeType::Map);
+    if (fields.IsDefined() && !fields.IsNull())
+        for (const auto& field : fields)
+            entry.fields[field.first] = field.second;
+    if (node["name"].IsDefined())
+    {
+        if (entry.fields["m_Name"].IsDefined())
+            return builder.Fail(sourcePath, node["name"], "the name is given twice (\"name\" and m_Name)");
+        entry.fields["m_Name"] = node["name"].Scalar();
+    }
+    if (node["parent"].IsDefined())
+    {
+        entry.parentID = node["parent"].Scalar();
+        entry.parentNode = node["parent"];
+    }
+    byID[id] = entries.size();
+    entries.push_back(entry);
+    return true;
+}
+
+// First pass: make every object, so references can point anywhere in the file.
+bool DataBuilder::FileBuild::MakeEntries()
+{
+    firstOwned = builder.m_Owned.size();
     if (objects.IsDefined() && objects.IsSequence())
     {
         for (const YAML::Node& node : objects)
         {
-            if (!makeEntry(node, "", false))
-                return dropMade();
+            if (!MakeEntry(node, "", false))
+                return DropMade();
             const size_t owner = entries.size() - 1;
             const YAML::Node components = node["components"];
             if (!components.IsDefined() || components.IsNull())
                 continue;
             if (!components.IsSequence())
-                return Fail(sourcePath, components, "\"components\" must be a sequence"), dropMade();
+                return builder.Fail(sourcePath, components, "\"components\" must be a sequence"), DropMade();
             for (const YAML::Node& component : components)
             {
                 const auto scalarOf = [&](const char* key) {
@@ -479,42 +537,46 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 std::string defaultID = entries[owner].id + "/" + className;
                 for (int n = 2; byID.count(defaultID); ++n)
                     defaultID = entries[owner].id + "/" + className + std::to_string(n);
-                if (!makeEntry(component, defaultID, true))
-                    return dropMade();
+                if (!MakeEntry(component, defaultID, true))
+                    return DropMade();
                 Entry& made = entries.back();
                 if (!IsDerivedFrom(made.object->GetClassID(), ClassNameToID("Component")))
-                    return Fail(sourcePath, component["class"], "\"" + className + "\" is not a component"),
-                           dropMade();
+                    return builder.Fail(sourcePath, component["class"], "\"" + className + "\" is not a component"),
+                           DropMade();
                 made.gameObjectID = entries[owner].id;
                 entries[owner].componentIDs.push_back(made.id);
             }
         }
     }
+    return true;
+}
 
-    // The hierarchy links, as references by id.
+// The hierarchy links, as references by id.
+bool DataBuilder::FileBuild::LinkHierarchy()
+{
     for (Entry& entry : entries)
     {
         static const char* kLinkFields[] = {"m_Component", "m_GameObject", "m_Father", "m_Children"};
         for (const char* field : kLinkFields)
             if (entry.fields[field].IsDefined())
-                return Fail(sourcePath, entry.fields[field],
+                return builder.Fail(sourcePath, entry.fields[field],
                             entry.id + ": " + field + " is filled by the builder; use \"components\" and \"parent\""),
-                       dropMade();
+                       DropMade();
         if (entry.object->GetClassID() == MonoBehaviour::kClassID && entry.fields["m_Script"].IsDefined())
-            return Fail(sourcePath, entry.fields["m_Script"], entry.id + ": m_Script is filled by the builder; use \"script\""),
-                   dropMade();
+            return builder.Fail(sourcePath, entry.fields["m_Script"], entry.id + ": m_Script is filled by the builder; use \"script\""),
+                   DropMade();
         if (entry.object->GetClassID() == ScriptMapper::kClassID && entry.fields["m_Shaders"].IsDefined())
-            return Fail(sourcePath, entry.fields["m_Shaders"], entry.id + ": m_Shaders is filled by the builder with every shader built"),
-                   dropMade();
-        if (entry.object->GetClassID() == MonoManager::kClassID && m_Scripts != nullptr && m_Scripts->IsStarted())
+            return builder.Fail(sourcePath, entry.fields["m_Shaders"], entry.id + ": m_Shaders is filled by the builder with every shader built"),
+                   DropMade();
+        if (entry.object->GetClassID() == MonoManager::kClassID && builder.m_Scripts != nullptr && builder.m_Scripts->IsStarted())
         {
             for (const char* field : {"m_AssemblyNames", "m_Scripts"})
                 if (entry.fields[field].IsDefined())
-                    return Fail(sourcePath, entry.fields[field],
+                    return builder.Fail(sourcePath, entry.fields[field],
                                 entry.id + ": " + field + " is filled by the builder from the manifest and the scripts used"),
-                           dropMade();
+                           DropMade();
             YAML::Node names(YAML::NodeType::Sequence);
-            for (const std::string& name : m_Scripts->GetAssemblyNames())
+            for (const std::string& name : builder.m_Scripts->GetAssemblyNames())
                 names.push_back(name);
             entry.fields["m_AssemblyNames"] = names;
         }
@@ -540,17 +602,17 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         {
             auto parent = byID.find(entry.parentID);
             if (parent == byID.end() || entries[parent->second].object->GetClassID() != GameObject::kClassID)
-                return Fail(sourcePath, entry.parentNode, "no game object \"" + entry.parentID + "\" in this file"),
-                       dropMade();
+                return builder.Fail(sourcePath, entry.parentNode, "no game object \"" + entry.parentID + "\" in this file"),
+                       DropMade();
             std::string parentTransform;
             for (const std::string& componentID : entries[parent->second].componentIDs)
                 if (IsTransformClass(entries[byID[componentID]].object->GetClassID()))
                     parentTransform = componentID;
             if (parentTransform.empty())
-                return Fail(sourcePath, entry.parentNode, "the game object \"" + entry.parentID + "\" has no transform"),
-                       dropMade();
+                return builder.Fail(sourcePath, entry.parentNode, "the game object \"" + entry.parentID + "\" has no transform"),
+                       DropMade();
             if (parentTransform == entry.id)
-                return Fail(sourcePath, entry.parentNode, "a transform cannot be its own parent"), dropMade();
+                return builder.Fail(sourcePath, entry.parentNode, "a transform cannot be its own parent"), DropMade();
             entry.fields["m_Father"] = parentTransform;
             Entry& father = entries[byID[parentTransform]];
             if (!father.fields["m_Children"].IsDefined())
@@ -558,15 +620,18 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             father.fields["m_Children"].push_back(entry.id);
         }
     }
+    return true;
+}
 
-    // The file's new script assets: into the assets file after its PreloadData (registered now so
-    // references resolve; taken back on failure), or into this file after its entries.
-    std::vector<Object*> assetObjects;
+// The file's new script assets: into the assets file after its PreloadData (registered now so
+// references resolve; taken back on failure), or into this file after its entries.
+bool DataBuilder::FileBuild::PlaceScriptAssets()
+{
     if (!assetsName.empty())
     {
         PreloadData* preload =
             static_cast<PreloadData*>(CreateObjectOfClass(PreloadData::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Owned.push_back(preload);
+        builder.m_Owned.push_back(preload);
         preload->ResetDefaults();
         assetObjects.push_back(preload);
         BuiltFile assets;
@@ -578,20 +643,25 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             assetObjects.push_back(script.script);
             script.file = assetsName;
         }
-        m_Files[assetsName] = assets;
+        builder.m_Files[assetsName] = assets;
     }
     else
         for (ScriptAsset& script : newScripts)
         {
             if (byID.count(script.id))
-                return Fail(sourcePath, entries[byID[script.id]].node,
+                return builder.Fail(sourcePath, entries[byID[script.id]].node,
                             "the id \"" + script.id + "\" is the script asset's; give the entry another"),
-                       dropMade();
+                       DropMade();
             extraIDs[script.id] = script.script;
             script.file = outputName;
         }
-    // A MonoManager lists every script asset made so far.
-    if (m_Scripts != nullptr && m_Scripts->IsStarted())
+    return true;
+}
+
+// A MonoManager lists every script asset made so far.
+void DataBuilder::FileBuild::ListScriptAssetsInMonoManagers()
+{
+    if (builder.m_Scripts != nullptr && builder.m_Scripts->IsStarted())
         for (Entry& entry : entries)
         {
             if (entry.object->GetClassID() != MonoManager::kClassID)
@@ -605,15 +675,18 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                 reference["id"] = script.id;
                 list.push_back(reference);
             };
-            for (const auto& known : m_ScriptAssets)
+            for (const auto& known : builder.m_ScriptAssets)
                 add(known.second);
             for (const ScriptAsset& script : newScripts)
                 add(script);
             entry.fields["m_Scripts"] = list;
         }
+}
 
-    // The build settings' usesOnMouseEvents, unless the source sets it: whether a script made so
-    // far implements one of the mouse messages (the player calls them only then).
+// The build settings' usesOnMouseEvents, unless the source sets it: whether a script made so
+// far implements one of the mouse messages (the player calls them only then).
+void DataBuilder::FileBuild::SetUsesOnMouseEvents()
+{
     for (Entry& entry : entries)
     {
         if (entry.object->GetClassID() != BuildSettings::kClassID || entry.fields["usesOnMouseEvents"].IsDefined())
@@ -626,14 +699,69 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             for (const char* message : kMouseMessages)
                 uses = uses || (cache != nullptr && cache->FindMethod(message) != nullptr);
         };
-        for (const auto& known : m_ScriptAssets)
+        for (const auto& known : builder.m_ScriptAssets)
             check(known.second);
         for (const ScriptAsset& script : newScripts)
             check(script);
         entry.fields["usesOnMouseEvents"] = uses;
     }
+}
 
-    // Second pass: merge the fields and read them into the objects.
+// The source kind's own keys, through the class's operations; an atlas's texture takes
+// its packed picture. False with the error set.
+bool DataBuilder::FileBuild::ApplySourceKeys(Entry& entry)
+{
+    int line = Line(entry.node);
+    std::string error;
+    bool applied = true;
+    switch (entry.object->GetClassID())
+    {
+        case Mesh::kClassID:
+            applied = ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error);
+            break;
+        case AnimatorController::kClassID:
+            applied = ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error);
+            break;
+        case Avatar::kClassID:
+            applied = ApplyAvatarSource(*static_cast<Avatar*>(entry.object), entry.node, line, error);
+            break;
+        case AnimationClip::kClassID:
+            applied = ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error);
+            break;
+        case Texture2D::kClassID:
+            applied = atlasTextures.CopyInto(entry.id, *static_cast<Texture2D*>(entry.object)) ||
+                      ApplyImageSource(*static_cast<Texture2D*>(entry.object), entry.node, sourcePath, line, error);
+            break;
+        case AudioClip::kClassID:
+            applied = ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error);
+            break;
+        case TerrainData::kClassID:
+            applied = ApplyTerrainSource(*static_cast<TerrainData*>(entry.object), entry.node, sourcePath, line,
+                                         error);
+            break;
+        case NavMesh::kClassID:
+            applied = ApplyNavMeshSource(
+                *static_cast<NavMesh*>(entry.object), entry.node,
+                [&](const std::string& id) -> TerrainData* {
+                    auto found = byID.find(id);
+                    if (found == byID.end() || entries[found->second].object->GetClassID() != TerrainData::kClassID)
+                        return nullptr;
+                    return static_cast<TerrainData*>(entries[found->second].object);
+                },
+                line, error);
+            break;
+    }
+    if (!applied)
+    {
+        builder.m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+// Second pass: merge the fields and read them into the objects.
+bool DataBuilder::FileBuild::ReadFields()
+{
     FieldMerge merge([&](const YAML::Node& reference, const std::string& typeName, int32_t& instanceID,
                          std::string& error) {
         Object* object = nullptr;
@@ -652,7 +780,7 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         }
         else if (reference.IsMap() && reference.size() == 2 && reference["file"].IsScalar() && reference["id"].IsScalar())
         {
-            object = FindBuiltObject(reference["file"].Scalar(), reference["id"].Scalar());
+            object = builder.FindBuiltObject(reference["file"].Scalar(), reference["id"].Scalar());
             if (object == nullptr)
             {
                 error = "no object with id \"" + reference["id"].Scalar() + "\" in a built file \"" +
@@ -685,21 +813,21 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         {
             // The merge numbers lines of the source; links the builder made carry the entry's line.
             const int line = merge.GetErrorLine() > 0 ? merge.GetErrorLine() : Line(entry.node);
-            m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + merge.GetErrorDetail();
-            return dropMade();
+            builder.m_Error = sourcePath + ":" + std::to_string(line) + ": " + entry.id + ": " + merge.GetErrorDetail();
+            return DropMade();
         }
         if (!ReadObjectData(*entry.object, merged))
-            return Fail(sourcePath, entry.node, entry.id + ": the class did not read its merged data back"), dropMade();
+            return builder.Fail(sourcePath, entry.node, entry.id + ": the class did not read its merged data back"), DropMade();
         // The read takes any stored layer; the engine's own setter refuses one outside 0..31, and so
         // does the builder, rather than write a file whose game object the player cannot place.
         if (entry.object->GetClassID() == GameObject::kClassID && static_cast<GameObject*>(entry.object)->GetLayer() > 31)
         {
             const YAML::Node& fields = entry.fields;
             const YAML::Node layer = fields.IsMap() ? fields["m_Layer"] : YAML::Node();
-            return Fail(sourcePath, layer.IsDefined() ? layer : entry.node,
+            return builder.Fail(sourcePath, layer.IsDefined() ? layer : entry.node,
                         entry.id + ": m_Layer: A game object can only be in one layer. The layer needs to be in the "
                                    "range [0...31]"),
-                   dropMade();
+                   DropMade();
         }
         auto dependencies = shaderDependencies.find(entry.object);
         if (dependencies != shaderDependencies.end())
@@ -711,57 +839,10 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
         if (entry.object->GetClassID() == Shader::kClassID)
             static_cast<Shader*>(entry.object)->SetShaderIsBaked(true);
         if (entry.object->GetClassID() == ScriptMapper::kClassID)
-            for (const auto& shader : m_Shaders)
+            for (const auto& shader : builder.m_Shaders)
                 static_cast<ScriptMapper*>(entry.object)->AddShader(shader.second, shader.first);
-        // The source kind's own keys, through the class's operations; an atlas's texture takes
-        // its packed picture.
-        {
-            int line = Line(entry.node);
-            std::string error;
-            bool applied = true;
-            switch (entry.object->GetClassID())
-            {
-                case Mesh::kClassID:
-                    applied = ApplyMeshSource(*static_cast<Mesh*>(entry.object), entry.node, line, error);
-                    break;
-                case AnimatorController::kClassID:
-                    applied = ApplyControllerSource(*static_cast<AnimatorController*>(entry.object), entry.node, line, error);
-                    break;
-                case Avatar::kClassID:
-                    applied = ApplyAvatarSource(*static_cast<Avatar*>(entry.object), entry.node, line, error);
-                    break;
-                case AnimationClip::kClassID:
-                    applied = ApplyClipSource(*static_cast<AnimationClip*>(entry.object), entry.node, line, error);
-                    break;
-                case Texture2D::kClassID:
-                    applied = atlasTextures.CopyInto(entry.id, *static_cast<Texture2D*>(entry.object)) ||
-                              ApplyImageSource(*static_cast<Texture2D*>(entry.object), entry.node, sourcePath, line, error);
-                    break;
-                case AudioClip::kClassID:
-                    applied = ApplyAudioClipSource(*static_cast<AudioClip*>(entry.object), entry.node, line, error);
-                    break;
-                case TerrainData::kClassID:
-                    applied = ApplyTerrainSource(*static_cast<TerrainData*>(entry.object), entry.node, sourcePath, line,
-                                                 error);
-                    break;
-                case NavMesh::kClassID:
-                    applied = ApplyNavMeshSource(
-                        *static_cast<NavMesh*>(entry.object), entry.node,
-                        [&](const std::string& id) -> TerrainData* {
-                            auto found = byID.find(id);
-                            if (found == byID.end() || entries[found->second].object->GetClassID() != TerrainData::kClassID)
-                                return nullptr;
-                            return static_cast<TerrainData*>(entries[found->second].object);
-                        },
-                        line, error);
-                    break;
-            }
-            if (!applied)
-            {
-                m_Error = sourcePath + ":" + std::to_string(line) + ": " + error;
-                return dropMade();
-            }
-        }
+        if (!ApplySourceKeys(entry))
+            return DropMade();
         // A script's read drops a reference to an object of the wrong script class: what it
         // writes back then differs from what the source gave.
         if (entry.object->GetClassID() == MonoBehaviour::kClassID)
@@ -769,16 +850,22 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             dynamic_array<uint8_t> kept(kMemSerialization);
             WriteObjectToVector(*entry.object, kept, 0);
             if (kept.size() != merged.size() || std::memcmp(kept.data(), merged.data(), merged.size()) != 0)
-                return Fail(sourcePath, entry.node,
+                return builder.Fail(sourcePath, entry.node,
                             entry.id + ": the script did not keep the values given (a reference of the wrong class?)"),
-                       dropMade();
+                       DropMade();
         }
     }
+    return true;
+}
 
+// The assets file, when the file has one: its PreloadData and script assets, with the objects of
+// the files built before as external references.
+bool DataBuilder::FileBuild::WriteAssetsFile()
+{
     if (!assetsName.empty())
     {
         SerializedFileWriter assetsWriter;
-        for (const auto& file : m_Files)
+        for (const auto& file : builder.m_Files)
             if (file.first != assetsName)
                 for (const auto& object : file.second.objects)
                     assetsWriter.AddExternalObject(object.second.object->GetInstanceID(), file.first.c_str(),
@@ -787,15 +874,18 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             assetsWriter.AddObject(*assetObjects[i], (int32_t)i + 1);
         if (!assetsWriter.WriteToFile(assetsPath.c_str()))
         {
-            m_Error = sourcePath + ":0: cannot write \"" + assetsPath + "\"";
-            return dropMade();
+            builder.m_Error = sourcePath + ":0: cannot write \"" + assetsPath + "\"";
+            return DropMade();
         }
         assetsWritten = true;
     }
+    return true;
+}
 
-    // Clips that stream from disk (load type 2): their bytes go into the resource file beside the
-    // data file ("<file>.resS", each clip's bytes from a multiple of 16), and the clip keeps where.
-    const std::string resourcePath = outputPath + ".resS";
+// Clips that stream from disk (load type 2): their bytes go into the resource file beside the
+// data file ("<file>.resS", each clip's bytes from a multiple of 16), and the clip keeps where.
+bool DataBuilder::FileBuild::WriteStreamedClips()
+{
     std::vector<uint8_t> resource;
     for (Entry& entry : entries)
     {
@@ -822,13 +912,19 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
             written = std::fclose(file) == 0 && written;
         if (!written)
         {
-            m_Error = sourcePath + ":0: cannot write \"" + resourcePath + "\"";
-            return dropMade();
+            builder.m_Error = sourcePath + ":0: cannot write \"" + resourcePath + "\"";
+            return DropMade();
         }
     }
+    return true;
+}
 
+// The file itself (the entries, then the script assets staying in it), registered for the files
+// after it.
+bool DataBuilder::FileBuild::WriteFile()
+{
     SerializedFileWriter writer;
-    for (const auto& file : m_Files)
+    for (const auto& file : builder.m_Files)
         for (const auto& object : file.second.objects)
             writer.AddExternalObject(object.second.object->GetInstanceID(), file.first.c_str(), object.second.pathID);
     BuiltFile built;
@@ -848,13 +944,26 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     if (!writer.WriteToFile(outputPath.c_str()))
     {
         std::remove(resourcePath.c_str());
-        m_Error = sourcePath + ":0: cannot write \"" + outputPath + "\"";
-        return dropMade();
+        builder.m_Error = sourcePath + ":0: cannot write \"" + outputPath + "\"";
+        return DropMade();
     }
-    m_Files[outputName] = built;
+    builder.m_Files[outputName] = built;
     for (const ScriptAsset& script : newScripts)
-        m_ScriptAssets[script.id] = script;
+        builder.m_ScriptAssets[script.id] = script;
     return true;
+}
+
+bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& outputName, const std::string& outputPath,
+                            const std::string& assetsName, const std::string& assetsPath)
+{
+    m_Error.clear();
+    FileBuild build(*this, sourcePath, outputName, outputPath, assetsName, assetsPath);
+    if (!build.CheckOutputNames() || !build.LoadSource() || !build.MakeEntries() || !build.LinkHierarchy() ||
+        !build.PlaceScriptAssets())
+        return false;
+    build.ListScriptAssetsInMonoManagers();
+    build.SetUsesOnMouseEvents();
+    return build.ReadFields() && build.WriteAssetsFile() && build.WriteStreamedClips() && build.WriteFile();
 }
 
 bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std::string& shaderFolder)

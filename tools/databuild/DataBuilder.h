@@ -112,6 +112,9 @@ private:
         std::string id;
     };
 
+    // One BuildFile's state and steps (DataBuilder.cpp).
+    struct FileBuild;
+
     bool Fail(const std::string& source, const YAML::Node& at, const std::string& what);
 
     ScriptHost* m_Scripts;

@@ -1,12 +1,23 @@
-// Natives of QuarnEngine.Physics: gravity and the three scene ray queries, asked of the physics
-// components through PhysicsComponentAccess (without them: no gravity, no hits).
+// Natives of QuarnEngine.Physics: gravity and the three scene ray queries (outside the module's
+// installation: no gravity, no hits). RegisterPhysicsBindings registers these and the natives of
+// the colliders, rigid bodies and character controllers beside them.
 #include <cmath>
 #include <limits>
 
+#include "foundation/math/Ray.h"
+#include "physics/PhysicsManager.h"
+#include "physics/PhysicsModule.h"
+#include "physics/bindings/PhysicsBindings.h"
+#include "physics/bindings/PhysicsRaycastHit.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingManager.h"
-#include "scripting/bindings/PhysicsRaycastHit.h"
+
+void RegisterColliderBindings();
+void RegisterBoxColliderBindings();
+void RegisterCharacterControllerBindings();
+void RegisterMeshColliderBindings();
+void RegisterRigidbodyBindings();
 
 namespace
 {
@@ -27,8 +38,13 @@ float LibraryDistance(float distance)
 
 void Physics_Get_Custom_PropGravity(Vector3f* value)
 {
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    *value = access != nullptr && access->gravity != nullptr ? access->gravity() : Vector3f(0, 0, 0);
+    if (!IsPhysicsModuleInstalled())
+    {
+        *value = Vector3f(0, 0, 0);
+        return;
+    }
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    *value = manager != nullptr ? manager->GetGravity() : Vector3f(0, -9.81f, 0);
 }
 
 bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* direction, ManagedRaycastHit* hit,
@@ -36,11 +52,10 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* d
 {
     StoreScriptingReference(&hit->collider, nullptr);
     Ray ray;
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (!NormalizedRay(*origin, *direction, ray) || access == nullptr || access->raycast == nullptr)
+    if (!NormalizedRay(*origin, *direction, ray) || !IsPhysicsModuleInstalled())
         return false;
-    PhysicsRaycastHit found;
-    if (!access->raycast(ray, LibraryDistance(distance), layerMask, found))
+    RaycastHit found;
+    if (!PhysicsManager::Raycast(ray, LibraryDistance(distance), found, layerMask))
         return false;
     ConvertRaycastHitToManaged(found, *hit, GetOrCreateScriptingWrapper(found.collider));
     return true;
@@ -49,34 +64,47 @@ bool Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast(Vector3f* origin, Vector3f* d
 bool Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest(Vector3f* origin, Vector3f* direction, float distance, int layerMask)
 {
     Ray ray;
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (!NormalizedRay(*origin, *direction, ray) || access == nullptr || access->raycastTest == nullptr)
+    if (!NormalizedRay(*origin, *direction, ray) || !IsPhysicsModuleInstalled())
         return false;
-    return access->raycastTest(ray, LibraryDistance(distance), layerMask);
+    return PhysicsManager::RaycastTest(ray, LibraryDistance(distance), layerMask);
 }
 
 ScriptingArrayPtr Physics_CUSTOM_INTERNAL_CALL_RaycastAll(Vector3f* origin, Vector3f* direction, float distance, int layerMask)
 {
     ScriptingClassPtr hitClass = GetScriptingManager().GetCommonClasses().raycastHit;
     Ray ray;
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
     int count = 0;
-    const PhysicsRaycastHit* hits = nullptr;
-    if (NormalizedRay(*origin, *direction, ray) && access != nullptr && access->raycastAll != nullptr)
-        hits = access->raycastAll(ray, LibraryDistance(distance), layerMask, count);
+    const RaycastHit* hits = nullptr;
+    if (NormalizedRay(*origin, *direction, ray) && IsPhysicsModuleInstalled())
+    {
+        // The array stays valid until the next query.
+        const std::vector<RaycastHit>& all = PhysicsManager::RaycastAll(ray, LibraryDistance(distance), layerMask);
+        count = (int)all.size();
+        hits = all.data();
+    }
     ScriptingArrayPtr array = CreateScriptingArray(hitClass, (size_t)count);
     for (int i = 0; i < count; ++i)
         ConvertRaycastHitToManaged(hits[i], *GetScriptingArrayElementPtr<ManagedRaycastHit>(array, (size_t)i),
                                    GetOrCreateScriptingWrapper(hits[i].collider));
     return array;
 }
-}  // namespace
 
-void RegisterPhysicsBindings()
+void RegisterPhysicsQueryBindings()
 {
     RegisterInternalCall("QuarnEngine.Physics::INTERNAL_get_gravity", &Physics_Get_Custom_PropGravity);
     RegisterInternalCall("QuarnEngine.Physics::INTERNAL_CALL_Internal_Raycast", &Physics_CUSTOM_INTERNAL_CALL_Internal_Raycast);
     RegisterInternalCall("QuarnEngine.Physics::INTERNAL_CALL_Internal_RaycastTest",
                          &Physics_CUSTOM_INTERNAL_CALL_Internal_RaycastTest);
     RegisterInternalCall("QuarnEngine.Physics::INTERNAL_CALL_RaycastAll", &Physics_CUSTOM_INTERNAL_CALL_RaycastAll);
+}
+}  // namespace
+
+void RegisterPhysicsBindings()
+{
+    RegisterColliderBindings();
+    RegisterBoxColliderBindings();
+    RegisterCharacterControllerBindings();
+    RegisterMeshColliderBindings();
+    RegisterPhysicsQueryBindings();
+    RegisterRigidbodyBindings();
 }

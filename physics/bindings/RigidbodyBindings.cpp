@@ -1,18 +1,19 @@
-// Natives of QuarnEngine.Rigidbody. They reach the rigid body through PhysicsComponentAccess; a
-// handle that is no live rigid body (destroyed, or none) raises NullReferenceException, and without
-// the physics module a body reads as still and ignores every call.
+// Natives of QuarnEngine.Rigidbody. A handle that is no live rigid body (destroyed, or none) raises
+// NullReferenceException, and outside the module's installation a body reads as still and ignores
+// every call.
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/math/Quaternion.h"
 #include "foundation/math/Vector3.h"
+#include "physics/PhysicsModule.h"
+#include "physics/Rigidbody.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/PhysicsComponentAccess.h"
 
 namespace
 {
 // The rigid body of the handle; null with NullReferenceException pending.
-Object* RigidbodyOf(ScriptingObjectPtr self)
+Rigidbody* RigidbodyOf(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kRigidbodyClassID))
@@ -20,51 +21,52 @@ Object* RigidbodyOf(ScriptingObjectPtr self)
         RaiseNullExceptionObject(self);
         return nullptr;
     }
-    return object;
+    return static_cast<Rigidbody*>(object);
+}
+
+// The body of the handle when it is live and the module installed; null otherwise.
+Rigidbody* ActiveBodyOf(ScriptingObjectPtr self)
+{
+    Rigidbody* body = RigidbodyOf(self);
+    return body != nullptr && IsPhysicsModuleInstalled() ? body : nullptr;
 }
 
 void Rigidbody_CUSTOM_INTERNAL_get_velocity(ScriptingObjectPtr self, Vector3f* value)
 {
-    Object* body = RigidbodyOf(self);
+    Rigidbody* body = RigidbodyOf(self);
     if (body == nullptr)
         return;
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    *value = access != nullptr && access->rigidbodyVelocity != nullptr ? access->rigidbodyVelocity(*body) : Vector3f(0, 0, 0);
-}
-
-// Calls the answer when the body is live and the module gives one.
-template <class Member, class... Args>
-void CallOnBody(ScriptingObjectPtr self, Member member, const Args&... args)
-{
-    Object* body = RigidbodyOf(self);
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (body != nullptr && access != nullptr && access->*member != nullptr)
-        (access->*member)(*body, args...);
+    *value = IsPhysicsModuleInstalled() ? body->GetVelocity() : Vector3f(0, 0, 0);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddForce(ScriptingObjectPtr self, Vector3f* force, int mode)
 {
-    CallOnBody(self, &PhysicsComponentAccess::rigidbodyAddForce, *force, mode);
+    if (Rigidbody* body = ActiveBodyOf(self))
+        body->AddForce(*force, mode);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque(ScriptingObjectPtr self, Vector3f* torque, int mode)
 {
-    CallOnBody(self, &PhysicsComponentAccess::rigidbodyAddTorque, *torque, mode);
+    if (Rigidbody* body = ActiveBodyOf(self))
+        body->AddTorque(*torque, mode);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, Vector3f* value)
 {
-    CallOnBody(self, &PhysicsComponentAccess::setRigidbodyCenterOfMass, *value);
+    if (Rigidbody* body = ActiveBodyOf(self))
+        body->SetCenterOfMass(*value);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, Vector3f* position)
 {
-    CallOnBody(self, &PhysicsComponentAccess::rigidbodyMovePosition, *position);
+    if (Rigidbody* body = ActiveBodyOf(self))
+        body->MovePosition(*position);
 }
 
 void Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation(ScriptingObjectPtr self, Quaternionf* rotation)
 {
-    CallOnBody(self, &PhysicsComponentAccess::rigidbodyMoveRotation, *rotation);
+    if (Rigidbody* body = ActiveBodyOf(self))
+        body->MoveRotation(*rotation);
 }
 }  // namespace
 

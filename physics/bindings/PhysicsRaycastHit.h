@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/math/Vector2.h"
 #include "foundation/math/Vector3.h"
+#include "physics/PhysicsManager.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingWrapper.h"
-#include "scripting/bindings/PhysicsComponentAccess.h"
 
 // The managed QuarnEngine.RaycastHit as it lies in memory: the native hit's fields, then the
 // managed collider (a reference, pointer-sized).
@@ -20,7 +22,7 @@ struct ManagedRaycastHit
 
 // Copies a native hit into a managed one; the collider becomes its managed object (or the given
 // one), stored through the collector's barrier.
-inline void ConvertRaycastHitToManaged(const PhysicsRaycastHit& in, ManagedRaycastHit& out, ScriptingObjectPtr collider)
+inline void ConvertRaycastHitToManaged(const RaycastHit& in, ManagedRaycastHit& out, ScriptingObjectPtr collider)
 {
     out.point = in.point;
     out.normal = in.normal;

@@ -1,15 +1,16 @@
-// Natives of QuarnEngine.BoxCollider: its centre and size, through PhysicsComponentAccess.
+// Natives of QuarnEngine.BoxCollider: its centre and size.
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
+#include "physics/PhysicsModule.h"
+#include "physics/colliders/PrimitiveColliders.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/PhysicsComponentAccess.h"
 
 namespace
 {
-// The box collider of the handle and the module's answers; null (NullReferenceException pending
-// for a null, dead or foreign handle) when either is missing.
-Object* BoxOf(ScriptingObjectPtr self, const PhysicsComponentAccess*& access)
+// The box collider of the handle; null (NullReferenceException pending for a null, dead or foreign
+// handle) when it is none or the module is not installed.
+BoxCollider* BoxOf(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kBoxColliderClassID))
@@ -17,38 +18,33 @@ Object* BoxOf(ScriptingObjectPtr self, const PhysicsComponentAccess*& access)
         RaiseNullExceptionObject(self);
         return nullptr;
     }
-    access = GetPhysicsComponentAccess();
-    return access != nullptr ? object : nullptr;
+    return IsPhysicsModuleInstalled() ? static_cast<BoxCollider*>(object) : nullptr;
 }
 
 void BoxCollider_CUSTOM_INTERNAL_get_center(ScriptingObjectPtr self, Vector3f* value)
 {
-    const PhysicsComponentAccess* access = nullptr;
-    if (Object* box = BoxOf(self, access))
-        *value = access->boxCenter(*box);
+    if (BoxCollider* box = BoxOf(self))
+        *value = box->GetCenter();
 }
 
 void BoxCollider_CUSTOM_INTERNAL_set_center(ScriptingObjectPtr self, Vector3f* value)
 {
-    const PhysicsComponentAccess* access = nullptr;
-    Object* box = BoxOf(self, access);
-    if (box != nullptr && !(access->boxCenter(*box) == *value))
-        access->setBoxCenter(*box, *value);
+    BoxCollider* box = BoxOf(self);
+    if (box != nullptr && !(box->GetCenter() == *value))
+        box->SetCenter(*value);
 }
 
 void BoxCollider_CUSTOM_INTERNAL_get_size(ScriptingObjectPtr self, Vector3f* value)
 {
-    const PhysicsComponentAccess* access = nullptr;
-    if (Object* box = BoxOf(self, access))
-        *value = access->boxSize(*box);
+    if (BoxCollider* box = BoxOf(self))
+        *value = box->GetSize();
 }
 
 void BoxCollider_CUSTOM_INTERNAL_set_size(ScriptingObjectPtr self, Vector3f* value)
 {
-    const PhysicsComponentAccess* access = nullptr;
-    Object* box = BoxOf(self, access);
-    if (box != nullptr && !(access->boxSize(*box) == *value))
-        access->setBoxSize(*box, *value);
+    BoxCollider* box = BoxOf(self);
+    if (box != nullptr && !(box->GetSize() == *value))
+        box->SetSize(*value);
 }
 }  // namespace
 

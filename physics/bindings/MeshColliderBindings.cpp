@@ -1,17 +1,19 @@
-// Natives of QuarnEngine.MeshCollider's mesh, convexity and smoothing, through
-// PhysicsComponentAccess.
+// Natives of QuarnEngine.MeshCollider's mesh, convexity and smoothing.
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/ObjectReferences.h"
-#include "scripting/ScriptingBridge.h"
-#include "scripting/ScriptingWrapper.h"
+#include "core/PPtr.h"
+#include "physics/PhysicsModule.h"
+#include "physics/colliders/MeshCollider.h"
+#include "render/mesh/Mesh.h"
 #include "scripting/InternalCalls.h"
+#include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/PhysicsComponentAccess.h"
+#include "scripting/ScriptingWrapper.h"
 
 namespace
 {
-Object* MeshColliderOf(ScriptingObjectPtr self)
+MeshCollider* MeshColliderOf(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kMeshColliderClassID))
@@ -19,43 +21,39 @@ Object* MeshColliderOf(ScriptingObjectPtr self)
         RaiseNullExceptionObject(self);
         return nullptr;
     }
-    return object;
+    return static_cast<MeshCollider*>(object);
 }
 
 // The collider's mesh resolved (loaded when need be); its managed handle, or null.
 ScriptingObjectPtr MeshCollider_Get_Custom_PropSharedMesh(ScriptingObjectPtr self)
 {
-    Object* collider = MeshColliderOf(self);
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (collider == nullptr || access == nullptr || access->meshColliderMesh == nullptr)
+    MeshCollider* collider = MeshColliderOf(self);
+    if (collider == nullptr || !IsPhysicsModuleInstalled())
         return nullptr;
-    const int instanceID = access->meshColliderMesh(*collider);
+    const int instanceID = collider->GetSharedMesh().GetInstanceID();
     return instanceID != 0 ? GetOrCreateScriptingWrapper(InstanceIDToObjectOrLoad(instanceID)) : nullptr;
 }
 
 // The handle's instance ID, taken without resolving it (0 for null).
 void MeshCollider_Set_Custom_PropSharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr value)
 {
-    Object* collider = MeshColliderOf(self);
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (collider != nullptr && access != nullptr && access->setMeshColliderMesh != nullptr)
-        access->setMeshColliderMesh(*collider, value != nullptr ? GetScriptingObjectInstanceID(value) : 0);
+    MeshCollider* collider = MeshColliderOf(self);
+    if (collider != nullptr && IsPhysicsModuleInstalled())
+        collider->SetSharedMesh(PPtr<Mesh>(value != nullptr ? GetScriptingObjectInstanceID(value) : 0));
 }
 
 void MeshCollider_Set_Custom_PropConvex(ScriptingObjectPtr self, bool value)
 {
-    Object* collider = MeshColliderOf(self);
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (collider != nullptr && access != nullptr && access->setMeshColliderConvex != nullptr)
-        access->setMeshColliderConvex(*collider, value);
+    MeshCollider* collider = MeshColliderOf(self);
+    if (collider != nullptr && IsPhysicsModuleInstalled())
+        collider->SetConvex(value);
 }
 
 void MeshCollider_Set_Custom_PropSmoothSphereCollisions(ScriptingObjectPtr self, bool value)
 {
-    Object* collider = MeshColliderOf(self);
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (collider != nullptr && access != nullptr && access->setMeshColliderSmoothSphereCollisions != nullptr)
-        access->setMeshColliderSmoothSphereCollisions(*collider, value);
+    MeshCollider* collider = MeshColliderOf(self);
+    if (collider != nullptr && IsPhysicsModuleInstalled())
+        collider->SetSmoothSphereCollisions(value);
 }
 }  // namespace
 

@@ -1,14 +1,14 @@
-// Natives of QuarnEngine.CharacterController. They reach the controller through
-// PhysicsComponentAccess; a handle that is no live character controller raises
-// NullReferenceException, and without the physics module a move touches nothing (flags 0).
+// Natives of QuarnEngine.CharacterController. A handle that is no live character controller raises
+// NullReferenceException, and outside the module's installation a move touches nothing (flags 0).
 #include <cstdint>
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "foundation/math/Vector3.h"
+#include "physics/PhysicsModule.h"
+#include "physics/character/CharacterController.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/PhysicsComponentAccess.h"
 
 namespace
 {
@@ -20,10 +20,9 @@ int CharacterController_CUSTOM_INTERNAL_CALL_Move(ScriptingObjectPtr self, Vecto
         RaiseNullExceptionObject(self);
         return 0;
     }
-    const PhysicsComponentAccess* access = GetPhysicsComponentAccess();
-    if (access == nullptr || access->characterControllerMove == nullptr)
+    if (!IsPhysicsModuleInstalled())
         return 0;
-    return (int)access->characterControllerMove(*controller, *motion);
+    return (int)static_cast<CharacterController*>(controller)->Move(*motion);
 }
 }  // namespace
 

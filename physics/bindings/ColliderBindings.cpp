@@ -1,6 +1,5 @@
-// Natives of QuarnEngine.Collider, asked of the physics components through PhysicsComponentAccess:
-// without them a collider is in no simulation (no rigid body, no bounds of a shape, no hits) and
-// its settings change nothing.
+// Natives of QuarnEngine.Collider: outside the module's installation a collider is in no
+// simulation (no rigid body, no bounds of a shape, no hits) and its settings change nothing.
 #include <cmath>
 #include <limits>
 
@@ -8,17 +7,22 @@
 #include "core/ClassRegistry.h"
 #include "core/Component.h"
 #include "core/GameObject.h"
+#include "core/PPtr.h"
 #include "core/Transform.h"
+#include "foundation/math/AABB.h"
+#include "foundation/math/Ray.h"
+#include "physics/Collider.h"
+#include "physics/PhysicsModule.h"
+#include "physics/bindings/PhysicsRaycastHit.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/ScriptingExceptions.h"
-#include "scripting/bindings/PhysicsRaycastHit.h"
 
 namespace
 {
 
-// The engine object of the handle when it is a 3D collider; null (with NullReferenceException
-// pending) for a null or dead handle or another class.
-Object* ColliderOf(ScriptingObjectPtr self)
+// The 3D collider of the handle; null (with NullReferenceException pending) for a null or dead
+// handle or another class.
+Collider* ColliderOf(ScriptingObjectPtr self)
 {
     Object* object = ScriptingObjectToObjectLenient<Object>(self);
     if (object == nullptr || !IsDerivedFrom(object->GetClassID(), kColliderClassID))
@@ -26,64 +30,57 @@ Object* ColliderOf(ScriptingObjectPtr self)
         RaiseNullExceptionObject(self);
         return nullptr;
     }
-    return object;
-}
-
-const PhysicsComponentAccess* Access()
-{
-    return GetPhysicsComponentAccess();
+    return static_cast<Collider*>(object);
 }
 
 ScriptingObjectPtr Collider_Get_Custom_PropAttachedRigidbody(ScriptingObjectPtr self)
 {
-    Object* collider = ColliderOf(self);
-    if (collider == nullptr)
+    Collider* collider = ColliderOf(self);
+    if (collider == nullptr || !IsPhysicsModuleInstalled())
         return nullptr;
-    if (Access() == nullptr || Access()->colliderRigidbody == nullptr)
-        return nullptr;
-    return GetOrCreateScriptingWrapper(Access()->colliderRigidbody(*collider));
+    return GetOrCreateScriptingWrapper(collider->GetRigidbodyObject());
 }
 
 bool Collider_Get_Custom_PropEnabled(ScriptingObjectPtr self)
 {
-    Object* collider = ColliderOf(self);
+    Collider* collider = ColliderOf(self);
     if (collider == nullptr)
         return false;
-    return Access() != nullptr && Access()->colliderEnabled != nullptr ? Access()->colliderEnabled(*collider) : true;
+    return IsPhysicsModuleInstalled() ? collider->GetEnabled() : true;
 }
 
 void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
 {
-    Object* collider = ColliderOf(self);
-    if (collider != nullptr && Access() != nullptr && Access()->setColliderEnabled != nullptr)
-        Access()->setColliderEnabled(*collider, value);
+    Collider* collider = ColliderOf(self);
+    if (collider != nullptr && IsPhysicsModuleInstalled())
+        collider->SetEnabled(value);
 }
 
 void Collider_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
 {
-    Object* collider = ColliderOf(self);
-    if (collider != nullptr && Access() != nullptr && Access()->setColliderIsTrigger != nullptr)
-        Access()->setColliderIsTrigger(*collider, value);
+    Collider* collider = ColliderOf(self);
+    if (collider != nullptr && IsPhysicsModuleInstalled())
+        collider->SetIsTrigger(value);
 }
 
 void Collider_Set_Custom_PropSharedMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
 {
-    Object* collider = ColliderOf(self);
-    if (collider != nullptr && Access() != nullptr && Access()->setColliderMaterial != nullptr)
-        Access()->setColliderMaterial(*collider, GetScriptingObjectInstanceID(material));
+    Collider* collider = ColliderOf(self);
+    if (collider != nullptr && IsPhysicsModuleInstalled())
+        collider->SetMaterial(PPtr<PhysicMaterial>(GetScriptingObjectInstanceID(material)));
 }
 
 void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
 {
-    Object* collider = ColliderOf(self);
+    Collider* collider = ColliderOf(self);
     if (collider == nullptr)
         return;
-    if (Access() != nullptr && Access()->colliderBounds != nullptr)
+    if (IsPhysicsModuleInstalled())
     {
-        *bounds = Access()->colliderBounds(*collider);
+        *bounds = collider->GetBounds();
         return;
     }
-    Quarn::GameObject* gameObject = static_cast<Quarn::Component*>(collider)->GetGameObjectPtr();
+    Quarn::GameObject* gameObject = collider->GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
     *bounds = AABB(transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
@@ -91,13 +88,13 @@ void Collider_CUSTOM_INTERNAL_get_bounds(ScriptingObjectPtr self, AABB* bounds)
 bool Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast(ScriptingObjectPtr self, Ray* ray, ManagedRaycastHit* hit, float distance)
 {
     StoreScriptingReference(&hit->collider, nullptr);
-    Object* collider = ColliderOf(self);
-    if (collider == nullptr || Access() == nullptr || Access()->colliderRaycast == nullptr)
+    Collider* collider = ColliderOf(self);
+    if (collider == nullptr || !IsPhysicsModuleInstalled())
         return false;
     if (std::isinf(distance) && distance > 0)
         distance = std::numeric_limits<float>::max();
-    PhysicsRaycastHit found;
-    if (!Access()->colliderRaycast(*collider, *ray, distance, found))
+    RaycastHit found;
+    if (!collider->Raycast(*ray, distance, found))
         return false;
     ConvertRaycastHitToManaged(found, *hit, self);
     return true;
