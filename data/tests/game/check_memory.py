@@ -10,11 +10,14 @@ scene anew).
 After each load of the game scene the player prints the bytes every allocator holds and their sum,
 the managed heap's live bytes and size, and the resident set. From the third load on (the first
 two warm caches that live for the run) the sum of the allocators must be the same after every
-game, byte for byte. The managed heap's live bytes after a full collection move by a few
-kilobytes from game to game with what the collector finds, but must not rise: at most 512 bytes a
-game on average from the third load (a tween left in the registry by a replaced scene once kept
-about 1.2 KiB a game: 16 games put that 16 KiB above the line, the bound 7 KiB), and never more
-than 32 KiB above that line. The resident set must stay within 4 MiB of the third load's.
+game, byte for byte. The managed heap's live bytes after a full collection must not rise: at most
+512 bytes a game on average from the third load (a tween left in the registry by a replaced scene
+once kept about 1.2 KiB a game: 16 games put that 16 KiB above the line, the bound 7 KiB), and
+never more than 32 KiB above that line. The collector scans the threads' stacks conservatively, so
+now and then one collection keeps some 80 KiB that a stale stack word pointed at, and the next
+game's collection frees it again: a reading counts as its lower of it and its neighbour's, so what
+stays is measured and a one-collection rise is not (the line itself is the lower of the third and
+fourth loads). The resident set must stay within 4 MiB of the third load's.
 """
 import argparse
 import os
@@ -59,8 +62,10 @@ def main():
         fail("the allocators do not return to one level after each game: %s\n%s" % (
             totals, "\n".join(m.group(0) for m in reports)), out)
     per_game = 512
-    if any(m - managed[2] > per_game * n + 32 * 1024 for n, m in enumerate(managed[2:])) or \
-            managed[-1] - managed[2] > per_game * (len(managed) - 3):
+    kept = [min(a, b) for a, b in zip(managed[2:], managed[3:])]
+    line = kept[0]
+    if any(m - line > per_game * n + 32 * 1024 for n, m in enumerate(kept)) or \
+            kept[-1] - line > per_game * (len(managed) - 3):
         fail("the managed heap's live bytes grow by more than %d bytes a game: %s" % (per_game, managed), out)
     if max(resident[2:]) - resident[2] > 4 * 1024 * 1024:
         fail("the resident set grows over the games: %s" % resident, out)
