@@ -12,14 +12,14 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The steady wind (along +x, a little away from the camera) and the gusts' reach, in m/s^2.
-WIND = [7.0, 0.0, -1.5]
+WIND = [7.0, 0.0, 1.5]
 GUSTS = [4.0, 8.0, 24.0]
 
 # The flags: name, texture, pole foot, pole height, flag size (fly x hoist), cells along each side.
 FLAGS = [
-    ("Main", "MainFlag", (0.0, 0.0, 0.0), 6.0, (3.0, 2.0), (30, 20)),
-    ("Left", "LeftFlag", (-5.0, 0.0, -5.0), 4.6, (2.1, 1.4), (21, 14)),
-    ("Right", "RightFlag", (5.2, 0.0, -7.0), 5.2, (2.4, 1.6), (24, 16)),
+    ("Main", "MainPrint", (0.0, 0.0, 0.0), 6.0, (3.0, 2.0), (30, 20)),
+    ("Left", "LeftPrint", (-5.0, 0.0, 5.0), 4.6, (2.1, 1.4), (21, 14)),
+    ("Right", "RightPrint", (7.4, 0.0, 7.0), 5.2, (2.4, 1.6), (24, 16)),
 ]
 POLE_RADIUS = 0.07
 
@@ -51,7 +51,7 @@ def flag_mesh(name, size, cells):
         for i in range(nx + 1):
             u, v = i / nx, j / ny
             x = u * width
-            vertices.append([x, -v * height, 0.06 * math.sin(u * math.pi * 3) * u])
+            vertices.append([x, -v * height, -0.06 * math.sin(u * math.pi * 3) * u])
             normals.append([0, 0, 1])
             uvs.append([u, 1 - v])
     for j in range(ny):
@@ -125,7 +125,7 @@ def box_mesh(name, size, uv_scale=1.0):
 
 
 def material(name, texture, colour):
-    return ("  - class: Material\n    id: %s\n    fields:\n      m_Name: %s\n      m_Shader: Showcase/ClothLit\n"
+    return ("  - class: Material\n    id: %sMaterial\n    fields:\n      m_Name: %s\n      m_Shader: Showcase/ClothLit\n"
             "      m_SavedProperties:\n"
             "        m_TexEnvs: [{first: {name: _MainTex}, second: {m_Texture: %s, m_Scale: [1, 1], m_Offset: [0, 0]}}]\n"
             "        m_Colors: [{first: {name: _Color}, second: %s}]\n" % (name, name, texture, vec(colour + [1])))
@@ -135,7 +135,7 @@ def drawn(name, mesh, mat, position, extra=""):
     return ("  - class: GameObject\n    name: %s\n    components:\n      - class: Transform\n" % name +
             "        fields: {m_LocalPosition: %s}\n" % vec(position) +
             "      - class: MeshFilter\n        fields: {m_Mesh: %s}\n" % mesh +
-            "      - class: MeshRenderer\n        fields: {m_Materials: [%s], m_CastShadows: true, m_ReceiveShadows: true}\n" % mat +
+            "      - class: MeshRenderer\n        fields: {m_Materials: [%sMaterial], m_CastShadows: true, m_ReceiveShadows: true}\n" % mat +
             extra)
 
 
@@ -190,8 +190,8 @@ def main():
                    "          m_ExternalAcceleration: %s\n          m_RandomAcceleration: %s\n" % (vec(WIND), vec(GUSTS)) +
                    "          m_AttachedColliders:\n"
                    "            - {m_Collider: %sHoist/BoxCollider, m_TwoWayInteraction: false, m_Tearable: false}\n" % name +
-                   "      - class: ClothRenderer\n        fields: {m_Materials: [%sCloth]}\n" % name)
-    out.append(CAMERA_AND_LIGHT % (vec(look_rotation((-0.6, 1.0, -9.0))), vec(look_rotation((0.45, -0.6, -0.65)))))
+                   "      - class: ClothRenderer\n        fields: {m_Materials: [%sClothMaterial]}\n" % name)
+    out.append(CAMERA_AND_LIGHT % (vec(look_rotation((-0.6, 1.0, 9.0))), vec(look_rotation((0.45, -0.6, 0.65)))))
     with open(os.path.join(HERE, "mainData.yaml"), "w") as f:
         f.write("".join(out))
 
@@ -231,8 +231,8 @@ objects:
 
 TEXTURES = """  # The flags' prints, the mown lawn, the plinths' stone and the poles' metal.
   - class: Texture2D
-    name: MainFlag
-    id: MainFlag
+    name: MainPrint
+    id: MainPrint
     image:
       size: [240, 160]
       mipmaps: true
@@ -245,8 +245,8 @@ TEXTURES = """  # The flags' prints, the mown lawn, the plinths' stone and the p
         - {roundRect: [18, 50, 60, 60], radius: 30, color: '#ffcc33'}
         - {text: '★', font: /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf, size: 44, color: '#16305a', rect: [18, 50, 60, 60]}
   - class: Texture2D
-    name: LeftFlag
-    id: LeftFlag
+    name: LeftPrint
+    id: LeftPrint
     image:
       size: [168, 112]
       mipmaps: true
@@ -256,8 +256,8 @@ TEXTURES = """  # The flags' prints, the mown lawn, the plinths' stone and the p
         - {roundRect: [84, 0, 84, 112], radius: 0, color: '#f6d54a'}
         - {roundRect: [60, 32, 48, 48], radius: 24, color: '#ffffff'}
   - class: Texture2D
-    name: RightFlag
-    id: RightFlag
+    name: RightPrint
+    id: RightPrint
     image:
       size: [192, 128]
       mipmaps: true
@@ -306,7 +306,7 @@ CAMERA_AND_LIGHT = """  # The camera: in front of the main flag, a little below 
     fields: {m_Tag: 5}
     components:
       - class: Transform
-        fields: {m_LocalPosition: [1.8, 3.6, 9.5], m_LocalRotation: %s}
+        fields: {m_LocalPosition: [1.8, 3.6, -9.5], m_LocalRotation: %s}
       - class: Camera
         fields:
           m_ClearFlags: 2

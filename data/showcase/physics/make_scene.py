@@ -116,7 +116,7 @@ def mesh_entry(name, vertices, normals, uvs, indices):
 
 
 def material(name, texture, colour):
-    return ("  - class: Material\n    id: %s\n    fields:\n      m_Name: %s\n      m_Shader: Showcase/PhysicsLit\n"
+    return ("  - class: Material\n    id: %sMaterial\n    fields:\n      m_Name: %s\n      m_Shader: Showcase/PhysicsLit\n"
             "      m_SavedProperties:\n"
             "        m_TexEnvs: [{first: {name: _MainTex}, second: {m_Texture: %s, m_Scale: [1, 1], m_Offset: [0, 0]}}]\n"
             "        m_Colors: [{first: {name: _Color}, second: %s}]\n" % (name, name, texture, vec(colour + [1])))
@@ -137,7 +137,7 @@ def drawn(name, mesh, mat, position, rotation=None, extra="", parent=None, scale
             ("        parent: %s\n" % parent if parent else "") +
             "        fields: {%s}\n" % fields +
             "      - class: MeshFilter\n        fields: {m_Mesh: %s}\n" % mesh +
-            "      - class: MeshRenderer\n        fields: {m_Materials: [%s], m_CastShadows: true, m_ReceiveShadows: true}\n" % mat +
+            "      - class: MeshRenderer\n        fields: {m_Materials: [%sMaterial], m_CastShadows: true, m_ReceiveShadows: true}\n" % mat +
             extra)
 
 
@@ -159,7 +159,7 @@ def main():
     out.append(sphere_mesh("BallMesh", BALL_RADIUS))
     out.append(capsule_mesh("WalkerMesh", 0.5, 2))
     out.append("\n")
-    out.append(material("FloorMaterial", "Checker", [1, 1, 1]))
+    out.append(material("Floor", "Checker", [1, 1, 1]))
     for i, c in enumerate(LAYER_COLOURS):
         out.append(material("Crate%d" % i, "Crate", c))
     out.append(material("GluedCrate", "Crate", GLUE_COLOUR))
@@ -171,7 +171,7 @@ def main():
     out.append(SCENE)
 
     out.append("  # The floor: a static 40 x 1 x 40 box whose top is at y 0.\n")
-    out.append(drawn("Floor", "FloorMesh", "FloorMaterial", [0, -0.5, 0],
+    out.append(drawn("Floor", "FloorMesh", "Floor", [0, -0.5, 0],
                      extra="      - class: BoxCollider\n        fields: {m_Size: [40, 1, 40]}\n"))
 
     glued = {a: b for a, b in GLUED}
@@ -321,7 +321,7 @@ WALKER = """  # The walker: a character controller 2 high, radius 0.5, at its ca
     name: Walker
     components:
       - class: Transform
-        fields: {m_LocalPosition: [7, 1.02, 2.4]}
+        fields: {m_LocalPosition: [7, 1.02, -0.8]}
       - class: CharacterController
         fields: {m_Height: 2, m_Radius: 0.5, m_StepOffset: 0.3, m_SkinWidth: 0.02}
       - script: PhysicsWalker
@@ -334,7 +334,7 @@ WALKER = """  # The walker: a character controller 2 high, radius 0.5, at its ca
       - class: MeshFilter
         fields: {m_Mesh: WalkerMesh}
       - class: MeshRenderer
-        fields: {m_Materials: [Walker], m_CastShadows: true, m_ReceiveShadows: true}
+        fields: {m_Materials: [WalkerMaterial], m_CastShadows: true, m_ReceiveShadows: true}
   - class: GameObject
     name: WalkerVisor
     components:
@@ -344,7 +344,7 @@ WALKER = """  # The walker: a character controller 2 high, radius 0.5, at its ca
       - class: MeshFilter
         fields: {m_Mesh: VisorMesh}
       - class: MeshRenderer
-        fields: {m_Materials: [Visor], m_CastShadows: true, m_ReceiveShadows: true}
+        fields: {m_Materials: [VisorMaterial], m_CastShadows: true, m_ReceiveShadows: true}
 """
 
 CAMERA_AND_LIGHT = """  # The camera: in front of the tower and a little to the right, looking down at its middle.
@@ -353,7 +353,7 @@ CAMERA_AND_LIGHT = """  # The camera: in front of the tower and a little to the 
     fields: {m_Tag: 5}
     components:
       - class: Transform
-        fields: {m_LocalPosition: [2.5, 6.5, 17], m_LocalRotation: %s}
+        fields: {m_LocalPosition: [2.5, 6.5, -17], m_LocalRotation: %s}
       - class: Camera
         fields:
           m_ClearFlags: 2
@@ -386,7 +386,7 @@ def look_rotation(forward):
     return [cy * sp, sy * cp, -sy * sp, cy * cp]
 
 
-CAMERA_AND_LIGHT = CAMERA_AND_LIGHT % (vec(look_rotation((-2.5, -3.5, -17))), vec(look_rotation((0.55, -0.75, -0.45))))
+CAMERA_AND_LIGHT = CAMERA_AND_LIGHT % (vec(look_rotation((-2.5, -2.7, 17))), vec(look_rotation((0.55, -0.75, 0.45))))
 
 if __name__ == "__main__":
     main()
