@@ -12,7 +12,7 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The steady wind (along +x, a little away from the camera) and the gusts' reach, in m/s^2.
-WIND = [7.0, 0.0, 1.5]
+WIND = [11.0, 0.0, 1.5]
 GUSTS = [4.0, 8.0, 24.0]
 
 # The flags: name, texture, pole foot, pole height, flag size (fly x hoist), cells along each side.
@@ -153,7 +153,7 @@ def look_rotation(forward):
 
 def main():
     out = [HEADER, TEXTURES, "  - shader: ClothLit.shader\n\n"]
-    out.append(box_mesh("LawnMesh", (80, 0.2, 80), uv_scale=16))
+    out.append(box_mesh("LawnMesh", (80, 0.2, 80), uv_scale=5))
     out.append(box_mesh("PlinthMesh", (0.7, 0.3, 0.7)))
     out.append(sphere_mesh("FinialMesh", 0.13))
     for name, texture, foot, pole_height, size, cells in FLAGS:
@@ -277,8 +277,8 @@ TEXTURES = """  # The flags' prints, the mown lawn, the plinths' stone and the p
       filter: trilinear
       wrap: repeat
       layers:
-        - {fill: '#5f9a45'}
-        - {roundRect: [0, 0, 32, 64], radius: 0, color: '#6ea851'}
+        - {fill: '#62a048'}
+        - {roundRect: [0, 0, 32, 64], radius: 0, color: '#6caa52'}
   - class: Texture2D
     name: Stone
     id: Stone

@@ -154,7 +154,7 @@ def main():
     out.append(box_mesh("FloorMesh", (40, 1, 40), uv_scale=10))
     out.append(box_mesh("RodMesh", (0.22, ROD_LENGTH, 0.22)))
     out.append(box_mesh("PostMesh", (0.4, 11, 0.4)))
-    out.append(box_mesh("BeamMesh", (0.5, 0.5, 4.2)))
+    out.append(box_mesh("BeamMesh", (0.5, 0.5, 2.7)))
     out.append(box_mesh("VisorMesh", (0.5, 0.2, 0.3)))
     out.append(sphere_mesh("BallMesh", BALL_RADIUS))
     out.append(capsule_mesh("WalkerMesh", 0.5, 2))
@@ -191,13 +191,12 @@ def main():
                               % glued_to[key])
                 out.append(drawn(name, "CrateMesh", mat, crate_position(*key), extra=extra))
 
-    # The gantry the ball hangs from: two posts beside the swing's plane and a beam over the pivot.
-    out.append("  # The gantry: static posts either side of the swing and the beam over the pivot.\n")
+    # The gantry the ball hangs from: a post behind the swing's plane and a beam out over the pivot.
+    out.append("  # The gantry: a static post behind the swing and the beam from it over the pivot.\n")
     px, py, pz = PIVOT
-    for side, z in (("Near", 1.9), ("Far", -1.9)):
-        out.append(drawn("Post" + side, "PostMesh", "Gantry", [px, 5.5, z],
-                         extra="      - class: BoxCollider\n        fields: {m_Size: [0.4, 11, 0.4]}\n"))
-    out.append(drawn("Beam", "BeamMesh", "Gantry", [px, py + 0.35, 0]))
+    out.append(drawn("Post", "PostMesh", "Gantry", [px, 5.5, 1.9],
+                     extra="      - class: BoxCollider\n        fields: {m_Size: [0.4, 11, 0.4]}\n"))
+    out.append(drawn("Beam", "BeamMesh", "Gantry", [px, py + 0.35, 0.8]))
 
     # The rod, swung out: its -y axis points from the pivot to the ball.
     angle = -START_ANGLE
