@@ -172,6 +172,8 @@ def main():
     for name, text in IMAGES:
         out.append("      - name: %s\n%s" % (name, text))
     out.append(CAMERA)
+    out.append("  # The slopes' surface: slick, so crates slide down them as the balls roll.\n"
+               "  - class: PhysicsMaterial2D\n    id: Slick\n    name: Slick\n    fields: {friction: 0.08, bounciness: 0}\n\n")
 
     out.append("  # The backdrop: the sky (stretched) and three clouds behind everything.\n")
     out.append(sprite("Sky", SKY_IMG, (0, 0), scale=(24 * PPM / 16 + 0.5, 16 * PPM / 64 + 0.2), z=5, order=-10))
@@ -230,11 +232,12 @@ def main():
             out.append(falling("Pyramid%d" % n, "crate", x, y, CRATE, TINTS[(row + k) % len(TINTS)], 0))
             n += 1
 
-    out.append("  # The slopes: two static bars zig-zagging down on the right, and the right wall.\n")
-    for name, centre, length, angle in (("SlopeHigh", (8.6, 3.2), 6.4, -14), ("SlopeLow", (8.1, -1.6), 6.4, 14)):
+    out.append("  # The slopes: two static bars zig-zagging down on the right (a gap between the high one and the\n  # wall lets the rain through to the low one), and the right wall.\n")
+    for name, centre, length, angle in (("SlopeHigh", (6.9, 3.6), 4.8, -18), ("SlopeLow", (8.45, -1.4), 6.2, 18)):
         out.append(sprite(name, STONE_IMG, centre, angle, scale=(length * PPM / 32, 0.4 * PPM / 32),
-                          extra=static_box((length, 0.4))))
-    out.append(sprite("Wall", STONE_IMG, (11.8, 0), scale=(0.4 * PPM / 32, 14 * PPM / 32), extra=static_box((0.4, 14))))
+                          extra="      - class: BoxCollider2D\n        fields: {m_Size: [%s, 0.4], m_Material: Slick}\n"
+                                % fmt(length)))
+    out.append(sprite("Wall", STONE_IMG, (11.6, 0), scale=(0.4 * PPM / 32, 14 * PPM / 32), extra=static_box((0.4, 14))))
     out.append("  # The rain: crates and balls above the screen, falling in turn onto the high slope.\n")
     for i in range(22):
         x = 6.6 + ((i * 37) % 41) / 41 * 3.8
