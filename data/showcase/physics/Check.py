@@ -2,11 +2,13 @@
 """Check.py FRAME.png: reads the physics showcase's frame after 240 frames (four seconds) at named
 points, world points projected through the scene's camera, prints each with its colour and exits 1
 when one is wrong:
-- the tower has fallen: the sky shows where its upper crates stood, and crates lie on the floor
-  to the right of where it stood (the wrecking ball swept them that way);
-- the wrecking ball hangs from its hinge near the bottom of its swing, not where it was let go;
-- the walker has walked from its start at x 7 into the rubble;
-- the sun lights the floor's checker and the crates cast shadows on it."""
+- the tower has fallen: the sky shows where its upper crates stood, and crates lie across the
+  floor in front of and beside where it stood (the wrecking ball swept them that way);
+- the wrecking ball, on its hinge, swings back up on the far side, not where it was let go;
+- the walker has walked from its start at x 7 through the rubble to the tower's left, pushing
+  crates ahead of it;
+- the sun lights the floor's light squares, and the walker's shadow darkens one of them.
+Points given as screen spots are where those bodies are in this frame of the fixed-step run."""
 import math
 import sys
 
@@ -62,15 +64,28 @@ def main():
         sys.exit("the frame is %d x %d, not %d x %d" % (width, height, WIDTH, HEIGHT))
 
     sky = lambda c: abs(c[0] - 143) <= 6 and abs(c[1] - 181) <= 6 and abs(c[2] - 219) <= 6
-    not_sky = lambda c: not sky(c)
-    for what, point in POINTS:
-        pass
+    # A crate's face: its tint, lit or shaded; the floor, the post and the steel are greys.
+    crate = lambda c: max(c) - min(c) >= 35
+    ball = lambda c: max(c) < 80
+    suit = lambda c: c[2] >= c[0] + 60 and c[2] >= c[1] + 40
+    sunlit_light_square = lambda c: min(c) >= 205
+    shadowed_light_square = lambda c: all(110 <= v <= 150 for v in c)
+
+    check("sky where the tower's top crate stood", project((0, 5.6, 0)), sky)
+    check("sky where the tower's fifth layer stood", project((0.5, 4.6, 0)), sky)
+    check("sky where the wrecking ball was let go", project((-7.85, 8.3, 0)), sky)
+    check("the wrecking ball, swinging back up on its hinge", (557, 322), ball)
+    for where in ((650, 530), (720, 440), (700, 450), (500, 600), (380, 520)):
+        check("a crate knocked out across the floor", where, crate)
+    check("the walker, in the rubble left of the tower", (262, 420), suit)
+    check("no walker where it started", project((7, 1, -0.8)), lambda c: not suit(c))
+    check("a light floor square in the sun", (330, 455), sunlit_light_square)
+    check("a light floor square in the sun", (300, 500), sunlit_light_square)
+    check("a light floor square in the walker's shadow", (320, 474), shadowed_light_square)
     if failures:
         sys.exit("physics showcase: %d wrong point(s): %s" % (len(failures), ", ".join(failures)))
     print("physics showcase: every point as expected")
 
-
-POINTS = []
 
 if __name__ == "__main__":
     main()
