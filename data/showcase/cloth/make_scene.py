@@ -131,11 +131,11 @@ def material(name, texture, colour):
             "        m_Colors: [{first: {name: _Color}, second: %s}]\n" % (name, name, texture, vec(colour + [1])))
 
 
-def drawn(name, mesh, mat, position, extra=""):
+def drawn(name, mesh, mat, position, extra="", casts=True):
     return ("  - class: GameObject\n    name: %s\n    components:\n      - class: Transform\n" % name +
             "        fields: {m_LocalPosition: %s}\n" % vec(position) +
             "      - class: MeshFilter\n        fields: {m_Mesh: %s}\n" % mesh +
-            "      - class: MeshRenderer\n        fields: {m_Materials: [%sMaterial], m_CastShadows: true, m_ReceiveShadows: true}\n" % mat +
+            "      - class: MeshRenderer\n        fields: {m_Materials: [%sMaterial], m_CastShadows: %s, m_ReceiveShadows: true}\n" % (mat, "true" if casts else "false") +
             extra)
 
 
@@ -153,7 +153,7 @@ def look_rotation(forward):
 
 def main():
     out = [HEADER, TEXTURES, "  - shader: ClothLit.shader\n\n"]
-    out.append(box_mesh("LawnMesh", (80, 0.2, 80), uv_scale=5))
+    out.append(box_mesh("LawnMesh", (80, 0.2, 80)))
     out.append(box_mesh("PlinthMesh", (0.7, 0.3, 0.7)))
     out.append(sphere_mesh("FinialMesh", 0.13))
     for name, texture, foot, pole_height, size, cells in FLAGS:
@@ -167,7 +167,7 @@ def main():
     for name, texture, *_ in FLAGS:
         out.append(material(name + "Cloth", texture, [1, 1, 1]))
     out.append("\n  # The scene.\n")
-    out.append(drawn("Lawn", "LawnMesh", "Lawn", [0, -0.1, 0]))
+    out.append(drawn("Lawn", "LawnMesh", "Lawn", [0, -0.1, 0], casts=False))
     for name, texture, foot, pole_height, size, cells in FLAGS:
         fx, fy, fz = foot
         top = fy + pole_height - 0.12
@@ -229,7 +229,7 @@ objects:
 
 """
 
-TEXTURES = """  # The flags' prints, the mown lawn, the plinths' stone and the poles' metal.
+TEXTURES = """  # The flags' prints, the mown lawn (stripes 10 m wide), the plinths' stone and the poles' metal.
   - class: Texture2D
     name: MainPrint
     id: MainPrint
@@ -278,7 +278,14 @@ TEXTURES = """  # The flags' prints, the mown lawn, the plinths' stone and the p
       wrap: repeat
       layers:
         - {fill: '#62a048'}
-        - {roundRect: [0, 0, 32, 64], radius: 0, color: '#6caa52'}
+        - {roundRect: [0, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [8, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [16, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [24, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [32, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [40, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [48, 0, 4, 64], radius: 0, color: '#6baa51'}
+        - {roundRect: [56, 0, 4, 64], radius: 0, color: '#6baa51'}
   - class: Texture2D
     name: Stone
     id: Stone

@@ -127,7 +127,7 @@ def quat_z(degrees):
     return [0, 0, math.sin(a), math.cos(a)]
 
 
-def drawn(name, mesh, mat, position, rotation=None, extra="", parent=None, scale=None):
+def drawn(name, mesh, mat, position, rotation=None, extra="", parent=None, scale=None, casts=True):
     fields = "m_LocalPosition: %s" % vec(position)
     if rotation:
         fields += ", m_LocalRotation: %s" % vec(rotation)
@@ -137,7 +137,7 @@ def drawn(name, mesh, mat, position, rotation=None, extra="", parent=None, scale
             ("        parent: %s\n" % parent if parent else "") +
             "        fields: {%s}\n" % fields +
             "      - class: MeshFilter\n        fields: {m_Mesh: %s}\n" % mesh +
-            "      - class: MeshRenderer\n        fields: {m_Materials: [%sMaterial], m_CastShadows: true, m_ReceiveShadows: true}\n" % mat +
+            "      - class: MeshRenderer\n        fields: {m_Materials: [%sMaterial], m_CastShadows: %s, m_ReceiveShadows: true}\n" % (mat, "true" if casts else "false") +
             extra)
 
 
@@ -171,7 +171,7 @@ def main():
     out.append(SCENE)
 
     out.append("  # The floor: a static 40 x 1 x 40 box whose top is at y 0.\n")
-    out.append(drawn("Floor", "FloorMesh", "Floor", [0, -0.5, 0],
+    out.append(drawn("Floor", "FloorMesh", "Floor", [0, -0.5, 0], casts=False,
                      extra="      - class: BoxCollider\n        fields: {m_Size: [40, 1, 40]}\n"))
 
     glued = {a: b for a, b in GLUED}
