@@ -4,7 +4,8 @@ points, world points projected through the scene's camera, prints each with its 
 when one is wrong:
 - the tower has fallen: the sky shows where its upper crates stood, and crates lie across the
   floor in front of and beside where it stood (the wrecking ball swept them that way);
-- the wrecking ball, on its hinge, swings back up on the far side, not where it was let go;
+- the wrecking ball, on its hinge, swings back through the bottom of its arc, not where it was
+  let go;
 - the walker has walked from its start at x 7 through the rubble to the tower's left, pushing
   crates ahead of it;
 - the sun lights the floor's light squares, and the walker's shadow darkens one of them.
@@ -74,14 +75,14 @@ def main():
     check("sky where the tower's top crate stood", project((0, 5.6, 0)), sky)
     check("sky where the tower's fifth layer stood", project((0.5, 4.6, 0)), sky)
     check("sky where the wrecking ball was let go", project((-7.85, 8.3, 0)), sky)
-    check("the wrecking ball, swinging back up on its hinge", (557, 322), ball)
-    for where in ((650, 530), (720, 440), (700, 450), (500, 600), (380, 520)):
+    check("the wrecking ball, swinging back on its hinge", (398, 355), ball)
+    for where in ((612, 540), (712, 500), (657, 460), (860, 400), (880, 445)):
         check("a crate knocked out across the floor", where, crate)
-    check("the walker, in the rubble left of the tower", (262, 420), suit)
+    check("the walker, in the rubble left of the tower", (270, 420), suit)
     check("no walker where it started", project((7, 1, -0.8)), lambda c: not suit(c))
-    check("a light floor square in the sun", (330, 455), sunlit_light_square)
+    check("a light floor square in the sun", (350, 440), sunlit_light_square)
     check("a light floor square in the sun", (300, 500), sunlit_light_square)
-    check("a light floor square in the walker's shadow", (320, 474), shadowed_light_square)
+    check("a light floor square in the walker's shadow", (310, 462), shadowed_light_square)
     if failures:
         sys.exit("physics showcase: %d wrong point(s): %s" % (len(failures), ", ".join(failures)))
     print("physics showcase: every point as expected")

@@ -23,6 +23,10 @@ LAYER_COLOURS = [
 # flies as one piece, drawn in white-tinted gold so it reads as one.
 GLUED = [((1, 0, 0), (1, 1, 0)), ((3, 1, 1), (3, 2, 1)), ((4, 0, 1), (5, 0, 1))]
 GLUE_COLOUR = [1.0, 0.93, 0.70]
+# Crates hinged to a neighbour about z along their shared top edge, drawn pale cyan: each pair
+# flaps open and shut as it tumbles.
+HINGED = [((2, 0, 1), (2, 1, 1)), ((5, 1, 0), (5, 2, 0))]
+HINGE_COLOUR = [0.70, 0.97, 1.0]
 
 # The wrecking ball: a rod hinged to the world about z at PIVOT, swung out to START_ANGLE degrees
 # left of the vertical, its ball (fixed to the rod's lower end) meeting the tower's left face
@@ -163,6 +167,7 @@ def main():
     for i, c in enumerate(LAYER_COLOURS):
         out.append(material("Crate%d" % i, "Crate", c))
     out.append(material("GluedCrate", "Crate", GLUE_COLOUR))
+    out.append(material("HingedCrate", "Crate", HINGE_COLOUR))
     out.append(material("Steel", "Steel", [0.55, 0.58, 0.62]))
     out.append(material("Ball", "Steel", [0.25, 0.25, 0.3]))
     out.append(material("Gantry", "Crate", [0.45, 0.32, 0.22]))
@@ -176,19 +181,26 @@ def main():
 
     glued = {a: b for a, b in GLUED}
     glued_to = {b: a for a, b in GLUED}
+    hinged = {a: b for a, b in HINGED}
+    hinged_to = {b: a for a, b in HINGED}
     out.append("  # The tower: %d x %d crates a layer, %d layers; a glued pair is held by a fixed joint on\n"
-               "  # its second crate.\n" % (COLUMNS, ROWS, LAYERS))
+               "  # its second crate, a hinged pair by a hinge along their shared top edge.\n" % (COLUMNS, ROWS, LAYERS))
     for layer in range(LAYERS):
         for column in range(COLUMNS):
             for row in range(ROWS):
                 key = (layer, column, row)
                 name = "Crate_%d_%d_%d" % key
-                mat = "GluedCrate" if key in glued or key in glued_to else "Crate%d" % layer
+                mat = ("GluedCrate" if key in glued or key in glued_to else
+                       "HingedCrate" if key in hinged or key in hinged_to else "Crate%d" % layer)
                 extra = ("      - class: BoxCollider\n"
                          "      - class: Rigidbody\n        fields: {m_Mass: 1}\n")
                 if key in glued_to:
                     extra += ("      - class: FixedJoint\n        fields: {m_ConnectedBody: Crate_%d_%d_%d/Rigidbody}\n"
                               % glued_to[key])
+                if key in hinged_to:
+                    # The hinge runs along the pair's shared top edge (the second crate's top left).
+                    extra += ("      - class: HingeJoint\n        fields: {m_ConnectedBody: Crate_%d_%d_%d/Rigidbody, "
+                              "m_Anchor: [-0.5, 0.5, 0], m_Axis: [0, 0, 1]}\n" % hinged_to[key])
                 out.append(drawn(name, "CrateMesh", mat, crate_position(*key), extra=extra))
 
     # The gantry the ball hangs from: a post behind the swing's plane and a beam out over the pivot.
