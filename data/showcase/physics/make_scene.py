@@ -358,7 +358,8 @@ WALKER = """  # The walker: a character controller 2 high, radius 0.5, at its ca
         fields: {m_Materials: [VisorMaterial], m_CastShadows: true, m_ReceiveShadows: true}
 """
 
-CAMERA_AND_LIGHT = """  # The camera: in front of the tower and a little to the right, looking down at its middle.
+CAMERA_AND_LIGHT = """  # The camera: in front of the tower and a little to the right, looking down at its middle; it
+  # replays the scene every ten seconds.
   - class: GameObject
     name: Main Camera
     fields: {m_Tag: 5}
@@ -373,6 +374,8 @@ CAMERA_AND_LIGHT = """  # The camera: in front of the tower and a little to the 
           near clip plane: 0.3
           far clip plane: 100
           m_RenderingPath: 1
+      - script: PhysicsReplay
+        fields: {seconds: 10}
   # The sun: warm white, low from the front left, with hard shadows.
   - class: GameObject
     name: Sun

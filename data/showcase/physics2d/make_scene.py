@@ -289,7 +289,7 @@ objects:
 """
 
 CAMERA = """  # The camera: orthographic, 8 metres half-height (40 pixels a metre on the 640-pixel-high
-  # screen), centred on the origin.
+  # screen), centred on the origin; it replays the scene every ten seconds.
   - class: GameObject
     name: Main Camera
     fields: {m_Tag: 5}
@@ -304,6 +304,8 @@ CAMERA = """  # The camera: orthographic, 8 metres half-height (40 pixels a metr
           orthographic size: 8
           near clip plane: 0.3
           far clip plane: 50
+      - script: Physics2DReplay
+        fields: {seconds: 10}
 
 """
 
