@@ -77,7 +77,6 @@ def main():
     stripe = [(520, 340), (540, 350), (560, 360), (580, 370), (600, 380)]
     light = []
     for where in stripe:
-        x, y = where
         c = pixel(where)
         light.append(sum(c) / 3)
         print("    the white stripe at %s: %s" % (where, c))
