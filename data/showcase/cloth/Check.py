@@ -11,7 +11,7 @@ Screen spots are where the cloth is in this frame of the fixed-step run."""
 import math
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 CAMERA = (1.8, 3.6, -9.5)

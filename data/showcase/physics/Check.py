@@ -13,7 +13,7 @@ Points given as screen spots are where those bodies are in this frame of the fix
 import math
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 CAMERA = (2.5, 6.5, -17.0)

@@ -11,7 +11,7 @@ with its colour and exits 1 when one is wrong:
 The bodies' points are where they are in this frame of the fixed-step run."""
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 PPM = 40
