@@ -5,8 +5,9 @@ World points are projected through the scene's camera (make_scene.py: its place,
 of view) and read back:
 - the sky and the floor's light and dark tiles (the frame is drawn and lit);
 - the figure's start (-3.5, 2): floor again, since the animator's root motion has walked it off;
-- the figure where its walk has brought it by 5 s: its teal shirt at chest height and its navy
-  trousers at the hips (the skinned mesh drawn there, following its bones);
+- the figure where its walk has brought it by 5 s (from the start round the first post and on
+  along the near side): its face, its teal shirt at chest height and its navy trousers below the
+  knee (the skinned mesh drawn there, following its bones);
 - the beacon's diamond: violet, since by 5 s the legacy Animation has cross-faded from Hover
   (amber) to Spin (violet); its plinth grey below it.
 Prints every point with its colour; exits 1 on a wrong one."""
@@ -52,6 +53,10 @@ def trousers(c):
     return c[2] >= c[0] + 25 and c[2] >= c[1] + 20 and max(c) <= 170
 
 
+def skin(c):
+    return c[0] >= 150 and c[0] > c[1] + 25 and c[1] > c[2] + 15
+
+
 def violet(c):
     return c[2] >= c[1] + 60 and c[0] >= c[1] + 20
 
@@ -62,16 +67,17 @@ def plinth(c):
 
 # The figure's place after 300 frames (where the run puts it: the clips' root motion under the
 # director's Speed and Turn; the same bits every run).
-FIGURE_AT = (0.0, 0.0, 0.0)
+FIGURE_AT = (-1.37, 0.0, -1.80)
 
 POINTS = [
-    ("sky, top left", (20, 12), sky),
+    ("sky, top middle", (480, 12), sky),
     ("sky, top right", (940, 12), sky),
-    ("floor near the camera", project((-1.5, 0, -4.5)), tile),
+    ("floor near the camera", project((1.5, 0, -2.8)), tile),
     ("floor at the back", project((0.5, 0, 7.5)), tile),
     ("floor where the figure started", project((-3.5, 0, 2.0)), tile),
     ("figure's shirt at its chest", project((FIGURE_AT[0], 1.35, FIGURE_AT[2])), shirt),
-    ("figure's trousers at its hips", project((FIGURE_AT[0], 0.97, FIGURE_AT[2])), trousers),
+    ("figure's face", project((FIGURE_AT[0], 1.78, FIGURE_AT[2])), skin),
+    ("figure's trousers below the knee", project((FIGURE_AT[0], 0.4, FIGURE_AT[2])), trousers),
     ("beacon's diamond, violet in Spin", project((5.0, 1.55, 1.5)), violet),
     ("beacon's plinth", project((5.0, 0.3, 1.05)), plinth),
 ]

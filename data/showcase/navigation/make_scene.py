@@ -5,9 +5,10 @@
   blocked cells: one across the field at x 10 with a gap in its middle, one at x 20 with lanes
   round both its ends;
 - twenty-four agents (coloured cylinders, a white nose on their front) in a block at the left, all sent to one goal at the right;
-  every 12 s the goal moves to the other end and they all turn round;
-- three carving obstacles (NavMeshObstacle with m_Carve) sliding to and fro across the agents'
-  way, each over the darker footprint it cuts out of the mesh (its box grown by the agent radius);
+  every 20 s the goal moves to the other end and they all turn round;
+- three carving obstacles (NavMeshObstacle with m_Carve) moving like sliding gates: one sweeps in
+  front of the first wall's gap, two close the lanes round the second wall in turn; each stands
+  over the darker footprint it cuts out of the mesh (its box grown by the agent radius);
 - a directional light and a camera looking down on the field at 62 degrees.
 """
 import colorsys
@@ -33,21 +34,26 @@ CAMERA_POS = (CAMERA_TARGET[0],
               CAMERA_TARGET[1] + CAMERA_DISTANCE * math.sin(math.radians(CAMERA_PITCH)),
               CAMERA_TARGET[2] - CAMERA_DISTANCE * math.cos(math.radians(CAMERA_PITCH)))
 
-GOAL_RIGHT = (29.5, 0.0, 8.0)
+GOAL_RIGHT = (29.5, 0.0, 4.5)
 GOAL_LEFT = (2.5, 0.0, 8.0)
-SWAP_EVERY = 12.0
+SWAP_EVERY = 20.0
 
 AGENT_RADIUS = 0.4
 AGENT_HEIGHT = 1.1
 AGENTS = [(1.2 + 1.05 * i, 4.6 + 1.15 * j) for j in range(6) for i in range(4)]
 
-# Carvers: centre (x, z), the axis they slide along, amplitude, period (s), phase (0..1), half
-# extents of the box (x, y, z).
+# Carvers, moving like sliding gates: the stops (x, z) they move between, dwell and slide times
+# (s), phase (0..1 of a round trip) and half extents of the box (x, y, z). The first sweeps in
+# front of the gap of wall 1; the other two close the lanes round wall 2 in turn (each leaves the
+# field when open), so the crowd takes the lane that is open: the lower one is the shorter way to
+# the goal, but it starts closed.
 CARVERS = [
-    ((7.0, 8.0), "z", 4.5, 7.0, 0.0, (0.8, 0.6, 0.8)),
-    ((15.5, 8.0), "z", 5.5, 9.0, 0.5, (1.0, 0.6, 1.0)),
-    ((25.5, 8.0), "z", 5.5, 8.0, 0.25, (1.0, 0.6, 1.0)),
+    ((7.0, 4.8), (7.0, 11.2), 6.0, 1.5, 0.0, (0.8, 0.6, 0.8)),
+    ((21.0, 1.5), (21.0, -1.6), 10.0, 1.2, 0.0, (1.1, 0.6, 1.1)),
+    ((21.0, 14.5), (21.0, 17.6), 10.0, 1.2, 0.5, (1.1, 0.6, 1.1)),
 ]
+# A carver carves again once it has moved this far (metres) from where it last carved.
+MOVE_THRESHOLD = 0.8
 
 
 def fmt(v):
@@ -192,8 +198,8 @@ def agent_colour(i):
 def main():
     out = ["""# Written by make_scene.py (edit that, then run it): the navigation showcase. Twenty-four agents cross
 # a baked field of 32 x 16 cells, through the gap of one wall and round another, all to one goal
-# (it changes ends every 12 s), while three carving obstacles slide across their way and cut
-# their footprints out of the mesh.
+# (it changes ends every 20 s), while three carving obstacles slide like gates across their way
+# and cut their footprints out of the mesh.
 objects:
   - {class: PlayerSettings}
   - {class: InputManager}
@@ -271,16 +277,16 @@ objects:
         % (fmt(list(GOAL_RIGHT)), fmt(list(GOAL_LEFT)), fmt(SWAP_EVERY))],
         oid="GoalObject", position=GOAL_RIGHT))
 
-    for i, ((cx, cz), axis, amp, period, phase, half) in enumerate(CARVERS):
+    for i, ((ax, az), (bx, bz), dwell, slide, phase, half) in enumerate(CARVERS):
         hx, hy, hz = half
-        radius, height = hx, hy
         out.append(game_object("Carver%d" % i, [
             "class: MeshFilter\n        fields: {m_Mesh: CarverMesh%d}" % i,
             "class: MeshRenderer\n        fields: {m_Materials: [Carver]}",
-            "class: NavMeshObstacle\n        fields: {m_Radius: %s, m_Height: %s, m_Carve: true}" % (fmt(radius), fmt(height)),
-            "script: NavigationSlidingCarver\n        fields: {centre: %s, axis: %s, amplitude: %s, period: %s, phase: %s}"
-            % (fmt([cx, hy, cz]), fmt([0, 0, 1] if axis == "z" else [1, 0, 0]), fmt(amp), fmt(period), fmt(phase))],
-            oid="Carver%dObject" % i, position=(cx, hy, cz)))
+            "class: NavMeshObstacle\n        fields: {m_Radius: %s, m_Height: %s, m_MoveThreshold: %s, m_Carve: true}"
+            % (fmt(hx), fmt(hy), fmt(MOVE_THRESHOLD)),
+            "script: NavigationGateCarver\n        fields: {from: %s, to: %s, dwell: %s, slide: %s, phase: %s}"
+            % (fmt([ax, hy, az]), fmt([bx, hy, bz]), fmt(dwell), fmt(slide), fmt(phase))],
+            oid="Carver%dObject" % i, position=(ax, hy, az)))
         out.append(game_object("Footprint%d" % i, [
             "class: MeshFilter\n        fields: {m_Mesh: FootprintMesh%d}" % i,
             "class: MeshRenderer\n        fields: {m_Materials: [Footprint]}"], parent="Carver%dObject" % i))

@@ -30,10 +30,14 @@ public class AnimationWalkDirector : MonoBehaviour
     int speedId;
     int turnId;
     int next;
-    int laps;
     float speed;
     float turn;
     float restUntil = -1f;
+
+    void Awake()
+    {
+        Application.targetFrameRate = 60;
+    }
 
     void Start()
     {
@@ -60,8 +64,6 @@ public class AnimationWalkDirector : MonoBehaviour
             if (next == 2)
                 restUntil = now + restFor;
             next = (next + 1) % route.Length;
-            if (next == 0)
-                ++laps;
             goal = route[next];
             dx = goal.x - at.x;
             dz = goal.z - at.z;
@@ -83,8 +85,5 @@ public class AnimationWalkDirector : MonoBehaviour
         turn = Toward(turn, walking ? (float)Math.Max(-1.0, Math.Min(1.0, off / fullTurnAngle)) : 0f, step);
         AnimatorProbe_SetFloat(animator, speedId, speed);
         AnimatorProbe_SetFloat(animator, turnId, turn);
-        if (++frame % 30 == 0)
-            Debug.Log("AnimationWalk frame " + frame + " at " + at.x.ToString("F2") + " " + at.z.ToString("F2") + " speed " + speed.ToString("F2") + " turn " + turn.ToString("F2") + " next " + next);
     }
-    int frame;
 }

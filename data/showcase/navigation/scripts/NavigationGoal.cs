@@ -18,6 +18,12 @@ public class NavigationGoal : MonoBehaviour
         get { return Swaps % 2 == 0 ? first : second; }
     }
 
+    void Awake()
+    {
+        // The crowd steps once a frame; sixty frames a second keep its motion smooth.
+        Application.targetFrameRate = 60;
+    }
+
     void Update()
     {
         transform.position = Current;
