@@ -9,7 +9,8 @@
 - three carving obstacles (NavMeshObstacle with m_Carve) moving like sliding gates: one sweeps in
   front of the first wall's gap, two close the lanes round the second wall in turn; each stands
   over the darker footprint it cuts out of the mesh (its box grown by the agent radius);
-- a directional light and a camera looking down on the field at 62 degrees.
+- a directional light, a camera looking down on the field at 62 degrees and a read-out (the agents
+  at the goal, the lanes' gates).
 """
 import colorsys
 import math
@@ -299,6 +300,10 @@ objects:
             "m_AngularSpeed: 400, m_StoppingDistance: 0.2}" % (fmt(AGENT_RADIUS), fmt(AGENT_HEIGHT), fmt(3.2 + 0.05 * (i % 5))),
             "script: NavigationSeeker\n        fields: {goal: GoalObject/NavigationGoal}"],
             position=(x, 0, z), rotation=qy(90)))
+
+    out.append(game_object("Readout", [
+        "script: NavigationReadout\n        fields: {goal: GoalObject/NavigationGoal, lowerGate: Carver1Object/NavigationGateCarver,"
+        " upperGate: Carver2Object/NavigationGateCarver}"]))
 
     with open(os.path.join(HERE, "mainData.yaml"), "w") as f:
         f.write("\n\n".join(out) + "\n")

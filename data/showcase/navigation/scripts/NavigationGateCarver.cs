@@ -15,6 +15,9 @@ public class NavigationGateCarver : MonoBehaviour
     public float slide = 1f;
     public float phase;
 
+    // True while the gate stands nearer `from` than `to`.
+    public bool NearFrom { get; private set; }
+
     void Update()
     {
         float trip = 2 * (dwell + slide);
@@ -29,6 +32,7 @@ public class NavigationGateCarver : MonoBehaviour
         else
             s = 1 - Ease((t - 2 * dwell - slide) / slide);
         transform.position = from + (to - from) * s;
+        NearFrom = s < 0.5f;
     }
 
     static float Ease(float x)

@@ -13,6 +13,11 @@ public class NavigationGoal : MonoBehaviour
         get { return (int)(Time.time / swapEvery); }
     }
 
+    public float SecondsToSwap
+    {
+        get { return (Swaps + 1) * swapEvery - Time.time; }
+    }
+
     public Vector3 Current
     {
         get { return Swaps % 2 == 0 ? first : second; }

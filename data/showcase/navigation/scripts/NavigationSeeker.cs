@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using QuarnEngine;
 
 // Sends its navigation agent to the goal, and again each time the goal changes ends; the crowd
@@ -6,12 +7,21 @@ public class NavigationSeeker : MonoBehaviour
 {
     public NavigationGoal goal;
 
+    // Every seeker of the scene (the read-out counts them).
+    public static readonly List<NavigationSeeker> All = new List<NavigationSeeker>();
+
     NavMeshAgent agent;
     int sentFor = -1;
 
     void Start()
     {
         agent = GetComponent<NavMeshAgent>();
+        All.Add(this);
+    }
+
+    void OnDestroy()
+    {
+        All.Remove(this);
     }
 
     void Update()
