@@ -8,8 +8,8 @@
   on Speed between Idle and a 1D tree on Turn over TurnLeft, Walk and TurnRight;
 - a beacon on a plinth whose legacy Animation holds Hover (bobbing, amber) and Spin (turning,
   violet), cross-faded in turn by its script;
-- a checkered floor, posts marking the figure's route, a directional light with hard shadows and a
-  fixed camera.
+- a checkered floor, posts marking the figure's route, a directional light with hard shadows, a
+  fixed camera and a read-out of the parameters and of what the beacon plays.
 """
 import math
 import os

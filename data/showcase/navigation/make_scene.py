@@ -4,7 +4,8 @@
 - a field of 32 x 16 cells of 1 m in 4 x 2 tiles, baked into a navigation mesh, with two walls of
   blocked cells: one across the field at x 10 with a gap in its middle, one at x 20 with lanes
   round both its ends;
-- twenty-four agents (coloured cylinders, a white nose on their front) in a block at the left, all sent to one goal at the right;
+- twenty-four agents (coloured cylinders, a white nose on their front) in a block at the left,
+  all sent to one goal at the right (below the middle, so the lower lane is the shorter way);
   every 20 s the goal moves to the other end and they all turn round;
 - three carving obstacles (NavMeshObstacle with m_Carve) moving like sliding gates: one sweeps in
   front of the first wall's gap, two close the lanes round the second wall in turn; each stands
