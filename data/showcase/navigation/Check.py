@@ -18,7 +18,7 @@ Prints every point with its colour; exits 1 on a wrong one."""
 import math
 import sys
 
-import png_pixels
+from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
 CAMERA_PITCH = 62.0
