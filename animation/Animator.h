@@ -227,10 +227,27 @@ public:
     // The controller's parameter and layer-state access (null / -1 when not bound).
     kinerva::ValueArray* GetParameterValues();
     int32_t FindParameter(uint32_t id, uint32_t& type) const;
+
+    // The controller's parameters by name hash, as scripts set and read them
+    // (AnimatorParameters.cpp). The bool calls reach triggers too, which share the bool slots; the
+    // trigger calls reach triggers only, and a transition that takes a trigger resets it. An
+    // unknown parameter, one of another type or an animator that cannot bind: the setters do
+    // nothing and the getters give 0 / false. Each call binds the animator first when it is not.
+    void SetFloatParameter(int32_t id, float value);
+    float GetFloatParameter(int32_t id);
+    void SetIntegerParameter(int32_t id, int32_t value);
+    int32_t GetIntegerParameter(int32_t id);
+    void SetBoolParameter(int32_t id, bool value);
+    bool GetBoolParameter(int32_t id);
+    void SetTriggerParameter(int32_t id);
+    void ResetTriggerParameter(int32_t id);
     const kinerva::StateMachineMemory* GetLayerStateMachine(int layer) const;
     const kinerva::StateMachineOutput* GetLayerStateMachineOutput(int layer) const;
 
 private:
+    // The controller's values and the slot of the parameter with that ID when it is of the type
+    // (kBoolType also takes a trigger), the animator bound; else null.
+    kinerva::ValueArray* FindParameterSlot(int32_t id, uint32_t type, uint32_t& slot);
     static void OnRendererEvent(void* userData, Object* sender, int kind);
     bool AvatarIsHuman() const;
     // Both bind into `b` with records from `allocator` (the animator's own, or the sampling

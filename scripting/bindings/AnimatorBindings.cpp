@@ -1,5 +1,8 @@
-// Natives of QuarnEngine.Animator: the name hash of states, parameters and tags; and the finder
-// through which the animation binding cache reaches the fields of behaviours' managed instances.
+// Natives of QuarnEngine.Animator: the name hash of states, parameters and tags; the controller's
+// parameters by name or name hash (the Animator's own parameter calls, animation/AnimatorParameters.cpp);
+// and the finder through which the animation binding cache reaches the fields of behaviours'
+// managed instances.
+#include "animation/Animator.h"
 #include "animation/GenericAnimationBindingCache.h"
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
@@ -14,6 +17,112 @@ namespace
 int Animator_CUSTOM_StringToHash(ScriptingStringPtr name)
 {
     return static_cast<int>(ManagedStringToHash(name));
+}
+
+Animator* Self(ScriptingObjectPtr self)
+{
+    return ScriptingObjectToObject<Animator>(self);
+}
+
+int32_t Hash(ScriptingStringPtr name)
+{
+    return static_cast<int32_t>(ManagedStringToHash(name));
+}
+
+void Animator_CUSTOM_SetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name, float value)
+{
+    if (Animator* animator = Self(self))
+        animator->SetFloatParameter(Hash(name), value);
+}
+
+void Animator_CUSTOM_SetFloatID(ScriptingObjectPtr self, int id, float value)
+{
+    if (Animator* animator = Self(self))
+        animator->SetFloatParameter(id, value);
+}
+
+float Animator_CUSTOM_GetFloatString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animator* animator = Self(self);
+    return animator != nullptr ? animator->GetFloatParameter(Hash(name)) : 0.0f;
+}
+
+float Animator_CUSTOM_GetFloatID(ScriptingObjectPtr self, int id)
+{
+    Animator* animator = Self(self);
+    return animator != nullptr ? animator->GetFloatParameter(id) : 0.0f;
+}
+
+void Animator_CUSTOM_SetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name, bool value)
+{
+    if (Animator* animator = Self(self))
+        animator->SetBoolParameter(Hash(name), value);
+}
+
+void Animator_CUSTOM_SetBoolID(ScriptingObjectPtr self, int id, bool value)
+{
+    if (Animator* animator = Self(self))
+        animator->SetBoolParameter(id, value);
+}
+
+bool Animator_CUSTOM_GetBoolString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animator* animator = Self(self);
+    return animator != nullptr && animator->GetBoolParameter(Hash(name));
+}
+
+bool Animator_CUSTOM_GetBoolID(ScriptingObjectPtr self, int id)
+{
+    Animator* animator = Self(self);
+    return animator != nullptr && animator->GetBoolParameter(id);
+}
+
+void Animator_CUSTOM_SetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name, int value)
+{
+    if (Animator* animator = Self(self))
+        animator->SetIntegerParameter(Hash(name), value);
+}
+
+void Animator_CUSTOM_SetIntegerID(ScriptingObjectPtr self, int id, int value)
+{
+    if (Animator* animator = Self(self))
+        animator->SetIntegerParameter(id, value);
+}
+
+int Animator_CUSTOM_GetIntegerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    Animator* animator = Self(self);
+    return animator != nullptr ? animator->GetIntegerParameter(Hash(name)) : 0;
+}
+
+int Animator_CUSTOM_GetIntegerID(ScriptingObjectPtr self, int id)
+{
+    Animator* animator = Self(self);
+    return animator != nullptr ? animator->GetIntegerParameter(id) : 0;
+}
+
+void Animator_CUSTOM_SetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    if (Animator* animator = Self(self))
+        animator->SetTriggerParameter(Hash(name));
+}
+
+void Animator_CUSTOM_SetTriggerID(ScriptingObjectPtr self, int id)
+{
+    if (Animator* animator = Self(self))
+        animator->SetTriggerParameter(id);
+}
+
+void Animator_CUSTOM_ResetTriggerString(ScriptingObjectPtr self, ScriptingStringPtr name)
+{
+    if (Animator* animator = Self(self))
+        animator->ResetTriggerParameter(Hash(name));
+}
+
+void Animator_CUSTOM_ResetTriggerID(ScriptingObjectPtr self, int id)
+{
+    if (Animator* animator = Self(self))
+        animator->ResetTriggerParameter(id);
 }
 
 // The game object's first behaviour running the script (any behaviour when script is null) that
@@ -47,4 +156,20 @@ void RegisterAnimatorBindings()
 {
     SetFindScriptBindingTarget(&FindScriptBindingTarget);
     RegisterInternalCall("QuarnEngine.Animator::StringToHash", &Animator_CUSTOM_StringToHash);
+    RegisterInternalCall("QuarnEngine.Animator::SetFloatString", &Animator_CUSTOM_SetFloatString);
+    RegisterInternalCall("QuarnEngine.Animator::SetFloatID", &Animator_CUSTOM_SetFloatID);
+    RegisterInternalCall("QuarnEngine.Animator::GetFloatString", &Animator_CUSTOM_GetFloatString);
+    RegisterInternalCall("QuarnEngine.Animator::GetFloatID", &Animator_CUSTOM_GetFloatID);
+    RegisterInternalCall("QuarnEngine.Animator::SetBoolString", &Animator_CUSTOM_SetBoolString);
+    RegisterInternalCall("QuarnEngine.Animator::SetBoolID", &Animator_CUSTOM_SetBoolID);
+    RegisterInternalCall("QuarnEngine.Animator::GetBoolString", &Animator_CUSTOM_GetBoolString);
+    RegisterInternalCall("QuarnEngine.Animator::GetBoolID", &Animator_CUSTOM_GetBoolID);
+    RegisterInternalCall("QuarnEngine.Animator::SetIntegerString", &Animator_CUSTOM_SetIntegerString);
+    RegisterInternalCall("QuarnEngine.Animator::SetIntegerID", &Animator_CUSTOM_SetIntegerID);
+    RegisterInternalCall("QuarnEngine.Animator::GetIntegerString", &Animator_CUSTOM_GetIntegerString);
+    RegisterInternalCall("QuarnEngine.Animator::GetIntegerID", &Animator_CUSTOM_GetIntegerID);
+    RegisterInternalCall("QuarnEngine.Animator::SetTriggerString", &Animator_CUSTOM_SetTriggerString);
+    RegisterInternalCall("QuarnEngine.Animator::SetTriggerID", &Animator_CUSTOM_SetTriggerID);
+    RegisterInternalCall("QuarnEngine.Animator::ResetTriggerString", &Animator_CUSTOM_ResetTriggerString);
+    RegisterInternalCall("QuarnEngine.Animator::ResetTriggerID", &Animator_CUSTOM_ResetTriggerID);
 }

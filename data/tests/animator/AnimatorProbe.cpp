@@ -8,7 +8,6 @@
 #include "animation/Animator.h"
 #include "animation/kinerva/ControllerConstant.h"
 #include "animation/kinerva/ControllerRuntime.h"
-#include "animation/kinerva/ValueArray.h"
 #include "core/Object.h"
 
 #define QUARN_PROBE_EXPORT extern "C" __attribute__((visibility("default"), used))
@@ -31,70 +30,44 @@ Animator* FindAnimator(int32_t instanceID)
     Object* object = FindObjectInIDMap(instanceID);
     return object != nullptr && object->GetClassID() == Animator::kClassID ? static_cast<Animator*>(object) : nullptr;
 }
-
-// The animator's values and the slot of the value with that ID and type, or null.
-kinerva::ValueArray* FindValue(int32_t instanceID, int32_t id, uint32_t type, uint32_t& slot)
-{
-    Animator* animator = FindAnimator(instanceID);
-    if (animator == nullptr || !animator->IsReady())
-        return nullptr;
-    const AnimatorBindings& b = animator->GetBindings();
-    if (b.controller == nullptr || b.controllerMemory == nullptr || b.controllerMemory->m_Values.IsNull())
-        return nullptr;
-    const ValueArrayConstant* constant = b.controller->m_Values.Get();
-    const int32_t index = kinerva::FindValueIndex(constant, static_cast<uint32_t>(id));
-    if (index < 0)
-        return nullptr;
-    const ValueConstant& value = constant->m_ValueArray[size_t(index)];
-    const bool boolLike = type == kinerva::kBoolType && value.m_Type == kinerva::kTriggerType;
-    if (value.m_Type != type && !boolLike)
-        return nullptr;
-    slot = value.m_Index;
-    return b.controllerMemory->m_Values.Get();
-}
 }  // namespace
 
+// The values go through the Animator's own parameter calls, the ones scripts reach.
 QUARN_PROBE_EXPORT void AnimatorProbe_SetFloat(int32_t animator, int32_t id, float value)
 {
-    uint32_t slot = 0;
-    if (kinerva::ValueArray* values = FindValue(animator, id, kinerva::kFloatType, slot))
-        values->m_Float[slot] = value;
+    if (Animator* component = FindAnimator(animator))
+        component->SetFloatParameter(id, value);
 }
 
 QUARN_PROBE_EXPORT float AnimatorProbe_GetFloat(int32_t animator, int32_t id)
 {
-    uint32_t slot = 0;
-    kinerva::ValueArray* values = FindValue(animator, id, kinerva::kFloatType, slot);
-    return values != nullptr ? values->m_Float[slot] : 0.0f;
+    Animator* component = FindAnimator(animator);
+    return component != nullptr ? component->GetFloatParameter(id) : 0.0f;
 }
 
 QUARN_PROBE_EXPORT void AnimatorProbe_SetInt(int32_t animator, int32_t id, int32_t value)
 {
-    uint32_t slot = 0;
-    if (kinerva::ValueArray* values = FindValue(animator, id, kinerva::kIntType, slot))
-        values->m_Int[slot] = value;
+    if (Animator* component = FindAnimator(animator))
+        component->SetIntegerParameter(id, value);
 }
 
 QUARN_PROBE_EXPORT int32_t AnimatorProbe_GetInt(int32_t animator, int32_t id)
 {
-    uint32_t slot = 0;
-    kinerva::ValueArray* values = FindValue(animator, id, kinerva::kIntType, slot);
-    return values != nullptr ? values->m_Int[slot] : 0;
+    Animator* component = FindAnimator(animator);
+    return component != nullptr ? component->GetIntegerParameter(id) : 0;
 }
 
 // Bools and triggers share their slots: setting a trigger is setting it true.
 QUARN_PROBE_EXPORT void AnimatorProbe_SetBool(int32_t animator, int32_t id, int32_t value)
 {
-    uint32_t slot = 0;
-    if (kinerva::ValueArray* values = FindValue(animator, id, kinerva::kBoolType, slot))
-        kinerva::SetBoolValue(*values, slot, value != 0);
+    if (Animator* component = FindAnimator(animator))
+        component->SetBoolParameter(id, value != 0);
 }
 
 QUARN_PROBE_EXPORT int32_t AnimatorProbe_GetBool(int32_t animator, int32_t id)
 {
-    uint32_t slot = 0;
-    kinerva::ValueArray* values = FindValue(animator, id, kinerva::kBoolType, slot);
-    return values != nullptr && kinerva::GetBoolValue(*values, slot) ? 1 : 0;
+    Animator* component = FindAnimator(animator);
+    return component != nullptr && component->GetBoolParameter(id) ? 1 : 0;
 }
 
 // The layer's current state: its path and name hashes, tag, loop flag, length and the time

@@ -53,3 +53,21 @@ expect_logged_lines(Humanoid "${out}"
     "Humanoid Rested LeftUpperArm=(0.0000, 0.0000, 0.0000, 1.0000) identity=True")
 expect_logged_lines(Strider "${out}"
     "Strider moved z=1.0000 x=0.0000 y=0.0000")
+# ParameterLog (ParameterLog.cs): the Animator's parameter calls on "Switches", by name and by
+# hash; unknown names, calls of another type and an animator without a controller change nothing
+# and read 0 / false; the trigger Go reset before the animator runs, then set until the
+# transition it starts ends (the next frame) and cleared there; set through SetBool and held where
+# no transition takes it; Gear and Lit, which a transition reads but does not clear.
+expect_logged_lines(Params "${out}"
+    "Params frame 5: float=0.7500,1.2500 int=2,4 bool=True,True"
+    "Params frame 5: cleared bool=False,False"
+    "Params frame 5: unknown float=0.0000 int=0 bool=False null=0.0000 hash=0.0000"
+    "Params frame 5: wrong type Gear=4 asFloat=0.0000 Pace=1.2500 asInt=0 asBool=False Lit=False Go=False GoAsInt=0"
+    "Params frame 5: unbound float=0.0000 int=0 bool=False trigger=False"
+    "Params frame 5: Waiting x=2.0000 y=0.0000 Go=False Lit=False Gear=4"
+    "Params frame 10: set=True reset=False"
+    "Params frame 11: Waiting x=2.0000 y=0.0000 Go=False Lit=False Gear=4"
+    "Params frame 20: Waiting x=2.0000 y=0.0000 pending=True Go=True Lit=False Gear=4"
+    "Params frame 21: Leaping x=0.0000 y=1.0000 Go=False Lit=False Gear=4"
+    "Params frame 31: Leaping held=True reset=False"
+    "Params frame 51: Geared x=6.0000 y=0.0000 Go=False Lit=True Gear=3")

@@ -9,5 +9,59 @@ namespace QuarnEngine
         // The CRC-32 of the name as an int; 0 for null and for the empty text.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StringToHash(string name);
+
+        // The controller's parameters, by name or by its name hash (StringToHash). A parameter the
+        // controller does not have, one of another type, or an animator that has no controller yet:
+        // the setters do nothing and the getters give 0 / false. The bool calls also reach a
+        // trigger; a trigger stays set until a transition it conditions takes it (or ResetTrigger).
+        public float GetFloat(string name) { return GetFloatString(name); }
+        public float GetFloat(int id) { return GetFloatID(id); }
+        public void SetFloat(string name, float value) { SetFloatString(name, value); }
+        public void SetFloat(int id, float value) { SetFloatID(id, value); }
+        public bool GetBool(string name) { return GetBoolString(name); }
+        public bool GetBool(int id) { return GetBoolID(id); }
+        public void SetBool(string name, bool value) { SetBoolString(name, value); }
+        public void SetBool(int id, bool value) { SetBoolID(id, value); }
+        public int GetInteger(string name) { return GetIntegerString(name); }
+        public int GetInteger(int id) { return GetIntegerID(id); }
+        public void SetInteger(string name, int value) { SetIntegerString(name, value); }
+        public void SetInteger(int id, int value) { SetIntegerID(id, value); }
+        public void SetTrigger(string name) { SetTriggerString(name); }
+        public void SetTrigger(int id) { SetTriggerID(id); }
+        public void ResetTrigger(string name) { ResetTriggerString(name); }
+        public void ResetTrigger(int id) { ResetTriggerID(id); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern float GetFloatString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern float GetFloatID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetFloatString(string name, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetFloatID(int id, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool GetBoolString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool GetBoolID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetBoolString(string name, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetBoolID(int id, bool value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int GetIntegerString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int GetIntegerID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetIntegerString(string name, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetIntegerID(int id, int value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetTriggerString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void SetTriggerID(int id);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ResetTriggerString(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ResetTriggerID(int id);
     }
 }

@@ -1,5 +1,6 @@
 // The legacy animation component from scripts: playing, cross-fading and queueing by name, the
-// states and their enumeration, sampling, the settings, and the animator's name hashes and records.
+// states and their enumeration, sampling, the settings, and the animator's name hashes, records
+// and parameter calls where it has no controller.
 using System;
 using System.Collections.Generic;
 
@@ -187,6 +188,40 @@ namespace QuarnEngine.Tests
             Check.Equal(Animator.StringToHash("Run"), run.nameHash, "the name hash");
 
             Check.True(new AnimationInfo().clip == null, "no clip for instance ID 0");
+        }
+
+        // An animator without a controller has no parameters: every setter leaves it as it was
+        // and logs nothing, every getter gives the type's default; once destroyed, it refuses them.
+        [Test]
+        public void AnimatorWithoutControllerHasNoParameters()
+        {
+            GameObject go = new GameObject("Unwired");
+            Animator animator = go.AddComponent<Animator>();
+            int speed = Animator.StringToHash("Speed");
+            CapturedLog log = CapturedLog.Of(() =>
+            {
+                animator.SetFloat("Speed", 2);
+                animator.SetFloat(speed, 2);
+                animator.SetBool("Speed", true);
+                animator.SetBool(speed, true);
+                animator.SetInteger("Speed", 3);
+                animator.SetInteger(speed, 3);
+                animator.SetTrigger("Speed");
+                animator.SetTrigger(speed);
+                animator.ResetTrigger("Speed");
+                animator.ResetTrigger(speed);
+                animator.SetFloat((string)null, 1);
+            });
+            Check.Equal(0, log.Texts.Length, "the setters log nothing: " + string.Join("|", log.Texts));
+            Check.Equal(0.0f, animator.GetFloat("Speed"), "float by name");
+            Check.Equal(0.0f, animator.GetFloat(speed), "float by hash");
+            Check.False(animator.GetBool("Speed") || animator.GetBool(speed), "bool");
+            Check.Equal(0, animator.GetInteger("Speed"), "int by name");
+            Check.Equal(0, animator.GetInteger(speed), "int by hash");
+            Check.Equal(0.0f, animator.GetFloat((string)null), "null name");
+            Native.DestroyGameObject(animator);
+            Check.Throws<NullReferenceException>(() => animator.SetFloat("Speed", 1), "a destroyed animator's setter");
+            Check.Throws<NullReferenceException>(() => { int i = animator.GetInteger(speed); }, "and getter");
         }
     }
 }
