@@ -1,5 +1,4 @@
 using System;
-using System.Runtime.InteropServices;
 using QuarnEngine;
 
 // Walks the figure round its route by setting its animator's parameters: Speed (0 stands idle,
@@ -18,15 +17,11 @@ public class AnimationWalkDirector : MonoBehaviour
     // Parameter change a second.
     public float ease = 2.5f;
 
-    // The animator's parameters are set through the player's animator functions, by name hash.
-    [DllImport("__Internal")]
-    static extern void AnimatorProbe_SetFloat(int animator, int id, float value);
-
     // The values last handed to the animator (the read-out shows them).
     public float Speed { get { return speed; } }
     public float Turn { get { return turn; } }
 
-    int animator;
+    Animator animator;
     int speedId;
     int turnId;
     int next;
@@ -41,7 +36,7 @@ public class AnimationWalkDirector : MonoBehaviour
 
     void Start()
     {
-        animator = GetComponent<Animator>().GetInstanceID();
+        animator = GetComponent<Animator>();
         speedId = Animator.StringToHash("Speed");
         turnId = Animator.StringToHash("Turn");
     }
@@ -83,7 +78,7 @@ public class AnimationWalkDirector : MonoBehaviour
         float step = ease * Time.deltaTime;
         speed = Toward(speed, walking ? 1f : 0f, step * 0.8f);
         turn = Toward(turn, walking ? (float)Math.Max(-1.0, Math.Min(1.0, off / fullTurnAngle)) : 0f, step);
-        AnimatorProbe_SetFloat(animator, speedId, speed);
-        AnimatorProbe_SetFloat(animator, turnId, turn);
+        animator.SetFloat(speedId, speed);
+        animator.SetFloat(turnId, turn);
     }
 }
