@@ -129,24 +129,42 @@ ClipSetBindings* BuildClipSetBindings(const ControllerConstant* controller, cons
     AnimationSet* set = CreateAnimationSetTables(*controller, allocator);
     set->m_ObjectTableStride = 4;
 
-    // 1. Fill the clip slots layer by layer; remember which entries have muscle clips.
+    // 1. Fill the clip slots layer by layer: slot m_IndexOffset + j of a state holds the clip its
+    // leaf j names (an index into the clip list, which may be in any order and name one clip from
+    // several leaves). Remember, per entry, the slots it fills when it has a muscle clip.
     std::vector<const AnimationClipBindingConstant*> clipBindings(clipCount, nullptr);
-    std::vector<ClipSlot*> slotOfEntry(clipCount, nullptr);
-    uint32_t entry = 0;
+    std::vector<std::vector<ClipSlot*>> slotsOfEntry(clipCount);
     for (uint32_t l = 0; l < set->m_LayerCount; ++l)
-        for (uint32_t j = 0; j < set->m_ClipCount[l] && entry < clipCount; ++j, ++entry)
+    {
+        const LayerConstant& layer = *controller->m_LayerArray[l];
+        if (layer.m_StateMachineIndex == 0xFFFFFFFFu || layer.m_StateMachineIndex >= controller->m_StateMachineArray.m_Count)
+            continue;
+        const StateMachineConstant& machine = *controller->m_StateMachineArray[layer.m_StateMachineIndex];
+        const uint32_t motionSet = layer.m_StateMachineMotionSetIndex;
+        for (const OffsetPtr<StateConstant>& state : machine.m_StateConstantArray)
         {
-            ClipSlot& slot = set->m_ClipSlots[l][j];
-            slot.m_Clip = clips[entry].muscleClip;
-            slot.m_ClipIndex = static_cast<int32_t>(entry);
-            if (slot.m_Clip != nullptr && clips[entry].bindings != nullptr)
+            if (state.IsNull() || motionSet >= state->m_MotionSetCount)
+                continue;
+            const LeafInfoConstant& info = state->m_LeafInfoArray.Get()[motionSet];
+            for (uint32_t j = 0; j < info.m_IDArray.m_Count; ++j)
             {
-                clipBindings[entry] = clips[entry].bindings;
-                slotOfEntry[entry] = &slot;
-                slot.m_ObjectTable = clips[entry].bindings->pptrCurveMapping.data();
-                slot.m_ObjectTableCount = uint32_t(clips[entry].bindings->pptrCurveMapping.size());
+                const uint32_t at = info.m_IndexOffset + j;
+                const uint32_t entry = info.m_IDArray[j];
+                if (at >= set->m_ClipCount[l] || entry >= clipCount)
+                    continue;
+                ClipSlot& slot = set->m_ClipSlots[l][at];
+                slot.m_Clip = clips[entry].muscleClip;
+                slot.m_ClipIndex = static_cast<int32_t>(entry);
+                if (slot.m_Clip != nullptr && clips[entry].bindings != nullptr)
+                {
+                    clipBindings[entry] = clips[entry].bindings;
+                    slotsOfEntry[entry].push_back(&slot);
+                    slot.m_ObjectTable = clips[entry].bindings->pptrCurveMapping.data();
+                    slot.m_ObjectTableCount = uint32_t(clips[entry].bindings->pptrCurveMapping.size());
+                }
             }
         }
+    }
 
     // 2. Collect the union, telling animated values from constant transforms.
     std::map<GenericBinding, BindingRecord, BindingOrder> records;
@@ -216,21 +234,14 @@ ClipSetBindings* BuildClipSetBindings(const ControllerConstant* controller, cons
             floats.push_back(b);
     }
 
-    // 6. Per clip, the curve driving each value of the layout.
+    // 6. Per clip, the curve driving each value of the layout, copied into every slot it fills.
+    std::vector<int16_t> tables[kClipBindKindCount];
     for (uint32_t e = 0; e < clipCount; ++e)
     {
-        ClipSlot* slot = slotOfEntry[e];
-        if (slot == nullptr)
+        if (slotsOfEntry[e].empty())
             continue;
         for (int kind = 0; kind < kClipBindKindCount; ++kind)
-        {
-            const uint32_t n = static_cast<uint32_t>(counters[kind]);
-            if (n == 0)
-                continue;
-            slot->m_Bindings[kind] = static_cast<int16_t*>(allocator.Allocate(n * sizeof(int16_t), 4));
-            for (uint32_t i = 0; i < n; ++i)
-                slot->m_Bindings[kind][i] = -1;
-        }
+            tables[kind].assign(static_cast<uint32_t>(counters[kind]), int16_t(-1));
         const Clip* clip = clips[e].muscleClip->m_Clip.Get();
         const uint32_t animatedCurves =
             clip != nullptr ? clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount : 0;
@@ -240,7 +251,7 @@ ClipSetBindings* BuildClipSetBindings(const ControllerConstant* controller, cons
             const BindingRecord& record = records[b];
             const int kind = KindOfSlot(record.type);
             if (kind >= 0 && record.index >= 0)
-                slot->m_Bindings[kind][record.index] = static_cast<int16_t>(curve);
+                tables[kind][uint32_t(record.index)] = static_cast<int16_t>(curve);
             curve += CurveCountOf(b);
             if (curve <= animatedCurves)
                 boundAnimated = curve;
@@ -248,7 +259,19 @@ ClipSetBindings* BuildClipSetBindings(const ControllerConstant* controller, cons
         int32_t largestIndex = -1;
         for (int32_t index : clips[e].muscleClip->m_IndexArray)
             largestIndex = std::max(largestIndex, index);
-        slot->m_BoundCurveCount = std::max<uint32_t>(boundAnimated, static_cast<uint32_t>(largestIndex + 1));
+        const uint32_t boundCurves = std::max<uint32_t>(boundAnimated, static_cast<uint32_t>(largestIndex + 1));
+        for (ClipSlot* slot : slotsOfEntry[e])
+        {
+            for (int kind = 0; kind < kClipBindKindCount; ++kind)
+            {
+                const uint32_t n = uint32_t(tables[kind].size());
+                if (n == 0)
+                    continue;
+                slot->m_Bindings[kind] = static_cast<int16_t*>(allocator.Allocate(n * sizeof(int16_t), 4));
+                std::memcpy(slot->m_Bindings[kind], tables[kind].data(), n * sizeof(int16_t));
+            }
+            slot->m_BoundCurveCount = boundCurves;
+        }
     }
 
     // 7. The value layout: floats, references, then transforms.

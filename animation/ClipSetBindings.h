@@ -42,7 +42,8 @@ struct ClipSetInput
     const AnimationClipBindingConstant* bindings;
 };
 
-// The clip list holds layer 0's clips, then layer 1's, and so on. Null when the controller is.
+// The controller's clip list: its leaves name their clips by index in it, in any order and as
+// often as they like; entries no leaf names are not bound. Null when the controller is.
 ClipSetBindings* BuildClipSetBindings(const kinerva::ControllerConstant* controller, const ClipSetInput* clips,
                                       uint32_t clipCount, kinerva::memory::Allocator& allocator);
 ClipSetBindings* BuildClipSetBindings(const kinerva::ControllerConstant* controller,

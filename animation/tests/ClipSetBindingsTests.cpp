@@ -69,6 +69,45 @@ TEST(ClipSetBindingsTest, ParametersMasksAndClipsWithoutMuscleClips)
     ReleaseClipSetBindings(nullptr, heap);
 }
 
+// Slot m_IndexOffset + j of a state holds the clip its leaf j names: a clip named twice fills two
+// slots (each with a binding table of its own), and a list entry no leaf names is not bound.
+TEST(ClipSetBindingsTest, SlotsHoldTheClipsTheLeavesNameInTheListsOrder)
+{
+    memory::ChainedAllocator arena;
+    memory::KinervaAllocator heap;
+    TestClip a = MakeClip(arena, 3, {}, {TransformValue(10, 1)});
+    TestClip unnamed = MakeClip(arena, 3, {}, {TransformValue(20, 1)});
+    TestClip c = MakeClip(arena, 6, {}, {TransformValue(10, 1), TransformValue(30, 1)});
+    // Layer 0: state 0 plays c; state 1 blends a and c. Layer 1: one state playing a.
+    LayerSource first, second;
+    first.states = {{Leaf(2)}, {Blend("Speed", {1, 2}, {0, 1}), Leaf(0), Leaf(2)}};
+    second.states = {{Leaf(0)}};
+    ClipSetBindings* set = Build(MakeTreeController(arena, {first, second}), {&a, &unnamed, &c}, heap);
+    ASSERT_NE(nullptr, set);
+    const AnimationSet& animation = *set->animationSet;
+    ASSERT_EQ(3u, animation.m_ClipCount[0]);
+    ASSERT_EQ(1u, animation.m_ClipCount[1]);
+    const ClipSlot* slots[] = {&animation.m_ClipSlots[0][0], &animation.m_ClipSlots[0][1], &animation.m_ClipSlots[0][2],
+                               &animation.m_ClipSlots[1][0]};
+    const TestClip* named[] = {&c, &a, &c, &a};
+    const int32_t index[] = {2, 0, 2, 0};
+    for (int s = 0; s < 4; ++s)
+    {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(named[s]->muscle, slots[s]->m_Clip);
+        EXPECT_EQ(index[s], slots[s]->m_ClipIndex);
+        EXPECT_EQ(named[s] == &c ? 6u : 3u, slots[s]->m_BoundCurveCount);
+    }
+    // Paths 10 and 30 only; c reads path 30 (position slot 1) from its curve 3, a has none.
+    ASSERT_EQ(2u, set->transformBindingCount);
+    EXPECT_EQ(10u, set->transformBindings[0].path);
+    EXPECT_EQ(30u, set->transformBindings[1].path);
+    EXPECT_NE(slots[0]->m_Bindings[kClipBindPosition], slots[2]->m_Bindings[kClipBindPosition]);
+    for (const ClipSlot* slot : slots)
+        EXPECT_EQ(slot->m_Clip == c.muscle ? 3 : -1, slot->m_Bindings[kClipBindPosition][1]);
+    ReleaseClipSetBindings(set, heap);
+}
+
 TEST(AnimationSetTest, SlotsPerLayerAndSamplingCachesSizedByTheBoundCurves)
 {
     memory::ChainedAllocator arena;

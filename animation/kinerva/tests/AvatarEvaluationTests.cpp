@@ -27,6 +27,7 @@ TestClip MakeFloatClip(memory::ChainedAllocator& arena, const std::vector<float>
     return clip;
 }
 
+// One state whose motion set m plays the clip list's entry clipPerMotionSet[m].
 StateConstant* OneClipState(memory::ChainedAllocator& arena, std::vector<uint32_t> clipPerMotionSet, bool loop)
 {
     std::vector<BlendTreeConstant*> trees;
@@ -77,7 +78,7 @@ TEST(AvatarEvaluationTest, SyncedLayerStretchesTheStateOnlyWhenItAffectsTiming)
         Evaluator e;
         TestClip shortClip = MakeFloatClip(e.arena, {0, 1}, false);
         TestClip longClip = MakeFloatClip(e.arena, {0, 1, 2, 3}, false, 2);
-        ControllerConstant* c = MakeLayeredController(e.arena, {OneClipState(e.arena, {0, 0}, true)}, 2,
+        ControllerConstant* c = MakeLayeredController(e.arena, {OneClipState(e.arena, {0, 1}, true)}, 2,
                                                       {{0, 0, 0, 1, false}, {0, 1, 0, 0.5f, affects}});
         e.Bind(*c, {&shortClip, &longClip});
         e.Step(0.5f);
@@ -105,7 +106,7 @@ TEST(AvatarEvaluationTest, AdditiveLayersAddTheirWeightedChangeAndWeightZeroChan
         TestClip base = MakeFloatClip(e.arena, {3, 3}, false);
         TestClip moving = MakeFloatClip(e.arena, {0, 2}, false);
         ControllerConstant* c =
-            MakeLayeredController(e.arena, {OneClipState(e.arena, {0}, false), OneClipState(e.arena, {0}, false)}, 1,
+            MakeLayeredController(e.arena, {OneClipState(e.arena, {0}, false), OneClipState(e.arena, {1}, false)}, 1,
                                   {{0, 0, 0, 1, false}, {1, 0, k.mode, k.weight, false}});
         e.Bind(*c, {&base, &moving});
         e.Step(1.0f);
@@ -150,7 +151,7 @@ TEST(AvatarEvaluationTest, AfterAnInterruptionTheLayerChasesTheDestinationFromIt
     TestClip rest = MakeFloatClip(e.arena, {0, 0}, false);
     TestClip target = MakeFloatClip(e.arena, {1, 1}, false);
     ControllerConstant* c =
-        MakeLayeredController(e.arena, {OneClipState(e.arena, {0}, false), OneClipState(e.arena, {0}, false)}, 1,
+        MakeLayeredController(e.arena, {OneClipState(e.arena, {0}, false), OneClipState(e.arena, {1}, false)}, 1,
                               {{0, 0, 0, 1, false}, {1, 0, 0, 1, false}});
     e.Bind(*c, {&rest, &target});
     e.Step(0.0f);

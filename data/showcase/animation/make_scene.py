@@ -433,8 +433,8 @@ objects:
     out.append(clip_entry("Walk", lambda t: pose_walk(t, 0), lambda t: motion(t, 0)))
     out.append(clip_entry("TurnLeft", lambda t: pose_walk(t, -1), lambda t: motion(t, -1)))
     out.append(clip_entry("TurnRight", lambda t: pose_walk(t, 1), lambda t: motion(t, 1)))
-    # The clip list follows the order in which the states' leaves name the clips (depth first):
-    # the animator fills its clip slots from the list in that order.
+    # The clip list follows the order in which the states' leaves name the clips (depth first);
+    # any order would play the same, as each leaf names its clip by its place in the list.
     out.append("""  - class: AnimatorController
     id: Locomotion
     fields: {m_Name: Locomotion, m_AnimationClips: [Idle, TurnLeft, Walk, TurnRight]}
