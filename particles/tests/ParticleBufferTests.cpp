@@ -124,7 +124,7 @@ size_t KillingWalk(ParticleBuffer& ps, size_t from, const ParticleStepValues& st
 template <class T>
 bool SameBits(const dynamic_array<T>& a, const dynamic_array<T>& b, size_t n)
 {
-    return std::memcmp(a.data(), b.data(), n * sizeof(T)) == 0;
+    return n == 0 || std::memcmp(a.data(), b.data(), n * sizeof(T)) == 0;
 }
 }  // namespace
 
