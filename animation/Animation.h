@@ -182,6 +182,17 @@ private:
     AnimationStates m_AnimationStates;
     AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;
+    // The layer weights the active-state blend computed last and what they were computed from
+    // (which states take part, their layers and weights): the same inputs give the same weights.
+    struct LayerWeightMemo
+    {
+        int count = -1;
+        uint32_t mask = 0;
+        int layers[kMaxActiveStates];
+        float weights[kMaxActiveStates];
+        float out[kMaxActiveStates];
+    };
+    LayerWeightMemo m_LayerWeightMemo;
     uint32_t m_DirtyMask = 0;
     AnimationListNode m_AnimationManagerNode;
     std::vector<int> m_SyncedLayers;

@@ -1,9 +1,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <memory>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "animation/Animation.h"
 #include "animation/GenericAnimationBindingCache.h"
@@ -313,6 +318,71 @@ void ComputeLayerWeights(AnimationState* const* states, int count, const bool* t
     const float inverse = total > 0.0001f ? 1.0f / total : 0.0f;
     for (int i = 0; i < count; ++i)
         out[i] *= inverse;
+}
+
+// EvaluateClamp with its cached segment's cubic inline (the times move a little each frame, so
+// the segment mostly holds); a miss, or a curve without keys, takes the full evaluation.
+template <class T>
+inline T EvaluateClampInline(AnimationCurveTpl<T>& curve, float t)
+{
+    const CurveSegmentCache<T>& cache = curve.m_ClampCache;
+    if (cache.time <= t && t < cache.timeEnd && curve.GetKeyCount() != 0)
+        return cache.Evaluate(t);
+    return curve.EvaluateClamp(t);
+}
+
+#if defined(__SSE2__)
+// x, y, z of v in the first three lanes, without reading past it.
+inline __m128 LoadVector3(const Vector3f& v)
+{
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)), _mm_load_ss(&v.z));
+}
+#endif
+
+// The blend of one position record over the active states' curve tables: the weighted sum of
+// every taking-part state's clamped value, in state order, with the operations of
+// sum = sum + EvaluateClamp(time) * weight (the cached cubic evaluated in place on a hit),
+// written to out.
+inline void BlendPositions(const void** const* curves, const float* times, const float* weights, int count, size_t b,
+                           Vector3f& out)
+{
+#if defined(__SSE2__)
+    // The three components side by side in one register; the fourth lane is never stored.
+    __m128 sum = _mm_setzero_ps();
+    for (int i = 0; i < count; ++i)
+    {
+        if (!(weights[i] > 0) || curves[i][b] == nullptr)
+            continue;
+        auto* curve = static_cast<AnimationCurveTpl<Vector3f>*>(const_cast<void*>(curves[i][b]));
+        const CurveSegmentCache<Vector3f>& cache = curve->m_ClampCache;
+        const float t = times[i];
+        __m128 value;
+        if (cache.time <= t && t < cache.timeEnd && curve->GetKeyCount() != 0)
+        {
+            // d + u·(c + u·(b + u·a)); a, b and c are each followed by the next coefficient, so
+            // their four-float loads stay inside the cache.
+            const __m128 u = _mm_set1_ps(t - cache.time);
+            value = _mm_mul_ps(u, _mm_loadu_ps(&cache.coeff[0].x));
+            value = _mm_mul_ps(u, _mm_add_ps(_mm_loadu_ps(&cache.coeff[1].x), value));
+            value = _mm_mul_ps(u, _mm_add_ps(_mm_loadu_ps(&cache.coeff[2].x), value));
+            value = _mm_add_ps(LoadVector3(cache.coeff[3]), value);
+        }
+        else
+            value = LoadVector3(curve->EvaluateClamp(t));
+        sum = _mm_add_ps(sum, _mm_mul_ps(value, _mm_set1_ps(weights[i])));
+    }
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out.x), sum);
+    _mm_store_ss(&out.z, _mm_movehl_ps(sum, sum));
+#else
+    Vector3f sum(0, 0, 0);
+    for (int i = 0; i < count; ++i)
+        if (weights[i] > 0 && curves[i][b] != nullptr)
+        {
+            auto* curve = static_cast<AnimationCurveTpl<Vector3f>*>(const_cast<void*>(curves[i][b]));
+            sum = sum + EvaluateClampInline(*curve, times[i]) * weights[i];
+        }
+    out = sum;
+#endif
 }
 
 Quaternionf NormalizeOrIdentity(const Quaternionf& q)
@@ -641,23 +711,36 @@ void Animation::BlendActiveStates()
             continue;
         if (!haveWeights || bound.stateMask != lastMask)
         {
-            for (int i = 0; i < count; ++i)
-                takes[i] = (bound.stateMask & (1u << i)) != 0;
-            ComputeLayerWeights(m_ActiveStates, count, takes, weights);
+            LayerWeightMemo& memo = m_LayerWeightMemo;
+            bool same = memo.count == count && memo.mask == bound.stateMask;
+            for (int i = 0; same && i < count; ++i)
+            {
+                const float w = m_ActiveStates[i]->GetWeight();
+                same = memo.layers[i] == m_ActiveStates[i]->GetLayer() && std::memcmp(&memo.weights[i], &w, sizeof w) == 0;
+            }
+            if (same)
+                std::copy(memo.out, memo.out + count, weights);
+            else
+            {
+                for (int i = 0; i < count; ++i)
+                    takes[i] = (bound.stateMask & (1u << i)) != 0;
+                ComputeLayerWeights(m_ActiveStates, count, takes, weights);
+                memo.count = count;
+                memo.mask = bound.stateMask;
+                for (int i = 0; i < count; ++i)
+                {
+                    memo.layers[i] = m_ActiveStates[i]->GetLayer();
+                    memo.weights[i] = m_ActiveStates[i]->GetWeight();
+                    memo.out[i] = weights[i];
+                }
+            }
             lastMask = bound.stateMask;
             haveWeights = true;
         }
         if (kind == kBindPosition)
         {
             // BlendRecord's position case, with the tables above.
-            Vector3f sum(0, 0, 0);
-            for (int i = 0; i < count; ++i)
-                if (weights[i] > 0 && curves[i][b] != nullptr)
-                {
-                    auto* curve = static_cast<AnimationCurveTpl<Vector3f>*>(const_cast<void*>(curves[i][b]));
-                    sum = sum + curve->EvaluateClamp(times[i]) * weights[i];
-                }
-            *static_cast<Vector3f*>(bound.target) = sum;
+            BlendPositions(curves, times, weights, count, b, *static_cast<Vector3f*>(bound.target));
             continue;
         }
         BlendRecord(bound, static_cast<int>(b), m_ActiveStates, count, weights, false, pendingNotify);

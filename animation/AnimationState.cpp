@@ -361,10 +361,11 @@ int AnimationState::UpdateAnimation(double globalTime, Component& owner)
             break;
         case kWrapLoop:
         {
-            // An empty range stays at its start.
-            const double wrapped = len > 0 ? start + (time - start) - len * std::floor((time - start) / len) : start;
+            // An empty range stays at its start; the wrapped time is needed only once w leaves the range.
+            auto wrappedTime = [&] { return len > 0 ? start + (time - start) - len * std::floor((time - start) / len) : start; };
             if (w >= stop)
             {
+                const double wrapped = wrappedTime();
                 newTime = static_cast<float>(wrapped);
                 const double c1 = time - (wrapped - start) - len;
                 if (events && FireEvents(stop, forward, owner, start, c1, false) == 1)
@@ -376,6 +377,7 @@ int AnimationState::UpdateAnimation(double globalTime, Component& owner)
             }
             else if (w < start)
             {
+                const double wrapped = wrappedTime();
                 newTime = static_cast<float>(wrapped);
                 const double c1 = time + (stop - wrapped);
                 if (events && FireEvents(start, forward, owner, start, c1, false) == 1)

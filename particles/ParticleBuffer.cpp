@@ -3,6 +3,11 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ParticleBuffer::ParticleBuffer() = default;
 
@@ -139,4 +144,178 @@ void SwapParallelEntries(uint32_t* a, uint32_t* b, uint32_t* c, size_t i, size_t
     std::swap(b[i], b[j]);
     if (c)
         std::swap(c[i], c[j]);
+}
+
+namespace
+{
+// The slots whose particle died in the step, ascending; one list per thread (a system's step runs
+// on one job at a time).
+std::vector<uint32_t>& DeadSlots()
+{
+    static thread_local std::vector<uint32_t> slots;
+    return slots;
+}
+
+// Removes the dead at the given slots (ascending, all at or after the walk's start) from a buffer
+// of count particles, as the walk that kills one at a time does: a dead slot takes the last
+// particle, and when that one is dead too, the next last, until a survivor fills it or the slot
+// itself is the last.
+size_t RemoveDead(ParticleBuffer& ps, const std::vector<uint32_t>& dead, size_t count)
+{
+    const float* lifetime = ps.lifetime.data();
+    for (uint32_t slot : dead)
+    {
+        const size_t h = slot;
+        if (h >= count)
+            break;
+        while (count - 1 > h && lifetime[count - 1] < 0.0f)
+            --count;
+        --count;
+        if (count == h)
+            break;
+        ps.MoveParticle(h, count);
+    }
+    return count;
+}
+
+template <bool Reset, bool Falling, bool Turning>
+void StepOne(ParticleBuffer& ps, size_t i, const ParticleStepValues& step, std::vector<uint32_t>& dead)
+{
+    const float dt = step.dt;
+    if (Reset)
+    {
+        if (Falling)
+            ps.velocity[i] = ps.velocity[i] + step.velocityStep;
+        ps.animatedVelocity[i] = Vector3f(0.0f, 0.0f, 0.0f);
+        if (Turning)
+            ps.angularVelocity[i] = 0.0f;
+    }
+    ps.lifetime[i] -= dt;
+    ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * dt;
+    if (Turning)
+        ps.rotation[i] += ps.angularVelocity[i] * dt;
+    if (ps.lifetime[i] < 0.0f)
+        dead.push_back((uint32_t)i);
+}
+
+template <bool Reset, bool Falling, bool Turning>
+void StepRange(ParticleBuffer& ps, size_t from, size_t count, const ParticleStepValues& step,
+               std::vector<uint32_t>& dead)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    // Four particles a round: their three-float vectors are three registers, whose lanes cycle
+    // x, y, z, so the velocity step is laid out in the same cycle.
+    const __m128 dt = _mm_set1_ps(step.dt);
+    const __m128 zero = _mm_setzero_ps();
+    const Vector3f& g = step.velocityStep;
+    const __m128 g0 = _mm_setr_ps(g.x, g.y, g.z, g.x);
+    const __m128 g1 = _mm_setr_ps(g.y, g.z, g.x, g.y);
+    const __m128 g2 = _mm_setr_ps(g.z, g.x, g.y, g.z);
+    float* position = &ps.position.data()->x;
+    float* velocity = &ps.velocity.data()->x;
+    float* animated = &ps.animatedVelocity.data()->x;
+    float* lifetime = ps.lifetime.data();
+    float* rotation = ps.rotation.data();
+    float* angular = Turning ? ps.angularVelocity.data() : nullptr;
+    for (; i + 4 <= count; i += 4)
+    {
+        float* p = position + 3 * i;
+        float* v = velocity + 3 * i;
+        float* a = animated + 3 * i;
+        __m128 v0 = _mm_loadu_ps(v), v1 = _mm_loadu_ps(v + 4), v2 = _mm_loadu_ps(v + 8);
+        __m128 a0, a1, a2;
+        if (Reset)
+        {
+            if (Falling)
+            {
+                v0 = _mm_add_ps(v0, g0);
+                v1 = _mm_add_ps(v1, g1);
+                v2 = _mm_add_ps(v2, g2);
+                _mm_storeu_ps(v, v0);
+                _mm_storeu_ps(v + 4, v1);
+                _mm_storeu_ps(v + 8, v2);
+            }
+            a0 = a1 = a2 = zero;
+            _mm_storeu_ps(a, zero);
+            _mm_storeu_ps(a + 4, zero);
+            _mm_storeu_ps(a + 8, zero);
+        }
+        else
+        {
+            a0 = _mm_loadu_ps(a);
+            a1 = _mm_loadu_ps(a + 4);
+            a2 = _mm_loadu_ps(a + 8);
+        }
+        const __m128 life = _mm_sub_ps(_mm_loadu_ps(lifetime + i), dt);
+        _mm_storeu_ps(lifetime + i, life);
+        _mm_storeu_ps(p, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(_mm_add_ps(v0, a0), dt)));
+        _mm_storeu_ps(p + 4, _mm_add_ps(_mm_loadu_ps(p + 4), _mm_mul_ps(_mm_add_ps(v1, a1), dt)));
+        _mm_storeu_ps(p + 8, _mm_add_ps(_mm_loadu_ps(p + 8), _mm_mul_ps(_mm_add_ps(v2, a2), dt)));
+        if (Turning)
+        {
+            __m128 w;
+            if (Reset)
+            {
+                w = zero;
+                _mm_storeu_ps(angular + i, zero);
+            }
+            else
+                w = _mm_loadu_ps(angular + i);
+            _mm_storeu_ps(rotation + i, _mm_add_ps(_mm_loadu_ps(rotation + i), _mm_mul_ps(w, dt)));
+        }
+        int died = _mm_movemask_ps(_mm_cmplt_ps(life, zero));
+        while (died)
+        {
+            dead.push_back((uint32_t)(i + __builtin_ctz((unsigned)died)));
+            died &= died - 1;
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        StepOne<Reset, Falling, Turning>(ps, i, step, dead);
+}
+
+template <bool Reset, bool Falling, bool Turning>
+void StepRangeScalar(ParticleBuffer& ps, size_t from, size_t count, const ParticleStepValues& step,
+                     std::vector<uint32_t>& dead)
+{
+    for (size_t i = from; i < count; ++i)
+        StepOne<Reset, Falling, Turning>(ps, i, step, dead);
+}
+
+size_t AgeAndMove(ParticleBuffer& ps, size_t from, const ParticleStepValues& step, bool vector)
+{
+    const size_t count = ps.GetParticleCount();
+    std::vector<uint32_t>& dead = DeadSlots();
+    dead.clear();
+    if (from >= count)
+        return count;
+    typedef void (*Walk)(ParticleBuffer&, size_t, size_t, const ParticleStepValues&, std::vector<uint32_t>&);
+    // Indexed by reset, falling (only with reset), turning.
+    static const Walk kVector[8] = {
+        StepRange<false, false, false>, StepRange<false, false, true>, StepRange<false, false, false>,
+        StepRange<false, false, true>,  StepRange<true, false, false>, StepRange<true, false, true>,
+        StepRange<true, true, false>,   StepRange<true, true, true>,
+    };
+    static const Walk kScalar[8] = {
+        StepRangeScalar<false, false, false>, StepRangeScalar<false, false, true>,
+        StepRangeScalar<false, false, false>, StepRangeScalar<false, false, true>,
+        StepRangeScalar<true, false, false>,  StepRangeScalar<true, false, true>,
+        StepRangeScalar<true, true, false>,   StepRangeScalar<true, true, true>,
+    };
+    const int index = (step.resetStep ? 4 : 0) + (step.falling ? 2 : 0) + (ps.hasAngularVelocity ? 1 : 0);
+    (vector ? kVector : kScalar)[index](ps, from, count, step, dead);
+    return dead.empty() ? count : RemoveDead(ps, dead, count);
+}
+}  // namespace
+
+size_t AgeAndMoveParticles(ParticleBuffer& ps, size_t from, const ParticleStepValues& step)
+{
+    return AgeAndMove(ps, from, step, true);
+}
+
+size_t AgeAndMoveParticlesScalar(ParticleBuffer& ps, size_t from, const ParticleStepValues& step)
+{
+    return AgeAndMove(ps, from, step, false);
 }

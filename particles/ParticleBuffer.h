@@ -78,5 +78,24 @@ private:
     void ForEachArray(Fn fn);
 };
 
+// One sub-step's ageing and integration of the particles from `from` on, for a step whose dying
+// particles emit nothing (no death sub-emitter). With resetStep (no step module ran), the step
+// itself adds velocityStep to every velocity (when falling) and zeroes the animated and angular
+// velocities first; otherwise the modules have set them. Each particle's lifetime loses dt, the
+// living move by (velocity + animated velocity) * dt and turn by angular velocity * dt, and the
+// dead (lifetime below zero) are then removed as a walk that fills each dead slot with the last
+// particle would leave them: the survivors end in the same slots, with the same bits.
+struct ParticleStepValues
+{
+    float dt = 0.0f;
+    Vector3f velocityStep;
+    bool falling = false;
+    bool resetStep = false;
+};
+// Returns the new particle count; the arrays keep their length (the caller sets the count).
+size_t AgeAndMoveParticles(ParticleBuffer& ps, size_t from, const ParticleStepValues& step);
+// The same one particle at a time (what builds without SSE2 run).
+size_t AgeAndMoveParticlesScalar(ParticleBuffer& ps, size_t from, const ParticleStepValues& step);
+
 // Exchanges entries i and j of two parallel 32-bit arrays and of an optional third one.
 void SwapParallelEntries(uint32_t* a, uint32_t* b, uint32_t* c, size_t i, size_t j);

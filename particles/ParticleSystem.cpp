@@ -908,7 +908,24 @@ void ParticleSystem::UpdateParticles(ParticleBuffer& ps, size_t from, float dt)
 {
     size_t count = ps.GetParticleCount();
     const bool turning = ps.hasAngularVelocity;
-    if (HasStepModules())
+    const bool stepModules = HasStepModules();
+    if (m_State->subEmitters[kSubEmitterDeath].empty())
+    {
+        // Nothing is emitted where a particle dies, so the walk needs no kill branch: every
+        // particle is aged and moved, and the dead are removed after, in the same order.
+        ParticleStepValues values;
+        values.dt = dt;
+        values.resetStep = !stepModules;
+        if (stepModules)
+            UpdateModules(ps, from, count, dt);
+        else
+        {
+            values.velocityStep = GetGravity() * dt;
+            values.falling = SqrMagnitude(values.velocityStep) >= kGravityThreshold;
+        }
+        count = AgeAndMoveParticles(ps, from, values);
+    }
+    else if (stepModules)
     {
         UpdateModules(ps, from, count, dt);
         // Ageing, kills and integration in one walk: a dying particle is replaced by the last one,

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,144 @@ TEST_F(AnimationBlendingTest, ADestroyedTargetIsUnboundAtTheNextSample)
     EXPECT_FALSE(bindsTo(gone));
     EXPECT_TRUE(bindsTo(children[1]));
     EXPECT_FLOAT_EQ(5.0f, children[1]->GetLocalPosition().x);
+}
+
+TEST_F(AnimationBlendingTest, ChangedLayersAndWeightsReachTheNextSample)
+{
+    // Equal weights on one layer share equally; on two, the higher takes 0.6 and the lower 0.6 of
+    // the 0.4 left.
+    Animation& animation = MakeAnimation({ConstantClip("a", 10), ConstantClip("b", 20)});
+    Set(animation, "a", 0, 0.6f);
+    Set(animation, "b", 0, 0.6f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(15.0f, GetTransform().GetLocalPosition().x);
+    Set(animation, "a", 1, 0.6f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ((0.6f * 10 + 0.24f * 20) / 0.84f, GetTransform().GetLocalPosition().x);
+    Set(animation, "a", 0, 0.6f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ(15.0f, GetTransform().GetLocalPosition().x);
+    Set(animation, "b", 1, 0.6f);
+    animation.Sample();
+    EXPECT_FLOAT_EQ((0.24f * 10 + 0.6f * 20) / 0.84f, GetTransform().GetLocalPosition().x);
+    animation.GetState("a")->SetWeightImmediate(1.0f, false);
+    animation.Sample();
+    EXPECT_FLOAT_EQ((0.4f * 10 + 0.6f * 20) / 1.0f, GetTransform().GetLocalPosition().x);
+}
+
+// The position blend against each state's curve evaluated on its own (a copy with its own caches)
+// and summed as sum = sum + value * weight: random keyed curves (stepped slopes among them,
+// states without a curve for some children), times that creep forward, wrap, ping-pong and
+// jump, and weights that change between frames; every child's position the same to the bit.
+TEST_F(AnimationBlendingTest, ThePositionBlendMatchesEachCurvesOwnEvaluation)
+{
+    constexpr int kChildren = 12;
+    uint32_t seed = 12345u;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * (float)(next() % 100000u) / 100000.0f; };
+    const float inf = std::numeric_limits<float>::infinity();
+    auto randomVector = [&]() { return Vector3f(uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)); };
+    std::vector<AnimationClip*> clips;
+    const char* names[3] = {"s0", "s1", "s2"};
+    for (int s = 0; s < 3; ++s)
+    {
+        AnimationClip* clip = NewClip(names[s]);
+        clip->SetWrapMode(s == 2 ? kWrapPingPong : kWrapLoop);
+        for (int c = 0; c < kChildren; ++c)
+        {
+            if (s == 1 && c % 3 == 0)
+                continue;  // this state leaves every third child to the others
+            Vector3Curve curve;
+            curve.path = "c" + std::to_string(c);
+            const int keys = 2 + (int)(next() % 5);
+            float t = uniform(0.0f, 0.2f);
+            for (int k = 0; k < keys; ++k)
+            {
+                Vector3f in = randomVector(), out = randomVector();
+                if (next() % 7 == 0)
+                    out.y = inf;
+                if (next() % 9 == 0)
+                    in.x = inf;
+                curve.curve.AddKey(Vector3Keyframe(t, randomVector(), in, out));
+                t += uniform(0.05f, 0.6f);
+            }
+            clip->GetPositionCurves().push_back(std::move(curve));
+        }
+        clip->NotifyChanged(true);
+        clips.push_back(clip);
+    }
+    Animation& animation = MakeAnimation(clips);
+    Transform* children[kChildren];
+    for (int c = 0; c < kChildren; ++c)
+    {
+        GameObject* child = CreateGameObjectWithComponents(("c" + std::to_string(c)).c_str(), {"Transform"});
+        children[c] = static_cast<Transform*>(FindComponentOfClass(*child, kTransformClassID));
+        children[c]->SetParent(&GetTransform());
+    }
+    // Each state's curve per child (null where its clip has none), copied with their own caches.
+    std::vector<std::vector<AnimationCurveTpl<Vector3f>>> own(3);
+    std::vector<std::vector<bool>> has(3, std::vector<bool>(kChildren, false));
+    for (int s = 0; s < 3; ++s)
+    {
+        own[s].resize(kChildren);
+        for (Vector3Curve& curve : clips[s]->GetPositionCurves())
+        {
+            const int c = std::stoi(curve.path.substr(1));
+            own[s][c] = curve.curve;
+            has[s][c] = true;
+        }
+    }
+    // Weights that sum to exactly one in a single layer, so the blend uses them as they are.
+    const float weightSets[5][3] = {{0.5f, 0.5f, 0.0f}, {0.25f, 0.75f, 0.0f}, {0.125f, 0.375f, 0.5f},
+                                    {1.0f, 0.0f, 0.0f}, {0.0f, 0.0625f, 0.9375f}};
+    double time = 0.0;
+    int compared = 0;
+    for (int frame = 0; frame < 400; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const float* weights = weightSets[(frame / 37) % 5];
+        for (int s = 0; s < 3; ++s)
+            Set(animation, names[s], 0, weights[s]);
+        const uint32_t r = next() % 50;
+        time += r == 0 ? uniform(1.0f, 4.0f) : r == 1 ? 0.0 : uniform(0.001f, 0.05f);
+        animation.UpdateAnimation(time);
+        for (int c = 0; c < kChildren; ++c)
+        {
+            // The weights of the states with a curve for this child are scaled to sum to one: the
+            // check takes the frames where they already do.
+            float present = 0.0f;
+            for (int s = 0; s < 3; ++s)
+                if (weights[s] > 0 && has[s][c])
+                    present += weights[s];
+            if (present != 1.0f)
+                continue;
+            // Summed in the component's state order.
+            Vector3f sum(0, 0, 0);
+            bool any = false;
+            for (AnimationState* state : animation.GetStates())
+            {
+                const int s = state->GetName()[1] - '0';
+                if (weights[s] > 0 && has[s][c])
+                {
+                    sum = sum + own[s][c].EvaluateClamp(state->GetWrappedTime()) * weights[s];
+                    any = true;
+                }
+            }
+            if (!any)
+                continue;
+            const Vector3f& got = children[c]->GetLocalPosition();
+            EXPECT_EQ(std::memcmp(&got, &sum, sizeof sum), 0)
+                << "child " << c << ": " << got.x << " " << got.y << " " << got.z << " against " << sum.x << " "
+                << sum.y << " " << sum.z;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 3000);
 }
 
 TEST(MaterialAttributeTest, IndexAndComponentGrammar)
