@@ -45,6 +45,24 @@ void* StackAllocator::Allocate(size_t size, int alignment)
     return user;
 }
 
+void* StackAllocator::TryAllocateInBlockAligned(size_t size, size_t align)
+{
+    size_t headerSpace = HeaderSpace(align);
+    if (size > (SIZE_MAX >> 1) - headerSpace - align)
+        return nullptr;
+    // Above an overflow block everything overflows, also where a wide alignment would step from
+    // the end of an overflow block just below the block into it.
+    if (m_Top && !InBlock(m_Top))
+        return nullptr;
+    size_t total = (size + headerSpace + align - 1) & ~(align - 1);
+    char* start = (char*)(((uintptr_t)FreePosition() + align - 1) & ~(uintptr_t)(align - 1));
+    if (!(m_Block && start >= m_Block && start < m_BlockEnd && total < (size_t)(m_BlockEnd - start)))
+        return nullptr;
+    char* user = Push(start, size, headerSpace);
+    m_Free = AlignedEnd(user, size);
+    return user;
+}
+
 void StackAllocator::PopTop()
 {
     Header* header = HeaderOf(m_Top);

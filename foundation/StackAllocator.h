@@ -43,28 +43,16 @@ public:
     // and the allocation below it is not marked freed; otherwise false, nothing changed.
     void* TryAllocateInBlock(size_t size, size_t align)
     {
-        size_t headerSpace = HeaderSpace(align);
-        if (size > (SIZE_MAX >> 1) - headerSpace - align)
+        if (align != 16)
+            return TryAllocateInBlockAligned(size, align);
+        const size_t headerSpace = HeaderSpace(16);
+        if (size > (SIZE_MAX >> 1) - headerSpace - 16)
             return nullptr;
-        size_t total = (size + headerSpace + align - 1) & ~(align - 1);
-        char* start;
-        if (align == 16)
-        {
-            // Signed: the start lies at the end when the top is an overflow block.
-            start = m_Free;
-            if (!((ptrdiff_t)total < m_BlockEnd - start))
-                return nullptr;
-        }
-        else
-        {
-            // Above an overflow block everything overflows, also where a wide alignment would step
-            // from the end of an overflow block just below the block into it.
-            if (m_Top && !InBlock(m_Top))
-                return nullptr;
-            start = (char*)(((uintptr_t)FreePosition() + align - 1) & ~(uintptr_t)(align - 1));
-            if (!(m_Block && start >= m_Block && start < m_BlockEnd && total < (size_t)(m_BlockEnd - start)))
-                return nullptr;
-        }
+        size_t total = (size + headerSpace + 15) & ~(size_t)15;
+        // Signed: the start lies at the end when the top is an overflow block.
+        char* start = m_Free;
+        if (!((ptrdiff_t)total < m_BlockEnd - start))
+            return nullptr;
         char* user = Push(start, size, headerSpace);
         m_Free = AlignedEnd(user, size);
         return user;
@@ -127,6 +115,8 @@ private:
         m_Free = FreeStart();
         m_Below = m_Top ? HeaderOf(m_Top)->previous : nullptr;
     }
+    // TryAllocateInBlock at another alignment than 16.
+    void* TryAllocateInBlockAligned(size_t size, size_t align);
     void PopTop();
     // Makes the region at start (in the block or an overflow block) the new top allocation.
     char* Push(char* start, size_t size, size_t headerSpace)
