@@ -16,6 +16,15 @@
 #include "foundation/detail/BlockHeader.h"
 #include "foundation/tests/ConsoleCapture.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_TEST_ADDRESS_SANITIZER 1
+#endif
+
 typedef QuarnDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 
@@ -235,6 +244,9 @@ TEST(QuarnDefaultAllocator, AReleasedSmallBlockWaitsInTheThreadsCacheForARequest
 // 600 bytes, which no thread cache takes.
 TEST(QuarnDefaultAllocator, BlocksMadeAfterAReleaseLieInARow)
 {
+#if defined(QUARN_TEST_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's own heap holds released blocks back and places blocks apart";
+#endif
     DefaultAllocator a("test");
     constexpr int kCount = 20000;
     std::vector<char*> blocks(kCount);
@@ -435,15 +447,6 @@ TEST(DynamicHeapAllocator, EmptyPoolGoesBackToTheSystem)
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetLiveBlockCount(), 0u);
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARN_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARN_TEST_ADDRESS_SANITIZER 1
-#endif
 
 #if defined(QUARN_TEST_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
