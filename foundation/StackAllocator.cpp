@@ -7,12 +7,18 @@
 #include "foundation/Memory.h"
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
-    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_Top(nullptr)
+    : BaseAllocator(name), m_BlockEnd(nullptr), m_Top(nullptr), m_Block(nullptr), m_Below(nullptr),
+      m_BlockSize(0), m_Free(nullptr), m_AlignedBlock(nullptr)
 {
     m_Block = (char*)LowLevelAllocator::Malloc(blockSize);
     if (m_Block)
+    {
         m_BlockSize = blockSize;
+        m_BlockEnd = m_Block + blockSize;
+        m_AlignedBlock = AlignedEnd(m_Block, 0);
+    }
     m_ReservedBytes = m_BlockSize;
+    TopChanged();
 }
 
 StackAllocator::~StackAllocator()
@@ -34,7 +40,27 @@ void* StackAllocator::Allocate(size_t size, int alignment)
     char* start = (char*)AllocateWithLabel(total, alignment, kMemTempOverflow, 0, "", 61);
     if (start == nullptr)
         return nullptr;
-    return Push(start, size, headerSpace);
+    char* user = Push(start, size, headerSpace);
+    m_Free = m_BlockEnd;  // everything above an overflow block overflows
+    return user;
+}
+
+void* StackAllocator::TryAllocateInBlockAligned(size_t size, size_t align)
+{
+    size_t headerSpace = HeaderSpace(align);
+    if (size > (SIZE_MAX >> 1) - headerSpace - align)
+        return nullptr;
+    // Above an overflow block everything overflows, also where a wide alignment would step from
+    // the end of an overflow block just below the block into it.
+    if (m_Top && !InBlock(m_Top))
+        return nullptr;
+    size_t total = (size + headerSpace + align - 1) & ~(align - 1);
+    char* start = (char*)(((uintptr_t)FreePosition() + align - 1) & ~(uintptr_t)(align - 1));
+    if (!(m_Block && start >= m_Block && start < m_BlockEnd && total < (size_t)(m_BlockEnd - start)))
+        return nullptr;
+    char* user = Push(start, size, headerSpace);
+    m_Free = AlignedEnd(user, size);
+    return user;
 }
 
 void StackAllocator::PopTop()
@@ -44,6 +70,7 @@ void StackAllocator::PopTop()
     --m_LiveBlockCount;
     char* start = header->start;
     m_Top = header->previous;
+    TopChanged();
     if (!InBlock(start))
         FreeWithLabel(start, kMemTempOverflow);
 }
@@ -72,7 +99,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
     if (size > (SIZE_MAX >> 1) - HeaderSpace(align) - align)
         return nullptr;
 
-    char* blockEnd = m_Block + m_BlockSize;
+    char* blockEnd = m_BlockEnd;
     char* freePosition = FreePosition();
     size_t spaceLeft = m_Block && freePosition >= m_Block && freePosition <= blockEnd ? (size_t)(blockEnd - freePosition) : 0;
     if ((size <= oldSize || ptr == m_Top) && InBlock(ptr) && ((uintptr_t)ptr & (align - 1)) == 0 &&
@@ -82,6 +109,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
         m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
         if (m_AllocatedBytes > m_PeakAllocatedBytes)
             m_PeakAllocatedBytes = m_AllocatedBytes;
+        if (ptr == m_Top)
+            TopChanged();
         return ptr;
     }
 
@@ -103,6 +132,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
         if (ptr == m_Top)
         {
             m_Top = user;
+            TopChanged();
             return user;
         }
         for (char* above = m_Top; above && !InBlock(HeaderOf(above)->start); above = HeaderOf(above)->previous)
@@ -110,6 +140,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
             if (HeaderOf(above)->previous == (char*)ptr)
             {
                 HeaderOf(above)->previous = user;
+                TopChanged();
                 return user;
             }
         }

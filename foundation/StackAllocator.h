@@ -34,10 +34,7 @@ public:
 
     bool IsTop(const void* ptr) const { return ptr != nullptr && ptr == m_Top; }
     bool IsEmpty() const { return m_Top == nullptr; }
-    bool InBlock(const void* ptr) const
-    {
-        return (const char*)ptr >= m_Block && (const char*)ptr < m_Block + m_BlockSize;
-    }
+    bool InBlock(const void* ptr) const { return (uintptr_t)ptr - (uintptr_t)m_Block < m_BlockSize; }
 
     // The inlined halves of Allocate and Deallocate for the temporary-memory path of the labelled
     // calls (Memory.h). TryAllocateInBlock carves the request from the block exactly as Allocate
@@ -46,27 +43,45 @@ public:
     // and the allocation below it is not marked freed; otherwise false, nothing changed.
     void* TryAllocateInBlock(size_t size, size_t align)
     {
-        size_t headerSpace = HeaderSpace(align);
-        if (size > (SIZE_MAX >> 1) - headerSpace - align)
+        if (align != 16)
+            return TryAllocateInBlockAligned(size, align);
+        const size_t headerSpace = HeaderSpace(16);
+        if (size > (SIZE_MAX >> 1) - headerSpace - 16)
             return nullptr;
-        size_t total = (size + headerSpace + align - 1) & ~(align - 1);
-        char* start = (char*)(((uintptr_t)FreePosition() + align - 1) & ~(uintptr_t)(align - 1));
-        char* blockEnd = m_Block + m_BlockSize;
-        if (!(m_Block && start >= m_Block && start < blockEnd && total < (size_t)(blockEnd - start)))
+        size_t total = (size + headerSpace + 15) & ~(size_t)15;
+        // Signed: the start lies at the end when the top is an overflow block.
+        char* start = m_Free;
+        if (!((ptrdiff_t)total < m_BlockEnd - start))
             return nullptr;
-        return Push(start, size, headerSpace);
+        char* user = Push(start, size, headerSpace);
+        m_Free = AlignedEnd(user, size);
+        return user;
     }
     bool TryPopTop(const void* ptr)
     {
         if (ptr == nullptr || ptr != m_Top)
             return false;
-        Header* header = HeaderOf(m_Top);
-        char* previous = header->previous;
-        if (!InBlock(header->start) || (previous && (HeaderOf(previous)->sizeAndFreed & 1)))
+        // A block's user pointer lies in the block exactly when its region does.
+        if (!InBlock(ptr))
             return false;
-        m_AllocatedBytes -= header->sizeAndFreed >> 1;
+        char* previous = m_Below;
+        char* free = m_AlignedBlock;
+        char* belowPrevious = nullptr;
+        if (previous)
+        {
+            // Below an allocation in the block there are only allocations in the block.
+            Header* below = HeaderOf(previous);
+            size_t word = below->sizeAndFreed;
+            if (word & 1)
+                return false;
+            free = AlignedEnd(previous, word >> 1);
+            belowPrevious = below->previous;
+        }
+        m_AllocatedBytes -= HeaderOf(ptr)->sizeAndFreed >> 1;
         --m_LiveBlockCount;
         m_Top = previous;
+        m_Below = belowPrevious;
+        m_Free = free;
         return true;
     }
 
@@ -82,6 +97,26 @@ private:
     static Header* HeaderOf(const void* ptr) { return (Header*)ptr - 1; }
     static size_t HeaderSpace(size_t alignment) { return (sizeof(Header) + alignment - 1) & ~(alignment - 1); }
     char* FreePosition() const { return m_Top ? m_Top + (HeaderOf(m_Top)->sizeAndFreed >> 1) : m_Block; }
+    // The start a request at alignment 16 gets for the current top (FreePosition rounded up to
+    // 16), or the block's end while the top is an overflow block, whose successors overflow too.
+    char* FreeStart() const
+    {
+        if (m_Top && !InBlock(m_Top))
+            return m_BlockEnd;
+        return m_Top ? AlignedEnd(m_Top, HeaderOf(m_Top)->sizeAndFreed >> 1) : m_AlignedBlock;
+    }
+    static char* AlignedEnd(char* user, size_t size)
+    {
+        return (char*)(((uintptr_t)user + size + 15) & ~(uintptr_t)15);
+    }
+    // Sets m_Free and m_Below for the top now in m_Top.
+    void TopChanged()
+    {
+        m_Free = FreeStart();
+        m_Below = m_Top ? HeaderOf(m_Top)->previous : nullptr;
+    }
+    // TryAllocateInBlock at another alignment than 16.
+    void* TryAllocateInBlockAligned(size_t size, size_t align);
     void PopTop();
     // Makes the region at start (in the block or an overflow block) the new top allocation.
     char* Push(char* start, size_t size, size_t headerSpace)
@@ -91,6 +126,7 @@ private:
         header->sizeAndFreed = size << 1;
         header->previous = m_Top;
         header->start = start;
+        m_Below = m_Top;
         m_Top = user;
         m_AllocatedBytes += size;
         if (m_AllocatedBytes > m_PeakAllocatedBytes)
@@ -99,7 +135,19 @@ private:
         return user;
     }
 
-    char* m_Block;
-    size_t m_BlockSize;
+    // The fields both halves of the temporary path write (m_Top, m_Below, m_Free and the base's
+    // statistics) are kept apart by fields they only read: the compiler writes two neighbours with
+    // one 16-byte store, and the next half's 8-byte read of either cannot take its value from that
+    // store, which costs more than the whole allocation.
+    char* m_BlockEnd;
     char* m_Top;  // user pointer of the top allocation
+    char* m_Block;
+    // The top's link (its header's previous), so that a release does not wait for the header
+    // word the allocation just wrote.
+    char* m_Below;
+    size_t m_BlockSize;
+    // Where the next allocation at alignment 16 starts: FreeStart(), kept by every change of the
+    // top or of its size, so the allocation reads one field instead of the top's header.
+    char* m_Free;
+    char* m_AlignedBlock;  // the block's start rounded up to 16
 };

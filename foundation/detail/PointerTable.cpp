@@ -1,5 +1,7 @@
 #include "foundation/detail/PointerTable.h"
 
+#include <cstring>
+
 #include "foundation/LowLevelAllocator.h"
 
 namespace
@@ -27,6 +29,11 @@ PointerTable::PointerTable(bool keepsLevels)
       m_SpareBitmap(nullptr),
       m_OverheadBytes(0),
       m_Count(0),
+      m_Pieces(nullptr),
+      m_PieceCursor(nullptr),
+      m_PieceEnd(nullptr),
+      m_FreeBitmaps(nullptr),
+      m_FreeLevel3s(nullptr),
       m_KeepsLevels(keepsLevels)
 {
 }
@@ -42,6 +49,48 @@ PointerTable::~PointerTable()
         DeleteLevel(m_SpareLevel3);
     if (m_SpareBitmap)
         DeleteLevel(m_SpareBitmap);
+    while (m_Pieces)
+    {
+        void* next = *(void**)m_Pieces;
+        LowLevelAllocator::Free(m_Pieces);
+        m_Pieces = next;
+    }
+}
+
+namespace
+{
+constexpr size_t kPieceBytes = 16 * 1024;
+// The piece's first 16 bytes hold its link; arrays follow at multiples of 16.
+constexpr size_t kPieceHeader = 16;
+}
+
+template <typename T>
+T* PointerTable::AllocateLevel()
+{
+    if (!m_KeepsLevels || !IsCut<T>())
+        return (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    void*& freeList = CutFreeList<T>();
+    if (freeList)
+    {
+        T* level = (T*)freeList;
+        freeList = *(void**)level;
+        std::memset((void*)level, 0, sizeof(T));
+        return level;
+    }
+    constexpr size_t step = (sizeof(T) + 15) & ~(size_t)15;
+    if ((size_t)(m_PieceEnd - m_PieceCursor) < step)
+    {
+        char* piece = (char*)LowLevelAllocator::Calloc(1, kPieceBytes);
+        if (!piece)
+            return nullptr;
+        *(void**)piece = m_Pieces;
+        m_Pieces = piece;
+        m_PieceCursor = piece + kPieceHeader;
+        m_PieceEnd = piece + kPieceBytes;
+    }
+    T* level = (T*)m_PieceCursor;
+    m_PieceCursor += step;
+    return level;
 }
 
 template <typename T>
@@ -54,7 +103,7 @@ T* PointerTable::NewLevel(T*& spare)
         spare = nullptr;
         return level;
     }
-    level = (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    level = AllocateLevel<T>();
     if (level)
         m_OverheadBytes += sizeof(T);
     return level;
@@ -71,31 +120,35 @@ void PointerTable::ReleaseLevel(T* level, T*& spare)
         DeleteLevel(level);
 }
 
-namespace
-{
 template <typename T>
-bool Refill(T*& spare, size_t& overhead)
+bool PointerTable::Refill(T*& spare)
 {
     if (spare)
         return true;
-    spare = (T*)LowLevelAllocator::Calloc(1, sizeof(T));
+    spare = AllocateLevel<T>();
     if (!spare)
         return false;
-    overhead += sizeof(T);
+    m_OverheadBytes += sizeof(T);
     return true;
-}
 }
 
 bool PointerTable::ReserveSpares()
 {
-    return Refill(m_SpareLevel1, m_OverheadBytes) && Refill(m_SpareLevel2, m_OverheadBytes) &&
-           Refill(m_SpareLevel3, m_OverheadBytes) && Refill(m_SpareBitmap, m_OverheadBytes);
+    return Refill(m_SpareLevel1) && Refill(m_SpareLevel2) && Refill(m_SpareLevel3) && Refill(m_SpareBitmap);
 }
 
 template <typename T>
 void PointerTable::DeleteLevel(T* level)
 {
     m_OverheadBytes -= sizeof(T);
+    if (m_KeepsLevels && IsCut<T>())
+    {
+        // Back to its piece's free list; the pieces go with the table.
+        void*& freeList = CutFreeList<T>();
+        *(void**)level = freeList;
+        freeList = level;
+        return;
+    }
     LowLevelAllocator::Free(level);
 }
 

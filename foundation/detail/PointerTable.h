@@ -14,7 +14,11 @@
 // A table made with keepsLevels never releases an array before Clear. Its Contains may then run
 // without the owner's lock beside Insert and Erase under it: every array a lookup reaches stays
 // valid, and the links and bit words are read and written as single atomic words, so a pointer
-// that is neither inserted nor erased meanwhile gets its exact answer.
+// that is neither inserted nor erased meanwhile gets its exact answer. Such a table cuts its two
+// smallest kinds of array (one per 8 KiB and per 256 KiB of tracked addresses) from 16 KiB pieces
+// of its own: taken one by one from the system heap they would lie between the very blocks the
+// table tracks, and, never freed, keep the heap from joining the space those blocks leave, which
+// scatters later blocks over the holes.
 class PointerTable
 {
 public:
@@ -102,6 +106,23 @@ private:
 
     bool ContainsAndRemember(const void* ptr, LookupHint& hint) const;
 
+    // A zeroed array of a new kind-T level, or null; its bytes are not counted yet.
+    template <typename T>
+    T* AllocateLevel();
+    template <typename T>
+    bool Refill(T*& spare);
+    template <typename T>
+    static constexpr bool IsCut()
+    {
+        return sizeof(T) <= sizeof(Level3);
+    }
+    // The free list of the cut arrays of kind T (keepsLevels only): arrays given back before the
+    // table goes, linked through their first word.
+    template <typename T>
+    void*& CutFreeList()
+    {
+        return sizeof(T) == sizeof(Bitmap) ? m_FreeBitmaps : m_FreeLevel3s;
+    }
     template <typename T>
     T* NewLevel(T*& spare);
     template <typename T>
@@ -121,5 +142,12 @@ private:
     Bitmap* m_SpareBitmap;
     size_t m_OverheadBytes;
     size_t m_Count;
+    // The pieces the cut arrays come from (keepsLevels only), linked through their first word,
+    // and the unused rest of the newest.
+    void* m_Pieces;
+    char* m_PieceCursor;
+    char* m_PieceEnd;
+    void* m_FreeBitmaps;
+    void* m_FreeLevel3s;
     bool m_KeepsLevels;
 };

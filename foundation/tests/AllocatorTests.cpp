@@ -16,6 +16,15 @@
 #include "foundation/detail/BlockHeader.h"
 #include "foundation/tests/ConsoleCapture.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUARN_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUARN_TEST_ADDRESS_SANITIZER 1
+#endif
+
 typedef QuarnDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 typedef DynamicHeapAllocator<LowLevelAllocator> HeapAllocator;
 
@@ -229,6 +238,42 @@ TEST(QuarnDefaultAllocator, AReleasedSmallBlockWaitsInTheThreadsCacheForARequest
     EXPECT_EQ(a.GetAllocatedBytesWithOverhead(), cached - (100 + 23) - (101 + 23));
 }
 
+// Blocks released together leave one stretch of free space, and blocks made afterwards in a row
+// lie in a row in it: nothing the allocator keeps for itself (the table's arrays) may stay behind
+// between them and split the space into holes that later blocks are scattered over. Blocks of
+// 600 bytes, which no thread cache takes.
+TEST(QuarnDefaultAllocator, BlocksMadeAfterAReleaseLieInARow)
+{
+#if defined(QUARN_TEST_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's own heap holds released blocks back and places blocks apart";
+#endif
+    DefaultAllocator a("test");
+    constexpr int kCount = 20000;
+    std::vector<char*> blocks(kCount);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (char*& p : blocks)
+            ASSERT_NE(p = (char*)a.Allocate(600, 16), nullptr);
+        if (round == 1)
+            break;
+        for (char* p : blocks)
+            a.Deallocate(p);
+    }
+    // The step from one block to the next, the raw block and the C library's header, is the most
+    // common one (the C library's own cache of the last few releases hands those out first).
+    std::vector<ptrdiff_t> steps;
+    for (int i = 1; i < kCount; ++i)
+        steps.push_back(blocks[i] - blocks[i - 1]);
+    std::vector<ptrdiff_t> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    const ptrdiff_t step = sorted[sorted.size() / 2];
+    const long inStep = std::count(steps.begin(), steps.end(), step);
+    EXPECT_GE(step, 600);
+    EXPECT_GE(inStep, kCount - 1 - kCount / 200) << "of " << kCount - 1 << " steps of " << step;
+    for (char* p : blocks)
+        a.Deallocate(p);
+}
+
 TEST(QuarnDefaultAllocator, RandomRequestsMatchAPlainModelOfTheBlocks)
 {
     // Allocations, resizes and frees of random sizes (cached and not) and alignments, checked
@@ -402,15 +447,6 @@ TEST(DynamicHeapAllocator, EmptyPoolGoesBackToTheSystem)
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetLiveBlockCount(), 0u);
 }
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARN_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARN_TEST_ADDRESS_SANITIZER 1
-#endif
 
 #if defined(QUARN_TEST_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>

@@ -116,3 +116,49 @@ TEST(PointerTable, ReservedSparesCountAsOverhead)
     ASSERT_TRUE(table.ReserveSpares());
     EXPECT_EQ(table.GetOverheadBytes(), spares);  // already at hand
 }
+
+// A table that keeps its arrays cuts the small ones from pieces of its own; what it answers and the
+// bytes it reports are those of a table that makes each array on its own, across more arrays than
+// one piece holds and after an insert that finds the system heap refusing.
+TEST(PointerTable, KeptArraysAnswerAndCountAsSeparateOnes)
+{
+    PointerTable kept(true);
+    PointerTable separate;
+    std::mt19937_64 rng(3);
+    std::set<uintptr_t> model;
+    // 3000 spans of 8 KiB, spread over several third- and second-level arrays.
+    for (int i = 0; i < 12000; ++i)
+    {
+        uintptr_t a = 0x7f0000000000 + (rng() % 3000) * 8192 + (rng() % 512) * 16;
+        bool added = model.insert(a).second;
+        EXPECT_EQ(kept.Insert(At(a)), true);
+        separate.Insert(At(a));
+        if (!added)
+            continue;
+        ASSERT_EQ(kept.GetOverheadBytes(), separate.GetOverheadBytes()) << i;
+    }
+    ASSERT_TRUE(kept.ReserveSpares());
+    ASSERT_TRUE(separate.ReserveSpares());
+    EXPECT_EQ(kept.GetOverheadBytes(), separate.GetOverheadBytes());
+    EXPECT_EQ(kept.GetCount(), model.size());
+    for (uintptr_t a : model)
+    {
+        ASSERT_TRUE(kept.Contains(At(a)));
+        ASSERT_FALSE(kept.Contains(At(a + 8)));
+    }
+    for (uintptr_t a : model)
+    {
+        if (a & 16)
+            EXPECT_TRUE(kept.Erase(At(a)));
+    }
+    for (uintptr_t a : model)
+        ASSERT_EQ(kept.Contains(At(a)), (a & 16) == 0) << std::hex << a;
+    kept.Clear();
+    separate.Clear();
+    EXPECT_EQ(kept.GetCount(), 0u);
+    EXPECT_EQ(kept.GetOverheadBytes(), separate.GetOverheadBytes());
+    // Cleared arrays are cut again, zeroed.
+    EXPECT_TRUE(kept.Insert(At(0x7f0000000010)));
+    EXPECT_TRUE(kept.Contains(At(0x7f0000000010)));
+    EXPECT_FALSE(kept.Contains(At(0x7f0000000020)));
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "foundation/LowLevelAllocator.h"
 #include "foundation/Memory.h"
@@ -163,6 +166,172 @@ TEST(StackAllocator, WorksWithoutItsBlock)
     EXPECT_TRUE(s->Contains(p));
     s->Deallocate(p);
     delete s;
+}
+
+// A random run of allocations (in the block and overflowing), releases in any order (through the
+// inlined pop and the full release) and resizes, against a plain model of the stack: every address
+// the block hands out (so the free position), the statistics after every step and every live
+// block's bytes.
+TEST(StackAllocator, RandomRunMatchesAPlainModel)
+{
+    MemoryManager::ThreadInitialize(0);
+    struct Entry
+    {
+        unsigned char* ptr;
+        size_t size;
+        size_t align;
+        bool inBlock;
+        bool freed;
+        unsigned char fill;
+    };
+    constexpr size_t kBlockSize = 4096;
+    constexpr size_t kHeader = 3 * sizeof(void*);
+    auto alignUp = [](uintptr_t p, size_t a) { return (p + a - 1) & ~(uintptr_t)(a - 1); };
+
+    StackAllocator s(kBlockSize, "ALLOC_TEMP_THREAD");
+    // The first allocation of an empty stack lies one header space (32 at alignment 16) into the
+    // block, which the system heap aligns to 16.
+    char* probe = (char*)s.Allocate(1, 16);
+    ASSERT_TRUE(s.InBlock(probe));
+    const uintptr_t base = (uintptr_t)probe - 32;
+    const uintptr_t end = base + kBlockSize;
+    ASSERT_TRUE(s.InBlock((void*)base) && s.InBlock((void*)(end - 1)) && !s.InBlock((void*)end));
+    s.Deallocate(probe);
+
+    std::vector<Entry> stack;
+    size_t peak = 0;
+    std::mt19937 rng(7);
+    unsigned char nextFill = 1;
+
+    auto allocated = [&] {
+        size_t sum = 0;
+        for (const Entry& e : stack)
+            sum += e.size;
+        return sum;
+    };
+    auto freePosition = [&]() -> uintptr_t {
+        return stack.empty() ? base : (uintptr_t)stack.back().ptr + stack.back().size;
+    };
+    auto fill = [](Entry& e, unsigned char value) {
+        e.fill = value;
+        std::memset(e.ptr, value, e.size);
+    };
+    // The model's placement: null when the request overflows.
+    auto predict = [&](size_t size, size_t align) -> unsigned char* {
+        if (!stack.empty() && !stack.back().inBlock)
+            return nullptr;
+        uintptr_t start = alignUp(freePosition(), align);
+        size_t total = alignUp(size + alignUp(kHeader, align), align);
+        if (start >= end || total >= end - start)
+            return nullptr;
+        return (unsigned char*)(start + alignUp(kHeader, align));
+    };
+    auto push = [&](unsigned char* got, unsigned char* expected, size_t size, size_t align) -> Entry& {
+        if (expected)
+            EXPECT_EQ(got, expected);
+        else
+            EXPECT_FALSE(s.InBlock(got));
+        stack.push_back({got, size, align, expected != nullptr, false, 0});
+        peak = std::max(peak, allocated());
+        return stack.back();
+    };
+    auto release = [&](size_t index) {
+        if (index + 1 < stack.size())
+        {
+            stack[index].freed = true;
+            return;
+        }
+        stack.pop_back();
+        while (!stack.empty() && stack.back().freed)
+            stack.pop_back();
+    };
+
+    for (int step = 0; step < 20000; ++step)
+    {
+        SCOPED_TRACE(step);
+        int op = (int)(rng() % 10);
+        std::vector<size_t> live;
+        for (size_t i = 0; i < stack.size(); ++i)
+            if (!stack[i].freed)
+                live.push_back(i);
+        if (op < 4 || live.empty())
+        {
+            static const size_t kAlignments[] = {16, 16, 16, 32, 64};
+            size_t align = kAlignments[rng() % 5];
+            size_t size = rng() % 8 == 0 ? 1000 + rng() % 3000 : rng() % 300;
+            unsigned char* expected = predict(size, align);
+            unsigned char* got = (unsigned char*)s.Allocate(size, (int)align);
+            ASSERT_NE(got, nullptr);
+            fill(push(got, expected, size, align), nextFill++);
+        }
+        else if (op < 8)
+        {
+            // Mostly the top, sometimes any live block.
+            size_t index = rng() % 2 ? live.back() : live[rng() % live.size()];
+            Entry e = stack[index];
+            bool top = index + 1 == stack.size();
+            bool popsInline = top && e.inBlock && (index == 0 || !stack[index - 1].freed);
+            EXPECT_EQ(s.TryPopTop(e.ptr), popsInline);
+            if (!popsInline)
+                s.Deallocate(e.ptr);
+            release(index);
+        }
+        else
+        {
+            size_t index = live[rng() % live.size()];
+            Entry old = stack[index];
+            size_t size = rng() % 4 == 0 ? rng() % 2000 : rng() % 400;
+            bool top = index + 1 == stack.size();
+            uintptr_t freePos = freePosition();
+            size_t spaceLeft = freePos >= base && freePos <= end ? end - freePos : 0;
+            bool inPlace = (size <= old.size || top) && old.inBlock && spaceLeft + old.size > size;
+            // An overflow block whose header space is that of alignment 16 (made at 16 or 32) is
+            // resized by the heap and keeps its place; anything else not resized in place moves to
+            // a new top.
+            bool heapResize = !old.inBlock && old.align <= 32;
+            unsigned char* expectedMove = inPlace || heapResize ? nullptr : predict(size, 16);
+            unsigned char* got = (unsigned char*)s.Reallocate(old.ptr, size, 16);
+            ASSERT_NE(got, nullptr);
+            size_t kept = std::min(old.size, size);
+            for (size_t i = 0; i < kept; ++i)
+                ASSERT_EQ(got[i], old.fill) << i;
+            if (inPlace || heapResize)
+            {
+                if (inPlace)
+                    EXPECT_EQ(got, old.ptr);
+                else
+                    EXPECT_FALSE(s.InBlock(got));
+                stack[index].ptr = got;
+                stack[index].size = size;
+                peak = std::max(peak, allocated());
+            }
+            else
+            {
+                push(got, expectedMove, size, 16);
+                release(index);
+            }
+            for (Entry& e : stack)
+                if (e.ptr == got)
+                    fill(e, nextFill++);
+        }
+
+        ASSERT_EQ(s.GetAllocatedBytes(), allocated());
+        ASSERT_EQ(s.GetLiveBlockCount(), stack.size());
+        ASSERT_EQ(s.GetAllocatedBytesWithOverhead(), allocated() + stack.size() * kHeader);
+        ASSERT_EQ(s.GetPeakAllocatedBytes(), peak);
+        ASSERT_EQ(s.IsEmpty(), stack.empty());
+        ASSERT_TRUE(stack.empty() || s.IsTop(stack.back().ptr));
+        if (step % 64 != 0)
+            continue;
+        for (const Entry& e : stack)
+        {
+            if (e.freed)
+                continue;
+            ASSERT_TRUE(s.Contains(e.ptr));
+            for (size_t i = 0; i < e.size; ++i)
+                ASSERT_EQ(e.ptr[i], e.fill) << i;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
