@@ -7,6 +7,7 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
+#include "gfx/material/RendererPropertyBlock.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"
 #include "terrain/Heightmap.h"
@@ -67,22 +68,57 @@ void QuadTreeNodeRenderer::operator delete(void* block)
         g_NodeRendererPool->Deallocate(block);
 }
 
-QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, const AABB& localBounds,
-                                                   PPtr<Material> material, int layer, bool castShadows,
-                                                   bool receiveShadows, Camera* camera)
+QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer* owner, const Matrix4x4f& matrix)
+    : MeshIntermediateRenderer(kRendererMeshIntermediate), m_PatchRenderer(owner)
 {
-    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer();
-    renderer->Initialize(matrix, nullptr, localBounds, material, layer, castShadows, receiveShadows, 0);
+    m_TransformInfo.worldMatrix = matrix;
+}
+
+bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows,
+                                 int lightmapIndex, Camera* camera)
+{
+    IntermediateRendererList* list = nullptr;
     if (camera != nullptr)
-        camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+        list = &camera->GetIntermediateRenderers();
     else if (RendererScene* scene = GetRendererScenePtr())
-        scene->GetFrameList().Add(renderer, renderer->GetLayer());
-    else
+        list = &scene->GetFrameList();
+    if (list == nullptr)
+        return false;
+    // What the constructor and Initialize leave in a new renderer; the render loops may have
+    // changed any of it while the renderer was last in a list.
+    m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    delete m_CustomProperties;
+    m_CustomProperties = nullptr;
+    m_PropertyBlockHash = 0;
+    m_SortingWord = 0;
+    m_Node = node;
+    m_Material = material;
+    m_Layer = layer >= 0 && layer < 32 ? layer : 0;
+    m_CastShadows = castShadows;
+    m_ReceiveShadows = true;
+    TransformInfo& info = m_TransformInfo;
+    info.localAABB = node->localBounds;
+    info.transformType = 0;
+    info.invScale = 1.0f;
+    info.worldAABB = AABB(node->localBounds.m_Center + info.worldMatrix.GetPosition(), node->localBounds.m_Extent);
+    m_IsVisibleInScene = true;
+    ClearTransformDirty();
+    SetLightmapIndexInt(lightmapIndex);
+    m_InList = true;
+    list->Add(this, m_Layer);
+    return true;
+}
+
+void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
+{
+    m_InList = false;
+    if (m_PatchRenderer == nullptr)
     {
-        delete renderer;
-        return nullptr;
+        delete this;
+        return;
     }
-    return renderer;
+    m_Node = nullptr;
+    m_PatchRenderer->RecycleNodeRenderer(this);
 }
 
 void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
@@ -118,6 +154,7 @@ void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channel
 TerrainPatchRenderer::TerrainPatchRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
     : m_Position(position), m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex)
 {
+    m_Matrix.SetTranslate(m_Position);
     if (const Heightmap* heightmap = GetHeightmap())
         m_Levels = heightmap->GetLevels();
     m_SplatMaterials = new SplatMaterials(terrainData);
@@ -126,6 +163,13 @@ TerrainPatchRenderer::TerrainPatchRenderer(PPtr<TerrainData> terrainData, const 
 
 TerrainPatchRenderer::~TerrainPatchRenderer()
 {
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
+    {
+        if (renderer->IsInList())
+            renderer->Orphan();
+        else
+            delete renderer;
+    }
     delete m_SplatMaterials;
     for (PatchNode& node : m_Nodes)
         ReleasePatchBuffer(node);
@@ -422,7 +466,6 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
 {
     m_Layer = layer;
     m_Camera = camera;
-    m_Matrix.SetTranslate(m_Position);
     m_CastShadows = castShadows;
     m_PassMaterials = m_SplatMaterials->GetSplatMaterials(materialTemplate, m_PassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(materialTemplate);
@@ -478,16 +521,24 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 
 void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
-    const Matrix4x4f& matrix = m_Matrix;
     auto add = [&](Material* material) {
         if (material == nullptr)
             return;
-        QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(matrix, node.localBounds, PPtr<Material>(material),
-                                                                      m_Layer, m_CastShadows, true, m_Camera);
-        if (renderer == nullptr)
-            return;
-        renderer->SetPatch(this, &node);
-        renderer->SetLightmapIndexInt(m_LightmapIndex);
+        QuadTreeNodeRenderer* renderer;
+        if (!m_FreeNodeRenderers.empty())
+        {
+            renderer = m_FreeNodeRenderers.back();
+            m_FreeNodeRenderers.pop_back();
+        }
+        else
+        {
+            renderer = new QuadTreeNodeRenderer(this, m_Matrix);
+            m_NodeRenderers.push_back(renderer);
+            // Every renderer made can come back at once: no growth when the lists let go.
+            m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
+        }
+        if (!renderer->Place(&node, PPtr<Material>(material), m_Layer, m_CastShadows, m_LightmapIndex, m_Camera))
+            m_FreeNodeRenderers.push_back(renderer);
     };
     if ((node.flags & PatchNode::kNear) != 0)
     {

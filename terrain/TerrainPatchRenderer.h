@@ -45,28 +45,37 @@ struct PatchNode
 };
 
 // The renderer of one drawn patch for one camera and material, made in the
-// "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn.
+// "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn. Its patch renderer
+// keeps it for reuse: the intermediate list that held it for a frame hands it back when cleared,
+// and one whose patch renderer is gone is destroyed then instead (it draws nothing meanwhile).
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
-    QuadTreeNodeRenderer() : MeshIntermediateRenderer(kRendererMeshIntermediate) {}
+    // With the terrain's translation as its fixed matrix.
+    QuadTreeNodeRenderer(TerrainPatchRenderer* owner, const Matrix4x4f& matrix);
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
-    void SetPatch(TerrainPatchRenderer* renderer, PatchNode* node)
-    {
-        m_PatchRenderer = renderer;
-        m_Node = node;
-    }
+    void ReleaseFromIntermediateList() override;
 
-    // A pooled renderer without mesh, in the camera's intermediate list (the scene's without one).
-    static QuadTreeNodeRenderer* Create(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material,
-                                        int layer, bool castShadows, bool receiveShadows, Camera* camera);
+    // Sets the renderer up as a freshly made one for the patch (the state IntermediateRenderer::
+    // Initialize gives, under the fixed translation) and adds it to the camera's intermediate
+    // list, else the scene's; false (nothing added) without either.
+    bool Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows, int lightmapIndex,
+               Camera* camera);
+    // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
+    void Orphan()
+    {
+        m_PatchRenderer = nullptr;
+        m_Node = nullptr;
+    }
+    bool IsInList() const { return m_InList; }
 
 private:
     TerrainPatchRenderer* m_PatchRenderer = nullptr;
     PatchNode* m_Node = nullptr;
+    bool m_InList = false;
 };
 
 // Draws the ground of one terrain for one camera: per frame it selects the coarsest patch levels
@@ -116,9 +125,13 @@ public:
     // Buffers waiting in the pool.
     int GetPooledBufferCount() const { return (int)m_BufferPool.size(); }
 
+    // Node renderers made so far (in a list or waiting for reuse).
+    int GetNodeRendererCount() const { return (int)m_NodeRenderers.size(); }
+
     // Used by the node renderers.
     VBO* TakeVertexBuffer();
     void ReleasePatchBuffer(PatchNode& node);
+    void RecycleNodeRenderer(QuadTreeNodeRenderer* renderer) { m_FreeNodeRenderers.push_back(renderer); }
 
 private:
     void SelectNode(PatchNode& node);
@@ -145,7 +158,7 @@ private:
     std::vector<int> m_LevelOffsets;  // index of each level's first node
 
     Vector3f m_CameraPosition;
-    Matrix4x4f m_Matrix;  // translation by the terrain position, set per submission
+    Matrix4x4f m_Matrix;  // translation by the terrain position
     int m_MaxLevel = 0;
     double m_ErrorFactor = 0.0;
     float m_SqrBaseMapDistance = 0.0f;
@@ -159,4 +172,6 @@ private:
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
     std::vector<VBO*> m_BufferPool;
+    std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;      // every one made, owned
+    std::vector<QuadTreeNodeRenderer*> m_FreeNodeRenderers;  // those in no list
 };

@@ -198,3 +198,65 @@ TEST_F(PatchUploadTest, AnUnchangedPatchUploadsNothingAndBuffersAreReused)
     Frame(renderer, calls, 1e-6f);
     EXPECT_GE(calls.Count("glBufferData"), 8);
 }
+
+TEST_F(PatchUploadTest, NodeRenderersComeBackForReuseAndOutliveTheirPatchRenderer)
+{
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(2, Bumpy));
+    auto* renderer = new TerrainPatchRenderer(PPtr<TerrainData>(data), Vector3f(64, 0, 0), 3);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    auto submit = [&] {
+        ConsoleCapture quiet;
+        Select(*renderer, Vector3f(16, 40, 16), -1, 1e-6f);
+        renderer->EnforceNeighborLevels();
+        renderer->Submit(m_Camera, 40, true, nullptr);
+    };
+    auto held = [&](int from) {
+        std::vector<BaseRenderer*> renderers;
+        for (int i = from; i < list.Size(); ++i)
+            renderers.push_back(list.GetNodes()[i].renderer);
+        std::sort(renderers.begin(), renderers.end());
+        return renderers;
+    };
+    submit();
+    const std::vector<BaseRenderer*> first = held(0);
+    ASSERT_EQ(16u, first.size());
+    ASSERT_EQ(16, renderer->GetNodeRendererCount());
+    // What the render loops change while a renderer is in a list does not reach its next frame.
+    first[0]->BecameInvisible();
+    first[0]->SetLightmapTilingOffset(Vector4f(2, 3, 4, 5));
+    list.Clear(0);
+    submit();
+    EXPECT_EQ(first, held(0));
+    EXPECT_EQ(16, renderer->GetNodeRendererCount());
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        BaseRenderer& r = *list.GetNodes()[i].renderer;
+        EXPECT_TRUE(r.IsVisibleInScene());
+        EXPECT_EQ(Vector4f(1, 1, 0, 0), r.GetLightmapTilingOffset());
+        EXPECT_EQ(3, r.GetLightmapIndexInt());
+        EXPECT_EQ(0, r.GetLayer());  // 40 is past the layers
+        EXPECT_TRUE(r.GetCastShadows());
+        EXPECT_FALSE(r.IsTransformOrBoundsDirty());
+        // The world box is the patch's moved by the terrain position, and so is the list's copy.
+        const AABB& local = r.GetTransformInfo().localAABB;
+        EXPECT_EQ(local.m_Center + Vector3f(64, 0, 0), r.GetTransformInfo().worldAABB.m_Center);
+        EXPECT_EQ(local.m_Extent, list.GetBounds()[i].m_Extent);
+        EXPECT_EQ(r.GetTransformInfo().worldAABB.m_Center, list.GetBounds()[i].m_Center);
+        EXPECT_EQ(Vector3f(64, 0, 0), r.GetTransformInfo().worldMatrix.GetPosition());
+    }
+    // A second submission before the list is cleared gets renderers of its own.
+    submit();
+    ASSERT_EQ(32, list.Size());
+    std::vector<BaseRenderer*> all = held(0);
+    EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end()));
+    EXPECT_EQ(32, renderer->GetNodeRendererCount());
+    // Renderers still listed when their patch renderer goes draw nothing and leave with the list.
+    delete renderer;
+    GLCallRecorder calls;
+    ChannelAssigns channels;
+    for (int i = 0; i < list.Size(); ++i)
+        list.GetNodes()[i].renderer->Render(0, channels);
+    EXPECT_EQ(0, calls.Count("glDrawElements"));
+    list.Clear(0);
+}
