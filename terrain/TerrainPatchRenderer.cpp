@@ -254,15 +254,6 @@ float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
     return SquaredDistanceToBox(m_CameraPosition, node.worldBounds);
 }
 
-PatchNode* TerrainPatchRenderer::GetChild(const PatchNode& node, int child)
-{
-    if (node.level == 0 || node.level > m_Levels)
-        return nullptr;
-    const int level = node.level - 1;
-    const int side = 1 << (m_Levels - level);
-    return &m_Nodes[(size_t)(m_LevelOffsets[(size_t)level] + (2 * node.x + (child & 1)) + (2 * node.y + (child >> 1)) * side)];
-}
-
 void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
 {
     // A node whose state is already `state` has only such descendants (an inactive node's
@@ -275,15 +266,17 @@ void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
         }
 }
 
-void TerrainPatchRenderer::MakeDrawn(PatchNode& node)
+void TerrainPatchRenderer::MakeDrawn(PatchNode& node, float squaredDistance)
 {
-    const float d2 = SquaredDistanceToNode(node);
+    // Only a split node has anything but inactive nodes below it.
+    const bool wasSplit = node.state == PatchNode::kSplit;
     node.state = PatchNode::kDrawn;
-    if (d2 < m_SqrBaseMapDistance)
+    if (squaredDistance < m_SqrBaseMapDistance)
         node.flags |= PatchNode::kNear;
     else
         node.flags &= ~PatchNode::kNear;
-    SetSubtreeState(node, PatchNode::kInactive);
+    if (wasSplit)
+        SetSubtreeState(node, PatchNode::kInactive);
 }
 
 void TerrainPatchRenderer::SelectNode(PatchNode& node)
@@ -292,7 +285,7 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     const double e = (double)node.maxHeightError * m_ErrorFactor;
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
-        MakeDrawn(node);
+        MakeDrawn(node, d2);
         return;
     }
     node.state = PatchNode::kSplit;
@@ -301,7 +294,7 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
             SelectNode(*child);
 }
 
-PatchNode* TerrainPatchRenderer::FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner)
+PatchNode* TerrainPatchRenderer::FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner)
 {
     TerrainPatchRenderer* at = this;
     // One step into a side neighbour at most per axis (a corner needs two).
@@ -369,8 +362,11 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
     }
     if (node.state != PatchNode::kDrawn)
         return;
+    const int outer = OuterSides(node);
     for (int side = 0; side < 4; ++side)
     {
+        if ((outer & (1 << side)) == 0)
+            continue;
         TerrainPatchRenderer* owner = nullptr;
         PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
         if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
@@ -414,6 +410,21 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
         if (n == nullptr || n->state != PatchNode::kInactive)
             mask |= 1 << side;
     }
+    return mask;
+}
+
+int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
+{
+    // The sides facing siblings are full: a drawn node's siblings are drawn or split.
+    const int outer = OuterSides(node);
+    int mask = 15 & ~outer;
+    for (int side = 0; side < 4; ++side)
+        if ((outer & (1 << side)) != 0)
+        {
+            const PatchNode* n = FindNode(node.x + kSideDX[side], node.y + kSideDY[side], node.level);
+            if (n == nullptr || n->state != PatchNode::kInactive)
+                mask |= 1 << side;
+        }
     return mask;
 }
 
@@ -477,7 +488,7 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 {
     if (node.state == PatchNode::kDrawn)
     {
-        const int mask = ComputeStitchMask(node);
+        const int mask = ComputeDrawnStitchMask(node);
         if (node.lastState != PatchNode::kDrawn)
         {
             RefreshNodeBounds(node);

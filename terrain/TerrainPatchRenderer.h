@@ -107,7 +107,20 @@ public:
     void ReloadAllBuffers() {}
 
     PatchNode* FindNode(int x, int y, int level);
-    PatchNode* FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner);
+    PatchNode* FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner)
+    {
+        // A position inside this terrain is an index; the walk into the neighbours is the rest.
+        if (level >= 0 && level <= m_Levels && !m_Nodes.empty())
+        {
+            const int d = 1 << (m_Levels - level);
+            if ((unsigned)x < (unsigned)d && (unsigned)y < (unsigned)d)
+            {
+                owner = this;
+                return &m_Nodes[(size_t)(x + y * d + m_LevelOffsets[(size_t)level])];
+            }
+        }
+        return FindNodeAcrossBorders(x, y, level, owner);
+    }
     PatchNode* GetRoot() { return m_Nodes.empty() ? nullptr : &m_Nodes.back(); }
     std::vector<PatchNode>& GetNodes() { return m_Nodes; }
     int GetLevels() const { return m_Levels; }
@@ -134,16 +147,35 @@ public:
     void RecycleNodeRenderer(QuadTreeNodeRenderer* renderer) { m_FreeNodeRenderers.push_back(renderer); }
 
 private:
+    // The sides (bit 0 -x, 1 +x, 2 +y, 3 -y) on which the node meets no sibling: all four for
+    // the root. The siblings of a drawn node are drawn or split (selection and enforcement split
+    // a node into four that are drawn or split), so only these sides can meet an inactive node.
+    int OuterSides(const PatchNode& node) const
+    {
+        return node.level >= m_Levels ? 15 : (1 << (node.x & 1)) | (8 >> (node.y & 1));
+    }
+    // ComputeStitchMask for a drawn node.
+    int ComputeDrawnStitchMask(const PatchNode& node);
+    PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
     static void ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node);
-    void MakeDrawn(PatchNode& node);
+    void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
+    void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
     void AddNodeRenderers(PatchNode& node);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
-    PatchNode* GetChild(const PatchNode& node, int child);
+    PatchNode* GetChild(const PatchNode& node, int child)
+    {
+        if (node.level == 0 || node.level > m_Levels)
+            return nullptr;
+        const int level = node.level - 1;
+        const int side = 1 << (m_Levels - level);
+        return &m_Nodes[(size_t)(m_LevelOffsets[(size_t)level] + (2 * node.x + (child & 1)) +
+                                 (2 * node.y + (child >> 1)) * side)];
+    }
     float SquaredDistanceToNode(const PatchNode& node) const;
     void DeleteAllBuffers();
 
