@@ -428,7 +428,7 @@ TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRan
             const int levels = 1 + (int)(next() % 4);
             const uint32_t salt = next();
             TerrainData* data = t.Add(MakeTerrainData(levels, [salt, i](int x, int z) {
-                uint32_t h = (uint32_t)(x * 73856093) ^ (uint32_t)(z * 19349663) ^ salt;
+                uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)z * 19349663u ^ salt;
                 h ^= h >> 13;
                 h *= 0x5bd1e995u;
                 return (int)((h >> 8) % (i == 3 ? 20u : 3000u));
