@@ -189,6 +189,8 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 
 void TerrainPatchRenderer::BuildPatchTree()
 {
+    m_Selected.clear();
+    m_SelectionValid = false;
     m_Nodes.clear();
     m_LevelOffsets.clear();
     const Heightmap* heightmap = GetHeightmap();
@@ -245,8 +247,10 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_ErrorFactor = perPixel > 0.0 ? ratio / perPixel : 0.0;
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
+    m_Selected.clear();
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
+    m_SelectionValid = true;
 }
 
 float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
@@ -286,6 +290,7 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
         MakeDrawn(node, d2);
+        m_Selected.push_back(&node);
         return;
     }
     node.state = PatchNode::kSplit;
@@ -347,8 +352,19 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
-    if (PatchNode* root = GetRoot())
-        EnforceNodeNeighbors(*root);
+    // The nodes selection drew, in the order a walk of the tree meets them. A node drawn by a
+    // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
+    // turns inactive nodes into drawn ones and drawn ones into split ones), and the drawn nodes
+    // below one split since were too.
+    if (!m_SelectionValid)
+    {
+        if (PatchNode* root = GetRoot())
+            EnforceNodeNeighbors(*root);
+        return;
+    }
+    for (PatchNode* node : m_Selected)
+        if (node->state == PatchNode::kDrawn)
+            EnforceNodeNeighbors(*node);
 }
 
 void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)

@@ -204,6 +204,8 @@ private:
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
     std::vector<VBO*> m_BufferPool;
+    std::vector<PatchNode*> m_Selected;  // the nodes the last selection drew, in tree order
+    bool m_SelectionValid = false;        // no tree rebuilt since that selection
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;      // every one made, owned
     std::vector<QuadTreeNodeRenderer*> m_FreeNodeRenderers;  // those in no list
 };
