@@ -64,30 +64,46 @@ Shader* FindDetailShader(const char* name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-// The camera planes with their normals' absolute values taken once per draw. InView gives what
-// IntersectAABBFrustum gives, by the same operations in the same order.
+// The camera planes laid out by component, four planes a vector (the last two lanes hold a
+// plane every box passes: all zero), with the normals' absolute values taken once per draw.
+// InView gives what IntersectAABBFrustum gives: each lane does that test's operations in its
+// order, and a box is out when any plane has it wholly behind.
 struct ViewPlanes
 {
-    Plane planes[6];
-    Vector3f absNormals[6];
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes nx[2], ny[2], nz[2], d[2], ax[2], ay[2], az[2];
 
-    void Set()
+    void Set(const Plane* planes)
     {
-        for (int i = 0; i < 6; ++i)
-            absNormals[i] =
-                Vector3f(std::fabs(planes[i].normal.x), std::fabs(planes[i].normal.y), std::fabs(planes[i].normal.z));
+        for (int g = 0; g < 2; ++g)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const int i = 4 * g + lane;
+                const Plane p = i < 6 ? planes[i] : Plane();
+                nx[g][lane] = p.normal.x;
+                ny[g][lane] = p.normal.y;
+                nz[g][lane] = p.normal.z;
+                d[g][lane] = p.distance;
+                ax[g][lane] = std::fabs(p.normal.x);
+                ay[g][lane] = std::fabs(p.normal.y);
+                az[g][lane] = std::fabs(p.normal.z);
+            }
     }
     bool InView(const Vector3f& center, const Vector3f& extent) const
     {
-        for (int i = 0; i < 6; ++i)
+        const Lanes cx = {center.x, center.x, center.x, center.x}, cy = {center.y, center.y, center.y, center.y},
+                    cz = {center.z, center.z, center.z, center.z};
+        const Lanes ex = {extent.x, extent.x, extent.x, extent.x}, ey = {extent.y, extent.y, extent.y, extent.y},
+                    ez = {extent.z, extent.z, extent.z, extent.z};
+        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        int behind = 0;
+        for (int g = 0; g < 2; ++g)
         {
-            const Vector3f& a = absNormals[i];
-            const float r = Dot(planes[i].normal, center) + planes[i].distance + a.x * extent.x + a.y * extent.y +
-                            a.z * extent.z;
-            if (r < 0.0f)
-                return false;
+            const Lanes r = nx[g] * cx + ny[g] * cy + nz[g] * cz + d[g] + ax[g] * ex + ay[g] * ey + az[g] * ez;
+            const auto out = r < zero;
+            behind |= out[0] | out[1] | out[2] | out[3];
         }
-        return true;
+        return behind == 0;
     }
 };
 
@@ -341,9 +357,10 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     m_LastRange[2] = y0;
     m_LastRange[3] = y1;
 
+    Plane planes[6];
+    ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
     ViewPlanes view;
-    ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), view.planes);
-    view.Set();
+    view.Set(planes);
     const float sqrDistance = detailDistance * detailDistance;
     const bool billboards = m_Materials[0] != nullptr && m_Materials[0]->GetShader() != nullptr &&
                             m_Materials[0]->GetShader()->IsSupported();
