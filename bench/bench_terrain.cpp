@@ -71,6 +71,7 @@ void BM_TerrainSelectEnforceSubmit(benchmark::State& state)
     IntermediateRendererList& list = camera->GetIntermediateRenderers();
     int frame = 0;
     long allocationsAfterFirst = 0;
+    long renderers = 0;
     for (auto _ : state)
     {
         g_Counting = frame > 0;
@@ -79,12 +80,14 @@ void BM_TerrainSelectEnforceSubmit(benchmark::State& state)
         renderer.EnforceNeighborLevels();
         renderer.Submit(camera, 0, false, nullptr);
         benchmark::DoNotOptimize(list.Size());
+        renderers += list.Size();
         list.Clear(0);
         g_Counting = false;
         allocationsAfterFirst += g_Mallocs.load() - before;
         ++frame;
     }
     state.counters["allocsAfterFrame1"] = (double)allocationsAfterFirst;
+    state.counters["renderers"] = frame > 0 ? (double)renderers / frame : 0.0;
     renderer.ReleaseAllBuffers();
     DeleteObject(camera);
 }
@@ -117,12 +120,15 @@ void BM_TerrainDistanceWalk(benchmark::State& state)
     TerrainPatchRenderer renderer(PPtr<TerrainData>(data), Vector3f(0, 0, 0), -1);
     const double factor = 640.0 / (2.0 * 5.0 * std::tan(30.0 / 360.0 * 2.0 * M_PI));
     int frame = 0;
+    long visited = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(
-            DistanceWalk(renderer.GetNodes(), renderer, *renderer.GetRoot(), FlyingCamera(frame), factor));
+        const int count = DistanceWalk(renderer.GetNodes(), renderer, *renderer.GetRoot(), FlyingCamera(frame), factor);
+        benchmark::DoNotOptimize(count);
+        visited += count;
         ++frame;
     }
+    state.counters["visited"] = frame > 0 ? (double)visited / frame : 0.0;
 }
 BENCHMARK(BM_TerrainDistanceWalk);
 

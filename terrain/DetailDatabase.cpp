@@ -258,10 +258,11 @@ bool DetailDatabase::IsPatchUsable(const DetailPatch& patch) const
         return false;
     if (m_PatchSamples <= 0)
         return false;
-    // Samples² fits 64 bits; the layers are compared by division, which cannot overflow.
+    // Samples² fits 64 bits; a product of it and the layers past 64 bits exceeds any count.
     const unsigned long long perLayer = (unsigned long long)m_PatchSamples * (unsigned long long)m_PatchSamples;
     const unsigned long long counts = patch.numberOfObjects.size();
-    if (counts % perLayer != 0 || counts / perLayer != patch.layerIndices.size())
+    unsigned long long expected = 0;
+    if (__builtin_mul_overflow(perLayer, (unsigned long long)patch.layerIndices.size(), &expected) || counts != expected)
         return false;
     for (uint8_t layer : patch.layerIndices)
         if (layer >= m_DetailPrototypes.size())

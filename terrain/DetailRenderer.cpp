@@ -52,32 +52,6 @@ const DetailPropertyNames& Names()
 
 FixedBlockPool* g_DetailPatchNodePool = nullptr;
 
-// A patch's one-frame renderer. It borrows its mode's property block from the detail renderer
-// instead of copying it, so submitting allocates nothing once the lists have grown; the block
-// outlives the renderer (the camera drops its one-frame renderers after drawing them). It has the
-// size of its base, so it shares the base's pool.
-class DetailPatchRenderer : public MeshIntermediateRenderer
-{
-public:
-    DetailPatchRenderer() : MeshIntermediateRenderer(kRendererMeshIntermediate) {}
-    ~DetailPatchRenderer() override { m_CustomProperties = nullptr; }
-
-    // The block and its hash (BaseRenderer::UpdatePropertyBlockHash of it, taken once per draw).
-    void BorrowPropertyBlock(RendererPropertyBlock& block, uint32_t hash)
-    {
-        m_CustomProperties = &block;
-        m_PropertyBlockHash = hash;
-    }
-    // What BaseRenderer::UpdatePropertyBlockHash gives for the block.
-    static uint32_t HashOf(const RendererPropertyBlock& block)
-    {
-        const dynamic_array<float>& values = block.GetValues();
-        return MurmurHash2(values.data(), (int)(values.size() * sizeof(float)), 0x9747b28c);
-    }
-};
-static_assert(sizeof(DetailPatchRenderer) == sizeof(MeshIntermediateRenderer),
-              "the patch renderer is made in the base's pool");
-
 Vector3f NormalizeOrZero(const Vector3f& v)
 {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -90,6 +64,49 @@ Shader* FindDetailShader(const char* name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
+// The camera planes laid out by component, four planes a vector (the last two lanes hold a
+// plane every box passes: all zero), with the normals' absolute values taken once per draw.
+// InView gives what IntersectAABBFrustum gives: each lane does that test's operations in its
+// order, and a box is out when any plane has it wholly behind.
+struct ViewPlanes
+{
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes nx[2], ny[2], nz[2], d[2], ax[2], ay[2], az[2];
+
+    void Set(const Plane* planes)
+    {
+        for (int g = 0; g < 2; ++g)
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                const int i = 4 * g + lane;
+                const Plane p = i < 6 ? planes[i] : Plane();
+                nx[g][lane] = p.normal.x;
+                ny[g][lane] = p.normal.y;
+                nz[g][lane] = p.normal.z;
+                d[g][lane] = p.distance;
+                ax[g][lane] = std::fabs(p.normal.x);
+                ay[g][lane] = std::fabs(p.normal.y);
+                az[g][lane] = std::fabs(p.normal.z);
+            }
+    }
+    bool InView(const Vector3f& center, const Vector3f& extent) const
+    {
+        const Lanes cx = {center.x, center.x, center.x, center.x}, cy = {center.y, center.y, center.y, center.y},
+                    cz = {center.z, center.z, center.z, center.z};
+        const Lanes ex = {extent.x, extent.x, extent.x, extent.x}, ey = {extent.y, extent.y, extent.y, extent.y},
+                    ez = {extent.z, extent.z, extent.z, extent.z};
+        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        int behind = 0;
+        for (int g = 0; g < 2; ++g)
+        {
+            const Lanes r = nx[g] * cx + ny[g] * cy + nz[g] * cz + d[g] + ax[g] * ex + ay[g] * ey + az[g] * ez;
+            const auto out = r < zero;
+            behind |= out[0] | out[1] | out[2] | out[3];
+        }
+        return behind == 0;
+    }
+};
+
 // The patch index range [first, last] around centre c with reach r, clamped to the grid.
 void ClampRange(double center, double reach, int patchCount, int& first, int& last)
 {
@@ -97,6 +114,66 @@ void ClampRange(double center, double reach, int patchCount, int& first, int& la
     last = (int)std::min(center + reach, (double)patchCount - 1.0);
 }
 }  // namespace
+
+// A patch's one-frame renderer. It borrows its mode's property block from the detail renderer
+// instead of copying it; the block outlives its use (the camera lets go of its one-frame
+// renderers after drawing them, and before the next draw for that camera). The detail renderer
+// keeps it for reuse: the list hands it back when cleared, or destroys it when the detail renderer
+// is gone (it draws nothing meanwhile: its mesh went with the patch cache).
+class DetailPatchRenderer : public MeshIntermediateRenderer
+{
+public:
+    explicit DetailPatchRenderer(TerrainDetailRenderer* owner)
+        : MeshIntermediateRenderer(kRendererMeshIntermediate), m_Owner(owner)
+    {
+    }
+    ~DetailPatchRenderer() override { m_CustomProperties = nullptr; }
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) { ::operator delete(block); }
+
+    // What the constructor leaves that the render loops may have changed while it was listed.
+    void ResetForReuse()
+    {
+        m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+        m_SortingWord = 0;
+        m_InList = true;
+    }
+    // The block and its hash (BaseRenderer::UpdatePropertyBlockHash of it, taken once per draw).
+    void BorrowPropertyBlock(RendererPropertyBlock& block, uint32_t hash)
+    {
+        m_CustomProperties = &block;
+        m_PropertyBlockHash = hash;
+    }
+    // What BaseRenderer::UpdatePropertyBlockHash gives for the block.
+    static uint32_t HashOf(const RendererPropertyBlock& block)
+    {
+        const dynamic_array<float>& values = block.GetValues();
+        return MurmurHash2(values.data(), (int)(values.size() * sizeof(float)), 0x9747b28c);
+    }
+    void ReleaseFromIntermediateList() override
+    {
+        m_InList = false;
+        m_CustomProperties = nullptr;
+        m_PropertyBlockHash = 0;
+        DetachMesh();
+        if (m_Owner == nullptr)
+        {
+            delete this;
+            return;
+        }
+        m_Owner->RecyclePatchRenderer(this);
+    }
+    bool IsInList() const { return m_InList; }
+    void Orphan()
+    {
+        m_Owner = nullptr;
+        m_CustomProperties = nullptr;
+    }
+
+private:
+    TerrainDetailRenderer* m_Owner;
+    bool m_InList = false;
+};
 
 FixedBlockPool& GetDetailPatchNodePool()
 {
@@ -137,6 +214,13 @@ TerrainDetailRenderer::TerrainDetailRenderer(PPtr<TerrainData> terrain, const Ve
 
 TerrainDetailRenderer::~TerrainDetailRenderer()
 {
+    for (DetailPatchRenderer* renderer : m_PatchRenderers)
+    {
+        if (renderer->IsInList())
+            renderer->Orphan();
+        else
+            delete renderer;
+    }
     ClearPatchCache();
     for (Material*& material : m_Materials)
     {
@@ -178,6 +262,42 @@ DetailPatchCacheEntry& TerrainDetailRenderer::GetPatch(int x, int y, int lightma
     }
     entry.lastUsedFrame = m_FrameCounter;
     return entry;
+}
+
+DetailPatchCacheEntry& TerrainDetailRenderer::TouchPatch(TerrainData& data, PatchCache& cache, PatchCache::iterator& at,
+                                                         int x, int y, int renderMode, float density)
+{
+    const int key = x + y * data.GetDetailDatabase().m_PatchCount;
+    while (at != cache.end() && at->first < key)
+        ++at;
+    if (at == cache.end() || at->first != key)
+        at = cache.emplace_hint(at, key, DetailPatchCacheEntry());
+    DetailPatchCacheEntry& entry = at->second;
+    if (!entry.initialized)
+    {
+        entry.mesh = data.GetDetailDatabase().CreatePatchMesh(x, y, m_TerrainSize, renderMode, density);
+        entry.empty = entry.mesh == nullptr;
+        entry.x = x;
+        entry.y = y;
+        entry.initialized = true;
+    }
+    entry.lastUsedFrame = m_FrameCounter;
+    return entry;
+}
+
+DetailPatchRenderer* TerrainDetailRenderer::TakePatchRenderer()
+{
+    if (!m_FreePatchRenderers.empty())
+    {
+        DetailPatchRenderer* renderer = m_FreePatchRenderers.back();
+        m_FreePatchRenderers.pop_back();
+        return renderer;
+    }
+    DetailPatchRenderer* renderer = new DetailPatchRenderer(this);
+    m_PatchRenderers.push_back(renderer);
+    // Every renderer made can come back at once: no growth when the lists let go.
+    m_FreePatchRenderers.reserve(m_PatchRenderers.capacity());
+    return renderer;
 }
 
 void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int layer, float detailDensity)
@@ -239,6 +359,8 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
 
     Plane planes[6];
     ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
+    ViewPlanes view;
+    view.Set(planes);
     const float sqrDistance = detailDistance * detailDistance;
     const bool billboards = m_Materials[0] != nullptr && m_Materials[0]->GetShader() != nullptr &&
                             m_Materials[0]->GetShader()->IsSupported();
@@ -248,6 +370,14 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         if (prototype.renderMode >= 0 && prototype.renderMode < kRenderModeCount && !prototype.vertices.empty())
             modeUsed[prototype.renderMode] = true;
     modeUsed[0] = modeUsed[0] && billboards;
+    // The patches are visited in increasing key order, so each cache is walked once alongside.
+    PatchCache::iterator at[kRenderModeCount];
+    size_t touched[kRenderModeCount] = {0, 0, 0};
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        at[mode] = m_Caches[mode].lower_bound(x0 + y0 * patchCount);
+        m_Visible[mode].clear();
+    }
     for (int y = y0; y <= y1; ++y)
     {
         for (int x = x0; x <= x1; ++x)
@@ -258,17 +388,26 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
             {
                 if (!modeUsed[mode])
                     continue;
-                DetailPatchCacheEntry& entry = GetPatch(x, y, m_LightmapIndex, mode, density);
+                DetailPatchCacheEntry& entry = TouchPatch(*data, m_Caches[mode], at[mode], x, y, mode, density);
+                ++touched[mode];
                 entry.visible = false;
                 if (entry.mesh == nullptr)
                     continue;
                 const AABB& bounds = entry.mesh->GetBounds();
                 if (CalculateSqrDistance(c, bounds) > sqrDistance)
                     continue;
-                entry.visible = IntersectAABBFrustum(AABB(bounds.m_Center + m_Position, bounds.m_Extent), planes);
+                entry.visible = view.InView(bounds.m_Center + m_Position, bounds.m_Extent);
+                if (entry.visible)
+                    m_Visible[mode].push_back(&entry);
             }
         }
     }
+    // A cache holding only what this draw touched has its visible entries in m_Visible, in the
+    // cache's order; one holding others too (left from a draw that stopped early, or made through
+    // GetPatch) is walked whole, and loses those at the end.
+    bool touchedAll[kRenderModeCount];
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+        touchedAll[mode] = touched[mode] == m_Caches[mode].size();
 
     Vector3f up(0.0f, 1.0f, 0.0f), back(0.0f, 0.0f, -1.0f);
     if (cameraTransform != nullptr)
@@ -299,20 +438,33 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         block.AddVector(names.cameraUp, upVector);
         const PPtr<Material> material(m_Materials[mode] != nullptr ? m_Materials[mode]->GetInstanceID() : 0);
         const uint32_t hash = DetailPatchRenderer::HashOf(block);
-        for (auto& item : m_Caches[mode])
-        {
-            DetailPatchCacheEntry& entry = item.second;
-            if (!entry.visible)
-                continue;
-            DetailPatchRenderer* renderer = new DetailPatchRenderer();
+        IntermediateRendererList& list = camera->GetIntermediateRenderers();
+        auto submit = [&](DetailPatchCacheEntry& entry) {
+            DetailPatchRenderer* renderer = TakePatchRenderer();
+            renderer->ResetForReuse();
             renderer->Initialize(matrix, entry.mesh, entry.mesh->GetBounds(), material, layer, false, true, 0);
             renderer->BorrowPropertyBlock(block, hash);
             renderer->SetLightmapIndexInt(m_LightmapIndex);
-            camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+            list.Add(renderer, renderer->GetLayer());
+        };
+        if (touchedAll[mode])
+        {
+            for (DetailPatchCacheEntry* entry : m_Visible[mode])
+                submit(*entry);
+        }
+        else
+        {
+            for (auto& item : m_Caches[mode])
+                if (item.second.visible)
+                    submit(item.second);
         }
     }
 
-    for (PatchCache& cache : m_Caches)
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        if (touchedAll[mode])
+            continue;
+        PatchCache& cache = m_Caches[mode];
         for (PatchCache::iterator it = cache.begin(); it != cache.end();)
         {
             PatchCache::iterator next = std::next(it);
@@ -320,4 +472,5 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
                 ErasePatch(cache, it);
             it = next;
         }
+    }
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <new>
+#include <vector>
 
 #include "core/PPtr.h"
 #include "foundation/FixedBlockPool.h"
@@ -10,6 +11,7 @@
 #include "gfx/material/RendererPropertyBlock.h"
 
 class Camera;
+class DetailPatchRenderer;
 class Material;
 class Mesh;
 class TerrainData;
@@ -117,9 +119,19 @@ public:
         y1 = m_LastRange[3];
     }
     const RendererPropertyBlock& GetPropertyBlock(int renderMode) const { return m_Properties[renderMode]; }
+    // One-frame renderers made so far (in a list or waiting for reuse).
+    int GetPatchRendererCount() const { return (int)m_PatchRenderers.size(); }
+
+    // A renderer the camera's list let go of, kept for the next draws.
+    void RecyclePatchRenderer(DetailPatchRenderer* renderer) { m_FreePatchRenderers.push_back(renderer); }
 
 private:
     void ErasePatch(PatchCache& cache, PatchCache::iterator it);
+    // GetPatch for keys visited in increasing order: `at` is the first entry not before the key
+    // and is left on the entry returned.
+    DetailPatchCacheEntry& TouchPatch(TerrainData& data, PatchCache& cache, PatchCache::iterator& at, int x, int y,
+                                      int renderMode, float density);
+    DetailPatchRenderer* TakePatchRenderer();
 
     Material* m_Materials[kRenderModeCount] = {nullptr, nullptr, nullptr};
     PPtr<TerrainData> m_TerrainData;
@@ -136,6 +148,10 @@ private:
     bool m_AtlasSet = false;
     int m_LastCenterX = 0, m_LastCenterZ = 0;
     int m_LastRange[4] = {0, -1, 0, -1};
+    // The draw's visible entries per mode in key order, and how many entries it touched.
+    std::vector<DetailPatchCacheEntry*> m_Visible[kRenderModeCount];
+    std::vector<DetailPatchRenderer*> m_PatchRenderers;      // every one made, owned
+    std::vector<DetailPatchRenderer*> m_FreePatchRenderers;  // those in no list
 };
 
 // Interns the detail shaders' property names (start-up; later calls do nothing).

@@ -7,6 +7,7 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
+#include "gfx/material/RendererPropertyBlock.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"
 #include "terrain/Heightmap.h"
@@ -67,22 +68,57 @@ void QuadTreeNodeRenderer::operator delete(void* block)
         g_NodeRendererPool->Deallocate(block);
 }
 
-QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(const Matrix4x4f& matrix, const AABB& localBounds,
-                                                   PPtr<Material> material, int layer, bool castShadows,
-                                                   bool receiveShadows, Camera* camera)
+QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer* owner, const Matrix4x4f& matrix)
+    : MeshIntermediateRenderer(kRendererMeshIntermediate), m_PatchRenderer(owner)
 {
-    QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer();
-    renderer->Initialize(matrix, nullptr, localBounds, material, layer, castShadows, receiveShadows, 0);
+    m_TransformInfo.worldMatrix = matrix;
+}
+
+bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows,
+                                 int lightmapIndex, Camera* camera)
+{
+    IntermediateRendererList* list = nullptr;
     if (camera != nullptr)
-        camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
+        list = &camera->GetIntermediateRenderers();
     else if (RendererScene* scene = GetRendererScenePtr())
-        scene->GetFrameList().Add(renderer, renderer->GetLayer());
-    else
+        list = &scene->GetFrameList();
+    if (list == nullptr)
+        return false;
+    // What the constructor and Initialize leave in a new renderer; the render loops may have
+    // changed any of it while the renderer was last in a list.
+    m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
+    delete m_CustomProperties;
+    m_CustomProperties = nullptr;
+    m_PropertyBlockHash = 0;
+    m_SortingWord = 0;
+    m_Node = node;
+    m_Material = material;
+    m_Layer = layer >= 0 && layer < 32 ? layer : 0;
+    m_CastShadows = castShadows;
+    m_ReceiveShadows = true;
+    TransformInfo& info = m_TransformInfo;
+    info.localAABB = node->localBounds;
+    info.transformType = 0;
+    info.invScale = 1.0f;
+    info.worldAABB = AABB(node->localBounds.m_Center + info.worldMatrix.GetPosition(), node->localBounds.m_Extent);
+    m_IsVisibleInScene = true;
+    ClearTransformDirty();
+    SetLightmapIndexInt(lightmapIndex);
+    m_InList = true;
+    list->Add(this, m_Layer);
+    return true;
+}
+
+void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
+{
+    m_InList = false;
+    if (m_PatchRenderer == nullptr)
     {
-        delete renderer;
-        return nullptr;
+        delete this;
+        return;
     }
-    return renderer;
+    m_Node = nullptr;
+    m_PatchRenderer->RecycleNodeRenderer(this);
 }
 
 void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
@@ -118,6 +154,7 @@ void QuadTreeNodeRenderer::Render(int subsetIndex, const ChannelAssigns& channel
 TerrainPatchRenderer::TerrainPatchRenderer(PPtr<TerrainData> terrainData, const Vector3f& position, int lightmapIndex)
     : m_Position(position), m_TerrainData(terrainData), m_LightmapIndex(lightmapIndex)
 {
+    m_Matrix.SetTranslate(m_Position);
     if (const Heightmap* heightmap = GetHeightmap())
         m_Levels = heightmap->GetLevels();
     m_SplatMaterials = new SplatMaterials(terrainData);
@@ -126,6 +163,13 @@ TerrainPatchRenderer::TerrainPatchRenderer(PPtr<TerrainData> terrainData, const 
 
 TerrainPatchRenderer::~TerrainPatchRenderer()
 {
+    for (QuadTreeNodeRenderer* renderer : m_NodeRenderers)
+    {
+        if (renderer->IsInList())
+            renderer->Orphan();
+        else
+            delete renderer;
+    }
     delete m_SplatMaterials;
     for (PatchNode& node : m_Nodes)
         ReleasePatchBuffer(node);
@@ -145,6 +189,8 @@ const Heightmap* TerrainPatchRenderer::GetHeightmap() const
 
 void TerrainPatchRenderer::BuildPatchTree()
 {
+    m_Selected.clear();
+    m_SelectionValid = false;
     m_Nodes.clear();
     m_LevelOffsets.clear();
     const Heightmap* heightmap = GetHeightmap();
@@ -201,22 +247,15 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_ErrorFactor = perPixel > 0.0 ? ratio / perPixel : 0.0;
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
+    m_Selected.clear();
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
+    m_SelectionValid = true;
 }
 
 float TerrainPatchRenderer::SquaredDistanceToNode(const PatchNode& node) const
 {
     return SquaredDistanceToBox(m_CameraPosition, node.worldBounds);
-}
-
-PatchNode* TerrainPatchRenderer::GetChild(const PatchNode& node, int child)
-{
-    if (node.level == 0 || node.level > m_Levels)
-        return nullptr;
-    const int level = node.level - 1;
-    const int side = 1 << (m_Levels - level);
-    return &m_Nodes[(size_t)(m_LevelOffsets[(size_t)level] + (2 * node.x + (child & 1)) + (2 * node.y + (child >> 1)) * side)];
 }
 
 void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
@@ -231,15 +270,17 @@ void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
         }
 }
 
-void TerrainPatchRenderer::MakeDrawn(PatchNode& node)
+void TerrainPatchRenderer::MakeDrawn(PatchNode& node, float squaredDistance)
 {
-    const float d2 = SquaredDistanceToNode(node);
+    // Only a split node has anything but inactive nodes below it.
+    const bool wasSplit = node.state == PatchNode::kSplit;
     node.state = PatchNode::kDrawn;
-    if (d2 < m_SqrBaseMapDistance)
+    if (squaredDistance < m_SqrBaseMapDistance)
         node.flags |= PatchNode::kNear;
     else
         node.flags &= ~PatchNode::kNear;
-    SetSubtreeState(node, PatchNode::kInactive);
+    if (wasSplit)
+        SetSubtreeState(node, PatchNode::kInactive);
 }
 
 void TerrainPatchRenderer::SelectNode(PatchNode& node)
@@ -248,7 +289,8 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
     const double e = (double)node.maxHeightError * m_ErrorFactor;
     if ((double)d2 > e * e || node.level == m_MaxLevel)
     {
-        MakeDrawn(node);
+        MakeDrawn(node, d2);
+        m_Selected.push_back(&node);
         return;
     }
     node.state = PatchNode::kSplit;
@@ -257,7 +299,7 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
             SelectNode(*child);
 }
 
-PatchNode* TerrainPatchRenderer::FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner)
+PatchNode* TerrainPatchRenderer::FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner)
 {
     TerrainPatchRenderer* at = this;
     // One step into a side neighbour at most per axis (a corner needs two).
@@ -310,8 +352,19 @@ const int kSideDY[4] = {0, 0, 1, -1};
 
 void TerrainPatchRenderer::EnforceNeighborLevels()
 {
-    if (PatchNode* root = GetRoot())
-        EnforceNodeNeighbors(*root);
+    // The nodes selection drew, in the order a walk of the tree meets them. A node drawn by a
+    // forced split was enforced there (enforcing it again finds nothing to do: enforcement only
+    // turns inactive nodes into drawn ones and drawn ones into split ones), and the drawn nodes
+    // below one split since were too.
+    if (!m_SelectionValid)
+    {
+        if (PatchNode* root = GetRoot())
+            EnforceNodeNeighbors(*root);
+        return;
+    }
+    for (PatchNode* node : m_Selected)
+        if (node->state == PatchNode::kDrawn)
+            EnforceNodeNeighbors(*node);
 }
 
 void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
@@ -325,8 +378,11 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
     }
     if (node.state != PatchNode::kDrawn)
         return;
+    const int outer = OuterSides(node);
     for (int side = 0; side < 4; ++side)
     {
+        if ((outer & (1 << side)) == 0)
+            continue;
         TerrainPatchRenderer* owner = nullptr;
         PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
         if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
@@ -370,6 +426,21 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
         if (n == nullptr || n->state != PatchNode::kInactive)
             mask |= 1 << side;
     }
+    return mask;
+}
+
+int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
+{
+    // The sides facing siblings are full: a drawn node's siblings are drawn or split.
+    const int outer = OuterSides(node);
+    int mask = 15 & ~outer;
+    for (int side = 0; side < 4; ++side)
+        if ((outer & (1 << side)) != 0)
+        {
+            const PatchNode* n = FindNode(node.x + kSideDX[side], node.y + kSideDY[side], node.level);
+            if (n == nullptr || n->state != PatchNode::kInactive)
+                mask |= 1 << side;
+        }
     return mask;
 }
 
@@ -422,7 +493,6 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
 {
     m_Layer = layer;
     m_Camera = camera;
-    m_Matrix.SetTranslate(m_Position);
     m_CastShadows = castShadows;
     m_PassMaterials = m_SplatMaterials->GetSplatMaterials(materialTemplate, m_PassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(materialTemplate);
@@ -434,7 +504,7 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 {
     if (node.state == PatchNode::kDrawn)
     {
-        const int mask = ComputeStitchMask(node);
+        const int mask = ComputeDrawnStitchMask(node);
         if (node.lastState != PatchNode::kDrawn)
         {
             RefreshNodeBounds(node);
@@ -478,16 +548,24 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
 
 void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
-    const Matrix4x4f& matrix = m_Matrix;
     auto add = [&](Material* material) {
         if (material == nullptr)
             return;
-        QuadTreeNodeRenderer* renderer = QuadTreeNodeRenderer::Create(matrix, node.localBounds, PPtr<Material>(material),
-                                                                      m_Layer, m_CastShadows, true, m_Camera);
-        if (renderer == nullptr)
-            return;
-        renderer->SetPatch(this, &node);
-        renderer->SetLightmapIndexInt(m_LightmapIndex);
+        QuadTreeNodeRenderer* renderer;
+        if (!m_FreeNodeRenderers.empty())
+        {
+            renderer = m_FreeNodeRenderers.back();
+            m_FreeNodeRenderers.pop_back();
+        }
+        else
+        {
+            renderer = new QuadTreeNodeRenderer(this, m_Matrix);
+            m_NodeRenderers.push_back(renderer);
+            // Every renderer made can come back at once: no growth when the lists let go.
+            m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
+        }
+        if (!renderer->Place(&node, PPtr<Material>(material), m_Layer, m_CastShadows, m_LightmapIndex, m_Camera))
+            m_FreeNodeRenderers.push_back(renderer);
     };
     if ((node.flags & PatchNode::kNear) != 0)
     {

@@ -45,28 +45,37 @@ struct PatchNode
 };
 
 // The renderer of one drawn patch for one camera and material, made in the
-// "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn.
+// "QuadTreeNodeRenderer" pool; it fills its patch's buffer lazily when drawn. Its patch renderer
+// keeps it for reuse: the intermediate list that held it for a frame hands it back when cleared,
+// and one whose patch renderer is gone is destroyed then instead (it draws nothing meanwhile).
 class QuadTreeNodeRenderer : public MeshIntermediateRenderer
 {
 public:
-    QuadTreeNodeRenderer() : MeshIntermediateRenderer(kRendererMeshIntermediate) {}
+    // With the terrain's translation as its fixed matrix.
+    QuadTreeNodeRenderer(TerrainPatchRenderer* owner, const Matrix4x4f& matrix);
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
-    void SetPatch(TerrainPatchRenderer* renderer, PatchNode* node)
-    {
-        m_PatchRenderer = renderer;
-        m_Node = node;
-    }
+    void ReleaseFromIntermediateList() override;
 
-    // A pooled renderer without mesh, in the camera's intermediate list (the scene's without one).
-    static QuadTreeNodeRenderer* Create(const Matrix4x4f& matrix, const AABB& localBounds, PPtr<Material> material,
-                                        int layer, bool castShadows, bool receiveShadows, Camera* camera);
+    // Sets the renderer up as a freshly made one for the patch (the state IntermediateRenderer::
+    // Initialize gives, under the fixed translation) and adds it to the camera's intermediate
+    // list, else the scene's; false (nothing added) without either.
+    bool Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows, int lightmapIndex,
+               Camera* camera);
+    // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
+    void Orphan()
+    {
+        m_PatchRenderer = nullptr;
+        m_Node = nullptr;
+    }
+    bool IsInList() const { return m_InList; }
 
 private:
     TerrainPatchRenderer* m_PatchRenderer = nullptr;
     PatchNode* m_Node = nullptr;
+    bool m_InList = false;
 };
 
 // Draws the ground of one terrain for one camera: per frame it selects the coarsest patch levels
@@ -98,7 +107,20 @@ public:
     void ReloadAllBuffers() {}
 
     PatchNode* FindNode(int x, int y, int level);
-    PatchNode* FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner);
+    PatchNode* FindNodeAndOwner(int x, int y, int level, TerrainPatchRenderer*& owner)
+    {
+        // A position inside this terrain is an index; the walk into the neighbours is the rest.
+        if (level >= 0 && level <= m_Levels && !m_Nodes.empty())
+        {
+            const int d = 1 << (m_Levels - level);
+            if ((unsigned)x < (unsigned)d && (unsigned)y < (unsigned)d)
+            {
+                owner = this;
+                return &m_Nodes[(size_t)(x + y * d + m_LevelOffsets[(size_t)level])];
+            }
+        }
+        return FindNodeAcrossBorders(x, y, level, owner);
+    }
     PatchNode* GetRoot() { return m_Nodes.empty() ? nullptr : &m_Nodes.back(); }
     std::vector<PatchNode>& GetNodes() { return m_Nodes; }
     int GetLevels() const { return m_Levels; }
@@ -116,21 +138,44 @@ public:
     // Buffers waiting in the pool.
     int GetPooledBufferCount() const { return (int)m_BufferPool.size(); }
 
+    // Node renderers made so far (in a list or waiting for reuse).
+    int GetNodeRendererCount() const { return (int)m_NodeRenderers.size(); }
+
     // Used by the node renderers.
     VBO* TakeVertexBuffer();
     void ReleasePatchBuffer(PatchNode& node);
+    void RecycleNodeRenderer(QuadTreeNodeRenderer* renderer) { m_FreeNodeRenderers.push_back(renderer); }
 
 private:
+    // The sides (bit 0 -x, 1 +x, 2 +y, 3 -y) on which the node meets no sibling: all four for
+    // the root. The siblings of a drawn node are drawn or split (selection and enforcement split
+    // a node into four that are drawn or split), so only these sides can meet an inactive node.
+    int OuterSides(const PatchNode& node) const
+    {
+        return node.level >= m_Levels ? 15 : (1 << (node.x & 1)) | (8 >> (node.y & 1));
+    }
+    // ComputeStitchMask for a drawn node.
+    int ComputeDrawnStitchMask(const PatchNode& node);
+    PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
     static void ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node);
-    void MakeDrawn(PatchNode& node);
+    void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
+    void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
     void AddNodeRenderers(PatchNode& node);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
-    PatchNode* GetChild(const PatchNode& node, int child);
+    PatchNode* GetChild(const PatchNode& node, int child)
+    {
+        if (node.level == 0 || node.level > m_Levels)
+            return nullptr;
+        const int level = node.level - 1;
+        const int side = 1 << (m_Levels - level);
+        return &m_Nodes[(size_t)(m_LevelOffsets[(size_t)level] + (2 * node.x + (child & 1)) +
+                                 (2 * node.y + (child >> 1)) * side)];
+    }
     float SquaredDistanceToNode(const PatchNode& node) const;
     void DeleteAllBuffers();
 
@@ -145,7 +190,7 @@ private:
     std::vector<int> m_LevelOffsets;  // index of each level's first node
 
     Vector3f m_CameraPosition;
-    Matrix4x4f m_Matrix;  // translation by the terrain position, set per submission
+    Matrix4x4f m_Matrix;  // translation by the terrain position
     int m_MaxLevel = 0;
     double m_ErrorFactor = 0.0;
     float m_SqrBaseMapDistance = 0.0f;
@@ -159,4 +204,8 @@ private:
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
     std::vector<VBO*> m_BufferPool;
+    std::vector<PatchNode*> m_Selected;  // the nodes the last selection drew, in tree order
+    bool m_SelectionValid = false;        // no tree rebuilt since that selection
+    std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;      // every one made, owned
+    std::vector<QuadTreeNodeRenderer*> m_FreeNodeRenderers;  // those in no list
 };

@@ -59,6 +59,9 @@ public:
     virtual int GetSubsetIndex(int materialIndex) const { return materialIndex; }
     virtual int GetStaticBatchIndex() const { return 0; }
     virtual int GetMeshID() const { return 0; }
+    // An intermediate-renderer list lets go of the renderer (cleared or destroyed): destroys it.
+    // Kinds that keep their renderers for reuse across frames take it back instead.
+    virtual void ReleaseFromIntermediateList() { delete this; }
 
     // Refreshes the transform information when the transform or the local bounds changed (and
     // clears both flags); returns the world box.

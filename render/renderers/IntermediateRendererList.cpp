@@ -26,7 +26,7 @@ void IntermediateRendererList::Clear(int keep)
         keep = 0;
     const int count = Size();
     for (int i = keep; i < count; ++i)
-        delete m_Nodes[i].renderer;
+        m_Nodes[i].renderer->ReleaseFromIntermediateList();
     if (keep < count)
     {
         m_Nodes.resize_uninitialized(keep);

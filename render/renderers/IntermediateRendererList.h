@@ -17,8 +17,8 @@ public:
 
     // Appends the node {renderer, layer, -1, 0, 0, flags 0} and the renderer's world box.
     void Add(BaseRenderer* renderer, int layer);
-    // Destroys every renderer at index keep and above (through its deleting destructor) and
-    // shrinks both arrays to keep (0 empties the list).
+    // Lets go of every renderer at index keep and above (ReleaseFromIntermediateList: destroyed
+    // unless its kind keeps it for reuse) and shrinks both arrays to keep (0 empties the list).
     void Clear(int keep = 0);
 
     int Size() const { return (int)m_Nodes.size(); }

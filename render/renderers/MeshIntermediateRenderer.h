@@ -57,6 +57,12 @@ public:
 protected:
     // For renderers of their own kind built in a pool of their own (the terrain's patches).
     explicit MeshIntermediateRenderer(RendererType type) : IntermediateRenderer(type), m_MeshNode(this) {}
+    // Leaves the mesh's user list and forgets the mesh (for renderers kept for reuse).
+    void DetachMesh()
+    {
+        m_MeshNode.Unlink();
+        m_Mesh = nullptr;
+    }
 
 private:
     Mesh* m_Mesh = nullptr;

@@ -2,6 +2,12 @@
 // the billboard shader's support, the caches and their eviction.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "foundation/math/Frustum.h"
+#include "foundation/math/Intersection.h"
+#include "render/renderers/MeshIntermediateRenderer.h"
+
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -351,4 +357,107 @@ TEST_F(DetailRendererTest, MissingShadersAreReportedOnceAndABadPatchListDrawsNot
     EXPECT_EQ(1u, console.size());
     EXPECT_EQ(1u, console.CountContaining("its details are not drawn"));
     EXPECT_TRUE(renderer.GetPatchCache(2).empty());
+}
+
+// Random flights over the patches, at random distances and fields of view, with now and then a
+// patch fetched out of reach between draws (the cache then holds an entry the draw does not
+// touch): each draw submits, per mode in key order, the entries whose mesh is within the
+// distance and in the frustum (IntersectAABBFrustum), plus the stale ones still marked visible,
+// and keeps exactly the patches in its range.
+TEST_F(DetailRendererTest, EachDrawSubmitsTheVisibleEntriesInKeyOrderOverRandomFlights)
+{
+    AddShaders(true);
+    AddDetails({0, 1, 2});
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    int submitted = 0, culled = 0, stale = 0;
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(
+            (float)(next() % 400) * 0.1f - 12.0f, 1.0f + (float)(next() % 100) * 0.1f, (float)(next() % 400) * 0.1f - 12.0f));
+        m_Camera->SetFieldOfView(5.0f + (float)(next() % 100));
+        const float distance = 0.5f + (float)(next() % 150) * 0.1f;
+        if (next() % 4 == 0)
+            renderer.GetPatch((int)(next() % 4), (int)(next() % 4), -1, (int)(next() % 3), 1.0f);
+        // What each cache holds before the draw, to know what was left stale and marked visible.
+        std::map<int, std::pair<Mesh*, bool>> before[3];
+        for (int mode = 0; mode < 3; ++mode)
+            for (const auto& item : renderer.GetPatchCache(mode))
+                before[mode][item.first] = {item.second.mesh, item.second.visible};
+        Draw(renderer, distance, 1.0f);
+
+        int x0, x1, y0, y1;
+        renderer.GetLastRange(x0, x1, y0, y1);
+        Plane planes[6];
+        ExtractProjectionPlanes(m_Camera->GetWorldToClipMatrix(), planes);
+        const Vector3f eye = m_Camera->GetPosition();
+        std::vector<std::pair<Mesh*, int>> expected;  // mesh (null once evicted) and material
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            const TerrainDetailRenderer::PatchCache& cache = renderer.GetPatchCache(mode);
+            std::map<int, Mesh*> drawn;
+            for (const auto& item : cache)
+            {
+                const DetailPatchCacheEntry& entry = item.second;
+                ASSERT_TRUE(entry.x >= x0 && entry.x <= x1 && entry.y >= y0 && entry.y <= y1) << frame;
+                ASSERT_EQ(entry.lastUsedFrame, renderer.GetFrameCounter());
+                bool visible = false;
+                if (entry.mesh != nullptr && CalculateSqrDistance(eye, entry.mesh->GetBounds()) <= distance * distance)
+                    visible = IntersectAABBFrustum(entry.mesh->GetBounds(), planes);
+                ASSERT_EQ(visible, entry.visible) << frame;
+                culled += entry.mesh != nullptr && !visible;
+                if (visible)
+                    drawn[item.first] = entry.mesh;
+            }
+            ASSERT_EQ((size_t)std::max(0, (x1 - x0 + 1) * (y1 - y0 + 1)), cache.size()) << frame;
+            for (const auto& item : before[mode])
+                if (cache.count(item.first) == 0 && item.second.second)
+                {
+                    drawn[item.first] = nullptr;  // its mesh went with the eviction
+                    ++stale;
+                }
+            for (const auto& item : drawn)
+                expected.push_back({item.second, renderer.GetMaterial(mode)->GetInstanceID()});
+        }
+        ASSERT_EQ((int)expected.size(), list.Size()) << frame;
+        for (int i = 0; i < list.Size(); ++i)
+        {
+            const auto* r = static_cast<const MeshIntermediateRenderer*>(list.GetNodes()[i].renderer);
+            ASSERT_EQ(expected[(size_t)i].first, r->GetMesh()) << frame << " " << i;
+            ASSERT_EQ(expected[(size_t)i].second, r->GetMaterial(0).GetInstanceID()) << frame << " " << i;
+            ASSERT_NE(nullptr, r->GetCustomProperties());
+        }
+        submitted += list.Size();
+    }
+    // The flights draw, cull and leave stale entries.
+    EXPECT_GT(submitted, 1000);
+    EXPECT_GT(culled, 100);
+    EXPECT_GT(stale, 5);
+    // Renderers come back for reuse: no more are made than one draw submits at most.
+    EXPECT_LE(renderer.GetPatchRendererCount(), 48);
+}
+
+TEST_F(DetailRendererTest, RenderersListedWhenTheDetailRendererGoesDrawNothingAndLeaveWithTheList)
+{
+    AddShaders(true);
+    AddDetails({2});
+    auto* renderer = new TerrainDetailRenderer(PPtr<TerrainData>(m_Data), Vector3f(0, 0, 0), -1);
+    Draw(*renderer, 100.0f, 1.0f);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    ASSERT_EQ(16, list.Size());
+    delete renderer;
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        const auto* r = static_cast<const MeshIntermediateRenderer*>(list.GetNodes()[i].renderer);
+        EXPECT_EQ(nullptr, r->GetMesh());
+        EXPECT_EQ(nullptr, r->GetCustomProperties());
+    }
+    list.Clear(0);
 }

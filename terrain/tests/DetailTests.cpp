@@ -301,6 +301,43 @@ TEST_F(DetailPatchTest, PatchesThatDoNotMatchTheirLayersOrPrototypesAreEmptyWith
 namespace
 {
 // Prototypes and the atlas need textures and a device.
+// Random sample sizes (large ones included), count lists and layer lists: a patch is usable
+// exactly when its counts are samples² for each layer, by the arithmetic of whole numbers.
+TEST_F(DetailPatchTest, PatchUsabilityMatchesTheCountsBySamplesSquaredOverRandomSizes)
+{
+    Details().m_DetailPrototypes = {DetailQuadPrototype(2), DetailQuadPrototype(2)};
+    FillDetailPatches(Details(), 1, 1, 1, 1);
+    DetailPatch& patch = Details().m_Patches[0];
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const int samples[] = {1, 2, 3, 7, 8, 16, 65536, 2000000000, -3, 0};
+    int usable = 0;
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const int s = samples[next() % 10];
+        Details().m_PatchSamples = s;
+        const size_t layers = next() % 5;
+        patch.layerIndices.assign(layers, (uint8_t)(next() % 7 == 0 ? 2 : next() % 2));
+        const unsigned long long square = s > 0 ? (unsigned long long)s * (unsigned long long)s : 0;
+        // Mostly the matching size or one off it, else anything small.
+        size_t counts = next() % 64;
+        if (square > 0 && square <= 4096 && layers > 0 && next() % 2 == 0)
+            counts = (size_t)(square * layers) + (size_t)(next() % 3) - 1;
+        patch.numberOfObjects.assign(counts, 1);
+        bool expected = counts > 0 && s > 0 && counts % square == 0 && counts / square == layers;
+        for (uint8_t layer : patch.layerIndices)
+            expected = expected && layer < 2;
+        ASSERT_EQ(!expected, Details().IsPatchEmpty(0, 0)) << s << " " << layers << " " << counts;
+        usable += expected;
+    }
+    EXPECT_GT(usable, 150);
+}
+
 class DetailDatabaseTest : public TerrainDeviceTest
 {
 protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/ClassRegistry.h"
 #include "foundation/tests/ConsoleCapture.h"
@@ -197,4 +198,303 @@ TEST_F(PatchUploadTest, AnUnchangedPatchUploadsNothingAndBuffersAreReused)
     renderer.ReleaseAllBuffers();
     Frame(renderer, calls, 1e-6f);
     EXPECT_GE(calls.Count("glBufferData"), 8);
+}
+
+TEST_F(PatchUploadTest, NodeRenderersComeBackForReuseAndOutliveTheirPatchRenderer)
+{
+    Terrains t;
+    TerrainData* data = t.Add(MakeTerrainData(2, Bumpy));
+    auto* renderer = new TerrainPatchRenderer(PPtr<TerrainData>(data), Vector3f(64, 0, 0), 3);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    auto submit = [&] {
+        ConsoleCapture quiet;
+        Select(*renderer, Vector3f(16, 40, 16), -1, 1e-6f);
+        renderer->EnforceNeighborLevels();
+        renderer->Submit(m_Camera, 40, true, nullptr);
+    };
+    auto held = [&](int from) {
+        std::vector<BaseRenderer*> renderers;
+        for (int i = from; i < list.Size(); ++i)
+            renderers.push_back(list.GetNodes()[i].renderer);
+        std::sort(renderers.begin(), renderers.end());
+        return renderers;
+    };
+    submit();
+    const std::vector<BaseRenderer*> first = held(0);
+    ASSERT_EQ(16u, first.size());
+    ASSERT_EQ(16, renderer->GetNodeRendererCount());
+    // What the render loops change while a renderer is in a list does not reach its next frame.
+    first[0]->BecameInvisible();
+    first[0]->SetLightmapTilingOffset(Vector4f(2, 3, 4, 5));
+    list.Clear(0);
+    submit();
+    EXPECT_EQ(first, held(0));
+    EXPECT_EQ(16, renderer->GetNodeRendererCount());
+    for (int i = 0; i < list.Size(); ++i)
+    {
+        BaseRenderer& r = *list.GetNodes()[i].renderer;
+        EXPECT_TRUE(r.IsVisibleInScene());
+        EXPECT_EQ(Vector4f(1, 1, 0, 0), r.GetLightmapTilingOffset());
+        EXPECT_EQ(3, r.GetLightmapIndexInt());
+        EXPECT_EQ(0, r.GetLayer());  // 40 is past the layers
+        EXPECT_TRUE(r.GetCastShadows());
+        EXPECT_FALSE(r.IsTransformOrBoundsDirty());
+        // The world box is the patch's moved by the terrain position, and so is the list's copy.
+        const AABB& local = r.GetTransformInfo().localAABB;
+        EXPECT_EQ(local.m_Center + Vector3f(64, 0, 0), r.GetTransformInfo().worldAABB.m_Center);
+        EXPECT_EQ(local.m_Extent, list.GetBounds()[i].m_Extent);
+        EXPECT_EQ(r.GetTransformInfo().worldAABB.m_Center, list.GetBounds()[i].m_Center);
+        EXPECT_EQ(Vector3f(64, 0, 0), r.GetTransformInfo().worldMatrix.GetPosition());
+    }
+    // A second submission before the list is cleared gets renderers of its own.
+    submit();
+    ASSERT_EQ(32, list.Size());
+    std::vector<BaseRenderer*> all = held(0);
+    EXPECT_EQ(all.end(), std::adjacent_find(all.begin(), all.end()));
+    EXPECT_EQ(32, renderer->GetNodeRendererCount());
+    // Renderers still listed when their patch renderer goes draw nothing and leave with the list.
+    delete renderer;
+    GLCallRecorder calls;
+    ChannelAssigns channels;
+    for (int i = 0; i < list.Size(); ++i)
+        list.GetNodes()[i].renderer->Render(0, channels);
+    EXPECT_EQ(0, calls.Count("glDrawElements"));
+    list.Clear(0);
+}
+
+namespace
+{
+// The patch tree's selection, enforcement and edge masks written the plain way: every look-up a
+// walk through the neighbours, a drawn node clearing its whole subtree.
+struct PlainTree
+{
+    TerrainPatchRenderer* renderer = nullptr;
+    int levels = 0;
+    std::vector<int> state;
+    PlainTree* side[4] = {};  // -x, +x, +y, -y
+
+    int Index(int x, int y, int level) const
+    {
+        int offset = 0;
+        for (int l = 0; l < level; ++l)
+            offset += 1 << (2 * (levels - l));
+        return offset + x + y * (1 << (levels - level));
+    }
+    const PatchNode& Node(int index) const { return renderer->GetNodes()[(size_t)index]; }
+
+    // The node at (x, y, level), stepping into at most one side neighbour per axis.
+    int Find(int x, int y, int level, PlainTree*& owner)
+    {
+        PlainTree* at = this;
+        for (int steps = 0; steps < 3; ++steps)
+        {
+            if (at->levels < level)
+                return -1;
+            const int d = 1 << (at->levels - level);
+            if (x >= 0 && x < d && y >= 0 && y < d)
+            {
+                owner = at;
+                return at->Index(x, y, level);
+            }
+            const int s = x == -1 ? 0 : x == d ? 1 : y == d ? 2 : y == -1 ? 3 : -1;
+            PlainTree* next = s >= 0 ? at->side[s] : nullptr;
+            if (next == nullptr || next->levels < level)
+                return -1;
+            const int nd = 1 << (next->levels - level);
+            if (s == 0)
+                x = nd - 1;
+            else if (s == 1)
+                x = 0;
+            else if (s == 2)
+                y = 0;
+            else
+                y = nd - 1;
+            at = next;
+        }
+        return -1;
+    }
+    void ClearBelow(int x, int y, int level)
+    {
+        if (level == 0)
+            return;
+        for (int c = 0; c < 4; ++c)
+        {
+            state[(size_t)Index(2 * x + (c & 1), 2 * y + (c >> 1), level - 1)] = PatchNode::kInactive;
+            ClearBelow(2 * x + (c & 1), 2 * y + (c >> 1), level - 1);
+        }
+    }
+    void Select(int x, int y, int level, const Vector3f& eye, double factor, int maxLevel)
+    {
+        const PatchNode& node = Node(Index(x, y, level));
+        float d2 = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float offset = std::fabs(eye[axis] - node.worldBounds.m_Center[axis]) - node.worldBounds.m_Extent[axis];
+            if (offset > 0.0f)
+                d2 += offset * offset;
+        }
+        const double e = (double)node.maxHeightError * factor;
+        if ((double)d2 > e * e || level == maxLevel)
+        {
+            state[(size_t)Index(x, y, level)] = PatchNode::kDrawn;
+            ClearBelow(x, y, level);
+            return;
+        }
+        state[(size_t)Index(x, y, level)] = PatchNode::kSplit;
+        for (int c = 0; c < 4; ++c)
+            Select(2 * x + (c & 1), 2 * y + (c >> 1), level - 1, eye, factor, maxLevel);
+    }
+    static void ForceSplit(PlainTree& tree, int x, int y, int level)
+    {
+        if (level >= tree.levels)
+            return;
+        const int parent = tree.Index(x / 2, y / 2, level + 1);
+        if (tree.state[(size_t)parent] == PatchNode::kInactive)
+            ForceSplit(tree, x / 2, y / 2, level + 1);
+        if (tree.state[(size_t)parent] != PatchNode::kDrawn)
+            return;
+        tree.state[(size_t)parent] = PatchNode::kSplit;
+        for (int c = 0; c < 4; ++c)
+        {
+            const int cx = 2 * (x / 2) + (c & 1), cy = 2 * (y / 2) + (c >> 1);
+            tree.state[(size_t)tree.Index(cx, cy, level)] = PatchNode::kDrawn;
+            tree.ClearBelow(cx, cy, level);
+        }
+        for (int c = 0; c < 4; ++c)
+            tree.Enforce(2 * (x / 2) + (c & 1), 2 * (y / 2) + (c >> 1), level);
+    }
+    void Enforce(int x, int y, int level)
+    {
+        const int here = state[(size_t)Index(x, y, level)];
+        if (here == PatchNode::kSplit)
+        {
+            for (int c = 0; c < 4; ++c)
+                Enforce(2 * x + (c & 1), 2 * y + (c >> 1), level - 1);
+            return;
+        }
+        if (here != PatchNode::kDrawn)
+            return;
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        for (int s = 0; s < 4; ++s)
+        {
+            PlainTree* owner = nullptr;
+            const int n = Find(x + dx[s], y + dy[s], level, owner);
+            if (n < 0 || owner->state[(size_t)n] != PatchNode::kInactive || level >= owner->levels)
+                continue;
+            const PatchNode& neighbour = owner->Node(n);
+            PlainTree* qOwner = nullptr;
+            const int q = owner->Find(neighbour.x / 2, neighbour.y / 2, level + 1, qOwner);
+            if (q >= 0 && qOwner->state[(size_t)q] == PatchNode::kInactive)
+                ForceSplit(*qOwner, qOwner->Node(q).x, qOwner->Node(q).y, level + 1);
+        }
+    }
+    int StitchMask(int x, int y, int level)
+    {
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, 1, -1};
+        int mask = 0;
+        for (int s = 0; s < 4; ++s)
+        {
+            PlainTree* owner = nullptr;
+            const int n = Find(x + dx[s], y + dy[s], level, owner);
+            if (n < 0 || owner->state[(size_t)n] != PatchNode::kInactive)
+                mask |= 1 << s;
+        }
+        return mask;
+    }
+};
+}  // namespace
+
+// Four terrains of random sizes in a square, random heights, and a camera flying over them for a
+// few frames each: every node's state and every drawn patch's edge mask match the plain tree's.
+TEST_F(PatchUploadTest, SelectionEnforcementAndEdgeMasksMatchThePlainTreeOverRandomFlights)
+{
+    ConsoleCapture quiet;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    int comparedDrawn = 0, forcedSplits = 0;
+    for (int trial = 0; trial < 40; ++trial)
+    {
+        Terrains t;
+        std::vector<std::unique_ptr<TerrainPatchRenderer>> renderers;
+        PlainTree plain[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            const int levels = 1 + (int)(next() % 4);
+            const uint32_t salt = next();
+            TerrainData* data = t.Add(MakeTerrainData(levels, [salt, i](int x, int z) {
+                uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)z * 19349663u ^ salt;
+                h ^= h >> 13;
+                h *= 0x5bd1e995u;
+                return (int)((h >> 8) % (i == 3 ? 20u : 3000u));
+            }));
+            renderers.emplace_back(new TerrainPatchRenderer(PPtr<TerrainData>(data),
+                                                            Vector3f((float)(i & 1) * 256, 0, (float)(i >> 1) * 256), -1));
+            plain[i].renderer = renderers.back().get();
+            plain[i].levels = levels;
+            plain[i].state.assign(renderers.back()->GetNodes().size(), PatchNode::kInactive);
+        }
+        // 0 1 along +x, 2 3 above them along +y.
+        const int neighbours[4][4] = {{-1, 1, 2, -1}, {0, -1, 3, -1}, {-1, 3, -1, 0}, {2, -1, -1, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            TerrainPatchRenderer* n[4];
+            for (int s = 0; s < 4; ++s)
+            {
+                n[s] = neighbours[i][s] >= 0 ? renderers[(size_t)neighbours[i][s]].get() : nullptr;
+                plain[i].side[s] = neighbours[i][s] >= 0 ? &plain[neighbours[i][s]] : nullptr;
+            }
+            renderers[(size_t)i]->SetNeighbors(n[0], n[2], n[1], n[3]);
+        }
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            const Vector3f eye((float)(next() % 600) - 50.0f, (float)(next() % 300) + 1.0f, (float)(next() % 600) - 50.0f);
+            const float pixelError = 0.5f + (float)(next() % 200) * 0.1f;
+            const int maxLod = (int)(next() % 4) - 1;
+            const double t = std::tan(60.0 * 0.5 / 360.0 * 2.0 * M_PI);
+            const double factor = (0.3 / std::fabs(0.3 * t)) / (2.0 * (double)pixelError / 64.0);
+            for (int i = 0; i < 4; ++i)
+            {
+                Select(*renderers[(size_t)i], eye, maxLod, pixelError);
+                plain[i].Select(0, 0, plain[i].levels, eye, factor, maxLod >= 0 ? std::min(plain[i].levels, maxLod) : 0);
+            }
+            std::vector<int> selected;
+            for (int i = 0; i < 4; ++i)
+                selected.insert(selected.end(), plain[i].state.begin(), plain[i].state.end());
+            for (int i = 0; i < 4; ++i)
+            {
+                renderers[(size_t)i]->EnforceNeighborLevels();
+                plain[i].Enforce(0, 0, plain[i].levels);
+            }
+            for (int i = 0; i < 4; ++i)
+                renderers[(size_t)i]->Submit(m_Camera, 0, false, nullptr);
+            size_t k = 0;
+            for (int i = 0; i < 4; ++i)
+            {
+                const std::vector<PatchNode>& nodes = renderers[(size_t)i]->GetNodes();
+                for (size_t n = 0; n < nodes.size(); ++n, ++k)
+                {
+                    ASSERT_EQ(plain[i].state[n], nodes[n].state)
+                        << "trial " << trial << " frame " << frame << " terrain " << i << " node " << nodes[n].x << ","
+                        << nodes[n].y << " level " << nodes[n].level;
+                    forcedSplits += selected[k] != plain[i].state[n];
+                    if (nodes[n].state == PatchNode::kDrawn)
+                    {
+                        ASSERT_EQ(plain[i].StitchMask(nodes[n].x, nodes[n].y, nodes[n].level), nodes[n].edgeMask)
+                            << "trial " << trial << " frame " << frame << " terrain " << i;
+                        ++comparedDrawn;
+                    }
+                }
+            }
+            list.Clear(0);
+        }
+    }
+    // The flights reach fine levels and make enforcement split nodes.
+    EXPECT_GT(comparedDrawn, 5000);
+    EXPECT_GT(forcedSplits, 100);
 }
