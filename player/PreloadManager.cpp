@@ -429,16 +429,14 @@ bool PreloadManager::IsLoading()
 void PreloadManager::WaitForAllOperations()
 {
     // Between steps the main thread waits for the preload thread's news (an operation awaiting
-    // integration or finished), at most 20 ms; while objects are read but cannot be integrated yet
-    // it looks again every millisecond instead of taking the locks the reading thread needs in a
-    // busy loop.
+    // integration or finished) or a millisecond, whichever comes first: objects the thread reads
+    // may become ready for integration at any time, and nothing says so. Objects it can integrate
+    // it integrates without a pause.
     while (IsLoading())
     {
         Step(false, true, true);
         LevelLoadPersistence& persistence = GetLevelLoadPersistence();
-        if (!persistence.HasThreadedObjectsToIntegrate())
-            m_MainThreadWake.WaitFor(0.02);
-        else if (!persistence.IsIntegrationAllowed())
+        if (!persistence.HasThreadedObjectsToIntegrate() || !persistence.IsIntegrationAllowed())
             m_MainThreadWake.WaitFor(0.001);
     }
 }
