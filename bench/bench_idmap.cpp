@@ -45,7 +45,7 @@ Fixture& GetFixture()
 void BM_InstanceIDMapLookup(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
-    InstanceIDMap map(kInstanceIDMapInitialObjects);
+    InstanceIDMap map(kObjects);
     SetInstanceIDMapKeys(map);
     for (int i = 0; i < kObjects; ++i)
         map.insert(InstanceIDMap::value_type(fixture.ids[i], fixture.ObjectAt(i)));
@@ -68,7 +68,7 @@ void BM_UnorderedMapLookup(benchmark::State& state)
 {
     Fixture& fixture = GetFixture();
     std::unordered_map<int32_t, Object*, InstanceIDHash> map;
-    map.reserve(kInstanceIDMapInitialObjects);
+    map.reserve(kObjects);
     for (int i = 0; i < kObjects; ++i)
         map.emplace(fixture.ids[i], fixture.ObjectAt(i));
 

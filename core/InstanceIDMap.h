@@ -82,8 +82,10 @@ typedef google::dense_hash_map<int32_t, Object*, InstanceIDHash, std::equal_to<i
 
 constexpr int32_t kInstanceIDMapEmptyKey = -1;
 constexpr int32_t kInstanceIDMapDeletedKey = -2;
-// The number of objects the map has room for when it is made.
-constexpr size_t kInstanceIDMapInitialObjects = 131072;
+// The number of objects the map has room for when it is made; the table grows as it fills (and
+// shrinks again after removals). The game holds under a thousand objects: a table made for a
+// hundred thousand (4 MiB) was cleared at every start, for nothing.
+constexpr size_t kInstanceIDMapInitialObjects = 8192;
 
 // Gives a freshly constructed map (InstanceIDMap(kInstanceIDMapInitialObjects)) its keys; a map
 // must have them before its first use.

@@ -86,6 +86,11 @@ public:
         PersistentManager* manager = GetPersistentManager();
         return manager != nullptr && manager->HasThreadedObjectsToIntegrate();
     }
+    bool IsIntegrationAllowed() override
+    {
+        PersistentManager* manager = GetPersistentManager();
+        return manager == nullptr || manager->IsIntegrationAllowed();
+    }
 };
 
 PersistentManagerForwarder s_Forwarder;
@@ -274,9 +279,12 @@ PreloadManager::~PreloadManager()
 
 void PreloadManager::AddToQueue(PreloadManagerOperation* operation)
 {
-    Mutex::AutoLock lock(m_QueueMutex);
-    operation->Retain();
-    m_Queue.push_back(operation);
+    {
+        Mutex::AutoLock lock(m_QueueMutex);
+        operation->Retain();
+        m_Queue.push_back(operation);
+    }
+    m_ThreadWake.Set();
 }
 
 int PreloadManager::ThreadEntry(void* self)
@@ -299,7 +307,7 @@ void PreloadManager::RunThread()
         if (m_Queue.empty())
         {
             m_QueueMutex.Unlock();
-            Thread::Sleep(0.1);
+            m_ThreadWake.WaitFor(0.1);
             continue;
         }
         // The highest priority wins; the first queued among equals.
@@ -318,6 +326,7 @@ void PreloadManager::RunThread()
         {
             m_AwaitingIntegration.store(operation, std::memory_order_seq_cst);
             m_ProcessingMutex.Unlock();
+            m_MainThreadWake.Set();
             m_IntegrationSignal.WaitForSignal();
             m_ProcessingMutex.Lock();
         }
@@ -326,10 +335,12 @@ void PreloadManager::RunThread()
         m_Processing = nullptr;
         m_QueueMutex.Unlock();
         m_ProcessingMutex.Unlock();
+        m_MainThreadWake.Set();
     }
 
     if (attached && scripting.detachThread != nullptr)
         scripting.detachThread();
+    m_MainThreadWake.Set();
 }
 
 void PreloadManager::UpdateMainThread()
@@ -417,11 +428,16 @@ bool PreloadManager::IsLoading()
 
 void PreloadManager::WaitForAllOperations()
 {
+    // Between steps the main thread waits for the preload thread's news (an operation awaiting
+    // integration or finished) or a millisecond, whichever comes first: objects the thread reads
+    // may become ready for integration at any time, and nothing says so. Objects it can integrate
+    // it integrates without a pause.
     while (IsLoading())
     {
         Step(false, true, true);
-        if (!GetLevelLoadPersistence().HasThreadedObjectsToIntegrate())
-            Thread::Sleep(0.02);
+        LevelLoadPersistence& persistence = GetLevelLoadPersistence();
+        if (!persistence.HasThreadedObjectsToIntegrate() || !persistence.IsIntegrationAllowed())
+            m_MainThreadWake.WaitFor(0.001);
     }
 }
 
@@ -434,11 +450,12 @@ void PreloadManager::SetThreadPriority(int priority)
 void PreloadManager::Stop()
 {
     m_Thread.SignalQuit();
+    m_ThreadWake.Set();
     while (m_Thread.IsRunning())
     {
         // The thread is never started again from here: a restart would clear the quit request.
         Step(true, true, false);
-        Thread::Sleep(0.01);
+        m_MainThreadWake.WaitFor(0.01);
     }
     m_Thread.WaitForExit(true);
     FinishOperations();

@@ -10,6 +10,7 @@
 #include "foundation/EngineString.h"
 #include "foundation/Mutex.h"
 #include "foundation/Semaphore.h"
+#include "foundation/WakeEvent.h"
 #include "foundation/Thread.h"
 #include "player/AsyncOperation.h"
 
@@ -53,6 +54,8 @@ public:
     // Main thread: integrates thread-read objects while allowed, for about the budget.
     virtual void IntegrateThreadedObjects(float budgetSeconds) = 0;
     virtual bool HasThreadedObjectsToIntegrate() = 0;
+    // The loading thread waits in AllowIntegrationAndWait, so integration passes do their work.
+    virtual bool IsIntegrationAllowed() { return true; }
 };
 
 // The installed instance, else the engine's forwarder to the persistent manager. Never null.
@@ -190,6 +193,11 @@ private:
 
     Thread m_Thread;
     Semaphore m_IntegrationSignal;
+    // Raised for the thread when work is queued or it is asked to quit; it waits on it when idle.
+    WakeEvent m_ThreadWake;
+    // Raised by the thread when an operation awaits its integration or has finished, and when the
+    // thread ends; the main thread waits on it while it has nothing to integrate.
+    WakeEvent m_MainThreadWake;
     Mutex m_QueueMutex;
     Mutex m_ProcessingMutex;
     std::vector<PreloadManagerOperation*> m_Queue;

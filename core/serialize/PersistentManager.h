@@ -14,6 +14,7 @@
 #include "core/serialize/Remapper.h"
 #include "core/serialize/SerializedFile.h"
 #include "foundation/Mutex.h"
+#include "foundation/WakeEvent.h"
 
 // The progress of a load, owned by the caller: Step(n) sets done to min(done + n, total) and
 // writes done × weight ÷ total (1 when total is 0) to the output, when there is one.
@@ -168,8 +169,8 @@ public:
     // is read), false when the objects were read.
     bool LoadFileCompletelyThreaded(const EngineString& path, const int32_t* pathIDs, int32_t* instanceIDs, int count,
                                     bool preallocate, LoadProgress& progress);
-    // Allows activation, then sleeps in steps of 0.1 s until the main thread has emptied the
-    // activation queue, then forbids activation again. Loading thread only (on the main thread it
+    // Allows activation, then waits until the main thread has emptied the activation queue (woken
+    // as it takes objects off, looking again at least every 0.1 s), then forbids activation again. Loading thread only (on the main thread it
     // would never return), and never with the main lock held: activation may need it.
     void AllowIntegrationAndWait();
 
@@ -177,6 +178,9 @@ public:
     bool IsThreadLoading(int32_t instanceID);
     // The activation queue is not empty (any thread).
     bool HasThreadedObjectsToIntegrate();
+    // The loading thread waits in AllowIntegrationAndWait: activation passes do their work (any
+    // thread).
+    bool IsIntegrationAllowed();
     // The object of a waiting entry (completed or not), or null (any thread).
     Object* GetThreadLoadedObject(int32_t instanceID);
 
@@ -304,6 +308,9 @@ private:
     Mutex m_IntegrationLock;
     Mutex m_StreamLock;
     uint8_t m_IntegrationAllowed;
+    // Raised by the integrating side as it takes objects off the activation queue, for the
+    // loading thread waiting in AllowIntegrationAndWait.
+    WakeEvent m_IntegrationProgress;
     FixedBlockPool m_ActivationQueuePool;
     FixedBlockPool m_ActivationIndexPool;
     ActivationQueue m_ActivationQueue;

@@ -225,6 +225,8 @@ void PersistentManager::AllowIntegrationAndWait()
         Mutex::AutoLock integrationLock(m_IntegrationLock);
         m_IntegrationAllowed = 1;
     }
+    // The integrating thread raises m_IntegrationProgress as it takes objects off the queue; the
+    // tenth of a second bounds the wait should a wake be missed by a path that does not raise it.
     for (;;)
     {
         {
@@ -232,7 +234,7 @@ void PersistentManager::AllowIntegrationAndWait()
             if (m_ActivationQueue.empty())
                 break;
         }
-        Thread::Sleep(0.1);
+        m_IntegrationProgress.WaitFor(0.1);
     }
     Mutex::AutoLock integrationLock(m_IntegrationLock);
     m_IntegrationAllowed = 0;
@@ -248,6 +250,12 @@ bool PersistentManager::HasThreadedObjectsToIntegrate()
 {
     Mutex::AutoLock integrationLock(m_IntegrationLock);
     return !m_ActivationQueue.empty();
+}
+
+bool PersistentManager::IsIntegrationAllowed()
+{
+    Mutex::AutoLock integrationLock(m_IntegrationLock);
+    return m_IntegrationAllowed != 0;
 }
 
 Object* PersistentManager::GetThreadLoadedObject(int32_t instanceID)
@@ -286,7 +294,10 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             object->OnAfterLoad(kDidLoadThreaded);
 
         if (!m_IntegrationLock.TryLock())
+        {
+            m_IntegrationProgress.Set();
             return;
+        }
         if (!m_IntegrationAllowed)
             break;
         // Reaching the limit (not only passing it) ends the pass, so a limit of 0 activates
@@ -295,6 +306,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             break;
     }
     m_IntegrationLock.Unlock();
+    m_IntegrationProgress.Set();
 }
 
 Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
@@ -323,6 +335,7 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
     }
     Object::InsertIntoIDMapLocked(object);
     m_IntegrationLock.Unlock();
+    m_IntegrationProgress.Set();
     object->OnAfterLoad(kDidLoadThreaded);
     return object;
 }
