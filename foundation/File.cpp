@@ -180,7 +180,8 @@ bool File::Write(int64_t offset, const void* data, size_t length)
     QUARN_FAIL_RETURN_IF(m_Stream == nullptr, "Writing failed because the file was not opened", 464, false);
     if (!SeekTo(offset))
         return false;
-    if (fwrite(data, 1, length, m_Stream) != length)
+    // Nothing to write may come with no buffer at all: fwrite must not be handed a null pointer.
+    if (length != 0 && fwrite(data, 1, length, m_Stream) != length)
     {
         clearerr(m_Stream);
         m_Position = -1;
@@ -193,7 +194,7 @@ bool File::Write(int64_t offset, const void* data, size_t length)
 bool File::Append(const void* data, size_t length)
 {
     QUARN_FAIL_RETURN_IF(m_Stream == nullptr, "Writing failed because the file was not opened", 422, false);
-    if (fwrite(data, 1, length, m_Stream) != length)
+    if (length != 0 && fwrite(data, 1, length, m_Stream) != length)
     {
         // Where the stream stands is unknown now; the next positioned access must seek.
         clearerr(m_Stream);

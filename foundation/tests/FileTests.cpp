@@ -202,6 +202,10 @@ TEST(File, PositionedWritesAndAppendsLandWhereAsked)
     EXPECT_EQ(4, file.GetPosition());
     EXPECT_TRUE(file.Append("XY", 2));
     EXPECT_EQ(6, file.GetPosition());
+    // An empty write (an empty buffer may have no storage) succeeds and moves nothing.
+    EXPECT_TRUE(file.Append(nullptr, 0));
+    EXPECT_TRUE(file.Write(6, nullptr, 0));
+    EXPECT_EQ(6, file.GetPosition());
     file.Close();
 
     EngineString text;
