@@ -52,6 +52,21 @@ UInt32 RoundUp(UInt32 value, UInt32 multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
+// The device's vertex or index stream, null without a GLES 2 device or on client-array GPUs.
+DynamicStreamBuffer* DeviceStream(bool index);
+
+// Appends `bytes` of `data` to `stream`; answers where they went.
+UInt32 AppendToStream(DynamicStreamBuffer& stream, const void* data, UInt32 bytes)
+{
+    void* staging = stream.Lock(bytes);
+    if (!staging)
+        return 0;
+    std::memcpy(staging, data, bytes);
+    const UInt32 offset = stream.Reserve(bytes, 16);
+    stream.Unlock(offset, bytes);
+    return offset;
+}
+
 GLenum TopologyGL(PrimitiveType topology)
 {
     switch (topology)
@@ -177,7 +192,9 @@ void SetupVertexAttributes(const ChannelAssigns& channels, const uintptr_t point
 GLES2VBO::GLES2VBO()
     : m_SourceIndices(nullptr), m_IndexCount(0), m_CurrentVertexBuffer(0), m_IndexBuffer(0), m_IndexBufferSize(0),
       m_VertexBufferSize(0), m_VertexUsage(GL_STATIC_DRAW), m_IndexUsage(GL_STATIC_DRAW), m_VerticesInGPU(false),
-      m_IndicesInGPU(false)
+      m_IndicesInGPU(false), m_VertexUpdates(0), m_IndexUpdates(0), m_StreamVertices(false), m_StreamIndices(false),
+      m_StreamedVerticesValid(false), m_StreamedIndicesValid(false), m_StreamedVertexOffset(0),
+      m_StreamedIndexOffset(0), m_StreamedVertexGeneration(0), m_StreamedIndexGeneration(0), m_DrawVertexBase(0)
 {
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
 }
@@ -199,7 +216,59 @@ void GLES2VBO::UpdateVertexData(const VertexData& data)
     const UInt32 oldSize = m_DataSize;
     BufferAllVertexData(data);
     std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
-    UploadVertexBuffer(m_DataSize > oldSize);
+    // Refilled data goes through the device's stream from its second fill on.
+    const bool wasStreamed = m_StreamVertices;
+    // Data mapped and written in place keeps its buffers.
+    const bool writable = HasStreamWithMode(*this, kStreamModeWritable);
+    m_StreamVertices = ++m_VertexUpdates >= 2 && !writable && m_DataSize <= kMaxStreamedVertexBytes &&
+                       DeviceStream(false) != nullptr;
+    m_StreamedVerticesValid = false;
+    UploadVertexBuffer(m_DataSize > oldSize || wasStreamed != m_StreamVertices);
+}
+
+GLuint GLES2VBO::VertexSource(UInt32& base)
+{
+    base = 0;
+    if (!m_StreamVertices || m_VerticesInGPU)
+        return m_VerticesInGPU ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    DynamicStreamBuffer* stream = DeviceStream(false);
+    if (!stream || !m_Data)
+        return 0;
+    if (!m_StreamedVerticesValid || m_StreamedVertexGeneration != stream->generation)
+    {
+        m_StreamedVertexOffset = AppendToStream(*stream, m_Data, m_DataSize);
+        m_StreamedVertexGeneration = stream->generation;
+        m_StreamedVerticesValid = true;
+        if (GfxDeviceGLES20* device = Device())
+        {
+            device->GetFrameStats().vertexBufferUploads++;
+            device->GetFrameStats().vertexBufferUploadBytes += (int)m_DataSize;
+        }
+    }
+    base = m_StreamedVertexOffset;
+    return stream->buffer;
+}
+
+GLuint GLES2VBO::StreamedIndexSource(UInt32& base)
+{
+    base = 0;
+    DynamicStreamBuffer* stream = DeviceStream(true);
+    if (!stream || !m_SourceIndices)
+        return 0;
+    if (!m_StreamedIndicesValid || m_StreamedIndexGeneration != stream->generation)
+    {
+        const UInt32 bytes = (UInt32)m_IndexCount * 2;
+        m_StreamedIndexOffset = AppendToStream(*stream, m_SourceIndices, bytes);
+        m_StreamedIndexGeneration = stream->generation;
+        m_StreamedIndicesValid = true;
+        if (GfxDeviceGLES20* device = Device())
+        {
+            device->GetFrameStats().indexBufferUploads++;
+            device->GetFrameStats().indexBufferUploadBytes += (int)bytes;
+        }
+    }
+    base = m_StreamedIndexOffset;
+    return stream->buffer;
 }
 
 void GLES2VBO::UploadVertexBuffer(bool reallocate)
@@ -216,6 +285,17 @@ void GLES2VBO::UploadVertexBuffer(bool reallocate)
         for (GLuint& name : m_VertexBuffers)
             DeleteBuffer(name);
         m_CurrentVertexBuffer = 0;
+        return;
+    }
+    // Streamed through the device's buffer when drawn; without a CPU copy (after a loss) the
+    // buffer stays lost until the data is given again.
+    if (m_StreamVertices)
+    {
+        for (GLuint& name : m_VertexBuffers)
+            DeleteBuffer(name);
+        m_CurrentVertexBuffer = 0;
+        m_VerticesInGPU = m_Data == nullptr;
+        m_VertexBufferSize = (int)m_DataSize;
         return;
     }
 
@@ -266,6 +346,10 @@ void GLES2VBO::UpdateIndexData(const UInt16* indices, int indexCount)
 {
     m_SourceIndices = indices;
     m_IndexCount = indexCount;
+    // Refilled indices of streamed vertices are streamed with them.
+    m_StreamIndices = ++m_IndexUpdates >= 2 && m_StreamVertices && (UInt32)indexCount * 2 <= kMaxStreamedIndexBytes &&
+                      DeviceStream(true) != nullptr;
+    m_StreamedIndicesValid = false;
     UploadIndexBuffer();
 }
 
@@ -277,6 +361,13 @@ void GLES2VBO::UploadIndexBuffer()
     {
         m_IndicesInGPU = false;
         DeleteBuffer(m_IndexBuffer);
+        return;
+    }
+    if (m_StreamIndices)
+    {
+        m_IndicesInGPU = false;
+        DeleteBuffer(m_IndexBuffer);
+        m_IndexBufferSize = bytes;
         return;
     }
     m_IndicesInGPU = true;
@@ -315,7 +406,7 @@ void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const Chann
         UInt32 offsets[kVertexChannelCount];
         GetAllChannelOffsetsAndStrides(offsets, strides);
         for (int c = 0; c < kVertexChannelCount; ++c)
-            pointers[c] = offsets[c];
+            pointers[c] = m_DrawVertexBase + offsets[c];
     }
     else
     {
@@ -348,7 +439,11 @@ void GLES2VBO::DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const Chann
 void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UInt32 indexCount,
                        PrimitiveType topology, UInt32 firstVertex, UInt32 vertexCount)
 {
-    const GLuint vertexBuffer = m_VerticesInGPU ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    UInt32 vertexBase = 0;
+    const GLuint vertexBuffer = VertexSource(vertexBase);
+    if (m_StreamVertices && !vertexBuffer)
+        return;
+    m_DrawVertexBase = vertexBase;
     if (topology == kPrimitiveQuads)
     {
         const UInt32 quads = indexCount / 4;
@@ -374,6 +469,16 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UI
                      quads * 6, topology, vertexCount);
         return;
     }
+    if (m_StreamIndices && !m_IndicesInGPU)
+    {
+        UInt32 indexBase = 0;
+        const GLuint indexBuffer = StreamedIndexSource(indexBase);
+        if (!indexBuffer)
+            return;
+        DrawInternal(vertexBuffer, indexBuffer, channels, (const void*)(uintptr_t)(indexBase + firstIndexByte),
+                     indexCount, topology, vertexCount);
+        return;
+    }
     const void* indices = m_IndexBuffer ? (const void*)(uintptr_t)firstIndexByte
                                         : (const void*)((const UInt8*)m_SourceIndices + firstIndexByte);
     if (!m_IndexBuffer && !m_SourceIndices)
@@ -384,7 +489,11 @@ void GLES2VBO::DrawVBO(const ChannelAssigns& channels, UInt32 firstIndexByte, UI
 void GLES2VBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indices, UInt32 indexCount,
                                  PrimitiveType topology, UInt32, UInt32, UInt32 drawVertexCount)
 {
-    const GLuint vertexBuffer = m_VerticesInGPU ? m_VertexBuffers[m_CurrentVertexBuffer] : 0;
+    UInt32 vertexBase = 0;
+    const GLuint vertexBuffer = VertexSource(vertexBase);
+    if (m_StreamVertices && !vertexBuffer)
+        return;
+    m_DrawVertexBase = vertexBase;
     DrawInternal(vertexBuffer, 0, channels, indices, indexCount, topology, drawVertexCount);
 }
 
@@ -417,6 +526,7 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
 void GLES2VBO::UnmapVertexStream(unsigned stream)
 {
     m_StreamMapped[stream] = false;
+    m_StreamedVerticesValid = false;
     if (!m_VerticesInGPU)
         return;
     BindArrayBufferGLES20(m_VertexBuffers[m_CurrentVertexBuffer]);
@@ -481,7 +591,7 @@ void GLES2VBO::Recreate()
 
 DynamicStreamBuffer::DynamicStreamBuffer(GLenum target_, UInt32 initialSize)
     : target(target_), buffer(0), size(RoundUp(initialSize, 8)), used(0), staging(nullptr), stagingCapacity(0),
-      pending(0), orphans(0)
+      pending(0), orphans(0), generation(0)
 {
     stagingCapacity = size;
     staging = (UInt8*)AllocateWithLabel(stagingCapacity, 32, kMemDynamicGeometry, 0, "", __LINE__);
@@ -504,6 +614,7 @@ void DynamicStreamBuffer::Recreate()
     gGL.BufferData(target, (GLsizeiptr)size, nullptr, GL_STREAM_DRAW);
     Account(buffer, size);
     used = 0;
+    ++generation;
 }
 
 void* DynamicStreamBuffer::Lock(UInt32 bytes)
@@ -551,6 +662,7 @@ void DynamicStreamBuffer::Orphan(UInt32 bytes)
     }
     gGL.BufferData(target, (GLsizeiptr)size, nullptr, GL_STREAM_DRAW);
     ++orphans;
+    ++generation;
     used = 0;
 }
 
@@ -827,6 +939,15 @@ GLuint DynamicGLES2VBO::ReleaseScratch(UInt32 bytes, bool forceGL, UInt32* offse
     const GLuint name = m_ScratchStream->buffer;
     m_ScratchStream = nullptr;
     return name;
+}
+
+namespace
+{
+DynamicStreamBuffer* DeviceStream(bool index)
+{
+    GfxDeviceGLES20* device = Device();
+    return device ? static_cast<DynamicGLES2VBO&>(device->GetDynamicVBO()).GetStream(index) : nullptr;
+}
 }
 
 void* GetSharedScratchBuffer(GLenum target, UInt32 bytes, bool forceGL)

@@ -59,6 +59,16 @@ public:
     GLuint GetVertexBufferName(int index) const { return m_VertexBuffers[index]; }
     GLuint GetIndexBufferName() const { return m_IndexBuffer; }
     bool AreVerticesInGPU() const { return m_VerticesInGPU; }
+    // Vertices refilled after their first upload (at most kMaxStreamedVertexBytes, no writable
+    // stream, not on client-array GPUs) have no buffer of their own, nor do their indices once
+    // those are refilled too (at most kMaxStreamedIndexBytes): they are appended to the device's
+    // vertex or index stream when drawn, and drawn again from there until they change or the
+    // stream takes new storage. A loss frees the CPU copy and asks for the data again.
+    bool AreVerticesStreamed() const { return m_StreamVertices; }
+    bool AreIndicesStreamed() const { return m_StreamIndices; }
+
+    static constexpr UInt32 kMaxStreamedVertexBytes = 65536;
+    static constexpr UInt32 kMaxStreamedIndexBytes = 32768;
 
 private:
     void UploadVertexBuffer(bool reallocate);
@@ -66,6 +76,10 @@ private:
     void DrawInternal(GLuint vertexBuffer, GLuint indexBuffer, const ChannelAssigns& channels, const void* indices,
                       UInt32 indexCount, PrimitiveType topology, UInt32 vertexCount);
     void ForgetBuffers();
+    // The buffer to draw the vertices from and where in it they start (0 = client memory).
+    GLuint VertexSource(UInt32& base);
+    // The index stream holding this buffer's indices (appended when not there), 0 on failure.
+    GLuint StreamedIndexSource(UInt32& base);
 
     const UInt16* m_SourceIndices;
     int m_IndexCount;
@@ -78,6 +92,18 @@ private:
     GLenum m_IndexUsage;
     bool m_VerticesInGPU;
     bool m_IndicesInGPU;
+    int m_VertexUpdates;
+    int m_IndexUpdates;
+    bool m_StreamVertices;
+    bool m_StreamIndices;
+    // Where the streamed data was last appended: valid while the stream's generation is the same.
+    bool m_StreamedVerticesValid;
+    bool m_StreamedIndicesValid;
+    UInt32 m_StreamedVertexOffset;
+    UInt32 m_StreamedIndexOffset;
+    UInt32 m_StreamedVertexGeneration;
+    UInt32 m_StreamedIndexGeneration;
+    UInt32 m_DrawVertexBase;  // the drawn vertices' start in the bound array buffer
 };
 
 // One GL buffer that dynamic geometry is streamed into, chunk after chunk: the caller writes into
@@ -111,7 +137,8 @@ struct DynamicStreamBuffer
     UInt8* staging;
     UInt32 stagingCapacity;
     UInt32 pending;  // bytes locked and not yet unlocked
-    UInt32 orphans;  // times new storage was taken
+    UInt32 orphans;     // times new storage was taken
+    UInt32 generation;  // moves on with every orphaning and recreation: ranges filled before are gone
 };
 
 class DynamicGLES2VBO : public DynamicVBO

@@ -372,6 +372,121 @@ TEST_F(GLES2VertexBuffers, DynamicChunksOfAFrameShareOneStreamBufferAndItsPointe
     EXPECT_TRUE(PixelNear(ReadTestFrame(64, 64).At(32, 16), 0, 250, 250, 255, 1));
 }
 
+// Mesh data refilled after its first upload draws from the device's streams, at the offset it
+// was appended at (after a dynamic chunk of other vertices, which a wrong offset would draw), is
+// appended again only when it changes or the stream takes new storage, and comes back after a loss.
+TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
+{
+    DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+    DynamicGLES2VBO& gl = static_cast<DynamicGLES2VBO&>(dynamic);
+    DynamicStreamBuffer& vertexStream = *gl.GetStream(false);
+    DynamicStreamBuffer& indexStream = *gl.GetStream(true);
+    const UInt32 mask = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor);
+    const UInt16 triangles[6] = {0, 1, 2, 0, 2, 3};
+    auto drawQuadChunk = [&](UInt32 count, UInt8 r, UInt8 g, UInt8 b) {
+        void* vb = nullptr;
+        void* ib = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(mask, count, 6, kDrawIndexedTriangles, &vb, &ib));
+        Vertex* v = (Vertex*)vb;
+        for (UInt32 i = 0; i < count; ++i)
+            FillQuad(v + (i & ~3u), r, g, b);
+        for (int i = 0; i < 6; ++i)
+            ((UInt16*)ib)[i] = triangles[i];
+        dynamic.ReleaseChunk(count, 6);
+        dynamic.DrawChunk(m_Channels);
+    };
+    auto lowerHalf = [] { return ReadTestFrame(64, 64).At(32, 16); };
+
+    Vertex v[4];
+    FillQuad(v, 10, 200, 10);
+    GLES2VBO vbo;
+    vbo.UpdateVertexData(QuadData(v, 4));
+    vbo.UpdateIndexData(triangles, 6);
+    EXPECT_FALSE(vbo.AreVerticesStreamed());
+    EXPECT_NE(0u, vbo.GetVertexBufferName(0)) << "the first fill has its own buffers";
+    EXPECT_NE(0u, vbo.GetIndexBufferName());
+
+    // Each refill (as a mesh rebuilt every frame) is drawn through the streams.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const UInt8 blue = (UInt8)(100 + 50 * frame);
+        drawQuadChunk(4, 250, 0, 0);
+        FillQuad(v, 0, 0, blue);
+        vbo.UpdateVertexData(QuadData(v, 4));
+        vbo.UpdateIndexData(triangles, 6);
+        ASSERT_TRUE(vbo.AreVerticesStreamed());
+        ASSERT_TRUE(vbo.AreIndicesStreamed());
+        EXPECT_EQ(0u, vbo.GetVertexBufferName(0));
+        EXPECT_EQ(0u, vbo.GetIndexBufferName());
+        EXPECT_FALSE(vbo.IsVertexBufferLost());
+        EXPECT_FALSE(vbo.IsIndexBufferLost());
+        const UInt32 vertexUsed = vertexStream.used;
+        const UInt32 indexUsed = indexStream.used;
+        {
+            GLCallRecorder calls;
+            vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+            EXPECT_EQ(2, calls.Count("glBufferSubData")) << "its vertices and its indices";
+            EXPECT_EQ(0, calls.Count("glBufferData"));
+            EXPECT_EQ(0, calls.Count("glGenBuffers"));
+            EXPECT_EQ(1, calls.Count("glDrawElements"));
+        }
+        EXPECT_GE(vertexStream.used, vertexUsed + 64) << "appended after the chunk";
+        EXPECT_GE(indexStream.used, indexUsed + 12);
+        const TestFrame picture = ReadTestFrame(64, 64);
+        if (frame == 0)
+            WriteTestFrame(picture, "vbo_refilled_mesh_stream");
+        EXPECT_TRUE(PixelNear(picture.At(32, 16), 0, 0, blue, 255, 1)) << frame << ": " << PixelText(picture.At(32, 16));
+    }
+
+    // Unchanged, it draws again from where it is, after other chunks; when the stream takes new
+    // storage it is appended again.
+    drawQuadChunk(4, 250, 0, 0);
+    {
+        GLCallRecorder calls;
+        vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_EQ(0, calls.Count("glBufferSubData") + calls.Count("glBufferData"));
+    }
+    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf());
+    const UInt32 orphans = vertexStream.orphans;
+    drawQuadChunk(vertexStream.size / 16 + 100, 250, 250, 0);
+    ASSERT_EQ(orphans + 1, vertexStream.orphans);
+    {
+        GLCallRecorder calls;
+        vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+        EXPECT_GE(calls.Count("glBufferSubData"), 1) << "appended to the new storage";
+    }
+    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf());
+    // Quads expand their indices into the index stream and read the streamed vertices.
+    drawQuadChunk(4, 250, 0, 0);
+    const UInt16 quad[4] = {0, 1, 2, 3};
+    vbo.UpdateIndexData(quad, 4);
+    vbo.DrawVBO(m_Channels, 0, 4, kPrimitiveQuads, 0, 4);
+    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf());
+    vbo.UpdateIndexData(triangles, 6);
+
+    // A loss drops the CPU copy: the data is asked for again and streamed as before.
+    vbo.MarkBuffersLost();
+    EXPECT_TRUE(vbo.IsVertexBufferLost());
+    m_Device->GetDynamicVBO().Recreate();
+    vbo.Recreate();
+    EXPECT_TRUE(vbo.IsVertexBufferLost());
+    FillQuad(v, 0, 120, 240);
+    vbo.UpdateVertexData(QuadData(v, 4));
+    EXPECT_FALSE(vbo.IsVertexBufferLost());
+    vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 120, 240, 255, 1)) << PixelText(lowerHalf());
+
+    // Vertices grown past the streaming limit get their own buffer again.
+    std::vector<Vertex> many(GLES2VBO::kMaxStreamedVertexBytes / sizeof(Vertex) + 4);
+    for (size_t i = 0; i < many.size(); i += 4)
+        FillQuad(many.data() + i, 40, 40, 40);
+    vbo.UpdateVertexData(QuadData(many.data(), (int)many.size()));
+    EXPECT_FALSE(vbo.AreVerticesStreamed());
+    EXPECT_NE(0u, vbo.GetVertexBufferName(0));
+    vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(PixelNear(lowerHalf(), 40, 40, 40, 255, 1)) << PixelText(lowerHalf());
+}
+
 // The record skips only calls that change nothing: a deleted buffer's name, given to a new buffer,
 // is bound and pointed into again, and the device's invalidation forgets everything.
 TEST_F(GLES2VertexBuffers, VertexInputRecordSkipsOnlyCallsThatChangeNothing)
