@@ -194,7 +194,8 @@ GLES2VBO::GLES2VBO()
       m_VertexBufferSize(0), m_VertexUsage(GL_STATIC_DRAW), m_IndexUsage(GL_STATIC_DRAW), m_VerticesInGPU(false),
       m_IndicesInGPU(false), m_VertexUpdates(0), m_IndexUpdates(0), m_StreamVertices(false), m_StreamIndices(false),
       m_StreamedVerticesValid(false), m_StreamedIndicesValid(false), m_StreamedVertexOffset(0),
-      m_StreamedIndexOffset(0), m_StreamedVertexGeneration(0), m_StreamedIndexGeneration(0), m_DrawVertexBase(0)
+      m_StreamedIndexOffset(0), m_StreamedVertexGeneration(0), m_StreamedIndexGeneration(0), m_DrawVertexBase(0),
+      m_FilledChannels(0)
 {
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
 }
@@ -216,7 +217,14 @@ void GLES2VBO::UpdateVertexData(const VertexData& data)
     const UInt32 oldSize = m_DataSize;
     BufferAllVertexData(data);
     std::memcpy(m_Streams, data.streams, sizeof(m_Streams));
-    // Refilled data goes through the device's stream from its second fill on.
+    // Refilled data goes through the device's stream from its second fill with the same channels
+    // on (a channel joining a mesh is a new layout, not a refill).
+    UInt32 channels = 0;
+    for (const StreamInfo& stream : data.streams)
+        channels |= stream.channelMask;
+    if (channels != m_FilledChannels)
+        m_VertexUpdates = 0;
+    m_FilledChannels = channels;
     const bool wasStreamed = m_StreamVertices;
     // Data mapped and written in place keeps its buffers.
     const bool writable = HasStreamWithMode(*this, kStreamModeWritable);

@@ -59,11 +59,12 @@ public:
     GLuint GetVertexBufferName(int index) const { return m_VertexBuffers[index]; }
     GLuint GetIndexBufferName() const { return m_IndexBuffer; }
     bool AreVerticesInGPU() const { return m_VerticesInGPU; }
-    // Vertices refilled after their first upload (at most kMaxStreamedVertexBytes, no writable
-    // stream, not on client-array GPUs) have no buffer of their own, nor do their indices once
-    // those are refilled too (at most kMaxStreamedIndexBytes): they are appended to the device's
-    // vertex or index stream when drawn, and drawn again from there until they change or the
-    // stream takes new storage. A loss frees the CPU copy and asks for the data again.
+    // Vertices refilled with the same channels after their first upload (at most
+    // kMaxStreamedVertexBytes, no writable stream, not on client-array GPUs) have no buffer of
+    // their own, nor do their indices once those are refilled too (at most kMaxStreamedIndexBytes):
+    // they are appended to the device's vertex or index stream when drawn, and drawn again from
+    // there until they change or the stream takes new storage. A loss frees the CPU copy and asks
+    // for the data again.
     bool AreVerticesStreamed() const { return m_StreamVertices; }
     bool AreIndicesStreamed() const { return m_StreamIndices; }
 
@@ -104,6 +105,7 @@ private:
     UInt32 m_StreamedVertexGeneration;
     UInt32 m_StreamedIndexGeneration;
     UInt32 m_DrawVertexBase;  // the drawn vertices' start in the bound array buffer
+    UInt32 m_FilledChannels;  // the channels of the last fill
 };
 
 // One GL buffer that dynamic geometry is streamed into, chunk after chunk: the caller writes into
