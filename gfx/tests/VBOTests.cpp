@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 
 #include "gfx/gles20/GLDispatchTools.h"
@@ -395,7 +396,12 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
         dynamic.ReleaseChunk(count, 6);
         dynamic.DrawChunk(m_Channels);
     };
-    auto lowerHalf = [] { return ReadTestFrame(64, 64).At(32, 16); };
+    // A copy of the pixel: the frame it is read from goes at the end of the call.
+    auto lowerHalf = [] {
+        const TestFrame frame = ReadTestFrame(64, 64);
+        const unsigned char* p = frame.At(32, 16);
+        return std::array<unsigned char, 4>{p[0], p[1], p[2], p[3]};
+    };
 
     Vertex v[4];
     FillQuad(v, 10, 200, 10);
@@ -446,7 +452,7 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
         vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
         EXPECT_EQ(0, calls.Count("glBufferSubData") + calls.Count("glBufferData"));
     }
-    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf());
+    EXPECT_TRUE(PixelNear(lowerHalf().data(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf().data());
     const UInt32 orphans = vertexStream.orphans;
     drawQuadChunk(vertexStream.size / 16 + 100, 250, 250, 0);
     ASSERT_EQ(orphans + 1, vertexStream.orphans);
@@ -455,13 +461,13 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
         vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
         EXPECT_GE(calls.Count("glBufferSubData"), 1) << "appended to the new storage";
     }
-    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf());
+    EXPECT_TRUE(PixelNear(lowerHalf().data(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf().data());
     // Quads expand their indices into the index stream and read the streamed vertices.
     drawQuadChunk(4, 250, 0, 0);
     const UInt16 quad[4] = {0, 1, 2, 3};
     vbo.UpdateIndexData(quad, 4);
     vbo.DrawVBO(m_Channels, 0, 4, kPrimitiveQuads, 0, 4);
-    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf());
+    EXPECT_TRUE(PixelNear(lowerHalf().data(), 0, 0, 200, 255, 1)) << PixelText(lowerHalf().data());
     vbo.UpdateIndexData(triangles, 6);
 
     // A loss drops the CPU copy: the data is asked for again and streamed as before.
@@ -474,7 +480,7 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
     vbo.UpdateVertexData(QuadData(v, 4));
     EXPECT_FALSE(vbo.IsVertexBufferLost());
     vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_TRUE(PixelNear(lowerHalf(), 0, 120, 240, 255, 1)) << PixelText(lowerHalf());
+    EXPECT_TRUE(PixelNear(lowerHalf().data(), 0, 120, 240, 255, 1)) << PixelText(lowerHalf().data());
 
     // Vertices grown past the streaming limit get their own buffer again.
     std::vector<Vertex> many(GLES2VBO::kMaxStreamedVertexBytes / sizeof(Vertex) + 4);
@@ -484,7 +490,7 @@ TEST_F(GLES2VertexBuffers, RefilledMeshDataDrawsFromTheFrameStream)
     EXPECT_FALSE(vbo.AreVerticesStreamed());
     EXPECT_NE(0u, vbo.GetVertexBufferName(0));
     vbo.DrawVBO(m_Channels, 0, 6, kPrimitiveTriangles, 0, 4);
-    EXPECT_TRUE(PixelNear(lowerHalf(), 40, 40, 40, 255, 1)) << PixelText(lowerHalf());
+    EXPECT_TRUE(PixelNear(lowerHalf().data(), 40, 40, 40, 255, 1)) << PixelText(lowerHalf().data());
 }
 
 // The record skips only calls that change nothing: a deleted buffer's name, given to a new buffer,
