@@ -252,41 +252,35 @@ bool PointerTable::Erase(const void* ptr)
     return true;
 }
 
+const PointerTable::Bitmap* PointerTable::FindBitmap(uintptr_t p) const
+{
+    const Level1* l1 = LoadWord(m_Root[Index0(p)]);
+    if (!l1)
+        return nullptr;
+    const Level2* l2 = LoadWord(l1->child[Index1(p)]);
+    if (!l2)
+        return nullptr;
+    const Level3* l3 = LoadWord(l2->child[Index2(p)]);
+    if (!l3)
+        return nullptr;
+    return LoadWord(l3->child[Index3(p)]);
+}
+
 bool PointerTable::Contains(const void* ptr) const
 {
     if (!IsTrackable(ptr))
         return false;
-    uintptr_t p = (uintptr_t)ptr;
-    const Level1* l1 = LoadWord(m_Root[Index0(p)]);
-    if (!l1)
-        return false;
-    const Level2* l2 = LoadWord(l1->child[Index1(p)]);
-    if (!l2)
-        return false;
-    const Level3* l3 = LoadWord(l2->child[Index2(p)]);
-    if (!l3)
-        return false;
-    const Bitmap* bm = LoadWord(l3->child[Index3(p)]);
-    if (!bm)
-        return false;
-    return (LoadWord(bm->bits[WordIndex(p)]) & BitMask(p)) != 0;
+    const uintptr_t p = (uintptr_t)ptr;
+    const Bitmap* bm = FindBitmap(p);
+    return bm != nullptr && (LoadWord(bm->bits[WordIndex(p)]) & BitMask(p)) != 0;
 }
 
 bool PointerTable::ContainsAndRemember(const void* ptr, LookupHint& hint) const
 {
     if (!IsTrackable(ptr))
         return false;
-    uintptr_t p = (uintptr_t)ptr;
-    const Level1* l1 = LoadWord(m_Root[Index0(p)]);
-    if (!l1)
-        return false;
-    const Level2* l2 = LoadWord(l1->child[Index1(p)]);
-    if (!l2)
-        return false;
-    const Level3* l3 = LoadWord(l2->child[Index2(p)]);
-    if (!l3)
-        return false;
-    const Bitmap* bm = LoadWord(l3->child[Index3(p)]);
+    const uintptr_t p = (uintptr_t)ptr;
+    const Bitmap* bm = FindBitmap(p);
     if (!bm)
         return false;
     uintptr_t span = (p >> 13) + 1;

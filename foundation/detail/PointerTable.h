@@ -104,6 +104,8 @@ private:
     static size_t WordIndex(uintptr_t p) { return (p >> 9) & 15; }
     static uint32_t BitMask(uintptr_t p) { return 1u << ((p >> 4) & 31); }
 
+    // The bit-word array that would hold p's bit, or null where a level is missing.
+    const Bitmap* FindBitmap(uintptr_t p) const;
     bool ContainsAndRemember(const void* ptr, LookupHint& hint) const;
 
     // A zeroed array of a new kind-T level, or null; its bytes are not counted yet.
