@@ -4,8 +4,8 @@
   quarn_checks_cases.py
 
 The PNG reader against pictures written here with every row filter the format has, in RGB and
-RGBA, the frame opener's refusals, the command-line form the CMake checks read, and the fresh
-home's layout. Exits 1 when any case goes otherwise.
+RGBA, the frame opener's refusals, the command-line form the CMake checks read, the camera
+projection, and the fresh home's layout. Exits 1 when any case goes otherwise.
 """
 import os
 import random
@@ -15,7 +15,7 @@ import sys
 import tempfile
 import zlib
 
-from quarn_checks import png
+from quarn_checks import camera, png
 from quarn_checks.player import fresh_home, headless_env
 
 FAILURES = []
@@ -110,6 +110,18 @@ def cases(scratch):
 
     check("near: within the tolerance on every channel", png.near((10, 20, 30), (12, 18, 30), 2))
     check("near: one channel beyond it", not png.near((10, 20, 30), (10, 20, 33), 2))
+
+    # A 90-degree camera over a 200 x 100 frame: tan(45) = 1, so x moves half the width per unit of
+    # x/z times the aspect, y half the height per unit of y/z.
+    wide = lambda p, eye=(0, 0, 0), forward=(0, 0, 1): camera.project(p, eye, forward, 90.0, (200, 100))
+    check("project: straight ahead is the middle", wide((0, 0, 10)) == (100, 50), wide((0, 0, 10)))
+    check("project: right and up go right and up", wide((10, 0, 10)) == (150, 50) and wide((0, 10, 10)) == (100, 0),
+          (wide((10, 0, 10)), wide((0, 10, 10))))
+    check("project: a camera turned to +x has -z on its right", wide((10, 0, -5), forward=(1, 0, 0)) == (125, 50),
+          wide((10, 0, -5), forward=(1, 0, 0)))
+    check("project: a camera pitched 45 degrees down from (0, 10, -10) sees the origin in the middle",
+          wide((0, 0, 0), eye=(0, 10, -10), forward=camera.pitched(45)) == (100, 50),
+          wide((0, 0, 0), eye=(0, 10, -10), forward=camera.pitched(45)))
 
     program = os.path.join(os.path.dirname(os.path.abspath(png.__file__)), "png.py")
     done = subprocess.run([sys.executable, program, path, "0,0", "6,9"], capture_output=True, text=True)

@@ -11,9 +11,9 @@ of view) and read back:
 - the beacon's diamond: violet, since by 5 s the legacy Animation has cross-faded from Hover
   (amber) to Spin (violet); its plinth grey below it.
 Prints every point with its colour; exits 1 on a wrong one."""
-import math
 import sys
 
+from quarn_checks import camera
 from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
@@ -24,14 +24,7 @@ CAMERA_FOV = 50.0
 
 def project(p):
     """The pixel (x from the left, y from the top) of world point p."""
-    a = math.radians(CAMERA_PITCH)
-    d = [p[i] - CAMERA_POS[i] for i in range(3)]
-    yc = d[1] * math.cos(a) + d[2] * math.sin(a)
-    zc = -d[1] * math.sin(a) + d[2] * math.cos(a)
-    t = math.tan(math.radians(CAMERA_FOV) / 2)
-    nx = d[0] / (zc * t * WIDTH / HEIGHT)
-    ny = yc / (zc * t)
-    return int(round((nx + 1) / 2 * WIDTH)), int(round((1 - ny) / 2 * HEIGHT))
+    return camera.project(p, CAMERA_POS, camera.pitched(CAMERA_PITCH), CAMERA_FOV, (WIDTH, HEIGHT))
 
 
 def sky(c):

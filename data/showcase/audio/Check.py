@@ -13,6 +13,7 @@ the game clock) back, prints every point and bar it reads and exits 1 when one i
 import math
 import sys
 
+from quarn_checks import camera
 from quarn_checks import png as png_pixels
 
 import make_scene
@@ -34,12 +35,7 @@ def source_position(path, t):
 
 
 def project(p):
-    s = math.sqrt(0.5)
-    d = [p[i] - CAMERA[i] for i in range(3)]
-    right, up, forward = (1, 0, 0), (0, s, s), (0, -s, s)
-    xc, yc, zc = (sum(a * b for a, b in zip(d, v)) for v in (right, up, forward))
-    k = (H / 2) / math.tan(math.radians(FOV / 2))
-    return int(round(W / 2 + xc / zc * k)), int(round(H / 2 - yc / zc * k))
+    return camera.project(p, CAMERA, camera.pitched(45.0), FOV, (W, H))
 
 
 def hue_ok(got, want):

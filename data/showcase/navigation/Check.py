@@ -18,6 +18,7 @@ Prints every point with its colour; exits 1 on a wrong one."""
 import math
 import sys
 
+from quarn_checks import camera
 from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
@@ -38,14 +39,7 @@ GOAL_AT = (29.5, 0.0, 4.5)
 
 def project(p):
     """The pixel (x from the left, y from the top) of world point p."""
-    a = math.radians(CAMERA_PITCH)
-    d = [p[i] - CAMERA_POS[i] for i in range(3)]
-    yc = d[1] * math.cos(a) + d[2] * math.sin(a)
-    zc = -d[1] * math.sin(a) + d[2] * math.cos(a)
-    t = math.tan(math.radians(CAMERA_FOV) / 2)
-    nx = d[0] / (zc * t * WIDTH / HEIGHT)
-    ny = yc / (zc * t)
-    return int(round((nx + 1) / 2 * WIDTH)), int(round((1 - ny) / 2 * HEIGHT))
+    return camera.project(p, CAMERA_POS, camera.pitched(CAMERA_PITCH), CAMERA_FOV, (WIDTH, HEIGHT))
 
 
 def near(c, want, tolerance=12):

@@ -10,9 +10,9 @@ when one is wrong:
   crates ahead of it;
 - the sun lights the floor's light squares, and the walker's shadow darkens one of them.
 Points given as screen spots are where those bodies are in this frame of the fixed-step run."""
-import math
 import sys
 
+from quarn_checks import camera
 from quarn_checks import png as png_pixels
 
 WIDTH, HEIGHT = 960, 640
@@ -21,29 +21,9 @@ CAMERA_FORWARD = (-2.5, -2.7, 17.0)
 FOV = 45.0
 
 
-def look_rotation(forward):
-    fx, fy, fz = forward
-    n = math.sqrt(fx * fx + fy * fy + fz * fz)
-    fx, fy, fz = fx / n, fy / n, fz / n
-    yaw, pitch = math.atan2(fx, fz), -math.asin(fy)
-    cy, sy, cp, sp = math.cos(yaw / 2), math.sin(yaw / 2), math.cos(pitch / 2), math.sin(pitch / 2)
-    return (cy * sp, sy * cp, -sy * sp, cy * cp)
-
-
-def rotate(q, v):
-    x, y, z, w = q
-    tx, ty, tz = 2 * (y * v[2] - z * v[1]), 2 * (z * v[0] - x * v[2]), 2 * (x * v[1] - y * v[0])
-    return (v[0] + w * tx + y * tz - z * ty, v[1] + w * ty + z * tx - x * tz, v[2] + w * tz + x * ty - y * tx)
-
-
 def project(point):
     """The pixel (x from the left, y from the top) a world point lands on."""
-    x, y, z, w = look_rotation(CAMERA_FORWARD)
-    local = rotate((-x, -y, -z, w), tuple(p - c for p, c in zip(point, CAMERA)))
-    t = math.tan(math.radians(FOV) / 2)
-    nx = local[0] / (local[2] * t * WIDTH / HEIGHT)
-    ny = local[1] / (local[2] * t)
-    return int(round((nx + 1) / 2 * WIDTH)), int(round((1 - ny) / 2 * HEIGHT))
+    return camera.project(point, CAMERA, CAMERA_FORWARD, FOV, (WIDTH, HEIGHT))
 
 
 def main():
