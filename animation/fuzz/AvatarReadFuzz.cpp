@@ -89,9 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto* avatar = static_cast<Avatar*>(CreateObjectOfClass(Avatar::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ReadObjectBytes(*avatar, bytes);
+    // The repair can still drop the constant (its array out of an offset's reach, with an error).
+    if (avatar->GetAsset() != nullptr)
+        avatar->CheckConsistency();
     if (avatar->GetAsset() != nullptr)
     {
-        avatar->CheckConsistency();
         const AvatarConstant& c = *avatar->GetAsset();
         memory::ChainedAllocator allocator;
         if (const Skeleton* skeleton = c.m_AvatarSkeleton.Get())
