@@ -1,6 +1,7 @@
 #include "physics2d/Collider2D.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include <box2d/box2d.h>
@@ -156,6 +157,46 @@ bool Collider2D::BeginCreate(b2Body*& body, Matrix4x4f& matrix, Vector3f& scale)
     return body != nullptr;
 }
 
+// Box2D keeps a body's rotational inertia about its origin in float and takes the parallel-axis
+// term off again; a shape whose own inertia is below that float's rounding at its distance from
+// the body's origin (a speck far from it) leaves nothing or less than nothing, and Box2D aborts.
+// Such a shape is not given to a rigid body. The margin covers the rounding of the mass set-up and
+// of the mass override a Rigidbody2D applies after it.
+bool ShapeKeepsInertia2D(const b2Shape& shape)
+{
+    constexpr double kMargin = 64.0 * FLT_EPSILON;
+    if (shape.GetType() == b2Shape::e_circle)
+    {
+        const b2CircleShape& circle = static_cast<const b2CircleShape&>(shape);
+        const double r2 = (double)circle.m_radius * circle.m_radius;
+        const double c2 = (double)circle.m_p.x * circle.m_p.x + (double)circle.m_p.y * circle.m_p.y;
+        return 0.5 * r2 > kMargin * c2;
+    }
+    if (shape.GetType() != b2Shape::e_polygon)
+        return true;
+    const b2PolygonShape& polygon = static_cast<const b2PolygonShape&>(shape);
+    // Area, centroid and second moment in double, about the first vertex.
+    const double sx = polygon.m_vertices[0].x, sy = polygon.m_vertices[0].y;
+    double area = 0, cx = 0, cy = 0, moment = 0;
+    for (int i = 1; i + 1 < polygon.m_count; ++i)
+    {
+        const double ax = polygon.m_vertices[i].x - sx, ay = polygon.m_vertices[i].y - sy;
+        const double bx = polygon.m_vertices[i + 1].x - sx, by = polygon.m_vertices[i + 1].y - sy;
+        const double cross = ax * by - ay * bx;
+        area += 0.5 * cross;
+        cx += cross * (ax + bx) / 6.0;
+        cy += cross * (ay + by) / 6.0;
+        moment += cross * (ax * ax + ax * bx + bx * bx + ay * ay + ay * by + by * by) / 12.0;
+    }
+    if (!(area > 0))
+        return false;
+    cx /= area;
+    cy /= area;
+    const double own = moment - area * (cx * cx + cy * cy);
+    const double ox = sx + cx, oy = sy + cy;
+    return own > kMargin * area * (ox * ox + oy * oy);
+}
+
 bool Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const std::vector<b2Shape*>* shapes)
 {
     if (body == nullptr || !IsActive() || !GetEnabled())
@@ -169,18 +210,24 @@ bool Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const st
     definition.density = 1.0f;
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     definition.isSensor = m_IsTrigger;
+    Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
     if (shapes == nullptr)
-        m_Fixtures.push_back(body->CreateFixture(&definition));
+    {
+        if (owner == nullptr || ShapeKeepsInertia2D(*definition.shape))
+            m_Fixtures.push_back(body->CreateFixture(&definition));
+    }
     else
     {
         m_Fixtures.reserve(shapes->size());
         for (b2Shape* shape : *shapes)
         {
+            if (owner != nullptr && !ShapeKeepsInertia2D(*shape))
+                continue;
             definition.shape = shape;
             m_Fixtures.push_back(body->CreateFixture(&definition));
         }
     }
-    if (Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
+    if (owner != nullptr)
         owner->UpdateMass();
     StoreTransformState();
     return true;

@@ -201,6 +201,9 @@ std::vector<b2PolygonShape> DecomposePolygon2D(const PolygonPaths2D& polygon, co
 // Whether Box2D accepts the vertices as one convex polygon (3 to 8 vertices, a hull of at least 3
 // with edges longer than 2^-23 and an area above 2^-23).
 bool IsValidPolygonPiece2D(const Vector2f* vertices, int count);
+// Whether a rigid body can take the shape: its inertia about its own centre stays above the
+// float rounding of the body's parallel-axis term at its distance from the body's origin.
+bool ShapeKeepsInertia2D(const b2Shape& shape);
 
 template <class TransferFunction>
 void Collider2D::Transfer(TransferFunction& transfer)

@@ -362,6 +362,25 @@ TEST_F(Physics2DWorldTest, PolygonPieces)
         EXPECT_TRUE(IsValidPolygonPiece2D(triangle, 3));
     }
     {
+        SCOPED_TRACE("a speck far from its rigid body's origin is left out; a piece near it stays");
+        PolygonCollider2D* speck = Get<PolygonCollider2D>(Make(Vector3f(0, 0, 0), {"PolygonCollider2D", "Rigidbody2D"}));
+        speck->GetPolygonForEdit().paths = {{Vector2f(12689.5f, 12689.6f), Vector2f(12689.6f, 12689.6f),
+                                             Vector2f(12689.6f, 12689.65f)}};
+        speck->Create();
+        EXPECT_TRUE(speck->GetFixtures().empty());
+        speck->GetPolygonForEdit().paths = {{Vector2f(99, 99), Vector2f(100, 99), Vector2f(100, 100), Vector2f(99, 100)}};
+        speck->Create();
+        EXPECT_EQ(speck->GetFixtures().size(), 1u);
+        b2CircleShape circle;
+        circle.m_radius = 0.01f;
+        circle.m_p.Set(0, 0);
+        EXPECT_TRUE(ShapeKeepsInertia2D(circle));
+        circle.m_p.Set(5000, 0);
+        EXPECT_FALSE(ShapeKeepsInertia2D(circle));
+        circle.m_radius = 100;
+        EXPECT_TRUE(ShapeKeepsInertia2D(circle));
+    }
+    {
         SCOPED_TRACE("three points give one triangle; the default is a pentagon");
         PolygonCollider2D* triangle = Get<PolygonCollider2D>(Make(Vector3f(0, 0, 0), {"PolygonCollider2D"}));
         EXPECT_EQ(triangle->GetFixtures().size(), 1u) << "the default pentagon";

@@ -60,12 +60,14 @@ void PackedBitVector::PackFloats(const float* items, int perChunk, int stride, i
             start = v < start ? v : start;
             max = v > max ? v : max;
         }
-    if (chunks <= 0 || perChunk <= 0)
+    // No items, or none that is a number: nothing to span.
+    if (chunks <= 0 || perChunk <= 0 || !(start <= max))
         start = max = 0.0f;
     const float range = max - start;
     m_Range = range;
     m_Start = start;
-    if (adjust && range != 0.0f)
+    // An infinite span leaves the bit count as asked (its log has no whole number).
+    if (adjust && range != 0.0f && std::isfinite(range))
         bits += (int)std::ceil(std::log2(range));
     bits = bits < 0 ? 0 : (bits > 32 ? 32 : bits);
     m_NumItems = (uint32_t)(perChunk * (chunks < 0 ? 0 : chunks));

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "foundation/tests/ConsoleCapture.h"
 #include "render/tests/MeshTestSupport.h"
@@ -43,6 +44,16 @@ TEST(PackedBitVector, FloatsIntsAndQuaternionsCodeBitExact)
     const float uv[2] = {0.0f, 4.0f};
     v.PackFloats(uv, 1, 4, 2, 16, true);
     EXPECT_EQ(18, v.m_BitSize);
+
+    // UVs that are not all numbers: NaNs and infinities keep the asked bit size (the log of their
+    // span is no whole number) and pack without a fault.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float odd[][2] = {{nan, nan}, {-inf, inf}, {nan, 2.0f}};
+    for (const auto& pair : odd)
+    {
+        v.PackFloats(pair, 1, 4, 2, 16, true);
+        EXPECT_EQ(16, v.m_BitSize) << pair[0] << " " << pair[1];
+    }
 
     struct IntCase
     {
