@@ -114,12 +114,26 @@ double RunLoopTime()
     return app != nullptr ? app->Time() : 0.0;
 }
 
+// The resident set is a file read: at most four a second of real time, whatever the interval.
+long long ResidentBytes()
+{
+    static long long s_Resident = -1;
+    static Clock::time_point s_ReadAt;
+    const Clock::time_point now = Clock::now();
+    if (s_Resident < 0 || now - s_ReadAt >= std::chrono::milliseconds(250))
+    {
+        s_Resident = ReadResidentBytes();
+        s_ReadAt = now;
+    }
+    return s_Resident;
+}
+
 void ReadMemory(MemoryFigures& out)
 {
     out.allocatorCount = ReadAllocatorBytes(out.allocators, 16, out.total);
     out.managedUsed = ReadManagedHeapUsedBytes(false);
     out.managedSize = ReadManagedHeapSizeBytes();
-    out.resident = ReadResidentBytes();
+    out.resident = ResidentBytes();
 }
 
 void PrintLine()

@@ -6,7 +6,9 @@
 //
 // Per frame: its time (the real time the engine's frame took, start to present: it varies from
 // run to run even on the headless virtual clock), the device's draw calls and triangles, and the
-// GL calls through the engine's dispatch table. Now and then: the managed heap (used bytes as it
+// GL calls through the engine's dispatch table (gGL; the shell's and the host's own calls at the
+// present are not among them: on the title screen the game benchmark's preloaded counter, which
+// sees every call, counts 34 where this counts 28). Now and then: the managed heap (used bytes as it
 // stands, no collection; the collector's size), the resident set and the allocators' totals
 // (player/MemoryFigures.h). The frame times of the last second of run-loop time give the median
 // and the worst. The overlay's own drawing and its GL calls are not counted.
@@ -19,7 +21,8 @@
 // same with and without --stats.
 //
 // Off (no --stats, no overlay) a frame costs two clock reads and a store; the GL calls are only
-// counted (a counting table in front of the driver's) while the statistics are on. Main thread.
+// counted (a counting table in front of the driver's) while the statistics are on, and the
+// resident set is read at most four times a second of real time. Main thread.
 
 // Reads --stats and installs the player's frame-drawn step; once, after the engine started.
 void StartFrameStats();
