@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/MemoryManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/screen/ScreenManager.h"
@@ -80,7 +81,7 @@ struct MemoryFigures
     long long managedSize = -1;
     long long resident = -1;
     size_t total = 0;
-    AllocatorBytes allocators[16];
+    AllocatorBytes allocators[MemoryManager::kMaxAllocators];
     int allocatorCount = 0;
 };
 
@@ -130,7 +131,7 @@ long long ResidentBytes()
 
 void ReadMemory(MemoryFigures& out)
 {
-    out.allocatorCount = ReadAllocatorBytes(out.allocators, 16, out.total);
+    out.allocatorCount = ReadAllocatorBytes(out.allocators, MemoryManager::kMaxAllocators, out.total);
     out.managedUsed = ReadManagedHeapUsedBytes(false);
     out.managedSize = ReadManagedHeapSizeBytes();
     out.resident = ResidentBytes();
@@ -324,11 +325,6 @@ void ToggleStatsOverlay()
         return;
     g_Overlay = !g_Overlay;
     g_OverlayText = Utf16Text();
-}
-
-bool IsStatsOverlayShown()
-{
-    return g_Overlay;
 }
 
 void StopFrameStats()

@@ -31,7 +31,6 @@ void FrameStatsBeginFrame();
 void FrameStatsEndFrame();
 // F3 in the window.
 void ToggleStatsOverlay();
-bool IsStatsOverlayShown();
 // Removes the GL call counting (shutdown).
 void StopFrameStats();
 
