@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
-#include <unistd.h>
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
@@ -17,16 +16,14 @@
 #include "core/Transform.h"
 #include "core/serialize/PPtrRemapTransfer.h"
 #include "core/serialize/PersistentManager.h"
-#include "foundation/BaseAllocator.h"
 #include "foundation/CallbackArray.h"
 #include "foundation/CommandLine.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryManager.h"
-#include "foundation/StackAllocator.h"
-#include "foundation/TLSAllocator.h"
 #include "foundation/StringUtils.h"
 #include "player/BuildSettings.h"
+#include "player/MemoryFigures.h"
 #include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
 #include "player/QualitySettings.h"
@@ -191,35 +188,18 @@ void ReportMemoryAfterLevelLoad()
     static const bool s_Report = HasCommandLineArgument("memory-report");
     if (!s_Report)
         return;
-    MemoryManager& memory = GetMemoryManager();
-    EngineString text;
+    AllocatorBytes allocators[MemoryManager::kMaxAllocators];
     size_t total = 0;
-    for (int i = 0; i < memory.GetAllocatorCount(); ++i)
-    {
-        BaseAllocator* allocator = memory.GetAllocatorAt(i);
-        if (allocator == nullptr)
-            continue;
-        // The per-thread temporary stacks are empty between frames and vary with the threads alive.
-        if (allocator == static_cast<BaseAllocator*>(memory.GetTempAllocator()))
-            continue;
-        const size_t bytes = allocator->GetAllocatedBytes();
-        total += bytes;
-        text += FormatString(" %s=%zu", allocator->GetName(), bytes);
-    }
-    long long (*managedUsed)() = GetPlayerScriptingHooks().managedHeapUsedBytes;
-    long long (*managedSize)() = GetPlayerScriptingHooks().managedHeapSizeBytes;
+    const int count = ReadAllocatorBytes(allocators, MemoryManager::kMaxAllocators, total);
+    EngineString text;
+    for (int i = 0; i < count; ++i)
+        text += FormatString(" %s=%zu", allocators[i].name, allocators[i].bytes);
     // The process's resident set, for comparison with what the engine accounts for.
-    long long residentPages = -1;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        long long sizePages = 0;
-        if (std::fscanf(statm, "%lld %lld", &sizePages, &residentPages) != 2)
-            residentPages = -1;
-        std::fclose(statm);
-    }
+    const long long resident = ReadResidentBytes();
+    const long long managedUsed = ReadManagedHeapUsedBytes(true);
+    const long long managedSize = ReadManagedHeapSizeBytes();
     PrintConsole("memory after level %d: total=%zu managed=%lld managedHeap=%lld resident=%lld%s\n", GetLoadedLevel(),
-                 total, managedUsed != nullptr ? managedUsed() : -1ll, managedSize != nullptr ? managedSize() : -1ll,
-                 residentPages >= 0 ? residentPages * (long long)sysconf(_SC_PAGESIZE) : -1ll, text.c_str());
+                 total, managedUsed, managedSize, resident, text.c_str());
 }
 }
 

@@ -337,12 +337,13 @@ void RenderFrame()
             return;
         }
     }
-    // The grabs of the last frame are forgotten; then the texture cameras, the screen cameras
-    // and the immediate-mode GUI on top.
+    // The grabs of the last frame are forgotten; then the texture cameras, the screen cameras,
+    // the immediate-mode GUI on top and the shell's step over the drawn frame.
     Glimmer::ResetGrabTextures();
     CallHook(g_RenderHooks.renderOffscreenCameras);
     CallHook(g_RenderHooks.renderCameras);
     CallHook(GetGUIPlayerHooks().repaint);
+    CallHook(g_PlatformHooks.frameDrawn);
 }
 
 void PresentFrame()

@@ -54,6 +54,10 @@ struct PlayerPlatformHooks
     void (*inputFrameStep)() = nullptr;
     // The display link's interval follows a new target frame rate at once.
     void (*setDisplayLinkFrameRate)(int framesPerSecond) = nullptr;
+    // The frame is drawn (the cameras, then the immediate-mode GUI's repaint) and not yet
+    // presented: the shell's frame statistics read the frame's counters here and draw their
+    // overlay over the picture.
+    void (*frameDrawn)() = nullptr;
     // The platform's player-resume hook.
     void (*playerResume)() = nullptr;
     // Sends an engine message to every game object active in the hierarchy (the pause and quit

@@ -30,9 +30,10 @@ struct PlayerScriptingHooks
     // True when an assembly of the script set that is in the bundle did not load (it was named
     // when it failed); start-up then ends. Skipped when null.
     bool (*scriptAssembliesFailed)() = nullptr;
-    // The bytes the managed heap's live objects take (after a full collection, which the call runs)
-    // and the bytes the collector holds from the system; skipped when null.
-    long long (*managedHeapUsedBytes)() = nullptr;
+    // The bytes the managed heap's objects take (with `collectFirst` after a full collection, which
+    // the call runs: the live objects'; without it as the heap stands, uncollected garbage
+    // included) and the bytes the collector holds from the system; skipped when null.
+    long long (*managedHeapUsedBytes)(bool collectFirst) = nullptr;
     long long (*managedHeapSizeBytes)() = nullptr;
 };
 PlayerScriptingHooks& GetPlayerScriptingHooks();

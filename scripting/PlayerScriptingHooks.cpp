@@ -59,8 +59,9 @@ void InstallPlayerScriptingHooks()
     hooks.sendMouseEvents = &SendMouseEvents;
     hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
     hooks.scriptAssembliesFailed = &ScriptAssembliesFailed;
-    hooks.managedHeapUsedBytes = [] {
-        mono_gc_collect(mono_gc_max_generation());
+    hooks.managedHeapUsedBytes = [](bool collectFirst) {
+        if (collectFirst)
+            mono_gc_collect(mono_gc_max_generation());
         return (long long)mono_gc_get_used_size();
     };
     hooks.managedHeapSizeBytes = [] { return (long long)mono_gc_get_heap_size(); };

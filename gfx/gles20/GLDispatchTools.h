@@ -6,7 +6,8 @@
 #include "gfx/gles20/GLDispatch.h"
 
 // Tools over the GL dispatch table for tests and benchmarks. Main thread only; none of them is
-// used by the engine itself.
+// used by the engine itself (the app shell's frame statistics count GL calls with a recorder
+// while they are on).
 
 // Counts every GL call made while it is installed. Installing swaps each non-null entry of `gGL`
 // for a counting thunk that forwards to the entry it replaced; destruction puts the replaced

@@ -4,6 +4,7 @@
 
 #include "platform/host/HostFolders.h"
 
+#include <cctype>
 #include <climits>
 #include <unistd.h>
 
@@ -74,6 +75,16 @@ void NumericSwitch(const std::vector<std::string>& arguments, size_t& i, long lo
         return;
     }
     out = value;
+}
+
+// The frames between two statistics lines of a bare --stats: one second of the 60 Hz display.
+constexpr int kDefaultStatsEvery = 60;
+
+// "-" or "--" followed by a letter: a switch, not a (possibly negative) number.
+bool IsSwitch(const std::string& text)
+{
+    const size_t dashes = text.rfind("--", 0) == 0 ? 2 : text.rfind('-', 0) == 0 ? 1 : 0;
+    return dashes > 0 && text.size() > dashes && std::isalpha((unsigned char)text[dashes]);
 }
 
 std::string AbsolutePath(const std::string& path)
@@ -152,6 +163,15 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             options.noRenderTextures = true;
         else if (a == "--frames")
             NumericSwitch(arguments, i, 1, INT_MAX, options.frameLimit, options.error);
+        else if (a == "--stats-every")
+            NumericSwitch(arguments, i, 1, INT_MAX, options.statsEvery, options.error);
+        else if (a == "--stats")
+        {
+            // The interval is optional: a following switch ("-x", "--x") is not a value.
+            options.statsEvery = kDefaultStatsEvery;
+            if (i + 1 < arguments.size() && !IsSwitch(arguments[i + 1]))
+                NumericSwitch(arguments, i, 1, INT_MAX, options.statsEvery, options.error);
+        }
     }
     if (options.home.empty())
     {

@@ -22,7 +22,10 @@
 //   --job-workers N  the particle and skinning jobs run on N workers of their own (0: on the main thread)
 //   --cloth-digest N  every Nth frame and the last, one line per live cloth
 //   --no-render-textures  the graphics device answers as one without render-texture support
-// Numbers are whole decimal numbers (--frames and --frame-every from 1, --job-workers 0 to 128,
+//   --stats [N]    the frame statistics: one line every Nth frame (default 60) on standard output;
+//                  in a window the overlay (F3) starts shown. The next argument is N unless it
+//                  starts with "-" and a letter; --stats-every N is the same with N required
+// Numbers are whole decimal numbers (--frames, --frame-every and --stats from 1, --job-workers 0 to 128,
 // the digests from 0): a missing or bad value (-1, 1e20, abc, past the range) is an error naming
 // the switch, and the application ends with status 2 before it starts (HostApplicationMain).
 // Limitations: arguments are read from /proc/self/cmdline (Linux).
@@ -41,6 +44,7 @@ struct HostProcessOptions
     int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
     bool noRenderTextures = false;  // --no-render-textures
+    int statsEvery = 0;      // --stats [N], --stats-every N: a statistics line every Nth frame; 0 none
     std::string windowTitle;  // --window-title TEXT: the window's title after "Quarn"; empty: "Quarn" alone
     std::string error;       // the first bad numeric switch, one line naming it; empty when all are fine
 };

@@ -1,5 +1,7 @@
 #include "platform/ios/Classes/QuarnAppController.h"
 
+#include "platform/ios/Classes/FrameStats.h"
+
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -58,12 +60,19 @@ ScreenManager* ScreenManagerOrNull()
 
 // The desktop's keyboard reaches the engine's input as a hardware keyboard would: by name, SDL's
 // "Up", "Return", "Space" or "W" being the input manager's "up", "return", "space" and "w". Typed
-// text and auto-repeat are not key presses.
+// text and auto-repeat are not key presses. F3 is the shell's own: it shows and hides the frame
+// statistics' overlay and does not reach the game.
 class HardwareKeys : public HostKeyEventHandler
 {
 public:
     void OnKeyEvent(const HostKeyEvent& event) override
     {
+        if (event.text.empty() && event.name == "F3")
+        {
+            if (event.down && !event.repeat)
+                ToggleStatsOverlay();
+            return;
+        }
         if (!event.text.empty() || event.repeat || event.name.empty())
             return;
         std::string name = event.name;

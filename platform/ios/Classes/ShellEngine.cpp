@@ -3,6 +3,7 @@
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/Screenshot.h"
 #include "platform/ios/Classes/ClothDigest.h"
+#include "platform/ios/Classes/FrameStats.h"
 #include "platform/ios/Classes/ParticleDigest.h"
 
 #include <GLES2/gl2.h>
@@ -236,6 +237,7 @@ void PlayerShellEngine::StartEngine(const std::string& bundlePath)
     GetApplicationPlatformQueries().internetReachability = &GetInternetReachability;
     ::StartEngine(EngineString(bundlePath.c_str()));
     StartParticleTestTooling();
+    StartFrameStats();
     HostApplication* application = HostApplication::Shared();
     if (application != nullptr && application->IsHeadless() && GetTimeManagerPtr() != nullptr)
     {
@@ -261,7 +263,9 @@ void PlayerShellEngine::InputTick()
 
 void PlayerShellEngine::RunFrame()
 {
+    FrameStatsBeginFrame();
     ::RunFrame();
+    FrameStatsEndFrame();
     EndStartupAfterFirstFrame();
     ParticleDigestAfterFrame();
     ClothDigestAfterFrame();
@@ -280,6 +284,7 @@ void PlayerShellEngine::SetPlayerPauseState(int state)
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
     StopParticleTestTooling();
+    StopFrameStats();
     WaitForScreenshotWriter();
     ::QuitPlayerAndCleanup();
 }

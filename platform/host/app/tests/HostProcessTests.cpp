@@ -74,6 +74,12 @@ TEST(HostProcess, NumericSwitchesTakeOnlyWholeNumbersInTheirRange)
         {{"--job-workers", "129"}, "--job-workers takes a whole number from 0 to 128, not '129'"},
         {{"--alert-button", "1x"}, "--alert-button takes a whole number from 0 to 999, not '1x'"},
         {{"--alert-button", "9999"}, "--alert-button takes a whole number from 0 to 999, not '9999'"},
+        {{"--stats", "0"}, "--stats takes a whole number from 1 to 2147483647, not '0'"},
+        {{"--stats", "-5"}, "--stats takes a whole number from 1 to 2147483647, not '-5'"},
+        {{"--stats", "abc"}, "--stats takes a whole number from 1 to 2147483647, not 'abc'"},
+        {{"--stats", "1.5", "--frames", "10"}, "--stats takes a whole number from 1 to 2147483647, not '1.5'"},
+        {{"--stats-every"}, "--stats-every needs a whole number from 1 to 2147483647"},
+        {{"--stats-every", "-game-seed"}, "--stats-every takes a whole number from 1 to 2147483647, not '-game-seed'"},
         // The first bad switch is the one named.
         {{"--frames", "x", "--frame-every", "y"}, "--frames takes a whole number from 1 to 2147483647, not 'x'"},
     };
@@ -82,5 +88,38 @@ TEST(HostProcess, NumericSwitchesTakeOnlyWholeNumbersInTheirRange)
         std::vector<std::string> arguments = {"Quarn"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         EXPECT_EQ(HostProcessInfo::ParseOptions(arguments, true, exe).error, c.error) << c.arguments[0];
+    }
+}
+
+// --stats takes its interval only when one follows: a switch after it is the next switch, so
+// "--stats --frames 10" is the default interval and ten frames.
+TEST(HostProcess, StatsIntervalIsOptional)
+{
+    const std::string exe = "/opt/game/home/Quarn.app/Quarn";
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int statsEvery;
+        int frameLimit;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},
+        {{"--stats"}, 60, 0},
+        {{"--stats", "30"}, 30, 0},
+        {{"--stats", "--frames", "10"}, 60, 10},
+        {{"--frames", "10", "--stats"}, 60, 10},
+        {{"--stats", "-game-seed", "7"}, 60, 0},
+        {{"--stats-every", "15", "--frames", "45"}, 15, 45},
+        {{"--stats", "5", "--stats-every", "7"}, 7, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> arguments = {"Quarn"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const HostProcessOptions o = HostProcessInfo::ParseOptions(arguments, true, exe);
+        const std::string shown = c.arguments.empty() ? std::string("(none)") : c.arguments[0];
+        EXPECT_EQ(o.error, "") << shown;
+        EXPECT_EQ(o.statsEvery, c.statsEvery) << shown;
+        EXPECT_EQ(o.frameLimit, c.frameLimit) << shown;
     }
 }
