@@ -70,7 +70,8 @@ def command_scripts(build):
     # when this changed (then the module is compiled again and the player relinked).
     digest = hashlib.sha256()
     for path in [k["engine"]] + sources:
-        digest.update(os.path.relpath(path, folder).encode() + b"\0")
+        name = "engine" if path == k["engine"] else os.path.relpath(path, folder)
+        digest.update(name.encode() + b"\0")
         with open(path, "rb") as f:
             digest.update(f.read())
         digest.update(b"\0")
