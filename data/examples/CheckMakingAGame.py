@@ -14,7 +14,10 @@ After the commands it checks: the example was copied and built into its home; th
 scripted keys of walk.txt logged the walker's steps and the sound played with each, and its last
 frame has the walker where the steps put it (pixels at named points); the dump lists the script's
 fields; the broken source gave the guide's "<file>:<line>: <what is wrong>" line with status 1 and
-left Data/ as it was; the mended one builds again. The frames are copied to FRAMES.
+left Data/ as it was; the mended one builds again. Then the changes of the guide's section 7 (the
+blocks marked "<!-- your folder: ... -->": a door script, a second scene, the build list's files
+and the scenes' names) are made to the copy as the guide says, and a run that presses Return twice
+goes into the cave and back. The frames are copied to FRAMES.
 """
 import os
 import re
@@ -79,6 +82,61 @@ def walker_points(cx, cy):
         ("grass right of the walker", (cx + 36, cy), GRASS),
         ("grass above the walker", (cx, cy - 36), GRASS),
     ]
+
+
+# The guide's marked blocks, each a change to your folder: (marker, file, what is done with it).
+CHANGES = [
+    ("scripts/Door.cs", "scripts/Door.cs", "write"),
+    ("Meadow.yaml, after the walker's fields", "Meadow.yaml", "after-walker"),
+    ("Cave.yaml", "Cave.yaml", "write"),
+    ("build.yaml, the files", "build.yaml", "files"),
+    ("Meadow.yaml, the levels", "Meadow.yaml", "levels"),
+]
+# Return at 0.5 s opens the cave, Return at 2 s the meadow again (30 frames a second).
+DOOR_INPUT = "0.5 key Return\n2.0 key Return\n"
+DOOR_LOG = ["Door in Meadow leads to Cave", "Door in Cave leads to Meadow", "Door in Meadow leads to Cave"]
+CAVE = (51, 51, 64)         # [0.2, 0.2, 0.25]
+
+
+def marked_blocks(text):
+    """(marker, block text) of every fenced block after a "<!-- your folder: MARKER -->" line."""
+    return re.findall(r"^<!-- your folder: (.*?) -->\n```[a-z]*\n(.*?)^```", text, re.S | re.M)
+
+
+def make_change(folder, path, action, block):
+    """Makes one of the guide's section 7 changes to the copy; False when the file does not have
+    the place the guide names."""
+    path = os.path.join(folder, path)
+    if action == "write":
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(block)
+        return True
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines(True)
+    if action == "after-walker":
+        # After the walker's script entry and the lines indented below it.
+        at = next((i for i, l in enumerate(lines) if l.strip() == "- script: Walker"), None)
+        if at is None:
+            return False
+        indent = len(lines[at]) - len(lines[at].lstrip())
+        end = at + 1
+        while end < len(lines) and len(lines[end]) - len(lines[end].lstrip()) > indent:
+            end += 1
+        lines[end:end] = [block]
+    elif action == "files":
+        at = next((i for i, l in enumerate(lines) if l.rstrip() == "files:"), None)
+        if at is None:
+            return False
+        lines[at:] = [block]
+    elif action == "levels":
+        at = next((i for i, l in enumerate(lines) if l.strip().startswith("levels: [")), None)
+        if at is None:
+            return False
+        lines[at] = block
+    with open(path, "w", encoding="utf-8") as f:
+        f.writelines(lines)
+    return True
 
 
 def guide_commands(text):
@@ -217,6 +275,34 @@ def main(argv):
                     check.expect(f.read() == good_data, "Data/ is left as it was")
             elif number == 9:
                 check.expect("Walker ready at (0, 0), step 1" in lines, "the mended game starts again")
+
+        # Section 7: the door and the cave, as the guide's marked blocks say.
+        blocks = marked_blocks(guide)
+        if not check.expect([m for m, _ in blocks] == [m for m, _, _ in CHANGES],
+                            "the guide's marked blocks are the changes this check makes: %s" % [m for m, _ in blocks]):
+            return 1
+        for (marker, block), (_, path, action) in zip(blocks, CHANGES):
+            check.expect(make_change(folder, path, action, block), "made the change '%s'" % marker)
+        door = os.path.join(folder, "door.txt")
+        with open(door, "w") as f:
+            f.write(DOOR_INPUT)
+        door_frames = os.path.join(folder, "door-frames")
+        command = [os.path.join(source, "play"), "--game", folder, "--headless", "--input", door, "--frames", "90",
+                   "--frames-out", door_frames, "--frame-every", "45"]
+        print("$ " + " ".join(command), flush=True)
+        run = subprocess.run(command, cwd=source, env=env, capture_output=True, text=True, errors="replace", timeout=900)
+        lines = [l.rstrip() for l in (run.stdout + run.stderr).splitlines()]
+        if not check.expect(run.returncode == 0, "the game with a door and a cave ends with status 0 (%d)" % run.returncode):
+            print("\n".join(lines[-60:]))
+        doors = [l for l in lines if l.startswith("Door in ")]
+        check.expect(doors == DOOR_LOG, "the doors' log after Return, Return: %s" % doors)
+        cave = os.path.join(door_frames, "frame-000045.png")
+        if check.expect(os.path.isfile(cave), "frame 45, in the cave, written"):
+            _, _, pixel = png.open_frame(cave, SIZE)
+            check.expect(png.near(pixel(320, 240), CAVE, TOLERANCE), "the cave's frame is the cave's colour at (320, 240): %s" %
+                         (pixel(320, 240),))
+            shutil.copyfile(cave, os.path.join(frames_out, "first-game-cave.png"))
+        check_frame(check, os.path.join(door_frames, "frame-000090.png"), 320, 240, "back in the meadow, frame 90")
     finally:
         shutil.rmtree(temp, ignore_errors=True)
         shutil.rmtree(os.path.join(build, "games", NAME), ignore_errors=True)
