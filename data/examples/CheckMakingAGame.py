@@ -25,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from quarn_checks import png
 from quarn_checks.player import headless_env
@@ -139,6 +140,23 @@ def make_change(folder, path, action, block):
     return True
 
 
+def tree_files_newer(source, build, since):
+    """The files of the tree (its build folders, .git and Python's caches aside) changed after `since`."""
+    skip = {os.path.realpath(build), os.path.realpath(os.path.join(source, ".git"))}
+    newer = []
+    for root, dirs, files in os.walk(source):
+        dirs[:] = [d for d in dirs if d != "__pycache__" and not d.startswith("build")
+                   and os.path.realpath(os.path.join(root, d)) not in skip]
+        for f in files:
+            path = os.path.join(root, f)
+            try:
+                if os.lstat(path).st_mtime > since:
+                    newer.append(os.path.relpath(path, source))
+            except OSError:
+                pass
+    return newer
+
+
 def guide_commands(text):
     """The commands of the ```sh blocks, a line each (a line ending in \\ joined with the next)."""
     commands = []
@@ -218,6 +236,7 @@ def main(argv):
             command = re.sub(r"(^| )build/", lambda m: m.group(1) + build + "/", command)
         return command
 
+    started = time.time()
     good_data = None
     try:
         for number, ((command, expect), given) in enumerate(zip(COMMANDS, commands), 1):
@@ -244,7 +263,7 @@ def main(argv):
                              "the game's player is in its home %s" % home)
                 check.expect(os.path.isfile(os.path.join(data, "mainData")), "its data is built")
                 check.expect("Walker ready at (0, 0), step 1" in lines, "the walker's script starts")
-                frame = os.path.join(source, "out", "games", NAME, "frame-000300.png")
+                frame = os.path.join(build, "games", NAME, "frames", "frame-000300.png")
                 check_frame(check, frame, 320, 240, "the untouched game's frame 300")
                 os.makedirs(frames_out, exist_ok=True)
                 if os.path.isfile(frame):
@@ -303,10 +322,13 @@ def main(argv):
                          (pixel(320, 240),))
             shutil.copyfile(cave, os.path.join(frames_out, "first-game-cave.png"))
         check_frame(check, os.path.join(door_frames, "frame-000090.png"), 320, 240, "back in the meadow, frame 90")
+        # A game's build and runs write into the build folder and where the commands say, never
+        # into the tree.
+        written = tree_files_newer(source, build, started)
+        check.expect(not written, "nothing written into the tree: %s" % written[:5])
     finally:
         shutil.rmtree(temp, ignore_errors=True)
         shutil.rmtree(os.path.join(build, "games", NAME), ignore_errors=True)
-        shutil.rmtree(os.path.join(source, "out", "games", NAME), ignore_errors=True)
     print("%d failure(s)" % check.failures)
     return 1 if check.failures else 0
 
