@@ -6,7 +6,8 @@
                         names, scripts/*.cs) into a home of its own, BUILD/games/<DIR's name>/home:
                         the player linked with DIR's scripts, Data/Managed, then the data built
                         with databuild from DIR/build.yaml. Prints the player's path and the home,
-                        one a line. With --no-build only checks that the home was built before.
+                        one a line. DIR/Device.cfg (the screen) and DIR/Info.cfg, when there, go
+                        into the home. With --no-build only checks that the home was built before.
                         A source with a mistake: the data builder's "<file>:<line>: ..." line (or
                         the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
@@ -131,7 +132,7 @@ def lay_out_home(k, folder, home):
     for assembly in [k["engine"]] + split(k["class_libraries"]):
         shutil.copyfile(assembly, os.path.join(managed, os.path.basename(assembly)))
     symlink(k["class_library_dir"], os.path.join(managed, "mono", "4.5"))
-    symlink("/etc/mono/config", os.path.join(managed, "mono", "config"))
+    symlink(k["mono_config"], os.path.join(managed, "mono", "config"))
     symlink(os.path.join(k["mono_libdir"], "libmono-native.so"), os.path.join(data, "lib", "libmono-native.so"))
 
 
