@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""A game of one's own behind ./play --game DIR (docs/making-a-game.md).
+
+  game.py prepare BUILD DIR [--no-build]
+                        builds the game in folder DIR (anywhere: its build.yaml, the sources it
+                        names, scripts/*.cs) into a home of its own, BUILD/games/<DIR's name>/home:
+                        the player linked with DIR's scripts, Data/Managed, then the data built
+                        with databuild from DIR/build.yaml. Prints the player's path and the home,
+                        one a line. DIR/Device.cfg (the screen) and DIR/Info.cfg, when there, go
+                        into the home. With --no-build only checks that the home was built before.
+                        A source with a mistake: the data builder's "<file>:<line>: ..." line (or
+                        the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
+  game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
+                        scripts of the folder in BUILD/games/slot/source.txt into the game's
+                        Assembly-CSharp, only when they (or the engine assembly) changed.
+
+The player is linked in one place for every game (the target game_player, BUILD/games/slot/), so
+preparing holds a lock on the slot while the player is built and linked into the game's home.
+"""
+import fcntl
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+
+GAMES = "games"
+
+
+def kit(build):
+    """The build's facts for games (written by platform/ios/CMakeLists.txt)."""
+    values = {}
+    with open(os.path.join(build, GAMES, "kit.txt"), encoding="utf-8") as f:
+        for line in f:
+            key, _, value = line.partition(" = ")
+            if value:
+                values[key.strip()] = value.strip()
+    return values
+
+
+def split(value):
+    return [v for v in value.split(";") if v]
+
+
+def script_sources(folder):
+    sources = []
+    scripts = os.path.join(folder, "scripts")
+    for root, dirs, files in os.walk(scripts):
+        dirs.sort()
+        sources += [os.path.join(root, f) for f in sorted(files) if f.endswith(".cs")]
+    return sources
+
+
+def command_scripts(build):
+    k = kit(build)
+    slot = os.path.join(build, GAMES, "slot")
+    try:
+        with open(os.path.join(slot, "source.txt"), encoding="utf-8") as f:
+            folder = f.read().strip()
+    except FileNotFoundError:
+        print("game: no game chosen (./play --game DIR builds one)", file=sys.stderr)
+        return 1
+    sources = script_sources(folder)
+    if not sources:
+        # An assembly needs one source: a game without scripts gets an empty one.
+        empty = os.path.join(slot, "NoScripts.cs")
+        with open(empty, "w") as f:
+            f.write("// The game has no scripts.\n")
+        sources = [empty]
+    # What the assembly is made of; the compiler gives every build a new identity, so it runs only
+    # when this changed (then the module is compiled again and the player relinked).
+    digest = hashlib.sha256()
+    for path in [k["engine"]] + sources:
+        name = "engine" if path == k["engine"] else os.path.relpath(path, folder)
+        digest.update(name.encode() + b"\0")
+        with open(path, "rb") as f:
+            digest.update(f.read())
+        digest.update(b"\0")
+    stamp = os.path.join(slot, "scripts.sha256")
+    out = k["scripts"]
+    if os.path.isfile(out) and os.path.isfile(stamp):
+        with open(stamp) as f:
+            if f.read().strip() == digest.hexdigest():
+                return 0
+    # Compiled beside the slot under its own name (the file's name is the assembly's), then moved
+    # in: a failed compile leaves the last good assembly.
+    partial = os.path.join(slot, "compiling", os.path.basename(out))
+    os.makedirs(os.path.dirname(partial), exist_ok=True)
+    run = subprocess.run([k["mcs"], "-target:library", "-optimize+"] +
+                         ["-r:" + r for r in split(k["references"])] + ["-out:" + partial] + sources)
+    if run.returncode != 0:
+        if os.path.exists(partial):
+            os.remove(partial)
+        return 1
+    os.replace(partial, out)
+    with open(stamp, "w") as f:
+        f.write(digest.hexdigest() + "\n")
+    return 0
+
+
+def link(source, target):
+    """target becomes a hard link of source (a copy where links cannot be made)."""
+    if os.path.lexists(target):
+        os.remove(target)
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+
+
+def symlink(source, target):
+    if os.path.lexists(target):
+        os.remove(target)
+    os.symlink(source, target)
+
+
+def lay_out_home(k, folder, home):
+    """The home's folders, Info.cfg, Device.cfg and Data/Managed (what quarn_bundle_data lays out)."""
+    bundle = os.path.join(home, "Quarn.app")
+    data = os.path.join(bundle, "Data")
+    managed = os.path.join(data, "Managed")
+    for sub in ("Documents", "Library/Caches", "Library/Preferences", "Quarn.app/Data/Managed/mono",
+                "Quarn.app/Data/lib"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    info = os.path.join(folder, "Info.cfg")
+    shutil.copyfile(info if os.path.isfile(info) else k["info"], os.path.join(bundle, "Info.cfg"))
+    device = os.path.join(folder, "Device.cfg")
+    if os.path.isfile(device):
+        shutil.copyfile(device, os.path.join(home, "Device.cfg"))
+    elif os.path.exists(os.path.join(home, "Device.cfg")):
+        os.remove(os.path.join(home, "Device.cfg"))
+    for assembly in [k["engine"]] + split(k["class_libraries"]):
+        shutil.copyfile(assembly, os.path.join(managed, os.path.basename(assembly)))
+    symlink(k["class_library_dir"], os.path.join(managed, "mono", "4.5"))
+    symlink(k["mono_config"], os.path.join(managed, "mono", "config"))
+    symlink(os.path.join(k["mono_libdir"], "libmono-native.so"), os.path.join(data, "lib", "libmono-native.so"))
+
+
+def command_prepare(build, folder, no_build):
+    folder = os.path.abspath(folder)
+    manifest = os.path.join(folder, "build.yaml")
+    if not os.path.isfile(manifest):
+        print("play: %s is not a game folder (it has no build.yaml; docs/making-a-game.md says what "
+              "one holds)" % folder, file=sys.stderr)
+        return 2
+    name = os.path.basename(folder.rstrip("/"))
+    home = os.path.join(os.path.abspath(build), GAMES, name, "home")
+    player = os.path.join(home, "Quarn.app", "Quarn")
+    if no_build:
+        if not os.path.isfile(player):
+            print("play: the game %s is not built (%s; ./play --game %s without --no-build builds it)" %
+                  (name, player, folder), file=sys.stderr)
+            return 1
+        print(player)
+        print(home)
+        return 0
+    k = kit(build)
+    slot = os.path.join(build, GAMES, "slot")
+    os.makedirs(slot, exist_ok=True)
+    with open(os.path.join(slot, "lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        with open(os.path.join(slot, "source.txt"), "w", encoding="utf-8") as f:
+            f.write(folder + "\n")
+        # The build's lines go to the terminal (stdout is the answer to ./play); a C# mistake is
+        # told there with its file and line.
+        sys.stderr.flush()
+        run = subprocess.run(["cmake", "--build", build, "--target", "game_player", "game_tools"],
+                             stdout=sys.stderr)
+        if run.returncode != 0:
+            print("play: the scripts of %s did not build" % name, file=sys.stderr)
+            return 1
+        lay_out_home(k, folder, home)
+        link(k["player"], player)
+        shutil.copyfile(k["scripts"], os.path.join(home, "Quarn.app", "Data", "Managed", "Assembly-CSharp.dll"))
+    # The data: every file built first and moved in together, so Data/ keeps the old build when a
+    # source has a mistake.
+    run = subprocess.run([k["databuild"], manifest, os.path.join(home, "Quarn.app", "Data")],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+    if run.returncode != 0:
+        sys.stderr.write(run.stdout)
+        return 1
+    print(player)
+    print(home)
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[0] == "prepare":
+        return command_prepare(argv[1], argv[2], "--no-build" in argv[3:])
+    if len(argv) == 2 and argv[0] == "scripts":
+        return command_scripts(argv[1])
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
