@@ -127,7 +127,10 @@ void PrefetchFirstBucket(int32_t instanceID)
 {
     const InstanceIDMap::value_type* table = g_TableBase.load(std::memory_order_relaxed);
     if (table != nullptr)
-        __builtin_prefetch(table + (HashInstanceID((uint32_t)instanceID) & g_BucketMask.load(std::memory_order_relaxed)), 1);
+    {
+        const size_t bucket = HashInstanceID((uint32_t)instanceID) & g_BucketMask.load(std::memory_order_relaxed);
+        __builtin_prefetch(table + bucket, 1);
+    }
 }
 
 void CreateObjectMap()

@@ -8,7 +8,8 @@ Remapper::Remapper()
                        RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>(&m_Pool)),
       m_IDToIdentifier(std::less<int32_t>(),
                        RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>(&m_Pool)),
-      m_HasHint(false), m_IDSlots(kMemPoolAlloc), m_IDSlotCount(0), m_LastID(0), m_LastIdentifier{-1, 0}, m_MapsAgree(true), m_HighestInstanceID(0),
+      m_HasHint(false), m_IDSlots(kMemPoolAlloc), m_IDSlotCount(0), m_LastID(0), m_LastIdentifier{-1, 0},
+      m_MapsAgree(true), m_HighestInstanceID(0),
       m_PreallocatedFirstID(0), m_PreallocatedLastID(0), m_PreallocatedFileIndex(-1)
 {
 }
@@ -177,7 +178,8 @@ void Remapper::Remove(int32_t instanceID)
     }
     else
     {
-        IDToIdentifier::iterator found = m_IDToIdentifier.empty() ? m_IDToIdentifier.end() : m_IDToIdentifier.find(instanceID);
+        IDToIdentifier::iterator found =
+            m_IDToIdentifier.empty() ? m_IDToIdentifier.end() : m_IDToIdentifier.find(instanceID);
         if (found == m_IDToIdentifier.end())
             return;
         identifier = found->second;
