@@ -1,11 +1,13 @@
 #include "core/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "core/ClassRegistry.h"
 #include "core/InstanceIDMap.h"
 #include "core/PersistentObjects.h"
+#include "core/detail/IDMapPrefetch.h"
 #include "core/detail/IDMapRemovals.h"
 #include "foundation/BaseAllocator.h"
 #include "foundation/FixedBlockPool.h"
@@ -34,12 +36,110 @@ Mutex& ObjectMapMutex()
     return mutex;
 }
 
+// Which instance IDs from 0 to kPresenceIDLimit - 1 the map holds, one bit each, in chunks of
+// 2^16 IDs (8 KiB) made when an ID in their range first enters the map and kept until the map
+// goes, so a reader never sees one move. The map's check for an ID it does not hold (a load looks
+// for every object it is about to create) answers from these few kilobytes instead of a bucket of
+// the 4 MiB table, a cache miss for every new ID since the hash scatters consecutive IDs. No
+// chunk means no ID of its range is in the map; other IDs (run-time ones are negative) ask the
+// table. Kept under the object-map lock, like the map.
+constexpr int kPresenceChunkShift = 16;
+constexpr int kPresenceChunkCount = 256;
+constexpr int64_t kPresenceIDLimit = (int64_t)kPresenceChunkCount << kPresenceChunkShift;
+constexpr size_t kPresenceChunkWords = ((size_t)1 << kPresenceChunkShift) / 64;
+uint64_t* g_PresenceChunks[kPresenceChunkCount];
+// Set when a chunk could not be made: from then on every ID asks the table.
+bool g_PresenceIncomplete;
+
+bool InPresenceRange(int32_t instanceID)
+{
+    return instanceID >= 0 && instanceID < kPresenceIDLimit && !g_PresenceIncomplete;
+}
+
+// True when the bits know the map does not hold the ID.
+bool KnownAbsent(int32_t instanceID)
+{
+    if (!InPresenceRange(instanceID))
+        return false;
+    const uint64_t* chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
+    if (chunk == nullptr)
+        return true;
+    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
+    return (chunk[bit >> 6] & ((uint64_t)1 << (bit & 63))) == 0;
+}
+
+void MarkPresent(int32_t instanceID)
+{
+    if (!InPresenceRange(instanceID))
+        return;
+    uint64_t*& chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
+    if (chunk == nullptr)
+    {
+        chunk = (uint64_t*)AllocateWithLabel(kPresenceChunkWords * sizeof(uint64_t), 16, kMemSTL,
+                                             kAllocOptionNoReport, "", __LINE__);
+        if (chunk == nullptr)
+        {
+            g_PresenceIncomplete = true;
+            return;
+        }
+        std::fill(chunk, chunk + kPresenceChunkWords, (uint64_t)0);
+    }
+    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
+    chunk[bit >> 6] |= (uint64_t)1 << (bit & 63);
+}
+
+void MarkAbsent(int32_t instanceID)
+{
+    if (!InPresenceRange(instanceID))
+        return;
+    uint64_t* chunk = g_PresenceChunks[instanceID >> kPresenceChunkShift];
+    if (chunk == nullptr)
+        return;
+    const uint32_t bit = (uint32_t)instanceID & ((1u << kPresenceChunkShift) - 1);
+    chunk[bit >> 6] &= ~((uint64_t)1 << (bit & 63));
+}
+
+void FreePresenceChunks()
+{
+    for (uint64_t*& chunk : g_PresenceChunks)
+    {
+        FreeWithLabel(chunk, kMemSTL);
+        chunk = nullptr;
+    }
+    g_PresenceIncomplete = false;
+}
+
+// Where the table lies and its bucket mask, published after every insert (the one change that
+// moves the table) for
+// PrefetchIDMapEntry, which any thread may call without the lock: a stale pair only fetches a
+// line for nothing.
+std::atomic<const InstanceIDMap::value_type*> g_TableBase{nullptr};
+std::atomic<size_t> g_BucketMask{0};
+
+void PublishTable()
+{
+    const size_t buckets = g_IDMap->bucket_count();
+    g_TableBase.store(g_IDMap->end().pos - buckets, std::memory_order_relaxed);
+    g_BucketMask.store(buckets - 1, std::memory_order_relaxed);
+}
+
+void PrefetchFirstBucket(int32_t instanceID)
+{
+    const InstanceIDMap::value_type* table = g_TableBase.load(std::memory_order_relaxed);
+    if (table != nullptr)
+    {
+        const size_t bucket = HashInstanceID((uint32_t)instanceID) & g_BucketMask.load(std::memory_order_relaxed);
+        __builtin_prefetch(table + bucket, 1);
+    }
+}
+
 void CreateObjectMap()
 {
     void* memory = AllocateWithLabel(sizeof(InstanceIDMap), 16, kMemBaseObject, 0, "", __LINE__);
     InstanceIDMap* map = new (memory) InstanceIDMap(kInstanceIDMapInitialObjects);
     SetInstanceIDMapKeys(*map);
     g_IDMap = map;
+    PublishTable();
 
     void* poolMemory = AllocateWithLabel(sizeof(FixedBlockPool), 16, kMemBaseObject, 0, "", __LINE__);
     g_EventPool = new (poolMemory) FixedBlockPool(false, "EventManager", (int)sizeof(ObjectEvent), 4096, kMemBaseObject);
@@ -59,6 +159,8 @@ void DestroyObjectMap()
         g_IDMap->~InstanceIDMap();
         FreeWithLabel(g_IDMap, kMemBaseObject);
         g_IDMap = nullptr;
+        FreePresenceChunks();
+        g_TableBase.store(nullptr, std::memory_order_relaxed);
     }
     if (g_EventPool != nullptr)
     {
@@ -80,6 +182,12 @@ Object* FindInMap(int32_t instanceID)
 {
     if (g_IDMap == nullptr || !IsStorableID(instanceID))
         return nullptr;
+    if (KnownAbsent(instanceID))
+    {
+        // An ID the map does not hold is usually inserted next (a load creates its object).
+        PrefetchFirstBucket(instanceID);
+        return nullptr;
+    }
     InstanceIDMap::const_iterator it = g_IDMap->find(instanceID);
     return it != g_IDMap->end() ? it->second : nullptr;
 }
@@ -179,6 +287,8 @@ void Object::InsertIntoIDMap(Object* object)
         return;
     // insert keeps the object already stored under the ID.
     g_IDMap->insert(InstanceIDMap::value_type(object->m_InstanceID, object));
+    MarkPresent(object->m_InstanceID);
+    PublishTable();
 }
 
 void Object::InsertIntoIDMapLocked(Object* object)
@@ -212,6 +322,7 @@ void Object::UnregisterFromIDMap()
         if (it != g_IDMap->end() && it->second == this)
         {
             g_IDMap->erase(it);
+            MarkAbsent(m_InstanceID);
             NoteIDMapRemoval();
         }
     }
@@ -348,6 +459,11 @@ Object* FindObjectInIDMap(int32_t instanceID)
     return FindInMap(instanceID);
 }
 
+void idmap_detail::PrefetchEntry(int32_t instanceID)
+{
+    PrefetchFirstBucket(instanceID);
+}
+
 uint32_t IDMapRemovalCount()
 {
     return idmap_detail::RemovalCount();
@@ -387,7 +503,8 @@ void ClearLoadedInstanceIDs(int32_t* instanceIDs, int count)
     if (g_IDMap == nullptr)
         return;
     for (int i = 0; i < count; ++i)
-        if (IsStorableID(instanceIDs[i]) && g_IDMap->find(instanceIDs[i]) != g_IDMap->end())
+        if (IsStorableID(instanceIDs[i]) && !KnownAbsent(instanceIDs[i]) &&
+            g_IDMap->find(instanceIDs[i]) != g_IDMap->end())
             instanceIDs[i] = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "core/serialize/PersistentManager.h"
 
 #include "core/ClassRegistry.h"
+#include "core/detail/IDMapPrefetch.h"
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/ResourceImage.h"
 #include "core/serialize/TypeTree.h"
@@ -375,7 +376,10 @@ int32_t PersistentManager::LocalSerializedObjectIdentifierToInstanceID(int32_t f
             return 0;
         globalIndex = found->second;
     }
-    return m_Remapper->GetOrCreateInstanceID(globalIndex, pathID);
+    const int32_t instanceID = m_Remapper->GetOrCreateInstanceID(globalIndex, pathID);
+    // A reference read from a file often names an object loaded soon after.
+    idmap_detail::PrefetchEntry(instanceID);
+    return instanceID;
 }
 
 LocalSerializedObjectIdentifier PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID)

@@ -8,7 +8,8 @@ Remapper::Remapper()
                        RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>(&m_Pool)),
       m_IDToIdentifier(std::less<int32_t>(),
                        RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>(&m_Pool)),
-      m_HasHint(false), m_LastID(0), m_LastIdentifier{-1, 0}, m_MapsAgree(true), m_HighestInstanceID(0),
+      m_HasHint(false), m_IDSlots(kMemPoolAlloc), m_IDSlotCount(0), m_LastID(0), m_LastIdentifier{-1, 0},
+      m_MapsAgree(true), m_HighestInstanceID(0),
       m_PreallocatedFirstID(0), m_PreallocatedLastID(0), m_PreallocatedFileIndex(-1)
 {
 }
@@ -59,12 +60,11 @@ int32_t Remapper::GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID)
         }
     }
     if (!located)
-        found = m_IdentifierToID.lower_bound(identifier);
+        found = m_IdentifierToID.empty() ? m_IdentifierToID.end() : m_IdentifierToID.lower_bound(identifier);
     if (found != m_IdentifierToID.end() && found->first == identifier)
     {
         m_Hint = found;
         m_HasHint = true;
-        SetInDenseIndex(fileIndex, pathID, found->second);
         if (m_MapsAgree)
         {
             m_LastID = found->second;
@@ -73,13 +73,30 @@ int32_t Remapper::GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID)
         return found->second;
     }
     m_HighestInstanceID += 2;
-    m_Hint = m_IdentifierToID.emplace_hint(found, identifier, m_HighestInstanceID);
-    m_HasHint = true;
-    SetInDenseIndex(fileIndex, pathID, m_HighestInstanceID);
-    // New IDs only grow, so they usually belong at the end of the ID map.
-    const size_t mappedBefore = m_IDToIdentifier.size();
-    m_IDToIdentifier.emplace_hint(m_IDToIdentifier.end(), m_HighestInstanceID, identifier);
-    if (m_IDToIdentifier.size() != mappedBefore)
+    // The dense index takes the pair when it reaches the path ID (0 there means none, so an ID
+    // of 0 stays in the tree).
+    if (m_HighestInstanceID == 0 || !SetInDenseIndex(fileIndex, pathID, m_HighestInstanceID))
+    {
+        m_Hint = m_IdentifierToID.emplace_hint(found, identifier, m_HighestInstanceID);
+        m_HasHint = true;
+    }
+    const bool entered = FindMapped(m_HighestInstanceID) == nullptr;
+    if (entered)
+    {
+        SerializedObjectIdentifier* slot =
+            identifier.serializedFileIndex != kEmptySlot ? ReachSlot(m_HighestInstanceID) : nullptr;
+        if (slot != nullptr)
+        {
+            *slot = identifier;
+            ++m_IDSlotCount;
+        }
+        else
+        {
+            // New IDs only grow, so they usually belong at the end of the ID map.
+            m_IDToIdentifier.emplace_hint(m_IDToIdentifier.end(), m_HighestInstanceID, identifier);
+        }
+    }
+    if (entered)
     {
         m_LastID = m_HighestInstanceID;
         m_LastIdentifier = identifier;
@@ -106,43 +123,93 @@ bool Remapper::InstanceIDToIdentifier(int32_t instanceID, SerializedObjectIdenti
         identifier = m_LastIdentifier;
         return true;
     }
-    IDToIdentifier::const_iterator found = m_IDToIdentifier.find(instanceID);
-    if (found == m_IDToIdentifier.end())
+    const SerializedObjectIdentifier* found = FindMapped(instanceID);
+    if (found == nullptr)
     {
         identifier.serializedFileIndex = -1;
         identifier.localIdentifierInFile = 0;
         return false;
     }
-    identifier = found->second;
+    identifier = *found;
     return true;
+}
+
+const SerializedObjectIdentifier* Remapper::FindMapped(int32_t instanceID) const
+{
+    if (const SerializedObjectIdentifier* slot = FindInSlots(instanceID))
+        return slot;
+    if (m_IDToIdentifier.empty())
+        return nullptr;
+    IDToIdentifier::const_iterator found = m_IDToIdentifier.find(instanceID);
+    return found != m_IDToIdentifier.end() ? &found->second : nullptr;
+}
+
+SerializedObjectIdentifier* Remapper::ReachSlot(int32_t instanceID)
+{
+    if (instanceID < 0 || (instanceID & 1) != 0)
+        return nullptr;
+    const size_t index = (size_t)instanceID >> 1;
+    if (index >= m_IDSlots.size())
+    {
+        const size_t size = m_IDSlots.size();
+        if (index >= kIDSlotLimit || index >= (size * 2 > kIDSlotReach ? size * 2 : kIDSlotReach))
+            return nullptr;
+        size_t grown = size * 2 > index + 1 ? size * 2 : index + 1;
+        if (grown < 64)
+            grown = 64;
+        if (grown > kIDSlotLimit)
+            grown = kIDSlotLimit;
+        const SerializedObjectIdentifier empty = {kEmptySlot, 0};
+        m_IDSlots.resize_initialized(grown, empty);
+    }
+    return &m_IDSlots[index];
 }
 
 void Remapper::Remove(int32_t instanceID)
 {
     if (instanceID == m_LastID)
         m_LastID = 0;
-    IDToIdentifier::iterator found = m_IDToIdentifier.find(instanceID);
-    if (found == m_IDToIdentifier.end())
+    SerializedObjectIdentifier identifier;
+    if (const SerializedObjectIdentifier* slot = FindInSlots(instanceID))
+    {
+        identifier = *slot;
+        m_IDSlots[(size_t)instanceID >> 1].serializedFileIndex = kEmptySlot;
+        --m_IDSlotCount;
+    }
+    else
+    {
+        IDToIdentifier::iterator found =
+            m_IDToIdentifier.empty() ? m_IDToIdentifier.end() : m_IDToIdentifier.find(instanceID);
+        if (found == m_IDToIdentifier.end())
+            return;
+        identifier = found->second;
+        m_IDToIdentifier.erase(found);
+    }
+    // The identifier goes too, whichever ID it stands for now.
+    if (FindInDenseIndex(identifier.serializedFileIndex, identifier.localIdentifierInFile) != 0)
+    {
+        SetInDenseIndex(identifier.serializedFileIndex, identifier.localIdentifierInFile, 0);
         return;
-    IdentifierToID::iterator entry = m_IdentifierToID.find(found->second);
+    }
+    if (m_IdentifierToID.empty())
+        return;
+    IdentifierToID::iterator entry = m_IdentifierToID.find(identifier);
     if (entry != m_IdentifierToID.end())
     {
         if (m_HasHint && entry == m_Hint)
             m_HasHint = false;
-        SetInDenseIndex(entry->first.serializedFileIndex, entry->first.localIdentifierInFile, 0);
         m_IdentifierToID.erase(entry);
     }
-    m_IDToIdentifier.erase(found);
 }
 
-void Remapper::SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID)
+bool Remapper::SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID)
 {
     if (fileIndex < 0 || pathID < 0 || pathID >= kDenseIndexLimit)
-        return;
+        return false;
     if ((size_t)fileIndex >= m_DenseIndex.size())
     {
         if (instanceID == 0)
-            return;
+            return false;
         m_DenseIndex.resize((size_t)fileIndex + 1, dynamic_array<int32_t>(kMemPoolAlloc));
     }
     dynamic_array<int32_t>& ids = m_DenseIndex[(size_t)fileIndex];
@@ -150,7 +217,7 @@ void Remapper::SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instan
     {
         // Grown only step by step, so that a few scattered large path IDs cost no large array.
         if (instanceID == 0 || (size_t)pathID >= (ids.size() * 2 > 4096 ? ids.size() * 2 : 4096))
-            return;
+            return false;
         size_t size = ids.size() * 2 > (size_t)pathID + 1 ? ids.size() * 2 : (size_t)pathID + 1;
         if (size < 64)
             size = 64;
@@ -159,6 +226,7 @@ void Remapper::SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instan
         ids.resize_initialized(size, 0);
     }
     ids[(size_t)pathID] = instanceID;
+    return true;
 }
 
 void Remapper::SetPreallocatedRange(int32_t fileIndex, int32_t firstID, int32_t lastID)

@@ -126,7 +126,7 @@ public:
     int32_t GetPreallocatedFirstID() const { return m_PreallocatedFirstID; }
     int32_t GetPreallocatedLastID() const { return m_PreallocatedLastID; }
 
-    size_t GetMappedCount() const { return m_IDToIdentifier.size(); }
+    size_t GetMappedCount() const { return m_IDToIdentifier.size() + m_IDSlotCount; }
 
 private:
     typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
@@ -145,10 +145,11 @@ private:
     // of the tree; a new identifier that falls between the two is entered right there.
     IdentifierToID::iterator m_Hint;
     bool m_HasHint;
-    // A copy of the identifier map's answers for small path IDs, per file index: entry p holds
-    // the ID of (file, p), or 0 while the map holds none. Path IDs are mostly small and dense, so
-    // this answers most questions with one array read instead of a walk of the tree. An array
-    // grows to at most twice its size (or 4096 entries) at a time; IDs beyond stay in the map only.
+    // The identifier map's entries for small path IDs, per file index: entry p holds the ID of
+    // (file, p), or 0 for none. Path IDs are mostly small and dense, so this answers most
+    // questions with one array read instead of a walk of the tree, and enters a new pair with one
+    // write instead of a tree insert. An array grows to at most twice its size (or 4096 entries)
+    // at a time; pairs beyond it (and any of ID 0) are the tree's. A pair is in one of the two.
     static constexpr int32_t kDenseIndexLimit = 1 << 20;
     std::vector<dynamic_array<int32_t>> m_DenseIndex;
     int32_t FindInDenseIndex(int32_t fileIndex, int32_t pathID) const
@@ -158,7 +159,30 @@ private:
         const dynamic_array<int32_t>& ids = m_DenseIndex[(size_t)fileIndex];
         return (size_t)pathID < ids.size() ? ids[(size_t)pathID] : 0;
     }
-    void SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID);
+    // False, nothing changed, when the index does not reach the pair (a 0 never grows it).
+    bool SetInDenseIndex(int32_t fileIndex, int32_t pathID, int32_t instanceID);
+    // The ID map's entries for even IDs below kIDSlotLimit, one slot per ID (index ID / 2; file
+    // index kEmptySlot while the slot is free) instead of a tree node: IDs are handed out two
+    // apart, so entering a new one is a write at the end of the array instead of a tree insert
+    // with its rebalancing. The slots grow to at most twice their size, or to kIDSlotReach slots,
+    // at a time; other IDs, and identifiers whose file index is kEmptySlot, stay in the tree. An
+    // ID is in at most one of the two.
+    static constexpr int32_t kEmptySlot = INT32_MIN;
+    static constexpr size_t kIDSlotReach = 1 << 16;
+    static constexpr size_t kIDSlotLimit = 1 << 21;
+    dynamic_array<SerializedObjectIdentifier> m_IDSlots;
+    size_t m_IDSlotCount;
+    const SerializedObjectIdentifier* FindInSlots(int32_t instanceID) const
+    {
+        if (instanceID < 0 || (instanceID & 1) != 0 || ((size_t)instanceID >> 1) >= m_IDSlots.size())
+            return nullptr;
+        const SerializedObjectIdentifier& slot = m_IDSlots[(size_t)instanceID >> 1];
+        return slot.serializedFileIndex != kEmptySlot ? &slot : nullptr;
+    }
+    // The ID's slot, grown into reach when it is not; null when the ID has none.
+    SerializedObjectIdentifier* ReachSlot(int32_t instanceID);
+    // The ID map's pair of the ID, from the slots or the tree; null when it has none.
+    const SerializedObjectIdentifier* FindMapped(int32_t instanceID) const;
     // The pair of the ID map that the last GetOrCreateInstanceID answered (ID 0: none). Loading
     // asks for the ID of (file, path ID) and then, for that ID, the identifier again; the second
     // question is answered here without a second walk of the ID map. Set only while the two maps

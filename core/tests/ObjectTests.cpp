@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -229,6 +231,85 @@ TEST(Object, MapFindsForgetsAndReportsObjects)
     for (Object* o : {runtimeA, plain, fromFile, fromFile2})
         DeleteObject(o);
     EXPECT_EQ(Object::FindAllDerivedObjects(0, nullptr, false), 0);
+}
+
+TEST(Object, MapAnswersLikeAPlainModelOverRandomInsertsTwinsAndDeletes)
+{
+    QUARN_TEST_IN_A_FRESH_PROCESS();
+    // IDs in and around the ranges the map answers from its presence bits (0 to 2^24 - 1, in
+    // chunks of 2^16 IDs) and outside them (negative, at and above 2^24), each created, twinned
+    // and deleted in random order; every answer must be the model's.
+    std::mt19937 random(20261218);
+    std::vector<int32_t> pool;
+    for (int32_t id : {2, 4, 62, 64, 65534, 65536, 65538, 131072, 10002, 16777214, 16777216, 16777218, 2147483646,
+                       -3, -20000, -65536, -2147483647 - 1})
+        pool.push_back(id);
+    std::uniform_int_distribution<int32_t> anyLow(1, 300000);
+    for (int i = 0; i < 200; ++i)
+        pool.push_back(anyLow(random));
+
+    std::map<int32_t, Object*> mapped;
+    std::map<int32_t, std::vector<Object*>> live;
+    auto check = [&](int32_t id) {
+        auto found = mapped.find(id);
+        Object* expected = found != mapped.end() ? found->second : nullptr;
+        EXPECT_EQ(FindObjectInIDMap(id), expected) << id;
+        EXPECT_EQ(FindObjectInIDMapLocked(id), expected) << id;
+    };
+    std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
+    std::uniform_int_distribution<int> action(0, 9);
+    for (int step = 0; step < 6000; ++step)
+    {
+        const int32_t id = pool[pick(random)];
+        const int what = action(random);
+        std::vector<Object*>& objects = live[id];
+        if (what < 5)
+        {
+            Object* object = MakeTestObject(id);
+            ASSERT_NE(object, nullptr);
+            objects.push_back(object);
+            mapped.emplace(id, object);
+        }
+        else if (what < 7)
+        {
+            // Read beside the map, then entered: it stays out while another object holds the ID.
+            Object* twin = MakeTestObject(id, kCreateObjectFromNonMainThread);
+            objects.push_back(twin);
+            Object::InsertIntoIDMapLocked(twin);
+            mapped.emplace(id, twin);
+        }
+        else if (!objects.empty())
+        {
+            std::uniform_int_distribution<size_t> which(0, objects.size() - 1);
+            const size_t index = which(random);
+            Object* object = objects[index];
+            objects.erase(objects.begin() + index);
+            auto found = mapped.find(id);
+            if (found != mapped.end() && found->second == object)
+                mapped.erase(found);
+            DeleteObject(object);
+        }
+        check(id);
+        check(pool[pick(random)]);
+        if (step % 500 == 0)
+        {
+            // The batch form zeroes exactly the IDs the map holds.
+            std::vector<int32_t> ids(pool.begin(), pool.end());
+            LockObjectMap();
+            ClearLoadedInstanceIDs(ids.data(), (int)ids.size());
+            UnlockObjectMap();
+            for (size_t i = 0; i < pool.size(); ++i)
+                EXPECT_EQ(ids[i], mapped.count(pool[i]) != 0 ? 0 : pool[i]) << pool[i];
+        }
+    }
+    for (int32_t id : pool)
+        check(id);
+    EXPECT_EQ(Object::FindAllDerivedObjects(0, nullptr, false), (int)mapped.size());
+    for (auto& entry : live)
+        for (Object* object : entry.second)
+            DeleteObject(object);
+    for (int32_t id : pool)
+        EXPECT_EQ(FindObjectInIDMap(id), nullptr) << id;
 }
 
 TEST(Object, DeletingFiresEventsNewestFirstThenTheIDResolvesToNone)

@@ -197,6 +197,16 @@ bool PointerTable::Insert(const void* ptr)
     if (newL1)
         StoreWord(l1, newL1);
 
+    // Blocks are mostly made in address order: the next 8 KiB span's bit words are fetched while
+    // this span's are written, so the first insert there does not wait for them.
+    const size_t nextSpan = Index3(p) + 1;
+    if (nextSpan < 32)
+        if (const Bitmap* ahead = n3->child[nextSpan])
+        {
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch((const char*)ahead + sizeof(Bitmap) - 1, 1);
+        }
+
     uint32_t& word = bm->bits[WordIndex(p)];
     uint32_t mask = BitMask(p);
     if (word & mask)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "core/serialize/ConversionRegistry.h"
 #include "core/serialize/PersistentManager.h"
@@ -470,6 +471,105 @@ TEST(Remapper, AnswersEveryPairInAnyOrderOfQuestions)
         remapper.Remove(expected[{1, 5000000}]);
         expected.erase({1, 5000000});
         EXPECT_EQ(expected.size(), remapper.GetMappedCount());
+    }
+}
+
+TEST(Remapper, AnswersAsTwoPlainMapsOverRandomQuestionsRemovalsAndLoweredIDs)
+{
+    // The rule of the two maps, kept plainly: a new pair takes the highest ID + 2; the ID map keeps
+    // the first pair an ID was handed out for; a removal erases the ID and the identifier of its
+    // pair. Random questions over small, scattered, negative and extreme file indexes and path
+    // IDs, with removals and highest IDs lowered (IDs handed out twice), made odd and raised past
+    // the remapper's slots, must get the same answers.
+    struct PlainRemapper
+    {
+        std::map<std::pair<int32_t, int32_t>, int32_t> identifierToID;
+        std::map<int32_t, std::pair<int32_t, int32_t>> idToIdentifier;
+        int32_t highest = 0;
+        int32_t Get(int32_t file, int32_t path)
+        {
+            if (file == -1)
+                return 0;
+            auto found = identifierToID.find({file, path});
+            if (found != identifierToID.end())
+                return found->second;
+            highest += 2;
+            identifierToID[{file, path}] = highest;
+            idToIdentifier.emplace(highest, std::make_pair(file, path));
+            return highest;
+        }
+        void Remove(int32_t id)
+        {
+            auto found = idToIdentifier.find(id);
+            if (found == idToIdentifier.end())
+                return;
+            identifierToID.erase(found->second);
+            idToIdentifier.erase(found);
+        }
+    };
+    std::mt19937 random(1812);
+    const int32_t files[] = {-1, 0, 1, 2, 7, 300, INT32_MIN};
+    const int32_t scatteredPaths[] = {-5, 0, 4095, 4096, 70000, 1 << 20, (1 << 20) - 1, INT32_MAX, INT32_MIN};
+    for (int run = 0; run < 4; ++run)
+    {
+        Remapper remapper;
+        PlainRemapper plain;
+        std::vector<int32_t> handedOut;
+        std::uniform_int_distribution<int> action(0, 99);
+        std::uniform_int_distribution<size_t> anyFile(0, sizeof(files) / sizeof(files[0]) - 1);
+        std::uniform_int_distribution<size_t> anyScattered(0, sizeof(scatteredPaths) / sizeof(scatteredPaths[0]) - 1);
+        std::uniform_int_distribution<int32_t> smallPath(0, 3000);
+        for (int step = 0; step < 30000; ++step)
+        {
+            const int what = action(random);
+            if (what < 60)
+            {
+                const int32_t file = files[anyFile(random)];
+                const int32_t path = what < 50 ? smallPath(random) : scatteredPaths[anyScattered(random)];
+                const int32_t id = remapper.GetOrCreateInstanceID(file, path);
+                ASSERT_EQ(plain.Get(file, path), id) << step << ": " << file << " " << path;
+                handedOut.push_back(id);
+            }
+            else if (what < 75 && !handedOut.empty())
+            {
+                std::uniform_int_distribution<size_t> pick(0, handedOut.size() - 1);
+                const int32_t id = handedOut[pick(random)];
+                remapper.Remove(id);
+                plain.Remove(id);
+            }
+            else if (what < 77)
+            {
+                // Lowered (IDs handed out again), odd, or far beyond the slots.
+                std::uniform_int_distribution<int32_t> lowered(0, plain.highest > 0 ? plain.highest : 0);
+                // -2 hands out the ID 0 next.
+                const int32_t choices[] = {lowered(random) & ~1, lowered(random) | 1, -2, plain.highest + 300000,
+                                           plain.highest + (1 << 23)};
+                const int raisedToo = run == 0 || plain.highest > (1 << 28) ? 2 : 4;
+                const int32_t highest = choices[std::uniform_int_distribution<int>(0, raisedToo)(random)];
+                remapper.SetHighestInstanceID(highest);
+                plain.highest = highest;
+            }
+            // A question about a handed-out ID, a neighbour of one, or any small ID.
+            int32_t asked = std::uniform_int_distribution<int32_t>(-4, 8000)(random);
+            if (!handedOut.empty() && (what & 1) != 0)
+                asked = handedOut[std::uniform_int_distribution<size_t>(0, handedOut.size() - 1)(random)] + (what % 3);
+            SerializedObjectIdentifier identifier;
+            auto expected = plain.idToIdentifier.find(asked);
+            if (expected == plain.idToIdentifier.end())
+            {
+                EXPECT_FALSE(remapper.InstanceIDToIdentifier(asked, identifier)) << asked;
+                EXPECT_EQ(-1, identifier.serializedFileIndex);
+                EXPECT_EQ(0, identifier.localIdentifierInFile);
+            }
+            else
+            {
+                ASSERT_TRUE(remapper.InstanceIDToIdentifier(asked, identifier)) << asked;
+                EXPECT_EQ(expected->second.first, identifier.serializedFileIndex) << asked;
+                EXPECT_EQ(expected->second.second, identifier.localIdentifierInFile) << asked;
+            }
+            ASSERT_EQ(plain.idToIdentifier.size(), remapper.GetMappedCount()) << step;
+            EXPECT_EQ(plain.highest, remapper.GetHighestInstanceID());
+        }
     }
 }
 
