@@ -27,6 +27,8 @@ constexpr float kNoiseOffset = 0.69f;
 constexpr float kNoiseRange = 1.483f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kDetailHideFlags = 13;
+// Objects a step of the patch build takes at once.
+constexpr int kRun = 32;
 
 // Densities outside 0..1 (and NaN) would place more objects than the count allows for.
 float ClampDensity(float density)
@@ -202,6 +204,19 @@ PatchScratch& Scratch()
     return scratch;
 }
 
+// ModulateColors, inline in the patch build.
+inline void ModulateInto(const PackedColorRGBA* prototypeColors, PackedColorRGBA instance, int count,
+                         PackedColorRGBA* out)
+{
+    const uint32_t r = instance.r + 1u, g = instance.g + 1u, b = instance.b + 1u, a = instance.a + 1u;
+    for (int i = 0; i < count; ++i)
+    {
+        const PackedColorRGBA c = prototypeColors[i];
+        out[i] = PackedColorRGBA((uint8_t)((r * c.r) >> 8), (uint8_t)((g * c.g) >> 8), (uint8_t)((b * c.b) >> 8),
+                                 (uint8_t)((a * c.a) >> 8));
+    }
+}
+
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
 {
     // v + 2w (u × v) + 2 u × (u × v), u the vector part.
@@ -220,13 +235,7 @@ int DetailObjectCount(int n, float density, int k, int j)
 void ModulateColors(const PackedColorRGBA* prototypeColors, PackedColorRGBA instance, int count,
                     PackedColorRGBA* out)
 {
-    const uint32_t r = instance.r + 1u, g = instance.g + 1u, b = instance.b + 1u, a = instance.a + 1u;
-    for (int i = 0; i < count; ++i)
-    {
-        const PackedColorRGBA c = prototypeColors[i];
-        out[i] = PackedColorRGBA((uint8_t)((r * c.r) >> 8), (uint8_t)((g * c.g) >> 8), (uint8_t)((b * c.b) >> 8),
-                                 (uint8_t)((a * c.a) >> 8));
-    }
+    ModulateInto(prototypeColors, instance, count, out);
 }
 
 void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
@@ -333,73 +342,102 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                     objects = std::min(objects, (indexCount - written) / indicesPerObject);
                 if (objects <= 0)
                     continue;
-                for (int o = 0; o < objects; ++o)
+                // The objects of a sample in runs of up to kRun, each step over the whole run
+                // (the draws in the generator's order, then the surface, the noise and the
+                // writes), so the steps of different objects overlap instead of waiting on each
+                // other's divisions and square roots. Every object gets the operations it got
+                // one at a time.
+                const bool surfaceNormal = billboards || renderMode == 2;
+                const float baseX = (float)x / patches + (float)k / cell;
+                const float baseZ = (float)y / patches + (float)j / cell;
+                for (int start = 0; start < objects; start += kRun)
                 {
-                    const int first = vertices + o * perObject;
-                    const float r1 = m_Random.GetFloat();
-                    const float r2 = m_Random.GetFloat();
-                    const float nx = (float)x / patches + (float)k / cell + r1 / cell;
-                    const float nz = (float)y / patches + (float)j / cell + r2 / cell;
-                    const Vector3f p(nx * terrainSize.x, surface.Height(nx, nz), nz * terrainSize.z);
-                    const float t =
-                        (PerlinNoise2D(p.x * prototype.noiseSpread, p.z * prototype.noiseSpread) + kNoiseOffset) /
-                        kNoiseRange;
-                    const ColorRGBAf& dry = prototype.dryColor;
-                    const ColorRGBAf& healthy = prototype.healthyColor;
-                    const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
-                                          dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
-                    ModulateColors(prototype.colors.data(), PackedColorRGBA(tint), perObject, &colors[(size_t)first]);
-                    for (int v = 0; v < perObject; ++v)
+                    const int run = std::min(kRun, objects - start);
+                    float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
+                    Vector3f surfaceNormals[kRun];
+                    for (int o = 0; o < run; ++o)
                     {
-                        uvs2[(size_t)(first + v)] = Vector2f(nx, nz);
-                        uvs[(size_t)(first + v)] = prototype.uvs[(size_t)v];
+                        const float r1 = m_Random.GetFloat();
+                        const float r2 = m_Random.GetFloat();
+                        px[o] = baseX + r1 / cell;
+                        pz[o] = baseZ + r2 / cell;
+                        if (!billboards)
+                            angles[o] = m_Random.GetFloat() * kTwoPi;
                     }
-                    if (billboards)
+                    for (int o = 0; o < run; ++o)
                     {
-                        const float halfWidth = prototype.minWidth * 0.5f +
-                                                (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
-                        const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
-                        const Vector3f normal = surface.Normal();
-                        const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
-                                                     Vector4f(-halfWidth, height, 0.0f, 0.0f),
-                                                     Vector4f(halfWidth, height, 0.0f, 0.0f),
-                                                     Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
-                        for (int v = 0; v < 4; ++v)
-                        {
-                            positions[(size_t)(first + v)] = p;
-                            tangents[(size_t)(first + v)] = corners[v];
-                            normals[(size_t)(first + v)] = normal;
-                        }
-                        largestHalfWidth = std::max(largestHalfWidth, halfWidth);
-                        largestHeight = std::max(largestHeight, height);
+                        py[o] = surface.Height(px[o], pz[o]);
+                        if (surfaceNormal)
+                            surfaceNormals[o] = surface.Normal();
                     }
-                    else
+                    for (int o = 0; o < run; ++o)
+                        ts[o] = (PerlinNoise2D(px[o] * terrainSize.x * prototype.noiseSpread,
+                                               pz[o] * terrainSize.z * prototype.noiseSpread) +
+                                 kNoiseOffset) /
+                                kNoiseRange;
+                    for (int o = 0; o < run; ++o)
                     {
-                        const float angle = m_Random.GetFloat() * kTwoPi;
-                        const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
-                        const float width = prototype.minWidth * (1.0f - t) + prototype.maxWidth * t;
-                        const float height = prototype.minHeight * (1.0f - t) + prototype.maxHeight * t;
-                        const UpRotationTRS matrix(p, rotation, width, height);
+                        const int first = vertices + (start + o) * perObject;
+                        const float nx = px[o], nz = pz[o], t = ts[o];
+                        const Vector3f p(nx * terrainSize.x, py[o], nz * terrainSize.z);
+                        const ColorRGBAf& dry = prototype.dryColor;
+                        const ColorRGBAf& healthy = prototype.healthyColor;
+                        const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
+                                              dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
+                        ModulateInto(prototype.colors.data(), PackedColorRGBA(tint), perObject, &colors[(size_t)first]);
                         for (int v = 0; v < perObject; ++v)
-                            positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
-                        if (renderMode == 2)
                         {
-                            const Vector3f normal = surface.Normal();
-                            for (int v = 0; v < perObject; ++v)
+                            uvs2[(size_t)(first + v)] = Vector2f(nx, nz);
+                            uvs[(size_t)(first + v)] = prototype.uvs[(size_t)v];
+                        }
+                        if (billboards)
+                        {
+                            const float halfWidth = prototype.minWidth * 0.5f +
+                                                    (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
+                            const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
+                            const Vector3f normal = surfaceNormals[o];
+                            const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
+                                                         Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                                                         Vector4f(halfWidth, height, 0.0f, 0.0f),
+                                                         Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
+                            for (int v = 0; v < 4; ++v)
+                            {
+                                positions[(size_t)(first + v)] = p;
+                                tangents[(size_t)(first + v)] = corners[v];
                                 normals[(size_t)(first + v)] = normal;
+                            }
+                            largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                            largestHeight = std::max(largestHeight, height);
                         }
                         else
                         {
-                            // Texture prototypes carry no normals of their own: they face up.
-                            const size_t own = prototype.normals.size();
+                            const float angle = angles[o];
+                            const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
+                            const float width = prototype.minWidth * (1.0f - t) + prototype.maxWidth * t;
+                            const float height = prototype.minHeight * (1.0f - t) + prototype.maxHeight * t;
+                            const UpRotationTRS matrix(p, rotation, width, height);
                             for (int v = 0; v < perObject; ++v)
-                                normals[(size_t)(first + v)] = Rotate(
-                                    rotation, (size_t)v < own ? prototype.normals[(size_t)v] : Vector3f(0.0f, 1.0f, 0.0f));
+                                positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
+                            if (renderMode == 2)
+                            {
+                                const Vector3f normal = surfaceNormals[o];
+                                for (int v = 0; v < perObject; ++v)
+                                    normals[(size_t)(first + v)] = normal;
+                            }
+                            else
+                            {
+                                // Texture prototypes carry no normals of their own: they face up.
+                                const size_t own = prototype.normals.size();
+                                for (int v = 0; v < perObject; ++v)
+                                    normals[(size_t)(first + v)] =
+                                        Rotate(rotation, (size_t)v < own ? prototype.normals[(size_t)v]
+                                                                         : Vector3f(0.0f, 1.0f, 0.0f));
+                            }
                         }
+                        uint16_t* out = &indices[(size_t)(written + (start + o) * indicesPerObject)];
+                        for (int e = 0; e < indicesPerObject; ++e)
+                            out[e] = (uint16_t)(prototype.triangles[(size_t)e] + first);
                     }
-                    uint16_t* out = &indices[(size_t)(written + o * indicesPerObject)];
-                    for (int e = 0; e < indicesPerObject; ++e)
-                        out[e] = (uint16_t)(prototype.triangles[(size_t)e] + first);
                 }
                 vertices += objects * perObject;
                 written += objects * indicesPerObject;
