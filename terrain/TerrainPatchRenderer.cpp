@@ -248,6 +248,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    ++m_SelectionStamp;
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
     m_SelectionValid = true;
@@ -379,18 +380,32 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
     if (node.state != PatchNode::kDrawn)
         return;
     const int outer = OuterSides(node);
+    int full = 0;
     for (int side = 0; side < 4; ++side)
     {
         if ((outer & (1 << side)) == 0)
             continue;
         TerrainPatchRenderer* owner = nullptr;
         PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
-        if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
+        if (n == nullptr)
             continue;
-        PatchNode* q = owner->FindNode(n->x / 2, n->y / 2, n->level + 1);
+        if (n->state != PatchNode::kInactive)
+        {
+            // Another terrain can be rebuilt before this one is submitted: only this one's sides
+            // are kept.
+            if (owner == this)
+                full |= 1 << side;
+            continue;
+        }
+        if (n->level >= owner->m_Levels)
+            continue;
+        TerrainPatchRenderer* parentOwner = nullptr;
+        PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
         if (q != nullptr && q->state == PatchNode::kInactive)
             ForceSplit(*owner, *q);
     }
+    node.fullSides = full;
+    node.sidesStamp = m_SelectionStamp;
 }
 
 void TerrainPatchRenderer::ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node)
@@ -431,13 +446,21 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
 
 int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
 {
-    // The sides facing siblings are full: a drawn node's siblings are drawn or split.
+    // The sides facing siblings are full: a drawn node's siblings are drawn or split. So are
+    // those enforcement found full since this selection; the others are looked at now.
     const int outer = OuterSides(node);
     int mask = 15 & ~outer;
+    int open = outer;
+    if (node.sidesStamp == m_SelectionStamp)
+    {
+        mask |= node.fullSides;
+        open &= ~node.fullSides;
+    }
     for (int side = 0; side < 4; ++side)
-        if ((outer & (1 << side)) != 0)
+        if ((open & (1 << side)) != 0)
         {
-            const PatchNode* n = FindNode(node.x + kSideDX[side], node.y + kSideDY[side], node.level);
+            TerrainPatchRenderer* owner = nullptr;
+            const PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
             if (n == nullptr || n->state != PatchNode::kInactive)
                 mask |= 1 << side;
         }

@@ -42,6 +42,11 @@ struct PatchNode
     int x = 0, y = 0, level = 0;
     AABB worldBounds;
     int flags = 0;
+    // Outer sides (bits as in the edge mask) whose neighbour in the same terrain enforcement found
+    // drawn or split, valid while sidesStamp is the renderer's selection stamp: enforcement never
+    // makes a drawn or split node inactive, so those sides are full when the patch is submitted.
+    int fullSides = 0;
+    int sidesStamp = -1;
 };
 
 // The renderer of one drawn patch for one camera and material, made in the
@@ -206,6 +211,7 @@ private:
     std::vector<VBO*> m_BufferPool;
     std::vector<PatchNode*> m_Selected;  // the nodes the last selection drew, in tree order
     bool m_SelectionValid = false;        // no tree rebuilt since that selection
+    int m_SelectionStamp = 0;             // counts selections (PatchNode::sidesStamp)
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;      // every one made, owned
     std::vector<QuadTreeNodeRenderer*> m_FreeNodeRenderers;  // those in no list
 };
