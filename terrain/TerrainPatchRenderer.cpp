@@ -192,6 +192,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_Selected.clear();
     m_SelectionValid = false;
     m_Nodes.clear();
+    m_States.clear();
     m_LevelOffsets.clear();
     const Heightmap* heightmap = GetHeightmap();
     // A map whose arrays do not hold what its sizes claim gets no patches (the asset reported it).
@@ -199,6 +200,7 @@ void TerrainPatchRenderer::BuildPatchTree()
         return;
     m_Levels = heightmap->GetLevels();
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
+    m_States.assign(m_Nodes.size(), (uint8_t)PatchNode::kInactive);
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -266,7 +268,7 @@ void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
     for (int c = 0; c < 4; ++c)
         if (PatchNode* child = GetChild(node, c); child != nullptr && child->state != state)
         {
-            child->state = state;
+            SetState(*child, state);
             SetSubtreeState(*child, state);
         }
 }
@@ -275,7 +277,7 @@ void TerrainPatchRenderer::MakeDrawn(PatchNode& node, float squaredDistance)
 {
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
-    node.state = PatchNode::kDrawn;
+    SetState(node, PatchNode::kDrawn);
     if (squaredDistance < m_SqrBaseMapDistance)
         node.flags |= PatchNode::kNear;
     else
@@ -294,7 +296,7 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
         m_Selected.push_back(&node);
         return;
     }
-    node.state = PatchNode::kSplit;
+    SetState(node, PatchNode::kSplit);
     for (int c = 0; c < 4; ++c)
         if (PatchNode* child = GetChild(node, c))
             SelectNode(*child);
@@ -385,8 +387,25 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
     {
         if ((outer & (1 << side)) == 0)
             continue;
+        const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
+        const long inside = LocalIndex(nx, ny, node.level);
+        if (inside >= 0)
+        {
+            // The neighbour and its parent in this terrain, by their states alone.
+            if (m_States[(size_t)inside] != PatchNode::kInactive)
+            {
+                full |= 1 << side;
+                continue;
+            }
+            if (node.level >= m_Levels)
+                continue;
+            const long parent = LocalIndex(nx / 2, ny / 2, node.level + 1);
+            if (parent >= 0 && m_States[(size_t)parent] == PatchNode::kInactive)
+                ForceSplit(*this, m_Nodes[(size_t)parent]);
+            continue;
+        }
         TerrainPatchRenderer* owner = nullptr;
-        PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
+        PatchNode* n = FindNodeAndOwner(nx, ny, node.level, owner);
         if (n == nullptr)
             continue;
         if (n->state != PatchNode::kInactive)
@@ -419,7 +438,7 @@ void TerrainPatchRenderer::ForceSplit(TerrainPatchRenderer& renderer, PatchNode&
         ForceSplit(renderer, *parent);
     if (parent->state != PatchNode::kDrawn)
         return;
-    parent->state = PatchNode::kSplit;
+    renderer.SetState(*parent, PatchNode::kSplit);
     PatchNode* children[4];
     for (int c = 0; c < 4; ++c)
     {
@@ -459,8 +478,16 @@ int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
     for (int side = 0; side < 4; ++side)
         if ((open & (1 << side)) != 0)
         {
+            const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
+            const long inside = LocalIndex(nx, ny, node.level);
+            if (inside >= 0)
+            {
+                if (m_States[(size_t)inside] != PatchNode::kInactive)
+                    mask |= 1 << side;
+                continue;
+            }
             TerrainPatchRenderer* owner = nullptr;
-            const PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
+            const PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
             if (n == nullptr || n->state != PatchNode::kInactive)
                 mask |= 1 << side;
         }
@@ -613,7 +640,8 @@ void TerrainPatchRenderer::Rebuild()
     for (PatchNode& node : m_Nodes)
     {
         ReleasePatchBuffer(node);
-        node.state = node.lastState = PatchNode::kInactive;
+        node.lastState = PatchNode::kInactive;
+        SetState(node, PatchNode::kInactive);
     }
     delete m_SplatMaterials;
     if (const Heightmap* heightmap = GetHeightmap())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/PPtr.h"
@@ -162,6 +163,23 @@ private:
     // ComputeStitchMask for a drawn node.
     int ComputeDrawnStitchMask(const PatchNode& node);
     PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
+    // The index of node (x, y) of the level in this terrain, -1 outside it.
+    long LocalIndex(int x, int y, int level) const
+    {
+        if (level < 0 || level > m_Levels || m_Nodes.empty())
+            return -1;
+        const int d = 1 << (m_Levels - level);
+        if ((unsigned)x >= (unsigned)d || (unsigned)y >= (unsigned)d)
+            return -1;
+        return (long)x + (long)y * d + m_LevelOffsets[(size_t)level];
+    }
+    // Every state change goes through here: m_States mirrors the nodes' states for the neighbour
+    // look-ups, which then read one byte a node instead of the node.
+    void SetState(PatchNode& node, int state)
+    {
+        node.state = state;
+        m_States[(size_t)(&node - m_Nodes.data())] = (uint8_t)state;
+    }
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
@@ -193,6 +211,7 @@ private:
     Vector3f m_Position;
     std::vector<PatchNode> m_Nodes;
     std::vector<int> m_LevelOffsets;  // index of each level's first node
+    std::vector<uint8_t> m_States;    // each node's state (SetState)
 
     Vector3f m_CameraPosition;
     Matrix4x4f m_Matrix;  // translation by the terrain position
