@@ -74,16 +74,17 @@ QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer* owner, const Ma
     m_TransformInfo.worldMatrix = matrix;
 }
 
-bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows,
-                                 int lightmapIndex, Camera* camera)
+IntermediateRendererList* QuadTreeNodeRenderer::ListFor(Camera* camera)
 {
-    IntermediateRendererList* list = nullptr;
     if (camera != nullptr)
-        list = &camera->GetIntermediateRenderers();
-    else if (RendererScene* scene = GetRendererScenePtr())
-        list = &scene->GetFrameList();
-    if (list == nullptr)
-        return false;
+        return &camera->GetIntermediateRenderers();
+    if (RendererScene* scene = GetRendererScenePtr())
+        return &scene->GetFrameList();
+    return nullptr;
+}
+
+void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const Placement& placement)
+{
     // What the constructor and Initialize leave in a new renderer; the render loops may have
     // changed any of it while the renderer was last in a list.
     m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
@@ -93,8 +94,8 @@ bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int l
     m_SortingWord = 0;
     m_Node = node;
     m_Material = material;
-    m_Layer = layer >= 0 && layer < 32 ? layer : 0;
-    m_CastShadows = castShadows;
+    m_Layer = placement.layer;
+    m_CastShadows = placement.castShadows;
     m_ReceiveShadows = true;
     TransformInfo& info = m_TransformInfo;
     info.localAABB = node->localBounds;
@@ -103,10 +104,12 @@ bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int l
     info.worldAABB = AABB(node->localBounds.m_Center + info.worldMatrix.GetPosition(), node->localBounds.m_Extent);
     m_IsVisibleInScene = true;
     ClearTransformDirty();
-    SetLightmapIndexInt(lightmapIndex);
+    if (placement.lightmapInRange)
+        m_LightmapIndex = placement.lightmapByte;
+    else
+        SetLightmapIndexInt(placement.lightmapIndex);
     m_InList = true;
-    list->Add(this, m_Layer);
-    return true;
+    placement.list->Add(this, m_Layer);
 }
 
 void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
@@ -297,9 +300,15 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
         return;
     }
     SetState(node, PatchNode::kSplit);
-    for (int c = 0; c < 4; ++c)
-        if (PatchNode* child = GetChild(node, c))
-            SelectNode(*child);
+    if (node.level == 0 || node.level > m_Levels)
+        return;
+    // The four children (GetChild's order) side by side in two rows of the finer level.
+    const int side = 1 << (m_Levels - node.level + 1);
+    PatchNode* first = &m_Nodes[(size_t)(m_LevelOffsets[(size_t)node.level - 1] + 2 * node.x + 2 * node.y * side)];
+    SelectNode(first[0]);
+    SelectNode(first[1]);
+    SelectNode(first[side]);
+    SelectNode(first[side + 1]);
 }
 
 PatchNode* TerrainPatchRenderer::FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner)
@@ -381,50 +390,54 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
     }
     if (node.state != PatchNode::kDrawn)
         return;
-    const int outer = OuterSides(node);
     int full = 0;
-    for (int side = 0; side < 4; ++side)
+    if (node.level < m_Levels)
     {
-        if ((outer & (1 << side)) == 0)
-            continue;
-        const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
-        const long inside = LocalIndex(nx, ny, node.level);
-        if (inside >= 0)
+        // The two outer sides: -x or +x, then -y or +y (the order the side loop meets them in),
+        // their neighbours inside this terrain one step and one row from the node's index.
+        const int d = 1 << (m_Levels - node.level);
+        const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
+        const int sx = node.x & 1, sy = node.y & 1;
+        const int nx = node.x + (sx != 0 ? 1 : -1), ny = node.y + (sy != 0 ? 1 : -1);
+        full |= EnforceSide(node, sx != 0 ? 1 : 0, nx, node.y, (unsigned)nx < (unsigned)d ? at + (sx != 0 ? 1 : -1) : -1);
+        full |= EnforceSide(node, sy != 0 ? 2 : 3, node.x, ny, (unsigned)ny < (unsigned)d ? at + (sy != 0 ? d : -d) : -1);
+    }
+    else
+    {
+        for (int side = 0; side < 4; ++side)
         {
-            // The neighbour and its parent in this terrain, by their states alone.
-            if (m_States[(size_t)inside] != PatchNode::kInactive)
-            {
-                full |= 1 << side;
-                continue;
-            }
-            if (node.level >= m_Levels)
-                continue;
-            const long parent = LocalIndex(nx / 2, ny / 2, node.level + 1);
-            if (parent >= 0 && m_States[(size_t)parent] == PatchNode::kInactive)
-                ForceSplit(*this, m_Nodes[(size_t)parent]);
-            continue;
+            const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
+            full |= EnforceSide(node, side, nx, ny, LocalIndex(nx, ny, node.level));
         }
-        TerrainPatchRenderer* owner = nullptr;
-        PatchNode* n = FindNodeAndOwner(nx, ny, node.level, owner);
-        if (n == nullptr)
-            continue;
-        if (n->state != PatchNode::kInactive)
-        {
-            // Another terrain can be rebuilt before this one is submitted: only this one's sides
-            // are kept.
-            if (owner == this)
-                full |= 1 << side;
-            continue;
-        }
-        if (n->level >= owner->m_Levels)
-            continue;
-        TerrainPatchRenderer* parentOwner = nullptr;
-        PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
-        if (q != nullptr && q->state == PatchNode::kInactive)
-            ForceSplit(*owner, *q);
     }
     node.fullSides = full;
     node.sidesStamp = m_SelectionStamp;
+}
+
+int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, int ny, long inside)
+{
+    if (inside >= 0)
+    {
+        // The neighbour and its parent in this terrain, by their states alone.
+        if (m_States[(size_t)inside] != PatchNode::kInactive)
+            return 1 << side;
+        if (node.level >= m_Levels)
+            return 0;
+        const long parent = LocalIndex(nx / 2, ny / 2, node.level + 1);
+        if (parent >= 0 && m_States[(size_t)parent] == PatchNode::kInactive)
+            ForceSplit(*this, m_Nodes[(size_t)parent]);
+        return 0;
+    }
+    TerrainPatchRenderer* owner = nullptr;
+    PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
+    // Another terrain can be rebuilt before this one is submitted: its sides are not kept.
+    if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
+        return 0;
+    TerrainPatchRenderer* parentOwner = nullptr;
+    PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
+    if (q != nullptr && q->state == PatchNode::kInactive)
+        ForceSplit(*owner, *q);
+    return 0;
 }
 
 void TerrainPatchRenderer::ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node)
@@ -475,21 +488,42 @@ int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
         mask |= node.fullSides;
         open &= ~node.fullSides;
     }
+    if (open == 0)
+        return mask;
+    auto look = [&](int side, int nx, int ny, long inside) {
+        if (inside >= 0)
+        {
+            if (m_States[(size_t)inside] != PatchNode::kInactive)
+                mask |= 1 << side;
+            return;
+        }
+        TerrainPatchRenderer* owner = nullptr;
+        const PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
+        if (n == nullptr || n->state != PatchNode::kInactive)
+            mask |= 1 << side;
+    };
+    if (node.level < m_Levels)
+    {
+        const int d = 1 << (m_Levels - node.level);
+        const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
+        const int sx = node.x & 1, sy = node.y & 1;
+        if ((open & 3) != 0)
+        {
+            const int nx = node.x + (sx != 0 ? 1 : -1);
+            look(sx != 0 ? 1 : 0, nx, node.y, (unsigned)nx < (unsigned)d ? at + (sx != 0 ? 1 : -1) : -1);
+        }
+        if ((open & 12) != 0)
+        {
+            const int ny = node.y + (sy != 0 ? 1 : -1);
+            look(sy != 0 ? 2 : 3, node.x, ny, (unsigned)ny < (unsigned)d ? at + (sy != 0 ? d : -d) : -1);
+        }
+        return mask;
+    }
     for (int side = 0; side < 4; ++side)
         if ((open & (1 << side)) != 0)
         {
             const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
-            const long inside = LocalIndex(nx, ny, node.level);
-            if (inside >= 0)
-            {
-                if (m_States[(size_t)inside] != PatchNode::kInactive)
-                    mask |= 1 << side;
-                continue;
-            }
-            TerrainPatchRenderer* owner = nullptr;
-            const PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
-            if (n == nullptr || n->state != PatchNode::kInactive)
-                mask |= 1 << side;
+            look(side, nx, ny, LocalIndex(nx, ny, node.level));
         }
     return mask;
 }
@@ -546,6 +580,13 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     m_CastShadows = castShadows;
     m_PassMaterials = m_SplatMaterials->GetSplatMaterials(materialTemplate, m_PassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(materialTemplate);
+    QuadTreeNodeRenderer::Placement& placement = m_Placement;
+    placement.list = QuadTreeNodeRenderer::ListFor(camera);
+    placement.layer = layer >= 0 && layer < 32 ? layer : 0;
+    placement.castShadows = castShadows;
+    placement.lightmapIndex = m_LightmapIndex;
+    placement.lightmapInRange = m_LightmapIndex >= -1 && m_LightmapIndex <= 255;
+    placement.lightmapByte = m_LightmapIndex == -1 ? 255 : (uint8_t)m_LightmapIndex;
     if (PatchNode* root = GetRoot())
         SubmitNode(*root);
 }
@@ -614,7 +655,10 @@ void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
             // Every renderer made can come back at once: no growth when the lists let go.
             m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
         }
-        if (!renderer->Place(&node, PPtr<Material>(material), m_Layer, m_CastShadows, m_LightmapIndex, m_Camera))
+        // Without a list the renderer waits for the next submission.
+        if (m_Placement.list != nullptr)
+            renderer->Place(&node, PPtr<Material>(material), m_Placement);
+        else
             m_FreeNodeRenderers.push_back(renderer);
     };
     if ((node.flags & PatchNode::kNear) != 0)

@@ -11,14 +11,17 @@
 
 class Camera;
 class Heightmap;
+class IntermediateRendererList;
 class Material;
 class SplatMaterials;
 class TerrainData;
 class TerrainPatchRenderer;
 class VBO;
 
-// One patch of one level of the quadtree, with its buffer and per-frame state.
-struct PatchNode
+// One patch of one level of the quadtree, with its buffer and per-frame state. What selection,
+// enforcement and submission read every frame comes first, and a node starts a cache line, so
+// those reads take one line a node.
+struct alignas(64) PatchNode
 {
     enum State
     {
@@ -33,21 +36,21 @@ struct PatchNode
         kIndicesDirty = 4,
     };
 
-    VBO* vbo = nullptr;
-    PatchDrawRecord record;
-    AABB localBounds;
-    int edgeMask = 0;
+    AABB worldBounds;
     float maxHeightError = 0.0f;
     int state = kInactive;
     int lastState = kInactive;
     int x = 0, y = 0, level = 0;
-    AABB worldBounds;
     int flags = 0;
+    int edgeMask = 0;
     // Outer sides (bits as in the edge mask) whose neighbour in the same terrain enforcement found
     // drawn or split, valid while sidesStamp is the renderer's selection stamp: enforcement never
     // makes a drawn or split node inactive, so those sides are full when the patch is submitted.
     int fullSides = 0;
     int sidesStamp = -1;
+    VBO* vbo = nullptr;
+    AABB localBounds;
+    PatchDrawRecord record;
 };
 
 // The renderer of one drawn patch for one camera and material, made in the
@@ -65,11 +68,23 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     void ReleaseFromIntermediateList() override;
 
+    // What one submission gives every renderer it places: the list (the camera's, else the
+    // scene's), the layer as Initialize clamps it, and the lightmap index with the byte it stores
+    // (SetLightmapIndexInt is called instead for an index it would report).
+    struct Placement
+    {
+        IntermediateRendererList* list = nullptr;
+        int layer = 0;
+        bool castShadows = false;
+        int lightmapIndex = -1;
+        bool lightmapInRange = true;
+        uint8_t lightmapByte = 255;
+    };
+    // The list a submission to the camera uses (its own, else the scene's); null without either.
+    static IntermediateRendererList* ListFor(Camera* camera);
     // Sets the renderer up as a freshly made one for the patch (the state IntermediateRenderer::
-    // Initialize gives, under the fixed translation) and adds it to the camera's intermediate
-    // list, else the scene's; false (nothing added) without either.
-    bool Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows, int lightmapIndex,
-               Camera* camera);
+    // Initialize gives, under the fixed translation) and adds it to the placement's list.
+    void Place(PatchNode* node, PPtr<Material> material, const Placement& placement);
     // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
     void Orphan()
     {
@@ -183,6 +198,10 @@ private:
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
+    // Enforcement across one outer side of a drawn node: the neighbour (nx, ny) at the node's
+    // level, `inside` its index when it is in this terrain (else -1). The side's bit when the
+    // neighbour is in this terrain and drawn or split, else 0.
+    int EnforceSide(const PatchNode& node, int side, int nx, int ny, long inside);
     static void ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node);
     void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
     void MakeDrawn(PatchNode& node, float squaredDistance);
@@ -224,6 +243,7 @@ private:
     Material* m_BaseMapMaterial = nullptr;
     Material** m_PassMaterials = nullptr;
     int m_PassCount = 0;
+    QuadTreeNodeRenderer::Placement m_Placement;  // the current submission's
 
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
