@@ -623,9 +623,17 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     {
         if (node.lastState == PatchNode::kDrawn)
             ReleasePatchBuffer(node);
-        for (int c = 0; c < 4; ++c)
-            if (PatchNode* child = GetChild(node, c))
-                SubmitNode(*child);
+        if (node.level != 0 && node.level <= m_Levels)
+        {
+            // The four children in GetChild's order, side by side in two rows of the finer level.
+            const int side = 1 << (m_Levels - node.level + 1);
+            PatchNode* first =
+                &m_Nodes[(size_t)(m_LevelOffsets[(size_t)node.level - 1] + 2 * node.x + 2 * node.y * side)];
+            SubmitNode(first[0]);
+            SubmitNode(first[1]);
+            SubmitNode(first[side]);
+            SubmitNode(first[side + 1]);
+        }
     }
     else
     {
@@ -637,37 +645,39 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     node.lastState = node.state;
 }
 
+void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
+{
+    if (material == nullptr)
+        return;
+    QuadTreeNodeRenderer* renderer;
+    if (!m_FreeNodeRenderers.empty())
+    {
+        renderer = m_FreeNodeRenderers.back();
+        m_FreeNodeRenderers.pop_back();
+    }
+    else
+    {
+        renderer = new QuadTreeNodeRenderer(this, m_Matrix);
+        m_NodeRenderers.push_back(renderer);
+        // Every renderer made can come back at once: no growth when the lists let go.
+        m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
+    }
+    // Without a list the renderer waits for the next submission.
+    if (m_Placement.list != nullptr)
+        renderer->Place(&node, PPtr<Material>(material), m_Placement);
+    else
+        m_FreeNodeRenderers.push_back(renderer);
+}
+
 void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
-    auto add = [&](Material* material) {
-        if (material == nullptr)
-            return;
-        QuadTreeNodeRenderer* renderer;
-        if (!m_FreeNodeRenderers.empty())
-        {
-            renderer = m_FreeNodeRenderers.back();
-            m_FreeNodeRenderers.pop_back();
-        }
-        else
-        {
-            renderer = new QuadTreeNodeRenderer(this, m_Matrix);
-            m_NodeRenderers.push_back(renderer);
-            // Every renderer made can come back at once: no growth when the lists let go.
-            m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
-        }
-        // Without a list the renderer waits for the next submission.
-        if (m_Placement.list != nullptr)
-            renderer->Place(&node, PPtr<Material>(material), m_Placement);
-        else
-            m_FreeNodeRenderers.push_back(renderer);
-    };
     if ((node.flags & PatchNode::kNear) != 0)
     {
         for (int p = 0; p < m_PassCount; ++p)
-            add(m_PassMaterials[p]);
+            AddNodeRenderer(node, m_PassMaterials[p]);
     }
     else
-        add(m_BaseMapMaterial);
+        AddNodeRenderer(node, m_BaseMapMaterial);
 }
 
 void TerrainPatchRenderer::RecomputeErrors()

@@ -207,6 +207,8 @@ private:
     void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
     void AddNodeRenderers(PatchNode& node);
+    // One renderer of the node for the material (none for a null one), reused when one is free.
+    inline void AddNodeRenderer(PatchNode& node, Material* material);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
     PatchNode* GetChild(const PatchNode& node, int child)
