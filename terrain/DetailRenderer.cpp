@@ -106,7 +106,7 @@ struct ViewPlanes
         typedef int Mask __attribute__((vector_size(16)));
         const Mask behind = (r0 < zero) | (r1 < zero);
 #if defined(__SSE2__)
-        return _mm_movemask_ps(reinterpret_cast<__m128>(behind)) == 0;
+        return _mm_movemask_ps((__m128)behind) == 0;
 #else
         return (behind[0] | behind[1] | behind[2] | behind[3]) == 0;
 #endif
@@ -395,7 +395,21 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
             {
                 if (!modeUsed[mode])
                     continue;
-                DetailPatchCacheEntry& entry = TouchPatch(*data, m_Caches[mode], at[mode], x, y, mode, density);
+                // TouchPatch, its common case (the entry after the last one, built) inline.
+                PatchCache& cache = m_Caches[mode];
+                PatchCache::iterator& it = at[mode];
+                const int key = x + y * patchCount;
+                while (it != cache.end() && it->first < key)
+                    ++it;
+                DetailPatchCacheEntry* found = nullptr;
+                if (it != cache.end() && it->first == key && it->second.initialized)
+                {
+                    found = &it->second;
+                    found->lastUsedFrame = m_FrameCounter;
+                }
+                else
+                    found = &TouchPatch(*data, cache, it, x, y, mode, density);
+                DetailPatchCacheEntry& entry = *found;
                 ++touched[mode];
                 entry.visible = false;
                 if (entry.mesh == nullptr)
