@@ -1,6 +1,8 @@
 #include "foundation/PerlinNoise.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -41,15 +43,30 @@ inline float Lerp(float t, float a, float b)
     return a + t * (b - a);
 }
 
-// The gradient of improved noise with z = 0.
+// The gradient of improved noise with z = 0: for the hash's low four bits h, a is x below 8 and
+// y from 8; b is y below 4, x at 12 and 14 and 0 otherwise; bit 0 negates a and bit 1 b. The
+// choices are masks and the negations sign flips, so nothing branches on the hash (its bits are
+// as good as random, a branch on them misses half the time) and the sum is the one of the plain
+// selections to the bit.
 inline float Grad(int hash, float x, float y)
 {
-    const int h = hash & 15;
-    const float a = h < 8 ? x : y;
-    const float b = h < 4 ? y : (h == 12 || h == 14 ? x : 0.0f);
-    return ((h & 1) ? -a : a) + ((h & 2) ? -b : b);
+    const uint32_t h = (uint32_t)hash & 15u;
+    const uint32_t xb = std::bit_cast<uint32_t>(x), yb = std::bit_cast<uint32_t>(y);
+    const uint32_t aIsY = 0u - (uint32_t)(h >= 8u);
+    const uint32_t bIsY = 0u - (uint32_t)(h < 4u);
+    const uint32_t bIsX = 0u - (uint32_t)((h | 2u) == 14u);
+    const uint32_t a = ((xb & ~aIsY) | (yb & aIsY)) ^ ((h & 1u) << 31);
+    const uint32_t b = ((yb & bIsY) | (xb & bIsX)) ^ ((h & 2u) << 30);
+    return std::bit_cast<float>(a) + std::bit_cast<float>(b);
 }
+
+// trunc(value) mod 256 for a finite value of at least 0 (fmod is exact there); below 2^31 the
+// integer's low byte is the same.
+inline int LatticeCell(float truncated)
+{
+    return truncated < 2147483648.0f ? (int)((uint32_t)truncated & 255u) : (int)std::fmod(truncated, 256.0f);
 }
+}  // namespace
 
 float PerlinNoise2D(float x, float y)
 {
@@ -69,8 +86,8 @@ float PerlinNoise2D(float x, float y)
     if (v > 1.0f)
         v = 1.0f;
 
-    const int X = (int)std::fmod(xt, 256.0f);
-    const int Y = (int)std::fmod(yt, 256.0f);
+    const int X = LatticeCell(xt);
+    const int Y = LatticeCell(yt);
     const int A = p[X] + Y;
     const int B = p[X + 1] + Y;
 

@@ -27,6 +27,8 @@ constexpr float kNoiseOffset = 0.69f;
 constexpr float kNoiseRange = 1.483f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kDetailHideFlags = 13;
+// Objects a step of the patch build takes at once.
+constexpr int kRun = 32;
 
 // Densities outside 0..1 (and NaN) would place more objects than the count allows for.
 float ClampDensity(float density)
@@ -44,21 +46,25 @@ bool DrawsInMode(const DetailPrototype& prototype, int renderMode)
            prototype.colors.size() == count && (renderMode != 0 || count == 4);
 }
 
-// Heightmap::GetInterpolatedNormal with the corner normals of the cells under one patch computed
-// once each: the same corners, weights and normalisation, so the result is the same to the bit.
-// Corners outside the patch's cells are computed directly.
-class PatchNormals
+// Heightmap::GetInterpolatedHeight and GetInterpolatedNormal under one patch: the corner normals
+// of the cells under the patch computed once each, and the last cell's corner heights and normals
+// kept, as the objects of one detail sample mostly fall in one cell. The same corners, weights
+// and operations as the height map's, so the results are the same to the bit. Corners outside the
+// patch's cells are computed directly.
+class PatchSurface
 {
 public:
-    PatchNormals(const Heightmap& heightmap, float u0, float u1, float v0, float v1) : m_Map(heightmap)
+    PatchSurface(const Heightmap& heightmap, float u0, float u1, float v0, float v1) : m_Map(heightmap)
     {
         m_Valid = heightmap.HasAllSamples();
         if (!m_Valid)
             return;
-        m_X0 = Cell(u0 * (float)(heightmap.GetWidth() - 1)) - 1;
-        m_Z0 = Cell(v0 * (float)(heightmap.GetHeight() - 1)) - 1;
-        const int x1 = Cell(u1 * (float)(heightmap.GetWidth() - 1)) + 2;
-        const int z1 = Cell(v1 * (float)(heightmap.GetHeight() - 1)) + 2;
+        m_Width1 = (float)(heightmap.GetWidth() - 1);
+        m_Height1 = (float)(heightmap.GetHeight() - 1);
+        m_X0 = Cell(u0 * m_Width1) - 1;
+        m_Z0 = Cell(v0 * m_Height1) - 1;
+        const int x1 = Cell(u1 * m_Width1) + 2;
+        const int z1 = Cell(v1 * m_Height1) + 2;
         const long long area = (long long)(x1 - m_X0 + 1) * (long long)(z1 - m_Z0 + 1);
         if (x1 < m_X0 || z1 < m_Z0 || area > (1 << 20))
             return;
@@ -68,18 +74,50 @@ public:
         m_Known.assign((size_t)area, 0);
     }
 
-    Vector3f Get(float u, float v)
+    // GetInterpolatedHeight(u, v); leaves the cell and the weights for Normal at the same point.
+    float Height(float u, float v)
+    {
+        if (!m_Valid)
+            return 0.0f;
+        const float fx = u * m_Width1;
+        const float fz = v * m_Height1;
+        const int ix = Cell(fx);
+        const int iz = Cell(fz);
+        m_DX = fx - (float)ix;
+        m_DZ = fz - (float)iz;
+        if (!m_HasCell || ix != m_CellX || iz != m_CellZ)
+        {
+            m_HasCell = true;
+            m_CellNormals = false;
+            m_CellX = ix;
+            m_CellZ = iz;
+            m_H00 = m_Map.GetHeight(ix, iz);
+            m_H10 = m_Map.GetHeight(ix + 1, iz);
+            m_H01 = m_Map.GetHeight(ix, iz + 1);
+            m_H11 = m_Map.GetHeight(ix + 1, iz + 1);
+        }
+        // Each cell is two triangles split along its (0,0)-(1,1) diagonal; ties take the second.
+        if (m_DX > m_DZ)
+            return m_H00 + (m_H10 - m_H00) * m_DX + (m_H11 - m_H10) * m_DZ;
+        return m_H00 + (m_H01 - m_H00) * m_DZ + (m_H11 - m_H01) * m_DX;
+    }
+
+    // GetInterpolatedNormal at the point of the last Height call.
+    Vector3f Normal()
     {
         if (!m_Valid)
             return Vector3f(0.0f, 1.0f, 0.0f);
-        const float fx = u * (float)(m_Map.GetWidth() - 1);
-        const float fz = v * (float)(m_Map.GetHeight() - 1);
-        const int ix = Cell(fx);
-        const int iz = Cell(fz);
-        const float dx = fx - (float)ix;
-        const float dz = fz - (float)iz;
-        const Vector3f bottom = Corner(ix, iz) * (1.0f - dx) + Corner(ix + 1, iz) * dx;
-        const Vector3f top = Corner(ix, iz + 1) * (1.0f - dx) + Corner(ix + 1, iz + 1) * dx;
+        if (!m_CellNormals)
+        {
+            m_CellNormals = true;
+            m_N00 = Corner(m_CellX, m_CellZ);
+            m_N10 = Corner(m_CellX + 1, m_CellZ);
+            m_N01 = Corner(m_CellX, m_CellZ + 1);
+            m_N11 = Corner(m_CellX + 1, m_CellZ + 1);
+        }
+        const float dx = m_DX, dz = m_DZ;
+        const Vector3f bottom = m_N00 * (1.0f - dx) + m_N10 * dx;
+        const Vector3f top = m_N01 * (1.0f - dx) + m_N11 * dx;
         const Vector3f blend = top * dz + bottom * (1.0f - dz);
         const float length = Magnitude(blend);
         return length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
@@ -109,9 +147,45 @@ private:
 
     const Heightmap& m_Map;
     bool m_Valid = false;
+    float m_Width1 = 0.0f, m_Height1 = 0.0f;
     int m_X0 = 0, m_Z0 = 0, m_W = 0, m_H = 0;
     std::vector<Vector3f> m_Normals;
     std::vector<uint8_t> m_Known;
+    // The cell of the last Height call, its corners and the point's weights in it.
+    bool m_HasCell = false, m_CellNormals = false;
+    int m_CellX = 0, m_CellZ = 0;
+    float m_H00 = 0.0f, m_H10 = 0.0f, m_H01 = 0.0f, m_H11 = 0.0f;
+    Vector3f m_N00, m_N10, m_N01, m_N11;
+    float m_DX = 0.0f, m_DZ = 0.0f;
+};
+
+// The placement of a mesh object: Matrix4x4f::SetTRS with the rotation (0, sin, 0, cos) about the
+// up axis, written out with the same operations (the zero parts included, so every signed zero is
+// the same) and kept in registers instead of a call and a matrix in memory.
+struct UpRotationTRS
+{
+    float m[12];
+    UpRotationTRS(const Vector3f& pos, const Quaternionf& q, float width, float height)
+    {
+        const float x = q.x, y = q.y, z = q.z, w = q.w;
+        m[0] = (1.0f - 2.0f * (y * y + z * z)) * width;
+        m[1] = (2.0f * (x * y + z * w)) * width;
+        m[2] = (2.0f * (x * z - y * w)) * width;
+        m[3] = (2.0f * (x * y - z * w)) * height;
+        m[4] = (1.0f - 2.0f * (x * x + z * z)) * height;
+        m[5] = (2.0f * (y * z + x * w)) * height;
+        m[6] = (2.0f * (x * z + y * w)) * width;
+        m[7] = (2.0f * (y * z - x * w)) * width;
+        m[8] = (1.0f - 2.0f * (x * x + y * y)) * width;
+        m[9] = pos.x;
+        m[10] = pos.y;
+        m[11] = pos.z;
+    }
+    Vector3f MultiplyPoint3(const Vector3f& p) const
+    {
+        return Vector3f(m[0] * p.x + m[3] * p.y + m[6] * p.z + m[9], m[1] * p.x + m[4] * p.y + m[7] * p.z + m[10],
+                        m[2] * p.x + m[5] * p.y + m[8] * p.z + m[11]);
+    }
 };
 
 // The build's scratch arrays, kept between builds (main thread) so a rebuild reuses their pages.
@@ -128,6 +202,19 @@ PatchScratch& Scratch()
 {
     static thread_local PatchScratch scratch;
     return scratch;
+}
+
+// ModulateColors, inline in the patch build.
+inline void ModulateInto(const PackedColorRGBA* prototypeColors, PackedColorRGBA instance, int count,
+                         PackedColorRGBA* out)
+{
+    const uint32_t r = instance.r + 1u, g = instance.g + 1u, b = instance.b + 1u, a = instance.a + 1u;
+    for (int i = 0; i < count; ++i)
+    {
+        const PackedColorRGBA c = prototypeColors[i];
+        out[i] = PackedColorRGBA((uint8_t)((r * c.r) >> 8), (uint8_t)((g * c.g) >> 8), (uint8_t)((b * c.b) >> 8),
+                                 (uint8_t)((a * c.a) >> 8));
+    }
 }
 
 Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
@@ -148,13 +235,7 @@ int DetailObjectCount(int n, float density, int k, int j)
 void ModulateColors(const PackedColorRGBA* prototypeColors, PackedColorRGBA instance, int count,
                     PackedColorRGBA* out)
 {
-    const uint32_t r = instance.r + 1u, g = instance.g + 1u, b = instance.b + 1u, a = instance.a + 1u;
-    for (int i = 0; i < count; ++i)
-    {
-        const PackedColorRGBA c = prototypeColors[i];
-        out[i] = PackedColorRGBA((uint8_t)((r * c.r) >> 8), (uint8_t)((g * c.g) >> 8), (uint8_t)((b * c.b) >> 8),
-                                 (uint8_t)((a * c.a) >> 8));
-    }
+    ModulateInto(prototypeColors, instance, count, out);
 }
 
 void DetailDatabase::CountPatchGeometry(const DetailPatch& patch, int renderMode, float density, int& vertexCount,
@@ -233,8 +314,8 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
     const int s = m_PatchSamples;
     const float patches = (float)m_PatchCount;
     const float cell = patches * (float)s;
-    PatchNormals surfaceNormals(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
-                                (float)(y + 1) / patches);
+    PatchSurface surface(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
+                         (float)(y + 1) / patches);
     int vertices = 0, written = 0;
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
@@ -261,74 +342,102 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                     objects = std::min(objects, (indexCount - written) / indicesPerObject);
                 if (objects <= 0)
                     continue;
-                for (int o = 0; o < objects; ++o)
+                // The objects of a sample in runs of up to kRun, each step over the whole run
+                // (the draws in the generator's order, then the surface, the noise and the
+                // writes), so the steps of different objects overlap instead of waiting on each
+                // other's divisions and square roots. Every object gets the operations it got
+                // one at a time.
+                const bool surfaceNormal = billboards || renderMode == 2;
+                const float baseX = (float)x / patches + (float)k / cell;
+                const float baseZ = (float)y / patches + (float)j / cell;
+                for (int start = 0; start < objects; start += kRun)
                 {
-                    const int first = vertices + o * perObject;
-                    const float r1 = m_Random.GetFloat();
-                    const float r2 = m_Random.GetFloat();
-                    const float nx = (float)x / patches + (float)k / cell + r1 / cell;
-                    const float nz = (float)y / patches + (float)j / cell + r2 / cell;
-                    const Vector3f p(nx * terrainSize.x, heightmap.GetInterpolatedHeight(nx, nz), nz * terrainSize.z);
-                    const float t =
-                        (PerlinNoise2D(p.x * prototype.noiseSpread, p.z * prototype.noiseSpread) + kNoiseOffset) /
-                        kNoiseRange;
-                    const ColorRGBAf& dry = prototype.dryColor;
-                    const ColorRGBAf& healthy = prototype.healthyColor;
-                    const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
-                                          dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
-                    ModulateColors(prototype.colors.data(), PackedColorRGBA(tint), perObject, &colors[(size_t)first]);
-                    for (int v = 0; v < perObject; ++v)
+                    const int run = std::min(kRun, objects - start);
+                    float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
+                    Vector3f surfaceNormals[kRun];
+                    for (int o = 0; o < run; ++o)
                     {
-                        uvs2[(size_t)(first + v)] = Vector2f(nx, nz);
-                        uvs[(size_t)(first + v)] = prototype.uvs[(size_t)v];
+                        const float r1 = m_Random.GetFloat();
+                        const float r2 = m_Random.GetFloat();
+                        px[o] = baseX + r1 / cell;
+                        pz[o] = baseZ + r2 / cell;
+                        if (!billboards)
+                            angles[o] = m_Random.GetFloat() * kTwoPi;
                     }
-                    if (billboards)
+                    for (int o = 0; o < run; ++o)
                     {
-                        const float halfWidth = prototype.minWidth * 0.5f +
-                                                (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
-                        const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
-                        const Vector3f normal = surfaceNormals.Get(nx, nz);
-                        const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
-                                                     Vector4f(-halfWidth, height, 0.0f, 0.0f),
-                                                     Vector4f(halfWidth, height, 0.0f, 0.0f),
-                                                     Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
-                        for (int v = 0; v < 4; ++v)
-                        {
-                            positions[(size_t)(first + v)] = p;
-                            tangents[(size_t)(first + v)] = corners[v];
-                            normals[(size_t)(first + v)] = normal;
-                        }
-                        largestHalfWidth = std::max(largestHalfWidth, halfWidth);
-                        largestHeight = std::max(largestHeight, height);
+                        py[o] = surface.Height(px[o], pz[o]);
+                        if (surfaceNormal)
+                            surfaceNormals[o] = surface.Normal();
                     }
-                    else
+                    for (int o = 0; o < run; ++o)
+                        ts[o] = (PerlinNoise2D(px[o] * terrainSize.x * prototype.noiseSpread,
+                                               pz[o] * terrainSize.z * prototype.noiseSpread) +
+                                 kNoiseOffset) /
+                                kNoiseRange;
+                    for (int o = 0; o < run; ++o)
                     {
-                        const float angle = m_Random.GetFloat() * kTwoPi;
-                        const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
-                        const float width = prototype.minWidth * (1.0f - t) + prototype.maxWidth * t;
-                        const float height = prototype.minHeight * (1.0f - t) + prototype.maxHeight * t;
-                        Matrix4x4f matrix;
-                        matrix.SetTRS(p, rotation, Vector3f(width, height, width));
+                        const int first = vertices + (start + o) * perObject;
+                        const float nx = px[o], nz = pz[o], t = ts[o];
+                        const Vector3f p(nx * terrainSize.x, py[o], nz * terrainSize.z);
+                        const ColorRGBAf& dry = prototype.dryColor;
+                        const ColorRGBAf& healthy = prototype.healthyColor;
+                        const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
+                                              dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
+                        ModulateInto(prototype.colors.data(), PackedColorRGBA(tint), perObject, &colors[(size_t)first]);
                         for (int v = 0; v < perObject; ++v)
-                            positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
-                        if (renderMode == 2)
                         {
-                            const Vector3f normal = surfaceNormals.Get(nx, nz);
-                            for (int v = 0; v < perObject; ++v)
+                            uvs2[(size_t)(first + v)] = Vector2f(nx, nz);
+                            uvs[(size_t)(first + v)] = prototype.uvs[(size_t)v];
+                        }
+                        if (billboards)
+                        {
+                            const float halfWidth = prototype.minWidth * 0.5f +
+                                                    (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
+                            const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
+                            const Vector3f normal = surfaceNormals[o];
+                            const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
+                                                         Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                                                         Vector4f(halfWidth, height, 0.0f, 0.0f),
+                                                         Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
+                            for (int v = 0; v < 4; ++v)
+                            {
+                                positions[(size_t)(first + v)] = p;
+                                tangents[(size_t)(first + v)] = corners[v];
                                 normals[(size_t)(first + v)] = normal;
+                            }
+                            largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                            largestHeight = std::max(largestHeight, height);
                         }
                         else
                         {
-                            // Texture prototypes carry no normals of their own: they face up.
-                            const size_t own = prototype.normals.size();
+                            const float angle = angles[o];
+                            const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
+                            const float width = prototype.minWidth * (1.0f - t) + prototype.maxWidth * t;
+                            const float height = prototype.minHeight * (1.0f - t) + prototype.maxHeight * t;
+                            const UpRotationTRS matrix(p, rotation, width, height);
                             for (int v = 0; v < perObject; ++v)
-                                normals[(size_t)(first + v)] = Rotate(
-                                    rotation, (size_t)v < own ? prototype.normals[(size_t)v] : Vector3f(0.0f, 1.0f, 0.0f));
+                                positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
+                            if (renderMode == 2)
+                            {
+                                const Vector3f normal = surfaceNormals[o];
+                                for (int v = 0; v < perObject; ++v)
+                                    normals[(size_t)(first + v)] = normal;
+                            }
+                            else
+                            {
+                                // Texture prototypes carry no normals of their own: they face up.
+                                const size_t own = prototype.normals.size();
+                                for (int v = 0; v < perObject; ++v)
+                                    normals[(size_t)(first + v)] =
+                                        Rotate(rotation, (size_t)v < own ? prototype.normals[(size_t)v]
+                                                                         : Vector3f(0.0f, 1.0f, 0.0f));
+                            }
                         }
+                        uint16_t* out = &indices[(size_t)(written + (start + o) * indicesPerObject)];
+                        for (int e = 0; e < indicesPerObject; ++e)
+                            out[e] = (uint16_t)(prototype.triangles[(size_t)e] + first);
                     }
-                    uint16_t* out = &indices[(size_t)(written + o * indicesPerObject)];
-                    for (int e = 0; e < indicesPerObject; ++e)
-                        out[e] = (uint16_t)(prototype.triangles[(size_t)e] + first);
                 }
                 vertices += objects * perObject;
                 written += objects * indicesPerObject;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/GameManager.h"
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -96,14 +100,16 @@ struct ViewPlanes
         const Lanes ex = {extent.x, extent.x, extent.x, extent.x}, ey = {extent.y, extent.y, extent.y, extent.y},
                     ez = {extent.z, extent.z, extent.z, extent.z};
         const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
-        int behind = 0;
-        for (int g = 0; g < 2; ++g)
-        {
-            const Lanes r = nx[g] * cx + ny[g] * cy + nz[g] * cz + d[g] + ax[g] * ex + ay[g] * ey + az[g] * ez;
-            const auto out = r < zero;
-            behind |= out[0] | out[1] | out[2] | out[3];
-        }
-        return behind == 0;
+        const Lanes r0 = nx[0] * cx + ny[0] * cy + nz[0] * cz + d[0] + ax[0] * ex + ay[0] * ey + az[0] * ez;
+        const Lanes r1 = nx[1] * cx + ny[1] * cy + nz[1] * cz + d[1] + ax[1] * ex + ay[1] * ey + az[1] * ez;
+        // Any lane of either group behind: one mask for all eight.
+        typedef int Mask __attribute__((vector_size(16)));
+        const Mask behind = (r0 < zero) | (r1 < zero);
+#if defined(__SSE2__)
+        return _mm_movemask_ps((__m128)behind) == 0;
+#else
+        return (behind[0] | behind[1] | behind[2] | behind[3]) == 0;
+#endif
     }
 };
 
@@ -120,7 +126,7 @@ void ClampRange(double center, double reach, int patchCount, int& first, int& la
 // renderers after drawing them, and before the next draw for that camera). The detail renderer
 // keeps it for reuse: the list hands it back when cleared, or destroys it when the detail renderer
 // is gone (it draws nothing meanwhile: its mesh went with the patch cache).
-class DetailPatchRenderer : public MeshIntermediateRenderer
+class DetailPatchRenderer final : public MeshIntermediateRenderer
 {
 public:
     explicit DetailPatchRenderer(TerrainDetailRenderer* owner)
@@ -378,29 +384,59 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         at[mode] = m_Caches[mode].lower_bound(x0 + y0 * patchCount);
         m_Visible[mode].clear();
     }
+    // The range lies inside the grid, which was checked above: IsPatchEmpty is the usability test.
     for (int y = y0; y <= y1; ++y)
     {
         for (int x = x0; x <= x1; ++x)
         {
-            if (details.IsPatchEmpty(x, y))
+            if (!details.IsPatchUsable(details.m_Patches[(size_t)x + (size_t)y * (size_t)patchCount]))
                 continue;
             for (int mode = 0; mode < kRenderModeCount; ++mode)
             {
                 if (!modeUsed[mode])
                     continue;
-                DetailPatchCacheEntry& entry = TouchPatch(*data, m_Caches[mode], at[mode], x, y, mode, density);
+                // TouchPatch, its common case (the entry after the last one, built) inline.
+                PatchCache& cache = m_Caches[mode];
+                PatchCache::iterator& it = at[mode];
+                const int key = x + y * patchCount;
+                while (it != cache.end() && it->first < key)
+                    ++it;
+                DetailPatchCacheEntry* found = nullptr;
+                if (it != cache.end() && it->first == key && it->second.initialized)
+                {
+                    found = &it->second;
+                    found->lastUsedFrame = m_FrameCounter;
+                }
+                else
+                    found = &TouchPatch(*data, cache, it, x, y, mode, density);
+                DetailPatchCacheEntry& entry = *found;
                 ++touched[mode];
                 entry.visible = false;
                 if (entry.mesh == nullptr)
                     continue;
-                const AABB& bounds = entry.mesh->GetBounds();
-                if (CalculateSqrDistance(c, bounds) > sqrDistance)
-                    continue;
-                entry.visible = view.InView(bounds.m_Center + m_Position, bounds.m_Extent);
-                if (entry.visible)
-                    m_Visible[mode].push_back(&entry);
+                // Tested below, once every entry is known: the meshes' boxes are asked for now, so
+                // their reads overlap instead of each test waiting for its own.
+                __builtin_prefetch(&entry.mesh->GetBounds());
+                m_Visible[mode].push_back(&entry);
             }
         }
+    }
+    // The distance and frustum tests of the entries with a mesh, in the order they were touched;
+    // the visible ones stay in m_Visible.
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        std::vector<DetailPatchCacheEntry*>& entries = m_Visible[mode];
+        size_t kept = 0;
+        for (DetailPatchCacheEntry* entry : entries)
+        {
+            const AABB& bounds = entry->mesh->GetBounds();
+            if (CalculateSqrDistance(c, bounds) > sqrDistance)
+                continue;
+            entry->visible = view.InView(bounds.m_Center + m_Position, bounds.m_Extent);
+            if (entry->visible)
+                entries[kept++] = entry;
+        }
+        entries.resize(kept);
     }
     // A cache holding only what this draw touched has its visible entries in m_Visible, in the
     // cache's order; one holding others too (left from a draw that stopped early, or made through

@@ -74,16 +74,17 @@ QuadTreeNodeRenderer::QuadTreeNodeRenderer(TerrainPatchRenderer* owner, const Ma
     m_TransformInfo.worldMatrix = matrix;
 }
 
-bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows,
-                                 int lightmapIndex, Camera* camera)
+IntermediateRendererList* QuadTreeNodeRenderer::ListFor(Camera* camera)
 {
-    IntermediateRendererList* list = nullptr;
     if (camera != nullptr)
-        list = &camera->GetIntermediateRenderers();
-    else if (RendererScene* scene = GetRendererScenePtr())
-        list = &scene->GetFrameList();
-    if (list == nullptr)
-        return false;
+        return &camera->GetIntermediateRenderers();
+    if (RendererScene* scene = GetRendererScenePtr())
+        return &scene->GetFrameList();
+    return nullptr;
+}
+
+void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const Placement& placement)
+{
     // What the constructor and Initialize leave in a new renderer; the render loops may have
     // changed any of it while the renderer was last in a list.
     m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
@@ -93,8 +94,8 @@ bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int l
     m_SortingWord = 0;
     m_Node = node;
     m_Material = material;
-    m_Layer = layer >= 0 && layer < 32 ? layer : 0;
-    m_CastShadows = castShadows;
+    m_Layer = placement.layer;
+    m_CastShadows = placement.castShadows;
     m_ReceiveShadows = true;
     TransformInfo& info = m_TransformInfo;
     info.localAABB = node->localBounds;
@@ -103,10 +104,12 @@ bool QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, int l
     info.worldAABB = AABB(node->localBounds.m_Center + info.worldMatrix.GetPosition(), node->localBounds.m_Extent);
     m_IsVisibleInScene = true;
     ClearTransformDirty();
-    SetLightmapIndexInt(lightmapIndex);
+    if (placement.lightmapInRange)
+        m_LightmapIndex = placement.lightmapByte;
+    else
+        SetLightmapIndexInt(placement.lightmapIndex);
     m_InList = true;
-    list->Add(this, m_Layer);
-    return true;
+    placement.list->Add(this, m_Layer);
 }
 
 void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
@@ -192,6 +195,7 @@ void TerrainPatchRenderer::BuildPatchTree()
     m_Selected.clear();
     m_SelectionValid = false;
     m_Nodes.clear();
+    m_States.clear();
     m_LevelOffsets.clear();
     const Heightmap* heightmap = GetHeightmap();
     // A map whose arrays do not hold what its sizes claim gets no patches (the asset reported it).
@@ -199,6 +203,7 @@ void TerrainPatchRenderer::BuildPatchTree()
         return;
     m_Levels = heightmap->GetLevels();
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
+    m_States.assign(m_Nodes.size(), (uint8_t)PatchNode::kInactive);
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -248,6 +253,7 @@ void TerrainPatchRenderer::SelectLevels(const Vector3f& cameraPosition, float fo
     m_CameraPosition = cameraPosition;
     m_SqrBaseMapDistance = baseMapDistance * baseMapDistance;
     m_Selected.clear();
+    ++m_SelectionStamp;
     if (PatchNode* root = GetRoot())
         SelectNode(*root);
     m_SelectionValid = true;
@@ -265,7 +271,7 @@ void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
     for (int c = 0; c < 4; ++c)
         if (PatchNode* child = GetChild(node, c); child != nullptr && child->state != state)
         {
-            child->state = state;
+            SetState(*child, state);
             SetSubtreeState(*child, state);
         }
 }
@@ -274,7 +280,7 @@ void TerrainPatchRenderer::MakeDrawn(PatchNode& node, float squaredDistance)
 {
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
-    node.state = PatchNode::kDrawn;
+    SetState(node, PatchNode::kDrawn);
     if (squaredDistance < m_SqrBaseMapDistance)
         node.flags |= PatchNode::kNear;
     else
@@ -293,10 +299,16 @@ void TerrainPatchRenderer::SelectNode(PatchNode& node)
         m_Selected.push_back(&node);
         return;
     }
-    node.state = PatchNode::kSplit;
-    for (int c = 0; c < 4; ++c)
-        if (PatchNode* child = GetChild(node, c))
-            SelectNode(*child);
+    SetState(node, PatchNode::kSplit);
+    if (node.level == 0 || node.level > m_Levels)
+        return;
+    // The four children (GetChild's order) side by side in two rows of the finer level.
+    const int side = 1 << (m_Levels - node.level + 1);
+    PatchNode* first = &m_Nodes[(size_t)(m_LevelOffsets[(size_t)node.level - 1] + 2 * node.x + 2 * node.y * side)];
+    SelectNode(first[0]);
+    SelectNode(first[1]);
+    SelectNode(first[side]);
+    SelectNode(first[side + 1]);
 }
 
 PatchNode* TerrainPatchRenderer::FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner)
@@ -378,19 +390,54 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
     }
     if (node.state != PatchNode::kDrawn)
         return;
-    const int outer = OuterSides(node);
-    for (int side = 0; side < 4; ++side)
+    int full = 0;
+    if (node.level < m_Levels)
     {
-        if ((outer & (1 << side)) == 0)
-            continue;
-        TerrainPatchRenderer* owner = nullptr;
-        PatchNode* n = FindNodeAndOwner(node.x + kSideDX[side], node.y + kSideDY[side], node.level, owner);
-        if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
-            continue;
-        PatchNode* q = owner->FindNode(n->x / 2, n->y / 2, n->level + 1);
-        if (q != nullptr && q->state == PatchNode::kInactive)
-            ForceSplit(*owner, *q);
+        // The two outer sides: -x or +x, then -y or +y (the order the side loop meets them in),
+        // their neighbours inside this terrain one step and one row from the node's index.
+        const int d = 1 << (m_Levels - node.level);
+        const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
+        const int sx = node.x & 1, sy = node.y & 1;
+        const int nx = node.x + (sx != 0 ? 1 : -1), ny = node.y + (sy != 0 ? 1 : -1);
+        full |= EnforceSide(node, sx != 0 ? 1 : 0, nx, node.y, (unsigned)nx < (unsigned)d ? at + (sx != 0 ? 1 : -1) : -1);
+        full |= EnforceSide(node, sy != 0 ? 2 : 3, node.x, ny, (unsigned)ny < (unsigned)d ? at + (sy != 0 ? d : -d) : -1);
     }
+    else
+    {
+        for (int side = 0; side < 4; ++side)
+        {
+            const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
+            full |= EnforceSide(node, side, nx, ny, LocalIndex(nx, ny, node.level));
+        }
+    }
+    node.fullSides = full;
+    node.sidesStamp = m_SelectionStamp;
+}
+
+int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, int ny, long inside)
+{
+    if (inside >= 0)
+    {
+        // The neighbour and its parent in this terrain, by their states alone.
+        if (m_States[(size_t)inside] != PatchNode::kInactive)
+            return 1 << side;
+        if (node.level >= m_Levels)
+            return 0;
+        const long parent = LocalIndex(nx / 2, ny / 2, node.level + 1);
+        if (parent >= 0 && m_States[(size_t)parent] == PatchNode::kInactive)
+            ForceSplit(*this, m_Nodes[(size_t)parent]);
+        return 0;
+    }
+    TerrainPatchRenderer* owner = nullptr;
+    PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
+    // Another terrain can be rebuilt before this one is submitted: its sides are not kept.
+    if (n == nullptr || n->state != PatchNode::kInactive || n->level >= owner->m_Levels)
+        return 0;
+    TerrainPatchRenderer* parentOwner = nullptr;
+    PatchNode* q = owner->FindNodeAndOwner(n->x / 2, n->y / 2, n->level + 1, parentOwner);
+    if (q != nullptr && q->state == PatchNode::kInactive)
+        ForceSplit(*owner, *q);
+    return 0;
 }
 
 void TerrainPatchRenderer::ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node)
@@ -404,7 +451,7 @@ void TerrainPatchRenderer::ForceSplit(TerrainPatchRenderer& renderer, PatchNode&
         ForceSplit(renderer, *parent);
     if (parent->state != PatchNode::kDrawn)
         return;
-    parent->state = PatchNode::kSplit;
+    renderer.SetState(*parent, PatchNode::kSplit);
     PatchNode* children[4];
     for (int c = 0; c < 4; ++c)
     {
@@ -431,15 +478,52 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
 
 int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
 {
-    // The sides facing siblings are full: a drawn node's siblings are drawn or split.
+    // The sides facing siblings are full: a drawn node's siblings are drawn or split. So are
+    // those enforcement found full since this selection; the others are looked at now.
     const int outer = OuterSides(node);
     int mask = 15 & ~outer;
-    for (int side = 0; side < 4; ++side)
-        if ((outer & (1 << side)) != 0)
+    int open = outer;
+    if (node.sidesStamp == m_SelectionStamp)
+    {
+        mask |= node.fullSides;
+        open &= ~node.fullSides;
+    }
+    if (open == 0)
+        return mask;
+    auto look = [&](int side, int nx, int ny, long inside) {
+        if (inside >= 0)
         {
-            const PatchNode* n = FindNode(node.x + kSideDX[side], node.y + kSideDY[side], node.level);
-            if (n == nullptr || n->state != PatchNode::kInactive)
+            if (m_States[(size_t)inside] != PatchNode::kInactive)
                 mask |= 1 << side;
+            return;
+        }
+        TerrainPatchRenderer* owner = nullptr;
+        const PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
+        if (n == nullptr || n->state != PatchNode::kInactive)
+            mask |= 1 << side;
+    };
+    if (node.level < m_Levels)
+    {
+        const int d = 1 << (m_Levels - node.level);
+        const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
+        const int sx = node.x & 1, sy = node.y & 1;
+        if ((open & 3) != 0)
+        {
+            const int nx = node.x + (sx != 0 ? 1 : -1);
+            look(sx != 0 ? 1 : 0, nx, node.y, (unsigned)nx < (unsigned)d ? at + (sx != 0 ? 1 : -1) : -1);
+        }
+        if ((open & 12) != 0)
+        {
+            const int ny = node.y + (sy != 0 ? 1 : -1);
+            look(sy != 0 ? 2 : 3, node.x, ny, (unsigned)ny < (unsigned)d ? at + (sy != 0 ? d : -d) : -1);
+        }
+        return mask;
+    }
+    for (int side = 0; side < 4; ++side)
+        if ((open & (1 << side)) != 0)
+        {
+            const int nx = node.x + kSideDX[side], ny = node.y + kSideDY[side];
+            look(side, nx, ny, LocalIndex(nx, ny, node.level));
         }
     return mask;
 }
@@ -496,6 +580,13 @@ void TerrainPatchRenderer::Submit(Camera* camera, int layer, bool castShadows, M
     m_CastShadows = castShadows;
     m_PassMaterials = m_SplatMaterials->GetSplatMaterials(materialTemplate, m_PassCount);
     m_BaseMapMaterial = m_SplatMaterials->GetSplatBaseMaterial(materialTemplate);
+    QuadTreeNodeRenderer::Placement& placement = m_Placement;
+    placement.list = QuadTreeNodeRenderer::ListFor(camera);
+    placement.layer = layer >= 0 && layer < 32 ? layer : 0;
+    placement.castShadows = castShadows;
+    placement.lightmapIndex = m_LightmapIndex;
+    placement.lightmapInRange = m_LightmapIndex >= -1 && m_LightmapIndex <= 255;
+    placement.lightmapByte = m_LightmapIndex == -1 ? 255 : (uint8_t)m_LightmapIndex;
     if (PatchNode* root = GetRoot())
         SubmitNode(*root);
 }
@@ -532,9 +623,17 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     {
         if (node.lastState == PatchNode::kDrawn)
             ReleasePatchBuffer(node);
-        for (int c = 0; c < 4; ++c)
-            if (PatchNode* child = GetChild(node, c))
-                SubmitNode(*child);
+        if (node.level != 0 && node.level <= m_Levels)
+        {
+            // The four children in GetChild's order, side by side in two rows of the finer level.
+            const int side = 1 << (m_Levels - node.level + 1);
+            PatchNode* first =
+                &m_Nodes[(size_t)(m_LevelOffsets[(size_t)node.level - 1] + 2 * node.x + 2 * node.y * side)];
+            SubmitNode(first[0]);
+            SubmitNode(first[1]);
+            SubmitNode(first[side]);
+            SubmitNode(first[side + 1]);
+        }
     }
     else
     {
@@ -546,34 +645,39 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     node.lastState = node.state;
 }
 
+void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
+{
+    if (material == nullptr)
+        return;
+    QuadTreeNodeRenderer* renderer;
+    if (!m_FreeNodeRenderers.empty())
+    {
+        renderer = m_FreeNodeRenderers.back();
+        m_FreeNodeRenderers.pop_back();
+    }
+    else
+    {
+        renderer = new QuadTreeNodeRenderer(this, m_Matrix);
+        m_NodeRenderers.push_back(renderer);
+        // Every renderer made can come back at once: no growth when the lists let go.
+        m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
+    }
+    // Without a list the renderer waits for the next submission.
+    if (m_Placement.list != nullptr)
+        renderer->Place(&node, PPtr<Material>(material), m_Placement);
+    else
+        m_FreeNodeRenderers.push_back(renderer);
+}
+
 void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
-    auto add = [&](Material* material) {
-        if (material == nullptr)
-            return;
-        QuadTreeNodeRenderer* renderer;
-        if (!m_FreeNodeRenderers.empty())
-        {
-            renderer = m_FreeNodeRenderers.back();
-            m_FreeNodeRenderers.pop_back();
-        }
-        else
-        {
-            renderer = new QuadTreeNodeRenderer(this, m_Matrix);
-            m_NodeRenderers.push_back(renderer);
-            // Every renderer made can come back at once: no growth when the lists let go.
-            m_FreeNodeRenderers.reserve(m_NodeRenderers.capacity());
-        }
-        if (!renderer->Place(&node, PPtr<Material>(material), m_Layer, m_CastShadows, m_LightmapIndex, m_Camera))
-            m_FreeNodeRenderers.push_back(renderer);
-    };
     if ((node.flags & PatchNode::kNear) != 0)
     {
         for (int p = 0; p < m_PassCount; ++p)
-            add(m_PassMaterials[p]);
+            AddNodeRenderer(node, m_PassMaterials[p]);
     }
     else
-        add(m_BaseMapMaterial);
+        AddNodeRenderer(node, m_BaseMapMaterial);
 }
 
 void TerrainPatchRenderer::RecomputeErrors()
@@ -590,7 +694,8 @@ void TerrainPatchRenderer::Rebuild()
     for (PatchNode& node : m_Nodes)
     {
         ReleasePatchBuffer(node);
-        node.state = node.lastState = PatchNode::kInactive;
+        node.lastState = PatchNode::kInactive;
+        SetState(node, PatchNode::kInactive);
     }
     delete m_SplatMaterials;
     if (const Heightmap* heightmap = GetHeightmap())

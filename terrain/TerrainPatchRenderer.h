@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/PPtr.h"
@@ -10,14 +11,17 @@
 
 class Camera;
 class Heightmap;
+class IntermediateRendererList;
 class Material;
 class SplatMaterials;
 class TerrainData;
 class TerrainPatchRenderer;
 class VBO;
 
-// One patch of one level of the quadtree, with its buffer and per-frame state.
-struct PatchNode
+// One patch of one level of the quadtree, with its buffer and per-frame state. What selection,
+// enforcement and submission read every frame comes first, and a node starts a cache line, so
+// those reads take one line a node.
+struct alignas(64) PatchNode
 {
     enum State
     {
@@ -32,16 +36,21 @@ struct PatchNode
         kIndicesDirty = 4,
     };
 
-    VBO* vbo = nullptr;
-    PatchDrawRecord record;
-    AABB localBounds;
-    int edgeMask = 0;
+    AABB worldBounds;
     float maxHeightError = 0.0f;
     int state = kInactive;
     int lastState = kInactive;
     int x = 0, y = 0, level = 0;
-    AABB worldBounds;
     int flags = 0;
+    int edgeMask = 0;
+    // Outer sides (bits as in the edge mask) whose neighbour in the same terrain enforcement found
+    // drawn or split, valid while sidesStamp is the renderer's selection stamp: enforcement never
+    // makes a drawn or split node inactive, so those sides are full when the patch is submitted.
+    int fullSides = 0;
+    int sidesStamp = -1;
+    VBO* vbo = nullptr;
+    AABB localBounds;
+    PatchDrawRecord record;
 };
 
 // The renderer of one drawn patch for one camera and material, made in the
@@ -59,11 +68,23 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     void ReleaseFromIntermediateList() override;
 
+    // What one submission gives every renderer it places: the list (the camera's, else the
+    // scene's), the layer as Initialize clamps it, and the lightmap index with the byte it stores
+    // (SetLightmapIndexInt is called instead for an index it would report).
+    struct Placement
+    {
+        IntermediateRendererList* list = nullptr;
+        int layer = 0;
+        bool castShadows = false;
+        int lightmapIndex = -1;
+        bool lightmapInRange = true;
+        uint8_t lightmapByte = 255;
+    };
+    // The list a submission to the camera uses (its own, else the scene's); null without either.
+    static IntermediateRendererList* ListFor(Camera* camera);
     // Sets the renderer up as a freshly made one for the patch (the state IntermediateRenderer::
-    // Initialize gives, under the fixed translation) and adds it to the camera's intermediate
-    // list, else the scene's; false (nothing added) without either.
-    bool Place(PatchNode* node, PPtr<Material> material, int layer, bool castShadows, int lightmapIndex,
-               Camera* camera);
+    // Initialize gives, under the fixed translation) and adds it to the placement's list.
+    void Place(PatchNode* node, PPtr<Material> material, const Placement& placement);
     // The patch renderer is going away: draw nothing, and be destroyed when the list lets go.
     void Orphan()
     {
@@ -157,14 +178,37 @@ private:
     // ComputeStitchMask for a drawn node.
     int ComputeDrawnStitchMask(const PatchNode& node);
     PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
+    // The index of node (x, y) of the level in this terrain, -1 outside it.
+    long LocalIndex(int x, int y, int level) const
+    {
+        if (level < 0 || level > m_Levels || m_Nodes.empty())
+            return -1;
+        const int d = 1 << (m_Levels - level);
+        if ((unsigned)x >= (unsigned)d || (unsigned)y >= (unsigned)d)
+            return -1;
+        return (long)x + (long)y * d + m_LevelOffsets[(size_t)level];
+    }
+    // Every state change goes through here: m_States mirrors the nodes' states for the neighbour
+    // look-ups, which then read one byte a node instead of the node.
+    void SetState(PatchNode& node, int state)
+    {
+        node.state = state;
+        m_States[(size_t)(&node - m_Nodes.data())] = (uint8_t)state;
+    }
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
+    // Enforcement across one outer side of a drawn node: the neighbour (nx, ny) at the node's
+    // level, `inside` its index when it is in this terrain (else -1). The side's bit when the
+    // neighbour is in this terrain and drawn or split, else 0.
+    int EnforceSide(const PatchNode& node, int side, int nx, int ny, long inside);
     static void ForceSplit(TerrainPatchRenderer& renderer, PatchNode& node);
     void MakeDrawn(PatchNode& node) { MakeDrawn(node, SquaredDistanceToNode(node)); }
     void MakeDrawn(PatchNode& node, float squaredDistance);
     void SubmitNode(PatchNode& node);
     void AddNodeRenderers(PatchNode& node);
+    // One renderer of the node for the material (none for a null one), reused when one is free.
+    inline void AddNodeRenderer(PatchNode& node, Material* material);
     void RefreshNodeBounds(PatchNode& node);
     void ReleaseSubtree(PatchNode& node);
     PatchNode* GetChild(const PatchNode& node, int child)
@@ -188,6 +232,7 @@ private:
     Vector3f m_Position;
     std::vector<PatchNode> m_Nodes;
     std::vector<int> m_LevelOffsets;  // index of each level's first node
+    std::vector<uint8_t> m_States;    // each node's state (SetState)
 
     Vector3f m_CameraPosition;
     Matrix4x4f m_Matrix;  // translation by the terrain position
@@ -200,12 +245,14 @@ private:
     Material* m_BaseMapMaterial = nullptr;
     Material** m_PassMaterials = nullptr;
     int m_PassCount = 0;
+    QuadTreeNodeRenderer::Placement m_Placement;  // the current submission's
 
     PPtr<TerrainData> m_TerrainData;
     int m_LightmapIndex = -1;
     std::vector<VBO*> m_BufferPool;
     std::vector<PatchNode*> m_Selected;  // the nodes the last selection drew, in tree order
     bool m_SelectionValid = false;        // no tree rebuilt since that selection
+    int m_SelectionStamp = 0;             // counts selections (PatchNode::sidesStamp)
     std::vector<QuadTreeNodeRenderer*> m_NodeRenderers;      // every one made, owned
     std::vector<QuadTreeNodeRenderer*> m_FreeNodeRenderers;  // those in no list
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "foundation/PerlinNoise.h"
@@ -47,4 +49,77 @@ TEST(PerlinNoise, HugeAndNonFiniteInputGiveFiniteResults)
     EXPECT_EQ(PerlinNoise2D(std::numeric_limits<float>::quiet_NaN(), 1.5f), 0.0f);
     const float huge = PerlinNoise2D(3.0e9f, 1.0e20f);  // lattice points beyond the int range
     EXPECT_EQ(huge, 0.0f);
+}
+
+namespace
+{
+// The noise as written with branches on the hash and fmod for the lattice cell: the form the
+// masked gradients and the integer cell must agree with to the bit.
+float BranchingNoise(float x, float y)
+{
+    static const unsigned char permutation[256] = {
+        151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142,
+        8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203,
+        117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165,
+        71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,
+        55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,
+        18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250,
+        124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,  182, 189,
+        28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101, 155, 167, 43,  172, 9,
+        129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185, 112, 104, 218, 246, 97,  228, 251, 34,
+        242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,
+        181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114,
+        67,  29,  24,  72,  243, 141, 128, 195, 78,  66,  215, 61,  156, 180};
+    auto p = [](int i) { return (int)permutation[i & 255]; };
+    auto fade = [](float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); };
+    auto lerp = [](float t, float a, float b) { return a + t * (b - a); };
+    auto grad = [](int hash, float gx, float gy) {
+        const int h = hash & 15;
+        const float a = h < 8 ? gx : gy;
+        const float b = h < 4 ? gy : (h == 12 || h == 14 ? gx : 0.0f);
+        return ((h & 1) ? -a : a) + ((h & 2) ? -b : b);
+    };
+    x = std::fabs(x);
+    y = std::fabs(y);
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0.0f;
+    const float xt = std::trunc(x), yt = std::trunc(y);
+    const float u = std::fmin(x - xt, 1.0f), v = std::fmin(y - yt, 1.0f);
+    const int X = (int)std::fmod(xt, 256.0f), Y = (int)std::fmod(yt, 256.0f);
+    const int A = p(X) + Y, B = p(X + 1) + Y;
+    const float fu = fade(u), fv = fade(v);
+    return lerp(fv, lerp(fu, grad(p(p(A)), u, v), grad(p(p(B)), u - 1.0f, v)),
+                lerp(fu, grad(p(p(A + 1)), u, v - 1.0f), grad(p(p(B + 1)), u - 1.0f, v - 1.0f)));
+}
+}  // namespace
+
+// Random coordinates of every magnitude (fractions near lattice lines, the 2^31 and 2^24 edges,
+// negatives, signed zeros, huge values): the noise is the branching form's to the bit.
+TEST(PerlinNoise, MatchesTheBranchingFormToTheBitOverRandomCoordinates)
+{
+    uint32_t seed = 2463534242u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    auto coordinate = [&next]() -> float {
+        switch (next() % 6)
+        {
+        case 0: return (float)(next() % 2000000) * 0.001f - 1000.0f;  // the detail and tree ranges
+        case 1: return std::bit_cast<float>(next() & 0xCFFFFFFFu);    // any finite magnitude up to about 1e10
+        case 2: return (float)((int)(next() % 600) - 300) + ((next() & 1) ? 1e-6f : -1e-6f);
+        case 3: return 2147483648.0f * (0.999f + (float)(next() % 3000) * 1e-6f) * ((next() & 1) ? 1.0f : -1.0f);
+        case 4: return 16777216.0f + (float)(next() % 1024) * ((next() & 1) ? 0.5f : 3.0f);
+        default: return (next() & 1) ? -0.0f : (float)(next() % 512) + 0.5f;
+        }
+    };
+    for (int i = 0; i < 400000; ++i)
+    {
+        const float x = coordinate(), y = coordinate();
+        const float expected = BranchingNoise(x, y);
+        const float value = PerlinNoise2D(x, y);
+        ASSERT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(value)) << x << ", " << y;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/GameObject.h"
 #include "core/Transform.h"
@@ -167,6 +168,109 @@ TEST_F(DetailPatchTest, APatchBuiltTwiceGivesTheSameBytes)
         EXPECT_EQ(first->GetIndexBuffer(), second->GetIndexBuffer());
         EXPECT_EQ(mode == 0 ? 0x3Fu : 0x1Fu, first->GetAvailableChannels());
     }
+}
+
+namespace
+{
+uint64_t Fnv(uint64_t hash, const void* bytes, size_t size)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ p[i]) * 1099511628211ull;
+    return hash;
+}
+}  // namespace
+
+// Random terrains (sizes, heights, scales), prototypes of all three render modes (sizes, colours,
+// noise spreads, mesh normals or none), counts and densities: every patch mesh's vertex bytes,
+// indices and bounds hash to what the build gave before the placement read the surface through
+// its own cell cache and wrote the rotation out (digests taken from that build).
+TEST_F(DetailPatchTest, PatchMeshesHashToTheirEarlierBytesOverRandomTerrainsAndPrototypes)
+{
+    const uint64_t expected[24] = {
+        680432177228186659ull, 17720052409661193078ull, 3190713629045938365ull,
+        15024686145924744321ull, 6480849625312316750ull, 8984804451749991374ull,
+        16752408399102490744ull, 17190427698017745903ull, 16564733740085241793ull,
+        6597055370075151699ull, 3909237673108211069ull, 13486517018977126033ull,
+        12003922790829040580ull, 11246289224518497844ull, 1320106053983282042ull,
+        13440471209224719463ull, 9296967727367328583ull, 9229288032108434578ull,
+        8708617599194909460ull, 16816298263351120589ull, 6387128904015461116ull,
+        3934116259492517018ull, 8719002845076610208ull, 17448109838803504506ull,
+    };
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    auto unit = [&next] { return (float)(next() % 100000) / 100000.0f; };
+    std::string actual;
+    int meshes = 0;
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        const int levels = (int)(next() % 3);
+        const uint32_t salt = next();
+        const int bumps = 1 + (int)(next() % 2000);
+        TerrainData* data = MakeTerrainData(levels, [salt, bumps](int x, int z) {
+            uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)z * 19349663u ^ salt;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            return (int)(8000 + 3000 * std::sin(x * 0.3 + z * 0.2) + (int)(h % (uint32_t)bumps));
+        }, Vector3f(0.5f + 8.0f * unit(), 10.0f + 300.0f * unit(), 0.5f + 8.0f * unit()));
+        DetailDatabase& details = data->GetDetailDatabase();
+        const int layers = 1 + (int)(next() % 4);
+        details.m_DetailPrototypes.clear();
+        for (int i = 0; i < layers; ++i)
+        {
+            DetailPrototype prototype = DetailQuadPrototype((int)(next() % 3));
+            prototype.minWidth = 0.1f + 2.0f * unit();
+            prototype.maxWidth = prototype.minWidth + 3.0f * unit();
+            prototype.minHeight = 0.1f + 2.0f * unit();
+            prototype.maxHeight = prototype.minHeight + 3.0f * unit();
+            prototype.noiseSpread = next() % 5 == 0 ? 0.0f : 0.01f + 40.0f * unit();
+            prototype.healthyColor = ColorRGBAf(unit(), unit(), unit(), unit());
+            prototype.dryColor = ColorRGBAf(unit(), unit(), unit(), unit());
+            for (PackedColorRGBA& c : prototype.colors)
+                c = PackedColorRGBA((uint8_t)next(), (uint8_t)next(), (uint8_t)next(), (uint8_t)next());
+            if (prototype.renderMode == 1 && next() % 2 == 0)
+                for (int v = 0; v < (int)(next() % 5); ++v)
+                    prototype.normals.push_back(Normalize(Vector3f(unit() - 0.5f, unit() + 0.1f, unit() - 0.5f)));
+            details.m_DetailPrototypes.push_back(prototype);
+        }
+        const int patchCount = 1 + (int)(next() % 4);
+        FillDetailPatches(details, patchCount, 1 + (int)(next() % 12), layers, 0);
+        for (DetailPatch& patch : details.m_Patches)
+            for (uint8_t& count : patch.numberOfObjects)
+                count = next() % 3 == 0 ? 0 : (uint8_t)(next() % (next() % 4 == 0 ? 255 : 12));
+        details.m_Dirty = false;
+        const float density = next() % 4 == 0 ? 1.0f : unit() * 1.2f;
+        uint64_t hash = 14695981039346656037ull;
+        for (int y = 0; y < patchCount; ++y)
+            for (int x = 0; x < patchCount; ++x)
+                for (int mode = 0; mode < 3; ++mode)
+                {
+                    Mesh* mesh = details.CreatePatchMesh(x, y, data->GetHeightmap().GetSize(), mode, density);
+                    if (mesh == nullptr)
+                    {
+                        hash = Fnv(hash, &mode, sizeof(mode));
+                        continue;
+                    }
+                    ++meshes;
+                    const VertexData& vertices = mesh->GetVertexData();
+                    hash = Fnv(hash, vertices.data, vertices.dataSize);
+                    hash = Fnv(hash, mesh->GetIndexBuffer().data(), mesh->GetIndexBuffer().size());
+                    const AABB bounds = mesh->GetBounds();
+                    hash = Fnv(hash, &bounds, sizeof(bounds));
+                    DeleteObject(mesh);
+                }
+        DeleteObject(data);
+        actual += std::to_string(hash) + "ull, ";
+        EXPECT_EQ(expected[trial], hash) << "trial " << trial;
+    }
+    EXPECT_GT(meshes, 100);
+    if (::testing::Test::HasFailure())
+        ADD_FAILURE() << "the digests now: " << actual;
 }
 
 TEST_F(DetailPatchTest, APatchPastTheVertexLimitIsCutAtTheCapAndLaterLayersGetNothing)
