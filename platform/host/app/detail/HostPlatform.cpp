@@ -67,6 +67,20 @@ void JoinDriverLoader()
         g_DriverLoader.join();
 }
 
+// A run may end before anything asks for the window (a failed start-up step calls exit). exit
+// calls the ending thread's thread_local destructors before any atexit handler or static
+// destructor, so this one lets the driver finish loading before any of the process is taken down.
+struct DriverLoaderJoin
+{
+    bool armed = false;
+    ~DriverLoaderJoin()
+    {
+        if (armed)
+            JoinDriverLoader();
+    }
+};
+thread_local DriverLoaderJoin t_JoinAtExit;
+
 // Where SDL would be told to look elsewhere (another EGL library or device), it is left to it.
 bool SDLChoosesItsOwnEGL()
 {
@@ -191,7 +205,7 @@ bool HostPlatform::Initialize(bool headless)
         g_Pending.height = height;
         g_Pending.flags = flags;
         g_DriverLoader = std::thread(LoadOffscreenDriver);
-        std::atexit(JoinDriverLoader);
+        t_JoinAtExit.armed = true;
         g_Initialized = true;
         return true;
     }
