@@ -422,7 +422,7 @@ void HostApplication::EnterForeground()
 
 void HostApplication::PumpEvents()
 {
-    SDL_Window* window = HostPlatform::MainWindow();
+    SDL_Window* window = HostPlatform::CreatedMainWindow();
     const Uint32 windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
     if (g_TerminationSignal != 0)
     {

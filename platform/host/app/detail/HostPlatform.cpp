@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/host/HostUserDefaults.h"
 #include "platform/host/app/HostProcess.h"
@@ -17,6 +22,89 @@ bool g_Tried = false;
 bool g_Initialized = false;
 bool g_Headless = false;
 SDL_Window* g_Window = nullptr;
+
+// Headless, the window is made when it is first asked for (MainWindow); until then its
+// arguments wait here while the GL driver loads on g_DriverLoader.
+struct PendingWindow
+{
+    bool pending = false;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+    Uint32 flags = 0;
+};
+PendingWindow g_Pending;
+std::thread g_DriverLoader;
+
+// SDL's offscreen driver opens the first EGL device whose display initialises (of at most eight,
+// in the order EGL lists them). Initialising that same display here loads the GL driver (its
+// libraries' relocation and the screen's set-up, most of a headless start's time before the
+// first frame) off the main thread; SDL's own initialisation of the display then finds it done.
+void LoadOffscreenDriver()
+{
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto platformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (queryDevices == nullptr || platformDisplay == nullptr)
+        return;
+    EGLDeviceEXT devices[8];
+    EGLint count = 0;
+    if (queryDevices(8, devices, &count) != EGL_TRUE)
+        return;
+    for (EGLint i = 0; i < count; ++i)
+    {
+        const EGLDisplay display = platformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+        if (display == EGL_NO_DISPLAY)
+            continue;
+        if (eglInitialize(display, nullptr, nullptr) == EGL_TRUE)
+            return;
+        eglTerminate(display);
+    }
+}
+
+void JoinDriverLoader()
+{
+    if (g_DriverLoader.joinable())
+        g_DriverLoader.join();
+}
+
+// A run may end before anything asks for the window (a failed start-up step calls exit). exit
+// calls the ending thread's thread_local destructors before any atexit handler or static
+// destructor, so this one lets the driver finish loading before any of the process is taken down.
+struct DriverLoaderJoin
+{
+    bool armed = false;
+    ~DriverLoaderJoin()
+    {
+        if (armed)
+            JoinDriverLoader();
+    }
+};
+thread_local DriverLoaderJoin t_JoinAtExit;
+
+// Where SDL would be told to look elsewhere (another EGL library or device), it is left to it.
+bool SDLChoosesItsOwnEGL()
+{
+    return std::getenv("SDL_VIDEO_EGL_DRIVER") != nullptr || SDL_GetHint("SDL_HINT_EGL_DEVICE") != nullptr;
+}
+
+bool CreatePendingWindow()
+{
+    if (!g_Pending.pending)
+        return true;
+    g_Pending.pending = false;
+    JoinDriverLoader();
+    g_Window = SDL_CreateWindow(g_Pending.title.c_str(), g_Pending.x, g_Pending.y, g_Pending.width, g_Pending.height,
+                                g_Pending.flags);
+    if (g_Window == nullptr)
+    {
+        std::fprintf(stderr, "host: window creation failed: %s\n", SDL_GetError());
+        SDL_Quit();
+        g_Initialized = false;
+        return false;
+    }
+    HostScreen::MainScreen()->SetPlatformWindow(g_Window);
+    return true;
+}
 
 // The window's last frame lives in a small store of the host's own beside the game's preferences,
 // so the game's store keeps only what the game writes.
@@ -107,6 +195,20 @@ bool HostPlatform::Initialize(bool headless)
     // "Quarn", or "Quarn - <scene>" for a scene opened by the gallery (./play --scene NAME).
     const std::string& scene = HostProcessInfo::Options().windowTitle;
     const std::string title = scene.empty() ? std::string("Quarn") : "Quarn - " + scene;
+    if (headless && !SDLChoosesItsOwnEGL())
+    {
+        g_Pending.pending = true;
+        g_Pending.title = title;
+        g_Pending.x = x;
+        g_Pending.y = y;
+        g_Pending.width = width;
+        g_Pending.height = height;
+        g_Pending.flags = flags;
+        g_DriverLoader = std::thread(LoadOffscreenDriver);
+        t_JoinAtExit.armed = true;
+        g_Initialized = true;
+        return true;
+    }
     g_Window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (g_Window == nullptr)
     {
@@ -130,6 +232,12 @@ bool HostPlatform::IsHeadless()
 }
 
 SDL_Window* HostPlatform::MainWindow()
+{
+    CreatePendingWindow();
+    return g_Window;
+}
+
+SDL_Window* HostPlatform::CreatedMainWindow()
 {
     return g_Window;
 }

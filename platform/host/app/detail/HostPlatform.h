@@ -14,7 +14,12 @@ namespace HostPlatform
 bool Initialize(bool headless);
 bool IsInitialized();
 bool IsHeadless();
+// The main window. Headless, it is created on the first call (Initialize loads the GL driver on a
+// thread of its own meanwhile); null when that creation fails (printed as Initialize would).
 SDL_Window* MainWindow();
+// The main window if it has been created, without creating it (for the event pump, which runs
+// before anything draws).
+SDL_Window* CreatedMainWindow();
 // Keeps the main window's size and place (in screen units) in the home, in
 // <preferences>/quarn.window.defaults, for the next run's window (nothing when headless, minimised,
 // maximised or full screen).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
@@ -21,6 +23,35 @@ GLint RenderbufferParameter(GLenum name)
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, name, &value);
     return value;
 }
+}
+
+// Headless, Initialize loads the GL driver on a thread of its own by initialising the display of
+// the first EGL device, and the window waits for its first user: the event pump's look at it makes
+// none (alone in its process this test starts with none; after other tests it may exist), the
+// contexts' ask does, and the screen knows it from then on. The window's contexts must live on
+// that same display; another one would be a second driver screen set up for nothing.
+TEST_F(HostGLContextTest, TheHeadlessWindowIsMadeForItsFirstUserOnTheDisplayLoadedBeforehand)
+{
+    EXPECT_EQ(HostScreen::MainScreen()->PlatformWindow(), HostPlatform::CreatedMainWindow());
+    HostGLContext context(2);
+    ASSERT_TRUE(context.IsValid());
+    SDL_Window* window = HostPlatform::CreatedMainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(HostPlatform::MainWindow(), window);
+    EXPECT_EQ(HostScreen::MainScreen()->PlatformWindow(), window);
+
+    ASSERT_TRUE(HostGLContext::SetCurrentContext(&context));
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto platformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ASSERT_NE(queryDevices, nullptr);
+    ASSERT_NE(platformDisplay, nullptr);
+    EGLDeviceEXT devices[8];
+    EGLint count = 0;
+    ASSERT_EQ(queryDevices(8, devices, &count), EGL_TRUE);
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(eglGetCurrentDisplay(), platformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[0], nullptr));
+    HostGLContext::SetCurrentContext(nullptr);
 }
 
 TEST_F(HostGLContextTest, OnlyTheES2InterfaceIsOffered)
