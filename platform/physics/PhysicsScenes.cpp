@@ -103,6 +103,11 @@ void NxSceneImpl::Report(NxReal dt)
     btDispatcher* dispatch = world.getDispatcher();
     for (int m = 0; m < dispatch->getNumManifolds(); ++m)
     {
+        // The manifolds lie apart in memory: the line of one a few places ahead that holds its
+        // objects and its point count (the companion IDs follow them) is fetched while this one
+        // is read.
+        if (m + 4 < dispatch->getNumManifolds())
+            __builtin_prefetch(&dispatch->getManifoldByIndexInternal(m + 4)->m_companionIdA);
         const btPersistentManifold* manifold = dispatch->getManifoldByIndexInternal(m);
         // A pair of solid objects that nobody listens to and that has no state is passed without
         // reading its points.

@@ -453,16 +453,18 @@ struct NxShapeImpl
 // massLocalPose (actor pose = body transform x inverse(massLocalPose)).
 struct NxBodyImpl
 {
+    // The actor, the group and the compound's child count first: the broadphase's filter reads
+    // them for every pair it is asked about.
     NxActor* actor = nullptr;
-    NxSceneImpl* scene = nullptr;
+    NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
     btCompoundShape compound{false};
+    NxSceneImpl* scene = nullptr;
     btEmptyShape empty;
     btRigidBody rigid;
     NxMat34 massLocalPose = NxMat34::Identity();
     NxVec3 inertia = {1, 1, 1};
     NxReal mass = 1;
     NxU32 flags = 0;
-    NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
     bool hasTarget = false;
     btTransform target;
     bool inWorld = false;
@@ -531,6 +533,25 @@ struct GroupFilter : btOverlapFilterCallback
     }
 
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        // Two bodies (most pairs the broadphase asks about): the actor of a body in the world is
+        // dynamic and has that one body, so only their shapes and groups decide, and the actors'
+        // own records are not read. The answer is Decide's.
+        const btCollisionObject* oa = static_cast<btCollisionObject*>(a->m_clientObject);
+        const btCollisionObject* ob = static_cast<btCollisionObject*>(b->m_clientObject);
+        if (oa->getUserIndex() == kBodyObject && ob->getUserIndex() == kBodyObject)
+        {
+            const NxBodyImpl* ba = static_cast<const NxBodyImpl*>(oa->getUserPointer());
+            const NxBodyImpl* bb = static_cast<const NxBodyImpl*>(ob->getUserPointer());
+            if (ba->compound.getNumChildShapes() == 0 || bb->compound.getNumChildShapes() == 0 || ba->actor == bb->actor)
+                return false;
+            return (table[ba->group] >> bb->group) & 1;
+        }
+        return Decide(a, b);
+    }
+
+    // The rule for any two objects.
+    bool Decide(btBroadphaseProxy* a, btBroadphaseProxy* b) const
     {
         NxCollisionGroup ga, gb;
         const NxActor *aa, *ab;

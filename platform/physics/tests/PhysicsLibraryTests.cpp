@@ -12,6 +12,7 @@
 
 #include "platform/physics/PhysicsLibrary.h"
 #include "platform/physics/testsupport/LayerTestSupport.h"
+#include "platform/physics/detail/LibraryObjects.h"
 
 namespace
 {
@@ -364,4 +365,132 @@ TEST_F(PhysicsLibrary, ReleasingAShapeLeavesItsTriggersAtOnce)
     EXPECT_EQ(reports.lines, std::vector<std::string>{"trigger 2 T C"});
     scene->releaseActor(*b);
     scene->releaseActor(*c);
+}
+
+// The broadphase filter answers pairs of two bodies without reading their actors; over random
+// scenes (statics, triggers, bodies with none to three shapes of random groups, kinematic bodies,
+// random group collision flags) its answer for every pair of the world's objects, in both orders,
+// is the general rule's.
+TEST_F(PhysicsLibrary, TheFilterAnswersEveryPairAsTheGeneralRuleDoes)
+{
+    srand(7);
+    auto random = [](int n) { return rand() % n; };
+    auto group = [&] { return (NxCollisionGroup)(random(4) == 0 ? random(32) : random(4)); };
+    int bodyPairs = 0, allowedBodyPairs = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        NxScene* world = sdk->createScene(NxSceneDesc());
+        for (int i = 0; i < 40; ++i)
+            world->setGroupCollisionFlag((NxCollisionGroup)random(32), (NxCollisionGroup)random(32), random(2) == 0);
+        for (NxCollisionGroup g = 0; g < 4; ++g)
+            world->setGroupCollisionFlag(g, (NxCollisionGroup)random(4), random(2) == 0);
+        std::vector<NxActor*> actors;
+        for (int i = 0; i < 30; ++i)
+        {
+            NxBoxShapeDesc box;
+            box.group = group();
+            if (random(5) == 0)
+                box.shapeFlags |= NX_TRIGGER_ENABLE;
+            NxBodyDesc body;
+            NxActorDesc desc;
+            desc.globalPose.t = NxVec3{(float)random(5), (float)random(5), (float)random(5)};
+            desc.group = group();
+            const bool dynamic = random(3) != 0;
+            if (dynamic)
+            {
+                body.mass = 1;
+                if (random(4) == 0)
+                    body.flags |= NX_BF_KINEMATIC;
+                desc.body = &body;
+                desc.shape = random(5) == 0 ? nullptr : &box;
+            }
+            else
+                desc.shape = &box;
+            NxActor* actor = world->createActor(desc);
+            ASSERT_NE(actor, nullptr);
+            for (int extra = dynamic ? random(3) : 0; extra > 0; --extra)
+            {
+                NxBoxShapeDesc more;
+                more.group = group();
+                more.localPose.t = NxVec3{0.5f * random(3), 0, 0};
+                if (random(4) == 0)
+                    more.shapeFlags |= NX_TRIGGER_ENABLE;
+                ASSERT_NE(actor->createShape(more), nullptr);
+            }
+            actors.push_back(actor);
+        }
+        world->simulate(0.02f);
+        btDiscreteDynamicsWorld& bullet = nxdetail::WorldOf(*world);
+        auto* filter = static_cast<nxdetail::GroupFilter*>(bullet.getPairCache()->getOverlapFilterCallback());
+        ASSERT_NE(filter, nullptr);
+        const btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            for (int j = 0; j < objects.size(); ++j)
+            {
+                btBroadphaseProxy* a = objects[i]->getBroadphaseHandle();
+                btBroadphaseProxy* b = objects[j]->getBroadphaseHandle();
+                if (i == j || a == nullptr || b == nullptr)
+                    continue;
+                const bool answer = filter->needBroadphaseCollision(a, b);
+                ASSERT_EQ(answer, filter->Decide(a, b)) << "round " << round << ", objects " << i << " and " << j;
+                if (objects[i]->getUserIndex() == nxdetail::kBodyObject && objects[j]->getUserIndex() == nxdetail::kBodyObject)
+                {
+                    ++bodyPairs;
+                    allowedBodyPairs += answer;
+                }
+            }
+        for (NxActor* actor : actors)
+            world->releaseActor(*actor);
+        sdk->releaseScene(*world);
+    }
+    EXPECT_GT(bodyPairs, 1000) << "the scenes hold many pairs of bodies";
+    EXPECT_GT(allowedBodyPairs, 0);
+    EXPECT_LT(allowedBodyPairs, bodyPairs) << "the groups refuse some of them";
+}
+
+// One reading of the pose gives what the two separate readings give, bit for bit, for bodies
+// whose centre of mass is off the actor's origin and turned, after they have moved.
+TEST_F(PhysicsLibrary, ThePoseReadOnceIsThePoseReadTwice)
+{
+    srand(11);
+    auto unit = [] { return (float)rand() / (float)RAND_MAX * 2 - 1; };
+    scene->setGravity(NxVec3{0, -9.81f, 0});
+    std::vector<NxActor*> actors;
+    for (int i = 0; i < 200; ++i)
+    {
+        NxBodyDesc body;
+        body.mass = 1;
+        if (i % 2 == 1)
+        {
+            NxQuat q{unit(), unit(), unit(), unit()};
+            const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+            q = NxQuat{q.x / length, q.y / length, q.z / length, q.w / length};
+            body.massLocalPose = NxMat34::FromQuat(q, NxVec3{unit(), unit(), unit()});
+        }
+        body.angularVelocity = NxVec3{3 * unit(), 3 * unit(), 3 * unit()};
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3{0.5f + 0.4f * unit(), 0.5f, 0.5f};
+        NxActorDesc desc;
+        desc.body = &body;
+        desc.shape = &box;
+        desc.globalPose.t = NxVec3{10 * unit(), 10 * unit(), 10 * unit()};
+        actors.push_back(scene->createActor(desc));
+        ASSERT_NE(actors.back(), nullptr);
+    }
+    for (int step = 0; step < 5; ++step)
+    {
+        scene->simulate(0.02f);
+        for (NxActor* actor : actors)
+        {
+            NxVec3 position;
+            NxQuat orientation;
+            actor->getGlobalPositionAndOrientationQuat(position, orientation);
+            const NxVec3 p = actor->getGlobalPosition();
+            const NxQuat q = actor->getGlobalOrientationQuat();
+            ASSERT_EQ(0, std::memcmp(&position, &p, sizeof p));
+            ASSERT_EQ(0, std::memcmp(&orientation, &q, sizeof q));
+        }
+    }
+    for (NxActor* actor : actors)
+        scene->releaseActor(*actor);
 }
