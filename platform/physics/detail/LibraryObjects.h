@@ -6,6 +6,7 @@
 // PhysicsBodies.cpp. Internal to platform/physics.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -248,6 +249,18 @@ private:
     NxMaterialIndex m_Hole;
 };
 
+namespace nxdetail
+{
+// The key of a box's Bullet shape: its half extents and margin, bit for bit.
+using BoxKey = std::array<uint32_t, 4>;
+BoxKey KeyOfBox(const NxVec3& halfExtents, btScalar margin);
+// The scene's one Bullet box of that size (made on first use), with one more user; and one user
+// fewer (the shape goes with its last user).
+btBoxShape* TakeSharedBox(NxScene& scene, const BoxKey& key);
+void ReleaseSharedBox(NxScene& scene, const BoxKey& key);
+bool SharesBoxes(NxScene& scene);
+}  // namespace nxdetail
+
 struct NxShapeImpl
 {
     NxWheelShape shape;
@@ -273,6 +286,9 @@ struct NxShapeImpl
     NxReal heightScale = 1, rowScale = 1, columnScale = 1;
     NxMaterialIndex materialHighBits = 0, holeMaterial = 0;
     btCollisionShape* ownShape = nullptr;  // primitives and height fields; meshes share the mesh's shape
+    // A box's ownShape is the scene's shared one of its size (boxKey); other kinds own theirs.
+    bool sharedBox = false;
+    nxdetail::BoxKey boxKey = {};
     // The shape's own object: the whole collision object of a static shape, the overlap object of
     // a trigger on a body, and only a ray-query proxy for a body's solid shape (the body's
     // compound collides in its place).
@@ -416,12 +432,27 @@ struct NxShapeImpl
     void RebuildPrimitive()
     {
         btCollisionShape* made = nullptr;
+        bool madeShared = false;
+        nxdetail::BoxKey madeKey = {};
         if (type == NX_SHAPE_BOX)
         {
-            btBoxShape* box = New<btBoxShape>(ToBt(halfExtents));
-            // Bullet keeps the margin inside the box: a box with a zero extent gets none.
-            box->setMargin(std::min(0.04f, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z))));
-            made = box;
+            // Bullet keeps the margin inside the box: a box with a zero extent gets none. A box's
+            // shape never changes once made (a new size makes a new one), so boxes of one size
+            // share one: Bullet reads each pair's shapes every step, and a thousand boxes then
+            // read one shape instead of a thousand scattered ones.
+            const btScalar margin = std::min(0.04f, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z)));
+            if (nxdetail::SharesBoxes(*scene))
+            {
+                madeKey = nxdetail::KeyOfBox(halfExtents, margin);
+                made = nxdetail::TakeSharedBox(*scene, madeKey);
+                madeShared = true;
+            }
+            else
+            {
+                btBoxShape* box = New<btBoxShape>(ToBt(halfExtents));
+                box->setMargin(margin);
+                made = box;
+            }
         }
         else if (type == NX_SHAPE_SPHERE)
             made = New<btSphereShape>(radius);
@@ -438,8 +469,20 @@ struct NxShapeImpl
         if (made == nullptr)
             return;
         object.setCollisionShape(made);
-        Delete(ownShape);
+        ReleaseOwnShape();
         ownShape = made;
+        sharedBox = madeShared;
+        boxKey = madeKey;
+    }
+
+    void ReleaseOwnShape()
+    {
+        if (sharedBox)
+            nxdetail::ReleaseSharedBox(*scene, boxKey);
+        else
+            Delete(ownShape);
+        ownShape = nullptr;
+        sharedBox = false;
     }
 
     void UpdateWorld();
@@ -453,10 +496,19 @@ struct NxShapeImpl
 // massLocalPose (actor pose = body transform x inverse(massLocalPose)).
 struct NxBodyImpl
 {
-    // The actor, the group and the compound's child count first: the broadphase's filter reads
-    // them for every pair it is asked about.
+    // What every step reads of every body lies first, on adjacent lines: the actor, the group and
+    // the compound's child count (the broadphase's filter, for every pair it is asked about), and
+    // what the scene's step reads before and after Bullet's (BeforeStep, AfterStep).
     NxActor* actor = nullptr;
     NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
+    bool hasTarget = false;
+    bool inWorld = false;
+    NxU32 solverIterations = 4;
+    NxU32 flags = 0;
+    // Smooth impulses waiting for the next step, which spreads each over its time as a force.
+    btVector3 smoothImpulse{0, 0, 0};
+    btVector3 smoothAngularImpulse{0, 0, 0};
+    std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
     btCompoundShape compound{false};
     NxSceneImpl* scene = nullptr;
     btEmptyShape empty;
@@ -464,15 +516,7 @@ struct NxBodyImpl
     NxMat34 massLocalPose = NxMat34::Identity();
     NxVec3 inertia = {1, 1, 1};
     NxReal mass = 1;
-    NxU32 flags = 0;
-    bool hasTarget = false;
     btTransform target;
-    bool inWorld = false;
-    NxU32 solverIterations = 4;
-    // Smooth impulses waiting for the next step, which spreads each over its time as a force.
-    btVector3 smoothImpulse{0, 0, 0};
-    btVector3 smoothAngularImpulse{0, 0, 0};
-    std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
 
     explicit NxBodyImpl(const btRigidBody::btRigidBodyConstructionInfo& info) : rigid(info) {}
 
@@ -605,6 +649,15 @@ struct NxSceneImpl
     void* notify = nullptr;
     NxScene scene{this};
     uint64_t nextSerial = 1;
+    // The boxes' shared Bullet shapes by size, with their users (TakeSharedBox).
+    struct SharedBox
+    {
+        btBoxShape* shape;
+        int users;
+    };
+    std::map<nxdetail::BoxKey, SharedBox> sharedBoxes;
+    // Off: each box makes a shape of its own, as before the sharing (the tests compare the two).
+    bool shareBoxes = true;
 
     // The touching pairs of the last report, by the serials of their actors or shapes.
     struct ContactState

@@ -494,3 +494,123 @@ TEST_F(PhysicsLibrary, ThePoseReadOnceIsThePoseReadTwice)
     for (NxActor* actor : actors)
         scene->releaseActor(*actor);
 }
+
+// Boxes of one size share one Bullet shape. The same random pile (boxes of four sizes, some with a
+// second box shape, static boxes among them, some resized on the way, some released) settles bit
+// for bit as it does with a shape of its own for every box; boxes of one size hold one shape, and
+// the last user of a shape takes it along (the fixture counts the blocks).
+TEST_F(PhysicsLibrary, BoxesOfOneSizeShareAShapeAndMoveAsWithShapesOfTheirOwn)
+{
+    const NxVec3 sizes[4] = {{0.5f, 0.5f, 0.5f}, {0.25f, 0.5f, 1}, {0.5f, 0.2f, 1}, {0.02f, 0.5f, 0.5f}};
+    struct Pile
+    {
+        NxScene* scene;
+        std::vector<NxActor*> actors;
+    };
+    auto build = [&](bool share) {
+        Pile pile{sdk->createScene(NxSceneDesc()), {}};
+        pile.scene->impl()->shareBoxes = share;
+        pile.scene->setGravity(NxVec3{0, -9.81f, 0});
+        srand(5);
+        NxBoxShapeDesc floor;
+        floor.dimensions = NxVec3{20, 0.5f, 20};
+        NxActorDesc floorDesc;
+        floorDesc.shape = &floor;
+        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+        pile.actors.push_back(pile.scene->createActor(floorDesc));
+        for (int i = 0; i < 150; ++i)
+        {
+            NxBodyDesc body;
+            body.mass = 1;
+            NxBoxShapeDesc box;
+            box.dimensions = sizes[rand() % 4];
+            NxActorDesc desc;
+            desc.shape = &box;
+            if (rand() % 6 != 0)
+                desc.body = &body;
+            const float angle = (float)(rand() % 628) / 100;
+            desc.globalPose = NxMat34::FromQuat(NxQuat{0, std::sin(angle / 2), 0, std::cos(angle / 2)},
+                                                NxVec3{(float)(rand() % 9) - 4, 0.6f + 1.2f * (i / 9), (float)(rand() % 9) - 4});
+            NxActor* actor = pile.scene->createActor(desc);
+            if (actor != nullptr && desc.body != nullptr && rand() % 4 == 0)
+            {
+                NxBoxShapeDesc more;
+                more.dimensions = sizes[rand() % 4];
+                more.localPose.t = NxVec3{0.5f, 0, 0};
+                actor->createShape(more);
+                actor->updateMassFromShapes(0, 1);
+            }
+            pile.actors.push_back(actor);
+        }
+        return pile;
+    };
+    Pile own = build(false), shared = build(true);
+    ASSERT_EQ(own.actors.size(), shared.actors.size());
+    for (size_t i = 0; i < own.actors.size(); ++i)
+        ASSERT_TRUE(own.actors[i] != nullptr && shared.actors[i] != nullptr);
+    const size_t kinds = shared.scene->impl()->sharedBoxes.size();
+    EXPECT_EQ(kinds, 5u) << "the floor's size and the four boxes'";
+    EXPECT_TRUE(own.scene->impl()->sharedBoxes.empty());
+
+    for (int step = 0; step < 240; ++step)
+    {
+        if (step == 60 || step == 120)
+            for (size_t i = 1; i < own.actors.size(); i += 7)
+            {
+                const NxVec3 size = sizes[(i + step) % 4];
+                own.actors[i]->getShapes()[0]->setDimensions(size);
+                shared.actors[i]->getShapes()[0]->setDimensions(size);
+            }
+        if (step == 180)
+            for (size_t i = 3; i < own.actors.size(); i += 5)
+            {
+                own.scene->releaseActor(*own.actors[i]);
+                shared.scene->releaseActor(*shared.actors[i]);
+                own.actors[i] = shared.actors[i] = nullptr;
+            }
+        own.scene->simulate(0.02f);
+        shared.scene->simulate(0.02f);
+        for (size_t i = 0; i < own.actors.size(); ++i)
+        {
+            if (own.actors[i] == nullptr)
+                continue;
+            const NxMat34 a = own.actors[i]->getGlobalPose(), b = shared.actors[i]->getGlobalPose();
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "actor " << i << " at step " << step;
+        }
+    }
+    int moved = 0;
+    for (NxActor* actor : shared.actors)
+        moved += actor != nullptr && actor->isDynamic() && actor->getGlobalPosition().y < 3 ? 1 : 0;
+    EXPECT_GT(moved, 50) << "the pile fell";
+
+    // One more box of a size the scene holds takes the same shape; a new size makes another.
+    auto shapeOf = [](NxActor* actor) { return nxdetail::RigidOf(actor)->getCollisionShape(); };
+    NxBodyDesc body;
+    body.mass = 1;
+    NxBoxShapeDesc box;
+    box.dimensions = sizes[0];
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shape = &box;
+    desc.globalPose.t = NxVec3{30, 1, 0};
+    NxActor* first = shared.scene->createActor(desc);
+    desc.globalPose.t = NxVec3{33, 1, 0};
+    NxActor* second = shared.scene->createActor(desc);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(shapeOf(first), shapeOf(second));
+    second->getShapes()[0]->setDimensions(NxVec3{0.75f, 0.75f, 0.75f});
+    EXPECT_NE(shapeOf(first), shapeOf(second));
+    EXPECT_EQ(shared.scene->impl()->sharedBoxes.size(), kinds + 1);
+    shared.scene->releaseActor(*second);
+    EXPECT_EQ(shared.scene->impl()->sharedBoxes.size(), kinds) << "the last user took its shape along";
+    shared.scene->releaseActor(*first);
+
+    for (Pile* pile : {&own, &shared})
+    {
+        for (NxActor* actor : pile->actors)
+            if (actor != nullptr)
+                pile->scene->releaseActor(*actor);
+        EXPECT_TRUE(pile->scene->impl()->sharedBoxes.empty());
+        sdk->releaseScene(*pile->scene);
+    }
+}
