@@ -497,8 +497,9 @@ struct NxShapeImpl
 struct NxBodyImpl
 {
     // What every step reads of every body lies first, on adjacent lines: the actor, the group and
-    // the compound's child count (the broadphase's filter, for every pair it is asked about), and
-    // what the scene's step reads before and after Bullet's (BeforeStep, AfterStep).
+    // the compound's child count (the broadphase's filter, for every pair it is asked about), what
+    // the scene's step reads before and after Bullet's (BeforeStep, AfterStep), and the
+    // centre-of-mass frame (the write-back's pose).
     NxActor* actor = nullptr;
     NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
     bool hasTarget = false;
@@ -509,11 +510,11 @@ struct NxBodyImpl
     btVector3 smoothImpulse{0, 0, 0};
     btVector3 smoothAngularImpulse{0, 0, 0};
     std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
+    NxMat34 massLocalPose = NxMat34::Identity();  // read with every reading of the actor's pose
     btCompoundShape compound{false};
     NxSceneImpl* scene = nullptr;
     btEmptyShape empty;
     btRigidBody rigid;
-    NxMat34 massLocalPose = NxMat34::Identity();
     NxVec3 inertia = {1, 1, 1};
     NxReal mass = 1;
     btTransform target;
