@@ -539,8 +539,9 @@ struct TransformSyncOff
 
 void ActorPose(NxActor& actor, Vector3f& position, Quaternionf& rotation)
 {
-    const NxVec3 p = actor.getGlobalPosition();
-    const NxQuat q = actor.getGlobalOrientationQuat();
+    NxVec3 p;
+    NxQuat q;
+    actor.getGlobalPositionAndOrientationQuat(p, q);
     position = Vector3f(p.x, p.y, p.z);
     rotation = Quaternionf(q.x, q.y, q.z, q.w);
 }
@@ -604,6 +605,25 @@ void PhysicsManager::FixedUpdate()
         for (std::vector<Rigidbody*>& list : g_DepthLists)
             for (size_t i = 0; i < list.size(); ++i)
             {
+                // Each body is a chain of reads through records that lie far apart (the
+                // component, its actor, the actor's body); the ones a few places ahead are
+                // fetched while this one is written.
+                if (i + 8 < list.size())
+                    __builtin_prefetch(list[i + 8]);
+                if (i + 4 < list.size())
+                {
+                    __builtin_prefetch(list[i + 4]->GetActor());
+                    __builtin_prefetch(list[i + 4]->GetGameObjectPtr());
+                }
+                if (i + 2 < list.size())
+                {
+                    if (NxActor* ahead = list[i + 2]->GetActor())
+                        ahead->prefetchPose();
+                    if (Quarn::GameObject* ahead = list[i + 2]->GetGameObjectPtr())
+                        __builtin_prefetch(ahead->GetComponentContainerInternal().data());
+                }
+                if (i + 1 < list.size())
+                    __builtin_prefetch(list[i + 1]->GetTransformPtr());
                 Rigidbody* body = list[i];
                 NxActor* actor = body->GetActor();
                 if (actor == nullptr || actor->isSleeping() || body->IsDrivenByTransform())

@@ -228,6 +228,12 @@ NxQuat NxActor::getGlobalOrientationQuat() const
 {
     return ToQuat(getGlobalPose());
 }
+void NxActor::getGlobalPositionAndOrientationQuat(NxVec3& position, NxQuat& orientation) const
+{
+    const NxMat34 pose = getGlobalPose();
+    position = pose.t;
+    orientation = ToQuat(pose);
+}
 void NxActor::moveGlobalPose(const NxMat34& pose)
 {
     if (m_Body == nullptr || !pose.IsFinite() || !m_Body->Kinematic())
@@ -484,6 +490,18 @@ void NxActor::putToSleep()
 bool NxActor::isSleeping() const
 {
     return m_Body != nullptr && m_Body->rigid.getActivationState() == ISLAND_SLEEPING;
+}
+void NxActor::prefetchPose() const
+{
+    if (m_Body == nullptr)
+        return;
+    // The pose (64 bytes, on up to two lines) and the activation state, which lies some 230 bytes
+    // past it in Bullet's collision object.
+    const char* pose = reinterpret_cast<const char*>(&m_Body->rigid.getWorldTransform());
+    __builtin_prefetch(pose);
+    __builtin_prefetch(pose + 63);
+    __builtin_prefetch(pose + 232);
+    __builtin_prefetch(&m_Body->massLocalPose);
 }
 
 bool NxActor::saveBodyToDesc(NxBodyDesc& desc) const

@@ -491,6 +491,8 @@ public:
     NxMat34 getGlobalPose() const;
     NxVec3 getGlobalPosition() const;
     NxQuat getGlobalOrientationQuat() const;
+    // Both of the above from one reading of the pose.
+    void getGlobalPositionAndOrientationQuat(NxVec3& position, NxQuat& orientation) const;
     // Kinematic targets, reached in the next step.
     void moveGlobalPose(const NxMat34& pose);
     void moveGlobalPosition(const NxVec3& position);
@@ -526,6 +528,8 @@ public:
     void wakeUp(NxReal wakeCounter = 0.4f);
     void putToSleep();
     bool isSleeping() const;
+    // Starts fetching what isSleeping and getGlobalPose read, for a caller about to ask.
+    void prefetchPose() const;
     // The body state (pose-free) to carry into another actor.
     bool saveBodyToDesc(NxBodyDesc& desc) const;
 

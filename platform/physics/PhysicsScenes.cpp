@@ -41,7 +41,7 @@ NxShapeImpl::~NxShapeImpl()
         wheels.erase(std::find(wheels.begin(), wheels.end(), wheel));
         nxdetail::DeleteWheel(wheel);
     }
-    Delete(ownShape);
+    ReleaseOwnShape();
     if (heightField != nullptr)
     {
         NxHeightField::Impl* field = heightField->impl();
@@ -71,6 +71,50 @@ void NxShapeImpl::ApplyObjectFlags()
     else if (!InCompound() && !inWorld)
         collisionWorld.addCollisionObject(&object, btBroadphaseProxy::StaticFilter,
                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+}
+
+nxdetail::BoxKey nxdetail::KeyOfBox(const NxVec3& halfExtents, btScalar margin)
+{
+    BoxKey key;
+    std::memcpy(&key[0], &halfExtents.x, 4);
+    std::memcpy(&key[1], &halfExtents.y, 4);
+    std::memcpy(&key[2], &halfExtents.z, 4);
+    std::memcpy(&key[3], &margin, 4);
+    return key;
+}
+
+btBoxShape* nxdetail::TakeSharedBox(NxScene& scene, const BoxKey& key)
+{
+    NxSceneImpl::SharedBox& entry = scene.impl()->sharedBoxes[key];
+    if (entry.shape == nullptr)
+    {
+        NxVec3 halfExtents;
+        btScalar margin;
+        std::memcpy(&halfExtents.x, &key[0], 4);
+        std::memcpy(&halfExtents.y, &key[1], 4);
+        std::memcpy(&halfExtents.z, &key[2], 4);
+        std::memcpy(&margin, &key[3], 4);
+        entry.shape = New<btBoxShape>(ToBt(halfExtents));
+        entry.shape->setMargin(margin);
+        entry.users = 0;
+    }
+    ++entry.users;
+    return entry.shape;
+}
+
+bool nxdetail::SharesBoxes(NxScene& scene)
+{
+    return scene.impl()->shareBoxes;
+}
+
+void nxdetail::ReleaseSharedBox(NxScene& scene, const BoxKey& key)
+{
+    auto& boxes = scene.impl()->sharedBoxes;
+    auto found = boxes.find(key);
+    if (found == boxes.end() || --found->second.users > 0)
+        return;
+    Delete(found->second.shape);
+    boxes.erase(found);
 }
 
 void NxScene::simulate(NxReal elapsedTime)
@@ -103,6 +147,11 @@ void NxSceneImpl::Report(NxReal dt)
     btDispatcher* dispatch = world.getDispatcher();
     for (int m = 0; m < dispatch->getNumManifolds(); ++m)
     {
+        // The manifolds lie apart in memory: the line of one a few places ahead that holds its
+        // objects and its point count (the companion IDs follow them) is fetched while this one
+        // is read.
+        if (m + 4 < dispatch->getNumManifolds())
+            __builtin_prefetch(&dispatch->getManifoldByIndexInternal(m + 4)->m_companionIdA);
         const btPersistentManifold* manifold = dispatch->getManifoldByIndexInternal(m);
         // A pair of solid objects that nobody listens to and that has no state is passed without
         // reading its points.

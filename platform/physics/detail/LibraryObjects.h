@@ -6,6 +6,7 @@
 // PhysicsBodies.cpp. Internal to platform/physics.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -248,6 +249,18 @@ private:
     NxMaterialIndex m_Hole;
 };
 
+namespace nxdetail
+{
+// The key of a box's Bullet shape: its half extents and margin, bit for bit.
+using BoxKey = std::array<uint32_t, 4>;
+BoxKey KeyOfBox(const NxVec3& halfExtents, btScalar margin);
+// The scene's one Bullet box of that size (made on first use), with one more user; and one user
+// fewer (the shape goes with its last user).
+btBoxShape* TakeSharedBox(NxScene& scene, const BoxKey& key);
+void ReleaseSharedBox(NxScene& scene, const BoxKey& key);
+bool SharesBoxes(NxScene& scene);
+}  // namespace nxdetail
+
 struct NxShapeImpl
 {
     NxWheelShape shape;
@@ -273,6 +286,9 @@ struct NxShapeImpl
     NxReal heightScale = 1, rowScale = 1, columnScale = 1;
     NxMaterialIndex materialHighBits = 0, holeMaterial = 0;
     btCollisionShape* ownShape = nullptr;  // primitives and height fields; meshes share the mesh's shape
+    // A box's ownShape is the scene's shared one of its size (boxKey); other kinds own theirs.
+    bool sharedBox = false;
+    nxdetail::BoxKey boxKey = {};
     // The shape's own object: the whole collision object of a static shape, the overlap object of
     // a trigger on a body, and only a ray-query proxy for a body's solid shape (the body's
     // compound collides in its place).
@@ -416,12 +432,27 @@ struct NxShapeImpl
     void RebuildPrimitive()
     {
         btCollisionShape* made = nullptr;
+        bool madeShared = false;
+        nxdetail::BoxKey madeKey = {};
         if (type == NX_SHAPE_BOX)
         {
-            btBoxShape* box = New<btBoxShape>(ToBt(halfExtents));
-            // Bullet keeps the margin inside the box: a box with a zero extent gets none.
-            box->setMargin(std::min(0.04f, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z))));
-            made = box;
+            // Bullet keeps the margin inside the box: a box with a zero extent gets none. A box's
+            // shape never changes once made (a new size makes a new one), so boxes of one size
+            // share one: Bullet reads each pair's shapes every step, and a thousand boxes then
+            // read one shape instead of a thousand scattered ones.
+            const btScalar margin = std::min(0.04f, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z)));
+            if (nxdetail::SharesBoxes(*scene))
+            {
+                madeKey = nxdetail::KeyOfBox(halfExtents, margin);
+                made = nxdetail::TakeSharedBox(*scene, madeKey);
+                madeShared = true;
+            }
+            else
+            {
+                btBoxShape* box = New<btBoxShape>(ToBt(halfExtents));
+                box->setMargin(margin);
+                made = box;
+            }
         }
         else if (type == NX_SHAPE_SPHERE)
             made = New<btSphereShape>(radius);
@@ -438,8 +469,20 @@ struct NxShapeImpl
         if (made == nullptr)
             return;
         object.setCollisionShape(made);
-        Delete(ownShape);
+        ReleaseOwnShape();
         ownShape = made;
+        sharedBox = madeShared;
+        boxKey = madeKey;
+    }
+
+    void ReleaseOwnShape()
+    {
+        if (sharedBox)
+            nxdetail::ReleaseSharedBox(*scene, boxKey);
+        else
+            Delete(ownShape);
+        ownShape = nullptr;
+        sharedBox = false;
     }
 
     void UpdateWorld();
@@ -453,24 +496,28 @@ struct NxShapeImpl
 // massLocalPose (actor pose = body transform x inverse(massLocalPose)).
 struct NxBodyImpl
 {
+    // What every step reads of every body lies first, on adjacent lines: the actor, the group and
+    // the compound's child count (the broadphase's filter, for every pair it is asked about), what
+    // the scene's step reads before and after Bullet's (BeforeStep, AfterStep), and the
+    // centre-of-mass frame (the write-back's pose).
     NxActor* actor = nullptr;
-    NxSceneImpl* scene = nullptr;
-    btCompoundShape compound{false};
-    btEmptyShape empty;
-    btRigidBody rigid;
-    NxMat34 massLocalPose = NxMat34::Identity();
-    NxVec3 inertia = {1, 1, 1};
-    NxReal mass = 1;
-    NxU32 flags = 0;
     NxCollisionGroup group = 0;  // of the first solid shape: the compound's shape group
     bool hasTarget = false;
-    btTransform target;
     bool inWorld = false;
     NxU32 solverIterations = 4;
+    NxU32 flags = 0;
     // Smooth impulses waiting for the next step, which spreads each over its time as a force.
     btVector3 smoothImpulse{0, 0, 0};
     btVector3 smoothAngularImpulse{0, 0, 0};
     std::vector<NxShapeImpl*> children;  // the compound's child shapes, by child index
+    NxMat34 massLocalPose = NxMat34::Identity();  // read with every reading of the actor's pose
+    btCompoundShape compound{false};
+    NxSceneImpl* scene = nullptr;
+    btEmptyShape empty;
+    btRigidBody rigid;
+    NxVec3 inertia = {1, 1, 1};
+    NxReal mass = 1;
+    btTransform target;
 
     explicit NxBodyImpl(const btRigidBody::btRigidBodyConstructionInfo& info) : rigid(info) {}
 
@@ -532,6 +579,25 @@ struct GroupFilter : btOverlapFilterCallback
 
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
     {
+        // Two bodies (most pairs the broadphase asks about): the actor of a body in the world is
+        // dynamic and has that one body, so only their shapes and groups decide, and the actors'
+        // own records are not read. The answer is Decide's.
+        const btCollisionObject* oa = static_cast<btCollisionObject*>(a->m_clientObject);
+        const btCollisionObject* ob = static_cast<btCollisionObject*>(b->m_clientObject);
+        if (oa->getUserIndex() == kBodyObject && ob->getUserIndex() == kBodyObject)
+        {
+            const NxBodyImpl* ba = static_cast<const NxBodyImpl*>(oa->getUserPointer());
+            const NxBodyImpl* bb = static_cast<const NxBodyImpl*>(ob->getUserPointer());
+            if (ba->compound.getNumChildShapes() == 0 || bb->compound.getNumChildShapes() == 0 || ba->actor == bb->actor)
+                return false;
+            return (table[ba->group] >> bb->group) & 1;
+        }
+        return Decide(a, b);
+    }
+
+    // The rule for any two objects.
+    bool Decide(btBroadphaseProxy* a, btBroadphaseProxy* b) const
+    {
         NxCollisionGroup ga, gb;
         const NxActor *aa, *ab;
         bool ta, tb;
@@ -584,6 +650,15 @@ struct NxSceneImpl
     void* notify = nullptr;
     NxScene scene{this};
     uint64_t nextSerial = 1;
+    // The boxes' shared Bullet shapes by size, with their users (TakeSharedBox).
+    struct SharedBox
+    {
+        btBoxShape* shape;
+        int users;
+    };
+    std::map<nxdetail::BoxKey, SharedBox> sharedBoxes;
+    // Off: each box makes a shape of its own, as before the sharing (the tests compare the two).
+    bool shareBoxes = true;
 
     // The touching pairs of the last report, by the serials of their actors or shapes.
     struct ContactState

@@ -12,6 +12,7 @@
 
 #include "platform/physics/PhysicsLibrary.h"
 #include "platform/physics/testsupport/LayerTestSupport.h"
+#include "platform/physics/detail/LibraryObjects.h"
 
 namespace
 {
@@ -364,4 +365,252 @@ TEST_F(PhysicsLibrary, ReleasingAShapeLeavesItsTriggersAtOnce)
     EXPECT_EQ(reports.lines, std::vector<std::string>{"trigger 2 T C"});
     scene->releaseActor(*b);
     scene->releaseActor(*c);
+}
+
+// The broadphase filter answers pairs of two bodies without reading their actors; over random
+// scenes (statics, triggers, bodies with none to three shapes of random groups, kinematic bodies,
+// random group collision flags) its answer for every pair of the world's objects, in both orders,
+// is the general rule's.
+TEST_F(PhysicsLibrary, TheFilterAnswersEveryPairAsTheGeneralRuleDoes)
+{
+    srand(7);
+    auto random = [](int n) { return rand() % n; };
+    auto group = [&] { return (NxCollisionGroup)(random(4) == 0 ? random(32) : random(4)); };
+    int bodyPairs = 0, allowedBodyPairs = 0;
+    for (int round = 0; round < 20; ++round)
+    {
+        NxScene* world = sdk->createScene(NxSceneDesc());
+        for (int i = 0; i < 40; ++i)
+            world->setGroupCollisionFlag((NxCollisionGroup)random(32), (NxCollisionGroup)random(32), random(2) == 0);
+        for (NxCollisionGroup g = 0; g < 4; ++g)
+            world->setGroupCollisionFlag(g, (NxCollisionGroup)random(4), random(2) == 0);
+        std::vector<NxActor*> actors;
+        for (int i = 0; i < 30; ++i)
+        {
+            NxBoxShapeDesc box;
+            box.group = group();
+            if (random(5) == 0)
+                box.shapeFlags |= NX_TRIGGER_ENABLE;
+            NxBodyDesc body;
+            NxActorDesc desc;
+            desc.globalPose.t = NxVec3{(float)random(5), (float)random(5), (float)random(5)};
+            desc.group = group();
+            const bool dynamic = random(3) != 0;
+            if (dynamic)
+            {
+                body.mass = 1;
+                if (random(4) == 0)
+                    body.flags |= NX_BF_KINEMATIC;
+                desc.body = &body;
+                desc.shape = random(5) == 0 ? nullptr : &box;
+            }
+            else
+                desc.shape = &box;
+            NxActor* actor = world->createActor(desc);
+            ASSERT_NE(actor, nullptr);
+            for (int extra = dynamic ? random(3) : 0; extra > 0; --extra)
+            {
+                NxBoxShapeDesc more;
+                more.group = group();
+                more.localPose.t = NxVec3{0.5f * random(3), 0, 0};
+                if (random(4) == 0)
+                    more.shapeFlags |= NX_TRIGGER_ENABLE;
+                ASSERT_NE(actor->createShape(more), nullptr);
+            }
+            actors.push_back(actor);
+        }
+        world->simulate(0.02f);
+        btDiscreteDynamicsWorld& bullet = nxdetail::WorldOf(*world);
+        auto* filter = static_cast<nxdetail::GroupFilter*>(bullet.getPairCache()->getOverlapFilterCallback());
+        ASSERT_NE(filter, nullptr);
+        const btCollisionObjectArray& objects = bullet.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            for (int j = 0; j < objects.size(); ++j)
+            {
+                btBroadphaseProxy* a = objects[i]->getBroadphaseHandle();
+                btBroadphaseProxy* b = objects[j]->getBroadphaseHandle();
+                if (i == j || a == nullptr || b == nullptr)
+                    continue;
+                const bool answer = filter->needBroadphaseCollision(a, b);
+                ASSERT_EQ(answer, filter->Decide(a, b)) << "round " << round << ", objects " << i << " and " << j;
+                if (objects[i]->getUserIndex() == nxdetail::kBodyObject && objects[j]->getUserIndex() == nxdetail::kBodyObject)
+                {
+                    ++bodyPairs;
+                    allowedBodyPairs += answer;
+                }
+            }
+        for (NxActor* actor : actors)
+            world->releaseActor(*actor);
+        sdk->releaseScene(*world);
+    }
+    EXPECT_GT(bodyPairs, 1000) << "the scenes hold many pairs of bodies";
+    EXPECT_GT(allowedBodyPairs, 0);
+    EXPECT_LT(allowedBodyPairs, bodyPairs) << "the groups refuse some of them";
+}
+
+// One reading of the pose gives what the two separate readings give, bit for bit, for bodies
+// whose centre of mass is off the actor's origin and turned, after they have moved.
+TEST_F(PhysicsLibrary, ThePoseReadOnceIsThePoseReadTwice)
+{
+    srand(11);
+    auto unit = [] { return (float)rand() / (float)RAND_MAX * 2 - 1; };
+    scene->setGravity(NxVec3{0, -9.81f, 0});
+    std::vector<NxActor*> actors;
+    for (int i = 0; i < 200; ++i)
+    {
+        NxBodyDesc body;
+        body.mass = 1;
+        if (i % 2 == 1)
+        {
+            NxQuat q{unit(), unit(), unit(), unit()};
+            const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+            q = NxQuat{q.x / length, q.y / length, q.z / length, q.w / length};
+            body.massLocalPose = NxMat34::FromQuat(q, NxVec3{unit(), unit(), unit()});
+        }
+        body.angularVelocity = NxVec3{3 * unit(), 3 * unit(), 3 * unit()};
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3{0.5f + 0.4f * unit(), 0.5f, 0.5f};
+        NxActorDesc desc;
+        desc.body = &body;
+        desc.shape = &box;
+        desc.globalPose.t = NxVec3{10 * unit(), 10 * unit(), 10 * unit()};
+        actors.push_back(scene->createActor(desc));
+        ASSERT_NE(actors.back(), nullptr);
+    }
+    for (int step = 0; step < 5; ++step)
+    {
+        scene->simulate(0.02f);
+        for (NxActor* actor : actors)
+        {
+            NxVec3 position;
+            NxQuat orientation;
+            actor->getGlobalPositionAndOrientationQuat(position, orientation);
+            const NxVec3 p = actor->getGlobalPosition();
+            const NxQuat q = actor->getGlobalOrientationQuat();
+            ASSERT_EQ(0, std::memcmp(&position, &p, sizeof p));
+            ASSERT_EQ(0, std::memcmp(&orientation, &q, sizeof q));
+        }
+    }
+    for (NxActor* actor : actors)
+        scene->releaseActor(*actor);
+}
+
+// Boxes of one size share one Bullet shape. The same random pile (boxes of four sizes, some with a
+// second box shape, static boxes among them, some resized on the way, some released) settles bit
+// for bit as it does with a shape of its own for every box; boxes of one size hold one shape, and
+// the last user of a shape takes it along (the fixture counts the blocks).
+TEST_F(PhysicsLibrary, BoxesOfOneSizeShareAShapeAndMoveAsWithShapesOfTheirOwn)
+{
+    const NxVec3 sizes[4] = {{0.5f, 0.5f, 0.5f}, {0.25f, 0.5f, 1}, {0.5f, 0.2f, 1}, {0.02f, 0.5f, 0.5f}};
+    struct Pile
+    {
+        NxScene* scene;
+        std::vector<NxActor*> actors;
+    };
+    auto build = [&](bool share) {
+        Pile pile{sdk->createScene(NxSceneDesc()), {}};
+        pile.scene->impl()->shareBoxes = share;
+        pile.scene->setGravity(NxVec3{0, -9.81f, 0});
+        srand(5);
+        NxBoxShapeDesc floor;
+        floor.dimensions = NxVec3{20, 0.5f, 20};
+        NxActorDesc floorDesc;
+        floorDesc.shape = &floor;
+        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+        pile.actors.push_back(pile.scene->createActor(floorDesc));
+        for (int i = 0; i < 150; ++i)
+        {
+            NxBodyDesc body;
+            body.mass = 1;
+            NxBoxShapeDesc box;
+            box.dimensions = sizes[rand() % 4];
+            NxActorDesc desc;
+            desc.shape = &box;
+            if (rand() % 6 != 0)
+                desc.body = &body;
+            const float angle = (float)(rand() % 628) / 100;
+            desc.globalPose = NxMat34::FromQuat(NxQuat{0, std::sin(angle / 2), 0, std::cos(angle / 2)},
+                                                NxVec3{(float)(rand() % 9) - 4, 0.6f + 1.2f * (i / 9), (float)(rand() % 9) - 4});
+            NxActor* actor = pile.scene->createActor(desc);
+            if (actor != nullptr && desc.body != nullptr && rand() % 4 == 0)
+            {
+                NxBoxShapeDesc more;
+                more.dimensions = sizes[rand() % 4];
+                more.localPose.t = NxVec3{0.5f, 0, 0};
+                actor->createShape(more);
+                actor->updateMassFromShapes(0, 1);
+            }
+            pile.actors.push_back(actor);
+        }
+        return pile;
+    };
+    Pile own = build(false), shared = build(true);
+    ASSERT_EQ(own.actors.size(), shared.actors.size());
+    for (size_t i = 0; i < own.actors.size(); ++i)
+        ASSERT_TRUE(own.actors[i] != nullptr && shared.actors[i] != nullptr);
+    const size_t kinds = shared.scene->impl()->sharedBoxes.size();
+    EXPECT_EQ(kinds, 5u) << "the floor's size and the four boxes'";
+    EXPECT_TRUE(own.scene->impl()->sharedBoxes.empty());
+
+    for (int step = 0; step < 240; ++step)
+    {
+        if (step == 60 || step == 120)
+            for (size_t i = 1; i < own.actors.size(); i += 7)
+            {
+                const NxVec3 size = sizes[(i + step) % 4];
+                own.actors[i]->getShapes()[0]->setDimensions(size);
+                shared.actors[i]->getShapes()[0]->setDimensions(size);
+            }
+        if (step == 180)
+            for (size_t i = 3; i < own.actors.size(); i += 5)
+            {
+                own.scene->releaseActor(*own.actors[i]);
+                shared.scene->releaseActor(*shared.actors[i]);
+                own.actors[i] = shared.actors[i] = nullptr;
+            }
+        own.scene->simulate(0.02f);
+        shared.scene->simulate(0.02f);
+        for (size_t i = 0; i < own.actors.size(); ++i)
+        {
+            if (own.actors[i] == nullptr)
+                continue;
+            const NxMat34 a = own.actors[i]->getGlobalPose(), b = shared.actors[i]->getGlobalPose();
+            ASSERT_EQ(0, std::memcmp(&a, &b, sizeof a)) << "actor " << i << " at step " << step;
+        }
+    }
+    int moved = 0;
+    for (NxActor* actor : shared.actors)
+        moved += actor != nullptr && actor->isDynamic() && actor->getGlobalPosition().y < 3 ? 1 : 0;
+    EXPECT_GT(moved, 50) << "the pile fell";
+
+    // One more box of a size the scene holds takes the same shape; a new size makes another.
+    auto shapeOf = [](NxActor* actor) { return nxdetail::RigidOf(actor)->getCollisionShape(); };
+    NxBodyDesc body;
+    body.mass = 1;
+    NxBoxShapeDesc box;
+    box.dimensions = sizes[0];
+    NxActorDesc desc;
+    desc.body = &body;
+    desc.shape = &box;
+    desc.globalPose.t = NxVec3{30, 1, 0};
+    NxActor* first = shared.scene->createActor(desc);
+    desc.globalPose.t = NxVec3{33, 1, 0};
+    NxActor* second = shared.scene->createActor(desc);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(shapeOf(first), shapeOf(second));
+    second->getShapes()[0]->setDimensions(NxVec3{0.75f, 0.75f, 0.75f});
+    EXPECT_NE(shapeOf(first), shapeOf(second));
+    EXPECT_EQ(shared.scene->impl()->sharedBoxes.size(), kinds + 1);
+    shared.scene->releaseActor(*second);
+    EXPECT_EQ(shared.scene->impl()->sharedBoxes.size(), kinds) << "the last user took its shape along";
+    shared.scene->releaseActor(*first);
+
+    for (Pile* pile : {&own, &shared})
+    {
+        for (NxActor* actor : pile->actors)
+            if (actor != nullptr)
+                pile->scene->releaseActor(*actor);
+        EXPECT_TRUE(pile->scene->impl()->sharedBoxes.empty());
+        sdk->releaseScene(*pile->scene);
+    }
 }
