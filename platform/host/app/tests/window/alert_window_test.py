@@ -15,13 +15,12 @@ resumed, and the share sheet shows the screenshot between its text and address u
 label closes it. Closing the window ends the player with status 0. The screenshots land in
 --shots as PNG.
 """
-import argparse
 import os
 import subprocess
 import time
 
 import xwindow
-from window_test import POINTS, SCALE, Output, differing, fail, fresh_home
+from window_test import POINTS, SCALE, Output, differing, fail, start_test
 
 CATEGORY = "com.quarn.purrlo2048.bestscore"
 EXPECTED_ALERT = ['host alert: shown: "Update" "NEW GAME!" buttons [0 "YES", 1 "NO"]',
@@ -63,16 +62,7 @@ def settled(win, name, shots, path, timeout=30):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bundle", required=True)
-    ap.add_argument("--runs", required=True)
-    ap.add_argument("--shots", required=True)
-    args = ap.parse_args()
-    missing = xwindow.missing_tools()
-    if missing:
-        fail("missing %s (scripts/setup installs xvfb, xdotool and x11-apps)" % ", ".join(missing))
-    os.makedirs(args.shots, exist_ok=True)
-    home = fresh_home(args.bundle, args.runs)
+    args, home = start_test()
     with open(os.path.join(home, "Library", "OnlineConfig.cfg"), "w") as f:
         f.write("version = 99.0\n")
     with open(os.path.join(home, "Library", "Leaderboard.txt"), "w") as f:

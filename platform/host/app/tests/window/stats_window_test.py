@@ -11,13 +11,12 @@ hides it: those pixels are the title's again. The window run without --stats pri
 lines. Then a window run with --stats 30 starts with the overlay shown and prints its lines. The
 screenshots land in --shots as PNG.
 """
-import argparse
 import os
 import subprocess
 import time
 
 import xwindow
-from window_test import POINTS, SCALE, Output, differing, fail, fresh_home
+from window_test import POINTS, SCALE, Output, differing, fail, start_test
 
 # Window pixels (640 x 960) inside the overlay's box where no text is: its left padding at three
 # heights and its top padding; the title picture is cream there.
@@ -79,16 +78,7 @@ def stop(proc):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bundle", required=True)
-    ap.add_argument("--runs", required=True)
-    ap.add_argument("--shots", required=True)
-    args = ap.parse_args()
-    missing = xwindow.missing_tools()
-    if missing:
-        fail("missing %s (scripts/setup installs xvfb, xdotool and x11-apps)" % ", ".join(missing))
-    os.makedirs(args.shots, exist_ok=True)
-    home = fresh_home(args.bundle, args.runs)
+    args, home = start_test()
     player = os.path.join(home, "Quarn.app", "Quarn")
     first = subprocess.run([player, "--headless", "--home", home, "--frames", "60"],
                            env=dict(os.environ, MONO_CRASH_NOFILE="1"), capture_output=True, text=True, timeout=300)

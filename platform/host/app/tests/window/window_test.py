@@ -85,11 +85,9 @@ def differing(a, b, box):
     return n
 
 
-def near(p, q, tolerance=12):
-    return all(abs(p[i] - q[i]) <= tolerance for i in range(3))
-
-
-def main():
+def start_test():
+    """The window tests' common start: their arguments (--bundle, --runs, --shots), the X tools
+    they need, the screenshots' folder and a fresh home. Returns (args, home)."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--bundle", required=True)
     ap.add_argument("--runs", required=True)
@@ -99,7 +97,15 @@ def main():
     if missing:
         fail("missing %s (scripts/setup installs xvfb, xdotool and x11-apps)" % ", ".join(missing))
     os.makedirs(args.shots, exist_ok=True)
-    home = fresh_home(args.bundle, args.runs)
+    return args, fresh_home(args.bundle, args.runs)
+
+
+def near(p, q, tolerance=12):
+    return all(abs(p[i] - q[i]) <= tolerance for i in range(3))
+
+
+def main():
+    args, home = start_test()
     out_path = os.path.join(args.runs, "out.txt")
 
     with xwindow.VirtualScreen(1920, 1080) as screen:
