@@ -224,6 +224,8 @@ static int HeapInsert(const PolygonTessellatorAlloc* alloc, TessHeap* pq, TessVe
         if (!handles)
             return kTessInvalidHandle;
         pq->handles = static_cast<TessHeapHandle*>(handles);
+        for (int i = pq->max + 1; i <= newMax; ++i)
+            pq->handles[i] = TessHeapHandle{};
         pq->max = newMax;
     }
     pq->size = curr;
@@ -311,9 +313,11 @@ static bool CreatePriorityQueue(PolygonTessellatorState* tess, int capacity)
     pq->keys = static_cast<TessVertex**>(TessAllocate(&tess->alloc, size_t(capacity) * sizeof(TessVertex*)));
     if (!pq->heap.nodes || !pq->heap.handles || !pq->keys)
         return false;
-    // Entry 1 holds an empty key: the minimum of an empty heap is none.
+    // Every handle starts empty (QueueHolds reads any); entry 1's empty key makes the minimum of
+    // an empty heap none.
+    for (int i = 0; i <= capacity; ++i)
+        pq->heap.handles[i] = TessHeapHandle{};
     pq->heap.nodes[1].handle = 1;
-    pq->heap.handles[1].key = nullptr;
     pq->max = capacity;
     return true;
 }
@@ -457,6 +461,21 @@ static TessVertex* QueueMinimum(TessPriorityQueue* pq)
             return heapMin;
     }
     return sortMin;
+}
+
+// Whether the vertex still waits in the queue under its handle. Heap handles start at 1 and a
+// swept or deleted one holds no key; the sorted part's handles are negative.
+static bool QueueHolds(const TessPriorityQueue* pq, const TessVertex* vertex)
+{
+    const int handle = vertex->pqHandle;
+    if (handle > 0)
+        return handle <= pq->heap.max && pq->heap.handles[handle].key == vertex;
+    if (handle < 0)
+    {
+        const int curr = -(handle + 1);
+        return curr < pq->max && pq->keys[curr] == vertex;
+    }
+    return false;
 }
 
 static void QueueDelete(TessPriorityQueue* pq, int handle)
@@ -846,8 +865,11 @@ static bool CheckForRightSplice(PolygonTessellatorState* tess, SweepRegion* regU
         }
         else if (eUp->Org != eLo->Org)
         {
-            // The same position: merge the vertices, dropping eUp's origin.
-            QueueDelete(tess->pq, eUp->Org->pqHandle);
+            // The same position: merge the vertices, dropping eUp's origin (from the queue too,
+            // when it is still there: a vertex that an edge split made, or one already swept, is
+            // not, and deleting its handle would take another vertex's place).
+            if (QueueHolds(tess->pq, eUp->Org))
+                QueueDelete(tess->pq, eUp->Org->pqHandle);
             SpliceMergeVertices(tess, eLo->Oprev(), eUp);
         }
     }

@@ -227,6 +227,23 @@ TEST(PolygonTessellator, OverlapsAreInsideUnderNonZeroAndNotUnderOdd)
     }
 }
 
+// Slivers along one line whose ends the sweep merges with vertices an edge split made (never
+// queued): the merge must not delete a queue entry the vertex does not hold.
+TEST(PolygonTessellator, SliversMergingSplitVerticesTessellateWithoutFault)
+{
+    const std::vector<Contour> slivers[] = {
+        {{0x1.00000ep+1f, 0x1.fffffep+0f, -0x1p+1f, 0x1p+1f, 0x1p+1f, 0x1p+1f, -0x1.71717p-14f, 0x1p+1f}},
+        {{0x1.00000ep+1f, 0x1.fffffep+0f, -0x1p+1f, 0x1p+1f, 0x1p+1f, 0x1p+1f}},
+    };
+    for (const std::vector<Contour>& contours : slivers)
+    {
+        // Refused or tessellated, but no fault (the sanitizers see the queue written out of bounds).
+        Result r = Tessellated(contours, kTessWindingOdd, kTessPolygons, 8);
+        if (r.ok)
+            EXPECT_LT(std::fabs(TotalArea(r)), 1e-5) << "a sliver has no area to speak of";
+    }
+}
+
 TEST(PolygonTessellator, BowTieAddsOneInterpolatedVertex)
 {
     const Contour bowTie = {0, 0, 2, 2, 2, 0, 0, 2};
