@@ -454,10 +454,15 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                             if constexpr (kSurfaceNormal)
                                 surfaceNormals[o] = surface.Normal();
                         }
+                        float noiseX[kRun], noiseZ[kRun];
                         for (int o = 0; o < run; ++o)
-                            ts[o] = (PerlinNoise2D(px[o] * sizeX * noiseSpread, pz[o] * sizeZ * noiseSpread) +
-                                     kNoiseOffset) /
-                                    kNoiseRange;
+                        {
+                            noiseX[o] = px[o] * sizeX * noiseSpread;
+                            noiseZ[o] = pz[o] * sizeZ * noiseSpread;
+                        }
+                        PerlinNoise2DBatch(noiseX, noiseZ, run, ts);
+                        for (int o = 0; o < run; ++o)
+                            ts[o] = (ts[o] + kNoiseOffset) / kNoiseRange;
                         for (int o = 0; o < run; ++o)
                         {
                             const int first = built + (start + o) * perObject;
