@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <type_traits>
 #include <vector>
 
@@ -76,7 +77,7 @@ public:
         m_Known.assign((size_t)area, 0);
     }
 
-    // GetInterpolatedHeight(u, v); leaves the cell and the weights for Normal at the same point.
+    // GetInterpolatedHeight(u, v); leaves the cell and the weights for Blend at the same point.
     float Height(float u, float v)
     {
         if (!m_Valid)
@@ -104,8 +105,9 @@ public:
         return m_H00 + (m_H01 - m_H00) * m_DZ + (m_H11 - m_H01) * m_DX;
     }
 
-    // GetInterpolatedNormal at the point of the last Height call.
-    Vector3f Normal()
+    // GetInterpolatedNormal at the point of the last Height call before it is scaled to unit length
+    // (NormalizeRun; the height map's up axis without samples, which keeps its length).
+    Vector3f Blend()
     {
         if (!m_Valid)
             return Vector3f(0.0f, 1.0f, 0.0f);
@@ -120,9 +122,7 @@ public:
         const float dx = m_DX, dz = m_DZ;
         const Vector3f bottom = m_N00 * (1.0f - dx) + m_N10 * dx;
         const Vector3f top = m_N01 * (1.0f - dx) + m_N11 * dx;
-        const Vector3f blend = top * dz + bottom * (1.0f - dz);
-        const float length = Magnitude(blend);
-        return length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
+        return top * dz + bottom * (1.0f - dz);
     }
 
 private:
@@ -225,6 +225,33 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
     const Vector3f u(q.x, q.y, q.z);
     const Vector3f t = Cross(u, v) * 2.0f;
     return v + t * q.w + Cross(u, t);
+}
+// GetInterpolatedNormal's scaling of count blends (x, y, z) to unit length, four at a time: the same
+// square root of the same sum and the same three divisions in each lane, zero where the length
+// is not above zero.
+void NormalizeRun(const float* x, const float* y, const float* z, int count, float* outX, float* outY, float* outZ)
+{
+    int i = 0;
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i), vz = _mm_loadu_ps(z + i);
+        const __m128 length = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+        const __m128 positive = _mm_cmpgt_ps(length, zero);
+        _mm_storeu_ps(outX + i, _mm_and_ps(_mm_div_ps(vx, length), positive));
+        _mm_storeu_ps(outY + i, _mm_and_ps(_mm_div_ps(vy, length), positive));
+        _mm_storeu_ps(outZ + i, _mm_and_ps(_mm_div_ps(vz, length), positive));
+    }
+    for (; i < count; ++i)
+    {
+        const Vector3f blend(x[i], y[i], z[i]);
+        const float length = Magnitude(blend);
+        const Vector3f normal = length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
+        outX[i] = normal.x;
+        outY[i] = normal.y;
+        outZ[i] = normal.z;
+    }
 }
 }  // namespace
 
@@ -438,7 +465,7 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                     {
                         const int run = std::min(kRun, objects - start);
                         float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
-                        Vector3f surfaceNormals[kRun];
+                        float blendX[kRun], blendY[kRun], blendZ[kRun], normalX[kRun], normalY[kRun], normalZ[kRun];
                         for (int o = 0; o < run; ++o)
                         {
                             const float r1 = m_Random.GetFloat();
@@ -452,8 +479,15 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                         {
                             py[o] = surface.Height(px[o], pz[o]);
                             if constexpr (kSurfaceNormal)
-                                surfaceNormals[o] = surface.Normal();
+                            {
+                                const Vector3f blend = surface.Blend();
+                                blendX[o] = blend.x;
+                                blendY[o] = blend.y;
+                                blendZ[o] = blend.z;
+                            }
                         }
+                        if constexpr (kSurfaceNormal)
+                            NormalizeRun(blendX, blendY, blendZ, run, normalX, normalY, normalZ);
                         float noiseX[kRun], noiseZ[kRun];
                         for (int o = 0; o < run; ++o)
                         {
@@ -489,7 +523,7 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                             {
                                 const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
                                 const float height = minHeight + (maxHeight - minHeight) * t;
-                                const Vector3f normal = surfaceNormals[o];
+                                const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
                                 const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
                                                              Vector4f(-halfWidth, height, 0.0f, 0.0f),
                                                              Vector4f(halfWidth, height, 0.0f, 0.0f),
@@ -518,7 +552,7 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                                 }
                                 if constexpr (kSurfaceNormal)
                                 {
-                                    const Vector3f normal = surfaceNormals[o];
+                                    const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
                                     for (int v = 0; v < perObject; ++v)
                                         std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal, sizeof(normal));
                                 }
