@@ -378,8 +378,9 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
     bool direct = vertices > 0 && mesh.GetStreamCompression() == 0 && (vertexData.currentChannels & mask) == mask;
     for (int c = 0; c < channelCount && direct; ++c)
     {
-        const StridedPointer p = vertexData.GetChannel(channelIds[c]);
-        direct = p.address != nullptr && vertexData.channels[channelIds[c]].format == GetDefaultChannelFormat(channelIds[c]);
+        const int channel = channelIds[c];
+        const StridedPointer p = vertexData.GetChannel(channel);
+        direct = p.address != nullptr && vertexData.channels[channel].format == GetDefaultChannelFormat(channel);
         sinks[c] = Sink{p.address, p.stride};
     }
     PatchScratch& scratch = Scratch();
@@ -502,8 +503,10 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                             const int first = built + (start + o) * perObject;
                             const float nx = px[o], nz = pz[o], t = ts[o];
                             const Vector3f p(nx * sizeX, py[o], nz * sizeZ);
-                            const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
-                                                  dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
+                            const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t,
+                                                  dry.g * (1.0f - t) + healthy.g * t,
+                                                  dry.b * (1.0f - t) + healthy.b * t,
+                                                  dry.a * (1.0f - t) + healthy.a * t);
                             // ModulateColors of the prototype's colours by the tint.
                             const PackedColorRGBA instance(tint);
                             const uint32_t cr = instance.r + 1u, cg = instance.g + 1u, cb = instance.b + 1u,
@@ -548,13 +551,15 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                                 for (int v = 0; v < perObject; ++v)
                                 {
                                     const Vector3f point = matrix.MultiplyPoint3(protoVertices[v]);
-                                    std::memcpy(positionAt + (size_t)(first + v) * positionStride, &point, sizeof(point));
+                                    const size_t at = (size_t)(first + v);
+                                    std::memcpy(positionAt + at * positionStride, &point, sizeof(point));
                                 }
                                 if constexpr (kSurfaceNormal)
                                 {
                                     const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
                                     for (int v = 0; v < perObject; ++v)
-                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal, sizeof(normal));
+                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
+                                                    sizeof(normal));
                                 }
                                 else
                                 {
@@ -564,7 +569,8 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                                         const Vector3f normal =
                                             Rotate(rotation, (size_t)v < protoNormalCount ? protoNormals[v]
                                                                                           : Vector3f(0.0f, 1.0f, 0.0f));
-                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal, sizeof(normal));
+                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
+                                                    sizeof(normal));
                                     }
                                 }
                             }
