@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 namespace
 {
 // The reference permutation of improved noise, repeated once so lattice sums need no wrap.
@@ -66,6 +68,32 @@ inline int LatticeCell(float truncated)
 {
     return truncated < 2147483648.0f ? (int)((uint32_t)truncated & 255u) : (int)std::fmod(truncated, 256.0f);
 }
+// Fade, Lerp and Grad on four lanes, each lane the scalar form's operations in its order.
+inline __m128 Fade4(__m128 t)
+{
+    const __m128 inner = _mm_add_ps(_mm_mul_ps(t, _mm_sub_ps(_mm_mul_ps(t, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f))),
+                                    _mm_set1_ps(10.0f));
+    return _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(t, t), t), inner);
+}
+
+inline __m128 Lerp4(__m128 t, __m128 a, __m128 b)
+{
+    return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a)));
+}
+
+inline __m128 Grad4(__m128i hash, __m128 x, __m128 y)
+{
+    const __m128i h = _mm_and_si128(hash, _mm_set1_epi32(15));
+    const __m128i xb = _mm_castps_si128(x), yb = _mm_castps_si128(y);
+    const __m128i aIsY = _mm_cmpgt_epi32(h, _mm_set1_epi32(7));
+    const __m128i bIsY = _mm_cmplt_epi32(h, _mm_set1_epi32(4));
+    const __m128i bIsX = _mm_cmpeq_epi32(_mm_or_si128(h, _mm_set1_epi32(2)), _mm_set1_epi32(14));
+    const __m128i a = _mm_xor_si128(_mm_or_si128(_mm_andnot_si128(aIsY, xb), _mm_and_si128(yb, aIsY)),
+                                    _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(1)), 31));
+    const __m128i b = _mm_xor_si128(_mm_or_si128(_mm_and_si128(yb, bIsY), _mm_and_si128(xb, bIsX)),
+                                    _mm_slli_epi32(_mm_and_si128(h, _mm_set1_epi32(2)), 30));
+    return _mm_add_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b));
+}
 }  // namespace
 
 float PerlinNoise2D(float x, float y)
@@ -98,4 +126,49 @@ float PerlinNoise2D(float x, float y)
     const float g01 = Grad(p[p[A + 1]], u, v - 1.0f);
     const float g11 = Grad(p[p[B + 1]], u - 1.0f, v - 1.0f);
     return Lerp(fv, Lerp(fu, g00, g10), Lerp(fu, g01, g11));
+}
+
+void PerlinNoise2DBatch(const float* x, const float* y, int count, float* out)
+{
+    const int* p = kTable.p;
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(8388608.0f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 ax = _mm_and_ps(_mm_loadu_ps(x + i), absMask);
+        const __m128 ay = _mm_and_ps(_mm_loadu_ps(y + i), absMask);
+        // Below 2^23 (NaN and infinities fail the test) trunc is the truncating conversion.
+        if (_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(ax, limit), _mm_cmplt_ps(ay, limit))) != 15)
+        {
+            for (int k = i; k < i + 4; ++k)
+                out[k] = PerlinNoise2D(x[k], y[k]);
+            continue;
+        }
+        const __m128i xi = _mm_cvttps_epi32(ax), yi = _mm_cvttps_epi32(ay);
+        const __m128 u = _mm_min_ps(_mm_sub_ps(ax, _mm_cvtepi32_ps(xi)), one);
+        const __m128 v = _mm_min_ps(_mm_sub_ps(ay, _mm_cvtepi32_ps(yi)), one);
+        alignas(16) int cx[4], cy[4], h00[4], h10[4], h01[4], h11[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(cx), _mm_and_si128(xi, _mm_set1_epi32(255)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cy), _mm_and_si128(yi, _mm_set1_epi32(255)));
+        for (int k = 0; k < 4; ++k)
+        {
+            const int A = p[cx[k]] + cy[k];
+            const int B = p[cx[k] + 1] + cy[k];
+            h00[k] = p[p[A]];
+            h10[k] = p[p[B]];
+            h01[k] = p[p[A + 1]];
+            h11[k] = p[p[B + 1]];
+        }
+        const __m128 fu = Fade4(u), fv = Fade4(v);
+        const __m128 u1 = _mm_sub_ps(u, one), v1 = _mm_sub_ps(v, one);
+        const __m128 g00 = Grad4(_mm_load_si128(reinterpret_cast<const __m128i*>(h00)), u, v);
+        const __m128 g10 = Grad4(_mm_load_si128(reinterpret_cast<const __m128i*>(h10)), u1, v);
+        const __m128 g01 = Grad4(_mm_load_si128(reinterpret_cast<const __m128i*>(h01)), u, v1);
+        const __m128 g11 = Grad4(_mm_load_si128(reinterpret_cast<const __m128i*>(h11)), u1, v1);
+        _mm_storeu_ps(out + i, Lerp4(fv, Lerp4(fu, g00, g10), Lerp4(fu, g01, g11)));
+    }
+    for (; i < count; ++i)
+        out[i] = PerlinNoise2D(x[i], y[i]);
 }

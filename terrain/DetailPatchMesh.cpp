@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
+#include <type_traits>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -74,7 +77,7 @@ public:
         m_Known.assign((size_t)area, 0);
     }
 
-    // GetInterpolatedHeight(u, v); leaves the cell and the weights for Normal at the same point.
+    // GetInterpolatedHeight(u, v); leaves the cell and the weights for Blend at the same point.
     float Height(float u, float v)
     {
         if (!m_Valid)
@@ -102,8 +105,9 @@ public:
         return m_H00 + (m_H01 - m_H00) * m_DZ + (m_H11 - m_H01) * m_DX;
     }
 
-    // GetInterpolatedNormal at the point of the last Height call.
-    Vector3f Normal()
+    // GetInterpolatedNormal at the point of the last Height call before it is scaled to unit length
+    // (NormalizeRun; the height map's up axis without samples, which keeps its length).
+    Vector3f Blend()
     {
         if (!m_Valid)
             return Vector3f(0.0f, 1.0f, 0.0f);
@@ -118,9 +122,7 @@ public:
         const float dx = m_DX, dz = m_DZ;
         const Vector3f bottom = m_N00 * (1.0f - dx) + m_N10 * dx;
         const Vector3f top = m_N01 * (1.0f - dx) + m_N11 * dx;
-        const Vector3f blend = top * dz + bottom * (1.0f - dz);
-        const float length = Magnitude(blend);
-        return length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
+        return top * dz + bottom * (1.0f - dz);
     }
 
 private:
@@ -224,6 +226,33 @@ Vector3f Rotate(const Quaternionf& q, const Vector3f& v)
     const Vector3f t = Cross(u, v) * 2.0f;
     return v + t * q.w + Cross(u, t);
 }
+// GetInterpolatedNormal's scaling of count blends (x, y, z) to unit length, four at a time: the same
+// square root of the same sum and the same three divisions in each lane, zero where the length
+// is not above zero.
+void NormalizeRun(const float* x, const float* y, const float* z, int count, float* outX, float* outY, float* outZ)
+{
+    int i = 0;
+    const __m128 zero = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128 vx = _mm_loadu_ps(x + i), vy = _mm_loadu_ps(y + i), vz = _mm_loadu_ps(z + i);
+        const __m128 length = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(vx, vx), _mm_mul_ps(vy, vy)), _mm_mul_ps(vz, vz)));
+        const __m128 positive = _mm_cmpgt_ps(length, zero);
+        _mm_storeu_ps(outX + i, _mm_and_ps(_mm_div_ps(vx, length), positive));
+        _mm_storeu_ps(outY + i, _mm_and_ps(_mm_div_ps(vy, length), positive));
+        _mm_storeu_ps(outZ + i, _mm_and_ps(_mm_div_ps(vz, length), positive));
+    }
+    for (; i < count; ++i)
+    {
+        const Vector3f blend(x[i], y[i], z[i]);
+        const float length = Magnitude(blend);
+        const Vector3f normal = length > 0.0f ? blend / length : Vector3f(0.0f, 0.0f, 0.0f);
+        outX[i] = normal.x;
+        outY[i] = normal.y;
+        outZ[i] = normal.z;
+    }
+}
 }  // namespace
 
 int DetailObjectCount(int n, float density, int k, int j)
@@ -293,31 +322,21 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
     const Heightmap& heightmap = m_Owner->GetHeightmap();
     density = ClampDensity(density);
     const bool billboards = renderMode == 0;
-
-    PatchScratch& scratch = Scratch();
-    dynamic_array<Vector3f>& positions = scratch.positions;
-    dynamic_array<Vector3f>& normals = scratch.normals;
-    dynamic_array<Vector2f>& uvs = scratch.uvs;
-    dynamic_array<Vector2f>& uvs2 = scratch.uvs2;
-    dynamic_array<PackedColorRGBA>& colors = scratch.colors;
-    dynamic_array<Vector4f>& tangents = scratch.tangents;
-    dynamic_array<uint16_t>& indices = scratch.indices;
-    positions.resize_uninitialized((size_t)vertexCount);
-    normals.resize_uninitialized((size_t)vertexCount);
-    uvs.resize_uninitialized((size_t)vertexCount);
-    uvs2.resize_uninitialized((size_t)vertexCount);
-    colors.resize_uninitialized((size_t)vertexCount);
-    if (billboards)
-        tangents.resize_uninitialized((size_t)vertexCount);
-    indices.resize_uninitialized((size_t)indexCount);
-
     const int s = m_PatchSamples;
-    const float patches = (float)m_PatchCount;
-    const float cell = patches * (float)s;
-    PatchSurface surface(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
-                         (float)(y + 1) / patches);
+
+    // The objects a sample of a layer gets: its share at the density, cut at the vertex limit; the
+    // count bounds what is built, the caller's counts only keep smaller counts safe.
+    const auto sampleObjects = [&](int perObject, int indicesPerObject, int n, int k, int j, int vertices,
+                                   int written) {
+        n = std::min(n, (kDetailPatchVertexLimit - vertices) / perObject);
+        int objects = DetailObjectCount(n, density, k, j);
+        objects = std::min(objects, (vertexCount - vertices) / perObject);
+        if (indicesPerObject > 0)
+            objects = std::min(objects, (indexCount - written) / indicesPerObject);
+        return objects;
+    };
+    // The vertices and indices the build makes, so the mesh is sized before the objects are written.
     int vertices = 0, written = 0;
-    float largestHalfWidth = 0.0f, largestHeight = 0.0f;
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
     {
         const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
@@ -327,138 +346,275 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
         const int indicesPerObject = (int)prototype.triangles.size();
         const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
         for (int j = 0; j < s; ++j)
-        {
             for (int k = 0; k < s; ++k)
-            {
-                int n = counts[j * s + k];
-                if (n == 0)
-                    continue;
-                n = std::min(n, (kDetailPatchVertexLimit - vertices) / perObject);
-                m_Random.Seed((uint32_t)(x * m_PatchCount + y) * kSeedStride + (uint32_t)((i * s + j) * s + k));
-                int objects = DetailObjectCount(n, density, k, j);
-                // The count bounds what is built; this only keeps a caller's smaller counts safe.
-                objects = std::min(objects, (vertexCount - vertices) / perObject);
-                if (indicesPerObject > 0)
-                    objects = std::min(objects, (indexCount - written) / indicesPerObject);
-                if (objects <= 0)
-                    continue;
-                // The objects of a sample in runs of up to kRun, each step over the whole run
-                // (the draws in the generator's order, then the surface, the noise and the
-                // writes), so the steps of different objects overlap instead of waiting on each
-                // other's divisions and square roots. Every object gets the operations it got
-                // one at a time.
-                const bool surfaceNormal = billboards || renderMode == 2;
-                const float baseX = (float)x / patches + (float)k / cell;
-                const float baseZ = (float)y / patches + (float)j / cell;
-                for (int start = 0; start < objects; start += kRun)
+                if (const int n = counts[j * s + k])
                 {
-                    const int run = std::min(kRun, objects - start);
-                    float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
-                    Vector3f surfaceNormals[kRun];
-                    for (int o = 0; o < run; ++o)
-                    {
-                        const float r1 = m_Random.GetFloat();
-                        const float r2 = m_Random.GetFloat();
-                        px[o] = baseX + r1 / cell;
-                        pz[o] = baseZ + r2 / cell;
-                        if (!billboards)
-                            angles[o] = m_Random.GetFloat() * kTwoPi;
-                    }
-                    for (int o = 0; o < run; ++o)
-                    {
-                        py[o] = surface.Height(px[o], pz[o]);
-                        if (surfaceNormal)
-                            surfaceNormals[o] = surface.Normal();
-                    }
-                    for (int o = 0; o < run; ++o)
-                        ts[o] = (PerlinNoise2D(px[o] * terrainSize.x * prototype.noiseSpread,
-                                               pz[o] * terrainSize.z * prototype.noiseSpread) +
-                                 kNoiseOffset) /
-                                kNoiseRange;
-                    for (int o = 0; o < run; ++o)
-                    {
-                        const int first = vertices + (start + o) * perObject;
-                        const float nx = px[o], nz = pz[o], t = ts[o];
-                        const Vector3f p(nx * terrainSize.x, py[o], nz * terrainSize.z);
-                        const ColorRGBAf& dry = prototype.dryColor;
-                        const ColorRGBAf& healthy = prototype.healthyColor;
-                        const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t, dry.g * (1.0f - t) + healthy.g * t,
-                                              dry.b * (1.0f - t) + healthy.b * t, dry.a * (1.0f - t) + healthy.a * t);
-                        ModulateInto(prototype.colors.data(), PackedColorRGBA(tint), perObject, &colors[(size_t)first]);
-                        for (int v = 0; v < perObject; ++v)
-                        {
-                            uvs2[(size_t)(first + v)] = Vector2f(nx, nz);
-                            uvs[(size_t)(first + v)] = prototype.uvs[(size_t)v];
-                        }
-                        if (billboards)
-                        {
-                            const float halfWidth = prototype.minWidth * 0.5f +
-                                                    (prototype.maxWidth - prototype.minWidth) * 0.5f * t;
-                            const float height = prototype.minHeight + (prototype.maxHeight - prototype.minHeight) * t;
-                            const Vector3f normal = surfaceNormals[o];
-                            const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
-                                                         Vector4f(-halfWidth, height, 0.0f, 0.0f),
-                                                         Vector4f(halfWidth, height, 0.0f, 0.0f),
-                                                         Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
-                            for (int v = 0; v < 4; ++v)
-                            {
-                                positions[(size_t)(first + v)] = p;
-                                tangents[(size_t)(first + v)] = corners[v];
-                                normals[(size_t)(first + v)] = normal;
-                            }
-                            largestHalfWidth = std::max(largestHalfWidth, halfWidth);
-                            largestHeight = std::max(largestHeight, height);
-                        }
-                        else
-                        {
-                            const float angle = angles[o];
-                            const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
-                            const float width = prototype.minWidth * (1.0f - t) + prototype.maxWidth * t;
-                            const float height = prototype.minHeight * (1.0f - t) + prototype.maxHeight * t;
-                            const UpRotationTRS matrix(p, rotation, width, height);
-                            for (int v = 0; v < perObject; ++v)
-                                positions[(size_t)(first + v)] = matrix.MultiplyPoint3(prototype.vertices[(size_t)v]);
-                            if (renderMode == 2)
-                            {
-                                const Vector3f normal = surfaceNormals[o];
-                                for (int v = 0; v < perObject; ++v)
-                                    normals[(size_t)(first + v)] = normal;
-                            }
-                            else
-                            {
-                                // Texture prototypes carry no normals of their own: they face up.
-                                const size_t own = prototype.normals.size();
-                                for (int v = 0; v < perObject; ++v)
-                                    normals[(size_t)(first + v)] =
-                                        Rotate(rotation, (size_t)v < own ? prototype.normals[(size_t)v]
-                                                                         : Vector3f(0.0f, 1.0f, 0.0f));
-                            }
-                        }
-                        uint16_t* out = &indices[(size_t)(written + (start + o) * indicesPerObject)];
-                        for (int e = 0; e < indicesPerObject; ++e)
-                            out[e] = (uint16_t)(prototype.triangles[(size_t)e] + first);
-                    }
+                    const int objects = sampleObjects(perObject, indicesPerObject, n, k, j, vertices, written);
+                    if (objects <= 0)
+                        continue;
+                    vertices += objects * perObject;
+                    written += objects * indicesPerObject;
                 }
-                vertices += objects * perObject;
-                written += objects * indicesPerObject;
-            }
-        }
     }
 
     const UInt32 mask = billboards ? 0x3Fu : 0x1Fu;
     mesh.Clear(true);
     mesh.ResizeVertices(vertices, mask, mesh.SelectStreamLayout(), mesh.SelectChannelFormats());
+
+    // Where the channels are written: straight into the mesh's vertex data when it holds each of
+    // them in the full-precision format (what the setters would copy unchanged), else into the
+    // scratch arrays handed to the setters.
+    struct Sink
+    {
+        uint8_t* at = nullptr;
+        size_t stride = 0;
+    };
+    constexpr int kChannels = 6;
+    const int channelIds[kChannels] = {kVertexChannelPosition, kVertexChannelNormal, kVertexChannelColor,
+                                       kVertexChannelUV,       kVertexChannelUV2,    kVertexChannelTangent};
+    const int channelCount = billboards ? 6 : 5;
+    Sink sinks[kChannels];
+    const VertexData& vertexData = mesh.GetVertexData();
+    bool direct = vertices > 0 && mesh.GetStreamCompression() == 0 && (vertexData.currentChannels & mask) == mask;
+    for (int c = 0; c < channelCount && direct; ++c)
+    {
+        const int channel = channelIds[c];
+        const StridedPointer p = vertexData.GetChannel(channel);
+        direct = p.address != nullptr && vertexData.channels[channel].format == GetDefaultChannelFormat(channel);
+        sinks[c] = Sink{p.address, p.stride};
+    }
+    PatchScratch& scratch = Scratch();
+    if (!direct)
+    {
+        scratch.positions.resize_uninitialized((size_t)vertices);
+        scratch.normals.resize_uninitialized((size_t)vertices);
+        scratch.colors.resize_uninitialized((size_t)vertices);
+        scratch.uvs.resize_uninitialized((size_t)vertices);
+        scratch.uvs2.resize_uninitialized((size_t)vertices);
+        if (billboards)
+            scratch.tangents.resize_uninitialized((size_t)vertices);
+        sinks[0] = Sink{reinterpret_cast<uint8_t*>(scratch.positions.data()), sizeof(Vector3f)};
+        sinks[1] = Sink{reinterpret_cast<uint8_t*>(scratch.normals.data()), sizeof(Vector3f)};
+        sinks[2] = Sink{reinterpret_cast<uint8_t*>(scratch.colors.data()), sizeof(PackedColorRGBA)};
+        sinks[3] = Sink{reinterpret_cast<uint8_t*>(scratch.uvs.data()), sizeof(Vector2f)};
+        sinks[4] = Sink{reinterpret_cast<uint8_t*>(scratch.uvs2.data()), sizeof(Vector2f)};
+        sinks[5] = Sink{reinterpret_cast<uint8_t*>(scratch.tangents.data()), sizeof(Vector4f)};
+    }
+    scratch.indices.resize_uninitialized((size_t)written);
+    uint16_t* const indices = scratch.indices.data();
+
+    const float patches = (float)m_PatchCount;
+    const float cell = patches * (float)s;
+    PatchSurface surface(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
+                         (float)(y + 1) / patches);
+    float largestHalfWidth = 0.0f, largestHeight = 0.0f;
+    // The build of every sample's objects, with the render mode's choices (0 billboards, 2 meshes
+    // lit by the terrain's normal, else meshes with their own rotated normals) fixed per build.
+    const auto build = [&](auto modeConstant) {
+        constexpr int kMode = decltype(modeConstant)::value;
+        constexpr bool kBillboards = kMode == 0;
+        constexpr bool kSurfaceNormal = kMode == 0 || kMode == 2;
+        // The channels' addresses and strides in locals, which the byte writes cannot change.
+        uint8_t* const positionAt = sinks[0].at;
+        uint8_t* const normalAt = sinks[1].at;
+        uint8_t* const colorAt = sinks[2].at;
+        uint8_t* const uvAt = sinks[3].at;
+        uint8_t* const uv2At = sinks[4].at;
+        uint8_t* const tangentAt = sinks[5].at;
+        const size_t positionStride = sinks[0].stride, normalStride = sinks[1].stride, colorStride = sinks[2].stride,
+                     uvStride = sinks[3].stride, uv2Stride = sinks[4].stride, tangentStride = sinks[5].stride;
+        const float sizeX = terrainSize.x, sizeZ = terrainSize.z;
+        int built = 0, builtIndices = 0;
+        for (size_t i = 0; i < patch.layerIndices.size(); ++i)
+        {
+            const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
+            if (!DrawsInMode(prototype, renderMode))
+                continue;
+            const int perObject = (int)prototype.vertices.size();
+            const int indicesPerObject = (int)prototype.triangles.size();
+            // The prototype's values in locals too.
+            const Vector3f* const protoVertices = prototype.vertices.data();
+            const Vector3f* const protoNormals = prototype.normals.data();
+            const size_t protoNormalCount = prototype.normals.size();
+            const Vector2f* const protoUVs = prototype.uvs.data();
+            const PackedColorRGBA* const protoColors = prototype.colors.data();
+            const uint16_t* const protoTriangles = prototype.triangles.data();
+            const float noiseSpread = prototype.noiseSpread;
+            const ColorRGBAf dry = prototype.dryColor, healthy = prototype.healthyColor;
+            const float minWidth = prototype.minWidth, maxWidth = prototype.maxWidth;
+            const float minHeight = prototype.minHeight, maxHeight = prototype.maxHeight;
+            const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
+            for (int j = 0; j < s; ++j)
+            {
+                for (int k = 0; k < s; ++k)
+                {
+                    const int n = counts[j * s + k];
+                    if (n == 0)
+                        continue;
+                    m_Random.Seed((uint32_t)(x * m_PatchCount + y) * kSeedStride + (uint32_t)((i * s + j) * s + k));
+                    const int objects = sampleObjects(perObject, indicesPerObject, n, k, j, built, builtIndices);
+                    if (objects <= 0)
+                        continue;
+                    // The objects of a sample in runs of up to kRun, each step over the whole run
+                    // (the draws in the generator's order, then the surface, the noise and the
+                    // writes), so the steps of different objects overlap instead of waiting on
+                    // each other's divisions and square roots. Every object gets the operations it
+                    // got one at a time.
+                    const float baseX = (float)x / patches + (float)k / cell;
+                    const float baseZ = (float)y / patches + (float)j / cell;
+                    for (int start = 0; start < objects; start += kRun)
+                    {
+                        const int run = std::min(kRun, objects - start);
+                        float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
+                        float blendX[kRun], blendY[kRun], blendZ[kRun], normalX[kRun], normalY[kRun], normalZ[kRun];
+                        for (int o = 0; o < run; ++o)
+                        {
+                            const float r1 = m_Random.GetFloat();
+                            const float r2 = m_Random.GetFloat();
+                            px[o] = baseX + r1 / cell;
+                            pz[o] = baseZ + r2 / cell;
+                            if constexpr (!kBillboards)
+                                angles[o] = m_Random.GetFloat() * kTwoPi;
+                        }
+                        for (int o = 0; o < run; ++o)
+                        {
+                            py[o] = surface.Height(px[o], pz[o]);
+                            if constexpr (kSurfaceNormal)
+                            {
+                                const Vector3f blend = surface.Blend();
+                                blendX[o] = blend.x;
+                                blendY[o] = blend.y;
+                                blendZ[o] = blend.z;
+                            }
+                        }
+                        if constexpr (kSurfaceNormal)
+                            NormalizeRun(blendX, blendY, blendZ, run, normalX, normalY, normalZ);
+                        float noiseX[kRun], noiseZ[kRun];
+                        for (int o = 0; o < run; ++o)
+                        {
+                            noiseX[o] = px[o] * sizeX * noiseSpread;
+                            noiseZ[o] = pz[o] * sizeZ * noiseSpread;
+                        }
+                        PerlinNoise2DBatch(noiseX, noiseZ, run, ts);
+                        for (int o = 0; o < run; ++o)
+                            ts[o] = (ts[o] + kNoiseOffset) / kNoiseRange;
+                        for (int o = 0; o < run; ++o)
+                        {
+                            const int first = built + (start + o) * perObject;
+                            const float nx = px[o], nz = pz[o], t = ts[o];
+                            const Vector3f p(nx * sizeX, py[o], nz * sizeZ);
+                            const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t,
+                                                  dry.g * (1.0f - t) + healthy.g * t,
+                                                  dry.b * (1.0f - t) + healthy.b * t,
+                                                  dry.a * (1.0f - t) + healthy.a * t);
+                            // ModulateColors of the prototype's colours by the tint.
+                            const PackedColorRGBA instance(tint);
+                            const uint32_t cr = instance.r + 1u, cg = instance.g + 1u, cb = instance.b + 1u,
+                                           ca = instance.a + 1u;
+                            const Vector2f uv2(nx, nz);
+                            for (int v = 0; v < perObject; ++v)
+                            {
+                                const size_t at = (size_t)(first + v);
+                                const PackedColorRGBA c = protoColors[v];
+                                const PackedColorRGBA modulated((uint8_t)((cr * c.r) >> 8), (uint8_t)((cg * c.g) >> 8),
+                                                                (uint8_t)((cb * c.b) >> 8), (uint8_t)((ca * c.a) >> 8));
+                                std::memcpy(colorAt + at * colorStride, &modulated, sizeof(modulated));
+                                std::memcpy(uv2At + at * uv2Stride, &uv2, sizeof(uv2));
+                                std::memcpy(uvAt + at * uvStride, &protoUVs[v], sizeof(Vector2f));
+                            }
+                            if constexpr (kBillboards)
+                            {
+                                const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
+                                const float height = minHeight + (maxHeight - minHeight) * t;
+                                const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
+                                const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
+                                                             Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                                                             Vector4f(halfWidth, height, 0.0f, 0.0f),
+                                                             Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
+                                for (int v = 0; v < 4; ++v)
+                                {
+                                    const size_t at = (size_t)(first + v);
+                                    std::memcpy(positionAt + at * positionStride, &p, sizeof(p));
+                                    std::memcpy(tangentAt + at * tangentStride, &corners[v], sizeof(Vector4f));
+                                    std::memcpy(normalAt + at * normalStride, &normal, sizeof(normal));
+                                }
+                                largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                                largestHeight = std::max(largestHeight, height);
+                            }
+                            else
+                            {
+                                const float angle = angles[o];
+                                const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
+                                const float width = minWidth * (1.0f - t) + maxWidth * t;
+                                const float height = minHeight * (1.0f - t) + maxHeight * t;
+                                const UpRotationTRS matrix(p, rotation, width, height);
+                                for (int v = 0; v < perObject; ++v)
+                                {
+                                    const Vector3f point = matrix.MultiplyPoint3(protoVertices[v]);
+                                    const size_t at = (size_t)(first + v);
+                                    std::memcpy(positionAt + at * positionStride, &point, sizeof(point));
+                                }
+                                if constexpr (kSurfaceNormal)
+                                {
+                                    const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
+                                    for (int v = 0; v < perObject; ++v)
+                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
+                                                    sizeof(normal));
+                                }
+                                else
+                                {
+                                    // Texture prototypes carry no normals of their own: they face up.
+                                    for (int v = 0; v < perObject; ++v)
+                                    {
+                                        const Vector3f normal =
+                                            Rotate(rotation, (size_t)v < protoNormalCount ? protoNormals[v]
+                                                                                          : Vector3f(0.0f, 1.0f, 0.0f));
+                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
+                                                    sizeof(normal));
+                                    }
+                                }
+                            }
+                            uint16_t* out = indices + builtIndices + (size_t)(start + o) * indicesPerObject;
+                            for (int e = 0; e < indicesPerObject; ++e)
+                                out[e] = (uint16_t)(protoTriangles[e] + first);
+                        }
+                    }
+                    built += objects * perObject;
+                    builtIndices += objects * indicesPerObject;
+                }
+            }
+        }
+    };
     if (vertices > 0)
     {
-        mesh.SetVertices(positions.data(), (size_t)vertices);
-        mesh.SetNormals(normals.data(), (size_t)vertices);
-        mesh.SetColors32(colors.data(), (size_t)vertices);
-        mesh.SetUV(0, uvs.data(), (size_t)vertices);
-        mesh.SetUV(1, uvs2.data(), (size_t)vertices);
         if (billboards)
-            mesh.SetTangents(tangents.data(), (size_t)vertices);
+            build(std::integral_constant<int, 0>());
+        else if (renderMode == 2)
+            build(std::integral_constant<int, 2>());
+        else
+            build(std::integral_constant<int, 1>());
     }
-    mesh.SetIndicesWithOptions(indices.data(), (size_t)written, 0, 0, Mesh::kSetIndices16Bit);
+
+    if (vertices > 0)
+    {
+        if (direct)
+        {
+            // What the setters mark after their copies, in their order.
+            for (int c = 0; c < channelCount; ++c)
+                mesh.SetChannelsDirty(1u << channelIds[c], false);
+        }
+        else
+        {
+            mesh.SetVertices(scratch.positions.data(), (size_t)vertices);
+            mesh.SetNormals(scratch.normals.data(), (size_t)vertices);
+            mesh.SetColors32(scratch.colors.data(), (size_t)vertices);
+            mesh.SetUV(0, scratch.uvs.data(), (size_t)vertices);
+            mesh.SetUV(1, scratch.uvs2.data(), (size_t)vertices);
+            if (billboards)
+                mesh.SetTangents(scratch.tangents.data(), (size_t)vertices);
+        }
+    }
+    mesh.SetIndicesWithOptions(indices, (size_t)written, 0, 0, Mesh::kSetIndices16Bit);
     mesh.SetChannelsDirty(mask, true);
     mesh.RecalculateBounds();
     if (billboards)

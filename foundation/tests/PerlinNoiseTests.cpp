@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "foundation/PerlinNoise.h"
@@ -93,33 +94,86 @@ float BranchingNoise(float x, float y)
 }
 }  // namespace
 
-// Random coordinates of every magnitude (fractions near lattice lines, the 2^31 and 2^24 edges,
-// negatives, signed zeros, huge values): the noise is the branching form's to the bit.
-TEST(PerlinNoise, MatchesTheBranchingFormToTheBitOverRandomCoordinates)
+// Coordinates of every magnitude (fractions near lattice lines, the 2^31 and 2^24 edges,
+// negatives, signed zeros, huge values), from a fixed seed.
+namespace
+{
+struct CoordinateSource
 {
     uint32_t seed = 2463534242u;
-    auto next = [&seed] {
+    uint32_t Next()
+    {
         seed ^= seed << 13;
         seed ^= seed >> 17;
         seed ^= seed << 5;
         return seed;
-    };
-    auto coordinate = [&next]() -> float {
-        switch (next() % 6)
+    }
+    float operator()()
+    {
+        switch (Next() % 6)
         {
-        case 0: return (float)(next() % 2000000) * 0.001f - 1000.0f;  // the detail and tree ranges
-        case 1: return std::bit_cast<float>(next() & 0xCFFFFFFFu);    // any finite magnitude up to about 1e10
-        case 2: return (float)((int)(next() % 600) - 300) + ((next() & 1) ? 1e-6f : -1e-6f);
-        case 3: return 2147483648.0f * (0.999f + (float)(next() % 3000) * 1e-6f) * ((next() & 1) ? 1.0f : -1.0f);
-        case 4: return 16777216.0f + (float)(next() % 1024) * ((next() & 1) ? 0.5f : 3.0f);
-        default: return (next() & 1) ? -0.0f : (float)(next() % 512) + 0.5f;
+        case 0: return (float)(Next() % 2000000) * 0.001f - 1000.0f;  // the detail and tree ranges
+        case 1: return std::bit_cast<float>(Next() & 0xCFFFFFFFu);    // any finite magnitude up to about 1e10
+        case 2: return (float)((int)(Next() % 600) - 300) + ((Next() & 1) ? 1e-6f : -1e-6f);
+        case 3: return 2147483648.0f * (0.999f + (float)(Next() % 3000) * 1e-6f) * ((Next() & 1) ? 1.0f : -1.0f);
+        case 4: return 16777216.0f + (float)(Next() % 1024) * ((Next() & 1) ? 0.5f : 3.0f);
+        default: return (Next() & 1) ? -0.0f : (float)(Next() % 512) + 0.5f;
         }
-    };
+    }
+};
+}  // namespace
+
+// Random coordinates of every magnitude: the noise is the branching form's to the bit.
+TEST(PerlinNoise, MatchesTheBranchingFormToTheBitOverRandomCoordinates)
+{
+    CoordinateSource coordinate;
     for (int i = 0; i < 400000; ++i)
     {
         const float x = coordinate(), y = coordinate();
         const float expected = BranchingNoise(x, y);
         const float value = PerlinNoise2D(x, y);
         ASSERT_EQ(std::bit_cast<uint32_t>(expected), std::bit_cast<uint32_t>(value)) << x << ", " << y;
+    }
+}
+
+// The batch over runs of every length up to 37, their coordinates either of every magnitude (most
+// groups of four then have one past 2^23, NaN or infinite among them) or in the detail range near
+// 2^23 and on lattice lines, where all four lanes take the vector path: each value is the single
+// call's to the bit, and nothing past the count is written.
+TEST(PerlinNoise, TheBatchIsTheSingleCallToTheBitOverRandomRuns)
+{
+    CoordinateSource coordinate;
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 8388607.5f, 8388608.0f, -8388607.0f,
+                              0.0f, -0.0f, 1.0f, 255.0f, 256.0f, 0.99999994f};
+    for (int round = 0; round < 20000; ++round)
+    {
+        const int count = (int)(coordinate.Next() % 38);
+        const int kind = round % 3;
+        float x[40], y[40], out[40];
+        for (int i = 0; i < 40; ++i)
+        {
+            float pair[2];
+            for (float& c : pair)
+            {
+                if (kind == 0)
+                    c = coordinate();
+                else if (kind == 1)
+                    c = (float)(coordinate.Next() % 16777216) * 0.5f * ((coordinate.Next() & 1) ? 1.0f : -1.0f) /
+                        (float)(1u << (coordinate.Next() % 16));
+                else
+                    c = coordinate.Next() % 8 == 0 ? specials[coordinate.Next() % std::size(specials)]
+                                                   : (float)(coordinate.Next() % 1000000) * 0.00064f;
+            }
+            x[i] = pair[0];
+            y[i] = pair[1];
+            out[i] = 12345.0f;
+        }
+        PerlinNoise2DBatch(x, y, count, out);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(PerlinNoise2D(x[i], y[i])), std::bit_cast<uint32_t>(out[i]))
+                << x[i] << ", " << y[i] << " at " << i << " of " << count;
+        for (int i = count; i < 40; ++i)
+            ASSERT_EQ(out[i], 12345.0f) << "written past the count at " << i;
     }
 }
