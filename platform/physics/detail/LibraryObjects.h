@@ -689,6 +689,14 @@ struct NxSceneImpl
     // the walks not made.
     bool skipQuietWalks = true;
     uint64_t quietWalksSkipped = 0;
+    // Kept current for the step's visit of the bodies (BeforeStep): whether a kinematic target or
+    // a smooth impulse may be waiting (set as one is given, cleared by the step that applies it),
+    // and the bodies in the world by their solver iteration count (fixed when a body is made).
+    // With nothing waiting, the step takes the largest count from these and visits no body.
+    bool bodiesPending = false;
+    NxU32 inWorldByIterations[256] = {};
+    // Off: the step visits every body (the tests compare the two).
+    bool skipQuietBodies = true;
 
     void CountActor(NxCollisionGroup group, int change)
     {
@@ -833,28 +841,37 @@ struct NxSceneImpl
     void BeforeStep(NxReal dt)
     {
         int iterations = 0;
-        for (NxBodyImpl* body : bodies)
+        if (!bodiesPending && skipQuietBodies)
         {
-            if (body->hasTarget)
-            {
-                body->rigid.setWorldTransform(body->target);
-                body->hasTarget = false;
-                if (body->inWorld)
-                    world.updateSingleAabb(&body->rigid);
-            }
-            if (!body->smoothImpulse.isZero())
-            {
-                body->rigid.applyCentralForce(body->smoothImpulse / dt);
-                body->smoothImpulse.setZero();
-            }
-            if (!body->smoothAngularImpulse.isZero())
-            {
-                body->rigid.applyTorque(body->smoothAngularImpulse / dt);
-                body->smoothAngularImpulse.setZero();
-            }
-            if (body->inWorld && (int)body->solverIterations > iterations)
-                iterations = (int)body->solverIterations;
+            for (int n = 255; n > 0 && iterations == 0; --n)
+                iterations = inWorldByIterations[n] != 0 ? n : 0;
         }
+        else
+        {
+            for (NxBodyImpl* body : bodies)
+            {
+                if (body->hasTarget)
+                {
+                    body->rigid.setWorldTransform(body->target);
+                    body->hasTarget = false;
+                    if (body->inWorld)
+                        world.updateSingleAabb(&body->rigid);
+                }
+                if (!body->smoothImpulse.isZero())
+                {
+                    body->rigid.applyCentralForce(body->smoothImpulse / dt);
+                    body->smoothImpulse.setZero();
+                }
+                if (!body->smoothAngularImpulse.isZero())
+                {
+                    body->rigid.applyTorque(body->smoothAngularImpulse / dt);
+                    body->smoothAngularImpulse.setZero();
+                }
+                if (body->inWorld && (int)body->solverIterations > iterations)
+                    iterations = (int)body->solverIterations;
+            }
+        }
+        bodiesPending = false;
         if (iterations > 0)
             world.getSolverInfo().m_numIterations = iterations;
         nxdetail::WheelsBeforeStep(scene, dt);

@@ -570,6 +570,139 @@ TEST_F(PhysicsLibrary, TheReportSkipsItsWalkOnlyWhereItWouldFindNothing)
     EXPECT_GT(reports, 100u) << "the steps with listeners or triggers report";
 }
 
+// The step visits the bodies only when a kinematic target or a smooth impulse is waiting, and
+// otherwise takes the solver's iteration count from the bodies in the world by count. Random
+// scenes of bodies with their own iteration counts, coming and going, now and then moved or pushed
+// smoothly, are played with every body visited in every step and with the skip: every pose and the
+// solver's count after every step must agree bit for bit, and the counts kept must be the ones
+// recounted from the bodies.
+TEST_F(PhysicsLibrary, TheStepVisitsTheBodiesOnlyWhenSomethingWaits)
+{
+    constexpr int kSteps = 300;
+    struct Run
+    {
+        NxScene* scene;
+        std::vector<NxActor*> actors;
+        std::vector<std::string> poses;
+        std::vector<int> iterations;
+    };
+    auto play = [&](unsigned seed, bool skip, Run& run) {
+        run.scene = sdk->createScene(NxSceneDesc());
+        run.scene->impl()->skipQuietBodies = skip;
+        run.scene->setGravity(NxVec3{0, -9.81f, 0});
+        srand(seed);
+        auto random = [](int n) { return rand() % n; };
+        auto add = [&] {
+            NxBoxShapeDesc box;
+            box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+            NxBodyDesc body;
+            body.mass = 1;
+            body.solverIterationCount = (NxU32)(random(15) == 0 ? 9 + random(300) : 1 + random(8));
+            if (random(6) == 0)
+                body.flags |= NX_BF_KINEMATIC;
+            NxActorDesc desc;
+            desc.shape = &box;
+            desc.body = &body;
+            desc.globalPose.t = NxVec3{(float)random(7) - 3, 0.5f + (float)random(6), (float)random(7) - 3};
+            NxActor* actor = run.scene->createActor(desc);
+            ASSERT_NE(actor, nullptr);
+            if (random(3) == 0)
+            {
+                NxSphereShapeDesc more;
+                more.radius = 0.3f;
+                more.localPose.t = NxVec3{0.6f, 0, 0};
+                ASSERT_NE(actor->createShape(more), nullptr);
+            }
+            actor->updateMassFromShapes(0, 1);  // an inertia, for the torques
+            run.actors.push_back(actor);
+        };
+        NxBoxShapeDesc floor;
+        floor.dimensions = NxVec3{20, 0.5f, 20};
+        NxActorDesc floorDesc;
+        floorDesc.shape = &floor;
+        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+        ASSERT_NE(run.scene->createActor(floorDesc), nullptr);
+        for (int i = 0; i < 30; ++i)
+            add();
+        for (int step = 0; step < kSteps; ++step)
+        {
+            NxActor* some = run.actors.empty() ? nullptr : run.actors[(size_t)random((int)run.actors.size())];
+            const NxVec3 push{(float)random(5) - 2, (float)random(5), (float)random(5) - 2};
+            switch (random(12))
+            {
+            case 0:
+                add();
+                break;
+            case 1:
+                if (some != nullptr)
+                {
+                    run.scene->releaseActor(*some);
+                    run.actors.erase(std::find(run.actors.begin(), run.actors.end(), some));
+                }
+                break;
+            case 2:
+                if (some != nullptr)
+                    some->moveGlobalPosition(NxVec3{(float)random(7) - 3, 1 + (float)random(4), (float)random(7) - 3});
+                break;
+            case 3:
+                if (some != nullptr)
+                    some->addForce(push, random(2) == 0 ? NX_SMOOTH_IMPULSE : NX_SMOOTH_VELOCITY_CHANGE);
+                break;
+            case 4:
+                if (some != nullptr)
+                    some->addTorque(push, random(2) == 0 ? NX_SMOOTH_IMPULSE : NX_SMOOTH_VELOCITY_CHANGE);
+                break;
+            case 5:
+                if (some != nullptr && some->getNbShapes() > 0)
+                    some->releaseShape(*some->getShapes()[some->getNbShapes() - 1]);  // the last leaves the world
+                break;
+            case 6:
+                if (some != nullptr)
+                    some->addForce(push, NX_IMPULSE);
+                break;
+            case 7:
+                if (!run.actors.empty())
+                {
+                    auto most = std::max_element(run.actors.begin(), run.actors.end(), [](NxActor* a, NxActor* b) {
+                        return a->body()->solverIterations < b->body()->solverIterations;
+                    });
+                    run.scene->releaseActor(**most);
+                    run.actors.erase(most);
+                }
+                break;
+            default:
+                break;
+            }
+            run.scene->simulate(0.02f);
+            for (NxActor* actor : run.actors)
+            {
+                const NxMat34 pose = actor->getGlobalPose();
+                run.poses.push_back(std::string(reinterpret_cast<const char*>(&pose), sizeof(pose)));
+            }
+            run.iterations.push_back(run.scene->impl()->world.getSolverInfo().m_numIterations);
+            NxU32 byIterations[256] = {};
+            for (NxBodyImpl* body : run.scene->impl()->bodies)
+                byIterations[body->solverIterations] += body->inWorld ? 1 : 0;
+            ASSERT_EQ(0, std::memcmp(byIterations, run.scene->impl()->inWorldByIterations, sizeof(byIterations)))
+                << "seed " << seed << ", step " << step;
+        }
+    };
+    int changes = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        Run visited, skipping;
+        play(seed, false, visited);
+        play(seed, true, skipping);
+        EXPECT_EQ(visited.poses, skipping.poses) << "seed " << seed;
+        EXPECT_EQ(visited.iterations, skipping.iterations) << "seed " << seed;
+        for (size_t i = 1; i < visited.iterations.size(); ++i)
+            changes += visited.iterations[i] != visited.iterations[i - 1];
+        sdk->releaseScene(*visited.scene);
+        sdk->releaseScene(*skipping.scene);
+    }
+    EXPECT_GT(changes, 6) << "bodies coming and going change the solver's count";
+}
+
 TEST_F(PhysicsLibrary, TheFilterAnswersEveryPairAsTheGeneralRuleDoes)
 {
     srand(7);
