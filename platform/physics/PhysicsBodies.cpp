@@ -188,6 +188,7 @@ void NxBodyImpl::AddToWorld()
         return;
     scene->world.addRigidBody(&rigid, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     inWorld = true;
+    ++scene->inWorldByIterations[solverIterations];
     ApplyGravity();
 }
 
@@ -197,6 +198,7 @@ void NxBodyImpl::RemoveFromWorld()
         return;
     scene->world.removeRigidBody(&rigid);
     inWorld = false;
+    --scene->inWorldByIterations[solverIterations];
 }
 
 void NxActor::setGlobalPose(const NxMat34& pose)
@@ -240,6 +242,7 @@ void NxActor::moveGlobalPose(const NxMat34& pose)
         return;
     m_Body->target = ToBt(Multiply(pose, m_Body->massLocalPose));
     m_Body->hasTarget = true;
+    m_Body->scene->bodiesPending = true;
 }
 void NxActor::moveGlobalPosition(const NxVec3& position)
 {
@@ -275,6 +278,7 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
         break;
     case NX_SMOOTH_IMPULSE:
         m_Body->smoothImpulse += f;
+        m_Body->scene->bodiesPending = true;
         break;
     case NX_VELOCITY_CHANGE:
         rigid.setLinearVelocity(rigid.getLinearVelocity() + f * rigid.getLinearFactor());
@@ -282,6 +286,7 @@ void NxActor::addForce(const NxVec3& force, NxForceMode mode, bool wakeup)
     case NX_SMOOTH_VELOCITY_CHANGE:
         if (rigid.getInvMass() > 0)
             m_Body->smoothImpulse += f / rigid.getInvMass();
+        m_Body->scene->bodiesPending = true;
         break;
     }
     if (wakeup)
@@ -318,6 +323,7 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
         break;
     case NX_SMOOTH_IMPULSE:
         m_Body->smoothAngularImpulse += t;
+        m_Body->scene->bodiesPending = true;
         break;
     case NX_VELOCITY_CHANGE:
         rigid.setAngularVelocity(rigid.getAngularVelocity() + t * rigid.getAngularFactor());
@@ -327,6 +333,7 @@ void NxActor::addTorque(const NxVec3& torque, NxForceMode mode, bool wakeup)
         const btMatrix3x3& inverse = rigid.getInvInertiaTensorWorld();
         if (inverse.determinant() != 0)
             m_Body->smoothAngularImpulse += inverse.inverse() * t;
+        m_Body->scene->bodiesPending = true;
         break;
     }
     }

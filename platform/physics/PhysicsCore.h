@@ -477,7 +477,7 @@ public:
     NxU32 getNbShapes() const { return (NxU32)m_NbShapes; }
     NxShape* const* getShapes() const { return m_Shapes; }
     bool isDynamic() const { return m_Body != nullptr; }
-    void setGroup(NxCollisionGroup group) { m_Group = group; }
+    void setGroup(NxCollisionGroup group);
     NxCollisionGroup getGroup() const { return m_Group; }
     NxScene& getScene() const { return *m_Scene; }
 

@@ -145,7 +145,9 @@ void NxSceneImpl::Report(NxReal dt)
         entry.second.seen = false;
 
     btDispatcher* dispatch = world.getDispatcher();
-    for (int m = 0; m < dispatch->getNumManifolds(); ++m)
+    const bool walk = !skipQuietWalks || !NobodyListens();
+    quietWalksSkipped += walk ? 0 : 1;
+    for (int m = 0; walk && m < dispatch->getNumManifolds(); ++m)
     {
         // The manifolds lie apart in memory: the line of one a few places ahead that holds its
         // objects and its point count (the companion IDs follow them) is fetched while this one
@@ -278,6 +280,7 @@ NxShapeImpl* MakeShape(NxScene* scene, const NxShapeDesc& shapeDesc, const NxMat
     NxShapeImpl* shape = New<NxShapeImpl>(shapeDesc.type);
     shape->scene = scene;
     shape->flags = shapeDesc.shapeFlags;
+    scene->impl()->CountTrigger(shape, 1);
     shape->group = shapeDesc.group;
     shape->material = shapeDesc.materialIndex;
     shape->ccd = shapeDesc.ccdSkeleton;
@@ -358,6 +361,13 @@ void NxActor::Attach(NxShape* shape)
     shape->impl()->actor = this;
 }
 
+void NxActor::setGroup(NxCollisionGroup group)
+{
+    m_Scene->impl()->CountActor(m_Group, -1);
+    m_Scene->impl()->CountActor(group, 1);
+    m_Group = group;
+}
+
 NxActor* NxScene::createActor(const NxActorDesc& desc)
 {
     if (!desc.globalPose.IsFinite() || (desc.shape != nullptr && !desc.shape->isValid()))
@@ -369,6 +379,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     NxActor* actor = New<NxActor>(this);
     actor->userData = desc.userData;
     actor->m_Group = desc.group;
+    m_Impl->CountActor(desc.group, 1);
     actor->m_Serial = m_Impl->nextSerial++;
     m_Impl->actors.push_back(actor);
     if (desc.body == nullptr)
@@ -445,6 +456,7 @@ void NxActor::releaseShape(NxShape& shape)
     NxShapeImpl* impl = shape.impl();
     m_Scene->impl()->ForgetShape(impl);
     m_Scene->impl()->world.removeCollisionObject(&impl->object);
+    m_Scene->impl()->CountTrigger(impl, -1);
     impl->body = nullptr;
     Delete(impl);
     m_Body->Rebuild();

@@ -35,6 +35,7 @@ void NxShape::setFlag(NxShapeFlag flag, bool value)
     m_Impl->flags = value ? (m_Impl->flags | flag) : (m_Impl->flags & ~(NxU32)flag);
     if (wasTrigger != m_Impl->IsTrigger())
     {
+        m_Impl->scene->impl()->triggerShapes += wasTrigger ? (NxU32)-1 : 1u;
         m_Impl->ApplyObjectFlags();
         m_Impl->Changed();
     }

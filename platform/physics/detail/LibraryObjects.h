@@ -679,6 +679,50 @@ struct NxSceneImpl
     std::map<std::pair<uint64_t, uint64_t>, ContactState> contacts;
     std::map<std::pair<uint64_t, uint64_t>, TriggerState> triggers;
 
+    // Kept current as actors and shapes come, go and change, for the report: the actors in each
+    // contact-report group (an actor of group 32 or more is never reported) and the trigger shapes.
+    // With no trigger shape, no pair state and no pair of present groups reported, the report's
+    // walk over the manifolds would find nothing (NobodyListens) and is not made.
+    NxU32 actorsInGroup[32] = {};
+    NxU32 triggerShapes = 0;
+    // Off: the report walks the manifolds every step (the tests compare the two); the count of
+    // the walks not made.
+    bool skipQuietWalks = true;
+    uint64_t quietWalksSkipped = 0;
+    // Kept current for the step's visit of the bodies (BeforeStep): whether a kinematic target or
+    // a smooth impulse may be waiting (set as one is given, cleared by the step that applies it),
+    // and the bodies in the world by their solver iteration count (fixed when a body is made).
+    // With nothing waiting, the step takes the largest count from these and visits no body.
+    bool bodiesPending = false;
+    NxU32 inWorldByIterations[256] = {};
+    // Off: the step visits every body (the tests compare the two).
+    bool skipQuietBodies = true;
+
+    void CountActor(NxCollisionGroup group, int change)
+    {
+        if (group < 32)
+            actorsInGroup[group] += (NxU32)change;
+    }
+    void CountTrigger(const NxShapeImpl* shape, int change)
+    {
+        if (shape->IsTrigger())
+            triggerShapes += (NxU32)change;
+    }
+    bool NobodyListens() const
+    {
+        if (triggerShapes != 0 || !contacts.empty())
+            return false;
+        NxU32 present = 0;
+        for (NxU32 g = 0; g < 32; ++g)
+            present |= actorsInGroup[g] != 0 ? 1u << g : 0u;
+        for (NxU32 g = 0; g < 32; ++g)
+            if ((present >> g) & 1)
+                for (NxU32 h = 0; h < 32; ++h)
+                    if (((present >> h) & 1) && pairFlags[g][h] != 0)
+                        return false;
+        return true;
+    }
+
     NxSceneImpl()
     {
         for (NxU32& row : groupTable)
@@ -768,9 +812,11 @@ struct NxSceneImpl
             NxShapeImpl* shape = actor->m_Shapes[i]->impl();
             ForgetShape(shape);
             world.removeCollisionObject(&shape->object);
+            CountTrigger(shape, -1);
             Delete(shape);
         }
         ForgetActor(actor);
+        CountActor(actor->m_Group, -1);
         actor->m_NbShapes = 0;
         if (NxBodyImpl* body = actor->m_Body)
         {
@@ -795,28 +841,37 @@ struct NxSceneImpl
     void BeforeStep(NxReal dt)
     {
         int iterations = 0;
-        for (NxBodyImpl* body : bodies)
+        if (!bodiesPending && skipQuietBodies)
         {
-            if (body->hasTarget)
-            {
-                body->rigid.setWorldTransform(body->target);
-                body->hasTarget = false;
-                if (body->inWorld)
-                    world.updateSingleAabb(&body->rigid);
-            }
-            if (!body->smoothImpulse.isZero())
-            {
-                body->rigid.applyCentralForce(body->smoothImpulse / dt);
-                body->smoothImpulse.setZero();
-            }
-            if (!body->smoothAngularImpulse.isZero())
-            {
-                body->rigid.applyTorque(body->smoothAngularImpulse / dt);
-                body->smoothAngularImpulse.setZero();
-            }
-            if (body->inWorld && (int)body->solverIterations > iterations)
-                iterations = (int)body->solverIterations;
+            for (int n = 255; n > 0 && iterations == 0; --n)
+                iterations = inWorldByIterations[n] != 0 ? n : 0;
         }
+        else
+        {
+            for (NxBodyImpl* body : bodies)
+            {
+                if (body->hasTarget)
+                {
+                    body->rigid.setWorldTransform(body->target);
+                    body->hasTarget = false;
+                    if (body->inWorld)
+                        world.updateSingleAabb(&body->rigid);
+                }
+                if (!body->smoothImpulse.isZero())
+                {
+                    body->rigid.applyCentralForce(body->smoothImpulse / dt);
+                    body->smoothImpulse.setZero();
+                }
+                if (!body->smoothAngularImpulse.isZero())
+                {
+                    body->rigid.applyTorque(body->smoothAngularImpulse / dt);
+                    body->smoothAngularImpulse.setZero();
+                }
+                if (body->inWorld && (int)body->solverIterations > iterations)
+                    iterations = (int)body->solverIterations;
+            }
+        }
+        bodiesPending = false;
         if (iterations > 0)
             world.getSolverInfo().m_numIterations = iterations;
         nxdetail::WheelsBeforeStep(scene, dt);

@@ -371,6 +371,338 @@ TEST_F(PhysicsLibrary, ReleasingAShapeLeavesItsTriggersAtOnce)
 // scenes (statics, triggers, bodies with none to three shapes of random groups, kinematic bodies,
 // random group collision flags) its answer for every pair of the world's objects, in both orders,
 // is the general rule's.
+// The report does not walk the manifolds when nothing can be reported: no trigger shape, no pair
+// state kept, no reported pair among the groups of the scene's actors. Random scenes where
+// listeners, groups, pair flags and triggers come and go are played twice, with the walk made in
+// every step and with the skip; every report (events, points, forces) and every pose of every step
+// must agree bit for bit, and the counts the skip reads must be the ones recounted from the scene.
+TEST_F(PhysicsLibrary, TheReportSkipsItsWalkOnlyWhereItWouldFindNothing)
+{
+    class Recorder : public NxUserTriggerReport, public NxUserContactReport
+    {
+    public:
+        void onTrigger(NxShape& trigger, NxShape& other, NxShapeFlag status) override
+        {
+            lines.push_back("trigger " + Id(trigger.userData) + " " + Id(other.userData) + " " + std::to_string(status));
+        }
+        void onContactNotify(NxContactPair& pair, NxU32 events) override
+        {
+            std::string line = "contact " + Id(pair.actors[0] ? pair.actors[0]->userData : nullptr) + " " +
+                               Id(pair.actors[1] ? pair.actors[1]->userData : nullptr) + " " + std::to_string(events) + " " +
+                               Bits(&pair.sumNormalForce, sizeof(NxVec3));
+            for (NxU32 p = 0; p < pair.nbPoints; ++p)
+                line += " " + Bits(&pair.points[p].point, sizeof(NxVec3)) + Bits(&pair.points[p].normal, sizeof(NxVec3)) +
+                        Bits(&pair.points[p].separation, sizeof(NxReal));
+            lines.push_back(line);
+        }
+        static std::string Id(void* userData) { return std::to_string((intptr_t)userData); }
+        static std::string Bits(const void* data, size_t size)
+        {
+            std::string text;
+            for (size_t i = 0; i < size; ++i)
+            {
+                const unsigned char byte = static_cast<const unsigned char*>(data)[i];
+                text += "0123456789abcdef"[byte >> 4];
+                text += "0123456789abcdef"[byte & 15];
+            }
+            return text;
+        }
+        std::vector<std::string> lines;
+    };
+    constexpr int kSteps = 400;
+    struct Run
+    {
+        NxScene* scene;
+        std::vector<NxActor*> actors;
+        Recorder reports;
+        std::vector<std::string> poses;
+    };
+    auto play = [&](unsigned seed, bool skip, Run& run) {
+        run.scene = sdk->createScene(NxSceneDesc());
+        run.scene->impl()->skipQuietWalks = skip;
+        run.scene->setUserTriggerReport(static_cast<NxUserTriggerReport*>(&run.reports));
+        run.scene->setUserContactReport(static_cast<NxUserContactReport*>(&run.reports));
+        run.scene->setGravity(NxVec3{0, -9.81f, 0});
+        srand(seed);
+        auto random = [](int n) { return rand() % n; };
+        const NxCollisionGroup kGroups[6] = {0, 0, 0, 1, 2, 40};
+        const NxU32 kFlags[6] = {0, 0, 2, 4, 8, 14};
+        const int kListeners[4] = {0, 0, 1, 2};
+        intptr_t nextId = 1;
+        auto add = [&](bool triggers) {
+            NxBoxShapeDesc box;
+            box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+            box.userData = (void*)nextId;
+            NxSphereShapeDesc sphere;
+            sphere.radius = 0.4f;
+            sphere.userData = (void*)nextId;
+            NxShapeDesc* shape = random(2) == 0 ? static_cast<NxShapeDesc*>(&box) : &sphere;
+            if (triggers && random(4) == 0)
+                shape->shapeFlags |= NX_TRIGGER_ENABLE;
+            NxBodyDesc body;
+            body.mass = 1;
+            NxActorDesc desc;
+            desc.shape = shape;
+            desc.body = random(5) == 0 ? nullptr : &body;
+            desc.group = kGroups[random(6)];
+            desc.userData = (void*)nextId++;
+            desc.globalPose.t = NxVec3{(float)random(7) - 3, 0.5f + (float)random(6), (float)random(7) - 3};
+            NxActor* actor = run.scene->createActor(desc);
+            ASSERT_NE(actor, nullptr);
+            if (desc.body != nullptr && random(3) == 0)
+            {
+                NxBoxShapeDesc more;
+                more.dimensions = NxVec3{0.3f, 0.3f, 0.3f};
+                more.localPose.t = NxVec3{0.6f, 0, 0};
+                more.userData = (void*)(nextId - 1);
+                if (triggers && random(3) == 0)
+                    more.shapeFlags |= NX_TRIGGER_ENABLE;
+                ASSERT_NE(actor->createShape(more), nullptr);
+            }
+            run.actors.push_back(actor);
+        };
+        NxBoxShapeDesc floor;
+        floor.dimensions = NxVec3{20, 0.5f, 20};
+        NxActorDesc floorDesc;
+        floorDesc.shape = &floor;
+        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+        ASSERT_NE(run.scene->createActor(floorDesc), nullptr);
+        for (int i = 0; i < 30; ++i)
+            add(false);
+        int listeners = 0;
+        bool triggers = false;
+        for (int step = 0; step < kSteps; ++step)
+        {
+            // Phases of 20 steps, each with triggers or none, and with no reported pair of groups,
+            // one (perhaps a group with itself) or any. A phase without listeners begins with a
+            // third of the actors replaced (their pairs' states end with them).
+            if (step % 20 == 0)
+            {
+                listeners = kListeners[random(4)];
+                triggers = random(3) == 0;
+                for (size_t replaced = listeners == 0 ? run.actors.size() / 3 : 0; replaced > 0; --replaced)
+                {
+                    const size_t at = (size_t)random((int)run.actors.size());
+                    run.scene->releaseActor(*run.actors[at]);
+                    run.actors.erase(run.actors.begin() + (std::ptrdiff_t)at);
+                    add(triggers);
+                }
+                const NxCollisionGroup one[2] = {(NxCollisionGroup)random(3), (NxCollisionGroup)random(3)};
+                for (NxCollisionGroup g = 0; g < 3; ++g)
+                    for (NxCollisionGroup h = 0; h < 3; ++h)
+                    {
+                        const bool listened = listeners == 2 || (listeners == 1 && ((g == one[0] && h == one[1]) || (g == one[1] && h == one[0])));
+                        run.scene->setActorGroupPairFlags(g, h, listened ? kFlags[2 + random(4)] : 0);
+                    }
+                for (NxActor* actor : run.actors)
+                    for (NxU32 s = 0; s < actor->getNbShapes(); ++s)
+                        if (!triggers || random(8) == 0)
+                            actor->getShapes()[s]->setFlag(NX_TRIGGER_ENABLE, triggers);
+            }
+            switch (random(8))
+            {
+            case 0:
+                add(triggers);
+                break;
+            case 1:
+                if (!run.actors.empty())
+                {
+                    const size_t at = (size_t)random((int)run.actors.size());
+                    run.scene->releaseActor(*run.actors[at]);
+                    run.actors.erase(run.actors.begin() + (std::ptrdiff_t)at);
+                }
+                break;
+            case 2:
+                if (!run.actors.empty())
+                    run.actors[(size_t)random((int)run.actors.size())]->setGroup(kGroups[random(6)]);
+                break;
+            case 3:
+                if (listeners == 2)
+                    run.scene->setActorGroupPairFlags((NxCollisionGroup)random(3), (NxCollisionGroup)random(3), kFlags[random(6)]);
+                break;
+            case 4:
+                for (NxActor* actor : run.actors)
+                    if (actor->getNbShapes() > 1 && random(4) == 0)
+                    {
+                        actor->releaseShape(*actor->getShapes()[actor->getNbShapes() - 1]);
+                        break;
+                    }
+                break;
+            default:
+                break;
+            }
+            run.reports.lines.push_back("step " + std::to_string(step));
+            run.scene->simulate(step % 25 == 24 ? 0.0f : 0.02f);
+            for (NxActor* actor : run.actors)
+            {
+                const NxMat34 pose = actor->getGlobalPose();
+                run.poses.push_back(Recorder::Bits(&pose, sizeof(pose)));
+            }
+            // The counts kept as the scene changed are the ones its actors and shapes give now.
+            NxU32 groups[32] = {}, triggerShapes = 0;
+            for (NxActor* actor : run.scene->impl()->actors)
+            {
+                if (actor->getGroup() < 32)
+                    ++groups[actor->getGroup()];
+                for (NxU32 s = 0; s < actor->getNbShapes(); ++s)
+                    triggerShapes += actor->getShapes()[s]->getFlag(NX_TRIGGER_ENABLE) ? 1 : 0;
+            }
+            ASSERT_EQ(run.scene->impl()->triggerShapes, triggerShapes) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(0, std::memcmp(groups, run.scene->impl()->actorsInGroup, sizeof(groups))) << "seed " << seed << ", step " << step;
+        }
+    };
+    uint64_t skipped = 0, reports = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        Run walked, skipping;
+        play(seed, false, walked);
+        play(seed, true, skipping);
+        EXPECT_EQ(walked.scene->impl()->quietWalksSkipped, 0u);
+        skipped += skipping.scene->impl()->quietWalksSkipped;
+        reports += walked.reports.lines.size() - kSteps;
+        EXPECT_EQ(walked.reports.lines, skipping.reports.lines) << "seed " << seed;
+        EXPECT_EQ(walked.poses, skipping.poses) << "seed " << seed;
+        EXPECT_LT(skipping.scene->impl()->quietWalksSkipped, (uint64_t)kSteps) << "seed " << seed << ": some steps have listeners";
+        sdk->releaseScene(*walked.scene);
+        sdk->releaseScene(*skipping.scene);
+    }
+    EXPECT_GT(skipped, 100u) << "the quiet steps skip the walk";
+    EXPECT_GT(reports, 100u) << "the steps with listeners or triggers report";
+}
+
+// The step visits the bodies only when a kinematic target or a smooth impulse is waiting, and
+// otherwise takes the solver's iteration count from the bodies in the world by count. Random
+// scenes of bodies with their own iteration counts, coming and going, now and then moved or pushed
+// smoothly, are played with every body visited in every step and with the skip: every pose and the
+// solver's count after every step must agree bit for bit, and the counts kept must be the ones
+// recounted from the bodies.
+TEST_F(PhysicsLibrary, TheStepVisitsTheBodiesOnlyWhenSomethingWaits)
+{
+    constexpr int kSteps = 300;
+    struct Run
+    {
+        NxScene* scene;
+        std::vector<NxActor*> actors;
+        std::vector<std::string> poses;
+        std::vector<int> iterations;
+    };
+    auto play = [&](unsigned seed, bool skip, Run& run) {
+        run.scene = sdk->createScene(NxSceneDesc());
+        run.scene->impl()->skipQuietBodies = skip;
+        run.scene->setGravity(NxVec3{0, -9.81f, 0});
+        srand(seed);
+        auto random = [](int n) { return rand() % n; };
+        auto add = [&] {
+            NxBoxShapeDesc box;
+            box.dimensions = NxVec3{0.5f, 0.5f, 0.5f};
+            NxBodyDesc body;
+            body.mass = 1;
+            body.solverIterationCount = (NxU32)(random(15) == 0 ? 9 + random(300) : 1 + random(8));
+            if (random(6) == 0)
+                body.flags |= NX_BF_KINEMATIC;
+            NxActorDesc desc;
+            desc.shape = &box;
+            desc.body = &body;
+            desc.globalPose.t = NxVec3{(float)random(7) - 3, 0.5f + (float)random(6), (float)random(7) - 3};
+            NxActor* actor = run.scene->createActor(desc);
+            ASSERT_NE(actor, nullptr);
+            if (random(3) == 0)
+            {
+                NxSphereShapeDesc more;
+                more.radius = 0.3f;
+                more.localPose.t = NxVec3{0.6f, 0, 0};
+                ASSERT_NE(actor->createShape(more), nullptr);
+            }
+            actor->updateMassFromShapes(0, 1);  // an inertia, for the torques
+            run.actors.push_back(actor);
+        };
+        NxBoxShapeDesc floor;
+        floor.dimensions = NxVec3{20, 0.5f, 20};
+        NxActorDesc floorDesc;
+        floorDesc.shape = &floor;
+        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+        ASSERT_NE(run.scene->createActor(floorDesc), nullptr);
+        for (int i = 0; i < 30; ++i)
+            add();
+        for (int step = 0; step < kSteps; ++step)
+        {
+            NxActor* some = run.actors.empty() ? nullptr : run.actors[(size_t)random((int)run.actors.size())];
+            const NxVec3 push{(float)random(5) - 2, (float)random(5), (float)random(5) - 2};
+            switch (random(12))
+            {
+            case 0:
+                add();
+                break;
+            case 1:
+                if (some != nullptr)
+                {
+                    run.scene->releaseActor(*some);
+                    run.actors.erase(std::find(run.actors.begin(), run.actors.end(), some));
+                }
+                break;
+            case 2:
+                if (some != nullptr)
+                    some->moveGlobalPosition(NxVec3{(float)random(7) - 3, 1 + (float)random(4), (float)random(7) - 3});
+                break;
+            case 3:
+                if (some != nullptr)
+                    some->addForce(push, random(2) == 0 ? NX_SMOOTH_IMPULSE : NX_SMOOTH_VELOCITY_CHANGE);
+                break;
+            case 4:
+                if (some != nullptr)
+                    some->addTorque(push, random(2) == 0 ? NX_SMOOTH_IMPULSE : NX_SMOOTH_VELOCITY_CHANGE);
+                break;
+            case 5:
+                if (some != nullptr && some->getNbShapes() > 0)
+                    some->releaseShape(*some->getShapes()[some->getNbShapes() - 1]);  // the last leaves the world
+                break;
+            case 6:
+                if (some != nullptr)
+                    some->addForce(push, NX_IMPULSE);
+                break;
+            case 7:
+                if (!run.actors.empty())
+                {
+                    auto most = std::max_element(run.actors.begin(), run.actors.end(), [](NxActor* a, NxActor* b) {
+                        return a->body()->solverIterations < b->body()->solverIterations;
+                    });
+                    run.scene->releaseActor(**most);
+                    run.actors.erase(most);
+                }
+                break;
+            default:
+                break;
+            }
+            run.scene->simulate(0.02f);
+            for (NxActor* actor : run.actors)
+            {
+                const NxMat34 pose = actor->getGlobalPose();
+                run.poses.push_back(std::string(reinterpret_cast<const char*>(&pose), sizeof(pose)));
+            }
+            run.iterations.push_back(run.scene->impl()->world.getSolverInfo().m_numIterations);
+            NxU32 byIterations[256] = {};
+            for (NxBodyImpl* body : run.scene->impl()->bodies)
+                byIterations[body->solverIterations] += body->inWorld ? 1 : 0;
+            ASSERT_EQ(0, std::memcmp(byIterations, run.scene->impl()->inWorldByIterations, sizeof(byIterations)))
+                << "seed " << seed << ", step " << step;
+        }
+    };
+    int changes = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed)
+    {
+        Run visited, skipping;
+        play(seed, false, visited);
+        play(seed, true, skipping);
+        EXPECT_EQ(visited.poses, skipping.poses) << "seed " << seed;
+        EXPECT_EQ(visited.iterations, skipping.iterations) << "seed " << seed;
+        for (size_t i = 1; i < visited.iterations.size(); ++i)
+            changes += visited.iterations[i] != visited.iterations[i - 1];
+        sdk->releaseScene(*visited.scene);
+        sdk->releaseScene(*skipping.scene);
+    }
+    EXPECT_GT(changes, 6) << "bodies coming and going change the solver's count";
+}
+
 TEST_F(PhysicsLibrary, TheFilterAnswersEveryPairAsTheGeneralRuleDoes)
 {
     srand(7);
