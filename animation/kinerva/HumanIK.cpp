@@ -120,7 +120,10 @@ void ApplyHumanGoalsAndLookAt(const Human& human, const HumanPose& pose, Skeleto
                               SkeletonPose& X)
 {
     const Skeleton& k = *human.m_Skeleton.Get();
-    const SkeletonPose& D = *human.m_SkeletonPose.Get();
+    // The human's default pose, for the eyes' places in the head; a pose shorter than the skeleton
+    // (as the pose copies allow) has no place for the nodes past its end, so they sit at the origin.
+    const SkeletonPose* D = human.m_SkeletonPose.Get();
+    auto defaultT = [D](int32_t n) { return D != nullptr && n < (int32_t)D->m_X.m_Count ? (*D)[n].t : float4(); };
     const float cw = Clamp01(pose.m_LookAtWeight.x), bw = Clamp01(pose.m_LookAtWeight.y),
                 hw = Clamp01(pose.m_LookAtWeight.z), ew = Clamp01(pose.m_LookAtWeight.w);
     float4 T = pose.m_LookAtPosition;
@@ -128,7 +131,7 @@ void ApplyHumanGoalsAndLookAt(const Human& human, const HumanPose& pose, Skeleto
                   neck = human.NodeOf(kNeck), head = human.NodeOf(kHead), leftEye = human.NodeOf(kLeftEye),
                   rightEye = human.NodeOf(kRightEye);
     const bool eyes = leftEye >= 0 && rightEye >= 0;
-    const float4 c = eyes ? (D[leftEye].t + D[rightEye].t) * 0.5f : float4();
+    const float4 c = eyes ? (defaultT(leftEye) + defaultT(rightEye)) * 0.5f : float4();
     const float4 up(0, 1, 0, 0);
 
     auto frame = [&](int32_t n) { return NodeRotationFromAxesSpace(human, n, G[n].q); };

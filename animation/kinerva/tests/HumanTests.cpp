@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -362,6 +363,25 @@ TEST(LookAt, WeightsConeAndMissingEyes)
     ApplyHumanGoalsAndLookAt(*blind.f.human, pose, *blind.local, *blind.global, *blind.work);
     EXPECT_EQ((*blind.local)[leftEye], eyeBefore);
     EXPECT_TRUE(SameRotation(blind.Fresh()[neck].q, QuatNormalize(QuatMul(QuatWeight(blindFull, 0.4f), blindNeck))));
+
+    // A default pose that ends before the eyes (the pose copies allow one shorter than its
+    // skeleton) puts them at the head's origin, as a full pose with the eyes there does, and reads
+    // nothing past its end.
+    auto headWithEyesAtOrigin = [&](bool cutShort) {
+        Posed run(23);
+        const int32_t left = run.f.Node(kLeftEye), right = run.f.Node(kRightEye);
+        if (cutShort)
+            run.f.defaultPose->m_X.m_Count = (uint32_t)std::min(left, right);
+        else
+            (*run.f.defaultPose)[left].t = (*run.f.defaultPose)[right].t = float4();
+        HumanPose look;
+        InitHumanPose(look);
+        look.m_LookAtPosition = target;
+        look.m_LookAtWeight = float4(0, 0, 0.8f, 1);
+        ApplyHumanGoalsAndLookAt(*run.f.human, look, *run.local, *run.global, *run.work);
+        return run.Fresh()[run.f.Node(kHead)].q;
+    };
+    EXPECT_EQ(headWithEyesAtOrigin(true), headWithEyesAtOrigin(false));
 
     // A zero aiming arc (the target on the pivot) leaves the node.
     EXPECT_EQ(LookAtRotation(target, target + up, QuatIdentity(), up, target, 1), QuatIdentity());
