@@ -1,10 +1,11 @@
 #!/bin/sh
 # QuarnFuzzRun.sh TARGET WORK SECONDS CORPUS SEED: one fuzz test (cmake/QuarnFuzz.cmake).
 #   1. every input of the seed corpus and of the scratch corpus once (-runs=0), timed;
-#   2. both corpora again as the start of a run of new inputs whose total time is the first pass's
-#      time plus SECONDS (and 2 s to spare), so that at least SECONDS go to new inputs whatever the
-#      corpus costs. The log says when the second pass finished its corpus ("INITED") and how long
-#      the new inputs ran after it.
+#   2. both corpora again as the start of a run of new inputs. The run is stopped (TERM, which
+#      libFuzzer ends like an interrupt) SECONDS after it finished its corpus (its "INITED"
+#      line), so SECONDS go to new inputs however long the corpus takes on a loaded machine. Its
+#      own -max_total_time is only a cap (three corpus passes and the new inputs); a run that
+#      reaches the cap before its SECONDS fails.
 # New inputs go to WORK/scratch; a crash leaves its input in WORK (crash-<hash>). Any failure of
 # either run fails the test.
 set -eu
@@ -14,23 +15,48 @@ start=$(date +%s)
 echo "== corpus pass: every input of $corpus and $work/scratch"
 "$target" -runs=0 -timeout=10 -artifact_prefix="$work/" "$work/scratch" "$corpus"
 corpus_seconds=$(( $(date +%s) - start + 1 ))
-total=$(( corpus_seconds + seconds + 2 ))
-echo "== corpus pass done in at most $corpus_seconds s; fuzzing with -max_total_time=$total"
+cap=$(( corpus_seconds * 3 + seconds + 30 ))
+echo "== corpus pass done in at most $corpus_seconds s; fuzzing $seconds s beyond the corpus (cap $cap s)"
+# The stop ends the run with this status; a crash, a leak or a timeout with libFuzzer's own.
+interrupted=72
 status_file="$work/status"
 inited_file="$work/inited"
-rm -f "$status_file" "$inited_file"
-{
-  "$target" -seed="$seed" -max_total_time="$total" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/" \
-    "$work/scratch" "$corpus" 2>&1 && echo 0 > "$status_file" || echo $? > "$status_file"
-} | while IFS= read -r line; do
+fifo="$work/output"
+rm -f "$status_file" "$inited_file" "$fifo"
+mkfifo "$fifo"
+"$target" -seed="$seed" -max_total_time="$cap" -timeout=10 -print_final_stats=1 \
+  -interrupt_exitcode="$interrupted" -artifact_prefix="$work/" "$work/scratch" "$corpus" >"$fifo" 2>&1 &
+fuzzer=$!
+stopper=
+while IFS= read -r line; do
   printf '%s\n' "$line"
   case $line in
-    *INITED*) [ -e "$inited_file" ] || date +%s > "$inited_file" ;;
+    *INITED*)
+      if [ ! -e "$inited_file" ]; then
+        date +%s > "$inited_file"
+        ( sleep "$seconds"; kill -TERM "$fuzzer" ) >/dev/null 2>&1 &
+        stopper=$!
+      fi
+      ;;
   esac
-done
+done <"$fifo"
+if wait "$fuzzer"; then echo 0 > "$status_file"; else echo $? > "$status_file"; fi
+[ -n "$stopper" ] && kill "$stopper" 2>/dev/null || true
+rm -f "$fifo"
 end=$(date +%s)
 status=$(cat "$status_file")
-if [ -e "$inited_file" ]; then
-  echo "== new inputs ran $(( end - $(cat "$inited_file") )) s beyond the corpus (at least $seconds s asked)"
+if [ ! -e "$inited_file" ]; then
+  echo "== the run ended (status $status) before it finished its corpus"
+  [ "$status" -eq 0 ] && status=1
+  exit "$status"
+fi
+ran=$(( end - $(cat "$inited_file") ))
+echo "== new inputs ran $ran s beyond the corpus ($seconds s asked)"
+if [ "$status" -eq "$interrupted" ]; then
+  exit 0
+fi
+if [ "$status" -eq 0 ] && [ "$ran" -lt "$seconds" ]; then
+  echo "== the run reached its cap of $cap s before its $seconds s of new inputs"
+  exit 1
 fi
 exit "$status"
