@@ -212,6 +212,17 @@ public:
     std::vector<std::string> lines;
     float lastNormalY = 0;
 };
+
+// A static 40 x 1 x 40 floor whose top is at y = 0.
+NxActor* AddFloor(NxScene& scene)
+{
+    NxBoxShapeDesc floor;
+    floor.dimensions = NxVec3{20, 0.5f, 20};
+    NxActorDesc floorDesc;
+    floorDesc.shape = &floor;
+    floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
+    return scene.createActor(floorDesc);
+}
 }  // namespace
 
 TEST_F(PhysicsLibrary, BodiesFallThroughTriggersOntoFloorsAndReportInPairs)
@@ -461,12 +472,7 @@ TEST_F(PhysicsLibrary, TheReportSkipsItsWalkOnlyWhereItWouldFindNothing)
             }
             run.actors.push_back(actor);
         };
-        NxBoxShapeDesc floor;
-        floor.dimensions = NxVec3{20, 0.5f, 20};
-        NxActorDesc floorDesc;
-        floorDesc.shape = &floor;
-        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
-        ASSERT_NE(run.scene->createActor(floorDesc), nullptr);
+        ASSERT_NE(AddFloor(*run.scene), nullptr);
         for (int i = 0; i < 30; ++i)
             add(false);
         int listeners = 0;
@@ -616,12 +622,7 @@ TEST_F(PhysicsLibrary, TheStepVisitsTheBodiesOnlyWhenSomethingWaits)
             actor->updateMassFromShapes(0, 1);  // an inertia, for the torques
             run.actors.push_back(actor);
         };
-        NxBoxShapeDesc floor;
-        floor.dimensions = NxVec3{20, 0.5f, 20};
-        NxActorDesc floorDesc;
-        floorDesc.shape = &floor;
-        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
-        ASSERT_NE(run.scene->createActor(floorDesc), nullptr);
+        ASSERT_NE(AddFloor(*run.scene), nullptr);
         for (int i = 0; i < 30; ++i)
             add();
         for (int step = 0; step < kSteps; ++step)
@@ -844,12 +845,7 @@ TEST_F(PhysicsLibrary, BoxesOfOneSizeShareAShapeAndMoveAsWithShapesOfTheirOwn)
         pile.scene->impl()->shareBoxes = share;
         pile.scene->setGravity(NxVec3{0, -9.81f, 0});
         srand(5);
-        NxBoxShapeDesc floor;
-        floor.dimensions = NxVec3{20, 0.5f, 20};
-        NxActorDesc floorDesc;
-        floorDesc.shape = &floor;
-        floorDesc.globalPose.t = NxVec3{0, -0.5f, 0};
-        pile.actors.push_back(pile.scene->createActor(floorDesc));
+        pile.actors.push_back(AddFloor(*pile.scene));
         for (int i = 0; i < 150; ++i)
         {
             NxBodyDesc body;
