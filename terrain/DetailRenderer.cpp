@@ -119,6 +119,22 @@ void ClampRange(double center, double reach, int patchCount, int& first, int& la
     first = (int)std::max(center - reach, 0.0);
     last = (int)std::min(center + reach, (double)patchCount - 1.0);
 }
+// A cache entry's patch mesh, built the first time it is asked for (none without terrain data),
+// and the entry marked used this frame.
+void BuildAndMark(DetailPatchCacheEntry& entry, TerrainData* data, int x, int y, const Vector3f& terrainSize,
+                  int renderMode, float density, int frame)
+{
+    if (!entry.initialized)
+    {
+        entry.mesh = data != nullptr ? data->GetDetailDatabase().CreatePatchMesh(x, y, terrainSize, renderMode, density)
+                                     : nullptr;
+        entry.empty = entry.mesh == nullptr;
+        entry.x = x;
+        entry.y = y;
+        entry.initialized = true;
+    }
+    entry.lastUsedFrame = frame;
+}
 }  // namespace
 
 // A patch's one-frame renderer. It borrows its mode's property block from the detail renderer
@@ -256,17 +272,7 @@ DetailPatchCacheEntry& TerrainDetailRenderer::GetPatch(int x, int y, int lightma
     TerrainData* data = m_TerrainData.Dereference();
     const int patchCount = data != nullptr ? data->GetDetailDatabase().m_PatchCount : 0;
     DetailPatchCacheEntry& entry = m_Caches[renderMode][x + y * patchCount];
-    if (!entry.initialized)
-    {
-        entry.mesh = data != nullptr
-                         ? data->GetDetailDatabase().CreatePatchMesh(x, y, m_TerrainSize, renderMode, density)
-                         : nullptr;
-        entry.empty = entry.mesh == nullptr;
-        entry.x = x;
-        entry.y = y;
-        entry.initialized = true;
-    }
-    entry.lastUsedFrame = m_FrameCounter;
+    BuildAndMark(entry, data, x, y, m_TerrainSize, renderMode, density, m_FrameCounter);
     return entry;
 }
 
@@ -279,15 +285,7 @@ DetailPatchCacheEntry& TerrainDetailRenderer::TouchPatch(TerrainData& data, Patc
     if (at == cache.end() || at->first != key)
         at = cache.emplace_hint(at, key, DetailPatchCacheEntry());
     DetailPatchCacheEntry& entry = at->second;
-    if (!entry.initialized)
-    {
-        entry.mesh = data.GetDetailDatabase().CreatePatchMesh(x, y, m_TerrainSize, renderMode, density);
-        entry.empty = entry.mesh == nullptr;
-        entry.x = x;
-        entry.y = y;
-        entry.initialized = true;
-    }
-    entry.lastUsedFrame = m_FrameCounter;
+    BuildAndMark(entry, &data, x, y, m_TerrainSize, renderMode, density, m_FrameCounter);
     return entry;
 }
 
