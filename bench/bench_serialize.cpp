@@ -62,9 +62,17 @@ void BenchObject::Transfer(TransferFunction& transfer)
 }
 QUARN_IMPLEMENT_SERIALIZE(BenchObject)
 
+// The fixture outlives main on purpose (the engine's objects in it are never torn down), but its
+// 50 MB file must not: the folder is a static of its own, removed when the process exits.
+TempDirectory& BenchFolder()
+{
+    static TempDirectory folder;
+    return folder;
+}
+
 struct Fixture
 {
-    TempDirectory folder;
+    TempDirectory& folder = BenchFolder();
     EngineString path;
     size_t fileSize = 0;
 
