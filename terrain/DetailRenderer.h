@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PPtr.h"
+#include "foundation/DynamicArray.h"
 #include "foundation/FixedBlockPool.h"
 #include "foundation/math/Vector3.h"
 #include "gfx/material/RendererPropertyBlock.h"
@@ -131,7 +132,8 @@ private:
     // and is left on the entry returned.
     DetailPatchCacheEntry& TouchPatch(TerrainData& data, PatchCache& cache, PatchCache::iterator& at, int x, int y,
                                       int renderMode, float density);
-    DetailPatchRenderer* TakePatchRenderer();
+    DetailPatchRenderer* TakePatchRenderer();  // one from the free list, else MakePatchRenderer
+    DetailPatchRenderer* MakePatchRenderer();
 
     Material* m_Materials[kRenderModeCount] = {nullptr, nullptr, nullptr};
     PPtr<TerrainData> m_TerrainData;
@@ -148,8 +150,17 @@ private:
     bool m_AtlasSet = false;
     int m_LastCenterX = 0, m_LastCenterZ = 0;
     int m_LastRange[4] = {0, -1, 0, -1};
-    // The draw's visible entries per mode in key order, and how many entries it touched.
-    std::vector<DetailPatchCacheEntry*> m_Visible[kRenderModeCount];
+    // The draw's visible entries per mode in key order.
+    dynamic_array<DetailPatchCacheEntry*> m_Visible[kRenderModeCount];
+    // Per mode, the entries the last draw touched with their keys, in key order, which the next
+    // draw walks instead of the map (the map's nodes stay where they are until erased, and an
+    // erasure outside the draw's own eviction empties the list), and the list a draw builds.
+    struct TouchedEntry
+    {
+        int key;
+        DetailPatchCacheEntry* entry;
+    };
+    dynamic_array<TouchedEntry> m_Touched[kRenderModeCount], m_NextTouched[kRenderModeCount];
     std::vector<DetailPatchRenderer*> m_PatchRenderers;      // every one made, owned
     std::vector<DetailPatchRenderer*> m_FreePatchRenderers;  // those in no list
 };
