@@ -153,6 +153,7 @@ struct BoxTests
         sum = sum + OutsideSquared(pz - cz, ez);
         Mask out = sum > Splat(sqrDistance);
         const Lanes wx = cx + ox, wy = cy + oy, wz = cz + oz;
+#pragma GCC unroll 6
         for (int i = 0; i < 6; ++i)
         {
             const Lanes r = nx[i] * wx + ny[i] * wy + nz[i] * wz + d[i] + ax[i] * ex + ay[i] * ey + az[i] * ez;
@@ -336,6 +337,14 @@ TerrainDetailRenderer::~TerrainDetailRenderer()
         DeleteObject(material);
         material = nullptr;
     }
+}
+
+void TerrainDetailRenderer::MakePropertyBlock(int renderMode) const
+{
+    m_Properties[renderMode] = m_Properties[m_PropertySource];
+    if ((renderMode == 1) != (m_PropertySource == 1))
+        m_Properties[renderMode].SetComponent(Names().waveAndDistance, renderMode == 1 ? 0.0f : m_WaveAmount, 4, 2);
+    m_PropertiesPending[renderMode] = false;
 }
 
 void TerrainDetailRenderer::ErasePatch(PatchCache& cache, PatchCache::iterator it)
@@ -600,15 +609,26 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     matrix.SetTranslate(m_Position);
 
     // The three modes' blocks differ only in the wave amount, which the vertex-lit mode leaves at
-    // zero: the first is built and the others are copies of it, the vertex-lit one with its amount
-    // set.
+    // zero. One block is built (a submitting mode's, the billboard one when none submits); the other
+    // submitting modes copy it, and the rest are copied when first asked for (GetPropertyBlock).
+    bool submits[kRenderModeCount];
+    int source = -1;
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        RendererPropertyBlock& block = m_Properties[0];
+        submits[mode] = !(touchedAll[mode] && m_Visible[mode].empty());
+        if (submits[mode] && source < 0)
+            source = mode;
+    }
+    if (source < 0)
+        source = 0;
+    m_WaveAmount = details.m_WavingGrassAmount * 6.0f;
+    {
+        RendererPropertyBlock& block = m_Properties[source];
         block.Clear();
         block.AddFloat(names.maxDistanceSqr, sqrDistance);
         const float cameraPosition[4] = {c.x, c.y, c.z, 1.0f / sqrDistance};
         block.AddVector(names.cameraPosition, cameraPosition);
-        const float wave[4] = {m_WaveClock, details.m_WavingGrassSpeed * 0.4f, details.m_WavingGrassAmount * 6.0f,
+        const float wave[4] = {m_WaveClock, details.m_WavingGrassSpeed * 0.4f, source == 1 ? 0.0f : m_WaveAmount,
                                sqrDistance};
         block.AddVector(names.waveAndDistance, wave);
         block.AddColor(names.wavingTint, details.m_WavingGrassTint);
@@ -616,9 +636,13 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         block.AddVector(names.cameraRight, rightVector);
         const float upVector[4] = {up.x, up.y, up.z, 0.0f};
         block.AddVector(names.cameraUp, upVector);
-        m_Properties[1] = block;
-        m_Properties[1].SetComponent(names.waveAndDistance, 0.0f, 4, 2);
-        m_Properties[2] = block;
+    }
+    m_PropertySource = source;
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        m_PropertiesPending[mode] = mode != source;
+        if (mode != source && submits[mode])
+            MakePropertyBlock(mode);
     }
     const uint8_t lightmapByte =
         m_LightmapIndex >= 0 && m_LightmapIndex <= 255 ? (uint8_t)m_LightmapIndex : (uint8_t)255;
@@ -630,7 +654,7 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     uint32_t sharedHash = 0;
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        if (touchedAll[mode] && m_Visible[mode].empty())
+        if (!submits[mode])
             continue;
         RendererPropertyBlock& block = m_Properties[mode];
         uint32_t hash = 0;

@@ -119,7 +119,12 @@ public:
         y0 = m_LastRange[2];
         y1 = m_LastRange[3];
     }
-    const RendererPropertyBlock& GetPropertyBlock(int renderMode) const { return m_Properties[renderMode]; }
+    const RendererPropertyBlock& GetPropertyBlock(int renderMode) const
+    {
+        if (m_PropertiesPending[renderMode])
+            MakePropertyBlock(renderMode);
+        return m_Properties[renderMode];
+    }
     // One-frame renderers made so far (in a list or waiting for reuse).
     int GetPatchRendererCount() const { return (int)m_PatchRenderers.size(); }
 
@@ -132,6 +137,8 @@ private:
     // and is left on the entry returned.
     DetailPatchCacheEntry& TouchPatch(TerrainData& data, PatchCache& cache, PatchCache::iterator& at, int x, int y,
                                       int renderMode, float density);
+    // The mode's block from the source block of the last draw.
+    void MakePropertyBlock(int renderMode) const;
     DetailPatchRenderer* TakePatchRenderer();  // one from the free list, else MakePatchRenderer
     DetailPatchRenderer* MakePatchRenderer();
 
@@ -144,8 +151,13 @@ private:
     int m_FrameCounter = 0;
     float m_WaveClock = 0.0f;
     // The draw's property blocks: the renderers of one mode borrow the block until the camera
-    // clears its one-frame renderers, which happens before the next draw for that camera.
-    RendererPropertyBlock m_Properties[kRenderModeCount];
+    // clears its one-frame renderers, which happens before the next draw for that camera. A draw
+    // builds one (the source); a mode it submits nothing for is left pending, and made from the
+    // source (its wave amount m_WaveAmount, or zero for the vertex-lit mode) when asked for.
+    mutable RendererPropertyBlock m_Properties[kRenderModeCount];
+    mutable bool m_PropertiesPending[kRenderModeCount] = {false, false, false};
+    int m_PropertySource = 0;
+    float m_WaveAmount = 0.0f;
     int m_AtlasID = 0;
     bool m_AtlasSet = false;
     int m_LastCenterX = 0, m_LastCenterZ = 0;
