@@ -231,24 +231,39 @@ void BuildAndMark(DetailPatchCacheEntry& entry, TerrainData* data, int x, int y,
 class DetailPatchRenderer final : public MeshIntermediateRenderer
 {
 public:
-    explicit DetailPatchRenderer(TerrainDetailRenderer* owner)
+    // With the detail renderer's translation as its fixed matrix.
+    DetailPatchRenderer(TerrainDetailRenderer* owner, const Matrix4x4f& matrix)
         : MeshIntermediateRenderer(kRendererMeshIntermediate), m_Owner(owner)
     {
+        m_TransformInfo.worldMatrix = matrix;
     }
     ~DetailPatchRenderer() override { m_CustomProperties = nullptr; }
     static void* operator new(size_t size) { return ::operator new(size); }
     static void operator delete(void* block) { ::operator delete(block); }
 
-    // What the constructor leaves that the render loops may have changed while it was listed.
-    void ResetForReuse()
+    // Sets the renderer up as a freshly made one given the mesh by Initialize (the matrix a
+    // translation, fixed at construction; the layer already clamped as Initialize clamps it; no
+    // shadows cast, shadows received, sub-mesh 0), with the mode's block and its hash.
+    void Place(Mesh* mesh, const AABB& bounds, PPtr<Material> material, int layer, RendererPropertyBlock& block,
+               uint32_t hash)
     {
+        // What the constructor leaves that the render loops may have changed while it was listed.
         m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
         m_SortingWord = 0;
         m_InList = true;
-    }
-    // The block and its hash (BaseRenderer::UpdatePropertyBlockHash of it, taken once per draw).
-    void BorrowPropertyBlock(RendererPropertyBlock& block, uint32_t hash)
-    {
+        AttachMesh(mesh, 0);
+        // IntermediateRenderer::Initialize under a pure translation.
+        m_Material = material;
+        m_Layer = layer;
+        m_CastShadows = false;
+        m_ReceiveShadows = true;
+        TransformInfo& info = m_TransformInfo;
+        info.localAABB = bounds;
+        info.transformType = 0;
+        info.invScale = 1.0f;
+        info.worldAABB = AABB(bounds.m_Center + info.worldMatrix.GetPosition(), bounds.m_Extent);
+        BecameVisible();
+        ClearTransformDirty();
         m_CustomProperties = &block;
         m_PropertyBlockHash = hash;
     }
@@ -400,7 +415,9 @@ inline DetailPatchRenderer* TerrainDetailRenderer::TakePatchRenderer()
 
 DetailPatchRenderer* TerrainDetailRenderer::MakePatchRenderer()
 {
-    DetailPatchRenderer* renderer = new DetailPatchRenderer(this);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+    DetailPatchRenderer* renderer = new DetailPatchRenderer(this, matrix);
     m_PatchRenderers.push_back(renderer);
     // Every renderer made can come back at once: no growth when the lists let go.
     m_FreePatchRenderers.reserve(m_PatchRenderers.capacity());
@@ -605,8 +622,7 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         back = cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
     }
     const Vector3f right = NormalizeOrZero(Cross(back, up));
-    Matrix4x4f matrix;
-    matrix.SetTranslate(m_Position);
+    const int clampedLayer = layer >= 0 && layer < 32 ? layer : 0;
 
     // The three modes' blocks differ only in the wave amount, which the vertex-lit mode leaves at
     // zero. One block is built (a submitting mode's, the billboard one when none submits); the other
@@ -670,14 +686,13 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         const PPtr<Material> material(m_Materials[mode] != nullptr ? m_Materials[mode]->GetInstanceID() : 0);
         auto submit = [&](DetailPatchCacheEntry& entry) {
             DetailPatchRenderer* renderer = TakePatchRenderer();
-            renderer->ResetForReuse();
-            renderer->Initialize(matrix, entry.mesh, entry.mesh->GetBounds(), material, layer, false, true, 0);
-            renderer->BorrowPropertyBlock(block, hash);
+            // The block is borrowed with its hash (BaseRenderer::UpdatePropertyBlockHash of it).
+            renderer->Place(entry.mesh, entry.mesh->GetBounds(), material, clampedLayer, block, hash);
             if (lightmapPlain)
                 renderer->SetLightmapByte(lightmapByte);
             else
                 renderer->SetLightmapIndexInt(m_LightmapIndex);
-            list.Add(renderer, renderer->GetLayer());
+            list.Add(renderer, clampedLayer);
         };
         if (touchedAll[mode])
         {
