@@ -13,6 +13,7 @@
 #include "render/mesh/Mesh.h"
 #include "render/renderers/MeshFilter.h"
 #include "render/renderers/Renderer.h"
+#include "terrain/DetailPatchMesh.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainLog.h"
 
@@ -254,20 +255,7 @@ bool DetailDatabase::HasPatchGrid() const
 
 bool DetailDatabase::IsPatchUsable(const DetailPatch& patch) const
 {
-    if (patch.numberOfObjects.empty())
-        return false;
-    if (m_PatchSamples <= 0)
-        return false;
-    // Samples² fits 64 bits; a product of it and the layers past 64 bits exceeds any count.
-    const unsigned long long perLayer = (unsigned long long)m_PatchSamples * (unsigned long long)m_PatchSamples;
-    const unsigned long long counts = patch.numberOfObjects.size();
-    unsigned long long expected = 0;
-    if (__builtin_mul_overflow(perLayer, (unsigned long long)patch.layerIndices.size(), &expected) || counts != expected)
-        return false;
-    for (uint8_t layer : patch.layerIndices)
-        if (layer >= m_DetailPrototypes.size())
-            return false;
-    return true;
+    return DetailPatchShape(m_PatchSamples, m_DetailPrototypes.size()).Usable(patch);
 }
 
 bool DetailDatabase::IsPatchEmpty(int x, int y) const

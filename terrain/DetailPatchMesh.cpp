@@ -253,6 +253,76 @@ void NormalizeRun(const float* x, const float* y, const float* z, int count, flo
         outZ[i] = normal.z;
     }
 }
+
+// The interleaved vertex of the mesh's one stream when every channel is in its full-precision
+// format: position, normal, colour, the two coordinate sets, then the billboards' tangent.
+constexpr size_t kNormalOffset = 12, kColorOffset = 24, kUVOffset = 28, kUV2Offset = 36, kTangentOffset = 44;
+constexpr size_t kPackedStride = 44, kPackedBillboardStride = 60;
+
+// A four-corner, six-index prototype laid out for the packed writes: its corners' coordinates by
+// component, its coordinates two corners a vector, its colours and its indices.
+struct QuadPrototype
+{
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes vx, vy, vz;
+    __m128 uv01, uv23;
+    __m128i colors;
+    __m128i triangles;
+
+    void Set(const Vector3f* vertices, const Vector2f* uvs, const PackedColorRGBA* colors4, const uint16_t* indices)
+    {
+        for (int v = 0; v < 4; ++v)
+        {
+            vx[v] = vertices[v].x;
+            vy[v] = vertices[v].y;
+            vz[v] = vertices[v].z;
+        }
+        uv01 = _mm_setr_ps(uvs[0].x, uvs[0].y, uvs[1].x, uvs[1].y);
+        uv23 = _mm_setr_ps(uvs[2].x, uvs[2].y, uvs[3].x, uvs[3].y);
+        uint32_t packed[4];
+        std::memcpy(packed, colors4, sizeof(packed));
+        colors = _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed));
+        uint16_t six[8] = {indices[0], indices[1], indices[2], indices[3], indices[4], indices[5], 0, 0};
+        triangles = _mm_loadu_si128(reinterpret_cast<const __m128i*>(six));
+    }
+
+    // ModulateColors of the four colours by the instance colour: each byte times the instance's
+    // byte plus one (at most 256 × 255, which 16 bits hold), shifted down by 8.
+    __m128i Modulated(PackedColorRGBA instance) const
+    {
+        const short r = (short)(instance.r + 1), g = (short)(instance.g + 1), b = (short)(instance.b + 1),
+                    a = (short)(instance.a + 1);
+        const __m128i scale = _mm_setr_epi16(r, g, b, a, r, g, b, a);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colors, zero), scale), 8);
+        const __m128i high = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colors, zero), scale), 8);
+        return _mm_packus_epi16(low, high);
+    }
+
+    // The six indices plus the object's first vertex, 16-bit, into out[0..5].
+    void WriteIndices(uint16_t* out, int first) const
+    {
+        const __m128i sum = _mm_add_epi16(triangles, _mm_set1_epi16((short)first));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), sum);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(sum, 8));
+        std::memcpy(out + 4, &last, 4);
+    }
+};
+
+// Corner V of a packed object: its position (the fourth lane is overwritten by the next store),
+// its normal and colour, its coordinates and the object's second coordinates, and (for billboards)
+// its tangent. Every value is the one the channel writes would store.
+template <int V>
+inline void WritePackedCorner(uint8_t* vertex, __m128 position, __m128 normal, __m128 colors, __m128 uvPair,
+                              __m128 uv2)
+{
+    _mm_storeu_ps(reinterpret_cast<float*>(vertex), position);
+    const __m128 zc = _mm_shuffle_ps(normal, colors, _MM_SHUFFLE(V, V, 2, 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(vertex + kNormalOffset), _mm_shuffle_ps(normal, zc, _MM_SHUFFLE(2, 0, 1, 0)));
+    constexpr int kLow = (V & 1) * 2;
+    _mm_storeu_ps(reinterpret_cast<float*>(vertex + kUVOffset),
+                  _mm_shuffle_ps(uvPair, uv2, _MM_SHUFFLE(1, 0, kLow + 1, kLow)));
+}
 }  // namespace
 
 int DetailObjectCount(int n, float density, int k, int j)
@@ -383,6 +453,13 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
         direct = p.address != nullptr && vertexData.channels[channel].format == GetDefaultChannelFormat(channel);
         sinks[c] = Sink{p.address, p.stride};
     }
+    // The channels packed in one stream in their order, as the mesh lays them out: the four-corner
+    // objects are then written a vertex at a time in wide stores.
+    const size_t packedStride = billboards ? kPackedBillboardStride : kPackedStride;
+    bool packed = direct;
+    const size_t offsets[kChannels] = {0, kNormalOffset, kColorOffset, kUVOffset, kUV2Offset, kTangentOffset};
+    for (int c = 0; c < channelCount && packed; ++c)
+        packed = sinks[c].at == sinks[0].at + offsets[c] && sinks[c].stride == packedStride;
     PatchScratch& scratch = Scratch();
     if (!direct)
     {
@@ -425,6 +502,50 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                      uvStride = sinks[3].stride, uv2Stride = sinks[4].stride, tangentStride = sinks[5].stride;
         const float sizeX = terrainSize.x, sizeZ = terrainSize.z;
         int built = 0, builtIndices = 0;
+        // One four-corner object in the packed layout: what the channel writes below store, the
+        // positions of the four corners on lanes (each lane MultiplyPoint3's operations).
+        const auto WriteQuad = [&](const QuadPrototype& q, uint8_t* vertex, int first, uint16_t* out,
+                                   const Vector3f& p, PackedColorRGBA instance, float normalX, float normalY,
+                                   float normalZ, const Vector2f& uv2, float halfWidth, float height,
+                                   const UpRotationTRS& matrix) __attribute__((always_inline)) {
+            typedef QuadPrototype::Lanes Lanes;
+            const __m128 colors = _mm_castsi128_ps(q.Modulated(instance));
+            const __m128 normal = _mm_setr_ps(normalX, normalY, normalZ, 0.0f);
+            const __m128 second = _mm_setr_ps(uv2.x, uv2.y, uv2.x, uv2.y);
+            __m128 c0, c1, c2, c3;
+            if constexpr (kBillboards)
+            {
+                c0 = c1 = c2 = c3 = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+                // Vector4f corners (-w, 0), (-w, h), (w, h), (w, 0), as the channel writes give them.
+                _mm_storeu_ps(reinterpret_cast<float*>(vertex + kTangentOffset), _mm_setr_ps(-halfWidth, 0.0f, 0.0f, 0.0f));
+                _mm_storeu_ps(reinterpret_cast<float*>(vertex + packedStride + kTangentOffset),
+                              _mm_setr_ps(-halfWidth, height, 0.0f, 0.0f));
+                _mm_storeu_ps(reinterpret_cast<float*>(vertex + 2 * packedStride + kTangentOffset),
+                              _mm_setr_ps(halfWidth, height, 0.0f, 0.0f));
+                _mm_storeu_ps(reinterpret_cast<float*>(vertex + 3 * packedStride + kTangentOffset),
+                              _mm_setr_ps(halfWidth, 0.0f, 0.0f, 0.0f));
+                largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                largestHeight = std::max(largestHeight, height);
+            }
+            else
+            {
+                const float* m = matrix.m;
+                const auto splat = [](float v) { return Lanes{v, v, v, v}; };
+                const Lanes px = splat(m[0]) * q.vx + splat(m[3]) * q.vy + splat(m[6]) * q.vz + splat(m[9]);
+                const Lanes py = splat(m[1]) * q.vx + splat(m[4]) * q.vy + splat(m[7]) * q.vz + splat(m[10]);
+                const Lanes pz = splat(m[2]) * q.vx + splat(m[5]) * q.vy + splat(m[8]) * q.vz + splat(m[11]);
+                c0 = (__m128)px;
+                c1 = (__m128)py;
+                c2 = (__m128)pz;
+                c3 = _mm_setzero_ps();
+                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+            }
+            WritePackedCorner<0>(vertex, c0, normal, colors, q.uv01, second);
+            WritePackedCorner<1>(vertex + packedStride, c1, normal, colors, q.uv01, second);
+            WritePackedCorner<2>(vertex + 2 * packedStride, c2, normal, colors, q.uv23, second);
+            WritePackedCorner<3>(vertex + 3 * packedStride, c3, normal, colors, q.uv23, second);
+            q.WriteIndices(out, first);
+        };
         for (size_t i = 0; i < patch.layerIndices.size(); ++i)
         {
             const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
@@ -444,6 +565,11 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
             const float minWidth = prototype.minWidth, maxWidth = prototype.maxWidth;
             const float minHeight = prototype.minHeight, maxHeight = prototype.maxHeight;
             const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
+            // Four-corner, six-index objects of the surface-normal modes go out in wide stores.
+            const bool quad = kSurfaceNormal && packed && perObject == 4 && indicesPerObject == 6;
+            QuadPrototype quadPrototype;
+            if (quad)
+                quadPrototype.Set(protoVertices, protoUVs, protoColors, protoTriangles);
             for (int j = 0; j < s; ++j)
             {
                 for (int k = 0; k < s; ++k)
@@ -489,6 +615,14 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                         }
                         if constexpr (kSurfaceNormal)
                             NormalizeRun(blendX, blendY, blendZ, run, normalX, normalY, normalZ);
+                        // The rotations' halves, the run's calls back to back.
+                        float sines[kRun], cosines[kRun];
+                        if constexpr (!kBillboards)
+                            for (int o = 0; o < run; ++o)
+                            {
+                                sines[o] = std::sin(angles[o] * 0.5f);
+                                cosines[o] = std::cos(angles[o] * 0.5f);
+                            }
                         float noiseX[kRun], noiseZ[kRun];
                         for (int o = 0; o < run; ++o)
                         {
@@ -512,6 +646,32 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                             const uint32_t cr = instance.r + 1u, cg = instance.g + 1u, cb = instance.b + 1u,
                                            ca = instance.a + 1u;
                             const Vector2f uv2(nx, nz);
+                            if constexpr (kSurfaceNormal)
+                            {
+                                if (quad)
+                                {
+                                    uint16_t* const out = indices + builtIndices + (size_t)(start + o) * 6;
+                                    uint8_t* const vertex = positionAt + (size_t)first * packedStride;
+                                    if constexpr (kBillboards)
+                                    {
+                                        const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
+                                        const float height = minHeight + (maxHeight - minHeight) * t;
+                                        WriteQuad(quadPrototype, vertex, first, out, p, instance, normalX[o],
+                                                  normalY[o], normalZ[o], uv2, halfWidth, height,
+                                                  UpRotationTRS(p, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 1.0f));
+                                    }
+                                    else
+                                    {
+                                        const Quaternionf rotation(0.0f, sines[o], 0.0f, cosines[o]);
+                                        const float width = minWidth * (1.0f - t) + maxWidth * t;
+                                        const float height = minHeight * (1.0f - t) + maxHeight * t;
+                                        WriteQuad(quadPrototype, vertex, first, out, p, instance, normalX[o],
+                                                  normalY[o], normalZ[o], uv2, 0.0f, 0.0f,
+                                                  UpRotationTRS(p, rotation, width, height));
+                                    }
+                                    continue;
+                                }
+                            }
                             for (int v = 0; v < perObject; ++v)
                             {
                                 const size_t at = (size_t)(first + v);
@@ -543,8 +703,7 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
                             }
                             else
                             {
-                                const float angle = angles[o];
-                                const Quaternionf rotation(0.0f, std::sin(angle * 0.5f), 0.0f, std::cos(angle * 0.5f));
+                                const Quaternionf rotation(0.0f, sines[o], 0.0f, cosines[o]);
                                 const float width = minWidth * (1.0f - t) + maxWidth * t;
                                 const float height = minHeight * (1.0f - t) + maxHeight * t;
                                 const UpRotationTRS matrix(p, rotation, width, height);

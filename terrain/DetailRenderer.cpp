@@ -25,6 +25,7 @@
 #include "render/camera/RendererScene.h"
 #include "render/mesh/Mesh.h"
 #include "render/renderers/MeshIntermediateRenderer.h"
+#include "terrain/DetailPatchMesh.h"
 #include "terrain/TerrainData.h"
 
 namespace
@@ -68,49 +69,134 @@ Shader* FindDetailShader(const char* name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-// The camera planes laid out by component, four planes a vector (the last two lanes hold a
-// plane every box passes: all zero), with the normals' absolute values taken once per draw.
-// InView gives what IntersectAABBFrustum gives: each lane does that test's operations in its
-// order, and a box is out when any plane has it wholly behind.
-struct ViewPlanes
+// The distance and frustum tests of four boxes at once, one box a lane. Each lane does
+// CalculateSqrDistance's operations in its order (a term only where its axis is outside, which in
+// the lanes is an added zero: the sum starts at +0 and its terms are never below it, so the sum is
+// the same), and the frustum test of IntersectAABBFrustum: a box is out when any of the six planes
+// has it wholly behind, each plane's sum taken in that test's order.
+struct BoxTests
 {
     typedef float Lanes __attribute__((vector_size(16)));
-    Lanes nx[2], ny[2], nz[2], d[2], ax[2], ay[2], az[2];
+    typedef int Mask __attribute__((vector_size(16)));
+    // Per plane, its normal's components, distance and the normal's absolute values in all four lanes.
+    Lanes nx[6], ny[6], nz[6], d[6], ax[6], ay[6], az[6];
+    Lanes px, py, pz;      // the point distances are taken from
+    Lanes ox, oy, oz;      // the offset from box space to the planes' space
+    float sqrDistance = 0.0f;
 
-    void Set(const Plane* planes)
+    static Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+    void Set(const Plane* planes, const Vector3f& point, const Vector3f& offset, float sqr)
     {
-        for (int g = 0; g < 2; ++g)
-            for (int lane = 0; lane < 4; ++lane)
-            {
-                const int i = 4 * g + lane;
-                const Plane p = i < 6 ? planes[i] : Plane();
-                nx[g][lane] = p.normal.x;
-                ny[g][lane] = p.normal.y;
-                nz[g][lane] = p.normal.z;
-                d[g][lane] = p.distance;
-                ax[g][lane] = std::fabs(p.normal.x);
-                ay[g][lane] = std::fabs(p.normal.y);
-                az[g][lane] = std::fabs(p.normal.z);
-            }
+        for (int i = 0; i < 6; ++i)
+        {
+            const Plane& p = planes[i];
+            nx[i] = Splat(p.normal.x);
+            ny[i] = Splat(p.normal.y);
+            nz[i] = Splat(p.normal.z);
+            d[i] = Splat(p.distance);
+            ax[i] = Splat(std::fabs(p.normal.x));
+            ay[i] = Splat(std::fabs(p.normal.y));
+            az[i] = Splat(std::fabs(p.normal.z));
+        }
+        px = Splat(point.x);
+        py = Splat(point.y);
+        pz = Splat(point.z);
+        ox = Splat(offset.x);
+        oy = Splat(offset.y);
+        oz = Splat(offset.z);
+        sqrDistance = sqr;
     }
-    bool InView(const Vector3f& center, const Vector3f& extent) const
+
+    // CalculateSqrDistance's term of one axis: the squared distance outside [-e, e], below taken first.
+    static Lanes OutsideSquared(Lanes delta, Lanes e)
     {
-        const Lanes cx = {center.x, center.x, center.x, center.x}, cy = {center.y, center.y, center.y, center.y},
-                    cz = {center.z, center.z, center.z, center.z};
-        const Lanes ex = {extent.x, extent.x, extent.x, extent.x}, ey = {extent.y, extent.y, extent.y, extent.y},
-                    ez = {extent.z, extent.z, extent.z, extent.z};
-        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
-        const Lanes r0 = nx[0] * cx + ny[0] * cy + nz[0] * cz + d[0] + ax[0] * ex + ay[0] * ey + az[0] * ez;
-        const Lanes r1 = nx[1] * cx + ny[1] * cy + nz[1] * cz + d[1] + ax[1] * ex + ay[1] * ey + az[1] * ez;
-        // Any lane of either group behind: one mask for all eight.
-        typedef int Mask __attribute__((vector_size(16)));
-        const Mask behind = (r0 < zero) | (r1 < zero);
+        const Mask below = delta < -e;
+        const Mask above = (delta > e) & ~below;
+        const Lanes under = delta + e, over = delta - e;
+        return (Lanes)(((Mask)(under * under) & below) | ((Mask)(over * over) & above));
+    }
+
+    // Bit i set when box i is within reach (its squared distance from the point not above
+    // sqrDistance) and not behind a plane once moved by the offset.
+    int Visible(const AABB* const boxes[4]) const
+    {
+        Lanes cx, cy, cz, ex, ey, ez;
 #if defined(__SSE2__)
-        return _mm_movemask_ps((__m128)behind) == 0;
+        // A box is six floats (centre, extent): the first four and the last four of each, turned.
+        __m128 a0 = _mm_loadu_ps(&boxes[0]->m_Center.x), a1 = _mm_loadu_ps(&boxes[1]->m_Center.x),
+               a2 = _mm_loadu_ps(&boxes[2]->m_Center.x), a3 = _mm_loadu_ps(&boxes[3]->m_Center.x);
+        __m128 b0 = _mm_loadu_ps(&boxes[0]->m_Center.z), b1 = _mm_loadu_ps(&boxes[1]->m_Center.z),
+               b2 = _mm_loadu_ps(&boxes[2]->m_Center.z), b3 = _mm_loadu_ps(&boxes[3]->m_Center.z);
+        _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+        cx = (Lanes)a0;
+        cy = (Lanes)a1;
+        cz = (Lanes)a2;
+        ex = (Lanes)a3;
+        ey = (Lanes)b2;
+        ez = (Lanes)b3;
 #else
-        return (behind[0] | behind[1] | behind[2] | behind[3]) == 0;
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            cx[lane] = boxes[lane]->m_Center.x;
+            cy[lane] = boxes[lane]->m_Center.y;
+            cz[lane] = boxes[lane]->m_Center.z;
+            ex[lane] = boxes[lane]->m_Extent.x;
+            ey[lane] = boxes[lane]->m_Extent.y;
+            ez[lane] = boxes[lane]->m_Extent.z;
+        }
+#endif
+        const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        Lanes sum = zero + OutsideSquared(px - cx, ex);
+        sum = sum + OutsideSquared(py - cy, ey);
+        sum = sum + OutsideSquared(pz - cz, ez);
+        Mask out = sum > Splat(sqrDistance);
+        const Lanes wx = cx + ox, wy = cy + oy, wz = cz + oz;
+#pragma GCC unroll 6
+        for (int i = 0; i < 6; ++i)
+        {
+            const Lanes r = nx[i] * wx + ny[i] * wy + nz[i] * wz + d[i] + ax[i] * ex + ay[i] * ey + az[i] * ez;
+            out |= r < zero;
+        }
+#if defined(__SSE2__)
+        return ~_mm_movemask_ps((__m128)out) & 15;
+#else
+        return (out[0] ? 0 : 1) | (out[1] ? 0 : 2) | (out[2] ? 0 : 4) | (out[3] ? 0 : 8);
 #endif
     }
+};
+
+// Appends to a dynamic_array through a pointer of its own, growing the array only when full:
+// Start takes the array's whole capacity, Finish sets its size to what was appended.
+template <class T>
+struct Appender
+{
+    dynamic_array<T>* array = nullptr;
+    T* at = nullptr;
+    T* end = nullptr;
+
+    void Start(dynamic_array<T>& target)
+    {
+        array = &target;
+        target.resize_uninitialized(target.capacity());
+        at = target.data();
+        end = at + target.size();
+    }
+    void Push(const T& value)
+    {
+        if (at == end)
+            Grow();
+        *at++ = value;
+    }
+    void Grow()
+    {
+        const size_t used = (size_t)(at - array->data());
+        array->resize_uninitialized(std::max<size_t>(16, used * 2));
+        at = array->data() + used;
+        end = array->data() + array->size();
+    }
+    void Finish() { array->resize_uninitialized((size_t)(at - array->data())); }
 };
 
 // The patch index range [first, last] around centre c with reach r, clamped to the grid.
@@ -145,24 +231,39 @@ void BuildAndMark(DetailPatchCacheEntry& entry, TerrainData* data, int x, int y,
 class DetailPatchRenderer final : public MeshIntermediateRenderer
 {
 public:
-    explicit DetailPatchRenderer(TerrainDetailRenderer* owner)
+    // With the detail renderer's translation as its fixed matrix.
+    DetailPatchRenderer(TerrainDetailRenderer* owner, const Matrix4x4f& matrix)
         : MeshIntermediateRenderer(kRendererMeshIntermediate), m_Owner(owner)
     {
+        m_TransformInfo.worldMatrix = matrix;
     }
     ~DetailPatchRenderer() override { m_CustomProperties = nullptr; }
     static void* operator new(size_t size) { return ::operator new(size); }
     static void operator delete(void* block) { ::operator delete(block); }
 
-    // What the constructor leaves that the render loops may have changed while it was listed.
-    void ResetForReuse()
+    // Sets the renderer up as a freshly made one given the mesh by Initialize (the matrix a
+    // translation, fixed at construction; the layer already clamped as Initialize clamps it; no
+    // shadows cast, shadows received, sub-mesh 0), with the mode's block and its hash.
+    void Place(Mesh* mesh, const AABB& bounds, PPtr<Material> material, int layer, RendererPropertyBlock& block,
+               uint32_t hash)
     {
+        // What the constructor leaves that the render loops may have changed while it was listed.
         m_LightmapTilingOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
         m_SortingWord = 0;
         m_InList = true;
-    }
-    // The block and its hash (BaseRenderer::UpdatePropertyBlockHash of it, taken once per draw).
-    void BorrowPropertyBlock(RendererPropertyBlock& block, uint32_t hash)
-    {
+        AttachMesh(mesh, 0);
+        // IntermediateRenderer::Initialize under a pure translation.
+        m_Material = material;
+        m_Layer = layer;
+        m_CastShadows = false;
+        m_ReceiveShadows = true;
+        TransformInfo& info = m_TransformInfo;
+        info.localAABB = bounds;
+        info.transformType = 0;
+        info.invScale = 1.0f;
+        info.worldAABB = AABB(bounds.m_Center + info.worldMatrix.GetPosition(), bounds.m_Extent);
+        BecameVisible();
+        ClearTransformDirty();
         m_CustomProperties = &block;
         m_PropertyBlockHash = hash;
     }
@@ -185,6 +286,8 @@ public:
         }
         m_Owner->RecyclePatchRenderer(this);
     }
+    // SetLightmapIndexInt of an index it takes without a message (-1 .. 255), as its stored byte.
+    void SetLightmapByte(uint8_t index) { m_LightmapIndex = index; }
     bool IsInList() const { return m_InList; }
     void Orphan()
     {
@@ -251,6 +354,14 @@ TerrainDetailRenderer::~TerrainDetailRenderer()
     }
 }
 
+void TerrainDetailRenderer::MakePropertyBlock(int renderMode) const
+{
+    m_Properties[renderMode] = m_Properties[m_PropertySource];
+    if ((renderMode == 1) != (m_PropertySource == 1))
+        m_Properties[renderMode].SetComponent(Names().waveAndDistance, renderMode == 1 ? 0.0f : m_WaveAmount, 4, 2);
+    m_PropertiesPending[renderMode] = false;
+}
+
 void TerrainDetailRenderer::ErasePatch(PatchCache& cache, PatchCache::iterator it)
 {
     DeleteObject(it->second.mesh);
@@ -259,11 +370,13 @@ void TerrainDetailRenderer::ErasePatch(PatchCache& cache, PatchCache::iterator i
 
 void TerrainDetailRenderer::ClearPatchCache()
 {
-    for (PatchCache& cache : m_Caches)
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
+        PatchCache& cache = m_Caches[mode];
         for (auto& entry : cache)
             DeleteObject(entry.second.mesh);
         cache.clear();
+        m_Touched[mode].clear();
     }
 }
 
@@ -289,7 +402,7 @@ DetailPatchCacheEntry& TerrainDetailRenderer::TouchPatch(TerrainData& data, Patc
     return entry;
 }
 
-DetailPatchRenderer* TerrainDetailRenderer::TakePatchRenderer()
+inline DetailPatchRenderer* TerrainDetailRenderer::TakePatchRenderer()
 {
     if (!m_FreePatchRenderers.empty())
     {
@@ -297,7 +410,14 @@ DetailPatchRenderer* TerrainDetailRenderer::TakePatchRenderer()
         m_FreePatchRenderers.pop_back();
         return renderer;
     }
-    DetailPatchRenderer* renderer = new DetailPatchRenderer(this);
+    return MakePatchRenderer();
+}
+
+DetailPatchRenderer* TerrainDetailRenderer::MakePatchRenderer()
+{
+    Matrix4x4f matrix;
+    matrix.SetTranslate(m_Position);
+    DetailPatchRenderer* renderer = new DetailPatchRenderer(this, matrix);
     m_PatchRenderers.push_back(renderer);
     // Every renderer made can come back at once: no growth when the lists let go.
     m_FreePatchRenderers.reserve(m_PatchRenderers.capacity());
@@ -363,9 +483,9 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
 
     Plane planes[6];
     ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
-    ViewPlanes view;
-    view.Set(planes);
     const float sqrDistance = detailDistance * detailDistance;
+    BoxTests tests;
+    tests.Set(planes, c, m_Position, sqrDistance);
     const bool billboards = m_Materials[0] != nullptr && m_Materials[0]->GetShader() != nullptr &&
                             m_Materials[0]->GetShader()->IsSupported();
     // Modes no prototype draws in would only cache empty entries: they are skipped.
@@ -374,74 +494,124 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         if (prototype.renderMode >= 0 && prototype.renderMode < kRenderModeCount && !prototype.vertices.empty())
             modeUsed[prototype.renderMode] = true;
     modeUsed[0] = modeUsed[0] && billboards;
-    // The patches are visited in increasing key order, so each cache is walked once alongside.
-    PatchCache::iterator at[kRenderModeCount];
-    size_t touched[kRenderModeCount] = {0, 0, 0};
+    int usedModes[kRenderModeCount];
+    int usedCount = 0;
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+        if (modeUsed[mode])
+            usedModes[usedCount++] = mode;
+    // The patches are visited in increasing key order, and so are the entries the last draw
+    // touched: each mode's list of them is walked once alongside, and only a patch not in it is
+    // looked up in the map (and made there when new).
+    const TouchedEntry* lastAt[kRenderModeCount];
+    const TouchedEntry* lastEnd[kRenderModeCount];
+    Appender<TouchedEntry> touched[kRenderModeCount];
+    Appender<DetailPatchCacheEntry*> visible[kRenderModeCount];
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        at[mode] = m_Caches[mode].lower_bound(x0 + y0 * patchCount);
-        m_Visible[mode].clear();
+        lastAt[mode] = m_Touched[mode].data();
+        lastEnd[mode] = m_Touched[mode].data() + m_Touched[mode].size();
+        touched[mode].Start(m_NextTouched[mode]);
+        visible[mode].Start(m_Visible[mode]);
     }
-    // The range lies inside the grid, which was checked above: IsPatchEmpty is the usability test.
-    for (int y = y0; y <= y1; ++y)
-    {
-        for (int x = x0; x <= x1; ++x)
+    // One patch's entry of one mode: the next of the last draw's entries when it is that patch's,
+    // else the map's (made there when new); noted as touched, and as a candidate with a mesh.
+    const int frame = m_FrameCounter;
+    const auto touch = [&](int mode, const TouchedEntry*& at, const TouchedEntry* end,
+                           Appender<TouchedEntry>& touchedOut, Appender<DetailPatchCacheEntry*>& candidates, int x,
+                           int y, int key) __attribute__((always_inline)) {
+        while (at != end && at->key < key)
+            ++at;
+        DetailPatchCacheEntry* found = nullptr;
+        if (at != end && at->key == key && at->entry->initialized)
         {
-            if (!details.IsPatchUsable(details.m_Patches[(size_t)x + (size_t)y * (size_t)patchCount]))
-                continue;
-            for (int mode = 0; mode < kRenderModeCount; ++mode)
+            found = at->entry;
+            found->lastUsedFrame = frame;
+        }
+        else
+        {
+            PatchCache& cache = m_Caches[mode];
+            PatchCache::iterator it = cache.lower_bound(key);
+            found = &TouchPatch(*data, cache, it, x, y, mode, density);
+        }
+        touchedOut.Push(TouchedEntry{key, found});
+        found->visible = false;
+        if (found->mesh == nullptr)
+            return;
+        // Tested below, once every entry is known: the meshes' boxes are asked for now, so their
+        // reads overlap instead of each test waiting for its own.
+        __builtin_prefetch(&found->mesh->GetBounds());
+        candidates.Push(found);
+    };
+    // The range lies inside the grid, which was checked above: IsPatchEmpty is the usability test.
+    const DetailPatchShape shape(details.m_PatchSamples, details.m_DetailPrototypes.size());
+    const DetailPatch* const patches = details.m_Patches.data();
+    if (usedCount == 1)
+    {
+        // One mode (the usual case): its walk in locals.
+        const int mode = usedModes[0];
+        const TouchedEntry* at = lastAt[mode];
+        const TouchedEntry* const end = lastEnd[mode];
+        Appender<TouchedEntry> touchedOut = touched[mode];
+        Appender<DetailPatchCacheEntry*> candidates = visible[mode];
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (shape.Usable(patches[(size_t)x + (size_t)y * (size_t)patchCount]))
+                    touch(mode, at, end, touchedOut, candidates, x, y, x + y * patchCount);
+        touched[mode] = touchedOut;
+        visible[mode] = candidates;
+    }
+    else if (usedCount > 1)
+    {
+        for (int y = y0; y <= y1; ++y)
+        {
+            for (int x = x0; x <= x1; ++x)
             {
-                if (!modeUsed[mode])
+                if (!shape.Usable(patches[(size_t)x + (size_t)y * (size_t)patchCount]))
                     continue;
-                // TouchPatch, its common case (the entry after the last one, built) inline.
-                PatchCache& cache = m_Caches[mode];
-                PatchCache::iterator& it = at[mode];
-                const int key = x + y * patchCount;
-                while (it != cache.end() && it->first < key)
-                    ++it;
-                DetailPatchCacheEntry* found = nullptr;
-                if (it != cache.end() && it->first == key && it->second.initialized)
+                for (int u = 0; u < usedCount; ++u)
                 {
-                    found = &it->second;
-                    found->lastUsedFrame = m_FrameCounter;
+                    const int mode = usedModes[u];
+                    touch(mode, lastAt[mode], lastEnd[mode], touched[mode], visible[mode], x, y, x + y * patchCount);
                 }
-                else
-                    found = &TouchPatch(*data, cache, it, x, y, mode, density);
-                DetailPatchCacheEntry& entry = *found;
-                ++touched[mode];
-                entry.visible = false;
-                if (entry.mesh == nullptr)
-                    continue;
-                // Tested below, once every entry is known: the meshes' boxes are asked for now, so
-                // their reads overlap instead of each test waiting for its own.
-                __builtin_prefetch(&entry.mesh->GetBounds());
-                m_Visible[mode].push_back(&entry);
             }
         }
     }
-    // The distance and frustum tests of the entries with a mesh, in the order they were touched;
-    // the visible ones stay in m_Visible.
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        std::vector<DetailPatchCacheEntry*>& entries = m_Visible[mode];
+        touched[mode].Finish();
+        visible[mode].Finish();
+    }
+    // The distance and frustum tests of the entries with a mesh, four at a time in the order they
+    // were touched; the visible ones stay in m_Visible.
+    for (int u = 0; u < usedCount; ++u)
+    {
+        dynamic_array<DetailPatchCacheEntry*>& entries = m_Visible[usedModes[u]];
+        const size_t count = entries.size();
         size_t kept = 0;
-        for (DetailPatchCacheEntry* entry : entries)
+        for (size_t first = 0; first < count; first += 4)
         {
-            const AABB& bounds = entry->mesh->GetBounds();
-            if (CalculateSqrDistance(c, bounds) > sqrDistance)
-                continue;
-            entry->visible = view.InView(bounds.m_Center + m_Position, bounds.m_Extent);
-            if (entry->visible)
-                entries[kept++] = entry;
+            const size_t lanes = std::min<size_t>(4, count - first);
+            // A short group repeats its last box in the lanes past it.
+            const AABB* boxes[4];
+            for (size_t lane = 0; lane < 4; ++lane)
+                boxes[lane] = &entries[first + std::min(lane, lanes - 1)]->mesh->GetBounds();
+            const int visible = tests.Visible(boxes);
+            for (size_t lane = 0; lane < lanes; ++lane)
+            {
+                DetailPatchCacheEntry* entry = entries[first + lane];
+                entry->visible = (visible >> lane) & 1;
+                if (entry->visible)
+                    entries[kept++] = entry;
+            }
         }
-        entries.resize(kept);
+        entries.resize_uninitialized(kept);
     }
     // A cache holding only what this draw touched has its visible entries in m_Visible, in the
     // cache's order; one holding others too (left from a draw that stopped early, or made through
     // GetPatch) is walked whole, and loses those at the end.
     bool touchedAll[kRenderModeCount];
     for (int mode = 0; mode < kRenderModeCount; ++mode)
-        touchedAll[mode] = touched[mode] == m_Caches[mode].size();
+        touchedAll[mode] = m_NextTouched[mode].size() == m_Caches[mode].size();
 
     Vector3f up(0.0f, 1.0f, 0.0f), back(0.0f, 0.0f, -1.0f);
     if (cameraTransform != nullptr)
@@ -452,34 +622,77 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         back = cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
     }
     const Vector3f right = NormalizeOrZero(Cross(back, up));
-    Matrix4x4f matrix;
-    matrix.SetTranslate(m_Position);
+    const int clampedLayer = layer >= 0 && layer < 32 ? layer : 0;
 
+    // The three modes' blocks differ only in the wave amount, which the vertex-lit mode leaves at
+    // zero. One block is built (a submitting mode's, the billboard one when none submits); the other
+    // submitting modes copy it, and the rest are copied when first asked for (GetPropertyBlock).
+    bool submits[kRenderModeCount];
+    int source = -1;
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {
-        RendererPropertyBlock& block = m_Properties[mode];
+        submits[mode] = !(touchedAll[mode] && m_Visible[mode].empty());
+        if (submits[mode] && source < 0)
+            source = mode;
+    }
+    if (source < 0)
+        source = 0;
+    m_WaveAmount = details.m_WavingGrassAmount * 6.0f;
+    {
+        RendererPropertyBlock& block = m_Properties[source];
         block.Clear();
         block.AddFloat(names.maxDistanceSqr, sqrDistance);
         const float cameraPosition[4] = {c.x, c.y, c.z, 1.0f / sqrDistance};
         block.AddVector(names.cameraPosition, cameraPosition);
-        const float wave[4] = {m_WaveClock, details.m_WavingGrassSpeed * 0.4f,
-                               mode == 1 ? 0.0f : details.m_WavingGrassAmount * 6.0f, sqrDistance};
+        const float wave[4] = {m_WaveClock, details.m_WavingGrassSpeed * 0.4f, source == 1 ? 0.0f : m_WaveAmount,
+                               sqrDistance};
         block.AddVector(names.waveAndDistance, wave);
         block.AddColor(names.wavingTint, details.m_WavingGrassTint);
         const float rightVector[4] = {right.x, right.y, right.z, 0.0f};
         block.AddVector(names.cameraRight, rightVector);
         const float upVector[4] = {up.x, up.y, up.z, 0.0f};
         block.AddVector(names.cameraUp, upVector);
+    }
+    m_PropertySource = source;
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        m_PropertiesPending[mode] = mode != source;
+        if (mode != source && submits[mode])
+            MakePropertyBlock(mode);
+    }
+    const uint8_t lightmapByte =
+        m_LightmapIndex >= 0 && m_LightmapIndex <= 255 ? (uint8_t)m_LightmapIndex : (uint8_t)255;
+    const bool lightmapPlain = m_LightmapIndex >= -1 && m_LightmapIndex <= 255;
+    IntermediateRendererList& list = camera->GetIntermediateRenderers();
+    // The billboard and wave blocks hold the same values, so one hash serves both; a mode that
+    // submits nothing needs none.
+    bool sharedHashTaken = false;
+    uint32_t sharedHash = 0;
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+    {
+        if (!submits[mode])
+            continue;
+        RendererPropertyBlock& block = m_Properties[mode];
+        uint32_t hash = 0;
+        if (mode == 1)
+            hash = DetailPatchRenderer::HashOf(block);
+        else
+        {
+            if (!sharedHashTaken)
+                sharedHash = DetailPatchRenderer::HashOf(block);
+            sharedHashTaken = true;
+            hash = sharedHash;
+        }
         const PPtr<Material> material(m_Materials[mode] != nullptr ? m_Materials[mode]->GetInstanceID() : 0);
-        const uint32_t hash = DetailPatchRenderer::HashOf(block);
-        IntermediateRendererList& list = camera->GetIntermediateRenderers();
         auto submit = [&](DetailPatchCacheEntry& entry) {
             DetailPatchRenderer* renderer = TakePatchRenderer();
-            renderer->ResetForReuse();
-            renderer->Initialize(matrix, entry.mesh, entry.mesh->GetBounds(), material, layer, false, true, 0);
-            renderer->BorrowPropertyBlock(block, hash);
-            renderer->SetLightmapIndexInt(m_LightmapIndex);
-            list.Add(renderer, renderer->GetLayer());
+            // The block is borrowed with its hash (BaseRenderer::UpdatePropertyBlockHash of it).
+            renderer->Place(entry.mesh, entry.mesh->GetBounds(), material, clampedLayer, block, hash);
+            if (lightmapPlain)
+                renderer->SetLightmapByte(lightmapByte);
+            else
+                renderer->SetLightmapIndexInt(m_LightmapIndex);
+            list.Add(renderer, clampedLayer);
         };
         if (touchedAll[mode])
         {
@@ -507,4 +720,7 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
             it = next;
         }
     }
+    // What this draw touched is all that is left of it in the caches.
+    for (int mode = 0; mode < kRenderModeCount; ++mode)
+        m_Touched[mode].swap(m_NextTouched[mode]);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/PPtr.h"
+#include "foundation/DynamicArray.h"
 #include "foundation/FixedBlockPool.h"
 #include "foundation/math/Vector3.h"
 #include "gfx/material/RendererPropertyBlock.h"
@@ -118,7 +119,12 @@ public:
         y0 = m_LastRange[2];
         y1 = m_LastRange[3];
     }
-    const RendererPropertyBlock& GetPropertyBlock(int renderMode) const { return m_Properties[renderMode]; }
+    const RendererPropertyBlock& GetPropertyBlock(int renderMode) const
+    {
+        if (m_PropertiesPending[renderMode])
+            MakePropertyBlock(renderMode);
+        return m_Properties[renderMode];
+    }
     // One-frame renderers made so far (in a list or waiting for reuse).
     int GetPatchRendererCount() const { return (int)m_PatchRenderers.size(); }
 
@@ -131,7 +137,10 @@ private:
     // and is left on the entry returned.
     DetailPatchCacheEntry& TouchPatch(TerrainData& data, PatchCache& cache, PatchCache::iterator& at, int x, int y,
                                       int renderMode, float density);
-    DetailPatchRenderer* TakePatchRenderer();
+    // The mode's block from the source block of the last draw.
+    void MakePropertyBlock(int renderMode) const;
+    DetailPatchRenderer* TakePatchRenderer();  // one from the free list, else MakePatchRenderer
+    DetailPatchRenderer* MakePatchRenderer();
 
     Material* m_Materials[kRenderModeCount] = {nullptr, nullptr, nullptr};
     PPtr<TerrainData> m_TerrainData;
@@ -142,14 +151,28 @@ private:
     int m_FrameCounter = 0;
     float m_WaveClock = 0.0f;
     // The draw's property blocks: the renderers of one mode borrow the block until the camera
-    // clears its one-frame renderers, which happens before the next draw for that camera.
-    RendererPropertyBlock m_Properties[kRenderModeCount];
+    // clears its one-frame renderers, which happens before the next draw for that camera. A draw
+    // builds one (the source); a mode it submits nothing for is left pending, and made from the
+    // source (its wave amount m_WaveAmount, or zero for the vertex-lit mode) when asked for.
+    mutable RendererPropertyBlock m_Properties[kRenderModeCount];
+    mutable bool m_PropertiesPending[kRenderModeCount] = {false, false, false};
+    int m_PropertySource = 0;
+    float m_WaveAmount = 0.0f;
     int m_AtlasID = 0;
     bool m_AtlasSet = false;
     int m_LastCenterX = 0, m_LastCenterZ = 0;
     int m_LastRange[4] = {0, -1, 0, -1};
-    // The draw's visible entries per mode in key order, and how many entries it touched.
-    std::vector<DetailPatchCacheEntry*> m_Visible[kRenderModeCount];
+    // The draw's visible entries per mode in key order.
+    dynamic_array<DetailPatchCacheEntry*> m_Visible[kRenderModeCount];
+    // Per mode, the entries the last draw touched with their keys, in key order, which the next
+    // draw walks instead of the map (the map's nodes stay where they are until erased, and an
+    // erasure outside the draw's own eviction empties the list), and the list a draw builds.
+    struct TouchedEntry
+    {
+        int key;
+        DetailPatchCacheEntry* entry;
+    };
+    dynamic_array<TouchedEntry> m_Touched[kRenderModeCount], m_NextTouched[kRenderModeCount];
     std::vector<DetailPatchRenderer*> m_PatchRenderers;      // every one made, owned
     std::vector<DetailPatchRenderer*> m_FreePatchRenderers;  // those in no list
 };

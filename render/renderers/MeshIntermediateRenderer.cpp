@@ -88,14 +88,7 @@ void MeshIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Mesh* mesh, 
                                           PPtr<Material> material, int layer, bool castShadows, bool receiveShadows,
                                           int subMeshIndex)
 {
-    m_Mesh = mesh;
-    m_SubMeshIndex = 0;
-    if (mesh != nullptr)
-    {
-        mesh->AddIntermediateUser(m_MeshNode);
-        if (subMeshIndex >= 0 && subMeshIndex < mesh->GetSubMeshCount())
-            m_SubMeshIndex = subMeshIndex;
-    }
+    AttachMesh(mesh, subMeshIndex);
     IntermediateRenderer::Initialize(matrix, localBounds, material, layer, castShadows, receiveShadows);
 }
 

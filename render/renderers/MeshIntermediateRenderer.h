@@ -57,6 +57,19 @@ public:
 protected:
     // For renderers of their own kind built in a pool of their own (the terrain's patches).
     explicit MeshIntermediateRenderer(RendererType type) : IntermediateRenderer(type), m_MeshNode(this) {}
+    // Stores the mesh (joining its user list) and the sub-mesh index (0 when out of range), the
+    // mesh part of Initialize (for renderers kept for reuse, which set the rest themselves).
+    void AttachMesh(Mesh* mesh, int subMeshIndex)
+    {
+        m_Mesh = mesh;
+        m_SubMeshIndex = 0;
+        if (mesh != nullptr)
+        {
+            mesh->AddIntermediateUser(m_MeshNode);
+            if (subMeshIndex >= 0 && subMeshIndex < mesh->GetSubMeshCount())
+                m_SubMeshIndex = subMeshIndex;
+        }
+    }
     // Leaves the mesh's user list and forgets the mesh (for renderers kept for reuse).
     void DetachMesh()
     {

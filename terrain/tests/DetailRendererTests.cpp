@@ -2,10 +2,12 @@
 // the billboard shader's support, the caches and their eviction.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "foundation/math/Frustum.h"
 #include "foundation/math/Intersection.h"
+#include "foundation/math/Matrix4x4.h"
 #include "render/renderers/MeshIntermediateRenderer.h"
 
 #include "core/GameManager.h"
@@ -460,4 +462,115 @@ TEST_F(DetailRendererTest, RenderersListedWhenTheDetailRendererGoesDrawNothingAn
         EXPECT_EQ(nullptr, r->GetCustomProperties());
     }
     list.Clear(0);
+}
+
+// A detail renderer away from the origin, flown about with patches asked for between draws, its
+// caches cleared now and then, odd layers and lightmap indices: each draw submits the entries in
+// reach and in view with the terrain's offset taken into account, and each submitted renderer
+// (reused from earlier draws, after the render loops' changes) is in every field what
+// Initialize and SetLightmapIndexInt give a fresh one.
+TEST_F(DetailRendererTest, ReusedRenderersMatchFreshOnesAwayFromTheOriginOverRandomFlights)
+{
+    AddShaders(true);
+    AddDetails({0, 2});
+    const Vector3f position(3.5f, -2.0f, 5.25f);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(position);
+    TerrainDetailRenderer renderer(PPtr<TerrainData>(m_Data), position, -1);
+    IntermediateRendererList& list = m_Camera->GetIntermediateRenderers();
+    uint32_t seed = 991;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    const int layers[] = {0, 5, 31, 32, -3};
+    const int lightmaps[] = {-1, 0, 7, 255};
+    int submitted = 0, culled = 0, stale = 0, cleared = 0;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        m_Camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(
+            (float)(next() % 400) * 0.1f - 10.0f, 1.0f + (float)(next() % 100) * 0.1f, (float)(next() % 400) * 0.1f - 8.0f));
+        m_Camera->SetFieldOfView(5.0f + (float)(next() % 100));
+        const float distance = 0.5f + (float)(next() % 150) * 0.1f;
+        const int layer = layers[next() % 5];
+        const int lightmap = lightmaps[next() % 4];
+        renderer.SetLightmapIndex(lightmap);
+        if (next() % 5 == 0)
+            renderer.GetPatch((int)(next() % 4), (int)(next() % 4), -1, (int)(next() % 3), 1.0f);
+        if (next() % 9 == 0)
+        {
+            renderer.ClearPatchCache();
+            ++cleared;
+        }
+        list.Clear(0);
+        renderer.Render(m_Camera, distance, layer, 1.0f);
+
+        Plane planes[6];
+        ExtractProjectionPlanes(m_Camera->GetWorldToClipMatrix(), planes);
+        const Vector3f eye = m_Camera->GetPosition() - position;
+        int expected = 0;
+        for (int mode : {0, 2})
+            for (const auto& item : renderer.GetPatchCache(mode))
+            {
+                Mesh* mesh = item.second.mesh;
+                if (mesh == nullptr)
+                    continue;
+                const AABB& box = mesh->GetBounds();
+                const bool visible = CalculateSqrDistance(eye, box) <= distance * distance &&
+                                     IntersectAABBFrustum(AABB(box.m_Center + position, box.m_Extent), planes);
+                ASSERT_EQ(visible, item.second.visible) << frame;
+                expected += visible;
+                culled += !visible;
+            }
+        int drawn = 0;
+        for (int i = 0; i < list.Size(); ++i)
+        {
+            auto* r = static_cast<MeshIntermediateRenderer*>(list.GetNodes()[i].renderer);
+            // An entry left visible by the last draw and out of this one's reach is drawn once more
+            // and evicted with its mesh.
+            if (r->GetMesh() == nullptr)
+            {
+                ++stale;
+                continue;
+            }
+            ++drawn;
+            MeshIntermediateRenderer* fresh = new MeshIntermediateRenderer();
+            fresh->Initialize(matrix, r->GetMesh(), r->GetMesh()->GetBounds(), r->GetMaterial(0), layer, false, true, 0);
+            fresh->SetLightmapIndexInt(lightmap);
+            const TransformInfo& a = r->GetTransformInfo();
+            const TransformInfo& b = fresh->GetTransformInfo();
+            EXPECT_EQ(0, std::memcmp(&a.worldMatrix, &b.worldMatrix, sizeof(Matrix4x4f))) << frame;
+            EXPECT_EQ(0, std::memcmp(&a.worldAABB, &b.worldAABB, sizeof(AABB))) << frame;
+            EXPECT_EQ(0, std::memcmp(&a.localAABB, &b.localAABB, sizeof(AABB))) << frame;
+            EXPECT_EQ(b.invScale, a.invScale);
+            EXPECT_EQ(b.transformType, a.transformType);
+            EXPECT_EQ(fresh->GetLayer(), r->GetLayer()) << frame;
+            EXPECT_EQ(fresh->GetLayer(), list.GetNodes()[i].layer) << frame;
+            EXPECT_EQ(fresh->GetSubMeshIndex(), r->GetSubMeshIndex());
+            EXPECT_EQ(fresh->GetCastShadows(), r->GetCastShadows());
+            EXPECT_EQ(fresh->GetReceiveShadows(), r->GetReceiveShadows());
+            EXPECT_EQ(fresh->IsVisibleInScene(), r->IsVisibleInScene());
+            EXPECT_EQ(fresh->IsTransformOrBoundsDirty(), r->IsTransformOrBoundsDirty());
+            EXPECT_EQ(fresh->GetLightmapIndexInt(), r->GetLightmapIndexInt()) << frame;
+            EXPECT_EQ(0, std::memcmp(&fresh->GetLightmapTilingOffset(), &r->GetLightmapTilingOffset(), sizeof(Vector4f)));
+            EXPECT_EQ(fresh->GetSortingWord(), r->GetSortingWord());
+            ASSERT_NE(nullptr, r->GetCustomProperties());
+            const uint32_t hash = r->GetPropertyBlockHash();
+            EXPECT_EQ(r->UpdatePropertyBlockHash(), hash);
+            delete fresh;
+            // What the render loops may change while the renderer is listed.
+            r->SetLightmapTilingOffset(Vector4f(2.0f, 3.0f, 4.0f, 5.0f));
+            r->SetCastShadows(true);
+            r->SetReceiveShadows(false);
+            r->BecameInvisible();
+        }
+        ASSERT_EQ(expected, drawn) << frame;
+        submitted += drawn;
+    }
+    EXPECT_GT(submitted, 300);
+    EXPECT_GT(culled, 100);
+    EXPECT_GT(stale, 5);
+    EXPECT_GT(cleared, 10);
 }
