@@ -153,6 +153,11 @@ void StartEngine(const EngineString& bundlePath)
 
     SetupScreenManagerFromPlayerSettings();
 
+    // Headless, the device's window waits for the GL driver loading beside the start: the
+    // runtime's first uses fill part of that wait instead of the engine domain's start.
+    if (void (*warmRuntime)() = GetPlayerScriptingHooks().warmRuntime)
+        warmRuntime();
+
     if (!InitializeGfxDevice())
         FailStartup("gfx device intialization failed");
     Glimmer::InitShaderSystem();

@@ -16,6 +16,10 @@ struct PlayerScriptingHooks
     bool (*startRuntime)(const std::vector<EngineString>& assemblyFolders, const EngineString& configFolder) = nullptr;
     // Ends the runtime at shutdown; skipped when null.
     void (*stopRuntime)() = nullptr;
+    // Runs the runtime's own first uses ahead (WarmClassLibraryFirstUses in scripting/MonoManager.h);
+    // StartEngine calls it before the graphics device, where a headless start waits for the GL
+    // driver to finish loading. Skipped when null.
+    void (*warmRuntime)() = nullptr;
     // The current domain (null before the runtime starts), and attaching the calling thread to it
     // for the thread's whole life, then detaching it when the thread ends. The preload thread uses
     // them: loading may build managed objects.

@@ -99,6 +99,22 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     return true;
 }
 
+void WarmClassLibraryFirstUses()
+{
+    if (g_RootDomain == nullptr || mono_domain_get() != g_RootDomain)
+        return;
+    MonoObject* exception = nullptr;
+    // Console's static constructor: the default encoding and the standard streams.
+    if (MonoClass* console = mono_class_from_name(mono_get_corlib(), "System", "Console"))
+        if (MonoMethod* getOut = mono_class_get_method_from_name(console, "get_Out", 0))
+            mono_runtime_invoke(getOut, nullptr, nullptr, &exception);
+    // A float to text in the current culture (a value type's method takes the value's address).
+    float value = 0.5f;
+    exception = nullptr;
+    if (MonoMethod* toString = mono_class_get_method_from_name(mono_get_single_class(), "ToString", 0))
+        mono_runtime_invoke(toString, &value, nullptr, &exception);
+}
+
 void CleanupMono()
 {
     if (g_RootDomain == nullptr)

@@ -35,6 +35,12 @@ void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
 // registers the internal calls (RegisterNativeBindings, then the modules' binding callbacks).
 // False when the runtime would not start; nothing is retried.
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath);
+// Runs in the root domain the class library's first uses the engine's own domain makes at start
+// (the console's class set-up, which QuarnLogWriter.Init sets off, and the first float formatting):
+// the classes, methods and native libraries they load are the runtime's, shared by every domain,
+// so the engine domain's first uses then find them loaded. Prints nothing; a use that is missing
+// or throws is left out. Called once the runtime runs, while the GL driver loads.
+void WarmClassLibraryFirstUses();
 // Stops the runtime at engine shutdown.
 void CleanupMono();
 bool IsMonoRunning();

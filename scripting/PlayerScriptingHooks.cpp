@@ -53,6 +53,7 @@ void InstallPlayerScriptingHooks()
     PlayerScriptingHooks& hooks = GetPlayerScriptingHooks();
     hooks.startRuntime = &InitializeMono;
     hooks.stopRuntime = &CleanupMono;
+    hooks.warmRuntime = &WarmClassLibraryFirstUses;
     hooks.getDomain = [] { return (void*)GetScriptingDomain(); };
     hooks.attachThread = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
     hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };

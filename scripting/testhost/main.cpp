@@ -367,6 +367,9 @@ int main(int argc, char** argv)
         std::printf("The managed runtime did not start\n");
         return 2;
     }
+    // As the player's start: the class library's first uses in the root domain before the engine
+    // domain's (the suites' console and formatting cases then run as they do in the player).
+    WarmClassLibraryFirstUses();
     RegisterTestSupportBindings();
     RegisterPhysicsStandInBindings();
     RegisterAudioTestBindings();

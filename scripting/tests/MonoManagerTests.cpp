@@ -47,6 +47,18 @@ TEST(MonoManagerStart, PrintsThePathsAndLoadsTheListedAssemblies)
     EXPECT_EQ(GetScriptingManagerIfExists(), &manager);
 }
 
+TEST(MonoManagerStart, TheClassLibraryWarmedInTheRootDomainPrintsNothing)
+{
+    // The console's set-up and a float's formatting ran in the root domain before the engine
+    // domain existed: nothing reached the process's output or the engine console.
+    EXPECT_EQ(WarmUpOutput(), "");
+    EXPECT_EQ(WarmUpConsoleEntries(), 0u);
+    // In the engine domain it does nothing: the domain's own console stays as its installer left it.
+    ConsoleCapture capture;
+    EXPECT_EQ(ProcessOutputOf(&WarmClassLibraryFirstUses), "");
+    EXPECT_TRUE(capture.entries().empty());
+}
+
 TEST(MonoManagerStart, TellsTheManagedSideAboutTheEngine)
 {
     // The unhandled-exception catcher was registered once, the project folder handed over with a

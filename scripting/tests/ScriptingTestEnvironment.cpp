@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 #include "core/ClassRegistry.h"
 #include "core/EngineRuntime.h"
@@ -44,7 +47,10 @@ namespace
 {
 MonoManager* g_Manager = nullptr;
 std::vector<ConsoleCapture::Entry>* g_StartupConsole = nullptr;
+std::string* g_WarmUpOutput = nullptr;
+size_t g_WarmUpConsoleEntries = 0;
 int g_GuardDestructors = 0;
+
 
 void RegisterFixtureAsset()
 {
@@ -200,6 +206,10 @@ public:
             // found below it. The fixture assemblies load from the base folder's Managed/.
             const EngineString managed = JoinPath(FixtureFolder(), "Managed");
             ASSERT_TRUE(InitializeMono({QUARN_MONO_ROOT_DIR, managed}, QUARN_MONO_CONFIG_DIR));
+            // As the player's start, before the engine domain: the class library's first uses.
+            const size_t before = capture.entries().size();
+            g_WarmUpOutput = new std::string(ProcessOutputOf(&WarmClassLibraryFirstUses));
+            g_WarmUpConsoleEntries = capture.entries().size() - before;
             RegisterFixtureInternalCalls();
 
             Object* manager = CreateObjectOfClass(MonoManager::kClassID, 0, kMemManager, kCreateObjectDefault);
@@ -224,6 +234,29 @@ public:
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment());
 }
 
+std::string ProcessOutputOf(void (*call)())
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::FILE* file = std::tmpfile();
+    const int savedOut = dup(1), savedErr = dup(2);
+    dup2(fileno(file), 1);
+    dup2(fileno(file), 2);
+    call();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, 1);
+    dup2(savedErr, 2);
+    close(savedOut);
+    close(savedErr);
+    std::string text;
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text += (char)c;
+    std::fclose(file);
+    return text;
+}
+
 MonoManager& TestMonoManager()
 {
     return *g_Manager;
@@ -232,6 +265,16 @@ MonoManager& TestMonoManager()
 const std::vector<ConsoleCapture::Entry>& StartupConsole()
 {
     return *g_StartupConsole;
+}
+
+const std::string& WarmUpOutput()
+{
+    return *g_WarmUpOutput;
+}
+
+size_t WarmUpConsoleEntries()
+{
+    return g_WarmUpConsoleEntries;
 }
 
 size_t CountStartupContaining(const std::string& part)

@@ -61,6 +61,12 @@ MonoManager& TestMonoManager();
 // Everything printed and logged while the world was set up.
 const std::vector<ConsoleCapture::Entry>& StartupConsole();
 size_t CountStartupContaining(const std::string& part);
+// What WarmClassLibraryFirstUses, run between the runtime's start and the engine domain's as in
+// the player, wrote to the process's standard output and error, and its engine console entries.
+const std::string& WarmUpOutput();
+size_t WarmUpConsoleEntries();
+// What a call writes to the process's standard output and error (both sent to one file meanwhile).
+std::string ProcessOutputOf(void (*call)());
 
 EngineString FixtureFolder();
 
