@@ -5,8 +5,9 @@
 //
 // A present is the host's headless hand-over: a glGetIntegerv(GL_RENDERBUFFER_BINDING) followed by
 // glFlush. At each one the monotonic time and the calls since the last one are kept; they are
-// written at exit to $QUARN_GLCOUNT_OUT/frames.txt ("<present> <ns> <calls>"), together with
-// "first_present_ns <ns>"; the captured frame (below) also gets calls.txt, its calls per entry. With QUARN_GLCOUNT_FINISH set each present also waits for the frame
+// written at exit to $QUARN_GLCOUNT_OUT/frames.txt ("<present> <ns> <calls> <flush ns> <thread ns>": the
+// time after the present, its calls, the time at its glFlush and the presenting thread's processor
+// time there), together with "first_present_ns <ns>"; the captured frame (below) also gets calls.txt, its calls per entry. With QUARN_GLCOUNT_FINISH set each present also waits for the frame
 // (an uncounted glFinish), as the raw replay's frames do.
 //
 // With QUARN_GLCOUNT_CAPTURE=N the draws of the Nth presented frame (counted from 1) are written to

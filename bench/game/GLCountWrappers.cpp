@@ -38,6 +38,14 @@ long long NowNs()
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+// The presenting thread's own processor time.
+long long ThreadCpuNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 struct Attribute
 {
     GLint size = 0;
@@ -56,7 +64,13 @@ struct Upload
 
 struct State
 {
-    std::vector<std::pair<long long, long>> presents;
+    struct Present
+    {
+        long long ns;
+        long calls;
+        long long flushNs, threadNs;
+    };
+    std::vector<Present> presents;
     bool renderbufferAsked = false;
     bool finishPresents = false;
     std::vector<long> entryCountsAtFrameStart;
@@ -98,9 +112,10 @@ struct State
         if (std::FILE* f = std::fopen((outDir + "/frames.txt").c_str(), "w"))
         {
             if (!presents.empty())
-                std::fprintf(f, "first_present_ns %lld\n", presents.front().first);
+                std::fprintf(f, "first_present_ns %lld\n", presents.front().ns);
             for (size_t i = 0; i < presents.size(); ++i)
-                std::fprintf(f, "%zu %lld %ld\n", i + 1, presents[i].first, presents[i].second);
+                std::fprintf(f, "%zu %lld %ld %lld %lld\n", i + 1, presents[i].ns, presents[i].calls, presents[i].flushNs,
+                             presents[i].threadNs);
             std::fclose(f);
         }
         for (GLuint id : capturedTextures)
@@ -218,9 +233,11 @@ extern "C" {
 void glFlush()
 {
     QUARN_REAL(glFlush);
-    real();
     State& s = S();
-    if (s.renderbufferAsked)
+    const bool present = s.renderbufferAsked;
+    const long long flushNs = present ? NowNs() : 0, threadNs = present ? ThreadCpuNs() : 0;
+    real();
+    if (present)
     {
         s.renderbufferAsked = false;
         // Waiting for the frame's rasterisation makes the time between presents the frame's whole
@@ -230,7 +247,7 @@ void glFlush()
             static const auto finish = Real<decltype(&::glFinish)>("glFinish");
             finish();
         }
-        s.presents.emplace_back(NowNs(), g_GLCountCalls - s.lastCalls);
+        s.presents.push_back({NowNs(), g_GLCountCalls - s.lastCalls, flushNs, threadNs});
         s.lastCalls = g_GLCountCalls;
         // The captured frame's calls per entry, and the counts at its start for the next one.
         const int n = GLCountEntryCount();

@@ -12,6 +12,12 @@
 // first, as GL reads it), to compare by eye with the game's own frame.
 // Prints "context_ms <ms>", "raw_frame_ms <median ms>", "raw_gl_calls <per frame>", "draws <n>",
 // "triangles <n>".
+//
+// QUARN_GAMEQUADS_STATE (words separated by commas; unset for the benchmark) adds parts of the
+// game's own draw state, to tell what each costs the rasteriser: "depthstencil" (a packed 24/8
+// depth-stencil buffer, cleared with the stencil), "depthtest" (less-or-equal, writes off),
+// "colour" (an opaque white vertex colour multiplied in), "scissor" (the scissor test on over the
+// whole target).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +46,38 @@ const char kVertex[] = "attribute vec2 a_position;\nattribute vec2 a_uv;\nvaryin
                        "void main() { v_uv = a_uv; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
 const char kFragment[] = "uniform sampler2D u_texture;\nvarying mediump vec2 v_uv;\n"
                          "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+// The game's sprites: the texture times the vertex colour.
+const char kColourVertex[] = "attribute vec2 a_position;\nattribute vec2 a_uv;\nattribute vec4 a_colour;\n"
+                             "varying mediump vec2 v_uv;\nvarying lowp vec4 v_colour;\n"
+                             "void main() { v_uv = a_uv; v_colour = a_colour; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+const char kColourFragment[] = "uniform sampler2D u_texture;\nvarying mediump vec2 v_uv;\nvarying lowp vec4 v_colour;\n"
+                               "void main() { gl_FragColor = texture2D(u_texture, v_uv) * v_colour; }\n";
+
+struct GameState
+{
+    bool depthStencil = false, depthTest = false, colour = false, scissor = false;
+};
+
+GameState ReadGameState()
+{
+    GameState g;
+    const char* words = std::getenv("QUARN_GAMEQUADS_STATE");
+    std::stringstream list(words != nullptr ? words : "");
+    for (std::string w; std::getline(list, w, ',');)
+    {
+        if (w == "depthstencil")
+            g.depthStencil = true;
+        else if (w == "depthtest")
+            g.depthTest = true;
+        else if (w == "colour")
+            g.colour = true;
+        else if (w == "scissor")
+            g.scissor = true;
+        else if (!w.empty())
+            std::fprintf(stderr, "bench_gamequads: unknown state word '%s'\n", w.c_str());
+    }
+    return g;
+}
 
 double Ms(std::chrono::steady_clock::duration d)
 {
@@ -80,6 +118,7 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     const int frames = argc > 2 ? std::atoi(argv[2]) : 300;
+    const GameState game = ReadGameState();
 
     std::ifstream in(dir + "/draws.txt");
     std::string line;
@@ -134,8 +173,11 @@ int main(int argc, char** argv)
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     gGL.GenRenderbuffers(1, &depth);
     gGL.BindRenderbuffer(GL_RENDERBUFFER, depth);
-    gGL.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    gGL.RenderbufferStorage(GL_RENDERBUFFER, game.depthStencil ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16, width,
+                            height);
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (game.depthStencil)
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     gGL.Viewport(0, 0, width, height);
 
     std::map<GLuint, GLuint> textures;
@@ -151,7 +193,19 @@ int main(int argc, char** argv)
         d.texture = d.texture != 0 ? textures[d.texture] : 0;
     }
 
-    const GLuint program = BuildBenchProgram(kVertex, kFragment, {{0, "a_position"}, {1, "a_uv"}});
+    const GLuint program =
+        game.colour ? BuildBenchProgram(kColourVertex, kColourFragment, {{0, "a_position"}, {1, "a_uv"}, {2, "a_colour"}})
+                    : BuildBenchProgram(kVertex, kFragment, {{0, "a_position"}, {1, "a_uv"}});
+    GLuint colourBuffer = 0;
+    if (game.colour)
+    {
+        const std::vector<unsigned char> white(vertices.size(), 255);  // four bytes a vertex
+        gGL.GenBuffers(1, &colourBuffer);
+        gGL.BindBuffer(GL_ARRAY_BUFFER, colourBuffer);
+        gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)white.size(), white.data(), GL_STATIC_DRAW);
+        gGL.EnableVertexAttribArray(2);
+        gGL.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4, nullptr);
+    }
     gGL.UseProgram(program);
     gGL.Uniform1i(gGL.GetUniformLocation(program, "u_texture"), 0);
     GLuint buffer = 0;
@@ -164,6 +218,17 @@ int main(int argc, char** argv)
     gGL.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     gGL.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
     gGL.Disable(GL_DEPTH_TEST);
+    if (game.depthTest)
+    {
+        gGL.Enable(GL_DEPTH_TEST);
+        gGL.DepthFunc(GL_LEQUAL);
+        gGL.DepthMask(GL_FALSE);
+    }
+    if (game.scissor)
+    {
+        gGL.Enable(GL_SCISSOR_TEST);
+        gGL.Scissor(0, 0, width, height);
+    }
     gGL.ClearColor(0, 0, 0, 1);
 
     // Consecutive draws with the same texture and blend state become one glDrawArrays.
@@ -184,7 +249,11 @@ int main(int argc, char** argv)
     for (int f = 0; f < frames; ++f)
     {
         recorder.Reset();
-        gGL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (game.depthTest)
+            gGL.DepthMask(GL_TRUE);
+        gGL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (game.depthStencil ? GL_STENCIL_BUFFER_BIT : 0));
+        if (game.depthTest)
+            gGL.DepthMask(GL_FALSE);
         gGL.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices.data());
         GLuint boundTexture = ~0u;
         int blend = -1;

@@ -91,6 +91,9 @@ void DeviceStateGLES20::Invalidate()
 {
     depthFunc = -1;
     depthWrite = -1;
+    depthTest = -1;
+    depthAtFarPlane = false;
+    depthFarWholeTarget = false;
     blending = -1;
     srcBlend = destBlend = srcBlendAlpha = destBlendAlpha = -1;
     blendOp = blendOpAlpha = -1;
@@ -426,11 +429,13 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
         if (gl->depthFunc == GL_NEVER)
         {
             gGL.Disable(GL_DEPTH_TEST);
+            m_State.depthTest = 0;
         }
         else
         {
             gGL.DepthFunc(gl->depthFunc);
             gGL.Enable(GL_DEPTH_TEST);
+            m_State.depthTest = 1;
         }
         m_State.depthFunc = (int)gl->depthFunc;
     }
@@ -497,6 +502,11 @@ void GfxDeviceGLES20::Clear(UInt32 clearFlags, const ColorRGBAf& color, float de
         m_CurrDepthState = nullptr;
         gGL.ClearDepthf(depth);
         bits |= GL_DEPTH_BUFFER_BIT;
+        // The clear reaches the whole target, or only the scissor rectangle; with the scissor
+        // state unknown nothing is assumed.
+        m_State.depthAtFarPlane = depth >= 1.0f && m_State.scissor != -1;
+        m_State.depthFarWholeTarget = m_State.scissor == 0;
+        std::memcpy(m_State.depthFarRect, m_State.scissorRect, sizeof(m_State.depthFarRect));
     }
     if (clearFlags & kGfxClearStencil)
     {
@@ -574,7 +584,57 @@ void GfxDeviceGLES20::SetWorldScaleFlags(int normalizationMode, bool oddNegative
 void GfxDeviceGLES20::DisableDepthTestCached()
 {
     m_State.depthFunc = GL_NEVER;
+    m_State.depthTest = 0;
     gGL.Disable(GL_DEPTH_TEST);
+}
+
+namespace
+{
+bool RectInside(const int* inner, const int* outer)
+{
+    return inner[0] >= outer[0] && inner[1] >= outer[1] && (SInt64)inner[0] + inner[2] <= (SInt64)outer[0] + outer[2] &&
+           (SInt64)inner[1] + inner[3] <= (SInt64)outer[1] + outer[3];
+}
+}  // namespace
+
+bool GfxDeviceGLES20::DepthTestRejectsNothing() const
+{
+    // Depth is clamped to [0, 1] before the test, so less-or-equal passes against the far plane.
+    if (!m_State.depthAtFarPlane || m_State.depthWrite != 0 ||
+        (m_State.depthFunc != GL_LEQUAL && m_State.depthFunc != GL_ALWAYS))
+        return false;
+    if (m_State.depthFarWholeTarget)
+        return true;
+    if (m_State.scissor == 1 && RectInside(m_State.scissorRect, m_State.depthFarRect))
+        return true;
+    // Points and lines may reach past the viewport by half their width.
+    const bool triangles = m_FFPrimitiveType == kPrimitiveTriangles || m_FFPrimitiveType == kPrimitiveTriangleStrip ||
+                           m_FFPrimitiveType == kPrimitiveQuads;
+    return triangles && RectInside(m_State.viewport, m_State.depthFarRect);
+}
+
+void GfxDeviceGLES20::ApplyDepthTestForDraw()
+{
+    const int func = m_State.depthFunc;
+    if (func == -1)
+    {
+        // GL's depth state is not known: the draw may write depth.
+        m_State.depthAtFarPlane = false;
+        return;
+    }
+    if (func == GL_NEVER)
+        return;  // the test is off, nothing is written
+    const int on = DepthTestRejectsNothing() ? 0 : 1;
+    if (on != m_State.depthTest)
+    {
+        if (on)
+            gGL.Enable(GL_DEPTH_TEST);
+        else
+            gGL.Disable(GL_DEPTH_TEST);
+        m_State.depthTest = on;
+    }
+    if (on && m_State.depthWrite != 0)
+        m_State.depthAtFarPlane = false;
 }
 
 void GfxDeviceGLES20::UseProgramCached(GLuint program)
@@ -769,6 +829,8 @@ void GfxDeviceGLES20::SetShadersThreadable(GpuProgram* programs[6], const GpuPro
 void GfxDeviceGLES20::BeginFrame()
 {
     m_InsideFrame = true;
+    // The shell binds its framebuffer between frames: nothing is known of its depth.
+    m_State.depthAtFarPlane = false;
     if (gGraphicsCaps.isTileGPU)
     {
         BindBackBufferGLES20();
@@ -779,6 +841,7 @@ void GfxDeviceGLES20::BeginFrame()
 void GfxDeviceGLES20::EndFrame()
 {
     m_InsideFrame = false;
+    m_State.depthAtFarPlane = false;
 }
 
 void GfxDeviceGLES20::PresentFrame()
@@ -902,7 +965,10 @@ void GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
     GetHelperFramebufferCreated(0);
     if (SetRenderTargetsGLES20(*this, count, colors, static_cast<RenderSurfaceGLES20*>(depthHandle.object), mipLevel,
                                face))
+    {
         m_CurrBlendState = nullptr;
+        m_State.depthAtFarPlane = false;
+    }
 }
 
 void GfxDeviceGLES20::ResolveColorSurface(RenderSurfaceHandle srcHandle, RenderSurfaceHandle dstHandle)

@@ -57,8 +57,14 @@ struct TextureUnitStateGLES20
 // The device's shadow of GL state (values that are not cached are -1, -1.0 or -1000.0).
 struct DeviceStateGLES20
 {
-    int depthFunc;
+    int depthFunc;    // GL_NEVER: the depth test is off
     int depthWrite;
+    int depthTest;    // GL_DEPTH_TEST as last issued (draws may leave it off where it rejects nothing)
+    // Where the current target's depth buffer holds the far plane: cleared to 1 with the whole
+    // target or the scissor rectangle, and not written since.
+    bool depthAtFarPlane;
+    bool depthFarWholeTarget;
+    int depthFarRect[4];
     int blending;
     int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
     int blendOp, blendOpAlpha;
@@ -237,6 +243,15 @@ public:
                                 ChannelAssigns& channels) override;
 
     // ----- Device-specific
+    // Before a draw (ApplyFixedFunctionState): the depth test is left off while it cannot reject
+    // a fragment of the draw (see DepthTestRejectsNothing) and turned on again otherwise; a draw
+    // that may write depth ends the far-plane record.
+    void ApplyDepthTestForDraw();
+    // Whether the draw about to be made passes the depth test everywhere: writes off, a function
+    // that passes at the far plane (less-or-equal, always), and every fragment the draw can make
+    // inside the part of the target cleared to the far plane (triangles stay inside the viewport,
+    // anything inside an enabled scissor rectangle).
+    bool DepthTestRejectsNothing() const;
     // Records GL_NEVER as the depth function and disables the depth test (before drawing outside
     // the device's state tracking).
     void DisableDepthTestCached();

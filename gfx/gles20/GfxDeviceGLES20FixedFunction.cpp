@@ -152,6 +152,7 @@ ColorRGBAf ColorWithPendingProperties(const ColorRGBAf& color, const dynamic_arr
 void GfxDeviceGLES20::ApplyFixedFunctionState(bool)
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    ApplyDepthTestForDraw();
 
     // 1. World-view.
     if (m_State.dirtyFlags & 3u)

@@ -1,8 +1,11 @@
 #include <functional>
 
+#include "gfx/gles20/FixedFunctionGLES20.h"
 #include "gfx/gles20/GLDispatchTools.h"
 #include "gfx/gles20/GraphicsCaps.h"
+#include "gfx/shader/GraphicsHelper.h"
 #include "gfx/tests/GfxTestSupport.h"
+#include "gfx/tests/TestFrames.h"
 
 namespace
 {
@@ -258,5 +261,197 @@ TEST_F(GLES20State, DisableDepthTestCachedMakesTheNextDepthStateReenable)
     other.depthWrite = 0;
     m_Device->SetDepthState(m_Device->CreateDepthState(other));
     EXPECT_TRUE(IsEnabled(GL_DEPTH_TEST));
+}
+
+// The depth test is left off for draws it cannot reject anything of (the target cleared to the far
+// plane where they land, depth writes off, less-or-equal or always), and kept wherever it can: each
+// case draws a green quad over the whole 64 x 64 target at window depth 0.75 (or a line, or at the
+// far plane) and reads the picture, which must be what the depth test gives.
+class GLES20DepthAtFarPlane : public GLES20DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        InitBuiltinParamNames();
+        ClearFixedFunctionCaches(true);
+        // Clears count as whole-target clears only while the scissor state is known.
+        m_Device->DisableScissor();
+        SetPlainDrawState(*m_Device);
+    }
+    void TearDown() override
+    {
+        ClearFixedFunctionCaches(true);
+        GLES20DeviceTest::TearDown();
+    }
+
+public:
+    GLboolean IsEnabledGL(GLenum cap) { return gGL.IsEnabled(cap); }
+    void SetDepth(CompareFunction function, bool write)
+    {
+        GfxDepthState d;
+        d.depthFunc = function;
+        d.depthWrite = write ? 1 : 0;
+        m_Device->SetDepthState(m_Device->CreateDepthState(d));
+    }
+    // A quad over the whole target in one colour at depth z (-1 near, 1 far).
+    void DrawQuad(float r, float g, float b, float z)
+    {
+        m_Device->ImmediateBegin(kPrimitiveQuads);
+        m_Device->ImmediateColor(r, g, b, 1.0f);
+        m_Device->ImmediateVertex(-1, -1, z);
+        m_Device->ImmediateVertex(1, -1, z);
+        m_Device->ImmediateVertex(1, 1, z);
+        m_Device->ImmediateVertex(-1, 1, z);
+        m_Device->ImmediateEnd();
+    }
+    void DrawLine(float z)
+    {
+        m_Device->ImmediateBegin(kPrimitiveLines);
+        m_Device->ImmediateColor(0.0f, 1.0f, 0.0f, 1.0f);
+        m_Device->ImmediateVertex(-1, -0.6875f, z);
+        m_Device->ImmediateVertex(1, -0.6875f, z);
+        m_Device->ImmediateEnd();
+    }
+};
+
+TEST_F(GLES20DepthAtFarPlane, TheTestIsLeftOffOnlyWhereItCannotReject)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GLES20DepthAtFarPlane&)> draw;
+        bool depthTestOn;     // GL_DEPTH_TEST after the last draw
+        bool greenInside;     // pixel (10, 10), inside the lower-left 32 x 32 corner
+        bool greenOutside;    // pixel (50, 50)
+    };
+    GfxDevice* const device = m_Device;
+    const Case cases[] = {
+        {"cleared to the far plane, less-or-equal, no write",
+         [](GLES20DepthAtFarPlane& t) {
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         false, true, true},
+        {"always, no write",
+         [](GLES20DepthAtFarPlane& t) {
+             t.SetDepth(kFuncAlways, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         false, true, true},
+        {"at the far plane itself, less-or-equal",
+         [](GLES20DepthAtFarPlane& t) {
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 1.0f);
+         },
+         false, true, true},
+        {"at the far plane itself, less: rejected",
+         [](GLES20DepthAtFarPlane& t) {
+             t.SetDepth(kFuncLess, false);
+             t.DrawQuad(0, 1, 0, 1.0f);
+         },
+         true, false, false},
+        {"behind a quad that wrote depth",
+         [](GLES20DepthAtFarPlane& t) {
+             t.SetDepth(kFuncLEqual, true);
+             t.DrawQuad(1, 0, 0, 0.0f);
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         true, false, false},
+        {"cleared nearer than the quad",
+         [device](GLES20DepthAtFarPlane& t) {
+             device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 0.5f, 0);
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         true, false, false},
+        {"only a scissored corner at the far plane, whole viewport",
+         [device](GLES20DepthAtFarPlane& t) {
+             device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 0.5f, 0);
+             device->SetScissorRect(0, 0, 32, 32);
+             device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+             device->DisableScissor();
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         true, true, false},
+        {"only a scissored corner at the far plane, viewport inside it",
+         [device](GLES20DepthAtFarPlane& t) {
+             device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 0.5f, 0);
+             device->SetScissorRect(0, 0, 32, 32);
+             device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+             device->DisableScissor();
+             device->SetViewport(0, 0, 32, 32);
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         false, true, false},
+        {"a line over a scissored corner (lines may leave the viewport)",
+         [device](GLES20DepthAtFarPlane& t) {
+             device->SetScissorRect(0, 0, 32, 32);
+             device->Clear(kGfxClearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+             device->DisableScissor();
+             device->SetViewport(0, 0, 32, 32);
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawLine(0.5f);
+         },
+         true, false, false},
+        {"a frame ended since the clear",
+         [device](GLES20DepthAtFarPlane& t) {
+             device->EndFrame();
+             device->BeginFrame();
+             t.SetDepth(kFuncLEqual, false);
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         true, true, true},
+        {"state invalidated since the clear",
+         [device](GLES20DepthAtFarPlane& t) {
+             device->InvalidateState();
+             t.SetDepth(kFuncLEqual, false);
+             GfxRasterState noCull;
+             noCull.cullMode = kCullOff;
+             device->SetRasterState(device->CreateRasterState(noCull));
+             t.DrawQuad(0, 1, 0, 0.5f);
+         },
+         true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Device->DisableScissor();
+        SetPlainDrawState(*m_Device);
+        m_Device->SetViewport(0, 0, 64, 64);
+        c.draw(*this);
+        EXPECT_EQ(c.depthTestOn, (bool)IsEnabledGL(GL_DEPTH_TEST)) << c.name;
+        const TestFrame frame = ReadTestFrame(64, 64);
+        EXPECT_EQ(c.greenInside, frame.At(10, 10)[1] == 255) << c.name << ": " << PixelText(frame.At(10, 10));
+        EXPECT_EQ(c.greenOutside, frame.At(50, 50)[1] == 255) << c.name << ": " << PixelText(frame.At(50, 50));
+    }
+}
+
+// A depth-writing draw after the test was left off turns it on again before drawing, though the
+// same depth state object stays set; the next far-plane clear lets it go off again.
+TEST_F(GLES20DepthAtFarPlane, AWritingDrawTurnsTheTestBackOn)
+{
+    SetDepth(kFuncLEqual, false);
+    DrawQuad(0, 0, 1, 0.5f);
+    ASSERT_FALSE(IsEnabledGL(GL_DEPTH_TEST));
+    SetDepth(kFuncLEqual, true);
+    DrawQuad(1, 0, 0, 0.0f);
+    EXPECT_TRUE(IsEnabledGL(GL_DEPTH_TEST));
+    SetDepth(kFuncLEqual, false);
+    DrawQuad(0, 1, 0, 0.5f);
+    EXPECT_TRUE(IsEnabledGL(GL_DEPTH_TEST));
+    EXPECT_EQ(255, ReadTestFrame(64, 64).At(32, 32)[0]) << "the green quad behind the red one was drawn";
+
+    GLCallRecorder calls;
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    SetDepth(kFuncLEqual, false);
+    DrawQuad(0, 1, 0, 0.5f);
+    EXPECT_FALSE(IsEnabledGL(GL_DEPTH_TEST));
+    EXPECT_EQ(1, calls.Count("glDisable")) << calls.SequenceText();
+    calls.Reset();
+    DrawQuad(0, 1, 0, 0.5f);
+    EXPECT_EQ(0, calls.Count("glDisable") + calls.Count("glEnable")) << "set only when it changes";
 }
 }
