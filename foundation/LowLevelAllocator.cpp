@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
 std::atomic<size_t> g_TestSizeLimit{0};
@@ -64,4 +68,11 @@ void LowLevelAllocator::Free(void* ptr)
 void LowLevelAllocator::SetTestSizeLimit(size_t bytes)
 {
     g_TestSizeLimit.store(bytes, std::memory_order_relaxed);
+}
+
+void LowLevelAllocator::ReleaseFreePages()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }

@@ -386,6 +386,12 @@ void PreloadManager::Step(bool force, bool forceActivation, bool mayStartThread)
 
     if (hooks.processTextureUploads != nullptr)
         hooks.processTextureUploads();
+    if (m_ReleaseAfterLoad && IsIdle() && m_AwaitingIntegration.load(std::memory_order_seq_cst) == nullptr)
+    {
+        m_ReleaseAfterLoad = false;
+        if (hooks.releaseFreedMemory != nullptr)
+            hooks.releaseFreedMemory();
+    }
     if (hooks.hasPendingProceduralOutputs != nullptr && hooks.hasPendingProceduralOutputs() &&
         hooks.integrateProceduralOutputs != nullptr)
         hooks.integrateProceduralOutputs(force);
@@ -415,7 +421,16 @@ void PreloadManager::FinishOperations()
     {
         operation->InvokeCoroutine();
         operation->Release();
+        m_ReleaseAfterLoad = true;
     }
+}
+
+bool PreloadManager::IsIdle()
+{
+    if (m_ProcessingMutex.IsLocked())
+        return false;
+    Mutex::AutoLock lock(m_QueueMutex);
+    return m_Processing == nullptr && m_Queue.empty() && m_Finished.empty();
 }
 
 bool PreloadManager::IsLoading()

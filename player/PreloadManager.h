@@ -8,6 +8,7 @@
 #include "core/serialize/PersistentManager.h"
 #include "foundation/DynamicArray.h"
 #include "foundation/EngineString.h"
+#include "foundation/LowLevelAllocator.h"
 #include "foundation/Mutex.h"
 #include "foundation/Semaphore.h"
 #include "foundation/WakeEvent.h"
@@ -74,6 +75,11 @@ struct PreloadManagerHooks
     void (*integrateProceduralOutputs)(bool wait) = nullptr;
     void (*beginProceduralLoad)() = nullptr;
     void (*waitForProceduralLoad)(LoadProgress& progress) = nullptr;
+    // Once the operations that finished have been handed back, nothing is queued or loading and
+    // the textures they queued are uploaded: the system heap's free pages go back to the system
+    // (a load frees its read buffers and the pixels of the textures nobody reads, much of it in
+    // the loading thread's own heap, which nothing else fills again).
+    void (*releaseFreedMemory)() = &LowLevelAllocator::ReleaseFreePages;
     // The thread attaches to the managed runtime through the player's scripting hooks
     // (PlayerScriptingHooks.h).
 };
@@ -190,6 +196,8 @@ private:
     void RunThread();
     void Step(bool force, bool forceActivation, bool mayStartThread);
     void FinishOperations();
+    // Nothing queued, in progress or finished but not yet handed back.
+    bool IsIdle();
 
     Thread m_Thread;
     Semaphore m_IntegrationSignal;
@@ -205,6 +213,8 @@ private:
     PreloadManagerOperation* m_Processing;
     std::atomic<PreloadManagerOperation*> m_AwaitingIntegration;
     void* m_ScriptingDomain;
+    // Main thread: an operation was handed back since the freed memory last went to the system.
+    bool m_ReleaseAfterLoad = false;
 };
 
 // Creates the manager on first use.

@@ -1,6 +1,7 @@
 #include "scripting/MonoManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/ClassRegistry.h"
@@ -50,6 +51,16 @@ void RegisterMonoAotModules(void* const* moduleInfos, size_t count)
         mono_aot_register_module(static_cast<void**>(moduleInfos[i]));
 }
 
+EngineString ManagedHeapParameters(const char* given)
+{
+    const EngineString nursery = "nursery-size=1m";
+    if (given == nullptr || given[0] == '\0')
+        return nursery;
+    if (std::strstr(given, "nursery-size=") != nullptr)
+        return given;
+    return nursery + "," + given;
+}
+
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath)
 {
     SelectScriptingThreadSuspendPolicy();
@@ -80,6 +91,9 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
     InstallLivenessProfiler();
     SetRuntimeCheckMode(0);
     SetStoredObject(nullptr);
+
+    // The collector reads its parameters from the environment when the runtime starts.
+    setenv("MONO_GC_PARAMS", ManagedHeapParameters(std::getenv("MONO_GC_PARAMS")).c_str(), 1);
 
     // The only runtime version this runtime build provides.
     MonoDomain* domain = mono_jit_init_version("Quarn Root Domain", "v4.0.30319");

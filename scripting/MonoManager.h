@@ -33,7 +33,8 @@ void RegisterMonoAotModules(void* const* moduleInfos, size_t count);
 // ":"-joined) and the engine's float rule (float expressions in double intermediates), starts the
 // root domain "Quarn Root Domain", marks the calling thread as the runtime's main thread, and
 // registers the internal calls (RegisterNativeBindings, then the modules' binding callbacks).
-// False when the runtime would not start; nothing is retried.
+// Before the runtime starts, the managed heap's parameters (MONO_GC_PARAMS) get the engine's
+// nursery size (ManagedHeapParameters). False when the runtime would not start; nothing is retried.
 bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& configPath);
 // Runs in the root domain the class library's first uses the engine's own domain makes at start
 // (the console's class set-up, which QuarnLogWriter.Init sets off, and the first float formatting):
@@ -41,6 +42,11 @@ bool InitializeMono(const std::vector<EngineString>& paths, const EngineString& 
 // so the engine domain's first uses then find them loaded. Prints nothing; a use that is missing
 // or throws is left out. Called once the runtime runs, while the GL driver loads.
 void WarmClassLibraryFirstUses();
+// The managed heap's parameters the runtime is started with, from those the environment gives
+// (null when unset): a 1 MiB nursery ahead of them (the runtime's own default is 4 MiB, which the
+// game's few live objects leave mostly for garbage between collections), unless they name a
+// nursery size themselves.
+EngineString ManagedHeapParameters(const char* given);
 // Stops the runtime at engine shutdown.
 void CleanupMono();
 bool IsMonoRunning();

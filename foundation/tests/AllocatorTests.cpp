@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "foundation/DynamicHeapAllocator.h"
 #include "foundation/IphoneNewLabelAllocator.h"
@@ -447,6 +450,52 @@ TEST(DynamicHeapAllocator, EmptyPoolGoesBackToTheSystem)
     EXPECT_EQ(heap.GetReservedBytes(), 0u);
     EXPECT_EQ(heap.GetLiveBlockCount(), 0u);
 }
+
+#if defined(__GLIBC__) && !defined(QUARN_TEST_ADDRESS_SANITIZER)
+namespace
+{
+size_t ResidentBytes()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long size = 0, resident = 0;
+    if (f != nullptr)
+    {
+        if (std::fscanf(f, "%lu %lu", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return (size_t)resident * (size_t)sysconf(_SC_PAGESIZE);
+}
+}
+
+// A thread's own heap keeps the pages of what it freed below a block still in use (as a loading
+// thread's heap does after a load); releasing the free pages gives them back, the live block stays.
+TEST(LowLevelAllocator, ReleaseFreePagesGivesBackAThreadsFreedBlocks)
+{
+    constexpr size_t kBlock = 32 * 1024, kBlocks = 192;  // 6 MiB, each block below the mmap threshold
+    void* kept = nullptr;
+    std::thread loader([&] {
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kBlocks; ++i)
+        {
+            blocks.push_back(LowLevelAllocator::Malloc(kBlock));
+            std::memset(blocks.back(), 0x5a, kBlock);
+        }
+        kept = LowLevelAllocator::Malloc(64);
+        std::memset(kept, 0x11, 64);
+        for (void* block : blocks)
+            LowLevelAllocator::Free(block);
+    });
+    loader.join();
+    const size_t before = ResidentBytes();
+    LowLevelAllocator::ReleaseFreePages();
+    const size_t after = ResidentBytes();
+    EXPECT_GT(before, after + 4 * 1024 * 1024) << before << " -> " << after;
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(((unsigned char*)kept)[i], 0x11);
+    LowLevelAllocator::Free(kept);
+}
+#endif
 
 #if defined(QUARN_TEST_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>

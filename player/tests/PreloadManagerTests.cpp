@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -328,4 +329,90 @@ TEST_F(PreloadManagerTest, PreloadOnlyOperationFinishesOnThePreloadThread)
     EXPECT_EQ(m_Persistence.IntegrationWaits(), 1);
     GetPreloadManager().WaitForAllOperations();
     operation->Release();
+}
+
+namespace
+{
+Journal* g_HookJournal = nullptr;
+void JournalUpload() { g_HookJournal->Add("upload"); }
+void JournalRelease() { g_HookJournal->Add("release"); }
+
+// The texture upload and memory release hooks write to the test's journal while it runs.
+class PreloadReleaseTest : public PreloadManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GetPreloadManagerHooks();
+        g_HookJournal = &m_Journal;
+        GetPreloadManagerHooks().processTextureUploads = &JournalUpload;
+        GetPreloadManagerHooks().releaseFreedMemory = &JournalRelease;
+    }
+    void TearDown() override
+    {
+        PreloadManagerTest::TearDown();
+        GetPreloadManagerHooks() = m_Saved;
+        g_HookJournal = nullptr;
+    }
+    // The journal's uploads and releases, in order.
+    std::vector<std::string> HookEvents()
+    {
+        std::vector<std::string> out;
+        for (const std::string& e : m_Journal.Events())
+            if (e == "upload" || e == "release")
+                out.push_back(e);
+        return out;
+    }
+
+    PreloadManagerHooks m_Saved;
+};
+}
+
+TEST_F(PreloadReleaseTest, FreedMemoryGoesBackOnceAfterTheLastLoadAndItsUploads)
+{
+    EXPECT_EQ(&LowLevelAllocator::ReleaseFreePages, m_Saved.releaseFreedMemory) << "installed by default";
+    PreloadManager& manager = GetPreloadManager();
+    // Steps without any load release nothing.
+    manager.UpdateStep(false);
+    manager.UpdateStep(false);
+    EXPECT_EQ(HookEvents(), (std::vector<std::string>{"upload", "upload"}));
+
+    // The first operation finishes while the second still runs: nothing goes back yet.
+    TestOperation* first = new TestOperation(m_Journal, "first");
+    TestOperation* second = new TestOperation(m_Journal, "second");
+    second->blockUntilReleased = true;
+    manager.AddToQueue(first);
+    manager.AddToQueue(second);
+    while (!second->started)
+    {
+        manager.UpdateStep(false);
+        Thread::Sleep(0.001);
+    }
+    for (int step = 0; step < 5; ++step)
+        manager.UpdateStep(false);
+    EXPECT_TRUE(first->IsDone());
+    EXPECT_EQ(Only(m_Journal.Events(), "release").size(), 0u) << "released while loading";
+
+    second->released = true;
+    StepUntilDone(*second);
+    manager.UpdateStep(false);
+    manager.UpdateStep(false);
+    // Once, in the first step after both were handed back, after that step's uploads.
+    std::vector<std::string> events = HookEvents();
+    ASSERT_EQ(std::count(events.begin(), events.end(), "release"), 1);
+    const size_t at = (size_t)(std::find(events.begin(), events.end(), "release") - events.begin());
+    ASSERT_GE(at, 1u);
+    EXPECT_EQ(events[at - 1], "upload");
+    first->Release();
+    second->Release();
+
+    // A later load releases again, once.
+    TestOperation* third = new TestOperation(m_Journal, "third");
+    manager.AddToQueue(third);
+    StepUntilDone(*third);
+    manager.UpdateStep(false);
+    manager.UpdateStep(false);
+    events = HookEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "release"), 2);
+    third->Release();
 }

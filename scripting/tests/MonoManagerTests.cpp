@@ -73,6 +73,27 @@ TEST(MonoManagerStart, FloatExpressionsUseDoubleIntermediates)
     EXPECT_EQ(UnboxFloat(CallInvocations("FloatRule", {})), 1.0f);
 }
 
+TEST(MonoManagerStart, ManagedHeapGetsTheEngineNurseryUnlessOneIsGiven)
+{
+    const struct
+    {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "nursery-size=1m"},
+        {"", "nursery-size=1m"},
+        {"major=marksweep-conc", "nursery-size=1m,major=marksweep-conc"},
+        {"nursery-size=8m", "nursery-size=8m"},
+        {"soft-heap-limit=64m,nursery-size=512k", "soft-heap-limit=64m,nursery-size=512k"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(ManagedHeapParameters(c.given).c_str()), c.expected) << (c.given ? c.given : "(unset)");
+    // The runtime of this process was started with them.
+    const char* started = getenv("MONO_GC_PARAMS");
+    ASSERT_NE(started, nullptr);
+    EXPECT_NE(std::string(started).find("nursery-size="), std::string::npos) << started;
+}
+
 TEST(MonoManager, ClassLookups)
 {
     MonoManager& manager = TestMonoManager();

@@ -3,6 +3,10 @@
 // plugin functions), then hands control to the application with QuarnAppController as delegate.
 #include <cstddef>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "QuarnAotModules.h"
 #include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostAssert.h"
@@ -11,6 +15,13 @@
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Every thread allocates from the one process heap (its per-thread caches still serve most
+    // small blocks without a lock): the GL driver's rasteriser threads, the loading thread and the
+    // runtime's threads would otherwise each keep a heap of their own, whose freed pages no other
+    // thread's allocations reuse.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The platform's autorelease pool has no counterpart here: ownership is explicit.
     // A --home that cannot be used ends the run before anything else is printed.
     if (const int status = HostPrepareHome())
