@@ -42,14 +42,16 @@ const int s_NodeRendererPoolCallbacks = RegisterRuntimeCallbacks(0, &CreateNodeR
 float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
 {
     // An axis the point lies within adds +0, which leaves the sum (never -0) as it is: the same
-    // sum as adding only the axes outside, without a branch on each.
-    float sum = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
+    // sum as adding only the axes outside, in axis order, without a branch or a loop.
+    auto outside = [&](int axis) {
         const float offset = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
-        const float outside = offset > 0.0f ? offset : 0.0f;
-        sum += outside * outside;
-    }
+        return offset > 0.0f ? offset : 0.0f;
+    };
+    const float x = outside(0), y = outside(1), z = outside(2);
+    float sum = 0.0f;
+    sum += x * x;
+    sum += y * y;
+    sum += z * z;
     return sum;
 }
 }  // namespace
