@@ -41,18 +41,35 @@ const int s_NodeRendererPoolCallbacks = RegisterRuntimeCallbacks(0, &CreateNodeR
 
 float SquaredDistanceToBox(const Vector3f& point, const AABB& box)
 {
-    float sum = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
+    // An axis the point lies within adds +0, which leaves the sum (never -0) as it is: the same
+    // sum as adding only the axes outside, in axis order, without a branch or a loop.
+    auto outside = [&](int axis) {
         const float offset = std::fabs(point[axis] - box.m_Center[axis]) - box.m_Extent[axis];
-        if (offset > 0.0f)
-            sum += offset * offset;
-    }
+        return offset > 0.0f ? offset : 0.0f;
+    };
+    const float x = outside(0), y = outside(1), z = outside(2);
+    float sum = 0.0f;
+    sum += x * x;
+    sum += y * y;
+    sum += z * z;
     return sum;
 }
 }  // namespace
 
 // ----- Node renderers
+
+namespace
+{
+// Asks for the cache lines QuadTreeNodeRenderer::Place writes (from the lightmap tiling to the
+// renderer's own fields), for writing.
+inline void PrefetchForPlacement(const QuadTreeNodeRenderer* renderer)
+{
+    const char* at = reinterpret_cast<const char*>(renderer);
+    for (size_t offset = 0; offset < sizeof(QuadTreeNodeRenderer); offset += 64)
+        __builtin_prefetch(at + offset, 1);
+    __builtin_prefetch(at + sizeof(QuadTreeNodeRenderer) - 1, 1);
+}
+}  // namespace
 
 void* QuadTreeNodeRenderer::operator new(size_t size)
 {
@@ -83,7 +100,7 @@ IntermediateRendererList* QuadTreeNodeRenderer::ListFor(Camera* camera)
     return nullptr;
 }
 
-void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const Placement& placement)
+__attribute__((always_inline)) inline void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const Placement& placement)
 {
     // What the constructor and Initialize leave in a new renderer; the render loops may have
     // changed any of it while the renderer was last in a list.
@@ -98,10 +115,16 @@ void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const
     m_CastShadows = placement.castShadows;
     m_ReceiveShadows = true;
     TransformInfo& info = m_TransformInfo;
-    info.localAABB = node->localBounds;
+    // The boxes go from registers into the renderer and the list: read back from the renderer
+    // right after these narrow writes, a box would wait for them (a store that cannot forward).
+    const Vector3f center = node->localBounds.m_Center, extent = node->localBounds.m_Extent;
+    const Vector3f worldCenter = center + info.worldMatrix.GetPosition();
+    info.localAABB.m_Center = center;
+    info.localAABB.m_Extent = extent;
     info.transformType = 0;
     info.invScale = 1.0f;
-    info.worldAABB = AABB(node->localBounds.m_Center + info.worldMatrix.GetPosition(), node->localBounds.m_Extent);
+    info.worldAABB.m_Center = worldCenter;
+    info.worldAABB.m_Extent = extent;
     m_IsVisibleInScene = true;
     ClearTransformDirty();
     if (placement.lightmapInRange)
@@ -109,7 +132,8 @@ void QuadTreeNodeRenderer::Place(PatchNode* node, PPtr<Material> material, const
     else
         SetLightmapIndexInt(placement.lightmapIndex);
     m_InList = true;
-    placement.list->Add(this, m_Layer);
+    // Both dirty flags are clear: the list's box is the one just made.
+    placement.list->AddCurrent(this, placement.layer, worldCenter, extent);
 }
 
 void QuadTreeNodeRenderer::ReleaseFromIntermediateList()
@@ -203,7 +227,7 @@ void TerrainPatchRenderer::BuildPatchTree()
         return;
     m_Levels = heightmap->GetLevels();
     m_Nodes.resize((size_t)Heightmap::GetTotalPatchCount(m_Levels));
-    m_States.assign(m_Nodes.size(), (uint8_t)PatchNode::kInactive);
+    m_States.assign(m_Nodes.size(), StateByte::kInactive);
     m_LevelOffsets.assign((size_t)m_Levels + 1, 0);
     for (int level = 1; level <= m_Levels; ++level)
         m_LevelOffsets[(size_t)level] = m_LevelOffsets[(size_t)level - 1] + (1 << (2 * (m_Levels - level + 1)));
@@ -276,7 +300,7 @@ void TerrainPatchRenderer::SetSubtreeState(PatchNode& node, int state)
         }
 }
 
-void TerrainPatchRenderer::MakeDrawn(PatchNode& node, float squaredDistance)
+__attribute__((always_inline)) inline void TerrainPatchRenderer::MakeDrawn(PatchNode& node, float squaredDistance)
 {
     // Only a split node has anything but inactive nodes below it.
     const bool wasSplit = node.state == PatchNode::kSplit;
@@ -374,9 +398,56 @@ void TerrainPatchRenderer::EnforceNeighborLevels()
             EnforceNodeNeighbors(*root);
         return;
     }
-    for (PatchNode* node : m_Selected)
-        if (node->state == PatchNode::kDrawn)
-            EnforceNodeNeighbors(*node);
+    // Enforcement does not add to the list (forced splits draw nodes of their own), and the
+    // arrays keep their places.
+    PatchNode* const* selected = m_Selected.data();
+    const size_t count = m_Selected.size();
+    const int levels = m_Levels;
+    const int stamp = m_SelectionStamp;
+    const int* offsets = m_LevelOffsets.data();
+    const StateByte* states = m_States.data();
+    for (size_t i = 0; i < count; ++i)
+    {
+        PatchNode& node = *selected[i];
+        if (node.state != PatchNode::kDrawn)
+            continue;
+        // EnforceDrawn for a node below the root: each outer side's neighbour inside this terrain
+        // and, when it is inactive, its parent, by their states; a side across the border only
+        // when a neighbour terrain lies there (EnforceSide finds no node otherwise).
+        const int level = node.level, x = node.x, y = node.y;
+        if (level >= levels)
+        {
+            EnforceDrawn(node);
+            continue;
+        }
+        const int d = 1 << (levels - level);
+        const int sx = x & 1, sy = y & 1;
+        const int nx = x + 2 * sx - 1, ny = y + 2 * sy - 1;
+        const long at = (long)offsets[level] + x + (long)y * d;
+        const long parents = (long)offsets[level + 1];
+        const int pd = d >> 1;
+        int full = 0;
+        if ((unsigned)nx >= (unsigned)d)
+        {
+            if ((sx != 0 ? m_Right : m_Left) != nullptr)
+                full = EnforceSide(node, sx, nx, y, -1);
+        }
+        else if (states[at + 2 * sx - 1] != StateByte::kInactive)
+            full = 1 << sx;
+        else if (const long parent = parents + (nx >> 1) + (long)(y >> 1) * pd; states[parent] == StateByte::kInactive)
+            ForceSplit(*this, m_Nodes[(size_t)parent]);
+        if ((unsigned)ny >= (unsigned)d)
+        {
+            if ((sy != 0 ? m_Top : m_Bottom) != nullptr)
+                full |= EnforceSide(node, sy != 0 ? 2 : 3, x, ny, -1);
+        }
+        else if (states[at + (sy != 0 ? d : -d)] != StateByte::kInactive)
+            full |= sy != 0 ? 4 : 8;
+        else if (const long parent = parents + (x >> 1) + (long)(ny >> 1) * pd; states[parent] == StateByte::kInactive)
+            ForceSplit(*this, m_Nodes[(size_t)parent]);
+        node.fullSides = full;
+        node.sidesStamp = stamp;
+    }
 }
 
 void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
@@ -388,8 +459,23 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
                 EnforceNodeNeighbors(*child);
         return;
     }
-    if (node.state != PatchNode::kDrawn)
-        return;
+    if (node.state == PatchNode::kDrawn)
+        EnforceDrawn(node);
+}
+
+__attribute__((always_inline)) inline int TerrainPatchRenderer::EnforceInside(int side, int nx, int ny, int level, long inside)
+{
+    // EnforceSide for a neighbour inside this terrain of a node below the root.
+    if (!IsInactiveAt(inside))
+        return 1 << side;
+    const long parent = (long)m_LevelOffsets[(size_t)level + 1] + nx / 2 + (long)(ny / 2) * (1 << (m_Levels - level - 1));
+    if (IsInactiveAt(parent))
+        ForceSplit(*this, m_Nodes[(size_t)parent]);
+    return 0;
+}
+
+void TerrainPatchRenderer::EnforceDrawn(PatchNode& node)
+{
     int full = 0;
     if (node.level < m_Levels)
     {
@@ -399,8 +485,14 @@ void TerrainPatchRenderer::EnforceNodeNeighbors(PatchNode& node)
         const long at = (long)m_LevelOffsets[(size_t)node.level] + node.x + (long)node.y * d;
         const int sx = node.x & 1, sy = node.y & 1;
         const int nx = node.x + (sx != 0 ? 1 : -1), ny = node.y + (sy != 0 ? 1 : -1);
-        full |= EnforceSide(node, sx != 0 ? 1 : 0, nx, node.y, (unsigned)nx < (unsigned)d ? at + (sx != 0 ? 1 : -1) : -1);
-        full |= EnforceSide(node, sy != 0 ? 2 : 3, node.x, ny, (unsigned)ny < (unsigned)d ? at + (sy != 0 ? d : -d) : -1);
+        if ((unsigned)nx < (unsigned)d)
+            full |= EnforceInside(sx != 0 ? 1 : 0, nx, node.y, node.level, at + (sx != 0 ? 1 : -1));
+        else
+            full |= EnforceSide(node, sx != 0 ? 1 : 0, nx, node.y, -1);
+        if ((unsigned)ny < (unsigned)d)
+            full |= EnforceInside(sy != 0 ? 2 : 3, node.x, ny, node.level, at + (sy != 0 ? d : -d));
+        else
+            full |= EnforceSide(node, sy != 0 ? 2 : 3, node.x, ny, -1);
     }
     else
     {
@@ -419,15 +511,18 @@ int TerrainPatchRenderer::EnforceSide(const PatchNode& node, int side, int nx, i
     if (inside >= 0)
     {
         // The neighbour and its parent in this terrain, by their states alone.
-        if (m_States[(size_t)inside] != PatchNode::kInactive)
+        if (!IsInactiveAt(inside))
             return 1 << side;
         if (node.level >= m_Levels)
             return 0;
         const long parent = LocalIndex(nx / 2, ny / 2, node.level + 1);
-        if (parent >= 0 && m_States[(size_t)parent] == PatchNode::kInactive)
+        if (parent >= 0 && IsInactiveAt(parent))
             ForceSplit(*this, m_Nodes[(size_t)parent]);
         return 0;
     }
+    // A side with no neighbour terrain has no node (FindNodeAcrossBorders's first step).
+    if (SideNeighbor(nx, ny, node.level) == nullptr)
+        return 0;
     TerrainPatchRenderer* owner = nullptr;
     PatchNode* n = FindNodeAcrossBorders(nx, ny, node.level, owner);
     // Another terrain can be rebuilt before this one is submitted: its sides are not kept.
@@ -476,7 +571,7 @@ int TerrainPatchRenderer::ComputeStitchMask(const PatchNode& node)
     return mask;
 }
 
-int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
+__attribute__((always_inline)) inline int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
 {
     // The sides facing siblings are full: a drawn node's siblings are drawn or split. So are
     // those enforcement found full since this selection; the others are looked at now.
@@ -493,8 +588,14 @@ int TerrainPatchRenderer::ComputeDrawnStitchMask(const PatchNode& node)
     auto look = [&](int side, int nx, int ny, long inside) {
         if (inside >= 0)
         {
-            if (m_States[(size_t)inside] != PatchNode::kInactive)
+            if (!IsInactiveAt(inside))
                 mask |= 1 << side;
+            return;
+        }
+        // No neighbour terrain on the side: no node there (FindNodeAcrossBorders's first step).
+        if (SideNeighbor(nx, ny, node.level) == nullptr)
+        {
+            mask |= 1 << side;
             return;
         }
         TerrainPatchRenderer* owner = nullptr;
@@ -645,7 +746,7 @@ void TerrainPatchRenderer::SubmitNode(PatchNode& node)
     node.lastState = node.state;
 }
 
-void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
+__attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
 {
     if (material == nullptr)
         return;
@@ -654,6 +755,9 @@ void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
     {
         renderer = m_FreeNodeRenderers.back();
         m_FreeNodeRenderers.pop_back();
+        // The next one is placed soon after: its lines are asked for while this one is written.
+        if (!m_FreeNodeRenderers.empty())
+            PrefetchForPlacement(m_FreeNodeRenderers.back());
     }
     else
     {
@@ -669,7 +773,7 @@ void TerrainPatchRenderer::AddNodeRenderer(PatchNode& node, Material* material)
         m_FreeNodeRenderers.push_back(renderer);
 }
 
-void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
+__attribute__((always_inline)) inline void TerrainPatchRenderer::AddNodeRenderers(PatchNode& node)
 {
     if ((node.flags & PatchNode::kNear) != 0)
     {

@@ -178,6 +178,26 @@ private:
     // ComputeStitchMask for a drawn node.
     int ComputeDrawnStitchMask(const PatchNode& node);
     PatchNode* FindNodeAcrossBorders(int x, int y, int level, TerrainPatchRenderer*& owner);
+    // Where FindNodeAcrossBorders looks for (x, y) of the level first: this terrain for a
+    // position inside it, else the side neighbour across the border the position lies on. Null
+    // when it finds no node at that first step.
+    const TerrainPatchRenderer* SideNeighbor(int x, int y, int level) const
+    {
+        if (m_Levels < level || m_Nodes.empty())
+            return nullptr;
+        const int d = 1 << (m_Levels - level);
+        if (x >= 0 && x < d && y >= 0 && y < d)
+            return this;
+        if (x == -1)
+            return m_Left;
+        if (x == d)
+            return m_Right;
+        if (y == d)
+            return m_Top;
+        if (y == -1)
+            return m_Bottom;
+        return nullptr;
+    }
     // The index of node (x, y) of the level in this terrain, -1 outside it.
     long LocalIndex(int x, int y, int level) const
     {
@@ -193,11 +213,23 @@ private:
     void SetState(PatchNode& node, int state)
     {
         node.state = state;
-        m_States[(size_t)(&node - m_Nodes.data())] = (uint8_t)state;
+        m_States[(size_t)(&node - m_Nodes.data())] = (StateByte)state;
     }
+    // A state as m_States keeps it: a byte of a type of its own, not a character type, so the
+    // compiler knows a write to it changes nothing else (and keeps the other fields in registers).
+    enum class StateByte : uint8_t
+    {
+        kInactive = PatchNode::kInactive,
+    };
+    bool IsInactiveAt(long index) const { return m_States[(size_t)index] == StateByte::kInactive; }
     void SelectNode(PatchNode& node);
     void SetSubtreeState(PatchNode& node, int state);
     void EnforceNodeNeighbors(PatchNode& node);
+    // Enforcement of a drawn node: its outer sides, and the sides found full (PatchNode::fullSides).
+    void EnforceDrawn(PatchNode& node);
+    // EnforceSide for the neighbour (nx, ny) at index `inside` of this terrain, of a node of the
+    // level below the root.
+    int EnforceInside(int side, int nx, int ny, int level, long inside);
     // Enforcement across one outer side of a drawn node: the neighbour (nx, ny) at the node's
     // level, `inside` its index when it is in this terrain (else -1). The side's bit when the
     // neighbour is in this terrain and drawn or split, else 0.
@@ -232,7 +264,7 @@ private:
     Vector3f m_Position;
     std::vector<PatchNode> m_Nodes;
     std::vector<int> m_LevelOffsets;  // index of each level's first node
-    std::vector<uint8_t> m_States;    // each node's state (SetState)
+    std::vector<StateByte> m_States;  // each node's state (SetState)
 
     Vector3f m_CameraPosition;
     Matrix4x4f m_Matrix;  // translation by the terrain position

@@ -17,6 +17,16 @@ public:
 
     // Appends the node {renderer, layer, -1, 0, 0, flags 0} and the renderer's world box.
     void Add(BaseRenderer* renderer, int layer);
+    // Add for a renderer whose transform information is current (neither dirty flag set), so
+    // that (center, extent) is the world box its GetWorldAABB returns: the same two entries,
+    // written in place.
+    void AddCurrent(BaseRenderer* renderer, int layer, const Vector3f& center, const Vector3f& extent)
+    {
+        SceneNode& node = m_Nodes.emplace_back();
+        node.renderer = renderer;
+        node.layer = layer;
+        m_Bounds.emplace_back(center, extent);
+    }
     // Lets go of every renderer at index keep and above (ReleaseFromIntermediateList: destroyed
     // unless its kind keeps it for reuse) and shrinks both arrays to keep (0 empties the list).
     void Clear(int keep = 0);

@@ -2,10 +2,14 @@
 // destroyed first, and the lists that own them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "core/ClassRegistry.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "render/camera/Camera.h"
 #include "render/mesh/Mesh.h"
+#include "render/renderers/IntermediateRendererList.h"
 #include "render/renderers/MeshIntermediateRenderer.h"
 
 namespace
@@ -87,4 +91,55 @@ TEST_F(MeshIntermediateRendererTest, AListKeepsItsFirstEntriesOnAPartialClear)
     MeshIntermediateRenderer* empty = DrawMeshIntermediate(m_Matrix, nullptr, PPtr<Material>(), 0, true, true, 0, m_Camera);
     EXPECT_EQ(nullptr, empty->GetMesh());
     EXPECT_EQ(Vector3f(10, 0, 0), list.GetBounds()[2].m_Center);
+}
+
+// AddCurrent, given a renderer whose transform information is current and its world box, writes
+// the entries Add writes: the node's every field and the box, for renderers under random
+// matrices, layers (some past 31) and sub-meshes, appended to lists that have to grow.
+TEST_F(MeshIntermediateRendererTest, AddCurrentWritesTheEntriesAddWrites)
+{
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    IntermediateRendererList byAdd, byCurrent;
+    std::vector<BaseRenderer*> added, current;
+    for (int i = 0; i < 300; ++i)
+    {
+        Matrix4x4f matrix;
+        matrix.SetTranslate(Vector3f((float)(next() % 2000) * 0.37f - 300.0f, (float)(next() % 100) - 50.0f,
+                                     (float)(next() % 977) * 1.5f));
+        const int layer = (int)(next() % 40);
+        const int subMesh = (int)(next() % 3);
+        MeshIntermediateRenderer* a = new MeshIntermediateRenderer();
+        a->Initialize(matrix, m_Mesh, m_Mesh->GetBounds(), PPtr<Material>(), layer, true, true, subMesh);
+        byAdd.Add(a, a->GetLayer());
+        added.push_back(a);
+        MeshIntermediateRenderer* c = new MeshIntermediateRenderer();
+        c->Initialize(matrix, m_Mesh, m_Mesh->GetBounds(), PPtr<Material>(), layer, true, true, subMesh);
+        ASSERT_FALSE(c->IsTransformOrBoundsDirty());
+        const AABB& world = c->GetTransformInfo().worldAABB;
+        byCurrent.AddCurrent(c, c->GetLayer(), world.m_Center, world.m_Extent);
+        current.push_back(c);
+    }
+    ASSERT_EQ(byAdd.Size(), byCurrent.Size());
+    for (int i = 0; i < byAdd.Size(); ++i)
+    {
+        const SceneNode& a = byAdd.GetNodes()[i];
+        const SceneNode& c = byCurrent.GetNodes()[i];
+        EXPECT_EQ(a.layer, c.layer) << i;
+        EXPECT_EQ(a.staticOcclusionIndex, c.staticOcclusionIndex) << i;
+        EXPECT_EQ(a.lodGroup, c.lodGroup) << i;
+        EXPECT_EQ(a.lodIndexMask, c.lodIndexMask) << i;
+        EXPECT_EQ(a.hasWillRenderObject, c.hasWillRenderObject) << i;
+        EXPECT_EQ(a.boundsDirty, c.boundsDirty) << i;
+        EXPECT_EQ(a.pendingRemoval, c.pendingRemoval) << i;
+        EXPECT_EQ(a.spare, c.spare) << i;
+        EXPECT_EQ(0, std::memcmp(&byAdd.GetBounds()[i], &byCurrent.GetBounds()[i], sizeof(AABB))) << i;
+        EXPECT_EQ(0, std::memcmp(&a.renderer->GetTransformInfo().worldAABB, &byCurrent.GetBounds()[i], sizeof(AABB)))
+            << i;
+        EXPECT_EQ(added[(size_t)i], a.renderer) << i;
+        EXPECT_EQ(current[(size_t)i], c.renderer) << i;
+    }
 }
