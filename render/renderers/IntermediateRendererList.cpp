@@ -13,10 +13,11 @@ IntermediateRendererList::~IntermediateRendererList()
 
 void IntermediateRendererList::Add(BaseRenderer* renderer, int layer)
 {
-    SceneNode node;
+    // The node is written in place: a node built on the stack field by field and then copied whole
+    // was read back with wide loads from its narrow stores, a stall on every call.
+    SceneNode& node = m_Nodes.emplace_back();
     node.renderer = renderer;
     node.layer = layer;
-    m_Nodes.push_back(node);
     m_Bounds.push_back(renderer->GetWorldAABB());
 }
 
