@@ -121,8 +121,13 @@ def main():
         else:
             ratio = base / ours
             met = ratio >= goal
-            text = "%.2fx faster" % ratio if goal >= 1 else "%.1f %%" % (ratio * 100)
-            goal_text = ">= %gx faster" % goal if goal >= 1 else ">= %g %%" % (goal * 100)
+            if name.startswith("serialized load"):
+                # Read as the share of the raw read's speed the load reaches.
+                text, goal_text = "%.1f %%" % (ratio * 100), ">= %g %%" % (goal * 100)
+            elif goal >= 1:
+                text, goal_text = "%.2fx faster" % ratio, ">= %gx faster" % goal
+            else:
+                text, goal_text = "%.2fx" % ratio, ">= %gx" % goal
         met_count += met
         cells = ["%s (`%s` vs `%s`)" % (name, ours_name, base_name), show(ours), show(base), text, goal_text,
                  "yes" if met else "no", "%.1f" % load]
