@@ -28,6 +28,7 @@
 #endif
 #endif
 #if defined(QUARN_TEST_LEAK_CHECKED)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #define QUARN_TEST_INTENDED_LEAK(pointer) __lsan_ignore_object(pointer)
 #else
@@ -752,6 +753,13 @@ TEST_F(MemoryManagerTest, LabelledCallsOfTheDefaultHeapMatchItsOwnCalls)
         EXPECT_EQ(GetHeapAllocationCount() - before, 1u) << size;
         FreeWithLabel(p, kMemDefault);
         EXPECT_EQ(GetHeapAllocationCount() - before, 1u) << size;
+#if defined(QUARN_TEST_LEAK_CHECKED)
+        // A block the labelled release put in the cache is unaddressable, as the heap's own
+        // release leaves it (from 8 bytes: the sanitizer cannot poison the head of an 8-byte
+        // granule whose tail stays addressable).
+        if (size >= 8 && size <= QuarnDefaultAllocator<LowLevelAllocator>::kMaxCachedSize)
+            EXPECT_TRUE(__asan_address_is_poisoned(p)) << size;
+#endif
     }
     EXPECT_EQ(heap->GetAllocatedBytes(), bytes0);
 }
