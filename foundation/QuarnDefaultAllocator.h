@@ -52,23 +52,23 @@ constexpr size_t kMaxCachedBytes = 256 * 1024;
 constexpr blockheader::Word kCachedHeader = ~(blockheader::Word)0;
 constexpr size_t kCachedGap = 16 - sizeof(blockheader::Word);
 
-inline blockheader::Word& HeaderWord(const void* user)
+__attribute__((always_inline)) inline blockheader::Word& HeaderWord(const void* user)
 {
     return ((blockheader::Word*)user)[-1];
 }
 
-inline void*& CacheLink(const void* user)
+__attribute__((always_inline)) inline void*& CacheLink(const void* user)
 {
     return ((void**)user)[-2];
 }
 
-inline size_t LoadCounter(const std::atomic<size_t>& counter)
+__attribute__((always_inline)) inline size_t LoadCounter(const std::atomic<size_t>& counter)
 {
     return counter.load(std::memory_order_relaxed);
 }
 
 // Only the owner writes a record's counters; other threads read them to add them up.
-inline void AddToCounter(std::atomic<size_t>& counter, size_t value)
+__attribute__((always_inline)) inline void AddToCounter(std::atomic<size_t>& counter, size_t value)
 {
     counter.store(counter.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
 }
