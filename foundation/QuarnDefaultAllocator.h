@@ -242,7 +242,7 @@ inline bool QuarnDefaultAllocator<LLAlloc>::IsLiveBlock(const void* ptr, ThreadR
 }
 
 template <class LLAlloc>
-inline void* QuarnDefaultAllocator<LLAlloc>::TryAllocateCached(size_t size)
+__attribute__((always_inline)) inline void* QuarnDefaultAllocator<LLAlloc>::TryAllocateCached(size_t size)
 {
     using namespace default_heap_detail;
     ThreadRecord* record = SlotRecord();
@@ -287,7 +287,7 @@ __attribute__((always_inline)) inline void QuarnDefaultAllocator<LLAlloc>::Relea
 }
 
 template <class LLAlloc>
-inline bool QuarnDefaultAllocator<LLAlloc>::TryReleaseLive(void* ptr)
+__attribute__((always_inline)) inline bool QuarnDefaultAllocator<LLAlloc>::TryReleaseLive(void* ptr)
 {
     ThreadRecord* record = SlotRecord();
     if (record == nullptr || !IsLiveBlock(ptr, record))
