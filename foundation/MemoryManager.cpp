@@ -113,7 +113,8 @@ MemoryManager::MemoryManager()
       m_Allocators(),
       m_AllocatorCount(0),
       m_AllocatorsCreated(false),
-      m_LabelAllocators()
+      m_LabelAllocators(),
+      m_DefaultHeap(nullptr)
 {
     m_FallbackAllocator = ConstructInRegion<FallbackAllocator>(1024 * 1024, 0, true, "ALLOC_FALLBACK");
     for (BaseAllocator*& entry : m_LabelAllocators)
@@ -227,10 +228,14 @@ void MemoryManager::CreateAllocators()
             m_Allocators[m_AllocatorCount++] = allocator;
         return allocator;
     };
-    BaseAllocator* defaultAllocator = add(ConstructInRegion<DefaultAllocator>("ALLOC_DEFAULT"));
+    DefaultAllocator* defaultHeap = ConstructInRegion<DefaultAllocator>("ALLOC_DEFAULT");
+    BaseAllocator* defaultAllocator = add(defaultHeap);
     if (defaultAllocator)
+    {
+        m_DefaultHeap = defaultHeap;
         for (BaseAllocator*& entry : m_LabelAllocators)
             entry = defaultAllocator;
+    }
     BaseAllocator* newDelete = add(ConstructInRegion<IphoneNewLabelAllocator>("IOS new_delete"));
     BaseAllocator* gameObject = add(ConstructInRegion<DefaultAllocator>("ALLOC_GAMEOBJECT"));
     BaseAllocator* gfx = add(ConstructInRegion<DefaultAllocator>("ALLOC_GFX"));
@@ -258,6 +263,7 @@ void MemoryManager::TearDownAllocators()
 {
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
+    m_DefaultHeap = nullptr;
     for (int i = 0; i < m_AllocatorCount; ++i)
     {
         m_Allocators[i]->~BaseAllocator();
@@ -477,10 +483,24 @@ void MemoryManager::ReportOutOfMemory(size_t size, int alignment, MemoryLabel la
 // ---------------------------------------------------------------------------------------------
 // The labelled allocation calls.
 
+// A request of the default heap at alignment 16 or less that its thread's cache can serve is served
+// here, as MemoryManager::Allocate would (the request counted, the same block taken): one call
+// instead of the manager's and the heap's.
 void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, MemoryLabel label, int options,
                                                 const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    MemoryManager& manager = GetMemoryManager();
+    if (alignment <= 16 && label != kMemTempAlloc && manager.IsActive())
+    {
+        DefaultAllocator* heap = manager.m_DefaultHeap;
+        if (heap && manager.GetAllocator(label) == heap)
+            if (void* ptr = heap->TryAllocateCached(size))
+            {
+                CountHeapRequest();
+                return ptr;
+            }
+    }
+    return manager.Allocate(size, alignment, label, options, file, line);
 }
 
 void* AllocateForNewWithLabel(size_t size, MemoryLabel label, bool flag, int alignment, const char* file, int line)
@@ -494,11 +514,20 @@ void* ReallocateWithLabel(void* ptr, size_t size, int alignment, MemoryLabel lab
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
+// A live block of the default heap freed under one of its labels goes straight to the heap, as
+// MemoryManager::Deallocate would send it; anything else takes the manager's path.
 void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
-    GetMemoryManager().Deallocate(ptr, label);
+    MemoryManager& manager = GetMemoryManager();
+    if (label != kMemTempAlloc && manager.IsActive())
+    {
+        DefaultAllocator* heap = manager.m_DefaultHeap;
+        if (heap && manager.GetAllocator(label) == heap && heap->TryReleaseLive(ptr))
+            return;
+    }
+    manager.Deallocate(ptr, label);
 }
 
 // ---------------------------------------------------------------------------------------------

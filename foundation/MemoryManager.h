@@ -13,6 +13,8 @@ class TLSAllocator;
 template <class LLAlloc>
 class DynamicHeapAllocator;
 class LowLevelAllocator;
+template <class LLAlloc>
+class QuarnDefaultAllocator;
 
 // The process's one memory manager: maps every label to its allocator, gives each engine thread
 // its temporary allocator, reports exhaustion and finds the owner of any block.
@@ -81,6 +83,13 @@ private:
     // reads it too: set last when the allocators are created (release), read first by every request
     // (acquire), so a thread that sees it set also sees the tables it guards.
     BaseAllocator* m_LabelAllocators[kMemLabelCount];
+    // The heap of kMemDefault (and of every label without one of its own), or null; the labelled
+    // calls serve its cached sizes without the manager's calls.
+    QuarnDefaultAllocator<LowLevelAllocator>* m_DefaultHeap;
+
+    friend void* memory_detail::AllocateWithLabelOutOfLine(size_t size, int alignment, MemoryLabel label,
+                                                           int options, const char* file, int line);
+    friend void memory_detail::FreeWithLabelOutOfLine(void* ptr, MemoryLabel label);
 };
 
 // Created on first call; never fails.

@@ -6,85 +6,16 @@
 
 #include "foundation/detail/BlockHeader.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUARN_HEAP_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUARN_HEAP_ADDRESS_SANITIZER 1
-#endif
-
-#if defined(QUARN_HEAP_ADDRESS_SANITIZER)
-#include <sanitizer/asan_interface.h>
-// A cached block is unaddressable for everyone, so a use after its release is still caught.
-#define QUARN_HEAP_POISON(ptr, size) ASAN_POISON_MEMORY_REGION((ptr), (size))
-#define QUARN_HEAP_UNPOISON(ptr, size) ASAN_UNPOISON_MEMORY_REGION((ptr), (size))
-#else
-#define QUARN_HEAP_POISON(ptr, size) ((void)0)
-#define QUARN_HEAP_UNPOISON(ptr, size) ((void)0)
-#endif
-
 namespace bh = blockheader;
+using namespace default_heap_detail;
+
+__thread RecordSlot default_heap_detail::t_RecordSlots[kRecordSlots];
 
 namespace
 {
-// A cache holds at most this many raw bytes; a release beyond them goes back to the system heap.
-constexpr size_t kMaxCachedBytes = 256 * 1024;
-
-// The header word of a cached block: the size field all ones, which no live block can have
-// (RawRequestSize refuses such sizes). A cached block is a 16-aligned raw block with the user
-// pointer 16 bytes in, so the word below the header (its gap of 8 while live) holds the link to the
-// next cached block of its size instead: the user bytes stay untouched (and, under the sanitizer,
-// unaddressable, where the leak checker would not follow a link).
-constexpr bh::Word kCachedHeader = ~(bh::Word)0;
-constexpr size_t kCachedGap = 16 - sizeof(bh::Word);
-
-// The calling thread's last record of each of a few allocators, chosen by identifier. Identifiers
-// start at 16 and are never reused, so an empty slot (0) or one of an allocator gone never matches.
-struct RecordSlot
-{
-    int identifier;
-    void* record;
-};
-constexpr int kRecordSlots = 8;
-__thread RecordSlot t_RecordSlots[kRecordSlots];
 // Its address tells the running threads apart.
 __thread char t_ThreadToken;
-
-inline bh::Word& HeaderWord(const void* user)
-{
-    return ((bh::Word*)user)[-1];
 }
-
-inline void*& CacheLink(const void* user)
-{
-    return ((void**)user)[-2];
-}
-
-inline size_t LoadCounter(const std::atomic<size_t>& counter)
-{
-    return counter.load(std::memory_order_relaxed);
-}
-
-// Only the owner writes a record's counters; other threads read them to add them up.
-inline void AddToCounter(std::atomic<size_t>& counter, size_t value)
-{
-    counter.store(counter.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
-}
-}
-
-template <class LLAlloc>
-struct QuarnDefaultAllocator<LLAlloc>::ThreadRecord : Counters
-{
-    // The thread using the record (its token), or null when the record waits for a new thread;
-    // read and written under the mutex.
-    const void* owner = nullptr;
-    ThreadRecord* next = nullptr;
-    // Cached blocks of each request size, linked through the word below their header.
-    void* heads[kMaxCachedSize + 1] = {};
-    PointerTable::LookupHint hint = {};
-};
 
 template <class LLAlloc>
 QuarnDefaultAllocator<LLAlloc>::QuarnDefaultAllocator(const char* name)
@@ -138,11 +69,9 @@ typename QuarnDefaultAllocator<LLAlloc>::ThreadRecord* QuarnDefaultAllocator<LLA
 }
 
 template <class LLAlloc>
-inline typename QuarnDefaultAllocator<LLAlloc>::ThreadRecord* QuarnDefaultAllocator<LLAlloc>::RecordForThisThread()
+typename QuarnDefaultAllocator<LLAlloc>::ThreadRecord* QuarnDefaultAllocator<LLAlloc>::RecordForThisThreadSlow()
 {
     RecordSlot& slot = t_RecordSlots[m_Identifier & (kRecordSlots - 1)];
-    if (__builtin_expect(slot.identifier == m_Identifier, 1))
-        return (ThreadRecord*)slot.record;
     Mutex::AutoLock lock(m_Mutex);
     ThreadRecord* record = FindOrCreateRecordLocked(&t_ThreadToken);
     if (record)
@@ -170,26 +99,6 @@ void QuarnDefaultAllocator<LLAlloc>::RaisePeak()
     while (sum > peak && !m_Peak.compare_exchange_weak(peak, sum, std::memory_order_relaxed))
     {
     }
-}
-
-template <class LLAlloc>
-inline void QuarnDefaultAllocator<LLAlloc>::CountAllocation(Counters& counters, size_t size)
-{
-    AddToCounter(counters.allocated, size);
-    AddToCounter(counters.live, 1);
-    ptrdiff_t allocated = (ptrdiff_t)LoadCounter(counters.allocated);
-    if (__builtin_expect(allocated > counters.localPeak, 0))
-    {
-        counters.localPeak = allocated;
-        RaisePeak();
-    }
-}
-
-template <class LLAlloc>
-inline void QuarnDefaultAllocator<LLAlloc>::CountRelease(Counters& counters, size_t size)
-{
-    AddToCounter(counters.allocated, 0 - size);
-    AddToCounter(counters.live, (size_t)0 - 1);
 }
 
 template <class LLAlloc>
@@ -227,32 +136,12 @@ void QuarnDefaultAllocator<LLAlloc>::FlushLocked(ThreadRecord* record)
 }
 
 template <class LLAlloc>
-inline bool QuarnDefaultAllocator<LLAlloc>::IsLiveBlock(const void* ptr, ThreadRecord* record) const
-{
-    // The table holds only blocks whose memory is this allocator's, so their header is readable.
-    bool inTable = record ? m_Table.Contains(ptr, record->hint) : m_Table.Contains(ptr);
-    return inTable && HeaderWord(ptr) != kCachedHeader;
-}
-
-template <class LLAlloc>
 void* QuarnDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 {
     ThreadRecord* record = RecordForThisThread();
-    if (alignment == 16 && size - 1 < kMaxCachedSize && record)
-    {
-        char* user = (char*)record->heads[size];
-        if (user)
-        {
-            record->heads[size] = CacheLink(user);
-            AddToCounter(record->cachedBytes, 0 - (size + bh::kBlockOverhead));
-            QUARN_HEAP_UNPOISON(user, size);
-            // A cached block is a 16-aligned raw block of this very size (see kCachedHeader).
-            ((bh::Word*)user)[-2] = kCachedGap;
-            HeaderWord(user) = (size << 1) | 1;
-            CountAllocation(*record, size);
+    if (alignment == 16 && record)
+        if (void* user = TryAllocateCached(size))
             return user;
-        }
-    }
 
     size_t rawSize = bh::RawRequestSize(size, (size_t)alignment);
     if (rawSize == 0)
@@ -278,26 +167,12 @@ void* QuarnDefaultAllocator<LLAlloc>::Allocate(size_t size, int alignment)
 }
 
 template <class LLAlloc>
-__attribute__((always_inline)) inline void QuarnDefaultAllocator<LLAlloc>::Release(void* ptr, ThreadRecord* record)
+void QuarnDefaultAllocator<LLAlloc>::ReleaseToSystem(void* ptr, ThreadRecord* record)
 {
     size_t size = bh::Size(ptr);
     char* raw = bh::Raw(ptr);
     if (record)
-    {
         CountRelease(*record, size);
-        // Only a block that a 16-aligned request of its size would have got is cached.
-        size_t rawSize = size + bh::kBlockOverhead;
-        if (size - 1 < kMaxCachedSize && (char*)ptr == raw + 16 && LLAlloc::GetSize(raw) == rawSize &&
-            LoadCounter(record->cachedBytes) + rawSize <= kMaxCachedBytes)
-        {
-            HeaderWord(ptr) = kCachedHeader;
-            CacheLink(ptr) = record->heads[size];
-            record->heads[size] = ptr;
-            AddToCounter(record->cachedBytes, rawSize);
-            QUARN_HEAP_POISON(ptr, size);
-            return;
-        }
-    }
     {
         // Forget the block before the system heap can hand its address out again.
         Mutex::AutoLock lock(m_Mutex);

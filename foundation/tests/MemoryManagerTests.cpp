@@ -14,6 +14,7 @@
 #include "foundation/LowLevelAllocator.h"
 #include "foundation/Memory.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/QuarnDefaultAllocator.h"
 #include "foundation/TLSAllocator.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/FreshProcess.h"
@@ -27,6 +28,7 @@
 #endif
 #endif
 #if defined(QUARN_TEST_LEAK_CHECKED)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #define QUARN_TEST_INTENDED_LEAK(pointer) __lsan_ignore_object(pointer)
 #else
@@ -613,4 +615,151 @@ TEST_F(MemoryManagerTest, EightThreadsWithRandomWrongLabelsBalanceEveryAllocator
 extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1";
+}
+
+namespace
+{
+// One block made the same way in the manager's default heap (through the labelled calls) and in a
+// heap of the test's own (through the allocator's calls, as the manager's own path makes them).
+struct BlockPair
+{
+    void* labelled;
+    void* direct;
+    size_t size;
+    int alignment;
+};
+
+// Random requests and releases on the calling thread, the same ones in both heaps: sizes across the
+// cached ones and beyond, alignments that round to 16 and some above, releases under the right
+// label and under one of another allocator. Returns how many labelled requests it made.
+size_t RunPairedRequests(std::mt19937& random, BaseAllocator& direct, std::vector<BlockPair>& blocks, int steps)
+{
+    size_t requests = 0;
+    for (int step = 0; step < steps; ++step)
+    {
+        uint32_t roll = random();
+        if (blocks.empty() || roll % 8 < 5)
+        {
+            size_t size = roll % 16 == 0 ? 1 + random() % 2000 : 1 + random() % QuarnDefaultAllocator<LowLevelAllocator>::kMaxCachedSize;
+            int alignment = (roll >> 8) % 8 == 0 ? 32 : (roll >> 8) % 8 == 1 ? 4 : 16;
+            void* labelled = AllocateWithLabel(size, alignment, kMemDefault, 0, "", __LINE__);
+            void* ownPtr = direct.Allocate(size, alignment < 16 ? 16 : alignment);
+            ++requests;
+            if (labelled == nullptr || ownPtr == nullptr)
+                return requests;
+            std::memset(labelled, 0x5a, size);
+            blocks.push_back({labelled, ownPtr, size, alignment});
+            continue;
+        }
+        size_t index = random() % blocks.size();
+        BlockPair block = blocks[index];
+        blocks[index] = blocks.back();
+        blocks.pop_back();
+        if ((roll >> 8) % 4 == 0)
+        {
+            // Under another allocator's label: the manager finds the owner.
+            FreeWithLabel(block.labelled, kMemTexture);
+            direct.Deallocate(block.direct);
+        }
+        else
+        {
+            FreeWithLabel(block.labelled, kMemDefault);
+            direct.TryDeallocate(block.direct);
+        }
+    }
+    return requests;
+}
+}
+
+TEST_F(MemoryManagerTest, LabelledCallsOfTheDefaultHeapMatchItsOwnCalls)
+{
+    // The labelled calls serve the default heap's cached sizes without the manager's and the heap's
+    // calls; the statistics, the request count, the block sizes and the raw blocks must be what
+    // the heap's own calls give. Threads run one after the other, so the peak is exact too.
+    MemoryManager& m = GetMemoryManager();
+    BaseAllocator* heap = m.GetAllocator(kMemDefault);
+    ASSERT_STREQ(heap->GetName(), "ALLOC_DEFAULT");
+    QuarnDefaultAllocator<LowLevelAllocator> own("own");
+    const size_t bytes0 = heap->GetAllocatedBytes(), count0 = heap->GetLiveBlockCount();
+    const size_t peak0 = heap->GetPeakAllocatedBytes();
+    size_t ownPeak = 0;
+
+    // A thread's start and end make and free blocks of the default heap of their own, so the peak
+    // is compared exactly on the main thread only.
+    auto expectSame = [&](const std::vector<BlockPair>& blocks, const char* where, bool exactPeak) {
+        SCOPED_TRACE(where);
+        EXPECT_EQ(heap->GetAllocatedBytes() - bytes0, own.GetAllocatedBytes());
+        EXPECT_EQ(heap->GetLiveBlockCount() - count0, own.GetLiveBlockCount());
+        ownPeak = own.GetPeakAllocatedBytes();
+        size_t expectedPeak = bytes0 + ownPeak > peak0 ? bytes0 + ownPeak : peak0;
+        if (exactPeak)
+            EXPECT_EQ(heap->GetPeakAllocatedBytes(), expectedPeak);
+        else
+            EXPECT_GE(heap->GetPeakAllocatedBytes(), expectedPeak);
+        int wrong = 0;
+        for (const BlockPair& block : blocks)
+        {
+            wrong += heap->GetBlockSize(block.labelled) != block.size || own.GetBlockSize(block.direct) != block.size;
+            wrong += !heap->Contains(block.labelled) || !own.Contains(block.direct);
+            // The same raw block: the same system size and, at 16, the same offset into it (above
+            // 16 the offset depends on where the system block lies).
+            char* rawLabelled = (char*)heap->GetBlockStart(block.labelled) - sizeof(size_t) -
+                                (((size_t*)block.labelled)[-1] & 1 ? ((size_t*)block.labelled)[-2] : 0);
+            char* rawDirect = (char*)block.direct - sizeof(size_t) -
+                              (((size_t*)block.direct)[-1] & 1 ? ((size_t*)block.direct)[-2] : 0);
+            if (block.alignment <= 16)
+                wrong += (char*)block.labelled - rawLabelled != (char*)block.direct - rawDirect;
+            wrong += LowLevelAllocator::GetSize(rawLabelled) != LowLevelAllocator::GetSize(rawDirect);
+        }
+        EXPECT_EQ(wrong, 0);
+    };
+
+    std::mt19937 random(20261218);
+    std::vector<BlockPair> blocks;
+    size_t requests = RunPairedRequests(random, own, blocks, 20000);
+    expectSame(blocks, "main thread", true);
+
+    // Threads take over the blocks left (freeing blocks made on other threads), make their own
+    // and end, giving their caches back; the next one finds a record left by an ended thread.
+    for (int t = 0; t < 3; ++t)
+    {
+        std::thread worker([&] {
+            MemoryManager::ThreadInitialize(0);
+            requests += RunPairedRequests(random, own, blocks, 20000);
+            MemoryManager::ThreadCleanup();
+            own.OnThreadEnd();
+        });
+        worker.join();
+        expectSame(blocks, "after a thread's end", false);
+    }
+
+    requests += RunPairedRequests(random, own, blocks, 5000);
+    EXPECT_GT(requests, 40000u);
+    for (const BlockPair& block : blocks)
+    {
+        FreeWithLabel(block.labelled, kMemDefault);
+        own.TryDeallocate(block.direct);
+    }
+    blocks.clear();
+    expectSame(blocks, "everything freed", false);
+    EXPECT_EQ(heap->GetAllocatedBytes(), bytes0);
+    EXPECT_EQ(heap->GetLiveBlockCount(), count0);
+
+    // Each labelled request is counted once, served from the cache or not.
+    for (size_t size : {100, 100, 600, 512, 1})
+    {
+        const size_t before = GetHeapAllocationCount();
+        void* p = AllocateWithLabel(size, 16, kMemDefault, 0, "", __LINE__);
+        EXPECT_EQ(GetHeapAllocationCount() - before, 1u) << size;
+        FreeWithLabel(p, kMemDefault);
+        EXPECT_EQ(GetHeapAllocationCount() - before, 1u) << size;
+#if defined(QUARN_TEST_LEAK_CHECKED)
+        // A block the labelled release put in the cache is unaddressable, as the heap's own
+        // release leaves it (from 8 bytes: the sanitizer cannot poison the head of an 8-byte
+        // granule whose tail stays addressable).
+        if (size >= 8 && size <= QuarnDefaultAllocator<LowLevelAllocator>::kMaxCachedSize)
+            EXPECT_TRUE(__asan_address_is_poisoned(p)) << size;
+#endif
+    }
+    EXPECT_EQ(heap->GetAllocatedBytes(), bytes0);
 }
