@@ -5,7 +5,9 @@
 #      libFuzzer ends like an interrupt) SECONDS after it finished its corpus (its "INITED"
 #      line), so SECONDS go to new inputs however long the corpus takes on a loaded machine. Its
 #      own -max_total_time is only a cap (three corpus passes and the new inputs); a run that
-#      reaches the cap before its SECONDS fails.
+#      reaches the cap before its SECONDS fails. libFuzzer ends an interrupt from its signal
+#      handler, which allocates: a run stopped while a thread held the allocator's lock can hang
+#      there, after its last words. Such a run is killed 20 s after the stop and counts as stopped.
 # New inputs go to WORK/scratch; a crash leaves its input in WORK (crash-<hash>). Any failure of
 # either run fails the test.
 set -eu
@@ -17,15 +19,14 @@ echo "== corpus pass: every input of $corpus and $work/scratch"
 corpus_seconds=$(( $(date +%s) - start + 1 ))
 cap=$(( corpus_seconds * 3 + seconds + 30 ))
 echo "== corpus pass done in at most $corpus_seconds s; fuzzing $seconds s beyond the corpus (cap $cap s)"
-# The stop ends the run with this status; a crash, a leak or a timeout with libFuzzer's own.
-interrupted=72
 status_file="$work/status"
 inited_file="$work/inited"
+stopped_file="$work/stopped"
 fifo="$work/output"
-rm -f "$status_file" "$inited_file" "$fifo"
+rm -f "$status_file" "$inited_file" "$stopped_file" "$fifo"
 mkfifo "$fifo"
 "$target" -seed="$seed" -max_total_time="$cap" -timeout=10 -print_final_stats=1 \
-  -interrupt_exitcode="$interrupted" -artifact_prefix="$work/" "$work/scratch" "$corpus" >"$fifo" 2>&1 &
+  -artifact_prefix="$work/" "$work/scratch" "$corpus" >"$fifo" 2>&1 &
 fuzzer=$!
 stopper=
 while IFS= read -r line; do
@@ -34,9 +35,12 @@ while IFS= read -r line; do
     *INITED*)
       if [ ! -e "$inited_file" ]; then
         date +%s > "$inited_file"
-        ( sleep "$seconds"; kill -TERM "$fuzzer" ) >/dev/null 2>&1 &
+        ( sleep "$seconds"; kill -TERM "$fuzzer"; sleep 20; kill -KILL "$fuzzer" ) >/dev/null 2>&1 &
         stopper=$!
       fi
+      ;;
+    *"libFuzzer: run interrupted; exiting"*)
+      [ -e "$inited_file" ] && : > "$stopped_file"
       ;;
   esac
 done <"$fifo"
@@ -52,8 +56,15 @@ if [ ! -e "$inited_file" ]; then
 fi
 ran=$(( end - $(cat "$inited_file") ))
 echo "== new inputs ran $ran s beyond the corpus ($seconds s asked)"
-if [ "$status" -eq "$interrupted" ]; then
-  exit 0
+# Stopped: libFuzzer ends an interrupt with its status 72, or hung in its exit and was killed.
+if [ -e "$stopped_file" ]; then
+  case $status in
+    72) ;;
+    137) echo "== the run did not end within 20 s of its stop; killed after its new inputs had run" ;;
+    *) exit "$status" ;;
+  esac
+  [ "$ran" -ge "$seconds" ] && exit 0
+  exit 1
 fi
 if [ "$status" -eq 0 ] && [ "$ran" -lt "$seconds" ]; then
   echo "== the run reached its cap of $cap s before its $seconds s of new inputs"
