@@ -51,7 +51,6 @@ std::string* g_WarmUpOutput = nullptr;
 size_t g_WarmUpConsoleEntries = 0;
 int g_GuardDestructors = 0;
 
-
 void RegisterFixtureAsset()
 {
     RegisterObjectClass(FixtureAsset::kClassID, EditorExtension::kClassID, "FixtureAsset", sizeof(FixtureAsset),
@@ -234,7 +233,7 @@ public:
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingEnvironment());
 }
 
-std::string ProcessOutputOf(void (*call)())
+std::string ProcessOutputOf(const std::function<void()>& call)
 {
     std::fflush(stdout);
     std::fflush(stderr);

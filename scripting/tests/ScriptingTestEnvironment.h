@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ size_t CountStartupContaining(const std::string& part);
 const std::string& WarmUpOutput();
 size_t WarmUpConsoleEntries();
 // What a call writes to the process's standard output and error (both sent to one file meanwhile).
-std::string ProcessOutputOf(void (*call)());
+std::string ProcessOutputOf(const std::function<void()>& call);
 
 EngineString FixtureFolder();
 
