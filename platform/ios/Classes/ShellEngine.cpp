@@ -127,6 +127,7 @@ void InstallPlayerPlatformHooks()
     limits.lowSpeedBytesPerSecond =
         (int)bundleNumber("QuarnWebLowSpeedLimit", 1.0, 1e9, (double)limits.lowSpeedBytesPerSecond);
     limits.lowSpeedSeconds = (int)bundleNumber("QuarnWebLowSpeedTime", 1.0, 3600.0, (double)limits.lowSpeedSeconds);
+    limits.requestSeconds = bundleNumber("QuarnWebRequestTimeout", 0.001, 86400.0, limits.requestSeconds);
     limits.maxResponseBytes =
         (int64_t)bundleNumber("QuarnWebMaxResponseSize", 1.0, 1e15, (double)limits.maxResponseBytes);
     SetWebRequestLimits(limits);
