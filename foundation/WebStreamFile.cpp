@@ -443,12 +443,15 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
                                          (int)length, 13));
             return;
         }
-        // The size the payload claims: anything above the bound is refused before the decoder
-        // or a block exists, and the decoder never produces more than it (the output limit below).
-        const uint32_t claimed = (uint32_t)bytes[5] | (uint32_t)bytes[6] << 8 | (uint32_t)bytes[7] << 16 |
-                                 (uint32_t)bytes[8] << 24;
-        if (!AcceptPayloadSize(claimed))
+        // The size the payload claims, all 64 bits of it: anything above the bound is refused
+        // before the decoder or a block exists, and the decoder never produces more than the low
+        // half that is kept (the output limit below).
+        uint64_t claimed64 = 0;
+        for (int i = 12; i >= 5; --i)
+            claimed64 = claimed64 << 8 | bytes[i];
+        if (!AcceptPayloadSize(claimed64))
             return;
+        const uint32_t claimed = (uint32_t)claimed64;
         lzma_filter filters[2];
         filters[0].id = LZMA_FILTER_LZMA1;
         filters[0].options = nullptr;

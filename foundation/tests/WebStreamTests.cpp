@@ -305,18 +305,21 @@ TEST(CompressedFileStream, AnnouncedSizeUpToTheCapAllocatesOnlyWhatArrives)
 {
     struct Case
     {
-        uint32_t announced;
+        uint64_t announced;
         bool accepted;
     };
+    // Past 4 GiB the whole 64-bit size counts, not only the low half the stream keeps.
     const Case cases[] = {{kWebStreamMaxPayloadSize, true},
                           {kWebStreamMaxPayloadSize + 1, false},
-                          {0xFFFFFFFFu, false}};
+                          {0xFFFFFFFFu, false},
+                          {(1ull << 32) + 1000, false},
+                          {UINT64_MAX, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.announced);
         // 13 header bytes announcing the size, then a little real data.
         std::string lzma = webtest::CompressLzma(std::string(1000, 'q'));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 8; ++i)
             lzma[5 + i] = (char)(c.announced >> (8 * i));
         CompressedFileStreamMemory stream;
         stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
