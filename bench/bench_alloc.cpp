@@ -1,7 +1,8 @@
 // Allocation and release pairs of 16 to 256 bytes: the per-thread temporary allocator
 // ("TempAlloc"), the default heap ("Default") and operator new, against the C library's malloc in
 // the same run, on 1 and 8 threads; and batches released together: the forward linear allocator
-// against malloc and free of the same sizes.
+// against malloc and free of the same sizes; and the free of the lowest of N overflow blocks of
+// a stack allocator (its containment test and freed mark), which must not grow with N.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "foundation/ForwardLinearAllocator.h"
 #include "foundation/Memory.h"
 #include "foundation/MemoryManager.h"
+#include "foundation/StackAllocator.h"
 #include "foundation/Thread.h"
 
 namespace
@@ -132,7 +134,30 @@ void BM_ForwardLinear(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// A stack whose small block is full holds N overflow blocks under an overflowing top; the lowest
+// is released out of order again and again (Contains, then the freed mark: what the temporary
+// free path does for a block that is not the top). Baseline: N = 1, the top's neighbour.
+void BM_StackFreeBelowOverflow(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    StackAllocator stack(1024, "ALLOC_TEMP_THREAD");
+    stack.Allocate(900, 16);
+    std::vector<void*> blocks;
+    for (int i = 0; i <= count; ++i)
+        blocks.push_back(stack.Allocate(64, 16));
+    void* lowest = blocks.front();
+    for (auto _ : state)
+    {
+        const bool mine = stack.Contains(lowest);
+        benchmark::DoNotOptimize(mine);
+        if (mine)
+            stack.Deallocate(lowest);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_MallocBatch);
+BENCHMARK(BM_StackFreeBelowOverflow)->Arg(1)->Arg(64)->Arg(4096)->Arg(65536);
 BENCHMARK(BM_ForwardLinear);
 
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(8)->UseRealTime();

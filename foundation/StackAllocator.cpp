@@ -8,7 +8,8 @@
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
     : BaseAllocator(name), m_BlockEnd(nullptr), m_Top(nullptr), m_Block(nullptr), m_Below(nullptr),
-      m_BlockSize(0), m_Free(nullptr), m_AlignedBlock(nullptr)
+      m_BlockSize(0), m_Free(nullptr), m_AlignedBlock(nullptr), m_OverflowSlots(nullptr), m_OverflowCapacity(0),
+      m_OverflowCount(0), m_OverflowUntracked(false)
 {
     m_Block = (char*)LowLevelAllocator::Malloc(blockSize);
     if (m_Block)
@@ -26,6 +27,7 @@ StackAllocator::~StackAllocator()
     while (m_Top)
         Deallocate(m_Top);
     LowLevelAllocator::Free(m_Block);
+    LowLevelAllocator::Free(m_OverflowSlots);
 }
 
 void* StackAllocator::Allocate(size_t size, int alignment)
@@ -42,6 +44,7 @@ void* StackAllocator::Allocate(size_t size, int alignment)
         return nullptr;
     char* user = Push(start, size, headerSpace);
     m_Free = m_BlockEnd;  // everything above an overflow block overflows
+    TrackOverflow(user);
     return user;
 }
 
@@ -69,10 +72,14 @@ void StackAllocator::PopTop()
     m_AllocatedBytes -= header->sizeAndFreed >> 1;
     --m_LiveBlockCount;
     char* start = header->start;
+    char* user = m_Top;
     m_Top = header->previous;
     TopChanged();
     if (!InBlock(start))
+    {
+        UntrackOverflow(user);
         FreeWithLabel(start, kMemTempOverflow);
+    }
 }
 
 void StackAllocator::Deallocate(void* ptr)
@@ -126,6 +133,12 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, int alignment)
         header = HeaderOf(user);
         header->sizeAndFreed = (size << 1) | (header->sizeAndFreed & 1);
         header->start = start;
+        if (user != (char*)ptr)
+        {
+            // Same count: the slot the old pointer frees is there for the new one.
+            UntrackOverflow((char*)ptr);
+            TrackOverflow(user);
+        }
         m_AllocatedBytes = m_AllocatedBytes - oldSize + size;
         if (m_AllocatedBytes > m_PeakAllocatedBytes)
             m_PeakAllocatedBytes = m_AllocatedBytes;
@@ -162,8 +175,115 @@ bool StackAllocator::Contains(const void* ptr)
         return false;
     if (ptr == m_Top || InBlock(ptr))
         return true;
+    // Overflow allocations exist only while the top is one.
+    if (m_Top == nullptr || InBlock(m_Top))
+        return false;
+    if (!m_OverflowUntracked)
+        return IsTrackedOverflow(ptr);
     for (char* p = m_Top; p && !InBlock(HeaderOf(p)->start); p = HeaderOf(p)->previous)
         if (p == ptr)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The set of overflow allocations
+
+size_t StackAllocator::OverflowSlot(const void* ptr) const
+{
+    // Fibonacci hashing of the address without its always-zero low bits.
+    const uint64_t key = (uint64_t)((uintptr_t)ptr >> 4) * 0x9E3779B97F4A7C15ull;
+    return (size_t)(key >> 32) & (m_OverflowCapacity - 1);
+}
+
+bool StackAllocator::IsTrackedOverflow(const void* ptr) const
+{
+    if (m_OverflowCount == 0)
+        return false;
+    for (size_t i = OverflowSlot(ptr);; i = (i + 1) & (m_OverflowCapacity - 1))
+    {
+        if (m_OverflowSlots[i] == ptr)
+            return true;
+        if (m_OverflowSlots[i] == nullptr)
+            return false;
+    }
+}
+
+void StackAllocator::TrackOverflow(char* user)
+{
+    if (m_OverflowUntracked)
+        return;
+    // At most half full, so a probe always ends at an empty slot.
+    if ((m_OverflowCount + 1) * 2 > m_OverflowCapacity)
+    {
+        const size_t capacity = m_OverflowCapacity == 0 ? 64 : m_OverflowCapacity * 2;
+        char** slots = capacity <= SIZE_MAX / sizeof(char*) ? (char**)LowLevelAllocator::Calloc(capacity, sizeof(char*))
+                                                            : nullptr;
+        if (slots == nullptr)
+        {
+            // Contains walks the overflow allocations until none is left.
+            m_OverflowUntracked = true;
+            return;
+        }
+        char** old = m_OverflowSlots;
+        const size_t oldCapacity = m_OverflowCapacity;
+        m_OverflowSlots = slots;
+        m_OverflowCapacity = capacity;
+        for (size_t i = 0; i < oldCapacity; ++i)
+        {
+            if (old[i] == nullptr)
+                continue;
+            size_t j = OverflowSlot(old[i]);
+            while (slots[j] != nullptr)
+                j = (j + 1) & (capacity - 1);
+            slots[j] = old[i];
+        }
+        LowLevelAllocator::Free(old);
+    }
+    size_t i = OverflowSlot(user);
+    while (m_OverflowSlots[i] != nullptr)
+        i = (i + 1) & (m_OverflowCapacity - 1);
+    m_OverflowSlots[i] = user;
+    ++m_OverflowCount;
+}
+
+void StackAllocator::UntrackOverflow(char* user)
+{
+    if (m_OverflowUntracked)
+    {
+        // The set is incomplete: it is dropped when the last overflow allocation goes.
+        if (m_Top == nullptr || InBlock(m_Top))
+        {
+            if (m_OverflowSlots != nullptr)
+                std::memset(m_OverflowSlots, 0, m_OverflowCapacity * sizeof(char*));
+            m_OverflowCount = 0;
+            m_OverflowUntracked = false;
+        }
+        return;
+    }
+    if (m_OverflowCount == 0)
+        return;
+    const size_t mask = m_OverflowCapacity - 1;
+    size_t i = OverflowSlot(user);
+    while (m_OverflowSlots[i] != user)
+    {
+        if (m_OverflowSlots[i] == nullptr)
+            return;
+        i = (i + 1) & mask;
+    }
+    // Backward-shift deletion: later members of the probe run move up into the hole, so no
+    // tombstones build up.
+    m_OverflowSlots[i] = nullptr;
+    --m_OverflowCount;
+    for (size_t j = (i + 1) & mask; m_OverflowSlots[j] != nullptr; j = (j + 1) & mask)
+    {
+        const size_t home = OverflowSlot(m_OverflowSlots[j]);
+        // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
+        const bool homeBetween = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (homeBetween)
+            continue;
+        m_OverflowSlots[i] = m_OverflowSlots[j];
+        m_OverflowSlots[j] = nullptr;
+        i = j;
+    }
 }

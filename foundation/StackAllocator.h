@@ -14,6 +14,10 @@
 // the previous top, and the start of the region it occupies. Three pointer-sized words: 24 bytes
 // on this 64-bit build (12 in the 32-bit layout), so the header space at alignment 16 is 32 bytes
 // (16 there) and GetAllocatedBytesWithOverhead counts size + 24 per live allocation (size + 12).
+//
+// Overflow allocations are only ever the top part of the stack (everything above one overflows
+// too). Their user pointers are also kept in a small hash set, so Contains answers in constant
+// time however many are live; when the set cannot grow, Contains walks them from the top instead.
 class StackAllocator : public BaseAllocator
 {
 public:
@@ -118,6 +122,13 @@ private:
     // TryAllocateInBlock at another alignment than 16.
     void* TryAllocateInBlockAligned(size_t size, size_t align);
     void PopTop();
+    // The set of overflow user pointers (open addressing, linear probing, table from the system
+    // heap). Track sets m_OverflowUntracked when the table cannot grow; the flag clears once no
+    // overflow allocation is left.
+    void TrackOverflow(char* user);
+    void UntrackOverflow(char* user);
+    bool IsTrackedOverflow(const void* ptr) const;
+    size_t OverflowSlot(const void* ptr) const;
     // Makes the region at start (in the block or an overflow block) the new top allocation.
     char* Push(char* start, size_t size, size_t headerSpace)
     {
@@ -150,4 +161,9 @@ private:
     // top or of its size, so the allocation reads one field instead of the top's header.
     char* m_Free;
     char* m_AlignedBlock;  // the block's start rounded up to 16
+
+    char** m_OverflowSlots;    // null or m_OverflowCapacity slots, a power of two; null slots are empty
+    size_t m_OverflowCapacity;
+    size_t m_OverflowCount;
+    bool m_OverflowUntracked;  // some live overflow allocation is not in the set
 };

@@ -247,6 +247,8 @@ void UncompressedFileStreamDiskCache::ProcessData(const uint8_t* bytes, uint32_t
 {
     if (HasError() || length == 0)
         return;
+    if (!m_DirectoryRead && !AcceptPayloadSize(m_ExpectedSize))
+        return;
     uint32_t received = m_ReceivedSize.load(std::memory_order_relaxed);
     if ((uint64_t)received + length > m_ExpectedSize)
     {

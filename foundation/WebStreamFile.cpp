@@ -238,6 +238,16 @@ void FileStream::CheckCRC()
                                       (unsigned long)m_ExpectedCRC, (unsigned long)crc);
 }
 
+bool FileStream::AcceptPayloadSize(uint64_t size)
+{
+    if (size <= kWebStreamMaxPayloadSize)
+        return true;
+    SetErrorMessage(FormatString(
+        "Invalid Quarn Web File (the payload of %llu bytes is larger than the %u bytes a web stream may unpack).",
+        (unsigned long long)size, (unsigned)kWebStreamMaxPayloadSize));
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
@@ -433,6 +443,15 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
                                          (int)length, 13));
             return;
         }
+        // The size the payload claims, all 64 bits of it: anything above the bound is refused
+        // before the decoder or a block exists, and the decoder never produces more than the low
+        // half that is kept (the output limit below).
+        uint64_t claimed64 = 0;
+        for (int i = 12; i >= 5; --i)
+            claimed64 = claimed64 << 8 | bytes[i];
+        if (!AcceptPayloadSize(claimed64))
+            return;
+        const uint32_t claimed = (uint32_t)claimed64;
         lzma_filter filters[2];
         filters[0].id = LZMA_FILTER_LZMA1;
         filters[0].options = nullptr;
@@ -445,9 +464,7 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
             // The dictionary comes from the download: no stream needs one larger than its own
             // size, and none larger than the containers' 8 MiB is accepted.
             lzma_options_lzma* options = (lzma_options_lzma*)filters[0].options;
-            const uint32_t total = (uint32_t)bytes[5] | (uint32_t)bytes[6] << 8 | (uint32_t)bytes[7] << 16 |
-                                   (uint32_t)bytes[8] << 24;
-            options->dict_size = std::min<uint32_t>(options->dict_size, std::max<uint32_t>(total, LZMA_DICT_SIZE_MIN));
+            options->dict_size = std::min<uint32_t>(options->dict_size, std::max<uint32_t>(claimed, LZMA_DICT_SIZE_MIN));
             if (options->dict_size > kWebStreamDictionarySize)
             {
                 LzmaFree(nullptr, filters[0].options);
@@ -476,7 +493,7 @@ void CompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
             return;
         }
         m_Decoder = stream;
-        m_TotalSize = (uint32_t)bytes[5] | (uint32_t)bytes[6] << 8 | (uint32_t)bytes[7] << 16 | (uint32_t)bytes[8] << 24;
+        m_TotalSize = claimed;
         m_Output = (uint8_t*)AllocateWithLabel(kWebStreamDecodeBufferSize, 16, kMemFile, kAllocOptionNoReport, "",
                                                __LINE__);
         if (m_Output == nullptr)
@@ -562,6 +579,8 @@ void UncompressedFileStream::AddDirectoryEntry(const EngineString& name, uint32_
 void UncompressedFileStream::ProcessData(const uint8_t* bytes, uint32_t length)
 {
     if (HasError())
+        return;
+    if (!m_Blocks.IsAllocated() && !AcceptPayloadSize(m_ExpectedSize))
         return;
     if (!m_Blocks.IsAllocated() && !m_Blocks.Allocate(m_ExpectedSize))
     {

@@ -21,6 +21,10 @@ constexpr uint32_t kWebStreamBlockSize = 102400;
 constexpr uint32_t kWebStreamDecodeBufferSize = 262144;
 // The dictionary size of these containers; the decoder keeps one such block for the program's life.
 constexpr size_t kWebStreamDictionarySize = 8388608;
+// The largest payload a stream unpacks (256 MiB, after decompression): ten times the game's whole
+// data and twice the largest response a request receives. A header that claims more is refused
+// before anything is allocated or decoded (player/README.md lists it with the requests' bounds).
+constexpr uint32_t kWebStreamMaxPayloadSize = 256u * 1024u * 1024u;
 
 // Standard CRC-32 over the engine's table: start from 0xFFFFFFFF and complement the result.
 uint32_t CRC32Update(uint32_t crc, const void* bytes, size_t length);
@@ -96,6 +100,9 @@ public:
     bool HasError() const;
     void SetErrorMessage(const EngineString& message);
     void SetExpectedCRC(uint32_t crc) { m_ExpectedCRC = crc; }
+    // False, with the error message set, when a payload of `size` bytes is more than a stream may
+    // unpack (kWebStreamMaxPayloadSize).
+    bool AcceptPayloadSize(uint64_t size);
     uint32_t GetExpectedCRC() const { return m_ExpectedCRC; }
 
     // The per-frame step of the player loop: the progress of every live web stream (WebStream.cpp).

@@ -352,6 +352,7 @@ public:
         request.connectTimeoutMilliseconds = (long)std::min(std::max(0.0, limits.connectSeconds) * 1000.0, (double)LONG_MAX);
         request.lowSpeedBytesPerSecond = std::max(0, limits.lowSpeedBytesPerSecond);
         request.lowSpeedSeconds = std::max(0, limits.lowSpeedSeconds);
+        request.timeoutMilliseconds = (long)std::min(std::max(0.0, limits.requestSeconds) * 1000.0, (double)LONG_MAX);
         m_MaxResponseBytes = limits.maxResponseBytes > 0 ? limits.maxResponseBytes : std::numeric_limits<int64_t>::max();
         m_ReserveBytes = std::max<int64_t>(0, limits.reserveBytes);
         request.maxResponseBytes = limits.maxResponseBytes > 0 ? limits.maxResponseBytes : 0;

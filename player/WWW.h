@@ -88,14 +88,16 @@ void PumpWebRequests();
 // The bounds of every request started after they are set (the app shell sets them at start from
 // the bundle's information keys, player/README.md). A request that breaks one ends, done, with an
 // error text its script reads: connecting takes longer than connectSeconds; the server sends
-// less than lowSpeedBytesPerSecond for lowSpeedSeconds; the body, announced or received, is
-// larger than maxResponseBytes. An announced length is only a hint: the receive buffer reserves
+// less than lowSpeedBytesPerSecond for lowSpeedSeconds; the whole request, from its start to
+// its last byte, takes longer than requestSeconds; the body, announced or received, is larger
+// than maxResponseBytes. An announced length is only a hint: the receive buffer reserves
 // it up to reserveBytes and grows past that as bytes arrive.
 struct WebRequestLimits
 {
     double connectSeconds = 30.0;
     int lowSpeedBytesPerSecond = 64;
     int lowSpeedSeconds = 30;
+    double requestSeconds = 300.0;
     int64_t maxResponseBytes = 128 * 1024 * 1024;
     int64_t reserveBytes = 16 * 1024 * 1024;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -331,6 +332,100 @@ TEST(StackAllocator, RandomRunMatchesAPlainModel)
             for (size_t i = 0; i < e.size; ++i)
                 ASSERT_EQ(e.ptr[i], e.fill) << i;
         }
+    }
+}
+
+// Contains answers for the block, for every overflow allocation still linked (live or only
+// marked freed) and for nothing else: not another stack's overflow blocks (whose headers look
+// the same), not other heap blocks, not overflow blocks already released. Run with the set of
+// overflow blocks free to grow, and with the system heap refusing it past 1024 members, where
+// Contains walks them instead until none is left.
+TEST(StackAllocator, ContainsKnowsItsOverflowBlocksAndNoOthers)
+{
+    MemoryManager::ThreadInitialize(0);
+    struct Case
+    {
+        const char* name;
+        size_t heapLimit;  // 0: none
+    };
+    const Case cases[] = {{"growing set", 0}, {"set refused past 1024", 20000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LowLevelAllocator::SetTestSizeLimit(c.heapLimit);
+        StackAllocator s(1024, "ALLOC_TEMP_THREAD");
+        StackAllocator other(1024, "ALLOC_TEMP_THREAD");
+        // The blocks are full: everything after this overflows.
+        void* base = s.Allocate(980, 16);
+        other.Allocate(980, 16);
+        std::vector<void*> foreign;
+        for (int i = 0; i < 64; ++i)
+        {
+            foreign.push_back(other.Allocate(16 + i, 16));
+            foreign.push_back(AllocateWithLabel(16 + i, 16, kMemDefault, 0, "", __LINE__));
+        }
+        struct Entry
+        {
+            void* ptr;
+            bool freed;
+        };
+        std::vector<Entry> stack;
+        std::vector<void*> released;
+        std::mt19937 rng(11);
+        auto check = [&] {
+            ASSERT_TRUE(s.Contains(base));
+            for (const Entry& e : stack)
+                ASSERT_TRUE(s.Contains(e.ptr)) << e.ptr;
+            for (void* p : foreign)
+                ASSERT_FALSE(s.Contains(p)) << p;
+            std::set<void*> live;
+            for (const Entry& e : stack)
+                live.insert(e.ptr);
+            // The heap may hand a released address out again, to this stack.
+            for (void* p : released)
+                ASSERT_EQ(live.count(p) != 0, s.Contains(p)) << p;
+        };
+        // Up to 1500 overflow blocks, then down to none, releasing out of order on the way.
+        for (int phase = 0; phase < 2; ++phase)
+        {
+            const size_t target = phase == 0 ? 1500 : 0;
+            while (stack.size() != target)
+            {
+                if (phase == 0 && rng() % 4 != 0)
+                {
+                    void* p = s.Allocate(16 + rng() % 200, 16);
+                    ASSERT_FALSE(s.InBlock(p));
+                    stack.push_back({p, false});
+                    continue;
+                }
+                if (stack.empty())
+                    continue;
+                size_t index = phase == 1 && rng() % 2 ? stack.size() - 1 : rng() % stack.size();
+                s.Deallocate(stack[index].ptr);
+                stack[index].freed = true;
+                while (!stack.empty() && stack.back().freed)
+                {
+                    released.push_back(stack.back().ptr);
+                    stack.pop_back();
+                }
+                if (rng() % 300 == 0)
+                    check();
+            }
+            check();
+        }
+        EXPECT_TRUE(s.IsTop(base));
+        // With no overflow block left the set starts again complete.
+        LowLevelAllocator::SetTestSizeLimit(0);
+        void* again = s.Allocate(500, 16);
+        void* above = s.Allocate(10, 16);
+        EXPECT_TRUE(s.Contains(again));
+        EXPECT_TRUE(s.Contains(above));
+        for (void* p : foreign)
+            EXPECT_FALSE(s.Contains(p));
+        s.Deallocate(above);
+        s.Deallocate(again);
+        for (size_t i = 1; i < foreign.size(); i += 2)
+            FreeWithLabel(foreign[i], kMemDefault);
     }
 }
 

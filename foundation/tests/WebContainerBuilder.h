@@ -93,6 +93,90 @@ inline std::string CompressLzma(const std::string& data, int preset = 1)
     return out;
 }
 
+// The number of bytes the LZMA-alone data `lzma` decodes to (its size field is ignored).
+inline uint64_t DecodedLzmaSize(const std::string& lzma)
+{
+    std::string unknown = lzma;
+    for (int i = 5; i < 13; ++i)
+        unknown[i] = (char)0xff;
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK)
+        return 0;
+    std::vector<uint8_t> buffer(1 << 20);
+    stream.next_in = (const uint8_t*)unknown.data();
+    stream.avail_in = unknown.size();
+    uint64_t total = 0;
+    for (;;)
+    {
+        stream.next_out = buffer.data();
+        stream.avail_out = buffer.size();
+        const lzma_ret ret = lzma_code(&stream, LZMA_RUN);
+        total += buffer.size() - stream.avail_out;
+        // Done at an error or the end, or when the output had room left: all input is taken.
+        if (ret != LZMA_OK || stream.avail_out != 0)
+            break;
+    }
+    lzma_end(&stream);
+    return total;
+}
+
+// LZMA-alone data that decodes to `prefix` and then at least `zeros` zero bytes, its size field
+// saying prefix + zeros: gigabytes in a few hundred kilobytes, made in a fraction of a second.
+// Encoding a gigabyte takes the encoder half a minute, so it encodes a short run only: over a
+// long run of zeros its output settles into a cycle (the same bytes, standing each turn for the
+// same number of zeros), which is repeated as often as the run needs. The data has no end
+// marker; a decoder told the size stops there. Empty when the cycle is not found.
+inline std::string CompressLzmaWithZeros(const std::string& prefix, uint64_t zeros)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 0);
+    options.dict_size = 8388608;
+    options.mode = LZMA_MODE_FAST;
+    options.mf = LZMA_MF_HC4;
+    options.depth = 1;
+    options.nice_len = 273;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    uint8_t props[5];
+    lzma_properties_encode(&filters[0], props);
+    std::string out((const char*)props, 5);
+    const uint64_t size = prefix.size() + zeros;
+    for (int i = 0; i < 8; ++i)
+        out.push_back((char)(size >> (8 * i)));
+    const std::string sample = prefix + std::string(8u << 20, '\0');
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
+        return std::string();
+    std::vector<uint8_t> buffer(1 << 20);
+    stream.next_in = (const uint8_t*)sample.data();
+    stream.avail_in = sample.size();
+    stream.next_out = buffer.data();
+    stream.avail_out = buffer.size();
+    while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK)
+    {
+    }
+    const std::string encoded((const char*)buffer.data(), buffer.size() - stream.avail_out);
+    lzma_end(&stream);
+    // The cycle, looked for in the middle of the run.
+    const size_t at = encoded.size() / 2;
+    const size_t next = encoded.find(encoded.substr(at, 32), at + 1);
+    if (next == std::string::npos || next + 2 * (next - at) > encoded.size() ||
+        encoded.compare(at, next - at, encoded, next, next - at) != 0)
+        return std::string();
+    const std::string cycle = encoded.substr(at, next - at);
+    const std::string head = out + encoded.substr(0, at);
+    const uint64_t once = DecodedLzmaSize(head + cycle);
+    const uint64_t perCycle = DecodedLzmaSize(head + cycle + cycle) - once;
+    if (perCycle == 0)
+        return std::string();
+    // Two turns more than the run needs: the decoder lags a few bytes behind its input.
+    const uint64_t turns = (size > once ? (size - once) / perCycle : 0) + 3;
+    std::string result = head;
+    result.reserve(head.size() + turns * cycle.size());
+    for (uint64_t i = 0; i < turns; ++i)
+        result += cycle;
+    return result;
+}
+
 struct ContainerOptions
 {
     bool compressed = true;
@@ -102,11 +186,11 @@ struct ContainerOptions
     int preset = 1;
 };
 
-inline std::string BuildContainer(const std::vector<PackedFile>& files, const ContainerOptions& options = {})
+// A container around a payload already laid out (`body`: LZMA-alone data when compressed) whose
+// levels end at `ends`.
+inline std::string BuildContainerAround(const std::string& body, const std::vector<uint32_t>& ends,
+                                        const ContainerOptions& options = {})
 {
-    const std::string payload = BuildPayload(files);
-    const std::string body = options.compressed ? CompressLzma(payload, options.preset) : payload;
-    const std::vector<uint32_t> ends = options.levelEnds.empty() ? FileEnds(files) : options.levelEnds;
     std::string header;
     PutText(header, options.compressed ? "QuarnWeb" : "QuarnRaw");
     PutWord(header, options.version);
@@ -138,6 +222,28 @@ inline std::string BuildContainer(const std::vector<PackedFile>& files, const Co
         header.replace(completeAt, 4, word);
     }
     return header + body;
+}
+
+inline std::string BuildContainer(const std::vector<PackedFile>& files, const ContainerOptions& options = {})
+{
+    const std::string payload = BuildPayload(files);
+    const std::string body = options.compressed ? CompressLzma(payload, options.preset) : payload;
+    return BuildContainerAround(body, options.levelEnds.empty() ? FileEnds(files) : options.levelEnds, options);
+}
+
+// A compressed container of one file, `name`, of `size` zero bytes (gigabytes if need be, see
+// CompressLzmaWithZeros); empty when it cannot be made.
+inline std::string BuildZerosContainer(const std::string& name, uint32_t size)
+{
+    std::string directory;
+    PutWord(directory, 1);
+    PutText(directory, name);
+    PutWord(directory, (uint32_t)directory.size() + 8);
+    PutWord(directory, size);
+    const std::string body = CompressLzmaWithZeros(directory, size);
+    if (body.empty())
+        return body;
+    return BuildContainerAround(body, {(uint32_t)directory.size() + size});
 }
 
 // Deterministic filler bytes that compress somewhat.

@@ -199,6 +199,22 @@ TEST(WebStream, FailuresEndTheStreamWithTheirMessage)
     std::string corrupt = container;
     for (size_t i = payloadAt + 200; i < payloadAt + 400; ++i)
         corrupt[i] = (char)0xff;
+    // Payloads past what a stream may unpack: 1 GiB of zeros in 150 KB, and a stored container
+    // whose complete size (the last word but one of its header) claims one byte more than that.
+    const uint32_t big = 1u << 30;
+    const std::string zeros = webtest::BuildZerosContainer("level0", big);
+    ASSERT_FALSE(zeros.empty());
+    ContainerOptions raw;
+    raw.compressed = false;
+    std::string stored = BuildContainer(files, raw);
+    const size_t storedHeader = HeaderOf(stored).size();
+    std::string word;
+    webtest::PutWord(word, (uint32_t)storedHeader + kWebStreamMaxPayloadSize + 1);
+    stored.replace(storedHeader - 8, 4, word);
+    const auto tooLarge = [](uint64_t size) {
+        return "Invalid Quarn Web File (the payload of " + std::to_string(size) +
+               " bytes is larger than the 268435456 bytes a web stream may unpack).";
+    };
     const Case cases[] = {
         {"wrong crc", container, 0x1234abcd, "CRC Mismatch. Expected 1234abcd, got "},
         {"short", container.substr(0, container.size() - 100), 0, "Bad file length."},
@@ -206,6 +222,8 @@ TEST(WebStream, FailuresEndTheStreamWithTheirMessage)
         {"lzma header cut", container.substr(0, payloadAt + 7), 0,
          "Invalid Quarn Web File (LZMA header to short, got 7, needed 13)."},
         {"corrupt", corrupt, 0, "Invalid Quarn Web File (Decompression Failure)."},
+        {"1 GiB of zeros", zeros, 0, tooLarge(big + 19)},
+        {"stored past the cap", stored, 0, tooLarge(kWebStreamMaxPayloadSize + 1)},
     };
     for (const Case& c : cases)
     {
@@ -283,18 +301,54 @@ TEST(UncompressedFileStream, DataPastTheExpectedSizeIsLoggedAndNotStored)
     EXPECT_EQ(5000u, stream.GetProcessedSize());
 }
 
-TEST(CompressedFileStream, HugeAnnouncedSizeAllocatesOnlyWhatArrives)
+TEST(CompressedFileStream, AnnouncedSizeUpToTheCapAllocatesOnlyWhatArrives)
 {
-    // 13 header bytes announcing 4 GiB, then a little real data.
-    std::string lzma = webtest::CompressLzma(std::string(1000, 'q'));
-    for (int i = 5; i < 9; ++i)
-        lzma[i] = (char)0xff;
-    CompressedFileStreamMemory stream;
-    stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
-    EXPECT_FALSE(stream.HasError()) << stream.GetErrorMessage();
-    EXPECT_EQ(0xFFFFFFFFu, stream.GetTotalSize());
-    EXPECT_GE(stream.GetProcessedSize(), 1000u);
-    stream.Finish();
+    struct Case
+    {
+        uint64_t announced;
+        bool accepted;
+    };
+    // Past 4 GiB the whole 64-bit size counts, not only the low half the stream keeps.
+    const Case cases[] = {{kWebStreamMaxPayloadSize, true},
+                          {kWebStreamMaxPayloadSize + 1, false},
+                          {0xFFFFFFFFu, false},
+                          {(1ull << 32) + 1000, false},
+                          {UINT64_MAX, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.announced);
+        // 13 header bytes announcing the size, then a little real data.
+        std::string lzma = webtest::CompressLzma(std::string(1000, 'q'));
+        for (int i = 0; i < 8; ++i)
+            lzma[5 + i] = (char)(c.announced >> (8 * i));
+        CompressedFileStreamMemory stream;
+        stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
+        if (c.accepted)
+        {
+            EXPECT_FALSE(stream.HasError()) << stream.GetErrorMessage();
+            EXPECT_EQ(c.announced, stream.GetTotalSize());
+            EXPECT_GE(stream.GetProcessedSize(), 1000u);
+        }
+        else
+        {
+            EXPECT_EQ("Invalid Quarn Web File (the payload of " + std::to_string(c.announced) +
+                          " bytes is larger than the 268435456 bytes a web stream may unpack).",
+                      stream.GetErrorMessage().c_str());
+            EXPECT_EQ(0u, stream.GetProcessedSize());
+            // Refused for good: later bytes are not read as a new header.
+            stream.ProcessData(Bytes(lzma), (uint32_t)lzma.size());
+            EXPECT_EQ(0u, stream.GetProcessedSize());
+        }
+        stream.Finish();
+    }
+
+    // A stored payload is bounded the same way, before its blocks are made.
+    UncompressedFileStream stored;
+    stored.SetExpectedSize(kWebStreamMaxPayloadSize + 1);
+    const std::string bytes(100, 'a');
+    stored.ProcessData(Bytes(bytes), 100);
+    EXPECT_TRUE(stored.HasError());
+    EXPECT_EQ(0u, stored.GetProcessedSize());
 }
 
 TEST(FileStream, DirectoryReadListsCompleteEntriesAndRefusesUnsafeNames)

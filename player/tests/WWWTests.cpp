@@ -7,6 +7,8 @@
 #include <map>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "core/DelayedCallManager.h"
 #include "core/GameManager.h"
 #include "foundation/StringUtils.h"
@@ -159,12 +161,14 @@ namespace
 struct ShortLimits
 {
     WebRequestLimits saved = GetWebRequestLimits();
-    explicit ShortLimits(int64_t maxResponseBytes = WebRequestLimits().maxResponseBytes)
+    explicit ShortLimits(int64_t maxResponseBytes = WebRequestLimits().maxResponseBytes,
+                         double requestSeconds = WebRequestLimits().requestSeconds, int lowSpeedBytesPerSecond = 100)
     {
         WebRequestLimits limits;
         limits.connectSeconds = 1.0;
-        limits.lowSpeedBytesPerSecond = 100;
+        limits.lowSpeedBytesPerSecond = lowSpeedBytesPerSecond;
         limits.lowSpeedSeconds = 1;
+        limits.requestSeconds = requestSeconds;
         limits.maxResponseBytes = maxResponseBytes;
         SetWebRequestLimits(limits);
     }
@@ -183,13 +187,33 @@ LoopbackServer::Response HostileRoute(const LoopbackServer::Request& request)
     auto found = g_Hostile.find(request.target);
     return found != g_Hostile.end() ? found->second : LoopbackServer::Answer(500, "Oops", "");
 }
+
+// The peak resident set of the process so far.
+int64_t PeakResidentBytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (int64_t)usage.ru_maxrss * 1024;
+}
+
+// The request's own error, else its container stream's.
+std::string ErrorOf(WWW* request)
+{
+    if (!request->GetError().empty() || request->GetStream() == nullptr)
+        return request->GetError().c_str();
+    return request->GetStream()->GetError().c_str();
+}
 }
 
 // Every hostile answer ends as a finished request with an error its script can read: no abort, no
-// wait without end, whatever length is announced.
+// wait without end, whatever length is announced, however slowly it comes, however far its
+// container unpacks.
 TEST(WWW, HostileResponsesEndWithAnError)
 {
     const std::string ten = "0123456789";
+    // A 150 KB container whose payload unpacks to 1 GiB of zeros.
+    const std::string zeros = webtest::BuildZerosContainer("level0", 1u << 30);
+    ASSERT_FALSE(zeros.empty());
     g_Hostile = {
         {"/2^31-1", LoopbackServer::Raw(Announcing("2147483647", ten))},
         {"/2^31", LoopbackServer::Raw(Announcing("2147483648", ten))},
@@ -197,6 +221,9 @@ TEST(WWW, HostileResponsesEndWithAnError)
         {"/2^32+5", LoopbackServer::Raw(Announcing("4294967301", ten))},
         {"/short", LoopbackServer::Raw(Announcing("100", ten))},
         {"/unannounced", LoopbackServer::Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(5000, 'x'))},
+        {"/zeros", LoopbackServer::Answer(200, "OK", zeros)},
+        // 100 bytes a second, for ten seconds.
+        {"/drip", LoopbackServer::Raw(Announcing("1000", std::string(1000, 'x')), 10)},
         {"/trickle", LoopbackServer::Raw(Announcing("100", std::string(100, 'x')), 1000)},
         {"/to-file", LoopbackServer::Answer(302, "Found", "", {{"Location", "file:///etc/hostname"}})},
     };
@@ -205,8 +232,10 @@ TEST(WWW, HostileResponsesEndWithAnError)
     {
         const char* target;
         int64_t maxResponseBytes;  // 0: the default
-        const char* error;         // a part of the error text
+        const char* error;         // a part of the error text (the request's, else its stream's)
         int64_t expected;          // GetExpectedSize after the end
+        double requestSeconds = 0; // the whole request's bound; 0: the default
+        int lowSpeedBytesPerSecond = 100;  // 0: no floor
     };
     const std::string tooLarge = "larger than the 134217728 bytes a request may receive";
     const Row rows[] = {
@@ -225,18 +254,33 @@ TEST(WWW, HostileResponsesEndWithAnError)
         // Nothing announced: counted as it arrives.
         {"/unannounced", 1000, "larger than the 1000 bytes a request may receive", 0},
         {"/to-file", 0, "file", 0},
+        // A payload past what a stream may unpack is refused at its header: nothing of the 1 GiB
+        // is decoded or held.
+        {"/zeros", 0, "bytes is larger than the 268435456 bytes a web stream may unpack", (int64_t)zeros.size()},
+        // Never done, and the low-speed floor off: only the request's deadline ends it. The server
+        // drips on until the client has gone.
+        {"/drip", 0, "timed out", 1000, 1.5, 0},
         // Last: the one-connection server trickles on until the client has gone.
         {"/trickle", 0, "too slow", 0},
     };
     for (const Row& row : rows)
     {
-        ShortLimits limits(row.maxResponseBytes != 0 ? row.maxResponseBytes : WebRequestLimits().maxResponseBytes);
+        ShortLimits limits(row.maxResponseBytes != 0 ? row.maxResponseBytes : WebRequestLimits().maxResponseBytes,
+                           row.requestSeconds != 0 ? row.requestSeconds : WebRequestLimits().requestSeconds,
+                           row.lowSpeedBytesPerSecond);
+        const int64_t peakBefore = PeakResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         WWW* request = WWW::Create((server.Base() + row.target).c_str(), nullptr, -1, {}, false, 0, 0);
         Wait(request);
+        request->WaitForStream();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(request->IsDone()) << row.target;
-        EXPECT_NE(EngineString::npos, request->GetError().find(row.error)) << row.target << ": " << request->GetError().c_str();
+        EXPECT_TRUE(request->IsFinishedForWaiters()) << row.target;
+        EXPECT_NE(std::string::npos, ErrorOf(request).find(row.error)) << row.target << ": " << ErrorOf(request);
+        // No answer makes the process hold much more than it downloads.
+        EXPECT_LT(PeakResidentBytes() - peakBefore, 64 << 20) << row.target;
+        if (row.requestSeconds != 0)
+            EXPECT_GE(seconds, row.requestSeconds * 0.95) << row.target;
         EXPECT_EQ((size_t)row.expected, request->GetExpectedSize()) << row.target;
         EXPECT_LE(request->GetProgress(), 1.0f);
         EXPECT_LT(seconds, 5.0) << row.target;

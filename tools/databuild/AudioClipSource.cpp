@@ -130,21 +130,35 @@ bool MixAudioSource(const YAML::Node& audio, SourceValues& values, std::vector<i
     if (list.IsDefined() && !list.IsNull() && !list.IsSequence())
         return values.Fail(list, "notes: expected a list of notes");
     std::vector<Note> notes;
+    std::vector<YAML::Node> nodes;
     double end = 0;
     if (list.IsDefined() && list.IsSequence())
         for (const YAML::Node& node : list)
         {
             Note note;
-            if (!ReadNote(node, values, note))
+            if (!SourceWork::Charge(values, node, SourceWork::kPerNote) || !ReadNote(node, values, note))
                 return false;
             end = std::max(end, note.start + note.length);
             notes.push_back(note);
+            nodes.push_back(node);
         }
     if (length < 0)
         length = end;
     const size_t frames = (size_t)std::llround(length * sampleRate);
     if (frames == 0)
         return values.Fail(audio, "audio: the clip has no samples (give notes or a length)");
+    // The mix is cleared, then each note adds its samples where they fall inside the clip, before
+    // anything is mixed.
+    if (!SourceWork::Charge(values, audio, 2 * (uint64_t)frames * (uint64_t)channels))
+        return false;
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        const uint64_t first = (uint64_t)std::llround(notes[i].start * sampleRate);
+        const uint64_t count = (uint64_t)std::llround(notes[i].length * sampleRate);
+        const uint64_t inside = first < frames ? std::min<uint64_t>(count, frames - first) : 0;
+        if (!SourceWork::Charge(values, nodes[i], inside * (uint64_t)channels))
+            return false;
+    }
     std::vector<double> mix(frames * (size_t)channels, 0.0);
     for (size_t i = 0; i < notes.size(); ++i)
         MixNote(notes[i], (uint32_t)i + 1, channels, sampleRate, mix);

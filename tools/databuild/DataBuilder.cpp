@@ -957,6 +957,8 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
                             const std::string& assetsName, const std::string& assetsPath)
 {
     m_Error.clear();
+    // The generated content of one source is bounded as a whole (SourceValues.h).
+    SourceWork::Scope work(m_GeneratedWorkLimit);
     FileBuild build(*this, sourcePath, outputName, outputPath, assetsName, assetsPath);
     if (!build.CheckOutputNames() || !build.LoadSource() || !build.MakeEntries() || !build.LinkHierarchy() ||
         !build.PlaceScriptAssets())

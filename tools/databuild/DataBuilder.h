@@ -7,6 +7,8 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "tools/databuild/SourceValues.h"
+
 class MonoScript;
 class Object;
 class ScriptHost;
@@ -91,6 +93,10 @@ public:
     static constexpr const char* kDefaultResourcesName = "quarn default resources";
     const std::string& GetError() const { return m_Error; }
 
+    // The bound of each later BuildFile's generated content (SourceValues.h: SourceWork::kLimit
+    // unless set; tests lower it to reach it cheaply).
+    void SetGeneratedWorkLimit(uint64_t limit) { m_GeneratedWorkLimit = limit; }
+
     // The object an id of a built file names, or null (tests and tools).
     Object* FindBuiltObject(const std::string& outputName, const std::string& id) const;
 
@@ -123,4 +129,5 @@ private:
     std::map<std::string, Shader*> m_Shaders;   // every shader built, by parsed name
     std::vector<Object*> m_Owned;
     std::string m_Error;
+    uint64_t m_GeneratedWorkLimit = SourceWork::kLimit;
 };

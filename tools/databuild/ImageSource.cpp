@@ -55,15 +55,32 @@ float Coverage(float d)
     return std::min(1.0f, std::max(0.0f, 0.5f - d));
 }
 
+// The pixels of the box grown by one pixel, clipped to the image: [x0, x1) x [y0, y1).
+struct PixelSpan
+{
+    int x0, y0, x1, y1;
+    uint64_t Count() const { return x1 > x0 && y1 > y0 ? (uint64_t)(x1 - x0) * (uint64_t)(y1 - y0) : 0; }
+};
+
+PixelSpan SpanOf(const GeneratedImage& image, const Box& box)
+{
+    // Clamped in floats first: a box far outside the image must not overflow the conversion.
+    const auto clampTo = [](float value, int high) { return (int)std::min(std::max(value, -1.0f), (float)high + 1.0f); };
+    PixelSpan span;
+    span.x0 = std::max(0, clampTo(std::floor(box.x), image.width) - 1);
+    span.y0 = std::max(0, clampTo(std::floor(box.y), image.height) - 1);
+    span.x1 = std::min(image.width, clampTo(std::ceil(box.x + box.width), image.width) + 1);
+    span.y1 = std::min(image.height, clampTo(std::ceil(box.y + box.height), image.height) + 1);
+    return span;
+}
+
 // Calls draw(x, y, pixel) for every pixel of the box grown by one pixel, clipped to the image.
 template <class Draw>
 void ForBox(GeneratedImage& image, const Box& box, Draw draw)
 {
-    const int x0 = std::max(0, (int)std::floor(box.x) - 1), y0 = std::max(0, (int)std::floor(box.y) - 1);
-    const int x1 = std::min(image.width, (int)std::ceil(box.x + box.width) + 1);
-    const int y1 = std::min(image.height, (int)std::ceil(box.y + box.height) + 1);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
+    const PixelSpan span = SpanOf(image, box);
+    for (int y = span.y0; y < span.y1; ++y)
+        for (int x = span.x0; x < span.x1; ++x)
             draw(x, y, image.At(x, y));
 }
 
@@ -301,6 +318,30 @@ bool DrawLayer(GeneratedImage& image, const YAML::Node& layer, const std::string
     return values.Fail(layer, "layers: expected a mapping with fill, roundRect, gradient or text");
 }
 
+// What drawing a layer costs (SourceValues.h), known before it is drawn: the pixels a shape
+// covers, or for a text the pixel size squared for each byte of it (its glyphs are copied and laid
+// over the image). Layers that are not well formed cost their fixed amount only; drawing reports them.
+uint64_t LayerWork(const YAML::Node& layer, const GeneratedImage& image)
+{
+    uint64_t work = SourceWork::kPerLayer;
+    if (!layer.IsMap())
+        return work;
+    SourceValues scratch;
+    Box box;
+    if (layer["fill"].IsDefined())
+        return work + (uint64_t)image.width * image.height;
+    for (const char* shape : {"roundRect", "gradient"})
+        if (layer[shape].IsDefined())
+            return work + (ReadBox(scratch, layer[shape], shape, image, box) ? SpanOf(image, box).Count() : 0);
+    if (layer["text"].IsDefined() && layer["text"].IsScalar())
+    {
+        int size = 16;
+        scratch.Integer(layer["size"], "size", 1, 1024, size);
+        work += 2 * (uint64_t)layer["text"].Scalar().size() * (uint64_t)size * (uint64_t)size;
+    }
+    return work;
+}
+
 unsigned char Byte(float value)
 {
     return (unsigned char)std::lround(std::min(1.0f, std::max(0.0f, value)) * 255.0f);
@@ -315,12 +356,20 @@ bool DrawImage(const YAML::Node& image, const std::string& sourceFolder, SourceV
     int width = 0, height = 0;
     if (!values.Integer(size[0], "size", 1, kMaxImageSide, width) || !values.Integer(size[1], "size", 1, kMaxImageSide, height))
         return false;
-    out.width = width;
-    out.height = height;
-    out.pixels.assign((size_t)width * height * 4, 0.0f);
     const YAML::Node layers = image["layers"];
     if (layers.IsDefined() && !layers.IsNull() && !layers.IsSequence())
         return values.Fail(layers, "layers: expected a list of layers");
+    // The whole picture's work is counted before anything is made: cleared, stored once drawn, and
+    // each layer's.
+    out.width = width;
+    out.height = height;
+    if (!SourceWork::Charge(values, size, 2 * (uint64_t)width * height))
+        return false;
+    if (layers.IsDefined() && layers.IsSequence())
+        for (const YAML::Node& layer : layers)
+            if (!SourceWork::Charge(values, layer, LayerWork(layer, out)))
+                return false;
+    out.pixels.assign((size_t)width * height * 4, 0.0f);
     if (layers.IsDefined() && layers.IsSequence())
         for (const YAML::Node& layer : layers)
             if (!DrawLayer(out, layer, sourceFolder, values))

@@ -1,5 +1,6 @@
 #include "tools/databuild/SourceValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,4 +148,39 @@ bool SourceValues::Choice(const YAML::Node& node, const char* name, std::initial
         ++index;
     }
     return Fail(node, std::string(name) + ": expected one of " + list);
+}
+
+namespace
+{
+SourceWork::Scope* g_OpenWork = nullptr;
+}
+
+SourceWork::Scope::Scope(uint64_t limit) : m_Limit(limit), m_Previous(g_OpenWork)
+{
+    g_OpenWork = this;
+}
+
+SourceWork::Scope::~Scope()
+{
+    g_OpenWork = m_Previous;
+}
+
+bool SourceWork::Charge(SourceValues& values, const YAML::Node& at, uint64_t units)
+{
+    if (!values.Ok())
+        return false;
+    if (g_OpenWork == nullptr)
+        return true;
+    Scope& work = *g_OpenWork;
+    const uint64_t limit = work.m_Limit;
+    work.m_Used = units > limit - std::min(work.m_Used, limit) ? limit + 1 : work.m_Used + units;
+    if (work.m_Used <= limit)
+        return true;
+    return values.Fail(at, "too much to generate: the source's pictures and sounds come to more than " +
+                               std::to_string(limit) + " pixels and samples");
+}
+
+uint64_t SourceWork::Used()
+{
+    return g_OpenWork != nullptr ? g_OpenWork->m_Used : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -38,4 +39,43 @@ public:
 private:
     int m_Line = 0;
     std::string m_Error;
+};
+
+// The work one source file may ask of the generators, so that no source keeps the build busy
+// for minutes, counted in pixels and samples over the whole source (the pictures of atlases
+// included) before the work is done: each picture twice (cleared, stored) and each of its layers
+// (a shape's pixels; a text's pixel size squared for each byte of it, twice: its glyphs are copied
+// and laid over the picture); each clip's samples twice (cleared, converted) and each note's, per
+// channel. Each layer and note also counts a fixed amount for what it costs besides. The limit,
+// about a billion, lets a source draw a 4096 x 4096 picture with some 60 full-size layers or mix
+// over 200 seconds of stereo sound at 96 kHz; the game's sources use a small fraction of it.
+// DataBuilder::BuildFile opens one account per source; without one nothing is counted.
+class SourceWork
+{
+public:
+    static constexpr uint64_t kLimit = 1ull << 30;
+    static constexpr uint64_t kPerLayer = 4096;
+    static constexpr uint64_t kPerNote = 1024;
+
+    // Opens the account of one source (the previous one comes back when it ends).
+    class Scope
+    {
+    public:
+        explicit Scope(uint64_t limit = kLimit);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        uint64_t m_Limit;
+        uint64_t m_Used = 0;
+        Scope* m_Previous;
+        friend class SourceWork;
+    };
+
+    // Counts `units` against the open account; past the limit it fails `values` at `at` with the
+    // one line that says so, and every later charge of the source fails too.
+    static bool Charge(SourceValues& values, const YAML::Node& at, uint64_t units);
+    // The units counted so far in the open account (0 without one).
+    static uint64_t Used();
 };

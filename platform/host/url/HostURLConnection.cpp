@@ -275,6 +275,8 @@ HostURLConnection* StartHostURLConnection(const HostURLRequest& request, HostURL
     Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, c);
     Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, request.connectTimeoutMilliseconds));
+    if (request.timeoutMilliseconds > 0)
+        Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutMilliseconds);
     if (request.lowSpeedBytesPerSecond > 0 && request.lowSpeedSeconds > 0)
     {
         Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytesPerSecond);

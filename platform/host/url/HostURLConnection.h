@@ -55,6 +55,7 @@ struct HostURLRequest
     long connectTimeoutMilliseconds = 30000;
     long lowSpeedBytesPerSecond = 64;   // less than this ...
     long lowSpeedSeconds = 30;          // ... for this long ends the connection
+    long timeoutMilliseconds = 300000;  // the whole transfer, connecting included, takes longer
     int64_t maxResponseBytes = 0;       // a larger body (announced or received) ends the connection
 };
 

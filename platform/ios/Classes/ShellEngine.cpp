@@ -87,6 +87,27 @@ void SetShellEngine(IShellEngine* engine)
     g_Engine = engine;
 }
 
+// The web requests' bounds (player/WWW.h): a number key replaces its default; a key that is
+// absent, not a number or out of its range keeps it.
+WebRequestLimits ReadWebRequestLimits()
+{
+    WebRequestLimits limits;
+    const auto bundleNumber = [](const char* key, double low, double high, double current) {
+        double value = 0.0;
+        if (!HostBundle::Main().ObjectForInfoDictionaryKey(key).GetNumber(&value) || !(value >= low && value <= high))
+            return current;
+        return value;
+    };
+    limits.connectSeconds = bundleNumber("QuarnWebConnectTimeout", 0.001, 3600.0, limits.connectSeconds);
+    limits.lowSpeedBytesPerSecond =
+        (int)bundleNumber("QuarnWebLowSpeedLimit", 1.0, 1e9, (double)limits.lowSpeedBytesPerSecond);
+    limits.lowSpeedSeconds = (int)bundleNumber("QuarnWebLowSpeedTime", 1.0, 3600.0, (double)limits.lowSpeedSeconds);
+    limits.requestSeconds = bundleNumber("QuarnWebRequestTimeout", 0.001, 86400.0, limits.requestSeconds);
+    limits.maxResponseBytes =
+        (int64_t)bundleNumber("QuarnWebMaxResponseSize", 1.0, 1e15, (double)limits.maxResponseBytes);
+    return limits;
+}
+
 void InstallPlayerPlatformHooks()
 {
     PlayerPlatformHooks& hooks = GetPlayerPlatformHooks();
@@ -114,22 +135,7 @@ void InstallPlayerPlatformHooks()
     // master is contacted until a bundle names one.
     const HostValue& masterHost = HostBundle::Main().ObjectForInfoDictionaryKey("QuarnMasterServerHost");
     MasterServerInterface::SetDefaultMasterServerHost(masterHost.IsString() ? masterHost.String() : std::string());
-    // The web requests' bounds (player/WWW.h): a number key replaces its default; a key that is
-    // absent, not a number or not positive keeps it.
-    WebRequestLimits limits;
-    const auto bundleNumber = [](const char* key, double low, double high, double current) {
-        double value = 0.0;
-        if (!HostBundle::Main().ObjectForInfoDictionaryKey(key).GetNumber(&value) || !(value >= low && value <= high))
-            return current;
-        return value;
-    };
-    limits.connectSeconds = bundleNumber("QuarnWebConnectTimeout", 0.001, 3600.0, limits.connectSeconds);
-    limits.lowSpeedBytesPerSecond =
-        (int)bundleNumber("QuarnWebLowSpeedLimit", 1.0, 1e9, (double)limits.lowSpeedBytesPerSecond);
-    limits.lowSpeedSeconds = (int)bundleNumber("QuarnWebLowSpeedTime", 1.0, 3600.0, (double)limits.lowSpeedSeconds);
-    limits.maxResponseBytes =
-        (int64_t)bundleNumber("QuarnWebMaxResponseSize", 1.0, 1e15, (double)limits.maxResponseBytes);
-    SetWebRequestLimits(limits);
+    SetWebRequestLimits(ReadWebRequestLimits());
     hooks.resetInputState = &ResetInputState;
     hooks.shutdownInputState = &ShutdownInputState;
 }

@@ -4,6 +4,7 @@
 
 class GfxDevice;
 struct RenderSurfaceBase;
+struct WebRequestLimits;
 
 // What the app shell asks of the engine: start-up and shutdown, frames, pause, the graphics
 // device's services for the display surfaces, and the settings the shell reads. The shell calls
@@ -127,6 +128,8 @@ private:
 // display link's rate, the main display, the process's static clean-up, the touch table's reset,
 // per-tick step and shutdown over the host's touches).
 void InstallPlayerPlatformHooks();
+// The web requests' bounds from the main bundle's information keys (player/README.md lists them).
+WebRequestLimits ReadWebRequestLimits();
 
 // The shell's GL helpers the engines share: whole-name extension test on the current context's
 // list, surface records.

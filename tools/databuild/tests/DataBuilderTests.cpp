@@ -123,6 +123,68 @@ TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
     }
 }
 
+// A source whose generated pictures and sounds come to more work than a build may do stops at
+// the line where the bound is passed, before the work is done (so quickly), whether one picture
+// asks too much, one clip, or the entries of the source together; nothing is written.
+TEST_F(DataBuilderTest, GeneratedContentPastTheSourceBoundStopsTheBuild)
+{
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const auto repeat = [](int count, const std::string& line) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += line;
+        return out;
+    };
+    const std::string image = "objects:\n  - class: Texture2D\n    image:\n";
+    const std::string clip = "objects:\n  - class: AudioClip\n    audio:\n";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        uint64_t limit;  // 0: the builder's own
+        int line;
+    };
+    const Case cases[] = {
+        // 2 x 4096^2 for the picture, then 4096^2 + 4096 a layer: the 62nd passes 2^30.
+        {"fills of a 4096 x 4096 picture", image + "      size: [4096, 4096]\n      layers:\n" + repeat(70, "        - {fill: '#ffffff'}\n"),
+         0, 67},
+        // 10 bytes at size 200: 800,000 + 4096 a layer over 2 x 1024^2: the 1333rd passes it.
+        {"3000 text layers", image + "      size: [1024, 1024]\n      layers:\n" +
+                                 repeat(3000, "        - {text: Hello 1234, font: " + font + ", size: 200}\n"),
+         0, 1338},
+        // 120 s at 96 kHz in stereo: 2 x 23,040,000 for the clip, 23,040,000 a note: the 45th.
+        {"long stereo notes", clip + "      sampleRate: 96000\n      channels: 2\n      notes:\n" +
+                                  repeat(50, "        - {start: 0, length: 120}\n"),
+         0, 51},
+        // 120 s at 22050 Hz: 2,646,000 a note over 2 x 2,646,000 and 3000 x 1024: the 403rd.
+        {"3000 notes", clip + "      notes:\n" + repeat(3000, "        - {frequency: 300, start: 0, length: 120}\n"), 0,
+         407},
+        // Under a lower bound: two pictures of 124,096 each; the second passes 200,000 at its size.
+        {"two pictures together",
+         "objects:\n  - class: Texture2D\n    name: A\n    image:\n      size: [200, 200]\n      layers: [{fill: '#ff0000'}]\n"
+         "  - class: Texture2D\n    name: B\n    image:\n      size: [200, 200]\n      layers: [{fill: '#00ff00'}]\n",
+         200000, 10},
+        // A text of 100 bytes at size 64: 819,200.
+        {"a long text", image + "      size: [64, 64]\n      layers:\n        - {text: " + repeat(100, "W") + ", font: " + font +
+                            ", size: 64}\n",
+         200000, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DataBuilder builder;
+        if (c.limit != 0)
+            builder.SetGeneratedWorkLimit(c.limit);
+        const std::string path = Source("big.yaml", c.source.c_str());
+        EXPECT_FALSE(builder.BuildFile(path, "sharedassets0.assets", DataPath("out").c_str()));
+        const uint64_t limit = c.limit != 0 ? c.limit : SourceWork::kLimit;
+        EXPECT_EQ(path + ":" + std::to_string(c.line) + ": too much to generate: the source's pictures and sounds come to more than " +
+                      std::to_string(limit) + " pixels and samples",
+                  builder.GetError());
+        EXPECT_FALSE(IsFileCreated(DataPath("out")));
+    }
+}
+
 // A failing file leaves the data folder as it was: no file of the build is moved in.
 TEST_F(DataBuilderTest, AFailingBuildLeavesTheDataFolderUntouched)
 {

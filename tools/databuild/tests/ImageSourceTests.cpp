@@ -170,6 +170,30 @@ TEST_F(ImageSourceTest, TextIsDrawnWithTheFontCentredOrFromABaselinePoint)
     EXPECT_NEAR(6 + 1.5, left, 1.5);
 }
 
+// The largest picture a source may ask for builds (its time is bench/databuild_picture.py's):
+// the serialized write of its 64 MiB of pixels goes through many temporary blocks at once.
+TEST_F(ImageSourceTest, TheLargestPictureBuilds)
+{
+    std::string error;
+    ASSERT_TRUE(Build("objects:\n"
+                      "  - class: Texture2D\n"
+                      "    name: Large\n"
+                      "    image:\n"
+                      "      size: [4096, 4096]\n"
+                      "      layers:\n"
+                      "        - fill: '#0000ff'\n"
+                      "        - {roundRect: [1024, 1024, 2048, 2048], radius: 64, color: '#ff0000'}\n",
+                      error))
+        << error;
+    Texture2D* texture = Built("Large");
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(4096, texture->PixelDataWidth());
+    EXPECT_EQ(4096, texture->PixelDataHeight());
+    ExpectNear({0, 0, 255, 255}, Pixel(*texture, 0, 0), "outside the rectangle");
+    ExpectNear({255, 0, 0, 255}, Pixel(*texture, 2048, 2048), "inside the rectangle");
+    ExpectNear({0, 0, 255, 255}, Pixel(*texture, 4095, 4095), "the last pixel");
+}
+
 TEST_F(ImageSourceTest, BadImageSourcesStopTheBuildAtTheirLine)
 {
     struct Case
