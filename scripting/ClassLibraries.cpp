@@ -122,6 +122,173 @@ private:
     size_t m_Size = 0;
 };
 
+
+// ---- The metadata tables' extent -----------------------------------------------------------------
+// The table stream's header gives each present table's row count; with the index sizes these
+// imply, the tables must fit in the stream. A garbled count would otherwise send the runtime's
+// first row read (the module's name) past the file.
+
+// Column kinds: fixed sizes, heap indexes, a simple index of one table, a coded index.
+enum ColumnKind : uint8_t
+{
+    kU1, kU2, kU4, kString, kGuid, kBlob, kTable, kCoded,
+};
+struct Column
+{
+    ColumnKind kind;
+    uint8_t which;  // the table of kTable, the coded index of kCoded
+};
+
+// The coded indexes: their tag bits and the tables they may point into.
+struct CodedIndex
+{
+    uint8_t tagBits;
+    uint8_t tableCount;
+    uint8_t tables[22];
+};
+constexpr uint8_t kNoTable = 0xff;
+enum CodedIndexID : uint8_t
+{
+    kTypeDefOrRef, kHasConstant, kHasCustomAttribute, kHasFieldMarshal, kHasDeclSecurity, kMemberRefParent,
+    kHasSemantics, kMethodDefOrRef, kMemberForwarded, kImplementation, kCustomAttributeType, kResolutionScope,
+    kTypeOrMethodDef,
+};
+const CodedIndex kCodedIndexes[] = {
+    {2, 3, {0x02, 0x01, 0x1b}},
+    {2, 3, {0x04, 0x08, 0x17}},
+    {5, 22, {0x06, 0x04, 0x01, 0x02, 0x08, 0x09, 0x0a, 0x00, 0x0e, 0x17, 0x14, 0x11, 0x1a, 0x1b, 0x20, 0x23, 0x26,
+             0x27, 0x28, 0x2a, 0x2c, 0x2b}},
+    {1, 2, {0x04, 0x08}},
+    {2, 3, {0x02, 0x06, 0x20}},
+    {3, 5, {0x02, 0x01, 0x1a, 0x06, 0x1b}},
+    {1, 2, {0x14, 0x17}},
+    {1, 2, {0x06, 0x0a}},
+    {1, 2, {0x04, 0x06}},
+    {2, 3, {0x26, 0x23, 0x27}},
+    {3, 5, {kNoTable, kNoTable, 0x06, 0x0a, kNoTable}},
+    {2, 4, {0x00, 0x1a, 0x23, 0x01}},
+    {1, 2, {0x02, 0x06}},
+};
+
+constexpr size_t kTableCount = 0x2d;
+constexpr Column U1{kU1, 0}, U2{kU2, 0}, U4{kU4, 0}, Str{kString, 0}, Guid{kGuid, 0}, Blob{kBlob, 0};
+constexpr Column T(uint8_t table) { return Column{kTable, table}; }
+constexpr Column C(uint8_t coded) { return Column{kCoded, coded}; }
+struct TableSchema
+{
+    uint8_t count;
+    Column columns[9];
+};
+const TableSchema kTables[kTableCount] = {
+    {5, {U2, Str, Guid, Guid, Guid}},                         // Module
+    {3, {C(kResolutionScope), Str, Str}},                     // TypeRef
+    {6, {U4, Str, Str, C(kTypeDefOrRef), T(0x04), T(0x06)}},  // TypeDef
+    {1, {T(0x04)}},                                           // FieldPtr
+    {3, {U2, Str, Blob}},                                     // Field
+    {1, {T(0x06)}},                                           // MethodPtr
+    {6, {U4, U2, U2, Str, Blob, T(0x08)}},                    // MethodDef
+    {1, {T(0x08)}},                                           // ParamPtr
+    {3, {U2, U2, Str}},                                       // Param
+    {2, {T(0x02), C(kTypeDefOrRef)}},                         // InterfaceImpl
+    {3, {C(kMemberRefParent), Str, Blob}},                    // MemberRef
+    {4, {U1, U1, C(kHasConstant), Blob}},                     // Constant
+    {3, {C(kHasCustomAttribute), C(kCustomAttributeType), Blob}},
+    {2, {C(kHasFieldMarshal), Blob}},                         // FieldMarshal
+    {3, {U2, C(kHasDeclSecurity), Blob}},                     // DeclSecurity
+    {3, {U2, U4, T(0x02)}},                                   // ClassLayout
+    {2, {U4, T(0x04)}},                                       // FieldLayout
+    {1, {Blob}},                                              // StandAloneSig
+    {2, {T(0x02), T(0x14)}},                                  // EventMap
+    {1, {T(0x14)}},                                           // EventPtr
+    {3, {U2, Str, C(kTypeDefOrRef)}},                         // Event
+    {2, {T(0x02), T(0x17)}},                                  // PropertyMap
+    {1, {T(0x17)}},                                           // PropertyPtr
+    {3, {U2, Str, Blob}},                                     // Property
+    {3, {U2, T(0x06), C(kHasSemantics)}},                     // MethodSemantics
+    {3, {T(0x02), C(kMethodDefOrRef), C(kMethodDefOrRef)}},   // MethodImpl
+    {1, {Str}},                                               // ModuleRef
+    {1, {Blob}},                                              // TypeSpec
+    {4, {U2, C(kMemberForwarded), Str, T(0x1a)}},             // ImplMap
+    {2, {U4, T(0x04)}},                                       // FieldRVA
+    {2, {U4, U4}},                                            // EncLog
+    {1, {U4}},                                                // EncMap
+    {9, {U4, U2, U2, U2, U2, U4, Blob, Str, Str}},            // Assembly
+    {1, {U4}},                                                // AssemblyProcessor
+    {3, {U4, U4, U4}},                                        // AssemblyOS
+    {9, {U2, U2, U2, U2, U4, Blob, Str, Str, Blob}},          // AssemblyRef
+    {2, {U4, T(0x23)}},                                       // AssemblyRefProcessor
+    {4, {U4, U4, U4, T(0x23)}},                               // AssemblyRefOS
+    {3, {U4, Str, Blob}},                                     // File
+    {5, {U4, U4, Str, Str, C(kImplementation)}},              // ExportedType
+    {4, {U4, U4, Str, C(kImplementation)}},                   // ManifestResource
+    {2, {T(0x02), T(0x02)}},                                  // NestedClass
+    {4, {U2, U2, C(kTypeOrMethodDef), Str}},                  // GenericParam
+    {2, {C(kMethodDefOrRef), Blob}},                          // MethodSpec
+    {2, {T(0x2a), C(kTypeDefOrRef)}},                         // GenericParamConstraint
+};
+
+// Empty when the table stream's tables fit in it.
+std::string TableStreamProblem(const uint8_t* stream, size_t size)
+{
+    const ImageBytes tables(stream, size);
+    if (!tables.Has(0, 24))
+        return "its metadata tables are cut short";
+    const uint8_t heapSizes = stream[6];
+    uint64_t valid = 0;
+    for (int i = 7; i >= 0; --i)
+        valid = valid << 8 | stream[8 + i];
+    if ((valid >> kTableCount) != 0)
+        return "its metadata tables are damaged (unknown tables)";
+    uint32_t rows[kTableCount] = {};
+    uint64_t at = 24;
+    for (size_t t = 0; t < kTableCount; ++t)
+    {
+        if ((valid >> t & 1) == 0)
+            continue;
+        if (!tables.U32(at, rows[t]) || rows[t] > 0xffffff)
+            return "its metadata tables are damaged (a row count)";
+        at += 4;
+    }
+    if (heapSizes & 0x40)
+        at += 4;  // the extra data some compilers add after the counts
+    const uint32_t stringSize = heapSizes & 0x01 ? 4 : 2;
+    const uint32_t guidSize = heapSizes & 0x02 ? 4 : 2;
+    const uint32_t blobSize = heapSizes & 0x04 ? 4 : 2;
+    uint64_t total = 0;
+    for (size_t t = 0; t < kTableCount; ++t)
+    {
+        uint64_t rowSize = 0;
+        for (uint8_t c = 0; c < kTables[t].count; ++c)
+        {
+            const Column& column = kTables[t].columns[c];
+            switch (column.kind)
+            {
+            case kU1: rowSize += 1; break;
+            case kU2: rowSize += 2; break;
+            case kU4: rowSize += 4; break;
+            case kString: rowSize += stringSize; break;
+            case kGuid: rowSize += guidSize; break;
+            case kBlob: rowSize += blobSize; break;
+            case kTable: rowSize += rows[column.which] < 0x10000 ? 2 : 4; break;
+            case kCoded:
+            {
+                const CodedIndex& coded = kCodedIndexes[column.which];
+                uint32_t largest = 0;
+                for (uint8_t i = 0; i < coded.tableCount; ++i)
+                    if (coded.tables[i] != kNoTable && rows[coded.tables[i]] > largest)
+                        largest = rows[coded.tables[i]];
+                rowSize += largest < (1u << (16 - coded.tagBits)) ? 2 : 4;
+                break;
+            }
+            }
+        }
+        total += rowSize * rows[t];
+    }
+    if (!tables.Has(at, total))
+        return "its metadata tables are damaged (they end past their stream)";
+    return std::string();
+}
+
 bool ReportDamaged(const EngineString& path, const std::string& what)
 {
     EngineString text = "Loading class library \"";
@@ -229,7 +396,13 @@ std::string ManagedImageProblem(const uint8_t* data, size_t size)
         if (nameLength == 32 || !root.Has(at + nameLength, 1))
             return "its metadata is damaged (a stream name is not ended)";
         const std::string name(reinterpret_cast<const char*>(root.At(at)), nameLength);
-        tables |= name == "#~" || name == "#-";
+        if (name == "#~" || name == "#-")
+        {
+            tables = true;
+            const std::string problem = TableStreamProblem(root.At(offset), length);
+            if (!problem.empty())
+                return problem;
+        }
         strings |= name == "#Strings";
         at += (nameLength + 4) & ~(uint64_t)3;
     }

@@ -23,7 +23,8 @@ EngineString ClassLibraryPath(const std::vector<EngineString>& folders, const ch
 
 // Empty when `data` holds a whole managed image as far as its headers tell: the DOS and PE
 // headers, the section table, the CLI header and the metadata root with its stream headers, each
-// inside the file, and the metadata's table and string streams present. Otherwise what is wrong,
+// inside the file, the metadata's table and string streams present, and the tables (their sizes
+// from their row counts) inside their stream. Cell values are not read. Otherwise what is wrong,
 // in a few words ("cut short", "not a managed image", ...). Reads nothing outside `data`.
 std::string ManagedImageProblem(const uint8_t* data, size_t size);
 

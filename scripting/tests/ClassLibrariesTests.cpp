@@ -43,6 +43,28 @@ size_t Find(const Bytes& bytes, const char* text)
     return bytes.size();
 }
 
+// Where the metadata's table stream starts, from the metadata root's stream headers.
+size_t TableStream(const Bytes& bytes, size_t metadata)
+{
+    auto u32 = [&](size_t at) {
+        return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 | (uint32_t)bytes[at + 2] << 16 |
+               (uint32_t)bytes[at + 3] << 24;
+    };
+    const size_t versionLength = u32(metadata + 12);
+    size_t at = metadata + 16 + versionLength;
+    const size_t streams = (size_t)bytes[at + 2] | (size_t)bytes[at + 3] << 8;
+    at += 4;
+    for (size_t i = 0; i < streams; ++i)
+    {
+        const uint32_t offset = u32(at);
+        const std::string name(reinterpret_cast<const char*>(&bytes[at + 8]));
+        if (name == "#~")
+            return metadata + offset;
+        at += 8 + ((name.size() + 4) & ~(size_t)3);
+    }
+    return bytes.size();
+}
+
 std::string Problem(const Bytes& bytes)
 {
     return ManagedImageProblem(bytes.data(), bytes.size());
@@ -58,6 +80,8 @@ TEST(ClassLibraries, AWholeImagePassesAndEveryDamageToItsHeadersIsFound)
     ASSERT_LT(metadata, whole.size());
     const size_t tables = Find(whole, "#~");
     ASSERT_LT(tables, whole.size());
+    const size_t tableStream = TableStream(whole, metadata);
+    ASSERT_LT(tableStream + 64, whole.size());
 
     struct Case
     {
@@ -92,6 +116,8 @@ TEST(ClassLibraries, AWholeImagePassesAndEveryDamageToItsHeadersIsFound)
         {"no metadata signature", zero(metadata, 4)},
         {"its stream headers garbled", xorRange(metadata + 16, metadata + 96)},
         {"its table stream's name gone", zero(tables, 2)},
+        {"its tables' row counts garbled", xorRange(tableStream + 24, tableStream + 88)},
+        {"an unknown table marked present", xorRange(tableStream + 13, tableStream + 14)},
     };
     for (const Case& c : cases)
         EXPECT_NE(Problem(c.bytes), "") << c.what;

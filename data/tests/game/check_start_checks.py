@@ -4,7 +4,8 @@
   check_start_checks.py --bundle DIR --runs RUNS --group classlibs|builtins|screen
 
 classlibs  each class library the runtime loads (mscorlib from Data/Managed/mono/4.5, the others
-           from Data/Managed) cut to half or with its headers garbled, in a home of its own: the
+           from Data/Managed) cut to half, with its headers garbled or with its metadata tables' row
+           counts garbled, in a home of its own: the
            player ends with status 1 and one line 'Loading class library "<that file>" failed: ...',
            never a runtime abort naming another module. (Every logged line is printed to standard
            output, and mirrored to standard error as the system log: each stream is counted alone.)
@@ -41,7 +42,25 @@ def garble_headers(data):
     return data[:128] + bytes(b ^ 0x5A for b in data[128:1024]) + data[1024:]
 
 
-DAMAGES = {"cut": cut_to_half, "garbled": garble_headers}
+def garble_tables(data):
+    # The metadata table stream's row counts (after its 24-byte header), found through the
+    # metadata root ("BSJB") and its stream headers.
+    root = data.find(b"BSJB")
+    version = struct.unpack_from("<I", data, root + 12)[0]
+    at = root + 16 + version
+    streams = struct.unpack_from("<H", data, at + 2)[0]
+    at += 4
+    for _ in range(streams):
+        offset = struct.unpack_from("<I", data, at)[0]
+        end = data.index(b"\0", at + 8)
+        if data[at + 8:end] == b"#~":
+            start = root + offset + 24
+            return data[:start] + bytes(b ^ 0x5A for b in data[start:start + 64]) + data[start + 64:]
+        at = (end + 4) & ~3
+    raise ValueError("no table stream")
+
+
+DAMAGES = {"cut": cut_to_half, "garbled": garble_headers, "tables": garble_tables}
 
 
 def rewrite(path, data):
