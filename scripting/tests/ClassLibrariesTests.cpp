@@ -164,6 +164,7 @@ TEST(ClassLibraries, TheFirstDamagedOrMissingLibraryIsNamedOnce)
         EXPECT_EQ(console.size(), 0u);
     }
     const Bytes system = SystemLibrary();
+    ASSERT_GT(system.size(), 100000u);
     struct Case
     {
         const char* file;
