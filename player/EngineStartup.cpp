@@ -58,6 +58,25 @@ inline void CallHook(void (*hook)())
 
 // From StartEngine to the end of the first frame: damaged data found meanwhile ends the player.
 bool g_InStartup = false;
+// A built-in resource file the first scene refers to was not found (named when found missing).
+bool g_BuiltinResourceMissing = false;
+
+// The built-in resource files among the files the first scene's references reached but did not
+// find: without one, every object drawn from it would lack its shader or mesh (sprites drawn in
+// the missing-shader colour) and nothing would say why, so each is named and the start ends.
+void ReportMissingBuiltinResources(PersistentManager& persistent, const std::vector<EngineString>& missing)
+{
+    const EngineString extra = ToLower(EngineString(kBuiltinExtraResourcesPath));
+    for (const EngineString& path : missing)
+    {
+        if (!IsBuiltinResourcesFile(path) && ToLower(path) != extra)
+            continue;
+        ErrorString(FormatString("The built-in resource file '%s' is missing.",
+                                 MakeAbsolutePath(persistent.ResolvePathAlias(path)).c_str())
+                        .c_str());
+        g_BuiltinResourceMissing = true;
+    }
+}
 
 // A data file of the bundle that was refused as corrupted, or a script assembly that would not
 // load, ends start-up: each was named when it failed; this adds "   data loading failed".
@@ -65,7 +84,7 @@ void FailStartupOnDamagedData()
 {
     PersistentManager* persistent = GetPersistentManager();
     bool (*assembliesFailed)() = GetPlayerScriptingHooks().scriptAssembliesFailed;
-    if ((persistent != nullptr && !persistent->GetRefusedFiles().empty()) ||
+    if ((persistent != nullptr && !persistent->GetRefusedFiles().empty()) || g_BuiltinResourceMissing ||
         (assembliesFailed != nullptr && assembliesFailed()))
         FailStartup("data loading failed");
 }
@@ -206,7 +225,7 @@ void SetBuiltinResourceAliases(const EngineString& bundlePath)
     if (persistent == nullptr)
         return;
     persistent->SetPathAlias(kDefaultResourcesPath, JoinPath(bundlePath, "Data/quarn default resources"));
-    const EngineString extra = "Resources/quarn_builtin_extra";
+    const EngineString extra = kBuiltinExtraResourcesPath;
     persistent->SetPathAlias(ToLower(extra), extra);
 }
 
@@ -300,8 +319,10 @@ void LoadFirstLevel()
         // open them now, so that a damaged one is found before the game shows.
         if (PersistentManager* persistent = GetPersistentManager())
         {
-            persistent->OpenFileAndReferences("mainData");
-            persistent->OpenFileAndReferences("sharedassets0.assets");
+            std::vector<EngineString> missing;
+            persistent->OpenFileAndReferences("mainData", &missing);
+            persistent->OpenFileAndReferences("sharedassets0.assets", &missing);
+            ReportMissingBuiltinResources(*persistent, missing);
         }
         FailStartupOnDamagedData();
     }

@@ -29,7 +29,11 @@ void SetupScreenManagerFromPlayerSettings();
 // False (after printing why) when the data folder has no "mainData" file, the engine would not
 // initialise or the managers needed before graphics could not be read.
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath);
-// The two built-in resource names serialized references use, mapped to their real paths.
+// The extra built-in resources' file, relative to the data folder (references name it in lower case).
+constexpr const char* kBuiltinExtraResourcesPath = "Resources/quarn_builtin_extra";
+// The two built-in resource names serialized references use, mapped to their real paths. A
+// first scene that refers to one whose file is missing ends the start with "The built-in resource
+// file '<path>' is missing." (LoadFirstLevel), as a damaged one does.
 void SetBuiltinResourceAliases(const EngineString& bundlePath);
 // The hooks through which loading reaches the component rules: a level change destroys the old
 // scene with DestroyObjectImmediate, so its scripts get OnDisable and OnDestroy. InitializeEngine

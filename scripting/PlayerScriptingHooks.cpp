@@ -5,6 +5,7 @@
 #include "imgui/IMGUIManager.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerScriptingHooks.h"
+#include "scripting/ClassLibraries.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/Coroutine.h"
 #include "scripting/MonoManager.h"
@@ -51,7 +52,8 @@ bool ScriptAssembliesFailed()
 void InstallPlayerScriptingHooks()
 {
     PlayerScriptingHooks& hooks = GetPlayerScriptingHooks();
-    hooks.startRuntime = &InitializeMono;
+    // The class libraries are checked around the start: a damaged one is named, not aborted on.
+    hooks.startRuntime = &StartPlayerRuntime;
     hooks.stopRuntime = &CleanupMono;
     hooks.warmRuntime = &WarmClassLibraryFirstUses;
     hooks.getDomain = [] { return (void*)GetScriptingDomain(); };

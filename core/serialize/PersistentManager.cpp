@@ -1,5 +1,7 @@
 #include "core/serialize/PersistentManager.h"
 
+#include <algorithm>
+
 #include "core/ClassRegistry.h"
 #include "core/detail/IDMapPrefetch.h"
 #include "core/serialize/ConversionRegistry.h"
@@ -236,7 +238,7 @@ bool PersistentManager::OpenFile(const EngineString& path)
     return GetSerializedFile(path) != nullptr;
 }
 
-bool PersistentManager::OpenFileAndReferences(const EngineString& path)
+bool PersistentManager::OpenFileAndReferences(const EngineString& path, std::vector<EngineString>* missing)
 {
     Mutex::AutoLock lock(m_MainLock);
     const size_t refusedBefore = m_RefusedFiles.size();
@@ -253,7 +255,16 @@ bool PersistentManager::OpenFileAndReferences(const EngineString& path)
             continue;
         SerializedFile* file = GetSerializedFileInternal(fileIndex);
         if (file == nullptr)
+        {
+            if (missing != nullptr && fileIndex != first)
+            {
+                const EngineString name = PathIDToPathNameInternal(fileIndex);
+                if (!name.empty() && !IsFileCreated(ResolvePathAlias(name)) &&
+                    std::find(missing->begin(), missing->end(), name) == missing->end())
+                    missing->push_back(name);
+            }
             continue;
+        }
         // Opening a file maps its external references to file slots (PostLoadNameSpace).
         for (const auto& entry : m_LocalToGlobal[fileIndex])
             if (entry.first != 0)

@@ -101,8 +101,10 @@ public:
     // refused as corrupted.
     bool OpenFile(const EngineString& path);
     // Opens the path's file and, through their external references, every file it reaches; false
-    // when any of them exists but was refused. Only headers and metadata are read.
-    bool OpenFileAndReferences(const EngineString& path);
+    // when any of them exists but was refused. Only headers and metadata are read. When `missing`
+    // is given, the files reached through a reference that are not on disk (aliases resolved) are
+    // added to it, as their slots name them (lower case), each once.
+    bool OpenFileAndReferences(const EngineString& path, std::vector<EngineString>* missing = nullptr);
     // The files found on disk but refused as corrupted since the manager was made, in the order
     // they were refused, as their readers name them (absolute paths). Each was reported once
     // ("Failed to read file '%s' because it is corrupted.") and is not tried again until its path

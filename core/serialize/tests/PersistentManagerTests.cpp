@@ -676,3 +676,36 @@ TEST_F(PersistentManagerTest, OpeningAFileWithItsReferencesFindsADamagedFileItRe
     EXPECT_TRUE(log.LoggedOnly(FormatString("Failed to read file '%s' because it is corrupted.", DataPath("b.assets").c_str()).c_str()));
     EXPECT_EQ(std::vector<EngineString>{DataPath("b.assets")}, m_Manager->GetRefusedFiles());
 }
+
+// The files a reference reaches but that are not on disk are listed (once, as their slots name
+// them, an alias resolved before looking); the file asked for itself is not, nor a file that is there.
+TEST_F(PersistentManagerTest, OpeningAFileWithItsReferencesListsTheReachedFilesThatAreMissing)
+{
+    WriteLinkedFiles();
+    // c.assets refers to a.assets (there), gone.assets, the default resources (aliased to a file
+    // that is not there) and gone.assets once more.
+    SmallObject* c = NewObject<SmallObject>();
+    SerializedFileWriter writer;
+    writer.AddObject(*c, 1);
+    for (const char* path : {"a.assets", "gone.assets", kDefaultResourcesPath, "GONE.assets"})
+    {
+        FileIdentifier identifier;
+        identifier.pathName = path;
+        writer.AddExternalReference(identifier);
+    }
+    ASSERT_TRUE(writer.WriteToFile(DataPath("c.assets")));
+    DeleteObject(c);
+    m_Manager->SetPathAlias(kDefaultResourcesPath, DataPath("no builtin.assets"));
+
+    ConsoleCapture log;
+    std::vector<EngineString> missing;
+    EXPECT_TRUE(m_Manager->OpenFileAndReferences("c.assets", &missing));
+    EXPECT_EQ((std::vector<EngineString>{"gone.assets", kDefaultResourcesPath}), missing);
+    EXPECT_TRUE(m_Manager->IsFileOpen("b.assets"));
+    EXPECT_EQ(0, log.MessageCount());
+
+    // A missing first file is the caller's to tell: not listed.
+    missing.clear();
+    EXPECT_TRUE(m_Manager->OpenFileAndReferences("nothing.assets", &missing));
+    EXPECT_TRUE(missing.empty());
+}

@@ -1,22 +1,28 @@
 #include "platform/host/app/HostApplication.h"
 
 #include "platform/host/HostKeyboard.h"
+#include "platform/host/HostUserDefaults.h"
 #include "platform/host/app/HostAudioOutput.h"
 
 #include <SDL.h>
 
+#include <semaphore.h>
 #include <signal.h>
 
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/host/app/HostDevice.h"
@@ -48,14 +54,88 @@ constexpr int64_t kMouseTouchID = -1;
 constexpr int64_t kScriptedTouchID0 = -2;
 
 // SIGINT or SIGTERM asks the run loop to terminate: it ends on its next turn through the normal
-// shutdown (the delegate's will-terminate, the headless summary, status 0). The handler is reset
-// by its first signal, so a second one ends the process at once, even when the shutdown itself
-// does not get through.
+// shutdown (the delegate's will-terminate, the headless summary, status 128 + N). The handler is
+// reset by its first signal, so a second one ends the process at once, even when the shutdown
+// itself does not get through.
+//
+// A frame that never ends (a script's Update in an endless loop, a clock gone wrong) would keep
+// that next turn from ever coming: the watchdog thread, woken by the handler, gives the run loop
+// kTerminationGrace to end, then writes the preferences itself and ends the process with
+// 128 + N, within kTerminationDeadline of the signal.
 volatile std::sig_atomic_t g_TerminationSignal = 0;
+// Posted by the handler (sem_post is async-signal-safe) and by the watchdog's owner to stop it.
+sem_t g_TerminationSemaphore;
+
+constexpr std::chrono::milliseconds kTerminationGrace(4000);
+constexpr std::chrono::milliseconds kTerminationDeadline(5000);
 
 void OnTerminationSignal(int signal)
 {
+    const int saved = errno;
     g_TerminationSignal = signal;
+    sem_post(&g_TerminationSemaphore);
+    errno = saved;
+}
+
+// Writes what the process must not lose and ends it, from the watchdog thread while the main
+// thread is stuck somewhere inside a frame.
+//
+// Why this is safe: the preferences store serialises every read and write on its own lock, and
+// Synchronize takes that lock for the whole merge and write, so what it writes is one consistent
+// snapshot of the entries (the last completed PlayerPrefs call included), and it replaces the file
+// by a rename of a flushed temporary file, so even a process ended in the middle leaves the old or
+// the new file whole. Nothing else is touched: no SDL, GL or managed object (they belong to the
+// main thread, which may be using them right now). The main thread could itself hold the store's
+// lock without ever letting go (stuck in a Synchronize of its own, on another process's file
+// lock), so the write runs on a thread of its own that the watchdog waits for only until the
+// deadline. The process then ends with _exit: exit would run the static destructors and atexit
+// handlers under the running frame's feet.
+[[noreturn]] void EndStuckProcess(int signal, std::chrono::steady_clock::time_point signalled)
+{
+    char line[160];
+    std::snprintf(line, sizeof(line), "host: the run loop did not end within %d s of signal %d; writing the preferences and ending\n",
+                  (int)(kTerminationGrace.count() / 1000), signal);
+    (void)!write(STDERR_FILENO, line, std::strlen(line));
+
+    struct Job
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool written = false;
+        std::string error;
+    };
+    // Shared with the writer, which may outlive this function if it never gets the store's lock.
+    const std::shared_ptr<Job> job = std::make_shared<Job>();
+    std::thread([job] {
+        std::string error;
+        const bool written = HostUserDefaults::Standard().Synchronize(&error);
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        job->written = written;
+        job->error = error;
+        job->finished = true;
+        job->done.notify_all();
+    }).detach();
+    {
+        std::unique_lock<std::mutex> lock(job->mutex);
+        job->done.wait_until(lock, signalled + kTerminationDeadline, [&] { return job->finished; });
+        if (!job->finished)
+            std::snprintf(line, sizeof(line), "host: the preferences could not be written in time; ending without them\n");
+        else if (!job->written)
+            std::snprintf(line, sizeof(line), "host: the preferences could not be written: %.100s\n", job->error.c_str());
+        else
+            line[0] = '\0';
+    }
+    if (line[0] != '\0')
+        (void)!write(STDERR_FILENO, line, std::strlen(line));
+    // What the process printed so far reaches its reader, unless the main thread is writing to
+    // standard output this very moment (its lock is not waited for).
+    if (ftrylockfile(stdout) == 0)
+    {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    _exit(128 + signal);
 }
 
 class TerminationSignals
@@ -64,6 +144,8 @@ public:
     TerminationSignals()
     {
         g_TerminationSignal = 0;
+        sem_init(&g_TerminationSemaphore, 0, 0);
+        m_Watchdog = std::thread([this] { Watch(); });
         struct sigaction action = {};
         action.sa_handler = &OnTerminationSignal;
         sigemptyset(&action.sa_mask);
@@ -75,11 +157,37 @@ public:
     {
         sigaction(SIGINT, &m_OldInt, nullptr);
         sigaction(SIGTERM, &m_OldTerm, nullptr);
+        {
+            const std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Ended = true;
+        }
+        m_EndedChanged.notify_all();
+        sem_post(&g_TerminationSemaphore);
+        m_Watchdog.join();
+        sem_destroy(&g_TerminationSemaphore);
     }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
 
 private:
+    void Watch()
+    {
+        while (sem_wait(&g_TerminationSemaphore) != 0 && errno == EINTR)
+        {
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_EndedChanged.wait_until(lock, signalled + kTerminationGrace, [this] { return m_Ended; }))
+            return;
+        EndStuckProcess((int)g_TerminationSignal, signalled);
+    }
+
     struct sigaction m_OldInt = {};
     struct sigaction m_OldTerm = {};
+    std::mutex m_Mutex;
+    std::condition_variable m_EndedChanged;
+    bool m_Ended = false;  // the run has ended (its shutdown done): the watchdog goes
+    std::thread m_Watchdog;
 };
 
 double RealSeconds()

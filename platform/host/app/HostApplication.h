@@ -29,7 +29,9 @@
 // keyboard while it is shown (platform/host/HostKeyboard.h), else to the key-event handler; window
 // focus lost/gained → resign/become active;
 // minimise/restore → background/foreground; closing the window, SIGINT or SIGTERM → terminate, on
-// the next turn, through the normal shutdown (status 0); a second signal ends the process at once.
+// the next turn, through the normal shutdown (status 0; 128 + N for signal N); a second signal ends
+// the process at once, and when no next turn comes within 4 s (a frame that never ends), a
+// watchdog writes the preferences and ends the process with 128 + N, within 5 s of the signal.
 // Limitations: one screen and one window; no device rotation; no remote or local notification
 // delivery of its own (the delegate's methods can be called directly).
 // Depends on SDL2 (video and events).

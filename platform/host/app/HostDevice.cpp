@@ -1,6 +1,7 @@
 #include "platform/host/app/HostDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,12 +49,39 @@ bool ParseMac(const std::string& text, std::vector<uint8_t>& out)
     return true;
 }
 
-bool ParseScreen(const std::string& text, HostDeviceFacts& facts)
+// The screen a Device.cfg may describe: each side 16 to 8192 points, a scale of 1 to 4 (the
+// handsets' 1, 2 and 3 and a little beyond), at most 16384 pixels a side (GL's largest surfaces).
+// Anything else (NaN, infinities, 1e30, 0.001, 0, negatives) would leave the player with a frame
+// it cannot draw or a surface it cannot make.
+constexpr float kMinScreenPoints = 16.0f;
+constexpr float kMaxScreenPoints = 8192.0f;
+constexpr float kMinScreenScale = 1.0f;
+constexpr float kMaxScreenScale = 4.0f;
+constexpr float kMaxScreenPixels = 16384.0f;
+
+bool InRange(float v, float lo, float hi)
+{
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+// "WxH" or "WxH@S", the whole text. False (facts unchanged) for another text or a value out of
+// range, with the reason in `error`.
+bool ParseScreen(const std::string& text, HostDeviceFacts& facts, std::string& error)
 {
     float w = 0, h = 0, s = 1;
-    const int n = std::sscanf(text.c_str(), "%fx%f@%f", &w, &h, &s);
-    if (n < 2 || w <= 0 || h <= 0 || s <= 0)
+    int end = -1;
+    int n = std::sscanf(text.c_str(), "%fx%f%n@%f%n", &w, &h, &end, &s, &end);
+    if (n < 2 || end < 0 || (size_t)end != text.size())
+    {
+        error = "is not WIDTHxHEIGHT or WIDTHxHEIGHT@SCALE";
         return false;
+    }
+    if (!InRange(w, kMinScreenPoints, kMaxScreenPoints) || !InRange(h, kMinScreenPoints, kMaxScreenPoints) ||
+        !InRange(s, kMinScreenScale, kMaxScreenScale) || w * s > kMaxScreenPixels || h * s > kMaxScreenPixels)
+    {
+        error = "is out of range (16 to 8192 points a side, a scale of 1 to 4, at most 16384 pixels a side)";
+        return false;
+    }
     facts.screenWidth = w;
     facts.screenHeight = h;
     facts.screenScale = s;
@@ -114,7 +142,22 @@ HostDeviceFacts HostDevice::LoadFacts(const std::string& configPath)
     if (auto it = config.find("reachabilityFlags"); it != config.end())
         facts.reachabilityFlags = (uint32_t)it->second.IntValue();
     if (auto it = config.find("screen"); it != config.end())
-        ParseScreen(it->second.String(), facts);
+    {
+        // A bare number ("screen = 1e30") reads as one: shown as such, and refused.
+        std::string screen = it->second.String();
+        double number = 0.0;
+        if (!it->second.IsString() && it->second.GetNumber(&number))
+        {
+            char shown[32];
+            std::snprintf(shown, sizeof(shown), "%g", number);
+            screen = shown;
+        }
+        std::string error;
+        if (!ParseScreen(screen, facts, error))
+            std::fprintf(stderr, "host: %s: screen '%s' %s; the screen stays %gx%g@%g\n", configPath.c_str(),
+                         screen.c_str(), error.c_str(), (double)facts.screenWidth, (double)facts.screenHeight,
+                         (double)facts.screenScale);
+    }
     if (auto it = config.find("fontFolders"); it != config.end())
     {
         std::vector<std::string> folders;

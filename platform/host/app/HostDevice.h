@@ -17,7 +17,10 @@
 //   advertisingIdentifier, advertisingTrackingEnabled  present only when the framework "exists"
 //   languages                                          [pt-BR, en] (default: from LANG, else en)
 //   reachabilityFlags                                  a number (default: from the interfaces)
-//   screen                                             WxH@S in points and scale (default 320x480@2)
+//   screen                                             WxH@S in points and scale (default 320x480@2):
+//                                                      16 to 8192 points a side, scale 1 to 4, at most
+//                                                      16384 pixels a side; another value is refused
+//                                                      with one line on standard error (default kept)
 //   macAddress                                         the "en0" link-layer address, 6 hex bytes
 //   userInterfaceIdiom                                 0 phone (default), 1 tablet
 // Facts of the real machine: physical memory and processor count come from the OS; the

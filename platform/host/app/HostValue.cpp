@@ -1,8 +1,11 @@
 #include "platform/host/app/HostValue.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -78,12 +81,25 @@ const HostArray& HostValue::Array() const
 
 int HostValue::IntValue() const
 {
+    // A configuration file may hold any number ("1e30", a text of forty digits): beyond the
+    // integer range the value saturates (converting it as it is would be undefined), NaN gives 0.
     if (const double* n = std::get_if<double>(&m_Value))
+    {
+        if (std::isnan(*n))
+            return 0;
+        if (*n >= (double)std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+        if (*n <= (double)std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
         return (int)*n;
+    }
     if (const bool* b = std::get_if<bool>(&m_Value))
         return *b ? 1 : 0;
     if (const std::string* s = std::get_if<std::string>(&m_Value))
-        return (int)std::strtol(s->c_str(), nullptr, 10);
+    {
+        const long value = std::strtol(s->c_str(), nullptr, 10);
+        return (int)std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    }
     return 0;
 }
 

@@ -168,6 +168,7 @@ bool HostPlatform::Initialize(bool headless)
     const HostRect bounds = HostScreen::MainScreen()->Bounds();
     int width = (int)bounds.size.width, height = (int)bounds.size.height;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int minWidth = 0, minHeight = 0;  // in a window: no resizing below MinimumWindowSize
     int x = (int)SDL_WINDOWPOS_CENTERED, y = (int)SDL_WINDOWPOS_CENTERED;
     if (!headless)
     {
@@ -180,12 +181,16 @@ bool HostPlatform::Initialize(bool headless)
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
             usable = SDL_Rect{0, 0, 0, 0};
         InitialWindowSize(pixelWidth, pixelHeight, usable.w, usable.h, width, height);
+        MinimumWindowSize(pixelWidth, pixelHeight, minWidth, minHeight);
+        // A desktop too small for even that keeps the window that fits it.
+        minWidth = std::min(minWidth, width);
+        minHeight = std::min(minHeight, height);
         flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         // The last run's size and place, when the home remembers them, kept on the current desktop.
         int frame[4];
         if (LoadWindowFrame(frame))
         {
-            RememberedWindowFrame(frame, usable.x, usable.y, usable.w, usable.h);
+            RememberedWindowFrame(frame, minWidth, minHeight, usable.x, usable.y, usable.w, usable.h);
             x = frame[0];
             y = frame[1];
             width = frame[2];
@@ -216,6 +221,8 @@ bool HostPlatform::Initialize(bool headless)
         SDL_Quit();
         return false;
     }
+    if (minWidth > 0 && minHeight > 0)
+        SDL_SetWindowMinimumSize(g_Window, minWidth, minHeight);
     HostScreen::MainScreen()->SetPlatformWindow(g_Window);
     g_Initialized = true;
     return true;
@@ -348,10 +355,25 @@ void HostPlatform::InitialWindowSize(int pixelWidth, int pixelHeight, int usable
     }
 }
 
-void HostPlatform::RememberedWindowFrame(int frame[4], int usableX, int usableY, int usableWidth, int usableHeight)
+void HostPlatform::MinimumWindowSize(int pixelWidth, int pixelHeight, int& width, int& height)
 {
-    frame[2] = std::max(frame[2], 1);
-    frame[3] = std::max(frame[3], 1);
+    constexpr double kShorterSide = 160.0;
+    width = std::max(pixelWidth, 1);
+    height = std::max(pixelHeight, 1);
+    const double factor = kShorterSide / (double)std::min(width, height);
+    if (factor < 1.0)
+    {
+        width = std::max(1, (int)std::lround(width * factor));
+        height = std::max(1, (int)std::lround(height * factor));
+    }
+}
+
+void HostPlatform::RememberedWindowFrame(int frame[4], int minWidth, int minHeight, int usableX, int usableY,
+                                         int usableWidth, int usableHeight)
+{
+    // A window once shrunk to a sliver (1 x 1) would otherwise reopen so for good.
+    frame[2] = std::max(frame[2], std::max(minWidth, 1));
+    frame[3] = std::max(frame[3], std::max(minHeight, 1));
     if (usableWidth <= 0 || usableHeight <= 0)
         return;
     frame[2] = std::min(frame[2], usableWidth);

@@ -53,7 +53,12 @@ void WindowPointToContent(float windowX, float windowY, int windowWidth, int win
 // it fits in 90 % of the usable height and width.
 void InitialWindowSize(int pixelWidth, int pixelHeight, int usableWidth, int usableHeight, int& width, int& height);
 
-// A remembered window frame {x, y, width, height} kept on the desktop's usable area (when known):
-// no larger than it, moved inside it.
-void RememberedWindowFrame(int frame[4], int usableX, int usableY, int usableWidth, int usableHeight);
+// The smallest window worth playing in for a game of pixelWidth x pixelHeight: the picture scaled
+// down (its shape kept) until its shorter side is 160 pixels, or the picture itself when smaller.
+void MinimumWindowSize(int pixelWidth, int pixelHeight, int& width, int& height);
+
+// A remembered window frame {x, y, width, height}: no smaller than minWidth x minHeight, then kept
+// on the desktop's usable area (when known): no larger than it, moved inside it.
+void RememberedWindowFrame(int frame[4], int minWidth, int minHeight, int usableX, int usableY, int usableWidth,
+                           int usableHeight);
 }

@@ -130,14 +130,44 @@ TEST(HostDesktopTest, ARememberedWindowStaysOnTheCurrentDesktop)
         {{100, 100, 1800, 1400}, 0, 0, 1280, 1024, 0, 0, 1280, 1024},    // a smaller desktop now: no larger
         {{2000, 0, 640, 960}, 1920, 0, 1280, 1024, 2000, 0, 640, 960},   // on a second display
         {{50, 60, 640, 960}, 0, 0, 0, 0, 50, 60, 640, 960},              // the desktop unknown: as it was
+        {{300, 200, 1, 1}, 0, 0, 1920, 1080, 300, 200, 160, 240},        // shrunk to a sliver: the minimum
+        {{10, 10, 100, 900}, 0, 0, 1920, 1080, 10, 10, 160, 900},        // too narrow only: widened only
+        {{0, 0, 0, -5}, 0, 0, 0, 0, 0, 0, 160, 240},                     // nothing sane, desktop unknown
+        {{1900, 1000, 1, 1}, 0, 0, 1920, 1080, 1760, 840, 160, 240},     // grown, then moved inside
+        {{0, 0, 1, 1}, 0, 0, 120, 200, 0, 0, 120, 200},                  // a desktop below the minimum wins
     };
     for (Case& c : cases)
     {
-        HostPlatform::RememberedWindowFrame(c.frame, c.usableX, c.usableY, c.usableWidth, c.usableHeight);
+        HostPlatform::RememberedWindowFrame(c.frame, 160, 240, c.usableX, c.usableY, c.usableWidth, c.usableHeight);
         EXPECT_EQ(c.frame[0], c.x) << c.x << "," << c.y;
         EXPECT_EQ(c.frame[1], c.y) << c.x << "," << c.y;
         EXPECT_EQ(c.frame[2], c.width) << c.x << "," << c.y;
         EXPECT_EQ(c.frame[3], c.height) << c.x << "," << c.y;
+    }
+}
+
+// The smallest window: the game's picture with its shorter side at 160 pixels, its shape kept;
+// never larger than the picture itself.
+TEST(HostDesktopTest, TheMinimumWindowKeepsThePicturesShape)
+{
+    struct Case
+    {
+        int pixelWidth, pixelHeight;
+        int width, height;
+    } cases[] = {
+        {640, 960, 160, 240},   // the game
+        {960, 640, 240, 160},   // on its side
+        {320, 240, 213, 160},
+        {64, 64, 64, 64},       // a test scene's frame, smaller already
+        {128, 4000, 128, 4000}, // its shorter side below 160: as it is
+        {0, -3, 1, 1},          // no picture: never zero
+    };
+    for (const Case& c : cases)
+    {
+        int width = -1, height = -1;
+        HostPlatform::MinimumWindowSize(c.pixelWidth, c.pixelHeight, width, height);
+        EXPECT_EQ(width, c.width) << c.pixelWidth << " x " << c.pixelHeight;
+        EXPECT_EQ(height, c.height) << c.pixelWidth << " x " << c.pixelHeight;
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/host/app/HostValue.h"
 
 TEST(HostValue, StringConversionsFollowThePlatformRules)
@@ -58,4 +61,31 @@ TEST(HostValue, ConfigTextGivesTypedEntriesAndSkipsNoise)
     HostDictionary missing{{"stale", HostValue(1)}};
     EXPECT_FALSE(ReadHostConfigFile("/nonexistent/Info.cfg", missing));
     EXPECT_TRUE(missing.empty());
+}
+
+// Numbers past the integer range (a Device.cfg's "userInterfaceIdiom = 1e30") saturate instead of
+// converting out of range; NaN gives 0.
+TEST(HostValue, IntValueSaturatesOutOfRangeNumbers)
+{
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    struct Case
+    {
+        HostValue value;
+        int expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {HostValue(1e30), most, "1e30"},
+        {HostValue(-1e30), least, "-1e30"},
+        {HostValue(std::numeric_limits<double>::infinity()), most, "inf"},
+        {HostValue(-std::numeric_limits<double>::infinity()), least, "-inf"},
+        {HostValue(std::nan("")), 0, "NaN"},
+        {HostValue(2147483647.5), most, "just past the largest"},
+        {HostValue(-7.9), -7, "a small negative"},
+        {HostValue("99999999999999999999"), most, "a long text"},
+        {HostValue("-99999999999"), least, "a long negative text"},
+        {HostValue("2147483648"), most, "one past the largest as text"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value.IntValue(), c.expected) << c.what;
 }

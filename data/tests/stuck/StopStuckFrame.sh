@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# StopStuckFrame.sh BUNDLE RUN_FOLDER
+# Starts a copy of the bundle's player headless for a run far longer than the test, waits until
+# its behaviour is stuck in Update (frame 30, after storing preferences), then sends one SIGTERM
+# (and, in a second run, one SIGINT). The player must end within 5 s of the signal (a little more
+# is allowed for a loaded machine) with 128 + the signal's number and one line saying the
+# watchdog ended it; the next run in the same home must read back what the stuck frame stored.
+set -u
+bundle=$1
+run=$2
+limit=7.0  # seconds: the player's 5, and room for a loaded machine
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+stop_with() {
+  local signal=$1 expected=$2
+  local dir=$run/$signal
+  rm -rf "$dir"
+  mkdir -p "$dir/home/Documents" "$dir/home/Library/Caches" "$dir/home/Library/Preferences"
+  cp -al "$bundle" "$dir/home/Quarn.app" 2>/dev/null || cp -a "$bundle" "$dir/home/Quarn.app"
+  local player=$dir/home/Quarn.app/Quarn
+  env -u DISPLAY -u WAYLAND_DISPLAY "$player" --headless --frames 100000000 >"$dir/out.txt" 2>"$dir/err.txt" &
+  local pid=$!
+  local waited=0
+  until grep -q "^StuckUpdate stuck at frame 30$" "$dir/out.txt"; do
+    sleep 0.1
+    waited=$((waited + 1))
+    if [ $waited -ge 900 ] || ! kill -0 $pid 2>/dev/null; then
+      kill -KILL $pid 2>/dev/null
+      tail -20 "$dir/err.txt"
+      fail "$signal: the behaviour did not get stuck at frame 30 (or the player ended early)"
+    fi
+  done
+  # It logs just before its endless loop; give it a moment inside.
+  sleep 0.5
+  local start
+  start=$(date +%s.%N)
+  kill -$signal $pid
+  while kill -0 $pid 2>/dev/null; do
+    sleep 0.05
+    if awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s > 30) }'; then
+      kill -KILL $pid 2>/dev/null
+      fail "$signal: the player was still running 30 s after the signal"
+    fi
+  done
+  wait $pid
+  local status=$?
+  local took
+  took=$(awk -v s="$start" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - s }')
+  [ $status -eq $expected ] || { tail -20 "$dir/err.txt"; fail "$signal: exit status $status, expected $expected"; }
+  awk -v t="$took" -v l="$limit" 'BEGIN { exit !(t <= l) }' || fail "$signal: the player took $took s to end, more than $limit"
+  local lines
+  lines=$(grep -c "^host: the run loop did not end within 4 s of signal [0-9]*; writing the preferences and ending$" "$dir/err.txt")
+  [ "$lines" = 1 ] || { cat "$dir/err.txt"; fail "$signal: expected the watchdog's line once, found it $lines times"; }
+  ! grep -q "preferences could not be written" "$dir/err.txt" || { cat "$dir/err.txt"; fail "$signal: the preferences were not written"; }
+
+  # The next run reads back what the stuck frame stored, through the player's own preferences.
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 "$player" --headless --frames 5 >"$dir/out2.txt" 2>"$dir/err2.txt"
+  local again=$?
+  [ $again -eq 0 ] || { tail -20 "$dir/err2.txt"; fail "$signal: the second run ended with $again"; }
+  grep -q "^StuckUpdate read back frame=30 text=stored in the frame that never ended$" "$dir/out2.txt" ||
+    { grep StuckUpdate "$dir/out2.txt"; fail "$signal: the second run did not read back the stuck frame's preferences"; }
+  echo "$signal: ended with status $status $took s after the signal, its preferences read back"
+}
+
+stop_with TERM 143
+stop_with INT 130
+echo "PASS"

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/PathUtils.h"
+#include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/TempDirectory.h"
+#include "scripting/ClassLibraries.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+}
+
+// A real class library: what the player's runtime loads.
+Bytes SystemLibrary()
+{
+    static const Bytes bytes = ReadBytes(std::string(QUARN_MONO_ROOT_DIR) + "/mono/4.5/System.dll");
+    return bytes;
+}
+
+size_t Find(const Bytes& bytes, const char* text)
+{
+    const size_t n = std::strlen(text);
+    for (size_t i = 0; i + n <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, text, n) == 0)
+            return i;
+    return bytes.size();
+}
+
+// Where the metadata's table stream starts, from the metadata root's stream headers.
+size_t TableStream(const Bytes& bytes, size_t metadata)
+{
+    auto u32 = [&](size_t at) {
+        return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 | (uint32_t)bytes[at + 2] << 16 |
+               (uint32_t)bytes[at + 3] << 24;
+    };
+    const size_t versionLength = u32(metadata + 12);
+    size_t at = metadata + 16 + versionLength;
+    const size_t streams = (size_t)bytes[at + 2] | (size_t)bytes[at + 3] << 8;
+    at += 4;
+    for (size_t i = 0; i < streams; ++i)
+    {
+        const uint32_t offset = u32(at);
+        const std::string name(reinterpret_cast<const char*>(&bytes[at + 8]));
+        if (name == "#~")
+            return metadata + offset;
+        at += 8 + ((name.size() + 4) & ~(size_t)3);
+    }
+    return bytes.size();
+}
+
+std::string Problem(const Bytes& bytes)
+{
+    return ManagedImageProblem(bytes.data(), bytes.size());
+}
+}
+
+TEST(ClassLibraries, AWholeImagePassesAndEveryDamageToItsHeadersIsFound)
+{
+    const Bytes whole = SystemLibrary();
+    ASSERT_GT(whole.size(), 100000u);
+    EXPECT_EQ(Problem(whole), "");
+    const size_t metadata = Find(whole, "BSJB");
+    ASSERT_LT(metadata, whole.size());
+    const size_t tables = Find(whole, "#~");
+    ASSERT_LT(tables, whole.size());
+    const size_t tableStream = TableStream(whole, metadata);
+    ASSERT_LT(tableStream + 64, whole.size());
+
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+    };
+    auto cut = [&](size_t n) { return Bytes(whole.begin(), whole.begin() + (std::ptrdiff_t)n); };
+    auto xorRange = [&](size_t from, size_t to) {
+        Bytes b = whole;
+        for (size_t i = from; i < to && i < b.size(); ++i)
+            b[i] ^= 0x5a;
+        return b;
+    };
+    auto zero = [&](size_t at, size_t n) {
+        Bytes b = whole;
+        std::memset(b.data() + at, 0, n);
+        return b;
+    };
+    const Case cases[] = {
+        {"empty", Bytes()},
+        {"one byte", cut(1)},
+        {"cut in the DOS header", cut(0x3e)},
+        {"cut before the PE header", cut(0x80)},
+        {"cut in the section table", cut(0x190)},
+        {"cut to half", cut(whole.size() / 2)},
+        {"cut by one byte", cut(whole.size() - 1)},
+        {"cut inside the metadata header", cut(metadata + 20)},
+        {"no DOS signature", zero(0, 2)},
+        {"its PE header's offset garbled", xorRange(0x3c, 0x40)},
+        {"its headers garbled (128 to 1024)", xorRange(128, 1024)},
+        {"its first 4 KiB garbled", xorRange(0, 4096)},
+        {"no metadata signature", zero(metadata, 4)},
+        {"its stream headers garbled", xorRange(metadata + 16, metadata + 96)},
+        {"its table stream's name gone", zero(tables, 2)},
+        {"its tables' row counts garbled", xorRange(tableStream + 24, tableStream + 88)},
+        {"an unknown table marked present", xorRange(tableStream + 13, tableStream + 14)},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(Problem(c.bytes), "") << c.what;
+}
+
+TEST(ClassLibraries, TheRuntimesFilesAreFoundWhereItLoadsThem)
+{
+    TempDirectory root;
+    const std::string managed = std::string(root.Path().c_str()) + "/Managed";
+    const std::string extra = std::string(root.Path().c_str()) + "/Extra";
+    ASSERT_TRUE(CreateDirectoryRecursive(managed.c_str()) && CreateDirectoryRecursive(extra.c_str()));
+    WriteBytes(managed + "/System.dll", Bytes{1});
+    WriteBytes(managed + "/mscorlib.dll", Bytes{1});
+    WriteBytes(extra + "/System.Xml.dll", Bytes{1});
+    const std::vector<EngineString> folders = {managed.c_str(), extra.c_str()};
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"System", managed + "/System.dll"},
+        {"System.Xml", extra + "/System.Xml.dll"},          // a later folder
+        {"System.Core", managed + "/mono/4.5/System.Core.dll"}, // in no folder: the profile's
+        {"mscorlib", managed + "/mono/4.5/mscorlib.dll"},    // always the profile's
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(ClassLibraryPath(folders, c.name).c_str()), c.path) << c.name;
+    EXPECT_EQ(std::string(ClassLibraryPath({}, "System").c_str()), "");
+}
+
+// Every library whole: no line. One damaged or missing: one error naming its file, and false.
+TEST(ClassLibraries, TheFirstDamagedOrMissingLibraryIsNamedOnce)
+{
+    TempDirectory root;
+    const std::string managed = std::string(root.Path().c_str()) + "/Managed";
+    ASSERT_TRUE(CreateDirectoryRecursive((managed + "/mono/4.5").c_str()));
+    for (const char* name : kClassLibraryNames)
+        WriteBytes(managed + "/mono/4.5/" + name + ".dll",
+                   ReadBytes(std::string(QUARN_MONO_ROOT_DIR) + "/mono/4.5/" + name + ".dll"));
+    const std::vector<EngineString> folders = {managed.c_str()};
+    {
+        ConsoleCapture console;
+        EXPECT_TRUE(CheckClassLibraries(folders, false));
+        EXPECT_EQ(console.size(), 0u);
+    }
+    const Bytes system = SystemLibrary();
+    ASSERT_GT(system.size(), 100000u);
+    struct Case
+    {
+        const char* file;
+        Bytes bytes;  // none: the file is removed
+        bool remove;
+        const char* what;
+    } cases[] = {
+        {"System.Xml.dll", Bytes(system.begin(), system.begin() + (std::ptrdiff_t)(system.size() / 2)), false, "cut short"},
+        {"mscorlib.dll", Bytes(system.begin(), system.begin() + 100), false, "cut short"},
+        {"Mono.Security.dll", Bytes(), false, "it is empty"},
+        {"System.Core.dll", Bytes(), true, "it is missing or not a file"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = managed + "/mono/4.5/" + c.file;
+        const Bytes kept = ReadBytes(path);
+        if (c.remove)
+            std::remove(path.c_str());
+        else
+            WriteBytes(path, c.bytes);
+        ConsoleCapture console;
+        EXPECT_FALSE(CheckClassLibraries(folders, false)) << c.file;
+        const std::vector<std::string> texts = console.Texts();
+        ASSERT_EQ(texts.size(), 1u) << c.file;
+        EXPECT_EQ(texts[0].rfind("Loading class library \"" + path + "\" failed: ", 0), 0u) << texts[0];
+        EXPECT_NE(texts[0].find(c.what), std::string::npos) << texts[0];
+        WriteBytes(path, kept);
+    }
+}
