@@ -562,15 +562,14 @@ void ParticleSystemRenderer::BuildGeometry(ParticleSystem& system, ParticleSyste
         Camera* camera = GetCameraManager().GetCurrentCameraPtr();
         if (camera != nullptr)
         {
-            const Rectf rect = camera->GetScreenViewportRect();
-            const float nearClip = camera->GetNear();
-            const Vector3f a = camera->ScreenToWorldPoint(Vector3f(rect.x, rect.y, nearClip));
-            const Vector3f b = camera->ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, nearClip));
-            const float W = Magnitude(b - a);
+            // The view's width at the far plane: a perspective camera's grows in proportion to the
+            // distance (so over the far distance it is the width per unit of depth), an
+            // orthographic camera's is the same everywhere.
+            const float W = camera->GetFarPlaneWorldWidth();
             if (camera->GetOrthographic())
                 q.maxSizeConstant = W * renderer.GetMaxParticleSize();
             else
-                q.maxSizeSlope = -(W * renderer.GetMaxParticleSize()) / nearClip;
+                q.maxSizeSlope = -(W * renderer.GetMaxParticleSize()) / camera->GetFar();
             q.cameraVelocityView = Multiply3(view, camera->GetVelocity());
         }
         system.GetRenderTextureSheetSize(q.tilesX, q.tilesY);

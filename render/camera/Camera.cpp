@@ -572,14 +572,26 @@ Vector3f Camera::ViewportToWorldPoint(const Vector3f& p)
 
 Vector3f Camera::ViewportToCameraPoint(const Vector3f& p)
 {
+    // The viewport point's line of sight is the line through its points on the near and far clip
+    // planes (clip depths -1 and 1), taken back through the inverse projection; the answer is
+    // where it is p.z in front of the camera. Feeding p.z's place between the planes in as a clip
+    // depth instead would give x and y of another distance under a perspective projection, whose
+    // clip depth is not linear in the distance.
     Matrix4x4f inverse;
     InvertMatrix4x4Full(GetProjectionMatrix(), inverse);
-    const Vector3f n(2.0f * p.x - 1.0f, 2.0f * p.y - 1.0f, 2.0f * (p.z - GetNear()) / GetFar() - 1.0f);
-    float w;
-    const Vector3f q = Multiply4(inverse, n, w);
-    if (std::fabs(w) <= 0.0000001f)
-        return Vector3f(0, 0, p.z);
-    return Vector3f(q.x / w, q.y / w, p.z);
+    const float nx = 2.0f * p.x - 1.0f, ny = 2.0f * p.y - 1.0f;
+    float nearW, farW;
+    Vector3f a = Multiply4(inverse, Vector3f(nx, ny, -1.0f), nearW);
+    Vector3f b = Multiply4(inverse, Vector3f(nx, ny, 1.0f), farW);
+    if (std::fabs(nearW) <= 0.0000001f || std::fabs(farW) <= 0.0000001f)
+        return Vector3f(0, 0, -p.z);
+    a = a * (1.0f / nearW);
+    b = b * (1.0f / farW);
+    const float depth = b.z - a.z;
+    if (std::fabs(depth) <= 0.0000001f)
+        return Vector3f(0, 0, -p.z);
+    const float t = (-p.z - a.z) / depth;
+    return Vector3f(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, -p.z);
 }
 
 float Camera::GetFarPlaneWorldWidth()

@@ -169,8 +169,9 @@ public:
     Vector3f WorldToViewportPoint(const Vector3f& p);
     Vector3f ScreenToViewportPoint(const Vector3f& p);
     Vector3f ViewportToWorldPoint(const Vector3f& p);
-    // The viewport point (x, y) with z mapped from near..far into the clip depth, through the
-    // inverse projection: camera-space x and y, and z as given ((0, 0, z) when it cannot project).
+    // The camera-space point on the line of sight of viewport point (x, y) at distance z in front
+    // of the camera (camera space looks down -z, so its z is -z); (0, 0, -z) when the projection
+    // cannot be inverted there.
     Vector3f ViewportToCameraPoint(const Vector3f& p);
     // The world width of the bottom edge of the camera's rectangle at the far clip distance.
     float GetFarPlaneWorldWidth();

@@ -373,7 +373,7 @@ void DrawLightVolume(CameraRenderLoop& state, const CulledLight& culled, const M
                                      Vector2f(r.x + r.width, r.y + r.height), Vector2f(r.x + r.width, r.y)};
         Vector3f rays[4];
         for (int i = 0; i < 4; ++i)
-            rays[i] = state.worldToCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corners[i].x, corners[i].y, z)));
+            rays[i] = camera.ViewportToCameraPoint(Vector3f(corners[i].x, corners[i].y, z));
         DeviceViewProjMatricesState saved;
         LoadFullScreenOrthoMatrix(0.0f, camera.GetFar(), device);
         device.ImmediateBegin(kPrimitiveQuads);
@@ -449,7 +449,7 @@ RenderTexture* CollectScreenSpaceShadows(CameraRenderLoop& state, RenderTexture*
     const Vector2f corners[4] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)};
     Vector3f rays[4];
     for (int i = 0; i < 4; ++i)
-        rays[i] = state.worldToCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corners[i].x, corners[i].y, farPlane)));
+        rays[i] = camera.ViewportToCameraPoint(Vector3f(corners[i].x, corners[i].y, farPlane));
     DeviceViewProjMatricesState saved;
     LoadFullScreenOrthoMatrix(-1.0f, 100.0f, device);
     if (collector->SetPassWithShader(0, collector->GetShader(), 0) != nullptr)

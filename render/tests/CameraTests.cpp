@@ -103,10 +103,11 @@ TEST_F(CameraTest, ScreenPointsRoundTripThroughTheWorld)
     EXPECT_NEAR(10.0f, screen.z, 1e-4f);
 }
 
-// A 90° camera with near 1 and far 3 on a 4:3 window: the viewport's depth z maps to clip depth
-// 2 (z - 1) / 3 - 1, so viewport z 1 lands on the near plane (1.33 wide each side of the centre)
-// and z 2.5 at clip depth 0, 1.5 in front; where that depth has no point (z 5.5) the answer is
-// (0, 0, z). The far plane is 8 wide (6 high), an orthographic camera's 2 × 4/3 × its size.
+// A 90° camera with near 1 and far 3 on a 4:3 window: a viewport point at distance z lies on its
+// line of sight, z in front (camera-space z is -z): the near plane's corner is 4/3 right and 1 up,
+// and at distance 2.5 the left edge is 2.5 × 4/3 from the axis. Distances beyond the far plane
+// stay on the same line; a projection that cannot be inverted answers (0, 0, -z). The far plane
+// is 8 wide (6 high), an orthographic camera's 2 × 4/3 × its size.
 TEST_F(CameraTest, ViewportToCameraPointsAndTheFarPlaneWidth)
 {
     GetCameraManager().SetWindowRect(Rectf(0, 0, 640, 480));
@@ -119,11 +120,12 @@ TEST_F(CameraTest, ViewportToCameraPointsAndTheFarPlaneWidth)
         Vector3f viewport, expected;
     };
     const Case cases[] = {
-        {Vector3f(0.5f, 0.5f, 2.0f), Vector3f(0, 0, 2.0f)},
-        {Vector3f(1.0f, 1.0f, 1.0f), Vector3f(4.0f / 3.0f, 1.0f, 1.0f)},
-        {Vector3f(0.0f, 0.5f, 2.5f), Vector3f(-2.0f, 0.0f, 2.5f)},
-        {Vector3f(0.25f, 0.0f, 2.5f), Vector3f(-1.0f, -1.5f, 2.5f)},
-        {Vector3f(1.0f, 1.0f, 5.5f), Vector3f(0.0f, 0.0f, 5.5f)},
+        {Vector3f(0.5f, 0.5f, 2.0f), Vector3f(0, 0, -2.0f)},
+        {Vector3f(1.0f, 1.0f, 1.0f), Vector3f(4.0f / 3.0f, 1.0f, -1.0f)},
+        {Vector3f(0.0f, 0.5f, 2.5f), Vector3f(-10.0f / 3.0f, 0.0f, -2.5f)},
+        {Vector3f(0.25f, 0.0f, 2.5f), Vector3f(-5.0f / 3.0f, -2.5f, -2.5f)},
+        {Vector3f(1.0f, 0.75f, 3.0f), Vector3f(4.0f, 1.5f, -3.0f)},
+        {Vector3f(1.0f, 1.0f, 5.5f), Vector3f(22.0f / 3.0f, 5.5f, -5.5f)},
     };
     for (const Case& c : cases)
     {
@@ -131,11 +133,30 @@ TEST_F(CameraTest, ViewportToCameraPointsAndTheFarPlaneWidth)
         EXPECT_NEAR(c.expected.x, p.x, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
         EXPECT_NEAR(c.expected.y, p.y, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
         EXPECT_EQ(c.expected.z, p.z);
+        // The same point as the world-space conversion brought into camera space.
+        const Vector3f world = camera->GetWorldToCameraMatrix().MultiplyPoint3(camera->ViewportToWorldPoint(c.viewport));
+        EXPECT_NEAR(world.x, p.x, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
+        EXPECT_NEAR(world.y, p.y, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
+        EXPECT_NEAR(world.z, p.z, 1e-4f) << c.viewport.x << "," << c.viewport.y << "," << c.viewport.z;
     }
     EXPECT_NEAR(8.0f, camera->GetFarPlaneWorldWidth(), 1e-3f);
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(2.0f);
     EXPECT_NEAR(16.0f / 3.0f, camera->GetFarPlaneWorldWidth(), 1e-3f);
+    // Orthographic lines of sight are parallel: the same x and y at every distance.
+    for (float z : {1.0f, 2.0f, 3.0f})
+    {
+        const Vector3f p = camera->ViewportToCameraPoint(Vector3f(1.0f, 0.0f, z));
+        EXPECT_NEAR(8.0f / 3.0f, p.x, 1e-4f) << z;
+        EXPECT_NEAR(-2.0f, p.y, 1e-4f) << z;
+        EXPECT_EQ(-z, p.z);
+    }
+    Matrix4x4f singular;
+    for (float& e : singular.m_Data)
+        e = 0.0f;
+    camera->SetProjectionMatrix(singular);
+    const Vector3f none = camera->ViewportToCameraPoint(Vector3f(0.25f, 0.75f, 2.0f));
+    EXPECT_EQ(Vector3f(0, 0, -2.0f), none);
 }
 
 // The pixel matrix maps the rectangle onto the clip square with near -1 and far 100; the
