@@ -137,7 +137,11 @@ public class PauseMenu : MonoBehaviour
         byte[] png = shot.EncodeToPNG();
         Object.Destroy(shot);
         File.WriteAllBytes(ScreenshotPath(), png);
-        yield return new WaitForSeconds(1f);
+        // One second of real time: the pause screen's Share runs with the time scale at 0, where a
+        // wait in game time would hold the sheet back until the game resumes.
+        float due = Time.realtimeSinceStartup + 1f;
+        while (Time.realtimeSinceStartup < due)
+            yield return null;
         XcodeCall.shareScore();
     }
 

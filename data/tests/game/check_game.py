@@ -21,6 +21,7 @@ stuck:    a full board without a move ends the game 2.1 s after the last spawn, 
           a third, lower one, whose pause tap during the game-over sequence is refused; each game
           reports the best, then its score.
 pausewait: a pause while the spawn after a move is due holds the spawn until the resume.
+pauseshare: Share on the pause panel shows the share sheet within 2 s, the game still paused.
 win:      two 1024 + 1024 merges in one move: the game ends with moves left, the win sound 0.5 s
           after the flip-in, and the game-over sequence (and its bonus) runs once.
 keys:     the demo's swipes as arrow and W A S D key presses log the same LOG and FINAL lines as the
@@ -446,6 +447,27 @@ def case_screens(args):
     print("screens: help pages, title, tiles and pause panel as drawn, no move while paused (%s)" % args.frames_out)
 
 
+def case_pauseshare(args):
+    # Share pressed on the pause panel: the screenshot is taken and, one second of real time later,
+    # the share sheet shows while the game stays paused (game time stands still meanwhile). The run
+    # ends 2 s after the tap.
+    player = fresh_home(args.bundle, os.path.join(args.runs, "pauseshare"))
+    frames = os.path.join(args.frames_out, "pauseshare")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["-start-game", "-game-seed", "3", "--input", os.path.join(args.inputs, "pauseshare.txt"),
+                        "--frames", "300", "--frames-out", frames, "--frame-every", "300"])
+    pauses = [what for what, _ in moments(out) if what in ("pause", "resume")]
+    if pauses != ["pause"]:
+        fail("expected one pause and no resume: %s" % pauses, out)
+    home = os.path.dirname(os.path.dirname(player))
+    shared = sorted(os.listdir(os.path.join(home, "Share", "1"))) if os.path.isdir(os.path.join(home, "Share", "1")) else []
+    if shared != ["1-text.txt", "2-image.png", "3-url.txt"]:
+        fail("2 s after Share while paused the share sheet handed over %s" % shared, out)
+    expect_pixels("still paused", read_rgb(os.path.join(frames, "frame-000300.png")),
+                  {"dimmed margin": ((15, 900), (102, 103, 108)), "box": ((150, 200), PAPER)}, out, 12)
+    print("pauseshare: the share sheet showed within 2 s of Share while paused, and the game stayed paused")
+
+
 def case_keys(args):
     demo = os.path.join(args.data, "game", "demo.txt")
     # The demo's swipes as key presses at the swipes' times, the arrows and W A S D by turns; before
@@ -485,7 +507,7 @@ def case_keys(args):
 
 
 CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens,
-         "pausewait": case_pausewait, "keys": case_keys}
+         "pausewait": case_pausewait, "keys": case_keys, "pauseshare": case_pauseshare}
 
 
 def main():

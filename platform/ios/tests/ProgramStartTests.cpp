@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "foundation/CommandLine.h"
 #include "foundation/RuntimeCallbacks.h"
+#include "platform/host/HostFolders.h"
+#include "platform/host/app/HostAssert.h"
 #include "platform/host/app/HostDevice.h"
 #include "platform/ios/Classes/NativePlugins.h"
 #include "platform/ios/Classes/ProgramStart.h"
@@ -72,22 +75,40 @@ TEST(ProgramStart, OutputToAFileStaysThereWhileAPipeAlsoGoesToTheSystemLog)
     std::fclose(pipeStream);
     close(fds[0]);
 
-    // The installed hook logs the message and lets the console print it as well.
-    char path[] = "/tmp/quarn-syslog-XXXXXX";
-    const int logFd = mkstemp(path);
-    ASSERT_GE(logFd, 0);
+    // The installed hook logs each message into the home's system log, one record a message, and
+    // not onto the terminal, which the console prints to as well.
+    char home[] = "/tmp/quarn-syslog-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const std::string saved = GetHostHomeDirectory();
+    SetHostHomeDirectory(home);
+    const std::string logPath = std::string(home) + "/Library/Logs/Quarn.log";
+    EXPECT_EQ(logPath, HostSystemLogPath());
     std::fflush(stderr);
+    char errPath[] = "/tmp/quarn-stderr-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    ASSERT_GE(errFd, 0);
     const int savedErr = dup(2);
-    dup2(logFd, 2);
+    dup2(errFd, 2);
     PrintConsole("probe %d\n", 42);
+    PrintConsole("probe %d\n", 43);
+    const std::string log = ReadFile(logPath);
+    // Where no log can be kept (a folder in its place), the records go to standard error.
+    std::filesystem::remove(logPath);
+    std::filesystem::create_directory(logPath);
+    SetHostHomeDirectory(std::string(home) + "/.");
+    PrintConsole("probe %d\n", 44);
     std::fflush(stderr);
     dup2(savedErr, 2);
     close(savedErr);
-    close(logFd);
+    close(errFd);
     SetConsolePrintHook(nullptr);
-    const std::string log = ReadFile(path);
-    unlink(path);
-    EXPECT_NE(log.find("Quarn[" + std::to_string(getpid()) + "] probe 42\n"), std::string::npos) << log;
+    SetHostHomeDirectory(saved);
+    const std::string errors = ReadFile(errPath);
+    unlink(errPath);
+    std::filesystem::remove_all(home);
+    const std::string pid = std::to_string(getpid());
+    EXPECT_EQ("Quarn[" + pid + "] probe 42\nQuarn[" + pid + "] probe 43\n", log);
+    EXPECT_EQ("Quarn[" + pid + "] probe 44\n", errors);
 }
 
 namespace

@@ -10,9 +10,9 @@ on a 1920 x 1080 virtual screen: the alert is drawn over the title screen (the g
 its box); a click on the Rank button below the box reaches nothing; a click on the "NO" label,
 found on the screen by its colour, answers the alert, and the run's "host alert:" lines are those
 of the headless run. Resized to 1000 x 700 (letterboxed): Rank shows the leaderboard with the
-stored scores over the picture and its Done label closes it; a game is started, paused, shared and
-resumed, and the share sheet shows the screenshot between its text and address until its Close
-label closes it. Closing the window ends the player with status 0. The screenshots land in
+stored scores over the picture and its Done label closes it; a game is started, paused and shared
+(the sheet shows within 2 s, still paused), then resumed; the share sheet shows the screenshot
+between its text and address until its Close label closes it. Closing the window ends the player with status 0. The screenshots land in
 --shots as PNG.
 """
 import os
@@ -169,8 +169,9 @@ def run(screen, proc, out, reference, shots):
     if labels(settled(win, "4-leaderboard-closed", shots, out.path), (0, 0, w, h)):
         fail("the leaderboard stayed on the screen", out.path)
 
-    # Sharing from the pause menu: Start, pause, Share, Resume (the share routine's second runs
-    # on game time); the sheet shows the screenshot between its text and address, and Close ends it.
+    # Sharing from the pause menu: Start, pause, Share; the sheet shows within 2 s of the click
+    # while the game stays paused (the share routine waits one second of real time), with the
+    # screenshot between its text and address, and Close ends it; then Resume.
     win.click(*at(160, 270))
     started, _ = out.wait_for(r"^TIME unlock ", presented, timeout=60)
     time.sleep(0.5)
@@ -178,10 +179,13 @@ def run(screen, proc, out, reference, shots):
     paused, _ = out.wait_for(r"^TIME pause ", started, timeout=20)
     time.sleep(0.7)
     win.click(*at(160, 253))
-    time.sleep(0.7)
-    win.click(*at(160, 125))
-    out.wait_for(r"^TIME resume ", paused, timeout=20)
+    clicked = time.time()
     sheet, _ = out.wait_for(r"^host view: activity sheet presented", paused, timeout=20)
+    waited = time.time() - clicked
+    if waited > 2.0:
+        fail("the share sheet showed %.1f s after Share was clicked while paused, not within 2 s" % waited, out.path)
+    if any(line.startswith("TIME resume ") for line in out.lines()[paused:]):
+        fail("the game resumed before the share sheet showed", out.path)
     out.wait_for(r"^host share: items handed over in ", sheet, timeout=20)
     time.sleep(1.0)
     shared = settled(win, "5-share-sheet", shots, out.path)
@@ -201,6 +205,9 @@ def run(screen, proc, out, reference, shots):
     time.sleep(1.0)
     if labels(settled(win, "6-share-closed", shots, out.path), (0, 0, w, h)):
         fail("the share sheet stayed on the screen", out.path)
+    win.click(*at(160, 125))
+    out.wait_for(r"^TIME resume ", sheet, timeout=20)
+    print("the share sheet showed %.2f s after Share while paused" % waited)
 
     win.close()
     try:

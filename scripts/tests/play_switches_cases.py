@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""./play's command line, checked without building anything.
+
+  play_switches_cases.py ROOT
+
+--help and -h print the usage and end with status 0; an unknown switch, or a switch missing its
+value, is refused at once with one line naming it and status 2 (before any set-up or build); and
+every `./play ...` command README.md shows uses only switches the usage lists. Exits 1 when any
+case goes otherwise.
+"""
+import os
+import re
+import subprocess
+import sys
+
+FAILURES = []
+
+
+def check(what, ok, detail=""):
+    print(("ok   " if ok else "FAIL ") + what + (": " + detail if detail and not ok else ""))
+    if not ok:
+        FAILURES.append(what)
+
+
+def play(root, *args):
+    # No display: nothing here may open a window or reach the build.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    return subprocess.run([os.path.join(root, "play"), *args], capture_output=True, text=True,
+                          env=env, timeout=30)
+
+
+def switches_of(text):
+    """The switches a text names: -x and --x words (values and prose words left out)."""
+    return set(re.findall(r"(?<![\w/-])(--?[a-z][a-z0-9-]*)", text))
+
+
+def readme_commands(readme):
+    """Every ./play command README.md shows: code-block lines and `...` spans starting with ./play."""
+    commands = []
+    in_block = False
+    for line in readme.splitlines():
+        if line.startswith("```"):
+            in_block = not in_block
+            continue
+        if in_block:
+            command = line.split("#", 1)[0].strip()
+            if command.startswith("./play"):
+                commands.append(command)
+            # Comments of a code block may name further commands.
+            commands += re.findall(r"\./play[^;,)`]*", line.split("#", 1)[1] if "#" in line else "")
+        else:
+            commands += [span for span in re.findall(r"`(\./play[^`]*)`", line)]
+    return commands
+
+
+def main():
+    root = os.path.abspath(sys.argv[1])
+    helps = {}
+    for switch in ("--help", "-h"):
+        done = play(root, switch)
+        helps[switch] = done.stdout
+        check(switch + " prints the usage and ends with 0",
+              done.returncode == 0 and done.stdout.startswith("Usage: ./play") and done.stderr == "",
+              "status %d, stderr %r" % (done.returncode, done.stderr[:200]))
+    check("-h and --help print the same", helps["--help"] == helps["-h"])
+    usage = helps["--help"]
+
+    for args, named in ((["--bogus"], "'--bogus'"), (["--frames", "10", "-nonsense"], "'-nonsense'"),
+                        (["--scenes", "--frame"], "'--frame'"), (["--frames"], "--frames needs a value")):
+        done = play(root, *args)
+        lines = done.stderr.splitlines()
+        check("%s is refused with one line and status 2" % " ".join(args),
+              done.returncode == 2 and len(lines) == 1 and named in lines[0] and done.stdout == "",
+              "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
+
+    known = switches_of(usage)
+    for command in readme_commands(open(os.path.join(root, "README.md"), encoding="utf-8").read()):
+        unknown = sorted(s for s in switches_of(command[len("./play"):]) if s not in known)
+        check("README's `%s` uses switches ./play knows" % command, not unknown, " ".join(unknown))
+
+    if FAILURES:
+        print("%d failed" % len(FAILURES))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
