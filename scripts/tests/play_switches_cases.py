@@ -5,7 +5,8 @@
 
 --help and -h print the usage and end with status 0; an unknown switch, or a switch missing its
 value, is refused at once with one line naming it and status 2 (before any set-up or build); and
-every `./play ...` command README.md shows uses only switches the usage lists. Exits 1 when any
+every `./play ...` command README.md shows, and every switch the player itself parses, is one the usage
+lists. Exits 1 when any
 case goes otherwise.
 """
 import os
@@ -74,6 +75,11 @@ def main():
               "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
 
     known = switches_of(usage)
+    # Every switch the player parses is one ./play passes on and lists.
+    with open(os.path.join(root, "platform", "host", "app", "HostProcess.cpp"), encoding="utf-8") as f:
+        parsed = set(re.findall(r'a == "(--[a-z-]+)"', f.read()))
+    check("the player's %d switches are ones ./play knows" % len(parsed), parsed and parsed <= known,
+          " ".join(sorted(parsed - known)))
     for command in readme_commands(open(os.path.join(root, "README.md"), encoding="utf-8").read()):
         unknown = sorted(s for s in switches_of(command[len("./play"):]) if s not in known)
         check("README's `%s` uses switches ./play knows" % command, not unknown, " ".join(unknown))
