@@ -303,8 +303,9 @@ void Camera::Render(CullResults& cullResults, int flags)
 
 void Camera::EndRenderOfDestroyedCamera()
 {
-    // Static: the camera is gone. Its render loop state gave its textures back as it went; what
-    // is left is the device's: the back buffer becomes the target again for whatever draws next.
+    // Static: the camera is gone, and its render loop state gave its textures back to the pool as
+    // it went. What is left is the device's: the back buffer becomes the target again for whatever
+    // draws next.
     GetGfxDevice().SetWorldScaleFlags(0, false);
     Glimmer::ReleaseGrabTextures();
     RenderTexture::SetActive(nullptr);

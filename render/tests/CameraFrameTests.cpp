@@ -81,8 +81,12 @@ protected:
             pool->DestroyAllTextures();
         for (auto it = m_Assets.rbegin(); it != m_Assets.rend(); ++it)
             DeleteObject(*it);
+        // A table test tears down and sets up again between its cases.
+        m_Assets.clear();
         DeleteObject(m_Quad);
+        m_Quad = nullptr;
         DestroyTestGLDevice(m_Device, m_SavedDevice);
+        m_Device = nullptr;
         m_Context.Destroy();
     }
 
