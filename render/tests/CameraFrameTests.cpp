@@ -459,3 +459,22 @@ TEST_F(TwoCameraFrameTest, ACameraDestroyedByItsImageFilterEndsItsRender)
         EXPECT_EQ(0, GetTempRenderTexturePool()->GetTakenCount()) << context;
     }
 }
+
+// A texture camera's script destroys the camera's target texture in "OnPreRender": the render goes
+// on without the texture, and the screen camera after it draws its picture.
+TEST_F(TwoCameraFrameTest, ATargetTextureDestroyedInPreRenderLeavesTheNextCameraWhole)
+{
+    RenderTexture* target = CreateRenderTexture(32, 64, 0, 0);
+    m_Left->SetTargetTexture(target);
+    ASSERT_EQ(1u, GetCameraManager().GetTextureCameras().size());
+    const int targetID = target->GetInstanceID();
+    ProbeOf(m_Left)->onMessage = [targetID](MessageProbe&, const std::string& heard) {
+        if (heard == "OnPreRender")
+            DestroyObjectImmediate(FindObjectInIDMap(targetID));
+    };
+    const TestFrame frame = GreyFrame("target_destroyed_in_prerender");
+    EXPECT_EQ(nullptr, FindObjectInIDMap(targetID));
+    ExpectRightHalf(frame, "after the texture camera");
+    EXPECT_EQ((std::vector<std::string>{"OnPreCull", "OnPreRender", "OnPostRender"}), LogOf("left"));
+    EXPECT_EQ(0, GetTempRenderTexturePool()->GetTakenCount());
+}
