@@ -7,6 +7,7 @@
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
 #include "core/EngineClasses.h"
+#include "core/LiveObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
@@ -440,15 +441,20 @@ void GameObject::SendMessage(const EngineMessage& message, MessageData& data)
     MessageHandlerTable* table = GetMessageHandlerTable();
     if (table == nullptr || message.index < 0)
         return;
-    // The size is re-read after every call: components added during delivery are reached too.
+    // The size is re-read after every call: components added during delivery are reached too. A
+    // handler may destroy this game object: then delivery ends there, nothing of it read again.
+    const LiveObject self(*this);
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         const int classID = m_Component[i].classID;
         if (!table->HasSupport(message.index, classID))
             continue;
         Component* component = m_Component[i].component.Resolve();
-        if (component != nullptr)
-            CallMessageHandler(table->classLists[classID], component, message.index, data);
+        if (component == nullptr)
+            continue;
+        CallMessageHandler(table->classLists[classID], component, message.index, data);
+        if (!self.IsAlive())
+            return;
     }
 }
 

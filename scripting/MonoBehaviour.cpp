@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LiveObject.h"
 #include "core/ClassIDs.h"
 #include "core/BehaviourManager.h"
 #include "core/ClassRegistry.h"
@@ -481,16 +482,27 @@ void MonoBehaviour::RunAwake()
             SetEnabled(false);
 }
 
-void MonoBehaviour::EnsureStart()
+bool MonoBehaviour::EnsureStart()
 {
     if (m_DidStart)
-        return;
+        return true;
     m_DidStart = true;
+    // Start (or Main) may destroy this behaviour or its game object: then nothing of it is read.
+    const LiveObject self(*this);
     if (ScriptingMethod* main = GetMethod(kScriptCoroutineMain))
+    {
         InvokeMethodOrCoroutine(main, nullptr);
+        if (!self.IsAlive())
+            return false;
+    }
     if (ScriptingMethod* start = GetMethod(kScriptCoroutineStart))
         if (IsInstanceAlive())
+        {
             InvokeMethodOrCoroutine(start, nullptr);
+            if (!self.IsAlive())
+                return false;
+        }
+    return true;
 }
 
 void MonoBehaviour::DelayedStartCall(Object* object, void*)
@@ -504,8 +516,7 @@ void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (GetInstance() == nullptr)
         return;
-    EnsureStart();
-    if (!IsInstanceAlive())
+    if (!EnsureStart() || !IsInstanceAlive())
         return;
     ScriptingMethod* method = GetMethod(slot);
     if (method == nullptr || !IsActive())
@@ -532,7 +543,8 @@ void MonoBehaviour::CallOnRenderObject()
 {
     if (GetInstance() == nullptr)
         return;
-    EnsureStart();
+    if (!EnsureStart())
+        return;
     ScriptingMethod* method = GetMethod(kScriptOnRenderObject);
     if (method != nullptr && IsInstanceAlive() && IsActive())
         CallMethodInactive(method);
@@ -638,7 +650,8 @@ void MonoBehaviour::CallOnRenderImage(RenderTexture* source, RenderTexture* dest
 {
     if (GetInstance() == nullptr)
         return;
-    EnsureStart();
+    if (!EnsureStart())
+        return;
     ScriptingMethod* method = GetMethod(kScriptOnRenderImage);
     if (method == nullptr || !IsInstanceAlive())
         return;

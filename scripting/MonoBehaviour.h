@@ -157,7 +157,8 @@ private:
     void TransferWithScriptFields(TransferFunction& transfer);
     void ReleaseManagedSide();
     void RebuildInstance(ScriptingObjectPtr instance);
-    void EnsureStart();
+    // Runs Start (and Main) once; false when it destroyed this behaviour, which may not be read then.
+    bool EnsureStart();
     void RunAwake();
     void CallUpdateMethod(int slot);
     static void DelayedStartCall(Object* object, void* userData);

@@ -6,6 +6,7 @@
 #include "core/EngineClasses.h"
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/MessageHandler.h"
 #include "core/Transform.h"
 #include "core/serialize/ConversionRegistry.h"
@@ -769,7 +770,11 @@ void Camera::CustomCull(const CameraCullRequest& request, CullResults& results)
     if (!IsValidToRender())
         return;
     MessageData data;
+    const LiveObject alive(*this);
     SendMessage(kPreCull, data);
+    // "OnPreCull" may have destroyed the camera or its game object: nothing of it is read again.
+    if (!alive.IsAlive())
+        return;
     GameObject* go = GetGameObjectPtr();
     const bool active = go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
     if (!active && (request.cullFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)

@@ -221,6 +221,8 @@ public:
     RenderSurfaceHandle FirstTargetColorSurface() const;
 
 private:
+    // The end of a render whose camera a script destroyed: only the device's state is put back.
+    static void EndRenderOfDestroyedCamera();
     void MarkProjectionDirty() { m_DirtyProjection = m_DirtyWorldToClip = true; }
 
     uint32_t m_ClearFlags;

@@ -1,5 +1,6 @@
 #include "render/camera/CameraManager.h"
 
+#include "core/LiveObject.h"
 #include "gfx/device/GfxDevice.h"
 #include "graphics/textures/RenderTexture.h"
 #include "render/camera/RendererScene.h"
@@ -105,9 +106,11 @@ void CullCameraOfWalk(Camera& camera, CullResults& results)
 {
     if (!camera.GetEnabled())
         return;
+    // The cull's script messages ("OnPreCull", "OnBecameVisible", "OnWillRenderObject") may disable
+    // the camera or destroy it or its game object: then it is not rendered either.
+    const LiveObject alive(camera);
     camera.Cull(results);
-    // "OnPreCull" may have disabled the camera: then it is not rendered either.
-    if (camera.GetEnabled() && IsGfxDeviceCreated())
+    if (alive.IsAlive() && camera.GetEnabled() && IsGfxDeviceCreated())
         camera.Render(results, 2);
 }
 
@@ -153,6 +156,17 @@ void CameraManager::RenderCameras()
 
 void CameraManager::DelayedAddRemoveCameras()
 {
+    // Cameras destroyed while a walk ran leave their lists now.
+    for (CameraList* list : {&m_ScreenCameras, &m_TextureCameras})
+        for (size_t i = 0; i < list->size();)
+        {
+            if (FindObjectInIDMap((*list)[i].GetInstanceID()) == nullptr)
+                list->erase(list->begin() + i);
+            else
+                ++i;
+        }
+    if (!m_CurrentCamera.IsNull() && FindObjectInIDMap(m_CurrentCamera.GetInstanceID()) == nullptr)
+        m_CurrentCamera = m_ScreenCameras.empty() ? PPtr<Camera>() : m_ScreenCameras[0];
     CameraList removals(kMemRenderer);
     removals.swap(m_PendingRemovals);
     for (const PPtr<Camera>& entry : removals)
@@ -206,11 +220,25 @@ void CameraManager::RemoveRenderObjectScript(RenderObjectScript* script)
 
 void CameraManager::InvokeOnRenderObjectCallbacks()
 {
-    for (IntrusiveListLink<RenderObjectScript>* link = m_RenderObjectScripts.next; link != &m_RenderObjectScripts;)
+    // A script may destroy any script of the list (the next one too) or render a camera, which
+    // walks the list again: a marker without owner stays right after the script being called, and
+    // the walk goes on from it. Other walks' markers are passed over.
+    IntrusiveListLink<RenderObjectScript> marker;
+    IntrusiveListLink<RenderObjectScript>* const head = &m_RenderObjectScripts;
+    for (IntrusiveListLink<RenderObjectScript>* link = head->next; link != head;)
     {
-        IntrusiveListLink<RenderObjectScript>* next = link->next;
+        if (link->owner == nullptr)
+        {
+            link = link->next;
+            continue;
+        }
+        marker.prev = link;
+        marker.next = link->next;
+        link->next->prev = &marker;
+        link->next = &marker;
         link->owner->CallOnRenderObject();
-        link = next;
+        link = marker.next;
+        marker.Unlink();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/EngineMessages.h"
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "core/Transform.h"
 #include "foundation/Log.h"
 #include "gfx/shader/GraphicsHelper.h"
@@ -247,25 +248,49 @@ void Camera::Render(CullResults& cullResults, int flags)
     if (manager != nullptr)
         manager->SetCurrentCamera(this);
 
+    // Every script call below ("OnPreRender", the render loop's after-opaque "OnRenderImage",
+    // "OnPostRender", "OnRenderObject", the final "OnRenderImage", the GUI layer's scripts) may
+    // destroy this camera or its game object: the render then ends at once without reading it.
+    const LiveObject alive(*this);
     RenderDepthTextures(*this, cullResults);
     SetupRender(flags | 4);
     const bool messages = (flags & 32) == 0;
     MessageData data;
     if (messages)
+    {
         SendMessage(kPreRender, data);
+        if (!alive.IsAlive())
+            return EndRenderOfDestroyedCamera();
+    }
     const int path = cullResults.sceneCullParameters.renderPath;
     DoRenderLoop(GetRenderLoop(), path, cullResults, false);
+    if (!alive.IsAlive())
+        return EndRenderOfDestroyedCamera();
     if (messages)
+    {
         SendMessage(kPostRender, data);
+        if (!alive.IsAlive())
+            return EndRenderOfDestroyedCamera();
+    }
     GetGfxDevice().SetWorldScaleFlags(0, false);
 
     if ((flags & 1) != 0 || GetEnabled())
     {
         if (cullResults.replacementShader == nullptr && manager != nullptr)
+        {
             manager->InvokeOnRenderObjectCallbacks();
+            if (!alive.IsAlive())
+                return EndRenderOfDestroyedCamera();
+        }
         RenderImageFilters(GetTargetTexture(), false);
+        if (!alive.IsAlive())
+            return EndRenderOfDestroyedCamera();
         if (messages && g_CameraGUILayerHook != nullptr)
+        {
             g_CameraGUILayerHook(*this);
+            if (!alive.IsAlive())
+                return EndRenderOfDestroyedCamera();
+        }
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
@@ -274,6 +299,16 @@ void Camera::Render(CullResults& cullResults, int flags)
     GetRenderLoop().ReleaseTemporaryTextures();
     Glimmer::ReleaseGrabTextures();
     ReleaseDepthTextures(GetRenderLoop());
+}
+
+void Camera::EndRenderOfDestroyedCamera()
+{
+    // Static: the camera is gone, and its render loop state gave its textures back to the pool as
+    // it went. What is left is the device's: the back buffer becomes the target again for whatever
+    // draws next.
+    GetGfxDevice().SetWorldScaleFlags(0, false);
+    Glimmer::ReleaseGrabTextures();
+    RenderTexture::SetActive(nullptr);
 }
 
 RenderSurfaceHandle Camera::FirstTargetColorSurface() const
@@ -441,7 +476,8 @@ void Camera::RenderImageFilters(RenderTexture* target, bool afterOpaque)
             }
         }
     }
-    filters.Run(target, wantsFilterTexture, afterOpaque, needsCopy, m_UsingHDR);
+    if (!filters.Run(target, wantsFilterTexture, afterOpaque, needsCopy, m_UsingHDR, *this))
+        return;
     // The transparent pass draws into what the after-opaque filters wrote.
     if (afterOpaque && !needsCopy)
         m_CurrentTargetTexture = filters.GetRenderTarget(wantsFilterTexture, false);

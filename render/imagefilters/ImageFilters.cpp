@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/GameObject.h"
+#include "core/LiveObject.h"
 #include "foundation/Log.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles20/GraphicsCaps.h"
@@ -230,11 +231,11 @@ void GetTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& color, Rende
     }
 }
 
-void ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool opaquePhase,
-                       bool keepsTargetContents, bool hdr)
+bool ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool opaquePhase,
+                       bool keepsTargetContents, bool hdr, const Object& camera)
 {
     if (!RenderTexturesUsable())
-        return;
+        return true;
     GfxDevice& device = GetGfxDevice();
     m_ResultTexture = device.GetActiveRenderTexture();
     const std::vector<ImageFilter> filters = opaquePhase ? m_OpaqueFilters : m_FinalFilters;
@@ -265,6 +266,13 @@ void ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool
     RenderTexture* spare = nullptr;
     std::vector<RenderTexture*> temporaries;
     const size_t n = filters.size();
+    // A filter's script may destroy the camera (and these lists with it) or another filter's
+    // component: each is looked up again after every call.
+    const LiveObject owner(camera);
+    std::vector<LiveObject> components;
+    components.reserve(n);
+    for (const ImageFilter& filter : filters)
+        components.emplace_back(*filter.component);
     for (size_t i = 0; i < n; ++i)
     {
         const ImageFilter& filter = filters[i];
@@ -292,8 +300,20 @@ void ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool
         const bool inputDepth = input && depth == input->GetDepthSurfaceHandle();
         if (depth.IsValid() && !inputDepth && depth != device.GetBackBufferDepthSurface())
             device.DiscardContents(depth);
-        filter.callback(filter.component, source, target);
+        if (components[i].IsAlive())
+            filter.callback(filter.component, source, target);
+        else
+            BlitCopy(source, target);  // destroyed by an earlier filter: its step passes the picture on
         g_Running.running = false;
+        if (!owner.IsAlive())
+        {
+            if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+                for (RenderTexture* t : temporaries)
+                    pool->Release(t);
+            device.SetSRGBWrite(false);
+            g_Running = saved;
+            return false;
+        }
         RenderTexture* previous = source;
         if (filter.transformsToLDR && hdr && !chainHDR && previous != input && previous != nullptr)
         {
@@ -333,6 +353,7 @@ void ImageFilters::Run(RenderTexture* destination, bool intermediateForced, bool
     }
     device.SetSRGBWrite(false);
     g_Running = saved;
+    return true;
 }
 
 namespace Graphics

@@ -41,9 +41,10 @@ public:
     // without a forced intermediate texture). Sizes come from the current camera.
     void Prepare(bool intermediateForced, bool hdr, int antiAliasing);
     // One chain: the opaque phase (after opaque geometry) or the final one, into destination
-    // (null: the back buffer).
-    void Run(RenderTexture* destination, bool intermediateForced, bool opaquePhase, bool keepsTargetContents,
-             bool hdr);
+    // (null: the back buffer). False when a filter's script destroyed the camera, whose lists
+    // these are: the chain stopped there and nothing of them may be read any more.
+    bool Run(RenderTexture* destination, bool intermediateForced, bool opaquePhase, bool keepsTargetContents,
+             bool hdr, const Object& camera);
     // The texture the camera renders into.
     RenderTexture* GetRenderTarget(bool intermediateForced, bool keepsTargetContents) const;
     RenderTexture* GetSourceTexture() const { return m_SourceTexture; }

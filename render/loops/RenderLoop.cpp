@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/LiveObject.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/material/Material.h"
 #include "gfx/shader/RuntimeShader.h"
@@ -63,6 +64,15 @@ CameraRenderLoop* CreateCameraRenderLoop(Camera& camera)
 
 void DestroyCameraRenderLoop(CameraRenderLoop* loop)
 {
+    if (loop == nullptr)
+        return;
+    // A camera destroyed in the middle of its render (by a script message) still holds the
+    // render's temporary textures: they go back to the pool with it.
+    loop->ReleaseTemporaryTextures();
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        for (RenderTexture* texture : {loop->depthTexture, loop->depthNormalsTexture})
+            if (texture != nullptr)
+                pool->Release(texture);
     delete loop;
 }
 
@@ -242,7 +252,12 @@ void DoRenderLoop(CameraRenderLoop& loop, int renderPath, CullResults& results, 
     device.SetSRGBWrite(linear);
     camera.RenderSkybox();
     device.SetSRGBWrite(false);
+    // The after-opaque filters' "OnRenderImage" scripts may destroy the camera, and this loop state
+    // with it: then the render stops here.
+    const LiveObject alive(camera);
     camera.RenderImageFilters(camera.GetTargetTexture(), true);
+    if (!alive.IsAlive())
+        return;
 
     loop.firstQueue = kQueueOpaqueLast + 1;
     loop.endQueue = kQueueTransparentEnd;

@@ -1,7 +1,11 @@
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/textures/RenderTexture.h"
+#include "render/camera/RenderObjectScript.h"
 #include "render/tests/CameraTestSupport.h"
 
 namespace
@@ -80,4 +84,67 @@ TEST_F(CameraTest, DisablingTheCurrentCameraMakesTheFirstScreenCameraCurrent)
     EXPECT_EQ(a, GetCameraManager().GetCurrentCameraPtr());
     a->SetEnabled(false);
     EXPECT_EQ(nullptr, GetCameraManager().GetCurrentCameraPtr());
+}
+
+namespace
+{
+// A render-object script that records its call and then runs the test's action with its name.
+struct RecordingRenderObjectScript : RenderObjectScript
+{
+    RecordingRenderObjectScript(std::string n, std::vector<std::string>& c, std::function<void(const std::string&)>& a)
+        : name(std::move(n)), calls(c), act(a)
+    {
+    }
+    void CallOnRenderObject() override
+    {
+        calls.push_back(name);
+        // Nothing of this script is read after the action: it may have destroyed it.
+        const std::function<void(const std::string&)> action = act;
+        const std::string who = name;
+        if (action)
+            action(who);
+    }
+    std::string name;
+    std::vector<std::string>& calls;
+    std::function<void(const std::string&)>& act;
+};
+}  // namespace
+
+// A render-object script destroys another one of the list, or itself, when it is called: the walk
+// goes on with the scripts that are left, in their order, and never reaches the destroyed one.
+TEST_F(CameraTest, RenderObjectScriptsDestroyedByAnEarlierOneAreNotCalled)
+{
+    struct Case
+    {
+        const char* victim;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{"b", {"a", "c"}}, {"a", {"a", "b", "c"}}, {"c", {"a", "b"}}};
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> calls;
+        std::function<void(const std::string&)> act;
+        std::map<std::string, std::unique_ptr<RecordingRenderObjectScript>> scripts;
+        for (const char* name : {"a", "b", "c"})
+        {
+            scripts[name] = std::make_unique<RecordingRenderObjectScript>(name, calls, act);
+            GetCameraManager().AddRenderObjectScript(scripts[name].get());
+        }
+        const std::string victim = c.victim;
+        act = [&](const std::string& who) {
+            if (who == "a")
+                scripts[victim].reset();
+        };
+        GetCameraManager().InvokeOnRenderObjectCallbacks();
+        EXPECT_EQ(c.calls, calls) << "a destroys " << victim;
+        // The list holds the scripts that are left, once each.
+        calls.clear();
+        act = nullptr;
+        GetCameraManager().InvokeOnRenderObjectCallbacks();
+        std::vector<std::string> left;
+        for (const char* name : {"a", "b", "c"})
+            if (name != victim)
+                left.push_back(name);
+        EXPECT_EQ(left, calls) << "a destroyed " << victim;
+    }
 }

@@ -20,8 +20,9 @@ void Record(void* receiver, int messageIndex, MessageData&)
     MessageProbe* probe = static_cast<MessageProbe*>(static_cast<Behaviour*>(receiver));
     const std::string message = GetMessageHandlerTable()->GetMessageName(messageIndex);
     MessageProbe::Log().push_back(std::string(probe->GetName()) + " " + message);
-    if (probe->onMessage)
-        probe->onMessage(*probe, message);
+    // The action may destroy the probe (its game object or itself): it runs from a copy.
+    if (const std::function<void(MessageProbe&, const std::string&)> action = probe->onMessage)
+        action(*probe, message);
 }
 
 void RegisterProbe()

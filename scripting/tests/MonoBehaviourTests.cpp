@@ -293,6 +293,33 @@ TEST_F(ScriptBehaviours, OneArgumentCallsConvertNumbersAndHandOnTheRest)
     DestroyObjectImmediate(&gameObject);
 }
 
+// A behaviour whose first call is a render message ("OnRenderObject", "OnRenderImage") starts there;
+// its Start destroys it, and nothing of it is read or called after that.
+TEST_F(ScriptBehaviours, ABehaviourDestroyedByTheStartARenderMessageRunsIsNotCalled)
+{
+    const bool own = GetCameraManagerPtr() == nullptr;
+    if (own)
+        CreateCameraManager();
+    for (const bool renderObject : {true, false})
+    {
+        GameObject& gameObject = NewActiveObject();
+        MonoBehaviour* behaviour = AddScript(gameObject, "DestroyedInStart");
+        ASSERT_NE(behaviour, nullptr);
+        ASSERT_FALSE(behaviour->DidStart());
+        const int32_t id = behaviour->GetInstanceID();
+        ClearJournal();
+        if (renderObject)
+            GetCameraManager().InvokeOnRenderObjectCallbacks();
+        else
+            behaviour->CallOnRenderImage(nullptr, nullptr);
+        EXPECT_EQ(Journal(), "Start ") << (renderObject ? "OnRenderObject" : "OnRenderImage");
+        EXPECT_EQ(FindObjectInIDMap(id), nullptr);
+        DestroyObjectImmediate(&gameObject);
+    }
+    if (own)
+        DestroyCameraManager();
+}
+
 // A script with "OnRenderObject" is on the camera manager's list while it is registered.
 TEST_F(ScriptBehaviours, RenderObjectScriptsAreCalledWhileEnabled)
 {
