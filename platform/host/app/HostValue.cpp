@@ -1,9 +1,11 @@
 #include "platform/host/app/HostValue.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/host/HostRegularFile.h"
 
 namespace
 {
@@ -156,11 +158,14 @@ HostDictionary ParseHostConfigText(const std::string& text)
 bool ReadHostConfigFile(const std::string& path, HostDictionary& out)
 {
     out.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text, kind;
+    const HostFileRead read = ReadHostRegularFile(path, kMaxHostConfigFileBytes, &text, &kind);
+    if (read == HostFileRead::kNotRegular)
+        std::fprintf(stderr, "host: %s is %s, not a settings file; it is ignored\n", path.c_str(), kind.c_str());
+    else if (read == HostFileRead::kTooLarge)
+        std::fprintf(stderr, "host: %s is larger than %zu bytes; it is ignored\n", path.c_str(), kMaxHostConfigFileBytes);
+    if (read != HostFileRead::kRead)
         return false;
-    std::stringstream contents;
-    contents << file.rdbuf();
-    out = ParseHostConfigText(contents.str());
+    out = ParseHostConfigText(text);
     return true;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -113,6 +115,35 @@ TEST_F(HostServices, ScoresAppendToTheLeaderboardFile)
     HostScore score("com.example.board");
     score.ReportScoreWithCompletionHandler([&](const HostError* error) { failed.push_back(error != nullptr); });
     EXPECT_TRUE(failed.back());
+
+    // Neither is anything else than a regular file, and nothing blocks: a named pipe (opened to
+    // write it would wait for a reader), a link to /dev/null (the scores would vanish). Reading
+    // them gives no scores and one line.
+    const std::string path = HostScore::LeaderboardFilePath();
+    const struct
+    {
+        std::function<int()> make;
+        std::string kind;
+    } cases[] = {
+        {[&] { return mkfifo(path.c_str(), 0644); }, "a named pipe"},
+        {[&] { return symlink("/dev/null", path.c_str()); }, "a device"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(path);
+        ASSERT_EQ(c.make(), 0) << c.kind;
+        alarm(20);
+        HostScore refused("com.example.board");
+        refused.SetValue(9);
+        refused.ReportScoreWithCompletionHandler([&](const HostError* error) { failed.push_back(error != nullptr); });
+        EXPECT_TRUE(failed.back()) << c.kind;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(HostScore::LeaderboardFileText(), "") << c.kind;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "host gamekit: " + path + " is " + c.kind + ", not a leaderboard file; it is not read\n");
+        alarm(0);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(HostServices, SignInOutcomesReachTheHandlerAndNeverLogThePlayer)
