@@ -8,6 +8,8 @@
 // aside whole as ".damaged". Then the store is opened over what is not a regular file: a named pipe
 // with no writer, a link to /dev/zero and a folder. Each must be refused at once (a blocking open
 // or an endless read hangs the run) and kept aside, the store empty.
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -116,12 +118,28 @@ std::map<std::string, HostUserDefaults::Value> Open(const std::string& path, con
 class Fixture
 {
 public:
+    // "/tmp/quarn_defaults_fuzz_<pid>". A run stopped by a signal ends without destructors, so the
+    // folders of runs whose process is gone are removed first.
     Fixture()
     {
-        char pattern[] = "/tmp/quarn_defaults_fuzz_XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
+        const std::string prefix = "quarn_defaults_fuzz_";
+        if (DIR* tmp = opendir("/tmp"))
+        {
+            while (const dirent* entry = readdir(tmp))
+            {
+                const std::string name = entry->d_name;
+                if (name.compare(0, prefix.size(), prefix) != 0)
+                    continue;
+                const int pid = std::atoi(name.c_str() + prefix.size());
+                if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+                    std::system(("rm -rf '/tmp/" + name + "'").c_str());
+            }
+            closedir(tmp);
+        }
+        m_Folder = "/tmp/" + prefix + std::to_string(getpid());
+        if (mkdir(m_Folder.c_str(), 0700) != 0 && errno != EEXIST)
             std::abort();
-        m_Folder = pattern;
+        Clear();
     }
     ~Fixture()
     {
