@@ -155,16 +155,22 @@ HostDictionary ParseHostConfigText(const std::string& text)
     return result;
 }
 
-bool ReadHostConfigFile(const std::string& path, HostDictionary& out)
+bool ReadHostConfigFileText(const std::string& path, std::string& text)
 {
-    out.clear();
-    std::string text, kind;
+    std::string kind;
     const HostFileRead read = ReadHostRegularFile(path, kMaxHostConfigFileBytes, &text, &kind);
     if (read == HostFileRead::kNotRegular)
         std::fprintf(stderr, "host: %s is %s, not a settings file; it is ignored\n", path.c_str(), kind.c_str());
     else if (read == HostFileRead::kTooLarge)
         std::fprintf(stderr, "host: %s is larger than %zu bytes; it is ignored\n", path.c_str(), kMaxHostConfigFileBytes);
-    if (read != HostFileRead::kRead)
+    return read == HostFileRead::kRead;
+}
+
+bool ReadHostConfigFile(const std::string& path, HostDictionary& out)
+{
+    out.clear();
+    std::string text;
+    if (!ReadHostConfigFileText(path, text))
         return false;
     out = ParseHostConfigText(text);
     return true;

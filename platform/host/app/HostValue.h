@@ -67,6 +67,9 @@ private:
 // would block the start, a device, a folder, a huge file) gives false with one line on standard error.
 constexpr size_t kMaxHostConfigFileBytes = 1 << 20;
 bool ReadHostConfigFile(const std::string& path, HostDictionary& out);
+// The text of such a file under the same rules (`text` empty and false otherwise); the line names
+// the file and what it is, never what it holds.
+bool ReadHostConfigFileText(const std::string& path, std::string& text);
 // The same for text already in memory.
 HostDictionary ParseHostConfigText(const std::string& text);
 // The lines of such a text untyped: each key with its value's text, trimmed (a later line of a

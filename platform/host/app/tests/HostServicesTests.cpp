@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -186,6 +187,26 @@ TEST_F(HostServices, OnlineParametersComeFromTheSettingsFileAfterTheNotification
     EXPECT_EQ(HostAnalytics::GetConfigParams("full"), std::nullopt);
     for (const std::string& line : HostServiceJournal())
         EXPECT_EQ(line.find("very-secret-key"), std::string::npos) << line;
+}
+
+TEST_F(HostServices, AnOnlineSettingsFileThatIsAPipeIsNoSettingsFile)
+{
+    // Read at start-up by the shell: a pipe in its place would block the game before its first frame.
+    const std::string path = HostAnalytics::OnlineConfigFilePath();
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    alarm(20);
+    testing::internal::CaptureStderr();
+    HostAnalytics::UpdateOnlineConfig();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: " + path + " is a named pipe, not a settings file; it is ignored\n");
+    alarm(0);
+    HostAnalytics::FinishOnlineConfigFetch();
+    EXPECT_EQ(HostAnalytics::GetConfigParams("version"), std::nullopt);
+    const std::vector<std::string>& journal = HostServiceJournal();
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const std::string& line) {
+        return line.find("online parameters requested (0 in no settings file)") != std::string::npos;
+    }));
+    std::filesystem::remove(path);
 }
 
 TEST_F(HostServices, TheActivitySheetWritesItsItemsInOrder)
