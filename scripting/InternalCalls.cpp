@@ -32,6 +32,7 @@ void RegisterInputBindings();
 void RegisterMonoBehaviourBindings();
 void RegisterObjectBindings();
 void RegisterPlayerPrefsBindings();
+void RegisterRegularFileBindings();
 void RegisterQuarnLogWriterBindings();
 void RegisterTouchScreenKeyboardBindings();
 void RegisterUnhandledExceptionHandlerBindings();
@@ -112,6 +113,7 @@ const BindingRegistration kBindingRegistrations[] = {
     &RegisterMonoBehaviourBindings,
     &RegisterObjectBindings,
     &RegisterPlayerPrefsBindings,
+    &RegisterRegularFileBindings,
     &RegisterQuarnLogWriterBindings,
     &RegisterTouchScreenKeyboardBindings,
     &RegisterQuaternionBindings,

@@ -58,11 +58,20 @@ public class GameOverPanel : MonoBehaviour
         XcodeCall.showFullAd();
     }
 
+    // A best that cannot be read because the key of the stored scores was lost is unknown, not 0:
+    // the score becomes the stored best without a new-best claim, and later games compare with it.
+    // A best entry that was edited or copied still reads as 0, so the score is a new best.
     public void UpdateBest()
     {
         int best = SecurePrefs.GetInt(GameScenes.BestScoreKey);
-        bool newBest = GameGlobals.score > best;
-        if (newBest)
+        bool unknown = SecurePrefs.IsUnknown(GameScenes.BestScoreKey);
+        bool newBest = !unknown && GameGlobals.score > best;
+        if (unknown)
+        {
+            best = GameGlobals.score;
+            SecurePrefs.SetInt(GameScenes.BestScoreKey, best);
+        }
+        else if (newBest)
         {
             best = GameGlobals.score;
             SecurePrefs.SetInt(GameScenes.BestScoreKey, best);

@@ -25,6 +25,9 @@ public class PauseMenu : MonoBehaviour
     {
         GameGlobals.state = 2;
         XcodeCall.showKelbo();
+        // The scores' key is checked as a game starts, so a lost key is told (and replaced) then,
+        // not only when a game ends.
+        SecurePrefs.Open();
     }
 
     void Update()

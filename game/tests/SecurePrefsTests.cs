@@ -236,43 +236,135 @@ namespace QuarnGame.Tests
                 Delete(key);
         }
 
-        [Test]
-        public void ADamagedKeyIsKeptAsideAndReplacedOnlyWhenNoValueNeedsIt()
+        static string TempFolder()
         {
             string folder = Path.Combine(Path.GetTempPath(), "securekey-" + Guid.NewGuid().ToString("N"));
             Directory.CreateDirectory(folder);
+            return folder;
+        }
+
+        static string B64(byte[] bytes) { return Convert.ToBase64String(bytes); }
+
+        // The lines logged while `action` runs (each message's first line).
+        static string[] Logged(Action action)
+        {
+            Native.BeginLogCapture();
+            try
+            {
+                action();
+            }
+            finally
+            {
+                string[] texts = Native.EndLogCapture();
+                for (int i = 0; i < texts.Length; ++i)
+                    texts[i] = texts[i].Split('\n')[0];
+                loggedTexts = texts;
+            }
+            return loggedTexts;
+        }
+        static string[] loggedTexts;
+
+        // The three plain entries SecurePrefs keeps about its key, kept and put back around a test
+        // that plays other keys' runs, with the key of this test host's home.
+        sealed class KeyState : IDisposable
+        {
+            readonly byte[] key = SecurePrefs.key, iv = SecurePrefs.iv;
+            readonly bool keyed = PlayerPrefs.HasKey(SecurePrefs.KeyedMarker), lost = PlayerPrefs.HasKey(SecurePrefs.LostMarker);
+            readonly string check = PlayerPrefs.GetString(SecurePrefs.KeyCheckName, "");
+
+            public void Dispose()
+            {
+                SecurePrefs.UseSecret(key, iv);
+                if (keyed)
+                    PlayerPrefs.SetInt(SecurePrefs.KeyedMarker, 1);
+                else
+                    PlayerPrefs.DeleteKey(SecurePrefs.KeyedMarker);
+                if (lost)
+                    PlayerPrefs.SetInt(SecurePrefs.LostMarker, 1);
+                else
+                    PlayerPrefs.DeleteKey(SecurePrefs.LostMarker);
+                if (check.Length > 0)
+                    PlayerPrefs.SetString(SecurePrefs.KeyCheckName, check);
+                else
+                    PlayerPrefs.DeleteKey(SecurePrefs.KeyCheckName);
+                SecurePrefs.storedValuesUnreadable = false;
+            }
+        }
+
+        [Test]
+        public void AKeyFileThatCannotOpenTheStoredValuesIsToldKeptAsideAndReplaced()
+        {
+            string folder = TempFolder();
             try
             {
                 string path = Path.Combine(folder, "quarn.game.secure-prefs.key");
-                string aside = path + ".damaged";
-                bool unreadable;
+                bool lost = true;
+                byte[] right = SecurePrefs.LoadOrCreateSecret(path, "", false, out lost);
+                Check.False(lost, "a first key");
+                Check.Equal(B64(right), B64(File.ReadAllBytes(path)), "written");
+                string check = CheckFor(right);
 
-                // No file and no enciphered value: a new secret, written.
-                byte[] made = SecurePrefs.LoadOrCreateSecret(path, false, out unreadable);
-                Check.False(unreadable, "first run");
-                Check.Equal(Convert.ToBase64String(made), Convert.ToBase64String(File.ReadAllBytes(path)), "written");
-                Check.Equal(Convert.ToBase64String(made), Convert.ToBase64String(SecurePrefs.LoadOrCreateSecret(path, true, out unreadable)), "read back");
-                Check.False(unreadable, "a whole key");
+                // The right key, with or without a check to match (a store from before the check).
+                foreach (string stored in new[] { check, "" })
+                {
+                    string[] quiet = Logged(() => Check.Equal(B64(right), B64(SecurePrefs.LoadOrCreateSecret(path, stored, true, out lost)), "the key"));
+                    Check.False(lost, "the right key");
+                    Check.Equal(0, quiet.Length, "nothing said for the right key");
+                }
 
-                // A short key while values need it: kept aside as it was, no new key written.
-                File.WriteAllBytes(path, new byte[] { 1, 2, 3, 4, 5, 6, 7, 8 });
-                byte[] session = SecurePrefs.LoadOrCreateSecret(path, true, out unreadable);
-                Check.True(unreadable, "the stored values cannot be read");
-                Check.Equal(16, session.Length, "a secret for this run");
-                Check.False(File.Exists(path), "no new key over the lost one");
-                Check.Equal("AQIDBAUGBwg=", Convert.ToBase64String(File.ReadAllBytes(aside)), "the damaged key kept");
+                // Each bad key file while values need the right one: told in one line, kept aside
+                // under a name of its own, a new key made and written.
+                byte[] other = (byte[])right.Clone();
+                other[3] ^= 0x40;
+                other[12] ^= 0x01;
+                var cases = new[] {
+                    new { what = "16 other bytes", bytes = other, said = " holds another key than the stored values'" },
+                    new { what = "a weak key", bytes = new byte[16], said = " holds a weak key, which the cipher refuses" },
+                    new { what = "cut to 8", bytes = new byte[] { 1, 2, 3, 4, 5, 6, 7, 8 }, said = " is damaged (not 16 bytes)" },
+                    new { what = "empty", bytes = new byte[0], said = " is damaged (not 16 bytes)" },
+                    new { what = "17 bytes", bytes = new byte[17], said = " is damaged (not 16 bytes)" },
+                    new { what = "a folder", bytes = (byte[])null, said = " is a folder" },
+                };
+                int number = 0;
+                foreach (var c in cases)
+                {
+                    string aside = path + ".damaged" + (number == 0 ? "" : "." + number);
+                    ++number;
+                    File.Delete(path);
+                    if (c.bytes != null)
+                        File.WriteAllBytes(path, c.bytes);
+                    else
+                        Directory.CreateDirectory(path);
+                    byte[] made = null;
+                    string[] said = Logged(() => made = SecurePrefs.LoadOrCreateSecret(path, check, true, out lost));
+                    Check.True(lost, c.what + ": the stored values are lost");
+                    Check.Equal(1, said.Length, c.what + ": one line");
+                    Check.Equal("The stored scores could not be read: the key of the enciphered preferences " + path + c.said +
+                                "; kept as " + aside + "; a new key is used from now on", said.Length > 0 ? said[0] : "", c.what);
+                    Check.Equal(16, made.Length, c.what + ": a new key");
+                    Check.False(B64(made) == B64(right), c.what + ": not the old key");
+                    Check.Equal(B64(made), B64(File.ReadAllBytes(path)), c.what + ": the new key written");
+                    if (c.bytes != null)
+                        Check.Equal(B64(c.bytes), B64(File.ReadAllBytes(aside)), c.what + ": kept as it was");
+                    else
+                        Check.True(Directory.Exists(aside), c.what + ": the folder kept aside");
+                }
+                Check.True(File.Exists(path + ".damaged"), "the first copy is still there");
 
-                // A missing key while values need it: still none written.
-                SecurePrefs.LoadOrCreateSecret(path, true, out unreadable);
-                Check.True(unreadable, "missing key");
-                Check.False(File.Exists(path), "still no key");
+                // A missing key while values need it: told, nothing to keep aside.
+                File.Delete(path);
+                string[] missing = Logged(() => SecurePrefs.LoadOrCreateSecret(path, check, true, out lost));
+                Check.True(lost, "missing key");
+                Check.Equal("The stored scores could not be read: the key of the enciphered preferences " + path +
+                            " is missing; a new key is used from now on", missing.Length == 1 ? missing[0] : string.Join("|", missing), "missing");
 
-                // A short key and no value that needs it: kept aside, and a new key made.
-                File.WriteAllBytes(path, new byte[0]);
-                byte[] fresh = SecurePrefs.LoadOrCreateSecret(path, false, out unreadable);
-                Check.False(unreadable, "nothing to read");
-                Check.Equal(Convert.ToBase64String(fresh), Convert.ToBase64String(File.ReadAllBytes(path)), "the new key");
-                Check.Equal(0, File.ReadAllBytes(aside).Length, "the empty key kept aside");
+                // A bad key and no value that needs it: kept aside and replaced, nothing lost.
+                File.WriteAllBytes(path, new byte[3]);
+                string[] fresh = Logged(() => SecurePrefs.LoadOrCreateSecret(path, "", false, out lost));
+                Check.False(lost, "nothing to read");
+                Check.Equal("The key of the enciphered preferences " + path + " is damaged (not 16 bytes); kept as " + path +
+                            ".damaged.6; a new key is used from now on", fresh.Length == 1 ? fresh[0] : string.Join("|", fresh), "no values");
+                Check.Equal(16, File.ReadAllBytes(path).Length, "the new key");
             }
             finally
             {
@@ -280,15 +372,99 @@ namespace QuarnGame.Tests
             }
         }
 
+        static string CheckFor(byte[] secret)
+        {
+            byte[] key = SecurePrefs.key, iv = SecurePrefs.iv;
+            byte[] k = new byte[8], v = new byte[8];
+            Array.Copy(secret, 0, k, 0, 8);
+            Array.Copy(secret, 8, v, 0, 8);
+            SecurePrefs.UseSecret(k, v);
+            try
+            {
+                return SecurePrefs.KeyCheck();
+            }
+            finally
+            {
+                SecurePrefs.UseSecret(key, iv);
+            }
+        }
+
+        [Test]
+        public void AfterALostKeyStoredValuesAreUnknownUntilWrittenAgain()
+        {
+            string folder = TempFolder();
+            string best = Prefix + "best", other = Prefix + "other";
+            using (new KeyState())
+            {
+                try
+                {
+                    string path = Path.Combine(folder, "quarn.game.secure-prefs.key");
+                    // A fresh store of a fresh installation.
+                    PlayerPrefs.DeleteKey(SecurePrefs.LostMarker);
+                    PlayerPrefs.DeleteKey(SecurePrefs.KeyedMarker);
+                    PlayerPrefs.DeleteKey(SecurePrefs.KeyCheckName);
+                    // A run with its own key stores a best.
+                    SecurePrefs.LoadSecret(path);
+                    SecurePrefs.SetInt(best, 700);
+                    SecurePrefs.SetInt(other, 5);
+                    Check.Equal(SecurePrefs.KeyCheck(), PlayerPrefs.GetString(SecurePrefs.KeyCheckName, ""), "the key check beside the marker");
+                    Check.False(SecurePrefs.IsUnknown(best), "a best of this key");
+
+                    // The key file is replaced by 16 other bytes: the next run tells it once.
+                    byte[] old = File.ReadAllBytes(path);
+                    byte[] wrong = (byte[])old.Clone();
+                    wrong[0] ^= 0x20;
+                    File.WriteAllBytes(path, wrong);
+                    string[] said = Logged(() => SecurePrefs.LoadSecret(path));
+                    Check.Equal(1, said.Length, "one line");
+                    Check.True(said.Length == 1 && said[0].StartsWith("The stored scores could not be read"), "told: " + string.Join("|", said));
+                    Check.True(SecurePrefs.storedValuesUnreadable, "this run lost them");
+                    Check.Equal(0, SecurePrefs.GetInt(best), "the old best cannot be read");
+                    Check.True(SecurePrefs.IsUnknown(best), "and is unknown, not 0");
+                    Check.True(SecurePrefs.IsUnknown(other), "every value of the old key");
+                    Check.Equal(B64(wrong), B64(File.ReadAllBytes(path + ".damaged")), "the wrong key kept aside");
+                    Check.False(B64(old) == B64(File.ReadAllBytes(path)), "a new key");
+
+                    // A run that stores nothing: the next still cannot know the old best.
+                    Check.Equal(0, Logged(() => SecurePrefs.LoadSecret(path)).Length, "the new key verifies: nothing said");
+                    Check.False(SecurePrefs.storedValuesUnreadable, "nothing lost in this run");
+                    Check.True(SecurePrefs.IsUnknown(best), "still unknown a run later");
+
+                    // A best written under the new key is known and kept in later runs.
+                    SecurePrefs.SetInt(best, 300);
+                    Check.False(SecurePrefs.IsUnknown(best), "written again");
+                    SecurePrefs.LoadSecret(path);
+                    Check.Equal(300, SecurePrefs.GetInt(best), "kept in the next run");
+                    Check.False(SecurePrefs.IsUnknown(best), "known in the next run");
+                    Check.True(SecurePrefs.IsUnknown(other), "the value not written again stays unknown");
+
+                    // An edited value of the new key is no lost key: it reads as 0 and is not unknown.
+                    PlayerPrefs.SetString(MainName(best), SecurePrefs.Encrypt("999"));
+                    Check.Equal(0, SecurePrefs.GetInt(best), "edited");
+                    Check.False(SecurePrefs.IsUnknown(best), "an edited value is not unknown");
+                }
+                finally
+                {
+                    Delete(best);
+                    Delete(other);
+                    Directory.Delete(folder, true);
+                }
+            }
+        }
+
         [Test]
         public void StoringASecureValueMarksTheStoreAsKeyed()
         {
             PlayerPrefs.DeleteKey(SecurePrefs.KeyedMarker);
+            PlayerPrefs.DeleteKey(SecurePrefs.KeyCheckName);
             SecurePrefs.SetInt(Prefix + "marked", 3);
             Check.Equal(1, PlayerPrefs.GetInt(SecurePrefs.KeyedMarker), "after SetInt");
+            Check.Equal(SecurePrefs.KeyCheck(), PlayerPrefs.GetString(SecurePrefs.KeyCheckName, ""), "the key check after SetInt");
             PlayerPrefs.DeleteKey(SecurePrefs.KeyedMarker);
+            PlayerPrefs.DeleteKey(SecurePrefs.KeyCheckName);
             SecurePrefs.SetIntPaired(Prefix + "pair", 4);
             Check.Equal(1, PlayerPrefs.GetInt(SecurePrefs.KeyedMarker), "after SetIntPaired");
+            Check.Equal(SecurePrefs.KeyCheck(), PlayerPrefs.GetString(SecurePrefs.KeyCheckName, ""), "the key check after SetIntPaired");
             Delete(Prefix + "marked");
             PlayerPrefs.DeleteKey(SecurePrefs.Encrypt(Prefix + "pair"));
             PlayerPrefs.DeleteKey(SecurePrefs.Encrypt(SecurePrefs.Encrypt(Prefix + "pair") + SecurePrefs.CheckSuffix));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/host/HostFolders.h"
+#include "platform/host/HostRegularFile.h"
 
 
 // File layout: the line "QuarnDefaults 2", then per entry the header line
@@ -20,8 +21,8 @@
 // (value: decimal integer for integral codes, "%.17g" for "f" and "d"), 's' a UTF-8 text, 'x'
 // data. Keys and values are stored as raw bytes, so any byte is safe. The closing line makes a
 // file cut anywhere, even between two entries, or changed in any byte read as damaged. Files of
-// version 1 (the same without the closing line) are still read; the next Synchronize writes
-// version 2.
+// version 1 (the same without the closing line) are still read, kept aside and written anew as
+// version 2 when first read (RewriteFirstVersion).
 
 namespace
 {
@@ -55,21 +56,6 @@ uint64_t Fnv1a64(const char* data, size_t size)
         hash *= 0x100000001b3ull;
     }
     return hash;
-}
-
-bool ReadWholeFile(const std::string& path, std::string* out)
-{
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    out->clear();
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-        out->append(buffer, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
 }
 
 // Parses a decimal length at `pos` up to `terminator`; false on anything else or on overflow.
@@ -143,7 +129,7 @@ bool CheckClosingLine(const std::string& text, size_t* entriesEnd, size_t* count
     return true;
 }
 
-bool ParseStore(const std::string& text, std::map<std::string, HostUserDefaults::Value>* out)
+bool ParseStore(const std::string& text, std::map<std::string, HostUserDefaults::Value>* out, int* version = nullptr)
 {
     const size_t magicLength = sizeof(kMagic) - 1;
     size_t end = text.size();
@@ -213,6 +199,8 @@ bool ParseStore(const std::string& text, std::map<std::string, HostUserDefaults:
     if (closed && count != expectedCount)
         return false;
     out->swap(entries);
+    if (version != nullptr)
+        *version = closed ? 2 : 1;
     return true;
 }
 
@@ -364,26 +352,66 @@ private:
     int m_Fd;
 };
 
-// The entries of the store file; none when it is missing or cannot be read. A file that reads but
-// does not parse is damaged (a store is only ever replaced whole, so this is another program, a
-// disk fault or a hand edit): it is moved aside to "<store>.damaged" for a person to look at, one
-// line on standard error says so, and the store starts empty. Without this, the next Synchronize
-// would overwrite it and every entry (the best score) would be gone without a trace.
-// `locked`: the caller holds the file lock already (a second lock of this process would block).
 // A store past this size is refused unread (kept aside as damage): the application's settings
 // and scores take a few kilobytes, and reading a huge file would cost memory and time at start.
-constexpr off_t kMaxStoreBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxStoreBytes = 4 * 1024 * 1024;
 
+// A store of the first version has no closing line: one cut between two entries reads as a whole
+// store with fewer entries. Its entries are taken as they are (they are all there is), but the file
+// is kept as "<store>.version1" and the store is written anew in the second version at once, so
+// from then on a cut is told. The caller holds the file lock.
+void RewriteFirstVersion(const std::string& path, const std::string& text,
+                         const std::map<std::string, HostUserDefaults::Value>& entries)
+{
+    const std::string aside = CopyHostFileAside(path, ".version1", text);
+    if (aside.empty())
+    {
+        std::fprintf(stderr, "HostUserDefaults: %s is of the first version and cannot be kept aside (%s); it is read as it is\n",
+                     path.c_str(), std::strerror(errno));
+        return;
+    }
+    if (!WriteFileAtomically(path, FormatStore(entries)))
+        std::fprintf(stderr, "HostUserDefaults: %s is of the first version, which cannot tell a file cut between two entries; "
+                     "kept as %s, and it cannot be written anew (%s)\n",
+                     path.c_str(), aside.c_str(), std::strerror(errno));
+    else
+        std::fprintf(stderr, "HostUserDefaults: %s is of the first version, which cannot tell a file cut between two entries; "
+                     "kept as %s and written anew\n",
+                     path.c_str(), aside.c_str());
+}
+
+// The entries of the store file; none when it is missing or cannot be read. A file that reads but
+// does not parse is damaged (a store is only ever replaced whole, so this is another program, a
+// disk fault or a hand edit): it is moved aside to "<store>.damaged" (".damaged.1", ".damaged.2"
+// for later ones: an earlier copy is never replaced) for a person to look at, one line on
+// standard error says so, and the store starts empty. Without this, the next Synchronize would
+// overwrite it and every entry (the best score) would be gone without a trace. What is not a
+// regular file (a folder, a named pipe, a link to a device) is refused unopened and kept aside the
+// same way; so is a file larger than kMaxStoreBytes, unread.
+// `locked`: the caller holds the file lock already (a second lock of this process would block).
 void ReadStoreFile(const std::string& path, bool locked, std::map<std::string, HostUserDefaults::Value>* out)
 {
     std::string text;
+    std::string kind;
     out->clear();
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    const HostFileRead read = ReadHostRegularFile(path, kMaxStoreBytes, &text, &kind);
+    if (read == HostFileRead::kMissing)
         return;
-    const bool tooLarge = S_ISREG(st.st_mode) && st.st_size > kMaxStoreBytes;
-    if (!tooLarge && (!ReadWholeFile(path, &text) || ParseStore(text, out)))
+    int version = 0;
+    if (read == HostFileRead::kRead && ParseStore(text, out, &version))
+    {
+        if (version == 1)
+        {
+            if (!locked)
+            {
+                const StoreFileLock fileLock(path);
+                ReadStoreFile(path, true, out);
+                return;
+            }
+            RewriteFirstVersion(path, text, *out);
+        }
         return;
+    }
     if (!locked)
     {
         // Under the file lock, and read once more: another process may have replaced it meanwhile.
@@ -391,14 +419,18 @@ void ReadStoreFile(const std::string& path, bool locked, std::map<std::string, H
         ReadStoreFile(path, true, out);
         return;
     }
-    const char* what = tooLarge ? "is too large" : "is damaged";
-    const std::string aside = path + ".damaged";
-    if (rename(path.c_str(), aside.c_str()) == 0)
-        std::fprintf(stderr, "HostUserDefaults: %s %s; kept as %s, starting with no entries\n", path.c_str(), what,
+    std::string what = "is damaged";
+    if (read == HostFileRead::kTooLarge)
+        what = "is too large";
+    else if (read == HostFileRead::kNotRegular)
+        what = "is " + kind + ", not a regular file";
+    const std::string aside = MoveHostFileAside(path, ".damaged");
+    if (!aside.empty())
+        std::fprintf(stderr, "HostUserDefaults: %s %s; kept as %s, starting with no entries\n", path.c_str(), what.c_str(),
                      aside.c_str());
     else
         std::fprintf(stderr, "HostUserDefaults: %s %s and cannot be kept aside (%s); starting with no entries\n",
-                     path.c_str(), what, std::strerror(errno));
+                     path.c_str(), what.c_str(), std::strerror(errno));
 }
 
 // Removes the temporary files a Synchronize that never finished (the process killed between
@@ -583,9 +615,9 @@ bool HostUserDefaults::HasChangesSinceLastSynchronize() const
     return m_ChangeCount != m_SyncedChangeCount;
 }
 
-bool HostUserDefaults::ParseFileText(const std::string& text, std::map<std::string, Value>* out)
+bool HostUserDefaults::ParseFileText(const std::string& text, std::map<std::string, Value>* out, int* version)
 {
-    return ParseStore(text, out);
+    return ParseStore(text, out, version);
 }
 
 std::string HostUserDefaults::FormatFileText(const std::map<std::string, Value>& entries)

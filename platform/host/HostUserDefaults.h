@@ -21,16 +21,21 @@
 // process meanwhile. The store is read from its file when it is made.
 //
 // The file ends with its entry count and a checksum, so a file cut short anywhere (even between
-// two entries) or changed in any byte is known as damaged. Temporary files a killed Synchronize
-// left behind are removed when the store reads its file.
+// two entries) or changed in any byte is known as damaged. A file of the first version (written
+// before the closing line existed) cannot be told whole: its entries are read as they are, the
+// file is kept as "<file>.version1" and written anew in the current version at once, with one line
+// on standard error. Temporary files a killed Synchronize left behind are removed when the store
+// reads its file.
 //
 // Limitations: no change notifications, no domains or registration defaults, no automatic
 // synchronization on a timer (the player synchronizes after each frame that changed a value). A
-// file that cannot be parsed (damaged, even by one missing byte) or larger than 4 MiB reads as
-// empty, as the device ignores a damaged preferences file, but is first moved aside to
-// "<file>.damaged" with one line on standard error, so its entries are not lost without a trace
-// when the next Synchronize writes a fresh file. Dependencies: the C++
-// standard library and POSIX only. Every operation is safe to call from any thread.
+// file that cannot be parsed (damaged, even by one missing byte), larger than 4 MiB, or not a
+// regular file at all (a folder, a named pipe, a link to a device: refused unopened, never
+// blocking) reads as empty, as the device ignores a damaged preferences file, but is first moved
+// aside to "<file>.damaged" (then ".damaged.1", ".damaged.2", ...: an earlier copy is never
+// replaced) with one line on standard error, so its entries are not lost without a trace when the
+// next Synchronize writes a fresh file. Dependencies: the C++ standard library and POSIX only.
+// Every operation is safe to call from any thread.
 class HostUserDefaults
 {
 public:
@@ -91,8 +96,9 @@ public:
     static bool IsValidUTF8(const std::string& bytes);
 
     // The store file's text as entries: false (and `out` untouched) when it is not a whole file
-    // of either version. Format gives the text Synchronize writes (version 2).
-    static bool ParseFileText(const std::string& text, std::map<std::string, Value>* out);
+    // of either version; `version`, when given, receives the file's version (1 or 2) on success.
+    // Format gives the text Synchronize writes (version 2).
+    static bool ParseFileText(const std::string& text, std::map<std::string, Value>* out, int* version = nullptr);
     static std::string FormatFileText(const std::map<std::string, Value>& entries);
 
 private:

@@ -14,13 +14,26 @@ readonly: the preferences folder cannot be made (a plain file stands in its plac
           to its end with status 0, the store's failure is logged once, naming the store, and the
           panel still shows the best of this run (the values stay in memory).
 shortkey: after a game with a best, the key of the enciphered entries is cut to 8 bytes: the next
-          run says the stored scores could not be read, keeps the cut key aside as it was, writes
-          no new key over it, and plays on.
+          run says once that the stored scores could not be read, keeps the cut key aside as it
+          was, writes a new key, and does not claim a new best against the best it cannot read
+          (the panel shows the score as the best, newBest=0).
+wrongkey: the same with a key file of 16 other bytes (a key that is whole but not the scores').
+lostkey:  the key file is deleted after a best; the next two runs neither claim a best they cannot
+          read nor lose one they can: a run without a game over (told once), a game (no new best,
+          nothing told), another game (the best of the game before, read back: no new best).
+pipekey:  the key file is a named pipe: refused at once (told as such and kept aside), the game
+          plays on with a new key.
+twodamages: the store is damaged (cut) twice in a row: two copies, ".damaged" and ".damaged.1",
+          each with its own bytes.
+pipestore, zerostore, folderstore: the store is a named pipe, a link to /dev/zero, a folder: each
+          is refused at once with one line, kept aside, and the game plays as with a damaged store
+          (empty: its score is a new best) and writes a regular store.
 """
 import argparse
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import time
 
@@ -112,39 +125,187 @@ def case_readonly(args):
     print("readonly: one line for the store, the game played on")
 
 
-def case_shortkey(args):
-    player = fresh_home(args.bundle, os.path.join(args.runs, "shortkey"))
+def key_path(player):
+    return os.path.join(home_of(player), "Library", "Preferences", "quarn.game.secure-prefs.key")
+
+
+def store_path(player):
+    return os.path.join(home_of(player), "Library", "Preferences", "quarn.defaults")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def told(out):
+    return [line for line in out.splitlines() if line.startswith("The stored scores could not be read")]
+
+
+def score_of(out):
+    return panel(out).split("score=")[1].split()[0]
+
+
+def first_game(args, name):
+    """A fresh home with one game played: its best is stored. Returns the player and the score."""
+    player = fresh_home(args.bundle, os.path.join(args.runs, name))
     out = play(player, game_args(args.inputs, 600))
-    score = panel(out).split("score=")[1].split()[0]
-    key = os.path.join(home_of(player), "Library", "Preferences", "quarn.game.secure-prefs.key")
-    with open(key, "rb") as f:
-        secret = f.read()
-    if len(secret) != 16:
-        fail("the key file holds %d bytes" % len(secret), out)
-    with open(key, "wb") as f:
-        f.write(secret[:8])
-    again = play(player, game_args(args.inputs, 600))
-    said = [line for line in again.splitlines() if line.startswith("The stored scores could not be read")]
+    if not panel(out).endswith("newBest=1"):
+        fail("the first game made no new best: %s" % panel(out), out)
+    if len(read_bytes(key_path(player))) != 16:
+        fail("the key file does not hold 16 bytes", out)
+    return player, score_of(out)
+
+
+def expect_replaced_key(player, out, score, what, kept):
+    """The run after the key was made unusable: told once, kept aside, a new key, no claim."""
+    key = key_path(player)
+    said = told(out)
     if len(said) != 1:
-        fail("expected the game to say once that the stored scores could not be read: %s" % said, again)
-    kept = key + ".damaged"
-    if not os.path.isfile(kept) or open(kept, "rb").read() != secret[:8]:
-        fail("the cut key was not kept aside as it was", again)
-    if os.path.exists(key):
-        fail("a new key was written over the lost one", again)
-    if panel(again) != "GameOverPanel best=%s score=%s newBest=1" % (score, score):
-        fail("the panel of the run without its key: %s" % panel(again), again)
-    print("shortkey: told, the cut key kept aside, no new key")
+        fail("expected the game to say once that the stored scores could not be read: %s" % said, out)
+    if what not in said[0] or ("; kept as %s.damaged;" % key) not in said[0]:
+        fail("the line does not say what was wrong and where the key was kept: %s" % said[0], out)
+    if not kept(key + ".damaged"):
+        fail("the old key was not kept aside as it was", out)
+    if not os.path.isfile(key) or len(read_bytes(key)) != 16:
+        fail("no new key was written", out)
+    if panel(out) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+        fail("the run without its key claimed a best it cannot read: %s" % panel(out), out)
+
+
+def expect_best_kept(player, score, inputs):
+    """A later run reads the best the run after the loss stored, says nothing, claims nothing."""
+    again = play(player, game_args(inputs, 600))
+    if told(again):
+        fail("the new key was not taken as the key: %s" % told(again), again)
+    if panel(again) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+        fail("the best stored after the loss was not read back: %s" % panel(again), again)
+
+
+def case_shortkey(args):
+    player, score = first_game(args, "shortkey")
+    secret = read_bytes(key_path(player))
+    with open(key_path(player), "wb") as f:
+        f.write(secret[:8])
+    out = play(player, game_args(args.inputs, 600))
+    expect_replaced_key(player, out, score, " is damaged (not 16 bytes)", lambda p: read_bytes(p) == secret[:8])
+    expect_best_kept(player, score, args.inputs)
+    print("shortkey: told once, the cut key kept aside, a new key, no new best claimed")
+
+
+def case_wrongkey(args):
+    player, score = first_game(args, "wrongkey")
+    secret = read_bytes(key_path(player))
+    other = bytes(b ^ 0x5a for b in secret)
+    with open(key_path(player), "wb") as f:
+        f.write(other)
+    out = play(player, game_args(args.inputs, 600))
+    expect_replaced_key(player, out, score, " holds another key than the stored values'", lambda p: read_bytes(p) == other)
+    if read_bytes(key_path(player)) in (secret, other):
+        fail("the new key is not new", out)
+    expect_best_kept(player, score, args.inputs)
+    print("wrongkey: 16 other bytes told, kept aside, a new key, no new best claimed")
+
+
+def case_lostkey(args):
+    player, score = first_game(args, "lostkey")
+    os.unlink(key_path(player))
+    # A run that ends before its game is over: told once, nothing to claim yet.
+    short = play(player, ["-start-game", "-game-seed", "9", "--frames", "30"] + start_board(CELLS))
+    said = told(short)
+    if len(said) != 1 or " is missing; a new key is used from now on" not in said[0]:
+        fail("expected one line saying the key is missing: %s" % said, short)
+    if lines(short, "GameOverPanel "):
+        fail("the short run reached its game over", short)
+    # The first game after the loss: the old best is unknown, so no new best, and nothing told.
+    first = play(player, game_args(args.inputs, 600))
+    if told(first):
+        fail("the loss was told again: %s" % told(first), first)
+    if panel(first) != "GameOverPanel best=%s score=%s newBest=0" % (score, score):
+        fail("a best was claimed against the lost one: %s" % panel(first), first)
+    expect_best_kept(player, score, args.inputs)
+    print("lostkey: two runs after the loss neither claimed an unreadable best nor lost a readable one")
+
+
+def case_pipekey(args):
+    player, score = first_game(args, "pipekey")
+    key = key_path(player)
+    os.unlink(key)
+    os.mkfifo(key)
+    started = time.time()
+    out = play(player, game_args(args.inputs, 600))
+    expect_replaced_key(player, out, score, " is a named pipe", lambda p: stat.S_ISFIFO(os.lstat(p).st_mode))
+    print("pipekey: refused at once (%.1f s for the whole run), kept aside, a new key" % (time.time() - started))
+
+
+def case_twodamages(args):
+    player, _ = first_game(args, "twodamages")
+    store = store_path(player)
+    copies = []
+    for number in range(2):
+        whole = read_bytes(store)
+        with open(store, "wb") as f:
+            f.write(whole[:-2])
+        copies.append(whole[:-2])
+        out = play(player, ["--frames", "30"])
+        aside = store + (".damaged" if number == 0 else ".damaged.%d" % number)
+        said = [line for line in out.splitlines() if line.startswith("HostUserDefaults: %s is damaged; " % store)]
+        if said != ["HostUserDefaults: %s is damaged; kept as %s, starting with no entries" % (store, aside)]:
+            fail("damage %d: expected one line keeping it as %s: %s" % (number + 1, aside, said), out)
+        if not os.path.isfile(store):
+            fail("damage %d: no fresh store was written" % (number + 1), out)
+    for number, copy in enumerate(copies):
+        aside = store + (".damaged" if number == 0 else ".damaged.%d" % number)
+        if read_bytes(aside) != copy:
+            fail("%s does not hold the bytes of damage %d" % (aside, number + 1))
+    print("twodamages: two copies kept, neither over the other")
+
+
+def store_refused(args, name, make, what, kept):
+    player = fresh_home(args.bundle, os.path.join(args.runs, name))
+    store = store_path(player)
+    make(store)
+    out = play(player, game_args(args.inputs, 600))
+    said = [line for line in out.splitlines() if line.startswith("HostUserDefaults: %s " % store)]
+    want = "HostUserDefaults: %s is %s, not a regular file; kept as %s.damaged, starting with no entries" % (store, what, store)
+    if said != [want]:
+        fail("expected one line: %s\ngot: %s" % (want, said), out)
+    if not kept(store + ".damaged"):
+        fail("what stood in the store's place was not kept aside", out)
+    score = score_of(out)
+    if panel(out) != "GameOverPanel best=%s score=%s newBest=1" % (score, score):
+        fail("the game did not play on as with an empty store: %s" % panel(out), out)
+    if not stat.S_ISREG(os.lstat(store).st_mode):
+        fail("no regular store was written", out)
+    print("%s: %s refused at once, kept aside, the game played on" % (name, what))
+
+
+def case_pipestore(args):
+    store_refused(args, "pipestore", os.mkfifo, "a named pipe", lambda p: stat.S_ISFIFO(os.lstat(p).st_mode))
+
+
+def case_zerostore(args):
+    store_refused(args, "zerostore", lambda p: os.symlink("/dev/zero", p), "a device",
+                  lambda p: os.path.islink(p) and os.readlink(p) == "/dev/zero")
+
+
+def case_folderstore(args):
+    store_refused(args, "folderstore", os.mkdir, "a folder", os.path.isdir)
+
+
+CASES = {"kill": case_kill, "readonly": case_readonly, "shortkey": case_shortkey, "wrongkey": case_wrongkey,
+         "lostkey": case_lostkey, "pipekey": case_pipekey, "twodamages": case_twodamages, "pipestore": case_pipestore,
+         "zerostore": case_zerostore, "folderstore": case_folderstore}
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["kill", "readonly", "shortkey"])
+    parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--inputs", required=True)
     parser.add_argument("--runs", required=True)
     args = parser.parse_args()
-    {"kill": case_kill, "readonly": case_readonly, "shortkey": case_shortkey}[args.case](args)
+    CASES[args.case](args)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,5 @@
 #include "platform/host/app/HostAnalytics.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/host/app/HostApplication.h"
 #include "platform/host/app/HostBundle.h"
@@ -37,14 +35,12 @@ std::string HostAnalytics::OnlineConfigFilePath()
 void HostAnalytics::UpdateOnlineConfig()
 {
     const std::string path = OnlineConfigFilePath();
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    if (file)
-        text << file.rdbuf();
-    g_Fetching = ParseHostConfigLines(text.str());
+    std::string text;
+    const bool read = ReadHostConfigFileText(path, text);
+    g_Fetching = ParseHostConfigLines(text);
     g_FetchWaiting = true;
     HostServiceLog("analytics", "online parameters requested (%zu in %s)", g_Fetching.size(),
-                   file ? "the settings file" : "no settings file");
+                   read ? "the settings file" : "no settings file");
     if (HostApplication* application = HostApplication::Shared())
         application->PerformAfterDelay(0.0, [] { FinishOnlineConfigFetch(); });
 }

@@ -12,7 +12,11 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "platform/host/HostRegularFile.h"
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostLeaderboardFile.h"
 #include "platform/host/app/HostServiceLog.h"
@@ -95,9 +99,27 @@ void HostLocalPlayer::AuthenticateWithCompletionHandler(const std::function<void
         completion(ok ? nullptr : &error);
 }
 
+namespace
+{
+// A leaderboard file gains two short lines a game; this is far beyond any real one.
+constexpr size_t kMaxLeaderboardFileBytes = 16 << 20;
+}
+
 std::string HostScore::LeaderboardFilePath()
 {
     return HostUserFolder(kHostLibraryDirectory) + "/Leaderboard.txt";
+}
+
+std::string HostScore::LeaderboardFileText()
+{
+    const std::string path = LeaderboardFilePath();
+    std::string text, kind;
+    const HostFileRead read = ReadHostRegularFile(path, kMaxLeaderboardFileBytes, &text, &kind);
+    if (read == HostFileRead::kNotRegular)
+        std::fprintf(stderr, "host gamekit: %s is %s, not a leaderboard file; it is not read\n", path.c_str(), kind.c_str());
+    else if (read == HostFileRead::kTooLarge)
+        std::fprintf(stderr, "host gamekit: %s is larger than %zu bytes; it is not read\n", path.c_str(), kMaxLeaderboardFileBytes);
+    return text;
 }
 
 void HostScore::ReportScoreWithCompletionHandler(const std::function<void(const HostError* error)>& completion)
@@ -107,10 +129,16 @@ void HostScore::ReportScoreWithCompletionHandler(const std::function<void(const 
     std::error_code ignored;
     std::filesystem::create_directories(HostUserFolder(kHostLibraryDirectory), ignored);
     bool written = false;
-    if (FILE* file = std::fopen(path.c_str(), "ab"))
+    // Appended only to a regular file: opening a named pipe to write would wait for a reader.
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        close(fd);
+    else if (fd >= 0)
     {
-        written = std::fprintf(file, "%s %" PRId64 "\n", m_Category.c_str(), m_Value) > 0;
-        written = std::fclose(file) == 0 && written;
+        const std::string line = m_Category + " " + std::to_string(m_Value) + "\n";
+        written = write(fd, line.data(), line.size()) == (ssize_t)line.size();
+        written = close(fd) == 0 && written;
     }
     HostGameKit& kit = HostGameKit::Shared();
     if (kit.Fails(HostGameKitRequest::kReportScore))
@@ -244,10 +272,7 @@ void HostLeaderboard::LoadScoresWithCompletionHandler(
     std::map<std::string, int64_t> best;
     if (local.IsAuthenticated())
     {
-        std::ifstream file(HostScore::LeaderboardFilePath());
-        std::stringstream text;
-        text << file.rdbuf();
-        if (std::optional<int64_t> value = BestLeaderboardFileValue(text.str(), m_Category))
+        if (std::optional<int64_t> value = BestLeaderboardFileValue(HostScore::LeaderboardFileText(), m_Category))
             best[local.PlayerID()] = *value;
     }
     for (const auto& other : kit.OtherScores(m_Category))

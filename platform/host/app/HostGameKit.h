@@ -90,6 +90,9 @@ public:
 
     // <home>/Library/Leaderboard.txt.
     static std::string LeaderboardFilePath();
+    // Its text; empty when it is missing, is not a regular file (a named pipe would block the
+    // reader) or is larger than 16 MiB (each such case told in one line on standard error).
+    static std::string LeaderboardFileText();
 
 private:
     std::string m_Category;

@@ -6,10 +6,11 @@
 #include <limits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <sys/stat.h>
+
+#include "platform/host/HostRegularFile.h"
 
 namespace
 {
@@ -382,33 +383,25 @@ int HostScriptedInput::HighestPad(const std::vector<HostScriptedTouchEvent>& eve
 bool HostScriptedInput::Load(const std::string& path, std::vector<HostScriptedTouchEvent>& events, std::string& error)
 {
     events.clear();
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    std::string text, kind;
+    // Only a regular file: a named pipe would block the start in open() until a writer came, and a
+    // device (/dev/zero) never ends.
+    switch (ReadHostRegularFile(path, kMaxFileBytes, &text, &kind))
     {
-        error = path + ": is a folder, not an input file";
+    case HostFileRead::kRead:
+        return Parse(text, path, events, error);
+    case HostFileRead::kNotRegular:
+        error = path + ": is " + kind + ", not an input file";
         return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        error = path + ": cannot read the input file";
-        return false;
-    }
-    // One byte past the bound tells a file that is too long, whatever it is (/dev/zero never ends).
-    std::string text(kMaxFileBytes + 1, '\0');
-    file.read(&text[0], (std::streamsize)text.size());
-    if (file.bad())
-    {
-        error = path + ": cannot read the input file";
-        return false;
-    }
-    text.resize((size_t)file.gcount());
-    if (text.size() > kMaxFileBytes)
-    {
+    case HostFileRead::kTooLarge:
         error = path + ": the input file is larger than " + std::to_string(kMaxFileBytes) + " bytes";
         return false;
+    case HostFileRead::kMissing:
+    case HostFileRead::kFailed:
+        break;
     }
-    return Parse(text, path, events, error);
+    error = path + ": cannot read the input file";
+    return false;
 }
 
 std::vector<HostScriptedTouchEvent> HostScriptedInput::Expand(const std::vector<HostScriptedTouchEvent>& commands)

@@ -34,6 +34,8 @@
 // unknown key, a controller outside 1..4, an unknown button or axis, an axis value outside -1..1)
 // rejects the file. A file naming controller N connects controllers 1 to N for the whole run. Texts and keys go the host's key-event path; typed text is never
 // written into a message. Limitations: no mouse buttons other than the left; a text cannot hold "#".
+// Only a regular file is read: a folder, a named pipe or a device (a link to one too) is refused at
+// once, unopened, so a pipe never blocks the start.
 // Bounds: a file of more than kMaxFileBytes is refused unread, and so is a file whose commands
 // come to more than kMaxEvents events (a swipe counts its down, moves and up). The whole file is
 // checked before anything runs; a swipe stays one command and is expanded into its moves only

@@ -71,13 +71,6 @@ bool IsPresented(const HostViewController* presenter, const HostViewController* 
     return presenter != nullptr && controller != nullptr && HostPresentedViewController(presenter) == controller;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 }
 
 // Fills an overlay's content from what it shows.
@@ -112,7 +105,7 @@ struct HostServiceOverlayState
             view.m_Title = "Leaderboard";
             view.m_Subtitle = board->Category() ? *board->Category() : "All scores";
             std::vector<std::pair<std::string, int64_t>> entries =
-                LeaderboardFileEntries(ReadFile(HostScore::LeaderboardFilePath()));
+                LeaderboardFileEntries(HostScore::LeaderboardFileText());
             if (board->Category())
                 entries.erase(std::remove_if(entries.begin(), entries.end(),
                                              [&](const auto& e) { return e.first != *board->Category(); }),

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "platform/host/HostRegularFile.h"
 
 namespace
 {
@@ -169,14 +172,23 @@ HostDictionary ParseHostConfigText(const std::string& text)
     return result;
 }
 
+bool ReadHostConfigFileText(const std::string& path, std::string& text)
+{
+    std::string kind;
+    const HostFileRead read = ReadHostRegularFile(path, kMaxHostConfigFileBytes, &text, &kind);
+    if (read == HostFileRead::kNotRegular)
+        std::fprintf(stderr, "host: %s is %s, not a settings file; it is ignored\n", path.c_str(), kind.c_str());
+    else if (read == HostFileRead::kTooLarge)
+        std::fprintf(stderr, "host: %s is larger than %zu bytes; it is ignored\n", path.c_str(), kMaxHostConfigFileBytes);
+    return read == HostFileRead::kRead;
+}
+
 bool ReadHostConfigFile(const std::string& path, HostDictionary& out)
 {
     out.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!ReadHostConfigFileText(path, text))
         return false;
-    std::stringstream contents;
-    contents << file.rdbuf();
-    out = ParseHostConfigText(contents.str());
+    out = ParseHostConfigText(text);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,7 +63,13 @@ private:
 // numbers become numbers, "[a, b, ...]" becomes an array of strings, a value in double quotes is
 // the text between them (so "1.10" stays the text 1.10), anything else stays text.
 // A missing or unreadable file gives false and leaves `out` empty; malformed lines are skipped.
+// Only a regular file of at most kMaxHostConfigFileBytes is read: anything else (a named pipe, which
+// would block the start, a device, a folder, a huge file) gives false with one line on standard error.
+constexpr size_t kMaxHostConfigFileBytes = 1 << 20;
 bool ReadHostConfigFile(const std::string& path, HostDictionary& out);
+// The text of such a file under the same rules (`text` empty and false otherwise); the line names
+// the file and what it is, never what it holds.
+bool ReadHostConfigFileText(const std::string& path, std::string& text);
 // The same for text already in memory.
 HostDictionary ParseHostConfigText(const std::string& text);
 // The lines of such a text untyped: each key with its value's text, trimmed (a later line of a

@@ -1,10 +1,24 @@
 // libFuzzer target: the preferences store's file reader over arbitrary bytes. A text that reads
 // must be written back as a version-2 file that reads as the same entries, and a file the store
 // writes must be refused once any one of its bytes is cut off.
+//
+// The same bytes also go through the store's own file path, in a fixture folder made once: written
+// as the store file, a store opened over it holds exactly the parsed entries (a first-version file
+// leaves its copy ".version1" and is rewritten in the second version), or none with the bytes kept
+// aside whole as ".damaged". Then the store is opened over what is not a regular file: a named pipe
+// with no writer, a link to /dev/zero and a folder. Each must be refused at once (a blocking open
+// or an endless read hangs the run) and kept aside, the store empty.
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/host/HostUserDefaults.h"
 
@@ -20,13 +34,208 @@ bool Same(const HostUserDefaults::Value& a, const HostUserDefaults::Value& b)
         return a.real == b.real || (a.real != a.real && b.real != b.real);
     return a.integer == b.integer;
 }
+
+bool SameEntries(const std::map<std::string, HostUserDefaults::Value>& a, const std::map<std::string, HostUserDefaults::Value>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (const auto& entry : a)
+    {
+        const auto it = b.find(entry.first);
+        if (it == b.end() || !Same(entry.second, it->second))
+            return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// Quiets standard error while alive: the store says one line for every file it keeps aside, which
+// would be most of the run's log. The checks run after it ends, so a failure is still told.
+class QuietStandardError
+{
+public:
+    QuietStandardError() : m_Saved(dup(2))
+    {
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0)
+        {
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    ~QuietStandardError()
+    {
+        if (m_Saved >= 0)
+        {
+            dup2(m_Saved, 2);
+            close(m_Saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_Saved;
+};
+
+// The store's entries over `path`, made with standard error quiet.
+std::map<std::string, HostUserDefaults::Value> Open(const std::string& path, const std::map<std::string, HostUserDefaults::Value>& keys,
+                                                    bool* anyOther)
+{
+    std::map<std::string, HostUserDefaults::Value> found;
+    const QuietStandardError quiet;
+    const HostUserDefaults store(path);
+    for (const auto& entry : keys)
+    {
+        HostUserDefaults::Value value;
+        if (store.Get(entry.first, &value))
+            found[entry.first] = value;
+    }
+    *anyOther = store.Get("k", nullptr);
+    return found;
+}
+
+// The fixture folder: made once, emptied before every input.
+class Fixture
+{
+public:
+    // "/tmp/quarn_defaults_fuzz_<pid>". A run stopped by a signal ends without destructors, so the
+    // folders of runs whose process is gone are removed first.
+    Fixture()
+    {
+        const std::string prefix = "quarn_defaults_fuzz_";
+        if (DIR* tmp = opendir("/tmp"))
+        {
+            while (const dirent* entry = readdir(tmp))
+            {
+                const std::string name = entry->d_name;
+                if (name.compare(0, prefix.size(), prefix) != 0)
+                    continue;
+                const int pid = std::atoi(name.c_str() + prefix.size());
+                if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH)
+                    std::system(("rm -rf '/tmp/" + name + "'").c_str());
+            }
+            closedir(tmp);
+        }
+        m_Folder = "/tmp/" + prefix + std::to_string(getpid());
+        if (mkdir(m_Folder.c_str(), 0700) != 0 && errno != EEXIST)
+            std::abort();
+        Clear();
+    }
+    ~Fixture()
+    {
+        Clear();
+        rmdir(m_Folder.c_str());
+    }
+
+    std::string Path(const char* name) const { return m_Folder + "/" + name; }
+
+    void Clear() const
+    {
+        DIR* dir = opendir(m_Folder.c_str());
+        if (dir == nullptr)
+            return;
+        while (const dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = m_Folder + "/" + name;
+            if (unlink(path.c_str()) != 0)
+                rmdir(path.c_str());
+        }
+        closedir(dir);
+    }
+
+private:
+    std::string m_Folder;
+};
+
+const Fixture& TheFixture()
+{
+    static const Fixture fixture;
+    return fixture;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        std::abort();
+    std::fclose(f);
+}
+
+// A store over `path`, where stands something that is not a regular file: empty, the thing moved
+// to "<path>.damaged" unopened.
+void ExpectRefused(const std::string& path)
+{
+    bool any = false;
+    Open(path, {}, &any);
+    if (any || Exists(path) || !Exists(path + ".damaged"))
+        std::abort();
+}
+
+void ThroughTheStoreFile(const std::string& text, bool parsed, int version,
+                         const std::map<std::string, HostUserDefaults::Value>& entries)
+{
+    const Fixture& fixture = TheFixture();
+    fixture.Clear();
+    const std::string path = fixture.Path("quarn.defaults");
+    WriteFile(path, text);
+    bool any = false;
+    const std::map<std::string, HostUserDefaults::Value> found = Open(path, entries, &any);
+    if (parsed)
+    {
+        if (!SameEntries(entries, found))
+            std::abort();
+        if (version == 1 && ReadAll(path + ".version1") != text)
+            std::abort();
+    }
+    else if (!found.empty() || any || Exists(path) || ReadAll(path + ".damaged") != text)
+        std::abort();
+
+    fixture.Clear();
+    if (mkfifo(path.c_str(), 0644) != 0)
+        std::abort();
+    ExpectRefused(path);
+    fixture.Clear();
+    if (symlink("/dev/zero", path.c_str()) != 0)
+        std::abort();
+    ExpectRefused(path);
+    fixture.Clear();
+    if (mkdir(path.c_str(), 0755) != 0)
+        std::abort();
+    ExpectRefused(path);
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text((const char*)data, size);
     std::map<std::string, HostUserDefaults::Value> entries;
-    if (!HostUserDefaults::ParseFileText(text, &entries))
+    int version = 0;
+    const bool parsed = HostUserDefaults::ParseFileText(text, &entries, &version);
+    ThroughTheStoreFile(text, parsed, version, entries);
+    if (!parsed)
         return 0;
     const std::string written = HostUserDefaults::FormatFileText(entries);
     std::map<std::string, HostUserDefaults::Value> again;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <functional>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -225,9 +227,12 @@ TEST_F(HostUserDefaultsTest, DamagedFileIsKeptAsideWithOneLineAndTheStoreStartsE
         "QuarnDefaults 1\nni 1 2\nkx1\n",          // not a number
         "QuarnDefaults 1\ns- 1 1\nk\xff\n",        // text that is not UTF-8
     };
-    const std::string aside = m_Path + ".damaged";
+    // Each damage is kept under a name of its own: ".damaged", then ".damaged.1", ".damaged.2", ...
+    int number = 0;
     for (const std::string& text : damaged)
     {
+        const std::string aside = m_Path + ".damaged" + (number == 0 ? std::string() : "." + std::to_string(number));
+        ++number;
         FILE* f = std::fopen(m_Path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(text.data(), 1, text.size(), f);
@@ -377,9 +382,11 @@ TEST_F(HostUserDefaultsTest, AStoreCutOnAnEntryBoundaryOrChangedInOneByteIsDamag
         changed,                      // one digit of a value
         whole + "ni 1 1\nz1\n",       // an entry after the closing line
     };
-    const std::string aside = m_Path + ".damaged";
+    int number = 0;
     for (const std::string& text : damaged)
     {
+        const std::string aside = m_Path + ".damaged" + (number == 0 ? std::string() : "." + std::to_string(number));
+        ++number;
         WriteText(m_Path, text);
         testing::internal::CaptureStderr();
         HostUserDefaults store(m_Path);
@@ -390,19 +397,126 @@ TEST_F(HostUserDefaultsTest, AStoreCutOnAnEntryBoundaryOrChangedInOneByteIsDamag
         EXPECT_EQ(ReadText(aside), text);
     }
 
-    // A file of the first version (no closing line) is still read whole, and written anew as the
-    // second at the next Synchronize.
-    WriteText(m_Path, "QuarnDefaults 1\nni 4 4\nbest4096\ns- 4 5\nnametiles\n");
+}
+
+TEST_F(HostUserDefaultsTest, AFirstVersionStoreIsKeptAsideAndWrittenAnewWhenFirstRead)
+{
+    // The first version has no closing line, so a cut between two entries cannot be told: the
+    // entries are taken as they are, the file is kept as it was, and the store is rewritten in the
+    // second version at once (no Synchronize needed), so that the next cut is told.
+    const std::string whole = "QuarnDefaults 1\nni 4 4\nbest4096\ns- 4 5\nnametiles\n";
+    const std::string cut = "QuarnDefaults 1\nni 4 4\nbest4096\n";  // the same cut after its first entry
+    ASSERT_EQ(std::system(("mkdir -p '" + m_Folder + "/Library/Preferences'").c_str()), 0);
+    int number = 0;
+    for (const std::string& text : {whole, cut})
+    {
+        SCOPED_TRACE(text);
+        const std::string aside = m_Path + ".version1" + (number == 0 ? std::string() : "." + std::to_string(number));
+        ++number;
+        WriteText(m_Path, text);
+        testing::internal::CaptureStderr();
+        HostUserDefaults old(m_Path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "HostUserDefaults: " + m_Path + " is of the first version, which cannot tell a file cut between two entries; kept as " +
+                      aside + " and written anew\n");
+        EXPECT_EQ(IntegerOf(old, "best"), 4096);
+        EXPECT_EQ(old.Get("name", nullptr), text == whole);
+        EXPECT_EQ(ReadText(aside), text);
+        EXPECT_EQ(ReadText(m_Path).compare(0, 16, "QuarnDefaults 2\n"), 0);
+
+        // Read again: whole, of the second version, and nothing more is said or kept.
+        testing::internal::CaptureStderr();
+        HostUserDefaults reread(m_Path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(IntegerOf(reread, "best"), 4096);
+        reread.SetInteger("a", 2);
+        ASSERT_TRUE(reread.Synchronize());
+        EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "a"), 2);
+    }
+    EXPECT_NE(access((m_Path + ".version1.2").c_str(), F_OK), 0);
+}
+
+TEST_F(HostUserDefaultsTest, TwoDamagesInARowLeaveTwoCopies)
+{
+    // The second damaged store must not replace the first one's copy: each may hold the only trace
+    // of a best score.
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("best", 1);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    const std::string first = ReadText(m_Path);
+    WriteText(m_Path, first.substr(0, first.size() - 2));
     testing::internal::CaptureStderr();
-    HostUserDefaults old(m_Path);
+    EXPECT_FALSE(HostUserDefaults(m_Path).Get("best", nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "HostUserDefaults: " + m_Path + " is damaged; kept as " + m_Path +
+                                                          ".damaged, starting with no entries\n");
+    {
+        HostUserDefaults store(m_Path);
+        store.SetInteger("best", 2);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    const std::string second = ReadText(m_Path);
+    WriteText(m_Path, second.substr(0, second.size() - 2));
+    testing::internal::CaptureStderr();
+    HostUserDefaults store(m_Path);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "HostUserDefaults: " + m_Path + " is damaged; kept as " + m_Path +
+                                                          ".damaged.1, starting with no entries\n");
+    EXPECT_EQ(ReadText(m_Path + ".damaged"), first.substr(0, first.size() - 2));
+    EXPECT_EQ(ReadText(m_Path + ".damaged.1"), second.substr(0, second.size() - 2));
+}
+
+TEST_F(HostUserDefaultsTest, WhatIsNotARegularFileIsRefusedAtOnceAndKeptAside)
+{
+    // A named pipe with no writer would block open() for good, and a link to /dev/zero never ends
+    // (4 MiB at a time, then abort on a failed allocation): each is refused unopened, moved aside,
+    // and the store starts empty and writes a regular file. SIGALRM ends the test if anything blocks.
+    ASSERT_EQ(std::system(("mkdir -p '" + m_Folder + "/Library/Preferences'").c_str()), 0);
+    struct Case
+    {
+        const char* what;
+        std::function<int(const std::string&)> make;
+        bool (*isKept)(mode_t);
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0644); }, [](mode_t m) { return S_ISFIFO(m) != 0; }},
+        {"a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }, [](mode_t m) { return S_ISLNK(m) != 0; }},
+        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0755); }, [](mode_t m) { return S_ISDIR(m) != 0; }},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string aside = m_Path + ".damaged" + (number == 0 ? std::string() : "." + std::to_string(number));
+        ++number;
+        ASSERT_EQ(c.make(m_Path), 0);
+        alarm(20);
+        testing::internal::CaptureStderr();
+        HostUserDefaults store(m_Path);
+        const std::string log = testing::internal::GetCapturedStderr();
+        alarm(0);
+        EXPECT_EQ(log, "HostUserDefaults: " + m_Path + " is " + c.what + ", not a regular file; kept as " + aside +
+                           ", starting with no entries\n");
+        struct stat kept;
+        ASSERT_EQ(lstat(aside.c_str(), &kept), 0);
+        EXPECT_TRUE(c.isKept(kept.st_mode));
+        store.SetInteger("best", 64);
+        ASSERT_TRUE(store.Synchronize());
+        EXPECT_EQ(IntegerOf(HostUserDefaults(m_Path), "best"), 64);
+        ASSERT_EQ(unlink(m_Path.c_str()), 0);
+    }
+
+    // A link to a regular store reads as the store.
+    {
+        HostUserDefaults real(m_Folder + "/real.defaults");
+        real.SetInteger("best", 77);
+        ASSERT_TRUE(real.Synchronize());
+    }
+    ASSERT_EQ(symlink((m_Folder + "/real.defaults").c_str(), m_Path.c_str()), 0);
+    testing::internal::CaptureStderr();
+    HostUserDefaults linked(m_Path);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(IntegerOf(old, "best"), 4096);
-    old.SetInteger("a", 2);
-    ASSERT_TRUE(old.Synchronize());
-    EXPECT_EQ(ReadText(m_Path).compare(0, 16, "QuarnDefaults 2\n"), 0);
-    HostUserDefaults reread(m_Path);
-    EXPECT_EQ(IntegerOf(reread, "best"), 4096);
-    EXPECT_EQ(IntegerOf(reread, "a"), 2);
+    EXPECT_EQ(IntegerOf(linked, "best"), 77);
 }
 
 TEST_F(HostUserDefaultsTest, AStoreThatCannotBeWrittenKeepsItsValuesAndSaysWhy)

@@ -1,12 +1,14 @@
 #!/bin/bash
 # RunPlayerInputAbuse.sh PLAYER HOME SCRATCH
 # The real player, headless, given abusive outside input: bad numeric switches, a folder, an endless
-# device, oversized, exploding and malformed scripted-input files. Each run has a memory limit
+# device, a named pipe, oversized, exploding and malformed scripted-input files. Each run has a memory limit
 # (ulimit -v) and a time limit, so a regression fails here instead of eating the machine; each must
 # end before launch with its one line and its status (2 for a switch, 1 for an input file).
 set -u
 player=$1 home=$2 scratch=$3
 rm -rf "$scratch" && mkdir -p "$scratch/folder"
+# A named pipe nobody writes: opening it to read would wait for a writer for ever.
+mkfifo "$scratch/pipe"
 # Every run here ends before launch, which needs less than 128 MiB of address space (a launched
 # player about 1.7 GiB); expanding the swipes of bad-second-line.txt into memory before its second
 # line is checked would take about 1 GiB, and reading /dev/zero whole never ends.
@@ -52,7 +54,8 @@ expect 2 "^host: --frame-every takes a whole number from 1 to 2147483647, not '0
 expect 2 "^host: --job-workers takes a whole number from 0 to 128, not '-5'\$" --job-workers -5
 expect 2 "^host: --alert-button takes a whole number from 0 to 999, not 'yes'\$" --alert-button yes
 expect 1 "^host: $scratch/folder: is a folder, not an input file\$" --frames 3 --input "$scratch/folder"
-expect 1 "^host: /dev/zero: the input file is larger than 1048576 bytes\$" --frames 3 --input /dev/zero
+expect 1 "^host: /dev/zero: is a device, not an input file\$" --frames 3 --input /dev/zero
+expect 1 "^host: $scratch/pipe: is a named pipe, not an input file\$" --frames 3 --input "$scratch/pipe"
 expect 1 "^host: $scratch/oversized.txt: the input file is larger than 1048576 bytes\$" --frames 3 --input "$scratch/oversized.txt"
 expect 1 "^host: $scratch/bad-second-line.txt line 2: unknown command 'pinch': 61 pinch 1 2\$" \
     --frames 3 --input "$scratch/bad-second-line.txt"

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/host/app/HostApplication.h"
@@ -218,19 +220,27 @@ TEST(HostScriptedInput, InputPastItsBoundsIsRefused)
         for (int i = 0; i <= 1024; ++i)
             out << line << "\n";
     }
+    // A named pipe with no writer would block the open for good: refused unopened, as is a device.
+    const std::string pipe = folder + "scripted-pipe";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const Case cases[] = {
         {folder, folder + ": is a folder, not an input file"},
         {big, big + ": the input file is larger than 1048576 bytes"},
-        {"/dev/zero", "/dev/zero: the input file is larger than 1048576 bytes"},
+        {"/dev/zero", "/dev/zero: is a device, not an input file"},
+        {pipe, pipe + ": is a named pipe, not an input file"},
         {"/nonexistent/input.txt", "/nonexistent/input.txt: cannot read the input file"},
     };
+    alarm(20);
     for (const Case& c : cases)
     {
         EXPECT_FALSE(HostScriptedInput::Load(c.path, events, error)) << c.path;
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(events.empty());
     }
+    alarm(0);
     std::remove(big.c_str());
+    std::remove(pipe.c_str());
 }
 
 TEST(HostScriptedInput, TheOptionNamesTheFile)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -113,6 +116,35 @@ TEST_F(HostServices, ScoresAppendToTheLeaderboardFile)
     HostScore score("com.example.board");
     score.ReportScoreWithCompletionHandler([&](const HostError* error) { failed.push_back(error != nullptr); });
     EXPECT_TRUE(failed.back());
+
+    // Neither is anything else than a regular file, and nothing blocks: a named pipe (opened to
+    // write it would wait for a reader), a link to /dev/null (the scores would vanish). Reading
+    // them gives no scores and one line.
+    const std::string path = HostScore::LeaderboardFilePath();
+    const struct
+    {
+        std::function<int()> make;
+        std::string kind;
+    } cases[] = {
+        {[&] { return mkfifo(path.c_str(), 0644); }, "a named pipe"},
+        {[&] { return symlink("/dev/null", path.c_str()); }, "a device"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(path);
+        ASSERT_EQ(c.make(), 0) << c.kind;
+        alarm(20);
+        HostScore refused("com.example.board");
+        refused.SetValue(9);
+        refused.ReportScoreWithCompletionHandler([&](const HostError* error) { failed.push_back(error != nullptr); });
+        EXPECT_TRUE(failed.back()) << c.kind;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(HostScore::LeaderboardFileText(), "") << c.kind;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "host gamekit: " + path + " is " + c.kind + ", not a leaderboard file; it is not read\n");
+        alarm(0);
+    }
+    std::filesystem::remove(path);
 }
 
 TEST_F(HostServices, SignInOutcomesReachTheHandlerAndNeverLogThePlayer)
@@ -155,6 +187,26 @@ TEST_F(HostServices, OnlineParametersComeFromTheSettingsFileAfterTheNotification
     EXPECT_EQ(HostAnalytics::GetConfigParams("full"), std::nullopt);
     for (const std::string& line : HostServiceJournal())
         EXPECT_EQ(line.find("very-secret-key"), std::string::npos) << line;
+}
+
+TEST_F(HostServices, AnOnlineSettingsFileThatIsAPipeIsNoSettingsFile)
+{
+    // Read at start-up by the shell: a pipe in its place would block the game before its first frame.
+    const std::string path = HostAnalytics::OnlineConfigFilePath();
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    alarm(20);
+    testing::internal::CaptureStderr();
+    HostAnalytics::UpdateOnlineConfig();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "host: " + path + " is a named pipe, not a settings file; it is ignored\n");
+    alarm(0);
+    HostAnalytics::FinishOnlineConfigFetch();
+    EXPECT_EQ(HostAnalytics::GetConfigParams("version"), std::nullopt);
+    const std::vector<std::string>& journal = HostServiceJournal();
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(), [](const std::string& line) {
+        return line.find("online parameters requested (0 in no settings file)") != std::string::npos;
+    }));
+    std::filesystem::remove(path);
 }
 
 TEST_F(HostServices, TheActivitySheetWritesItsItemsInOrder)

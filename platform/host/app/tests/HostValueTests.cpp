@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/host/app/HostValue.h"
 
@@ -88,4 +92,35 @@ TEST(HostValue, IntValueSaturatesOutOfRangeNumbers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value.IntValue(), c.expected) << c.what;
+}
+
+TEST(HostValue, ASettingsFileThatIsNotARegularFileIsIgnoredAtOnce)
+{
+    // A named pipe as Device.cfg or Info.cfg would block the start in open(); a link to /dev/zero
+    // would never end.
+    char pattern[] = "/tmp/quarn_config_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string pipe = folder + "/Device.cfg", zero = folder + "/Info.cfg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const struct
+    {
+        std::string path, line;
+    } cases[] = {
+        {pipe, "host: " + pipe + " is a named pipe, not a settings file; it is ignored\n"},
+        {zero, "host: " + zero + " is a device, not a settings file; it is ignored\n"},
+        {folder, "host: " + folder + " is a folder, not a settings file; it is ignored\n"},
+    };
+    alarm(20);
+    for (const auto& c : cases)
+    {
+        HostDictionary out{{"stale", HostValue(1)}};
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadHostConfigFile(c.path, out)) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_TRUE(out.empty());
+    }
+    alarm(0);
+    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
 }

@@ -1,7 +1,5 @@
 #include "platform/ios/Classes/GameShell/GameShellSettings.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostValue.h"
@@ -18,12 +16,10 @@ std::string StorePageAddress()
 
 std::string AnalyticsAppKeySetting()
 {
-    std::ifstream file(HostUserFolder(kHostLibraryDirectory) + "/Secrets.cfg", std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!ReadHostConfigFileText(HostUserFolder(kHostLibraryDirectory) + "/Secrets.cfg", text))
         return std::string();
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto lines = ParseHostConfigLines(text.str());
+    const auto lines = ParseHostConfigLines(text);
     auto it = lines.find("AnalyticsAppKey");
     return it != lines.end() ? it->second : std::string();
 }
