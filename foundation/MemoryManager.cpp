@@ -394,8 +394,8 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         return;
     }
     // Nobody owns it: handing it to the C library could corrupt its heap. Before the allocators
-    // exist and after their teardown such a free stays silent, as it did before the allocators
-    // kept their tables past the teardown.
+    // exist and after their teardown such a free stays silent (a temporary block of a thread
+    // stack that went with the teardown, for one).
     if (IsActive())
         LogUnownedBlock("free", ptr, label);
 }
