@@ -112,6 +112,8 @@ MemoryManager::MemoryManager()
       m_FallbackAllocator(nullptr),
       m_Allocators(),
       m_AllocatorCount(0),
+      m_Retired(),
+      m_RetiredCount(0),
       m_AllocatorsCreated(false),
       m_LabelAllocators(),
       m_DefaultHeap(nullptr)
@@ -264,9 +266,13 @@ void MemoryManager::TearDownAllocators()
     memory_detail::g_ManagerActive.store(false, std::memory_order_release);
     m_TempAllocator = nullptr;
     m_DefaultHeap = nullptr;
+    // Retired, not destroyed: what the process frees after this point (static destructors that
+    // run after the shutdown, threads that end late) still goes back to the system heap through
+    // its allocator's table. The tables stay, reachable from the region, for the rest of the
+    // process.
     for (int i = 0; i < m_AllocatorCount; ++i)
     {
-        m_Allocators[i]->~BaseAllocator();
+        m_Retired[m_RetiredCount++] = m_Allocators[i];
         m_Allocators[i] = nullptr;
     }
     m_AllocatorCount = 0;
@@ -329,6 +335,9 @@ BaseAllocator* MemoryManager::FindAllocatorOfPointer(const void* ptr) const
     }
     if (m_FallbackAllocator && m_FallbackAllocator->Contains(ptr))
         return m_FallbackAllocator;
+    for (int i = 0; i < m_RetiredCount; ++i)
+        if (m_Retired[i]->Contains(ptr))
+            return m_Retired[i];
     return nullptr;
 }
 
@@ -385,8 +394,8 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         return;
     }
     // Nobody owns it: handing it to the C library could corrupt its heap. Before the allocators
-    // exist and after their teardown such blocks (abandoned by a destroyed allocator) are
-    // expected and stay silent.
+    // exist and after their teardown such a free stays silent (a temporary block of a thread
+    // stack that went with the teardown, for one).
     if (IsActive())
         LogUnownedBlock("free", ptr, label);
 }
@@ -398,7 +407,20 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, int alignment, MemoryLab
         return Allocate(size, alignment, label, options, file, line);
     alignment = RoundAlignment(alignment);
     if (!IsActive())
-        return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+    {
+        // A block of a retired allocator moves to the fallback heap.
+        BaseAllocator* owner = m_FallbackAllocator->Contains(ptr) ? nullptr : FindAllocatorOfPointer(ptr);
+        if (owner == nullptr)
+            return m_FallbackAllocator->Reallocate(ptr, size, alignment);
+        CountHeapRequest();
+        void* moved = m_FallbackAllocator->Allocate(size, alignment);
+        if (moved == nullptr)
+            return nullptr;
+        size_t oldSize = owner->GetBlockSize(ptr);
+        std::memcpy(moved, ptr, oldSize < size ? oldSize : size);
+        owner->Deallocate(ptr);
+        return moved;
+    }
 
     if (label == kMemTempAlloc)
     {

@@ -22,7 +22,9 @@ class QuarnDefaultAllocator;
 // It exists from the first allocation of the process (static initialisers included). Until the
 // main thread calls ThreadInitialize, and again after the main thread's ThreadCleanup, every
 // request is served by the fallback heap "ALLOC_FALLBACK". The manager and its built-in
-// allocators live in one static region and are never freed. Its tables are written only on the
+// allocators live in one static region and are never freed: after the teardown the allocators
+// are retired, keeping their tables (reachable for the rest of the process), so that a block one
+// of them still holds is given back to the system heap when its owner frees it later. Its tables are written only on the
 // main thread at start-up and shutdown; each allocator locks for itself.
 class MemoryManager
 {
@@ -46,7 +48,9 @@ public:
     // MemoryManager::ThreadInitialize(0) and GetMemoryManager().ThreadInitialize(0).
     static void ThreadInitialize(size_t stackSize);
     // Ends the calling thread's use of the allocators and frees its temporary allocator. On the
-    // main thread it also tears the allocators down: blocks they still hold are abandoned.
+    // main thread it also tears the allocators down: they serve no more requests, and a block
+    // they still hold goes back to the system heap when it is freed (resized: moved to the
+    // fallback heap).
     static void ThreadCleanup();
     // Once per frame with false, once at shutdown with true.
     void NotifyFrameEnd(bool shutdown);
@@ -55,7 +59,7 @@ public:
     {
         return label >= 0 && label < kMemLabelCount ? m_LabelAllocators[label] : nullptr;
     }
-    // The owner of a block, or null.
+    // The owner of a block, or null; after the teardown a retired allocator that still holds it.
     BaseAllocator* FindAllocatorOfPointer(const void* ptr) const;
 
     // Introspection for tools and tests.
@@ -78,6 +82,9 @@ private:
     DynamicHeapAllocator<LowLevelAllocator>* m_FallbackAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_AllocatorCount;
+    // The allocators after the teardown: they serve no request, but free the blocks they hold.
+    BaseAllocator* m_Retired[kMaxAllocators];
+    int m_RetiredCount;
     bool m_AllocatorsCreated;
     // The active flag is memory_detail::g_ManagerActive (Memory.h), where the inlined temporary path
     // reads it too: set last when the allocators are created (release), read first by every request

@@ -19,7 +19,7 @@
 #include "foundation/tests/ConsoleCapture.h"
 #include "foundation/tests/FreshProcess.h"
 
-// The leak checker (sanitizer builds): a block the engine leaves on purpose is not reported.
+// The address sanitizer (sanitizer builds): whether a block was really given back.
 #if defined(__SANITIZE_ADDRESS__)
 #define QUARN_TEST_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -29,10 +29,6 @@
 #endif
 #if defined(QUARN_TEST_LEAK_CHECKED)
 #include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
-#define QUARN_TEST_INTENDED_LEAK(pointer) __lsan_ignore_object(pointer)
-#else
-#define QUARN_TEST_INTENDED_LEAK(pointer) ((void)(pointer))
 #endif
 
 // Every test needs a process of its own, so each one starts with a manager that has not been
@@ -460,7 +456,12 @@ TEST_F(MemoryManagerTest, MainThreadCleanupTearsDown)
 {
     MemoryManager& m = GetMemoryManager();
     void* kept = AllocateWithLabel(32, 16, kMemStaticString, 0, "", __LINE__);
-    void* abandoned = AllocateWithLabel(32, 16, kMemDefault, 0, "", __LINE__);
+    // Blocks the allocators still hold at the teardown: their owners free them later, as the
+    // static destructors that run after a player's shutdown do.
+    void* lateFreed = AllocateWithLabel(32, 16, kMemDefault, 0, "", __LINE__);
+    void* lateMoved = AllocateWithLabel(48, 16, kMemTexture, 0, "", __LINE__);
+    std::memset(lateMoved, 0x5a, 48);
+    int* lateDeleted = new int[4];
     m.NotifyFrameEnd(false);
     m.NotifyFrameEnd(true);
     MemoryManager::ThreadCleanup();
@@ -470,17 +471,37 @@ TEST_F(MemoryManagerTest, MainThreadCleanupTearsDown)
     EXPECT_EQ(m.GetAllocator(kMemTexture), m.GetFallbackAllocator());
     EXPECT_EQ(m.GetAllocator(kMemTempAlloc), m.GetFallbackAllocator());
 
-    // Requests go to the fallback heap again; its blocks are still found, abandoned ones are
-    // left alone without a word.
+    // Requests go to the fallback heap again; its blocks are still found, and so are those of the
+    // torn-down allocators, which go back to the system heap when they are freed, without a word.
     ConsoleCapture capture;
     void* late = AllocateWithLabel(32, 16, kMemTempAlloc, 0, "", __LINE__);
     EXPECT_EQ(m.FindAllocatorOfPointer(late), m.GetFallbackAllocator());
+    EXPECT_STREQ(OwnerName(lateFreed), "ALLOC_DEFAULT");
+    EXPECT_STREQ(OwnerName(lateMoved), "ALLOC_GFX");
+    EXPECT_STREQ(OwnerName(lateDeleted), "IOS new_delete");
     FreeWithLabel(late, kMemTexture);
     FreeWithLabel(kept, kMemDefault);
-    FreeWithLabel(abandoned, kMemDefault);
+    FreeWithLabel(lateFreed, kMemDefault);
+    delete[] lateDeleted;
+    EXPECT_STREQ(OwnerName(lateFreed), "none");
+    EXPECT_STREQ(OwnerName(lateDeleted), "none");
+#if defined(QUARN_TEST_LEAK_CHECKED)
+    // Really freed, not only forgotten.
+    EXPECT_TRUE(__asan_address_is_poisoned(lateFreed));
+    EXPECT_TRUE(__asan_address_is_poisoned(lateDeleted));
+#endif
+    // A resize moves a retired allocator's block to the fallback heap, its bytes kept.
+    unsigned char* moved = (unsigned char*)ReallocateWithLabel(lateMoved, 64, 16, kMemTexture, 0, "", __LINE__);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(m.FindAllocatorOfPointer(moved), m.GetFallbackAllocator());
+    EXPECT_EQ(moved[0], 0x5a);
+    EXPECT_EQ(moved[47], 0x5a);
+    if (moved != lateMoved)
+    {
+        EXPECT_STREQ(OwnerName(lateMoved), "none");
+    }
+    FreeWithLabel(moved, kMemTexture);
     EXPECT_EQ(capture.size(), 0u);
-    // The torn-down heap's block stays where it was for the rest of the process.
-    QUARN_TEST_INTENDED_LEAK(abandoned);
     // A later initialisation on the main thread finds the allocators created once already.
     MemoryManager::ThreadInitialize(0);
     EXPECT_FALSE(m.IsActive());

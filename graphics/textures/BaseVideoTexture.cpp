@@ -99,6 +99,8 @@ const std::vector<BaseVideoTexture*>& BaseVideoTexture::GetVideoTextureList()
 
 void BaseVideoTexture::InitVideoMemory(int width, int height)
 {
+    // The old buffer goes first: its start lies one row of the old width before the image.
+    ReleaseImageBuffer();
     m_VideoWidth = width;
     m_VideoHeight = height;
     m_TextureWidth = DeviceHasNPOT() ? width : NextPowerOfTwoAtLeast(width);
@@ -108,7 +110,6 @@ void BaseVideoTexture::InitVideoMemory(int width, int height)
 
     if (m_KeepsImageBuffer)
     {
-        ReleaseImageBuffer();
         const UInt64 count = (UInt64)(UInt32)m_BufferWidth * (UInt64)(UInt32)(m_BufferHeight + 1);
         if (m_BufferWidth < 0 || m_BufferHeight < 0 || count >= kMaxImagePixels)
         {

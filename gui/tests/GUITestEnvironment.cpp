@@ -43,14 +43,19 @@ public:
         options.buildMessageTable = true;
         StartEngineRuntime(options);
         ConsoleCapture quiet;
-        InstallTestGLDevice();
+        m_Device = InstallTestGLDevice();
     }
     void TearDown() override
     {
+        // The device goes before the runtime, as the player's shutdown takes it down: objects the
+        // class cleanups destroy afterwards find no device and skip giving their GPU names back.
+        DestroyTestGLDevice(m_Device);
         StopEngineRuntime();
-        SetGfxDevice(nullptr);
         g_Context.Destroy();
     }
+
+private:
+    GfxDeviceGLES20* m_Device = nullptr;
 };
 
 const ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new GUITestEnvironment());

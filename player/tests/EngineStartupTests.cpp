@@ -198,4 +198,8 @@ TEST(LoadFirstLevel, MainDataIsFullyIntegratedAsLevelZeroAndTimeRestartsAtZero)
             DeleteObject(manager);
     for (int slot = 0; slot < kManagerCount; ++slot)
         SetManagerAt(slot, nullptr);
+    // And so does the main data's scene.
+    GameObject* titleObject = &title->GetGameObject();
+    DeleteObject(title);
+    DeleteObject(titleObject);
 }

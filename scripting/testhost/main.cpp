@@ -32,6 +32,7 @@
 #include "core/DelayedCallManager.h"
 #include "core/EngineRuntime.h"
 #include "core/GameManager.h"
+#include "core/GameObject.h"
 #include "core/MessageHandler.h"
 #include "core/PlayerTime.h"
 #include "foundation/File.h"
@@ -187,6 +188,30 @@ void LoadShippedShaders()
             static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemShader, kCreateObjectDefault));
         if (shader->SetScriptText(text.str().c_str()))
             mapper->AddShader(shader, shader->GetName());
+    }
+}
+
+// What the tests left alive (objects their scripts made, the scripts of components they added,
+// the shipped shaders), destroyed as the player's shutdown destroys it while the runtime still
+// runs: the game objects with their components first, then every other object but the managers,
+// then the shader mapper (it names its shaders by instance ID, so nothing else would free them).
+void DestroyLeftObjects()
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjects(Quarn::GameObject::kClassID, &ids, true);
+    for (int32_t id : ids)
+        if (Object* object = FindObjectInIDMap(id))
+            DestroyObjectImmediate(object);
+    ids.clear();
+    Object::FindAllDerivedObjects(Object::kClassID, &ids, true);
+    for (int32_t id : ids)
+        if (Object* object = FindObjectInIDMap(id);
+            object != nullptr && !IsDerivedFrom(object->GetClassID(), GameManager::kClassID))
+            DeleteObject(object);
+    if (GameManager* mapper = GetManagerPtrAt(kScriptMapperManager))
+    {
+        SetManagerAt(kScriptMapperManager, nullptr);
+        DeleteObject(mapper);
     }
 }
 
@@ -402,6 +427,7 @@ int main(int argc, char** argv)
     delayedCalls->ClearAll();
     // As at a player's shutdown.
     PlayerPrefs::Sync();
+    DestroyLeftObjects();
 
     DeleteObject(manager);
     CleanupMono();

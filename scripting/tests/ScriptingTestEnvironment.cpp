@@ -12,6 +12,7 @@
 #include "core/ClassRegistry.h"
 #include "core/EngineRuntime.h"
 #include "core/MessageHandler.h"
+#include "core/Object.h"
 #include "foundation/File.h"
 #include "foundation/PathUtils.h"
 #include "foundation/MemoryManager.h"
@@ -24,6 +25,7 @@
 #include "scripting/Coroutine.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
 #include "scripting/PlayerScriptingHooks.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
@@ -223,6 +225,14 @@ public:
 
     void TearDown() override
     {
+        // The scripts the tests made for their behaviours: behaviours name their script by
+        // instance ID, so nothing else frees them (the player's shutdown destroys them with
+        // every other object).
+        dynamic_array<int32_t> scripts(kMemTempAlloc);
+        Object::FindAllDerivedObjects(MonoScript::kClassID, &scripts, false);
+        for (int32_t id : scripts)
+            if (Object* script = FindObjectInIDMap(id))
+                DeleteObject(script);
         DeleteObject(g_Manager);
         g_Manager = nullptr;
         CleanupMono();

@@ -2,7 +2,7 @@
 """Memory over many games in one run of the shipped game: the engine's allocators return to the same
 level after each game.
 
-  check_memory.py --bundle DIR --inputs SRC --runs RUNS [--games N (16)]
+  check_memory.py --bundle DIR --inputs SRC --runs RUNS [--games N (16)] [--sanitized 0|1]
 
 One run of the real player headless with -memory-report plays N games (again.txt, up to 20: a
 board with one move left, a swipe, the game over, the panel's Again button, which loads the game
@@ -18,6 +18,10 @@ now and then one collection keeps some 80 KiB that a stale stack word pointed at
 game's collection frees it again: a reading counts as its lower of it and its neighbour's, so what
 stays is measured and a one-collection rise is not (the line itself is the lower of the third and
 fourth loads). The resident set must stay within 4 MiB of the third load's.
+
+A player built with AddressSanitizer (--sanitized 1) runs without the sanitizer's quarantine of freed
+blocks: it holds up to 256 MiB of them back from reuse, which would read as a growing resident set.
+Its other checks, the leak check at exit among them, stay on.
 """
 import argparse
 import os
@@ -38,12 +42,17 @@ def main():
     parser.add_argument("--inputs", required=True)
     parser.add_argument("--runs", required=True)
     parser.add_argument("--games", type=int, default=16)
+    parser.add_argument("--sanitized", type=int, default=0)
     args = parser.parse_args()
+    env = headless_env()
+    if args.sanitized:
+        options = env.get("ASAN_OPTIONS", "")
+        env["ASAN_OPTIONS"] = (options + ":" if options else "") + "quarantine_size_mb=0"
     player = fresh_home(args.bundle, os.path.join(args.runs, "memory"))
     frames = int(args.games * PERIOD * 60) + 30
     run = subprocess.run([player, "--headless", "-start-game", "-game-seed", "9", "-memory-report",
                           "--input", os.path.join(args.inputs, "again.txt"), "--frames", str(frames)] +
-                         start_board(CELLS), env=headless_env(), capture_output=True, text=True, timeout=600)
+                         start_board(CELLS), env=env, capture_output=True, text=True, timeout=600)
     out = run.stdout + run.stderr
     if run.returncode != 0:
         fail("the player ended with %d" % run.returncode, out)

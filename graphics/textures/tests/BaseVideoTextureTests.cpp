@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/Object.h"
+#include "foundation/BaseAllocator.h"
 #include "foundation/Memory.h"
+#include "foundation/MemoryManager.h"
 #include "gfx/image/ImageBuffer.h"
 #include "gfx/image/TextureFormat.h"
 #include "graphics/textures/BaseVideoTexture.h"
@@ -124,6 +126,26 @@ TEST_F(BaseVideoTextureTest, FrameSizesRoundToTheDeviceAndThePaddingRepeatsTheLa
         // The frame's own pixels are untouched.
         EXPECT_EQ((UInt32)(639 + 1000 * 479) << 8 | 0xff, image[(size_t)479 * bw + 639]);
     }
+}
+
+TEST_F(BaseVideoTextureTest, ANewFrameSizeGivesTheOldImageBufferBack)
+{
+    ScopedNPOT npot(0);
+    BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemTexture);
+    ASSERT_NE(nullptr, heap);
+    const size_t blocksBefore = heap->GetLiveBlockCount();
+    {
+        VideoPtr texture = NewVideoTexture();
+        LogCapture log;
+        // Wider, narrower, then the same size again: the buffer's width changes each time.
+        for (int width : {64, 200, 32, 32})
+        {
+            texture->InitVideoMemory(width, 48);
+            ASSERT_NE(nullptr, texture->GetImageBuffer()) << width;
+        }
+        EXPECT_EQ(0, log.Count("Could not free memory"));
+    }
+    EXPECT_EQ(blocksBefore, heap->GetLiveBlockCount());
 }
 
 TEST_F(BaseVideoTextureTest, ATextureWithoutImageIsUpdatedEveryFrameWithoutUploading)

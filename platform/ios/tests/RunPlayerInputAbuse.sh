@@ -1,19 +1,33 @@
 #!/bin/bash
-# RunPlayerInputAbuse.sh PLAYER HOME SCRATCH
+# RunPlayerInputAbuse.sh PLAYER HOME SCRATCH [sanitized]
 # The real player, headless, given abusive outside input: bad numeric switches, a folder, an endless
-# device, a named pipe, oversized, exploding and malformed scripted-input files. Each run has a memory limit
-# (ulimit -v) and a time limit, so a regression fails here instead of eating the machine; each must
+# device, a named pipe, oversized, exploding and malformed scripted-input files. Each run has a
+# memory limit and a time limit, so a regression fails here instead of eating the machine; each must
 # end before launch with its one line and its status (2 for a switch, 1 for an input file).
+# The memory limit is one on the address space (ulimit -v), except for a player built with
+# AddressSanitizer (the fourth argument "sanitized"): its shadow memory is one reserved range of
+# several TiB, which no useful address-space limit admits, so the sanitizer's own bound on the
+# resident memory takes its place (hard_rss_limit_mb: the run is ended with a report as soon as
+# it holds more).
 set -u
-player=$1 home=$2 scratch=$3
+player=$1 home=$2 scratch=$3 build=${4:-}
 rm -rf "$scratch" && mkdir -p "$scratch/folder"
 # A named pipe nobody writes: opening it to read would wait for a writer for ever.
 mkfifo "$scratch/pipe"
 # Every run here ends before launch, which needs less than 128 MiB of address space (a launched
 # player about 1.7 GiB); expanding the swipes of bad-second-line.txt into memory before its second
 # line is checked would take about 1 GiB, and reading /dev/zero whole never ends.
-limit_kb=$((512 * 1024))
+limit_mb=512
 failures=0
+# Runs the player under the memory and time limits.
+limited() {
+    if [ "$build" = sanitized ]; then
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=$limit_mb" exec timeout 60 "$player" "$@"
+    else
+        ulimit -v $((limit_mb * 1024))
+        exec timeout 60 "$player" "$@"
+    fi
+}
 
 # A minute-long swipe, then a bad second line, then more swipes: 59 KB of text.
 {
@@ -33,7 +47,7 @@ expect() {
     local status=$1 pattern=$2
     shift 2
     local err
-    err=$( (ulimit -v $limit_kb; exec timeout 60 "$player" --headless --home "$home" "$@") 2>&1 >/dev/null)
+    err=$( (limited --headless --home "$home" "$@") 2>&1 >/dev/null)
     local rc=$?
     if [ $rc -ne "$status" ] || ! printf '%s\n' "$err" | grep -Eq -- "$pattern"; then
         echo "FAILED: $* ended with $rc (expected $status and a line matching: $pattern)"
