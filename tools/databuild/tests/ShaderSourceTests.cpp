@@ -10,6 +10,7 @@
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
 #include "text/fonts/Font.h"
+#include "tools/databuild/BuiltinFont.h"
 #include "tools/databuild/DataBuilder.h"
 
 namespace
@@ -194,4 +195,39 @@ TEST_F(ShaderSourceTest, AGameFolderGetsTheEnginesBuiltinsAndItsOwnFileOfTheSame
             EXPECT_NE(nullptr, mapper->FindShader("Quarn/Sprite"));
         }
     }
+}
+
+// Where each built-in source is read: the game folder's own file when it has one (a plain file:
+// a folder of that name does not count), else the engine's; without a game folder always the
+// engine's.
+TEST_F(ShaderSourceTest, BuiltinSourcesPreferTheGameFoldersOwnFile)
+{
+    Source("game/shaders/Font.shader", "x");
+    Source("game/guiskin.yaml", "x");
+    std::filesystem::create_directories(DataPath("game/shaders/Sprite.shader").c_str());
+    Source("bare/build.yaml", "x");
+    const std::string game = DataPath("game").c_str();
+    const std::string bare = DataPath("bare").c_str();
+    const BuiltinSources withOwn{game, "/engine"};
+    const BuiltinSources withoutOwn{bare, "/engine"};
+    const BuiltinSources engineOnly{"", "/engine"};
+    struct Case
+    {
+        const BuiltinSources& sources;
+        const char* file;  // null: the skin
+        std::string want;
+    };
+    const Case cases[] = {
+        {withOwn, "Font.shader", game + "/shaders/Font.shader"},
+        {withOwn, "Particle.shader", "/engine/shaders/Particle.shader"},
+        {withOwn, "Sprite.shader", "/engine/shaders/Sprite.shader"},
+        {withOwn, nullptr, game + "/guiskin.yaml"},
+        {withoutOwn, "Font.shader", "/engine/shaders/Font.shader"},
+        {withoutOwn, nullptr, "/engine/guiskin.yaml"},
+        {engineOnly, "Font.shader", "/engine/shaders/Font.shader"},
+        {engineOnly, nullptr, "/engine/guiskin.yaml"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.want, c.file != nullptr ? c.sources.ShaderPath(c.file) : c.sources.SkinPath())
+            << c.sources.gameFolder << " " << (c.file != nullptr ? c.file : "guiskin.yaml");
 }
