@@ -12,7 +12,9 @@ ones of COMMANDS below, in order: a change to the guide's commands fails here un
 
 After the commands it checks: the example was copied and built into its home; the run with the
 scripted keys of walk.txt logged the walker's steps and the sound played with each, and its last
-frame has the walker where the steps put it (pixels at named points); the dump lists the script's
+frame has the walker where the steps put it and the script's OnGUI label with the steps taken in
+the built-in font at the top left (pixels at named points), with no exception and no built-in
+resource missing in either run's log; the dump lists the script's
 fields; the broken source gave the guide's "<file>:<line>: <what is wrong>" line with status 1 and
 left Data/ as it was; the mended one builds again. Then the changes of the guide's section 7 (the
 blocks marked "<!-- your folder: ... -->": a door script, a second scene, the build list's files
@@ -84,6 +86,33 @@ def walker_points(cx, cy):
         ("grass above the walker", (cx, cy - 36), GRASS),
     ]
 
+
+# The walker's OnGUI label, "Steps: <count>" in the default skin's label colour (0.9 grey) and the
+# built-in font at 16 px, its rectangle's top left at (10, 10): points fully inside the glyphs of
+# "Steps:", those of the count's digit, and grass in the rectangle around the text.
+LABEL = (230, 230, 230)
+LABEL_POINTS = [
+    ("the label's S, bottom bar", (14, 27)),
+    ("the label's t, stem", (22, 20)),
+    ("the label's e, middle bar", (30, 23)),
+    ("the label's p, stem", (38, 22)),
+    ("the label's s, bottom bar", (49, 27)),
+    ("the label's colon, upper dot", (56, 20)),
+    ("the label's colon, lower dot", (56, 26)),
+]
+DIGIT_POINTS = {
+    "0": [("the label's 0, left side", (66, 25)), ("the label's 0, right side", (72, 21))],
+    "5": [("the label's 5, upper stem", (66, 19)), ("the label's 5, bottom bar", (67, 27))],
+}
+LABEL_GRASS = [
+    ("grass in the label's rectangle, left of the text", (9, 20)),
+    ("grass in the label's rectangle, above the text", (30, 12)),
+    ("grass in the label's rectangle, right of the text", (100, 20)),
+    ("grass in the label's rectangle, below the text", (40, 35)),
+]
+# Lines no run of the example may log: a script's exception (OnGUI's label without the built-in
+# font or skin threw one twice a frame) and a built-in resource that is not there.
+BAD_LOG = ("Exception", "could not be loaded from the resource file")
 
 # The guide's marked blocks, each a change to your folder: (marker, file, what is done with it).
 CHANGES = [
@@ -195,6 +224,25 @@ def check_frame(check, path, cx, cy, what):
                      (what, name, x, y, got, colour))
 
 
+def check_label(check, path, digit, what):
+    """The walker's label "Steps: <digit>" at its named points of the frame at path."""
+    if not os.path.isfile(path):
+        return
+    width, height, pixel = png.open_frame(path, SIZE)
+    for name, (x, y) in LABEL_POINTS + DIGIT_POINTS[digit]:
+        got = pixel(x, y)
+        check.expect(png.near(got, LABEL, TOLERANCE), "%s: %s (\"Steps: %s\") at (%d, %d) is %s (want %s)" %
+                     (what, name, digit, x, y, got, LABEL))
+    for name, (x, y) in LABEL_GRASS:
+        got = pixel(x, y)
+        check.expect(png.near(got, GRASS, TOLERANCE), "%s: %s at (%d, %d) is %s (want %s)" % (what, name, x, y, got, GRASS))
+
+
+def check_clean_log(check, lines, what):
+    bad = [l for l in lines if any(b in l for b in BAD_LOG)]
+    check.expect(not bad, "%s: no exception or missing built-in resource in the log: %s" % (what, bad[:4]))
+
+
 def main(argv):
     source, build, frames_out = (os.path.abspath(a) for a in argv[1:4])
     check = Check()
@@ -265,6 +313,8 @@ def main(argv):
                 check.expect("Walker ready at (0, 0), step 1" in lines, "the walker's script starts")
                 frame = os.path.join(build, "games", NAME, "frames", "frame-000300.png")
                 check_frame(check, frame, 320, 240, "the untouched game's frame 300")
+                check_label(check, frame, "0", "the untouched game's frame 300")
+                check_clean_log(check, lines, "the untouched game")
                 os.makedirs(frames_out, exist_ok=True)
                 if os.path.isfile(frame):
                     shutil.copyfile(frame, os.path.join(frames_out, "first-game-start.png"))
@@ -274,6 +324,8 @@ def main(argv):
                 check.expect(seen == WALK_LOG, "the walker's log after walk.txt: %s" % seen)
                 frame = os.path.join(folder, "frames", "frame-000120.png")
                 check_frame(check, frame, 416, 176, "after three steps right and two up, frame 120")
+                check_label(check, frame, "5", "after five steps, frame 120")
+                check_clean_log(check, lines, "the walk")
                 if os.path.isfile(frame):
                     shutil.copyfile(frame, os.path.join(frames_out, "first-game-walked.png"))
             elif number == 4:
@@ -322,6 +374,8 @@ def main(argv):
                          (pixel(320, 240),))
             shutil.copyfile(cave, os.path.join(frames_out, "first-game-cave.png"))
         check_frame(check, os.path.join(door_frames, "frame-000090.png"), 320, 240, "back in the meadow, frame 90")
+        check_label(check, os.path.join(door_frames, "frame-000090.png"), "0", "back in the meadow, frame 90")
+        check_clean_log(check, lines, "the game with a door and a cave")
         # A game's build and runs write into the build folder and where the commands say, never
         # into the tree.
         written = tree_files_newer(source, build, started)

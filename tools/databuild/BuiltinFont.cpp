@@ -1,5 +1,6 @@
 #include "tools/databuild/BuiltinFont.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +12,30 @@
 #include "graphics/textures/Texture2D.h"
 #include "text/fonts/Font.h"
 #include "tools/databuild/ShaderSource.h"
+
+const char* const kEngineDataFolder = QUARN_ENGINE_DATA_DIR;
+
+std::string BuiltinSources::ShaderPath(const std::string& file) const
+{
+    if (!gameFolder.empty())
+    {
+        const std::filesystem::path own = std::filesystem::path(gameFolder) / "shaders" / file;
+        if (std::filesystem::is_regular_file(own))
+            return own.string();
+    }
+    return (std::filesystem::path(engineFolder) / "shaders" / file).string();
+}
+
+std::string BuiltinSources::SkinPath() const
+{
+    if (!gameFolder.empty())
+    {
+        const std::filesystem::path own = std::filesystem::path(gameFolder) / "guiskin.yaml";
+        if (std::filesystem::is_regular_file(own))
+            return own.string();
+    }
+    return (std::filesystem::path(engineFolder) / "guiskin.yaml").string();
+}
 
 namespace
 {
@@ -28,7 +53,7 @@ Shader* MakeShader(const std::string& path, std::string& error)
 }
 }
 
-bool MakeBuiltinTextResources(const std::string& shaderFolder, std::vector<BuiltinTextObject>& out, std::string& error)
+bool MakeBuiltinTextResources(const BuiltinSources& sources, std::vector<BuiltinTextObject>& out, std::string& error)
 {
     std::ifstream in(kBuiltinFontFile, std::ios::binary);
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -37,10 +62,10 @@ bool MakeBuiltinTextResources(const std::string& shaderFolder, std::vector<Built
         error = std::string(kBuiltinFontFile) + ":0: cannot read the file";
         return false;
     }
-    Shader* fontShader = MakeShader(shaderFolder + "/Font.shader", error);
+    Shader* fontShader = MakeShader(sources.ShaderPath("Font.shader"), error);
     if (fontShader == nullptr)
         return false;
-    Shader* guiShader = MakeShader(shaderFolder + "/Internal-GUITexture.shader", error);
+    Shader* guiShader = MakeShader(sources.ShaderPath("Internal-GUITexture.shader"), error);
     if (guiShader == nullptr)
     {
         DeleteObject(fontShader);

@@ -968,7 +968,8 @@ bool DataBuilder::BuildFile(const std::string& sourcePath, const std::string& ou
     return build.ReadFields() && build.WriteAssetsFile() && build.WriteStreamedClips() && build.WriteFile();
 }
 
-bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std::string& shaderFolder)
+bool DataBuilder::BuildDefaultResources(const std::string& outputPath, bool withEngineResources,
+                                        const std::string& gameFolder)
 {
     m_Error.clear();
     SerializedFileWriter writer;
@@ -987,29 +988,37 @@ bool DataBuilder::BuildDefaultResources(const std::string& outputPath, const std
         writer.AddObject(*cookie, kSoftSpotCookieLocalID);
         built.objects[kSoftSpotCookieName] = BuiltObject{cookie, kSoftSpotCookieLocalID};
     }
-    if (!shaderFolder.empty())
+    if (withEngineResources)
     {
+        const BuiltinSources sources{gameFolder, kEngineDataFolder};
         std::vector<BuiltinTextObject> text;
-        if (!MakeBuiltinTextResources(shaderFolder, text, m_Error) || !MakeBuiltinGUIShaders(shaderFolder, text, m_Error))
+        if (!MakeBuiltinTextResources(sources, text, m_Error) || !MakeBuiltinGUIShaders(sources, text, m_Error))
             return false;
         // The render loops' shaders are looked up by name, so the script mapper lists them too.
         std::vector<std::string> blurNames;
         const size_t firstBlur = text.size();
-        if (!MakeBuiltinNamedShaders(shaderFolder, text, blurNames, m_Error))
+        if (!MakeBuiltinNamedShaders(sources, text, blurNames, m_Error))
             return false;
         for (size_t i = 0; i < blurNames.size(); ++i)
             m_Shaders[blurNames[i]] = static_cast<Shader*>(text[firstBlur + i].object);
-        // The default GUI skin, from the source beside the shader folder, when scripts run.
-        const std::string skinSource = (std::filesystem::path(shaderFolder).parent_path() / "guiskin.yaml").string();
-        if (m_Scripts != nullptr && m_Scripts->IsStarted() && std::filesystem::exists(skinSource) &&
-            !MakeBuiltinGUISkin(skinSource, text, m_Error))
+        if (!MakeBuiltinDefaultMaterials(sources, text, m_Error))
             return false;
+        // The default GUI skin is made by the engine's own scripts, so only when they run.
+        if (m_Scripts != nullptr && m_Scripts->IsStarted() && !MakeBuiltinGUISkin(sources.SkinPath(), text, m_Error))
+            return false;
+        // Sources name an object by "<name>:<local ID>", or by its name alone where no other
+        // object has it ("Default-Particle.mat", "Font.shader").
+        std::map<std::string, int> nameCounts;
+        for (const BuiltinTextObject& entry : text)
+            ++nameCounts[entry.name];
         for (const BuiltinTextObject& entry : text)
         {
             m_Owned.push_back(entry.object);
             writer.AddObject(*entry.object, entry.localID);
-            built.objects[std::string(entry.name) + ":" + std::to_string(entry.localID)] =
-                BuiltObject{entry.object, entry.localID};
+            const BuiltObject object{entry.object, entry.localID};
+            built.objects[std::string(entry.name) + ":" + std::to_string(entry.localID)] = object;
+            if (nameCounts[entry.name] == 1 && built.objects.count(entry.name) == 0)
+                built.objects[entry.name] = object;
         }
     }
     if (!writer.WriteToFile(outputPath.c_str()))
@@ -1117,10 +1126,9 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             fs::remove_all(staging, ignored);
             return Fail(manifestPath, defaults, "\"defaultResources\" is true or left out");
         }
-        // The text resources come with the data set's own font shader (data/shaders/Font.shader).
-        const fs::path fontShader = sourceFolder / "shaders" / "Font.shader";
-        const std::string shaderFolder = fs::exists(fontShader) ? (sourceFolder / "shaders").string() : std::string();
-        if (!BuildDefaultResources((staging / kDefaultResourcesName).string(), shaderFolder))
+        // Every game gets the engine's text, GUI and default material resources; a file of the
+        // game's own folder of the same name is used in place of the engine's.
+        if (!BuildDefaultResources((staging / kDefaultResourcesName).string(), true, sourceFolder.string()))
         {
             fs::remove_all(staging, ignored);
             return false;

@@ -86,10 +86,13 @@ public:
     // Writes the built-in resources file: the primitive meshes made in code ("Cube.fbx" ...) under
     // their fixed local IDs. Later sources refer to them as {file: "quarn default resources",
     // id: "Cube.fbx"}. BuildAll writes it into the data folder when the manifest has
-    // `defaultResources: true`. With a shader folder (BuildAll passes the manifest's shaders/) it
-    // also holds the built-in font "Arial.ttf" with its texture and material and the GUI texture
-    // shader (BuiltinFont.h).
-    bool BuildDefaultResources(const std::string& outputPath, const std::string& shaderFolder = "");
+    // `defaultResources: true`. With the engine's resources (BuildAll asks for them) it also holds
+    // the built-in font "Arial.ttf" with its texture and material, the GUI and render loops'
+    // shaders (BuiltinFont.h, BuiltinGUIShaders.h), the default materials and, when scripts run,
+    // the default GUI skin: each read from the engine's data/ folder unless gameFolder has a file
+    // of the same name (its shaders/<file>, its guiskin.yaml), which is used in its place.
+    bool BuildDefaultResources(const std::string& outputPath, bool withEngineResources = false,
+                               const std::string& gameFolder = "");
     static constexpr const char* kDefaultResourcesName = "quarn default resources";
     const std::string& GetError() const { return m_Error; }
 

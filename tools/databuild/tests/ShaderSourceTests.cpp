@@ -6,8 +6,11 @@
 #include <string>
 
 #include "core/serialize/tests/SerializeTestSupport.h"
+#include "gfx/material/Material.h"
 #include "gfx/shader/ScriptMapper.h"
 #include "gfx/shader/Shader.h"
+#include "text/fonts/Font.h"
+#include "tools/databuild/BuiltinFont.h"
 #include "tools/databuild/DataBuilder.h"
 
 namespace
@@ -101,7 +104,7 @@ TEST_F(ShaderSourceTest, ABrokenShaderStopsTheBuildAndLeavesTheDataAsItWas)
 TEST_F(ShaderSourceTest, TheShadowBlursSitAtTheirBuiltInIDsAndTheMapperFindsThemByName)
 {
     DataBuilder builder;
-    ASSERT_TRUE(builder.BuildDefaultResources(DataPath("defaults").c_str(), QUARN_PROJECT_SOURCE_DIR "/data/shaders"))
+    ASSERT_TRUE(builder.BuildDefaultResources(DataPath("defaults").c_str(), true))
         << builder.GetError();
     Shader* blur =
         static_cast<Shader*>(builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, "Shadow-ScreenBlur.shader:60"));
@@ -117,4 +120,114 @@ TEST_F(ShaderSourceTest, TheShadowBlursSitAtTheirBuiltInIDsAndTheMapperFindsThem
     ASSERT_NE(nullptr, mapper);
     EXPECT_EQ(blur, mapper->FindShader("Hidden/Shadow-ScreenBlur"));
     EXPECT_EQ(rotated, mapper->FindShader("Hidden/Shadow-ScreenBlurRotated"));
+}
+
+// Every game folder's built-in resources hold the engine's font, GUI shaders and default
+// materials, each shader read from the engine's data/shaders unless the folder has a file of the
+// same name under its own shaders/, which is used in its place. The folder's own file may declare
+// the engine's shader name and be listed by its scenes too without a clash: the built-in copies are
+// not listed by name.
+TEST_F(ShaderSourceTest, AGameFolderGetsTheEnginesBuiltinsAndItsOwnFileOfTheSameNameWins)
+{
+    const std::string engine = QUARN_PROJECT_SOURCE_DIR "/data/shaders/";
+    const std::string ownSprite = "// the folder's own\nShader \"Quarn/Sprite\" { SubShader { Pass { } } }\n";
+    const std::string ownFont = "// the folder's own\nShader \"GUI/Text Shader\" { SubShader { Pass { } } }\n";
+    struct Case
+    {
+        const char* what;
+        bool ownShaders;
+    };
+    const Case cases[] = {{"a folder without shaders of its own", false},
+                          {"a folder with its own Sprite.shader and Font.shader", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = std::string(c.ownShaders ? "own" : "plain");
+        if (c.ownShaders)
+        {
+            Source(folder + "/shaders/Sprite.shader", ownSprite);
+            Source(folder + "/shaders/Font.shader", ownFont);
+        }
+        Source(folder + "/main.yaml", c.ownShaders ? "objects:\n  - {class: ScriptMapper}\n  - shader: Sprite.shader\n"
+                                                   : "objects:\n  - {class: ScriptMapper}\n");
+        const std::string manifest =
+            Source(folder + "/build.yaml", "defaultResources: true\nfiles:\n  - {source: main.yaml, output: mainData}\n");
+        DataBuilder builder;
+        ASSERT_TRUE(builder.BuildAll(manifest, DataPath((folder + "/Data").c_str()).c_str())) << builder.GetError();
+
+        const auto shaderText = [&builder](const char* id) {
+            const Shader* shader = static_cast<Shader*>(builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, id));
+            return shader != nullptr ? std::string(shader->GetScript().c_str()) : std::string("(none)");
+        };
+        // Each built-in shader: the folder's text where it has the file, else the engine's.
+        EXPECT_EQ(c.ownShaders ? ownSprite : Contents(engine + "Sprite.shader"), shaderText("Sprites-Default.shader"));
+        EXPECT_EQ(c.ownShaders ? ownFont : Contents(engine + "Font.shader"), shaderText("Font.shader"));
+        EXPECT_EQ(Contents(engine + "Particle.shader"), shaderText("Default-Particle.shader"));
+        EXPECT_EQ(Contents(engine + "Unlit.shader"), shaderText("Default-Unlit.shader"));
+        EXPECT_EQ(Contents(engine + "Internal-GUITexture.shader"), shaderText("Internal-GUITexture.shader"));
+
+        // The default materials, by their plain names, each over its own shader with the soft
+        // white texture; the font by its name and local ID.
+        for (const char* name : {"Sprites-Default", "Default-Particle", "Default-Unlit"})
+        {
+            SCOPED_TRACE(name);
+            Material* material = static_cast<Material*>(
+                builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, std::string(name) + ".mat"));
+            ASSERT_NE(nullptr, material);
+            ASSERT_EQ(Material::kClassID, material->GetClassID());
+            EXPECT_EQ(builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, std::string(name) + ".shader"),
+                      material->GetShader());
+            EXPECT_EQ(builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, "Default-Particle.png"),
+                      material->GetTexture(FastPropertyName("_MainTex")));
+        }
+        Object* font = builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, "Arial.ttf:10102");
+        ASSERT_NE(nullptr, font);
+        EXPECT_EQ(Font::kClassID, font->GetClassID());
+        // A name three objects share is known only with its local ID.
+        EXPECT_EQ(nullptr, builder.FindBuiltObject(DataBuilder::kDefaultResourcesName, "Arial.ttf"));
+
+        // The scene's own shader of the engine's name is the one the script mapper lists.
+        if (c.ownShaders)
+        {
+            const ScriptMapper* mapper = static_cast<ScriptMapper*>(builder.FindBuiltObject("mainData", "ScriptMapper"));
+            ASSERT_NE(nullptr, mapper);
+            EXPECT_EQ(builder.FindBuiltObject("mainData", "Quarn/Sprite"), mapper->FindShader("Quarn/Sprite"));
+            EXPECT_NE(nullptr, mapper->FindShader("Quarn/Sprite"));
+        }
+    }
+}
+
+// Where each built-in source is read: the game folder's own file when it has one (a plain file:
+// a folder of that name does not count), else the engine's; without a game folder always the
+// engine's.
+TEST_F(ShaderSourceTest, BuiltinSourcesPreferTheGameFoldersOwnFile)
+{
+    Source("game/shaders/Font.shader", "x");
+    Source("game/guiskin.yaml", "x");
+    std::filesystem::create_directories(DataPath("game/shaders/Sprite.shader").c_str());
+    Source("bare/build.yaml", "x");
+    const std::string game = DataPath("game").c_str();
+    const std::string bare = DataPath("bare").c_str();
+    const BuiltinSources withOwn{game, "/engine"};
+    const BuiltinSources withoutOwn{bare, "/engine"};
+    const BuiltinSources engineOnly{"", "/engine"};
+    struct Case
+    {
+        const BuiltinSources& sources;
+        const char* file;  // null: the skin
+        std::string want;
+    };
+    const Case cases[] = {
+        {withOwn, "Font.shader", game + "/shaders/Font.shader"},
+        {withOwn, "Particle.shader", "/engine/shaders/Particle.shader"},
+        {withOwn, "Sprite.shader", "/engine/shaders/Sprite.shader"},
+        {withOwn, nullptr, game + "/guiskin.yaml"},
+        {withoutOwn, "Font.shader", "/engine/shaders/Font.shader"},
+        {withoutOwn, nullptr, "/engine/guiskin.yaml"},
+        {engineOnly, "Font.shader", "/engine/shaders/Font.shader"},
+        {engineOnly, nullptr, "/engine/guiskin.yaml"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.want, c.file != nullptr ? c.sources.ShaderPath(c.file) : c.sources.SkinPath())
+            << c.sources.gameFolder << " " << (c.file != nullptr ? c.file : "guiskin.yaml");
 }

@@ -3,7 +3,7 @@ using QuarnEngine;
 
 // Walks its game object one step per key press: the arrow keys or W A S D. Every step plays the
 // AudioSource beside it and logs where the walker went; a step that would leave the meadow is
-// refused with a bump instead.
+// refused with a bump instead. The steps taken are counted in a label at the screen's top left.
 public class Walker : MonoBehaviour
 {
     // How far one press moves, in world units (the camera shows 32 pixels a unit).
@@ -12,6 +12,7 @@ public class Walker : MonoBehaviour
     public Vector2 bounds = new Vector2(9, 6);
 
     AudioSource m_Sound;
+    int m_Steps;
 
     void Start()
     {
@@ -40,8 +41,15 @@ public class Walker : MonoBehaviour
             return;
         }
         transform.position = to;
+        m_Steps++;
         m_Sound.Play();
         Debug.Log("Walker stepped " + direction + " to " + Where() + " and played " + m_Sound.clip.name);
+    }
+
+    // The label, drawn in the built-in font and the default skin, 10 pixels in from the top left.
+    void OnGUI()
+    {
+        GUI.Label(new Rect(10, 10, 200, 30), "Steps: " + m_Steps);
     }
 
     string Where()
