@@ -15,8 +15,11 @@ bool g_OwnsProcessState = false;
 void StartEngineRuntime(const EngineRuntimeOptions& options)
 {
     Thread::SetMainThread();
-    g_OwnsProcessState = options.startProcessState;
-    if (options.startProcessState)
+    // A process whose program start already made the runtime state (the app shell's tests run in
+    // one process after its start-up tests) keeps it: starting it again would make every table
+    // twice and leave the first to leak, and this start does not own what it did not make.
+    g_OwnsProcessState = options.startProcessState && !RuntimeCallbacksHaveRun();
+    if (g_OwnsProcessState)
     {
         MemoryManager::ThreadInitialize(0);
         RunRuntimeInitCallbacks();

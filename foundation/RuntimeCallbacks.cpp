@@ -17,6 +17,7 @@ struct RuntimeCallbackEntry
 constexpr int kMaxRuntimeCallbacks = 512;
 RuntimeCallbackEntry g_Entries[kMaxRuntimeCallbacks];
 int g_EntryCount = 0;
+bool g_InitRun = false;
 }
 
 int RegisterRuntimeCallbacks(int token, RuntimeCallbackFunction init, RuntimeCallbackFunction cleanup, int order)
@@ -36,6 +37,7 @@ void RunRuntimeInitCallbacks()
     // Stable, so callbacks of equal order run in the order they registered.
     std::stable_sort(g_Entries, g_Entries + g_EntryCount,
                      [](const RuntimeCallbackEntry& a, const RuntimeCallbackEntry& b) { return a.order < b.order; });
+    g_InitRun = true;
     for (int i = 0; i < g_EntryCount; ++i)
         if (g_Entries[i].init)
             g_Entries[i].init();
@@ -46,4 +48,10 @@ void RunRuntimeCleanupCallbacks()
     for (int i = g_EntryCount - 1; i >= 0; --i)
         if (g_Entries[i].cleanup)
             g_Entries[i].cleanup();
+    g_InitRun = false;
+}
+
+bool RuntimeCallbacksHaveRun()
+{
+    return g_InitRun;
 }

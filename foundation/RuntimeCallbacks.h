@@ -17,3 +17,8 @@ int RegisterRuntimeCallbacks(int token, RuntimeCallbackFunction init, RuntimeCal
 void RunRuntimeInitCallbacks();
 // Calls every stop callback from the last entry to the first.
 void RunRuntimeCleanupCallbacks();
+// True after RunRuntimeInitCallbacks until the next RunRuntimeCleanupCallbacks: the process's
+// runtime state exists. A host that may start the engine inside a process whose program start
+// already ran them (a test executable running every suite in one process) asks before running
+// them again, which would make every table twice and lose the first.
+bool RuntimeCallbacksHaveRun();

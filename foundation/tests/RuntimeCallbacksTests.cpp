@@ -39,7 +39,9 @@ TEST(RuntimeCallbacks, InitRunsByOrderAndCleanupRunsBackwards)
 {
     QUARN_TEST_IN_A_FRESH_PROCESS();
     g_Trace.clear();
+    EXPECT_FALSE(RuntimeCallbacksHaveRun());
     RunRuntimeInitCallbacks();
+    EXPECT_TRUE(RuntimeCallbacksHaveRun());
     // Other units' callbacks run too; ours appear in order, and the entry registered by an init
     // function runs in the same pass, after it.
     size_t a = g_Trace.find("+A"), b = g_Trace.find("+B"), r = g_Trace.find("+R"), late = g_Trace.find("+L");
@@ -52,6 +54,7 @@ TEST(RuntimeCallbacks, InitRunsByOrderAndCleanupRunsBackwards)
     g_Trace.clear();
     RunRuntimeCleanupCallbacks();
     EXPECT_EQ(g_Trace, "-B-A");
+    EXPECT_FALSE(RuntimeCallbacksHaveRun());
 }
 
 namespace
