@@ -32,7 +32,10 @@ public:
     {
         if (m_Offset == 0)
             return nullptr;
-        return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(&m_Offset)) + m_Offset);
+        // The address through an integer, as Set measures it: the target lies outside this
+        // object, where pointer arithmetic from &m_Offset may not reach (and g++, following that
+        // pointer, reports every write through the result as overflowing the 4-byte offset).
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(&m_Offset) + (uintptr_t)(intptr_t)m_Offset);
     }
     // The offset to target (0 for null). A target farther than a 32-bit offset reaches (memory
     // from distant allocations) cannot be stored: the pointer becomes null and false comes back.

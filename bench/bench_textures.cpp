@@ -32,7 +32,7 @@ std::vector<UInt8> MakePixels(int width, int height)
             UInt8* p = &pixels[((size_t)y * width + x) * 4];
             p[0] = (UInt8)(x * 255 / width);
             p[1] = (UInt8)(y * 255 / height);
-            p[2] = (UInt8)((x ^ y) & 0xF0 | (seed >> 28));
+            p[2] = (UInt8)(((x ^ y) & 0xF0) | (seed >> 28));
             p[3] = 255;
         }
     return pixels;

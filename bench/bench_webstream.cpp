@@ -66,10 +66,20 @@ void BM_LiblzmaAlone20MB(benchmark::State& state)
     for (auto _ : state)
     {
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-        lzma_properties_decode(&filters[0], nullptr, lzma, 5);
+        if (lzma_properties_decode(&filters[0], nullptr, lzma, 5) != LZMA_OK)
+        {
+            state.SkipWithError("the container's LZMA properties do not decode");
+            break;
+        }
         lzma_stream stream = LZMA_STREAM_INIT;
-        lzma_raw_decoder(&stream, filters);
+        const lzma_ret started = lzma_raw_decoder(&stream, filters);
         free(filters[0].options);
+        if (started != LZMA_OK)
+        {
+            lzma_end(&stream);
+            state.SkipWithError("the LZMA decoder does not start");
+            break;
+        }
         stream.next_in = lzma + 13;
         stream.avail_in = f.container.size() - f.payloadAt - 13;
         size_t produced = 0;

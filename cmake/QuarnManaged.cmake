@@ -160,7 +160,7 @@ function(quarn_add_assembly name)
 
   add_custom_command(
     OUTPUT ${_out}
-    COMMAND ${QUARN_MCS} -target:library -optimize+ ${QA_OPTIONS}
+    COMMAND ${QUARN_MCS} -target:library -optimize+ ${QUARN_MCS_WARNING_OPTIONS} ${QA_OPTIONS}
             ${_refs} -out:${_out} ${_srcs}
     DEPENDS ${_srcs} ${_deps} ${_targets}
     COMMENT "Compiling C# assembly ${name}.dll"

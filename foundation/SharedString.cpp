@@ -20,7 +20,6 @@ struct HeapHeader
 static_assert(sizeof(HeapHeader) == 8, "the characters start 8 bytes into the block");
 
 const char* const kCommonStrings[] = {"", "TextMesh"};
-constexpr int kCommonStringCount = 2;
 
 // The empty text used while the common-string table does not exist (static initialisation and
 // after shutdown). Aligned so its address never carries the tag bit.

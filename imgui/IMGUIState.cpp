@@ -1,5 +1,7 @@
 #include "imgui/IMGUIState.h"
 
+#include <atomic>
+
 #include "imgui/GUIWindows.h"
 
 namespace
@@ -19,6 +21,31 @@ IMGUIScriptingHooks& GetIMGUIScriptingHooks()
 }
 
 // ----- Control IDs
+
+namespace
+{
+std::atomic<int> g_LiveControlIDTables{0};
+}
+
+ControlIDTable::LiveCounter::LiveCounter()
+{
+    g_LiveControlIDTables.fetch_add(1, std::memory_order_relaxed);
+}
+
+ControlIDTable::LiveCounter::LiveCounter(const LiveCounter&)
+{
+    g_LiveControlIDTables.fetch_add(1, std::memory_order_relaxed);
+}
+
+ControlIDTable::LiveCounter::~LiveCounter()
+{
+    g_LiveControlIDTables.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int ControlIDTable::LiveCount()
+{
+    return g_LiveControlIDTables.load(std::memory_order_relaxed);
+}
 
 int ControlIDTable::TakeID(int hint, bool focusable)
 {

@@ -40,6 +40,21 @@ public:
     bool hasKeyboardControl = false;
     std::vector<Entry> entries;
     int position = 0;
+
+    // Tables alive in the process (copies included): a table its owner deletes without its
+    // destructor, say through a pointer to the declared-only class, stays counted.
+    static int LiveCount();
+
+private:
+    // Counts the table in and out; copying and assigning a table leave the count as it is.
+    struct LiveCounter
+    {
+        LiveCounter();
+        LiveCounter(const LiveCounter&);
+        LiveCounter& operator=(const LiveCounter&) { return *this; }
+        ~LiveCounter();
+    };
+    LiveCounter m_LiveCounter;
 };
 
 // The next keyboard control for Tab (forward) or Shift-Tab over the tables of one pass, in order;

@@ -22,6 +22,7 @@
 #include "core/serialize/SerializeMacros.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
+#include "imgui/IMGUIState.h"
 #include "player/ComponentRequirements.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/ManagedFieldTransfer.h"

@@ -567,7 +567,9 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
             const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
             // Four-corner, six-index objects of the surface-normal modes go out in wide stores.
             const bool quad = kSurfaceNormal && packed && perObject == 4 && indicesPerObject == 6;
-            QuadPrototype quadPrototype;
+            // Zeroed: only the quad writes read it, and only when it is set, but g++ cannot follow
+            // `quad` through the generic lambdas and warns of an uninitialised read.
+            QuadPrototype quadPrototype{};
             if (quad)
                 quadPrototype.Set(protoVertices, protoUVs, protoColors, protoTriangles);
             for (int j = 0; j < s; ++j)

@@ -1,4 +1,6 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -182,7 +184,7 @@ TEST_F(AnimationStateTest, NoFadeOutStopsInTheUpdateThatCrossesTheEnd)
     // The wrapped time of the stop is what the last sample shows.
     state.SetupUnstoppedState();
     EXPECT_FLOAT_EQ(1.1f, state.GetWrappedTime());
-    EXPECT_EQ(0x38D1ECC8u, *reinterpret_cast<const uint32_t*>(&AnimationState::kStoppedSampleWeight));
+    EXPECT_EQ(0x38D1ECC8u, std::bit_cast<uint32_t>(AnimationState::kStoppedSampleWeight));
     EXPECT_TRUE(state.GetEnabled());
     state.CleanupUnstoppedState();
     EXPECT_EQ(0.0f, state.GetWrappedTime());

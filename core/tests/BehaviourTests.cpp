@@ -130,7 +130,7 @@ TEST_F(BehaviourTest, DeletingARegisteredBehaviourOrAManagerLeavesNoDanglingNode
     TestBehaviour* b = MakeBehaviour("B");
     // B goes without unregistering (its node's destructor unlinks it).
     b->onUpdate = nullptr;
-    a->onUpdate = [b](TestBehaviour&) {};
+    a->onUpdate = [](TestBehaviour&) {};
     GameObject& go = b->GetGameObject();
     go.RemoveComponentAtIndex(go.GetComponentIndex(b));
     DeleteObject(b);

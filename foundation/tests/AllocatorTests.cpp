@@ -143,7 +143,9 @@ TEST(QuarnDefaultAllocator, ReallocateKeepsBytesAndAlignment)
     EXPECT_EQ(a.GetLiveBlockCount(), 1u);
     EXPECT_TRUE(a.Contains(q));
     if (q != p)
+    {
         EXPECT_FALSE(a.Contains(p));
+    }
     // Shrinking from a wide alignment to a narrow one: the data moves down while the block
     // itself gets smaller.
     unsigned char* r = (unsigned char*)a.Reallocate(q, 10, 16);

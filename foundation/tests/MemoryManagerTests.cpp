@@ -779,7 +779,9 @@ TEST_F(MemoryManagerTest, LabelledCallsOfTheDefaultHeapMatchItsOwnCalls)
         // release leaves it (from 8 bytes: the sanitizer cannot poison the head of an 8-byte
         // granule whose tail stays addressable).
         if (size >= 8 && size <= QuarnDefaultAllocator<LowLevelAllocator>::kMaxCachedSize)
+        {
             EXPECT_TRUE(__asan_address_is_poisoned(p)) << size;
+        }
 #endif
     }
     EXPECT_EQ(heap->GetAllocatedBytes(), bytes0);

@@ -149,7 +149,9 @@ TEST(PointerTable, KeptArraysAnswerAndCountAsSeparateOnes)
     for (uintptr_t a : model)
     {
         if (a & 16)
+        {
             EXPECT_TRUE(kept.Erase(At(a)));
+        }
     }
     for (uintptr_t a : model)
         ASSERT_EQ(kept.Contains(At(a)), (a & 16) == 0) << std::hex << a;

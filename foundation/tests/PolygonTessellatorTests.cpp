@@ -240,7 +240,9 @@ TEST(PolygonTessellator, SliversMergingSplitVerticesTessellateWithoutFault)
         // Refused or tessellated, but no fault (the sanitizers see the queue written out of bounds).
         Result r = Tessellated(contours, kTessWindingOdd, kTessPolygons, 8);
         if (r.ok)
+        {
             EXPECT_LT(std::fabs(TotalArea(r)), 1e-5) << "a sliver has no area to speak of";
+        }
     }
 }
 

@@ -89,8 +89,10 @@ TEST_F(SharedStringTest, CopiesShareOneHeapBlockUntilTheLastHolderReleases)
     // The last holder still reads the text (the address sanitizer build catches a premature free).
     EXPECT_STREQ(assigned.c_str(), "Main Camera");
 
-    // Copying onto itself, or onto a holder of the same block, keeps the text alive.
-    assigned = assigned;
+    // Copying onto itself, or onto a holder of the same block, keeps the text alive (the
+    // self-assignment through a reference, which clang does not take for a slip).
+    const SharedString& self = assigned;
+    assigned = self;
     EXPECT_STREQ(assigned.c_str(), "Main Camera");
     SharedString sameBlock(assigned);
     assigned.CopyFrom(sameBlock);

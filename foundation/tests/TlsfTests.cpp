@@ -146,7 +146,9 @@ TEST_F(TlsfTest, RandomOperationsKeepThePoolConsistent)
             }
         }
         if (i % 500 == 0)
+        {
             ASSERT_EQ(tlsf_check(pool), 0) << "after operation " << i;
+        }
     }
     EXPECT_EQ(Walk(pool).usedBlocks, live.size());
     for (Live& l : live)

@@ -3,6 +3,7 @@
 #include <lzma.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,30 +67,40 @@ inline std::vector<uint32_t> FileEnds(const std::vector<PackedFile>& files)
 }
 
 // LZMA-alone layout: 5 property bytes, the size as 8 bytes little-endian, the data (8 MiB dictionary).
+// A preset liblzma does not know, or an encoder that fails, throws std::runtime_error (a test
+// sees it as a failure) instead of giving a truncated container.
 inline std::string CompressLzma(const std::string& data, int preset = 1)
 {
     lzma_options_lzma options;
-    lzma_lzma_preset(&options, (uint32_t)preset);
+    if (lzma_lzma_preset(&options, (uint32_t)preset))
+        throw std::runtime_error("CompressLzma: no LZMA preset " + std::to_string(preset));
     options.dict_size = 8388608;
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     uint8_t props[5];
-    lzma_properties_encode(&filters[0], props);
+    if (lzma_properties_encode(&filters[0], props) != LZMA_OK)
+        throw std::runtime_error("CompressLzma: the properties do not encode");
     std::string out((const char*)props, 5);
     uint64_t size = data.size();
     for (int i = 0; i < 8; ++i)
         out.push_back((char)(size >> (8 * i)));
     lzma_stream stream = LZMA_STREAM_INIT;
-    lzma_raw_encoder(&stream, filters);
+    if (lzma_raw_encoder(&stream, filters) != LZMA_OK)
+    {
+        lzma_end(&stream);
+        throw std::runtime_error("CompressLzma: the encoder does not start");
+    }
     std::vector<uint8_t> buffer(data.size() + data.size() / 2 + 65536);
     stream.next_in = (const uint8_t*)data.data();
     stream.avail_in = data.size();
     stream.next_out = buffer.data();
     stream.avail_out = buffer.size();
-    while (lzma_code(&stream, LZMA_FINISH) == LZMA_OK)
-    {
-    }
+    lzma_ret ret = LZMA_OK;
+    while (ret == LZMA_OK)
+        ret = lzma_code(&stream, LZMA_FINISH);
     out.append((const char*)buffer.data(), buffer.size() - stream.avail_out);
     lzma_end(&stream);
+    if (ret != LZMA_STREAM_END)
+        throw std::runtime_error("CompressLzma: the encoder failed (" + std::to_string((int)ret) + ")");
     return out;
 }
 

@@ -513,7 +513,7 @@ std::string GenerateFragmentShader(const FixedFunctionStateGLES20& key)
 // Programs
 
 FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(GLuint vertexShader, GLuint fragmentShader)
-    : m_GLProgram(0), m_VertexShader(vertexShader), m_FragmentShader(fragmentShader)
+    : m_GLProgram(0)
 {
     GLuint program = gGL.CreateProgram();
     int rows = 0;

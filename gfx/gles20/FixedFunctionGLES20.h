@@ -79,8 +79,7 @@ public:
 private:
     UniformCache m_UniformCache;
     GLuint m_GLProgram;
-    GLuint m_VertexShader;
-    GLuint m_FragmentShader;
+    // The shaders it was linked from stay the shader cache's (ClearFixedFunctionCaches).
     GpuProgramParameters m_Params;
 };
 

@@ -62,7 +62,9 @@ TEST_F(DeviceBase, TextureIDsCountUpAndAreNeverReused)
     m_Device->FreeTextureID(first);
     const TextureID second = m_Device->CreateTextureID();
     if (::testing::UnitTest::GetInstance()->test_to_run_count() == 1)
+    {
         EXPECT_EQ(1, first.m_ID);
+    }
     EXPECT_GE(first.m_ID, 1);
     EXPECT_EQ(first.m_ID + 1, second.m_ID);
     EXPECT_EQ(first.m_ID + 2, m_Device->CreateTextureID().m_ID);

@@ -30,7 +30,6 @@ const char* ProceduralPPtr<186>::GetTypeString()
 
 namespace
 {
-constexpr int kNoTextureFormat = 60;
 // The largest side a stored or generated image may claim (keeps every chain size in an int).
 constexpr int kMaxImageSide = 8192;
 

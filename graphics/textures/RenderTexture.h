@@ -107,7 +107,7 @@ public:
     int GetAntiAliasing() const { return m_AntiAliasing; }
     int GetDepthFormat() const { return m_DepthFormat; }
     int GetColorFormat() const { return m_ColorFormat; }
-    int GetDimension() const { return m_Dimension; }
+    int GetDimension() const override { return m_Dimension; }
     bool GetMipMap() const { return m_MipMap; }
     bool GetSRGB() const { return m_SRGB; }
     void SetSurfaceFlagRequest(bool v) { m_SurfaceFlagRequest = v; }

@@ -387,7 +387,9 @@ TEST_F(IMGUITest, DisabledGUISeesOnlyLayoutRepaintAndUsed)
     EXPECT_NE(filtered.end(), std::find(filtered.begin(), filtered.end(), 7));
     for (size_t i = 1; i < filtered.size(); i += 2)
         if (i + 1 < filtered.size())
+        {
             EXPECT_EQ(11, filtered[i]);
+        }
 }
 
 TEST_F(IMGUITest, WithoutBehavioursTheDispatchOnlyClearsTheMouseUsedFlag)

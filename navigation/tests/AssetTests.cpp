@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "core/EngineClasses.h"
 #include "core/Object.h"
 #include "core/serialize/MemoryCacheObjectData.h"
@@ -224,8 +228,10 @@ TEST(NavMeshAsset, CorpusSeedsAreTheWrittenObjects)
     {
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         WriteObjectToVector(*seed.object, bytes, 0);
-        std::vector<uint8_t> want(1, seed.form);
-        want.insert(want.end(), bytes.begin(), bytes.end());
+        // Sized once and copied into: g++ 12 warns of a memmove out of bounds in the insert onto a
+        // one-byte vector's end (its reallocation path seen with the old size), which cannot happen.
+        std::vector<uint8_t> want(1 + bytes.size(), seed.form);
+        std::copy(bytes.begin(), bytes.end(), want.begin() + 1);
         const std::string path = std::string(QUARN_NAVIGATION_CORPUS) + "/" + seed.name;
         if (std::getenv("QUARN_WRITE_NAVIGATION_SEEDS"))
         {

@@ -122,6 +122,7 @@ void CombineVertices(const std::vector<CombineInstance>& instances, Mesh& target
     std::vector<Matrix4x4f> poses;
     std::vector<UInt32> hashes;
     positions.reserve(total);
+    poses.reserve(totalPoses);
     for (const CombineInstance& in : instances)
     {
         if (!IsValid(in))

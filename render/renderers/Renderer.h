@@ -107,7 +107,10 @@ private:
     bool m_AllowedInScene;
     bool m_UseLightProbes;
     PPtr<Transform> m_LightProbeAnchor;
-    int m_LastLightProbeTetrahedron;
+    // The light-probe cell found last for this renderer, the walk's start next time. No render
+    // loop samples probes for renderers yet (LightSelectionObject::probeCellCache stays null), so
+    // nothing reads it so far.
+    [[maybe_unused]] int m_LastLightProbeTetrahedron;
     int16_t m_SortingLayer;
     int16_t m_SortingOrder;
 };

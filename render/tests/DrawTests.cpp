@@ -1452,7 +1452,9 @@ TEST_F(DrawTest, LightHaloDrawsAroundTheLight)
         halos->RenderRenderable(results);
         EXPECT_EQ(c.draws, GetGfxDevice().GetFrameStats().drawCalls) << c.what;
         if (c.draws == 1)
+        {
             EXPECT_EQ(2 * HaloManager::kVerticesPerHalo, GetGfxDevice().GetFrameStats().vertices) << c.what;
+        }
     }
     SetManagerAt(kScriptMapperManager, mapper);
     GetCameraManager().SetCurrentCamera(nullptr);

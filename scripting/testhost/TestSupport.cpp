@@ -562,6 +562,11 @@ void Native_SendGUIEvent(int type, float x, float y, int character, int modifier
     GetIMGUIManager().DispatchQueuedEvents();
 }
 
+int Native_LiveControlIDTables()
+{
+    return ControlIDTable::LiveCount();
+}
+
 void Native_GUIRepaint()
 {
     GetIMGUIManager().RunRepaint();
@@ -600,6 +605,7 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::SetGUIState", &Native_SetGUIState);
     RegisterInternalCall("QuarnEngine.Tests.Native::SendGUIEvent", &Native_SendGUIEvent);
     RegisterInternalCall("QuarnEngine.Tests.Native::GUIRepaint", &Native_GUIRepaint);
+    RegisterInternalCall("QuarnEngine.Tests.Native::LiveControlIDTables", &Native_LiveControlIDTables);
     RegisterInternalCall("QuarnEngine.Tests.Native::SendGUIScrollWheel", &Native_SendGUIScrollWheel);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetStyleFixedSize", &Native_SetStyleFixedSize);
     RegisterInternalCall("QuarnEngine.Tests.Native::BeginLogCapture", &Native_BeginLogCapture);

@@ -176,7 +176,9 @@ TEST(ManagedArrayTransfer, NestedObjectReadsReuseArraysAndElementsThatFit)
         EXPECT_EQ(Items(list) == items, c.listArrayKept) << label;
         EXPECT_EQ(GetScriptingArrayElement(Items(list), 0) == firstItem, c.listArrayKept) << label;
         if (!c.listArrayKept)
+        {
             EXPECT_EQ(GetScriptingArraySize(Items(list)), 3u) << label;
+        }
         EXPECT_EQ(AsScriptingArray(GetObject(target, "array")) == array, c.arrayKept) << label;
         EXPECT_EQ(GetScriptingArrayElement(AsScriptingArray(GetObject(target, "array")), 0) == firstElement,
                   c.arrayKept)

@@ -1,6 +1,15 @@
 // The unused-asset collection over a small object world. Each test runs in a process of its own:
 // the collection frees every unreferenced object of the process, including what other tests of
 // the executable would still use.
+
+// g++ 12 under AddressSanitizer reports the std::function inside std::regex's compiled states as
+// maybe used uninitialised where libstdc++ moves a state into its vector; every state is built
+// before it is moved, so the compiler is wrong there. The report's location lies in the standard
+// headers, so the whole file, headers included, is the scope that silences it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -220,3 +229,7 @@ TEST_F(UnloadUnusedAssetsTest, AReferenceThatReadsAnAssetWhileMarkingIsReportedO
     EXPECT_NE(FindObjectInIDMap(unreadID), nullptr) << "read while marking";
     stored->GetComponentContainerInternal().pop_back();
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

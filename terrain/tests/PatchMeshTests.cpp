@@ -64,13 +64,21 @@ TEST(TerrainPatchMesh, EveryMaskCoversThePatchOnceWithOneWinding)
         {
             const int i = (int)v / 17, j = (int)v % 17;
             if ((mask & 1) == 0 && i == 0)
+            {
                 EXPECT_EQ(0, j % 2) << "mask " << mask;
+            }
             if ((mask & 2) == 0 && i == 16)
+            {
                 EXPECT_EQ(0, j % 2) << "mask " << mask;
+            }
             if ((mask & 4) == 0 && j == 16)
+            {
                 EXPECT_EQ(0, i % 2) << "mask " << mask;
+            }
             if ((mask & 8) == 0 && j == 0)
+            {
                 EXPECT_EQ(0, i % 2) << "mask " << mask;
+            }
         }
     }
 }

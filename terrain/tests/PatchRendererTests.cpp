@@ -114,7 +114,9 @@ TEST(TerrainPatchRenderer, ABorderPatchSplitsItsCoarserNeighbourTerrain)
     for (PatchNode* node : Drawn(right))
     {
         if (node->x == 0)
+        {
             EXPECT_LE(node->level, 1);
+        }
         for (int side = 0; side < 4; ++side)
         {
             const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, 1, -1};

@@ -202,7 +202,7 @@ void FillMuscleReferencePoses(ClipMuscleConstant& constant, const Clip& curves, 
     const float start = constant.m_StartTime, stop = constant.m_StopTime;
     SampleClipMotionX(constant.m_MotionStartX, constant, *cache, start);
     SampleClipMotionX(constant.m_MotionStopX, constant, *cache, stop);
-    xform stopRoot, stopFeet[2];
+    xform stopRoot;
     SampleClipRootX(constant.m_StartX, constant, *cache, start);
     SampleClipRootX(stopRoot, constant, *cache, stop);
     SampleClipGoalX(constant.m_LeftFootStartX, constant, *cache, start, 0);

@@ -34,10 +34,9 @@ bool ReadHeights(SourceValues& values, const YAML::Node& node, int size, const s
     if (node.IsScalar())
     {
         // A number fills every sample; anything else names a file of samples.
-        int value = 0;
         try
         {
-            value = node.as<int>();
+            (void)node.as<int>();
         }
         catch (const YAML::Exception&)
         {

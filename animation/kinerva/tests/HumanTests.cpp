@@ -419,7 +419,7 @@ TEST(LookAt, TheHeadTakesThreeStepsOfTheSquaredWeight)
     const double after = lookError(p.Fresh());
     EXPECT_NEAR(remaining(3, 0.64), after, 2e-4) << before;
     // What a wrong count or weight would leave is far from it.
-    for (const std::pair<int, double> wrong : {std::pair<int, double>{2, 0.64}, {4, 0.64}, {3, 0.8}, {3, 0.4}})
+    for (const std::pair<int, double>& wrong : {std::pair<int, double>{2, 0.64}, {4, 0.64}, {3, 0.8}, {3, 0.4}})
         EXPECT_GT(std::fabs(remaining(wrong.first, wrong.second) - remaining(3, 0.64)), 5e-3) << wrong.first;
 }
 

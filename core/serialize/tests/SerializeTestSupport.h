@@ -46,7 +46,7 @@ Bytes WriteValue(T& value, uint32_t options = 0)
 class BlockSource
 {
 public:
-    BlockSource(const Bytes& bytes, size_t blockSize) : m_BlockSize(blockSize)
+    BlockSource(const Bytes& bytes, size_t blockSize)
     {
         for (size_t offset = 0; offset < bytes.size() || offset == 0; offset += blockSize)
         {
@@ -63,7 +63,6 @@ public:
     MemoryCacherReadBlocks& Reader() { return *m_Reader; }
 
 private:
-    size_t m_BlockSize;
     std::vector<Bytes> m_Storage;
     std::vector<uint8_t*> m_Blocks;
     MemoryCacherReadBlocks* m_Reader;

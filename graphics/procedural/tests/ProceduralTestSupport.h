@@ -28,7 +28,7 @@ protected:
     {
         SetSubstanceKit(&kit);
         SetSubstanceProcessor(&processor);
-        TestDevice().Clear();
+        TestDevice().ClearRecords();
     }
     void TearDown() override
     {

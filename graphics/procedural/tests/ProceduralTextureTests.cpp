@@ -10,7 +10,7 @@ class ProceduralTextureTest : public ProceduralFixture
 
 TEST_F(ProceduralTextureTest, WithoutBakedDataShowsTheOnePixelPlaceholder)
 {
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     ProceduralTexture* texture = MakeOutput(1);
     ASSERT_EQ(TestDevice().uploads.size(), 1u);
     const RecordingDevice::Upload& upload = TestDevice().uploads[0];
@@ -28,7 +28,7 @@ TEST_F(ProceduralTextureTest, WithoutBakedDataShowsTheOnePixelPlaceholder)
 TEST_F(ProceduralTextureTest, GeneratedImagesUploadTheFullChainAndReplaceContentsOfTheSameSize)
 {
     ProceduralTexture* texture = MakeOutput(1);
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     GeneratedImage first = MakeImage(256, 256, 0x11223344u);
     texture->UploadGeneratedImage(first);
     EXPECT_EQ(first.mipCount, 9);

@@ -38,7 +38,7 @@ TEST_F(SubstanceProcessorTest, IntegrateUploadsAtMostFortyResults)
         result->images[outputs.back()] = MakeImage(4, 4, 0xFF00FF00u);
         processor.PushResult(result);
     }
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     processor.Integrate(false);
     EXPECT_EQ(processor.GetWakeCount(), 1);
     EXPECT_EQ(processor.GetResultCount(), 10u);

@@ -49,7 +49,7 @@ VideoPtr NewVideoTexture()
 class BaseVideoTextureTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDevice().Clear(); }
+    void SetUp() override { TestDevice().ClearRecords(); }
 };
 
 // Every image pixel gets a value of its own (x + 1000 y), opaque.
@@ -73,7 +73,7 @@ TEST_F(BaseVideoTextureTest, FrameSizesRoundToTheDeviceAndThePaddingRepeatsTheLa
     {
         SCOPED_TRACE(c.npot);
         ScopedNPOT npot(c.npot);
-        TestDevice().Clear();
+        TestDevice().ClearRecords();
         VideoPtr texture = NewVideoTexture();
         texture->InitVideoMemory(640, 480);
         EXPECT_EQ(c.textureWidth, texture->GetTextureWidth());
@@ -122,7 +122,9 @@ TEST_F(BaseVideoTextureTest, FrameSizesRoundToTheDeviceAndThePaddingRepeatsTheLa
             EXPECT_EQ(0, mismatches);
         }
         if (c.bufferHeight > 480)
+        {
             EXPECT_EQ(0, std::memcmp(image + (size_t)480 * bw, image + (size_t)479 * bw, (size_t)bw * 4));
+        }
         // The frame's own pixels are untouched.
         EXPECT_EQ((UInt32)(639 + 1000 * 479) << 8 | 0xff, image[(size_t)479 * bw + 639]);
     }
@@ -174,7 +176,7 @@ TEST_F(BaseVideoTextureTest, AnImageOfTwoToTheThirtyPixelsIsRefusedWithTheOverfl
     for (int npotLevel : {0, 1})
     {
         ScopedNPOT npot(npotLevel);
-        TestDevice().Clear();
+        TestDevice().ClearRecords();
         VideoPtr texture = NewVideoTexture();
         LogCapture log;
         texture->InitVideoMemory(32768, 32768);

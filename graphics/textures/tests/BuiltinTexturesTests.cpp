@@ -138,7 +138,7 @@ TEST(BuiltinTextures, CubemapsNeedSquarePowerOfTwoFaces)
     ASSERT_TRUE(cube->InitCubemap(4, 4, kTexFormatRGBA32, 0));
     EXPECT_EQ(cube->GetSettings().m_WrapMode, 0);
     cube->SetIsReadable(false);
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     cube->UploadTexture(false);
     EXPECT_EQ(TestDevice().cubeUploads, 1);
     EXPECT_EQ(cube->GetSettings().m_WrapMode, 1);

@@ -117,7 +117,7 @@ std::vector<Bytes> ReadPNGRows(const Bytes& data, int& colorType)
 class PixelAccessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDevice().Clear(); }
+    void SetUp() override { TestDevice().ClearRecords(); }
 };
 }
 

@@ -36,7 +36,7 @@ TexturePtr NewTexture()
 class Texture2DTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { TestDevice().Clear(); }
+    void SetUp() override { TestDevice().ClearRecords(); }
 };
 }
 
@@ -71,7 +71,7 @@ TEST_F(Texture2DTest, WithoutNPOTSupportA100SquareIsScaledUpAndPaddedUnderTheUns
     TexturePtr texture = NewTexture();
     ASSERT_TRUE(texture->InitTexture(100, 100, kTexFormatRGBA32, 0));
     memset(texture->GetRawImageData(), 0x40, 100 * 100 * 4);
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     texture->UploadTexture(false);
 
     ASSERT_EQ(TestDevice().uploads.size(), 2u);
@@ -161,7 +161,7 @@ TEST_F(Texture2DTest, ALoadedNonReadableTextureReReadsItsFileToRecreateItsGpuCop
         ASSERT_TRUE(writer.WriteToFile(folder / "tex.assets"));
     }
 
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     Texture2D* loaded =
         PPtr<Texture2D>(GetPersistentManager()->GetInstanceIDFromPathAndFileID("tex.assets", 1)).Dereference();
     ASSERT_NE(loaded, nullptr);
@@ -172,7 +172,7 @@ TEST_F(Texture2DTest, ALoadedNonReadableTextureReReadsItsFileToRecreateItsGpuCop
 
     loaded->DropGpuCopy(false);
     EXPECT_FALSE(loaded->IsUploaded());
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     loaded->RecreateGpuCopy();
     // The pixels come back from the file, go to the GPU and are dropped again; the settings
     // changed since the load survive the re-read.
@@ -212,10 +212,10 @@ TEST_F(Texture2DTest, AnisotropyFollowsTheGlobalMode)
     EXPECT_EQ(texture->GetSettings().EffectiveAniso(), 1);
 
     // Changing the mode re-applies every texture; an unchanged mode touches none.
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     Texture::SetAnisotropicFilteringMode(1);
     EXPECT_GE(TestDevice().params.size(), 1u);
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     Texture::SetAnisotropicFilteringMode(1);
     EXPECT_TRUE(TestDevice().params.empty());
 }
@@ -224,7 +224,7 @@ TEST_F(Texture2DTest, ARepeatedFilterModeCallsTheDeviceOnce)
 {
     TexturePtr texture = NewTexture();
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     texture->SetFilterMode(0);
     texture->SetFilterMode(0);
     ASSERT_EQ(TestDevice().params.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(Texture2DTest, QueuedTexturesUploadOnTheMainThreadAndADestroyedOneLeavesT
     EXPECT_EQ(Texture2D::PendingUploadCount(), 2);
     destroyed.reset();
     EXPECT_EQ(Texture2D::PendingUploadCount(), 1);
-    TestDevice().Clear();
+    TestDevice().ClearRecords();
     Texture2D::UploadQueuedTextures();
     EXPECT_EQ(Texture2D::PendingUploadCount(), 0);
     ASSERT_EQ(TestDevice().uploads.size(), 1u);
@@ -352,7 +352,7 @@ TEST_F(Texture2DTest, ALevelsTexturesAreUploadedByThePreloadStepBeforeItActivate
             ASSERT_TRUE(writer.WriteToFile(folder / c.file));
         }
 
-        TestDevice().Clear();
+        TestDevice().ClearRecords();
         LockProbe probe;
         TestDevice().onUpload2D = [&probe] { probe.Probe(); };
         g_AwaitedUploads = c.count;

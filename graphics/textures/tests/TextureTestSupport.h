@@ -88,7 +88,7 @@ public:
         deletes.push_back(texture.m_ID);
         GfxDeviceGLES20::DeleteTexture(texture);
     }
-    void Clear()
+    void ClearRecords()
     {
         deletes.clear();
         uploads.clear();

@@ -52,7 +52,11 @@ namespace QuarnEngine
         public bool focused;
         public Vector2 scrollOffset = Vector2.zero;
         Vector2 cursorPixelPosition;
+        // The selection end's pixel position, refreshed with the cursor's by UpdatePixelPositions;
+        // part of the editor's state, though nothing in the editor reads it back (mcs: CS0414).
+#pragma warning disable 0414
         Vector2 selectPixelPosition;
+#pragma warning restore 0414
         bool wholeWordDrag;
         int dragAnchorIndex;
         DragSnapping dragSnapping;

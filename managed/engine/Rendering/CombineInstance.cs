@@ -4,7 +4,10 @@ namespace QuarnEngine
     // carries its vertices into the combined mesh. The engine reads the fields as stored.
     public struct CombineInstance
     {
+        // Read by the engine from the passed structs, never in managed code (mcs: CS0414).
+#pragma warning disable 0414
         int m_MeshInstanceID;
+#pragma warning restore 0414
         int m_SubMeshIndex;
         Matrix4x4 m_Transform;
 

@@ -221,7 +221,7 @@ namespace QuarnEngine.Tests
             Check.Equal(0.0f, animator.GetFloat((string)null), "null name");
             Native.DestroyGameObject(animator);
             Check.Throws<NullReferenceException>(() => animator.SetFloat("Speed", 1), "a destroyed animator's setter");
-            Check.Throws<NullReferenceException>(() => { int i = animator.GetInteger(speed); }, "and getter");
+            Check.Throws<NullReferenceException>(() => animator.GetInteger(speed), "and getter");
         }
     }
 }

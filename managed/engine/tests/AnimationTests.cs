@@ -184,7 +184,6 @@ namespace QuarnEngine.Tests
             // The event handle is bound only while its handler runs.
             Check.True(EventReceiver.Kept != null, "the handler kept its event");
             Check.Equal("", EventReceiver.Kept.functionName, "a kept event reads nothing");
-            CapturedLog none = CapturedLog.Of(() => { });
             try
             {
                 clip.AddEvent(EventReceiver.Kept);

@@ -179,6 +179,44 @@ namespace QuarnEngine.Tests
             }
         }
 
+        // A behaviour's control-ID table lives as long as the behaviour, however the behaviour goes:
+        // its game object destroyed at once, the behaviour alone, or a destruction at the end of
+        // the frame.
+        [Test]
+        public void ADestroyedBehaviourTakesItsControlIDTableWithIt()
+        {
+            var ways = new KeyValuePair<string, Action<GUIProbe>>[] {
+                new KeyValuePair<string, Action<GUIProbe>>("game object destroyed", p => Object.DestroyImmediate(p.gameObject)),
+                new KeyValuePair<string, Action<GUIProbe>>("behaviour destroyed", p => {
+                    GameObject go = p.gameObject;
+                    Object.DestroyImmediate(p);
+                    Object.DestroyImmediate(go);
+                }),
+                new KeyValuePair<string, Action<GUIProbe>>("destroyed at the frame's end", p => {
+                    Object.Destroy(p.gameObject);
+                    Native.RunDelayedCalls();
+                }),
+            };
+            foreach (var way in ways)
+            {
+                int before = Native.LiveControlIDTables();
+                GUIProbe probe = Probe(way.Key, p => {
+                    GUIUtility.GetControlID(31, FocusType.Keyboard);
+                    GUIUtility.GetControlID(32, FocusType.Passive);
+                });
+                try
+                {
+                    Native.SendGUIEvent((int)EventType.KeyDown, 0, 0, 'a', 0);
+                    Check.Equal(before + 1, Native.LiveControlIDTables(), way.Key + ": OnGUI made the behaviour's table");
+                }
+                finally
+                {
+                    way.Value(probe);
+                }
+                Check.Equal(before, Native.LiveControlIDTables(), way.Key + ": the table is gone with the behaviour");
+            }
+        }
+
         [Test]
         public void AnUnusedMouseDownClearsTheKeyboardFocus()
         {

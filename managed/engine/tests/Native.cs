@@ -128,6 +128,10 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SendGUIEvent(int type, float x, float y, int character, int modifiers);
 
+        // The control-ID tables alive in the process (each behaviour that ran OnGUI has one).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int LiveControlIDTables();
+
         // The GUI manager's repaint of the last event.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void GUIRepaint();

@@ -17,7 +17,7 @@ HostTextureCache* HostTextureCache::Create(HostGLContext* context, int* error)
     }
     if (error)
         *error = 0;
-    return new HostTextureCache(context);
+    return new HostTextureCache();
 }
 
 HostTextureCache::~HostTextureCache()

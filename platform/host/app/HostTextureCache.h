@@ -38,8 +38,9 @@ public:
 
 private:
     friend class HostCacheTexture;
-    explicit HostTextureCache(HostGLContext* context) : m_Context(context) {}
-    HostGLContext* m_Context;
+    // The context only has to be current while the cache is used (the caller's part): the cache
+    // keeps nothing of it.
+    HostTextureCache() = default;
     std::vector<unsigned> m_Released;  // waiting for Flush
     std::vector<unsigned> m_Free;
     std::vector<uint8_t> m_Scratch;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     volatile uint8_t sum = 0;
     for (int n = 0; n < movie.frameCount; ++n)
-        sum ^= movie.Frame(n)[movie.FrameBytes() - 1];
+        sum = sum ^ movie.Frame(n)[movie.FrameBytes() - 1];
     (void)sum;
     return 0;
 }

@@ -70,7 +70,9 @@ TEST_F(CameraTest, NoReceiversTakeNoShadowMap)
     const int taken = pool != nullptr ? pool->GetTakenCount() : 0;
     EXPECT_EQ(nullptr, RenderShadowMap(data, light, MinMaxAABB(), matrices));
     if (pool != nullptr)
+    {
         EXPECT_EQ(taken, pool->GetTakenCount());
+    }
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(matrices[i].IsIdentity()) << i;
 }

@@ -199,7 +199,9 @@ TEST_F(ClipSourceTest, TransformBindingsTakeOneCurvePerComponent)
                                  error);
         EXPECT_EQ(c.builds, built) << c.bindings << ": " << error;
         if (!built)
+        {
             EXPECT_NE(std::string::npos, error.find("the bindings take")) << error;
+        }
     }
 }
 

@@ -152,7 +152,9 @@ TEST_F(ImageSourceTest, TextIsDrawnWithTheFontCentredOrFromABaselinePoint)
             solid += alpha == 255;
             edge += alpha > 0 && alpha < 255;
             if (alpha > 0)
+            {
                 ASSERT_EQ(255, Pixel(*centred, x, y)[0]) << "the glyph's colour at " << x << "," << y;
+            }
         }
     EXPECT_GT(solid, 20);
     EXPECT_GT(edge, 5) << "antialiased glyph edges";

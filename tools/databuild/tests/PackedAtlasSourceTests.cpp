@@ -4,6 +4,14 @@
 // script component tests, which load a second MonoManager, when the whole executable runs at
 // once: the host's manager and assemblies must stay as started.)
 
+// g++ 12 under AddressSanitizer reports the std::function inside std::regex's compiled states as
+// maybe used uninitialised where libstdc++ moves a state into its vector; every state is built
+// before it is moved, so the compiler is wrong there. The report's location lies in the standard
+// headers, so the whole file, headers included, is the scope that silences it.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -218,3 +226,7 @@ TEST_F(AtlasSourceTest, BadAtlasEntriesStopTheBuildAtTheirLine)
         EXPECT_NE(std::string::npos, error.find(c.message)) << "wanted: " << c.message << "\ngot: " << error;
     }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif

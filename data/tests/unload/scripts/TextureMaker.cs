@@ -14,9 +14,12 @@ public class TextureMaker : MonoBehaviour
         public Texture2D texture;
     }
 
+    // Written and never read: holding the textures is what they are for (mcs: CS0414).
+#pragma warning disable 0414
     static Texture2D held;
     static Slot[] slots;
     Texture2D kept;
+#pragma warning restore 0414
     int frames;
 
     static Texture2D Make(string name)

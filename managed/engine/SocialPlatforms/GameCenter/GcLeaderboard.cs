@@ -7,7 +7,11 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
     // receives the results.
     public class GcLeaderboard
     {
+        // The native leaderboard record: the internal calls store and clear it, managed code never
+        // touches it (mcs: CS0169).
+#pragma warning disable 0169
         IntPtr m_InternalLeaderboard;
+#pragma warning restore 0169
         Leaderboard m_GenericLeaderboard;
 
         internal GcLeaderboard(Leaderboard board)

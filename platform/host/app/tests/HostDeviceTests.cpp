@@ -31,7 +31,9 @@ TEST(HostDevice, FontFoldersFromTheDeviceFile)
         const HostDeviceFacts facts = HostDevice::LoadFacts(path);
         ASSERT_EQ(facts.fontFolders.has_value(), c.set) << c.line;
         if (c.set)
+        {
             EXPECT_EQ(*facts.fontFolders, c.folders) << c.line;
+        }
     }
 }
 

@@ -289,12 +289,18 @@ TEST_F(ServiceOverlays, AlertBoxDrawsItsButtonsWhereTheyAreHitAndAClickAnswersLi
             EXPECT_TRUE(Inside(frame, AccentInk(view, frame))) << "the label of button " << i << " is not inside it";
             EXPECT_EQ(view.ButtonAt(Centre(frame)), (int)i);
             if (count == 2)
+            {
                 EXPECT_EQ(frame.size.width, box.size.width / 2);
+            }
             else if (i > 0)
+            {
                 EXPECT_EQ(frame.origin.y, view.Buttons()[i - 1].frame.origin.y + frame.size.height);
+            }
         }
         if (count == 2)
+        {
             EXPECT_LT(view.Buttons()[0].frame.origin.x, view.Buttons()[1].frame.origin.x);
+        }
         // No button label outside the buttons: above them is text in the text colour only.
         const HostRect above(box.origin.x, box.origin.y, box.size.width, view.Buttons()[0].frame.origin.y - box.origin.y);
         EXPECT_EQ(AccentInk(view, above).count, 0);
