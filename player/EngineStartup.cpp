@@ -59,13 +59,15 @@ inline void CallHook(void (*hook)())
 // From StartEngine to the end of the first frame: damaged data found meanwhile ends the player.
 bool g_InStartup = false;
 
-// A data file of the bundle that was refused as corrupted, or a script assembly that would not
-// load, ends start-up: each was named when it failed; this adds "   data loading failed".
+// A data file of the bundle that was refused as corrupted or held an object whose bytes are
+// damaged, or a script assembly that would not load, ends start-up: each was named when it
+// failed; this adds "   data loading failed".
 void FailStartupOnDamagedData()
 {
     PersistentManager* persistent = GetPersistentManager();
     bool (*assembliesFailed)() = GetPlayerScriptingHooks().scriptAssembliesFailed;
-    if ((persistent != nullptr && !persistent->GetRefusedFiles().empty()) ||
+    if ((persistent != nullptr &&
+         (!persistent->GetRefusedFiles().empty() || !persistent->GetFilesWithDamagedObjects().empty())) ||
         (assembliesFailed != nullptr && assembliesFailed()))
         FailStartup("data loading failed");
 }
@@ -313,8 +315,12 @@ void EndStartupAfterFirstFrame()
 {
     if (!g_InStartup)
         return;
-    // A level the first frame's scripts asked for (the game opened at start) is still start-up.
+    // A level the first frame's scripts asked for (the game opened at start) is still start-up:
+    // its files are opened when it is asked for, its objects read in the frames after, so
+    // start-up lasts until the frame its load has ended in.
     FailStartupOnDamagedData();
+    if (IsLoadingLevel())
+        return;
     g_InStartup = false;
 }
 

@@ -83,6 +83,18 @@ void LoadedObjectQueue::RegisterAllInIDMap()
             Object::InitClassIDAndInsert(entry.object);
 }
 
+void LoadedObjectQueue::CheckConsistencyAll()
+{
+    for (const dynamic_array<Entry>& list : m_Lists)
+        for (const Entry& entry : list)
+        {
+            // A check may destroy or replace what an earlier one found wrong.
+            Object* object = PPtr<Object>(entry.instanceID).Dereference();
+            if (object != nullptr)
+                object->CheckConsistency();
+        }
+}
+
 void LoadedObjectQueue::AwakeEntries(const dynamic_array<Entry>& list, AwakeFromLoadMode mode)
 {
     for (const Entry& entry : list)

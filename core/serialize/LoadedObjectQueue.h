@@ -39,6 +39,10 @@ public:
     void Add(Object* object);
     // Under the object-map lock records each object's class ID and enters it into the ID map.
     void RegisterAllInIDMap();
+    // Runs every live object's consistency check, lists 0 to 6 in the order they were added: for
+    // objects just read from disk, after RegisterAllInIDMap (so their references to each other
+    // find them) and before any of them awakes.
+    void CheckConsistencyAll();
     // Lists 0 to 6 in order, each by ascending instance ID.
     void AwakeAll(AwakeFromLoadMode mode);
     // Sorts one list by ascending instance ID and calls each live object's OnAfterLoad.
