@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <random>
 
@@ -388,6 +389,28 @@ TEST(Remapper, HandsOutEvenIDsAndHonoursAPreallocatedRange)
     EXPECT_FALSE(remapper.InstanceIDToIdentifier(2, identifier));
     EXPECT_EQ(6, remapper.GetOrCreateInstanceID(0, 5));
     EXPECT_EQ(2u, remapper.GetMappedCount());
+}
+
+TEST(Remapper, PathIDsOutsideAPreallocatedRangeGetOrdinaryIDs)
+{
+    // The range reserved as the loader reserves it: the highest ID raised to its end first.
+    Remapper remapper;
+    remapper.SetHighestInstanceID(140);
+    remapper.SetPreallocatedRange(3, 100, 140);
+    EXPECT_EQ(140, remapper.GetOrCreateInstanceID(3, 20));
+    // Path IDs the range does not hold (a damaged reference of the file) get ordinary IDs above
+    // everything handed out, never an ID below or past the range, and never an overflow.
+    SerializedObjectIdentifier identifier;
+    for (int32_t pathID : {0, -5, 21, INT32_MAX, INT32_MIN})
+    {
+        const int32_t id = remapper.GetOrCreateInstanceID(3, pathID);
+        EXPECT_TRUE(id > 140 && id % 2 == 0) << pathID << " gave " << id;
+        ASSERT_TRUE(remapper.InstanceIDToIdentifier(id, identifier)) << pathID;
+        EXPECT_EQ(3, identifier.serializedFileIndex) << pathID;
+        EXPECT_EQ(pathID, identifier.localIdentifierInFile) << pathID;
+        EXPECT_EQ(id, remapper.GetOrCreateInstanceID(3, pathID)) << pathID;
+    }
+    remapper.ClearPreallocatedRange();
 }
 
 TEST(Remapper, AnswersTheLastPairAsTheIDMapDoes)
