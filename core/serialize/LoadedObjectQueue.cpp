@@ -5,6 +5,7 @@
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
+#include "core/Component.h"
 #include "core/PPtr.h"
 
 namespace
@@ -83,6 +84,19 @@ void LoadedObjectQueue::RegisterAllInIDMap()
             Object::InitClassIDAndInsert(entry.object);
 }
 
+void CheckConsistencyAfterLoad(Object& object)
+{
+    const int classID = object.GetClassID();
+    if (IsDerivedFrom(classID, kTransformClassID) || !IsDerivedFrom(classID, kComponentClassID))
+    {
+        object.CheckConsistency();
+        return;
+    }
+    // Other components: the tie to their game object only. Their own clamps would change data
+    // that scenes are made with (a camera's far plane of 0 that blocks the mouse).
+    static_cast<Quarn::Component&>(object).Component::CheckConsistency();
+}
+
 void LoadedObjectQueue::CheckConsistencyAll()
 {
     for (const dynamic_array<Entry>& list : m_Lists)
@@ -91,7 +105,7 @@ void LoadedObjectQueue::CheckConsistencyAll()
             // A check may destroy or replace what an earlier one found wrong.
             Object* object = PPtr<Object>(entry.instanceID).Dereference();
             if (object != nullptr)
-                object->CheckConsistency();
+                CheckConsistencyAfterLoad(*object);
         }
 }
 

@@ -5,6 +5,7 @@
 #include "core/ClassRegistry.h"
 #include "core/detail/IDMapPrefetch.h"
 #include "core/serialize/ConversionRegistry.h"
+#include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/ResourceImage.h"
 #include "core/serialize/TypeTree.h"
 #include "foundation/File.h"
@@ -516,7 +517,7 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     }
     if (object != nullptr)
     {
-        object->CheckConsistency();
+        CheckConsistencyAfterLoad(*object);
         object->OnAfterLoad(kDidLoadFromDisk);
     }
     return object;

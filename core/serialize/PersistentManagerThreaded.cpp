@@ -297,7 +297,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
         m_IntegrationLock.Unlock();
         if (object != nullptr)
         {
-            object->CheckConsistency();
+            CheckConsistencyAfterLoad(*object);
             object->OnAfterLoad(kDidLoadThreaded);
         }
 
@@ -344,7 +344,7 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
     Object::InsertIntoIDMapLocked(object);
     m_IntegrationLock.Unlock();
     m_IntegrationProgress.Set();
-    object->CheckConsistency();
+    CheckConsistencyAfterLoad(*object);
     object->OnAfterLoad(kDidLoadThreaded);
     return object;
 }
