@@ -510,6 +510,15 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + i);
             continue;
         }
+        // The pair's class ID is what lookups by class trust before they cast: it must be the
+        // component's own.
+        if (m_Component[i].classID != component->GetClassID())
+        {
+            LogError(std::string("Component (") + component->GetClassName() + ") is listed as " +
+                         ClassIDToName(m_Component[i].classID) + ". Fixing!",
+                     selfID);
+            m_Component[i].classID = component->GetClassID();
+        }
         const CachedObjectRef<GameObject>& owner = component->GetGameObjectRef();
         if (owner.IsNull())
         {

@@ -901,7 +901,10 @@ void Transform::CheckConsistency()
         if (!IsFinite(m_LocalScale[i]))
             m_LocalScale[i] = 0.0f;
     }
-    m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
+    // A stored rotation of unit length keeps its bits: normalising it again would move a scene
+    // (a swinging chain of bodies) off the pose it was made with.
+    if (!(std::fabs(Magnitude(m_LocalRotation) - 1.0f) <= 1e-5f))
+        m_LocalRotation = NormalizeOrIdentity(m_LocalRotation);
 
     // A parent chain that leads back here would make every walk up the hierarchy endless. This
     // transform belongs to the cycle found above it when walking the cycle meets it.

@@ -78,13 +78,16 @@ void ReportMissingBuiltinResources(PersistentManager& persistent, const std::vec
     }
 }
 
-// A data file of the bundle that was refused as corrupted, or a script assembly that would not
-// load, ends start-up: each was named when it failed; this adds "   data loading failed".
+// A data file of the bundle that was refused as corrupted or held an object whose bytes are
+// damaged, or a script assembly that would not load, ends start-up: each was named when it
+// failed; this adds "   data loading failed".
 void FailStartupOnDamagedData()
 {
     PersistentManager* persistent = GetPersistentManager();
     bool (*assembliesFailed)() = GetPlayerScriptingHooks().scriptAssembliesFailed;
-    if ((persistent != nullptr && !persistent->GetRefusedFiles().empty()) || g_BuiltinResourceMissing ||
+    if ((persistent != nullptr &&
+         (!persistent->GetRefusedFiles().empty() || !persistent->GetFilesWithDamagedObjects().empty())) ||
+        g_BuiltinResourceMissing ||
         (assembliesFailed != nullptr && assembliesFailed()))
         FailStartup("data loading failed");
 }
@@ -334,8 +337,12 @@ void EndStartupAfterFirstFrame()
 {
     if (!g_InStartup)
         return;
-    // A level the first frame's scripts asked for (the game opened at start) is still start-up.
+    // A level the first frame's scripts asked for (the game opened at start) is still start-up:
+    // its files are opened when it is asked for, its objects read in the frames after, so
+    // start-up lasts until the frame its load has ended in.
     FailStartupOnDamagedData();
+    if (IsLoadingLevel())
+        return;
     g_InStartup = false;
 }
 

@@ -57,10 +57,11 @@ bool IsEngineGraphicsInitialised();
 void LoadFirstLevel();
 // LoadFirstLevel, then the graphics device's frame statistics begin.
 void LoadFirstLevelAndBeginStats();
-// Ends start-up after the first frame ran: a data file refused or a script assembly failed since
-// StartEngine (a level the first frame's scripts resolved among them) ends the player with exit
-// status 1 after "   data loading failed". Later damage is only logged. Nothing happens
-// without StartEngine.
+// Ends start-up after the first frame ran, or, when a level load is under way then (one the first
+// frame's scripts asked for), after the first frame that ends with no load under way: a data file
+// refused, an object found damaged or a script assembly failed since StartEngine ends the player
+// with exit status 1 after "   data loading failed". Later damage is only logged (a damaged level
+// is then not loaded). Nothing happens without StartEngine. Called after every frame.
 void EndStartupAfterFirstFrame();
 
 // The quit protocol and the full teardown: paused, scripts told to quit, preload thread stopped,

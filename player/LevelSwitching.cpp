@@ -218,6 +218,7 @@ void IntegrateLevelObjects(const EngineString& levelPath, LoadedObjectQueue& loa
 {
     // The platform's before-level-load hook does nothing on this platform.
     loadedObjects.RegisterAllInIDMap();
+    loadedObjects.CheckConsistencyAll();
     RebuildManagerTable(loadedObjects);
     AwakeLevelObjects(levelPath, loadedObjects);
     FinishLevelLoad();
@@ -451,6 +452,7 @@ void LoadLevelReplacing(int levelIndex, const EngineString& levelPath, LoadedObj
 void LoadLevelAdditive(const EngineString& levelPath, LoadedObjectQueue& loadedObjects)
 {
     loadedObjects.RegisterAllInIDMap();
+    loadedObjects.CheckConsistencyAll();
     AwakeLevelObjects(levelPath, loadedObjects);
     MergeLoadedLightmaps(loadedObjects);
 }
@@ -460,6 +462,7 @@ void LoadMainData(LoadedObjectQueue& loadedObjects)
     // The platform's before-level-load hook does nothing on this platform.
     DestroyLevelManagers();
     loadedObjects.RegisterAllInIDMap();
+    loadedObjects.CheckConsistencyAll();
     RebuildManagerTable(loadedObjects);
     AwakeLevelObjects("mainData", loadedObjects);
     ApplyQualityAndLevelLoadPasses();

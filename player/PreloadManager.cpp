@@ -7,6 +7,8 @@
 #include "core/Object.h"
 #include "core/PreloadData.h"
 #include "core/serialize/PersistentManager.h"
+#include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerScriptingHooks.h"
 
@@ -80,6 +82,11 @@ public:
     {
         if (PersistentManager* manager = GetPersistentManager())
             manager->IntegrateThreadedObjects(budgetSeconds);
+    }
+    uint32_t GetDamageCount() override
+    {
+        PersistentManager* manager = GetPersistentManager();
+        return manager != nullptr ? manager->GetDamageCount() : 0;
     }
     bool HasThreadedObjectsToIntegrate() override
     {
@@ -164,6 +171,7 @@ void PreloadLevelOperation::Perform()
     LevelLoadPersistence& persistence = GetLevelLoadPersistence();
     if (hooks.beginProceduralLoad != nullptr)
         hooks.beginProceduralLoad();
+    const uint32_t damageBefore = persistence.GetDamageCount();
 
     // The level's preload list: the PreloadData with local ID 1 of the shared-assets file.
     if (!m_PreloadDataPath.empty())
@@ -229,6 +237,7 @@ void PreloadLevelOperation::Perform()
         persistence.ExtractAllThreadedObjects(m_LoadedObjects);
         persistence.Unlock();
         publish();
+        m_FoundDamage.store(persistence.GetDamageCount() != damageBefore);
 
         if (hooks.waitForProceduralLoad != nullptr)
             hooks.waitForProceduralLoad(progress);
@@ -248,6 +257,20 @@ void PreloadLevelOperation::IntegrateMainThread()
     PreloadManagerHooks& hooks = GetPreloadManagerHooks();
     if (hooks.processTextureUploads != nullptr)
         hooks.processTextureUploads();
+
+    if (m_FoundDamage.load())
+    {
+        // The damaged data was named as it was read. None of the level's objects entered the map
+        // or woke: they go, and the scene that was there stays.
+        for (int list = 0; list < LoadedObjectQueue::kGroupCount; ++list)
+            for (const LoadedObjectQueue::Entry& entry : m_LoadedObjects.GetList(list))
+                DeleteObjectMemoryOnly(entry.object);
+        ErrorString(FormatString("The level '%s' was not loaded: its data is damaged.", m_LevelPath.c_str()).c_str());
+        m_PreloadAssets.clear();
+        m_LoadedObjects.Clear();
+        SetDone();
+        return;
+    }
 
     switch (m_LoadKind)
     {

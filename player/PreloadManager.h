@@ -54,6 +54,9 @@ public:
     virtual void ExtractAllThreadedObjects(LoadedObjectQueue& queue) = 0;
     // Main thread: integrates thread-read objects while allowed, for about the budget.
     virtual void IntegrateThreadedObjects(float budgetSeconds) = 0;
+    // Grows with every damaged file or object met by a read (the persistent manager's count); a
+    // level whose reads made it grow is not put in place.
+    virtual uint32_t GetDamageCount() { return 0; }
     virtual bool HasThreadedObjectsToIntegrate() = 0;
     // The loading thread waits in AllowIntegrationAndWait, so integration passes do their work.
     virtual bool IsIntegrationAllowed() { return true; }
@@ -151,6 +154,9 @@ private:
     int m_LoadKind;
     bool m_MustCompleteNextFrame;
     LoadedObjectQueue m_LoadedObjects;
+    // Set by Perform when a read of this operation met damage: the level's objects are deleted
+    // unseen and the scene stays as it was.
+    std::atomic<bool> m_FoundDamage{false};
 };
 
 // The integration budget of one main-thread step, in seconds, for a thread priority: 2 ms at 0,

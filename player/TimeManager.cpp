@@ -1,9 +1,12 @@
 #include "player/TimeManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/EngineClasses.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "foundation/Time.h"
 
 namespace
@@ -40,14 +43,35 @@ void TimeManager::OnAfterLoad(AwakeFromLoadMode mode)
     m_FixedTime.invDeltaTime = 1.0f / m_FixedTimestep;
 }
 
+namespace
+{
+// Puts a stored setting into its range and tells what was changed: a damaged file is the only way
+// to get a value from outside it. A value that is not a number becomes the fallback.
+float CorrectStoredTime(const char* name, float value, float low, float high, float fallback)
+{
+    float corrected = value;
+    if (std::isnan(value))
+        corrected = fallback;
+    else if (value < low)
+        corrected = low;
+    else if (value > high)
+        corrected = high;
+    if (corrected != value || std::isnan(value))
+        WarningString(FormatString("The stored %s %g is out of range (%g to %g); using %g.", name, (double)value,
+                                   (double)low, (double)high, (double)corrected)
+                          .c_str());
+    return corrected;
+}
+}
+
 void TimeManager::CheckConsistency()
 {
-    if (m_FixedTimestep < 0.0001f)
-        m_FixedTimestep = 0.0001f;
-    if (m_FixedTimestep > 10.0f)
-        m_FixedTimestep = 10.0f;
-    if (m_MaximumTimestep < m_FixedTimestep)
-        m_MaximumTimestep = m_FixedTimestep;
+    m_FixedTimestep = CorrectStoredTime("Fixed Timestep", m_FixedTimestep, 0.0001f, 10.0f, 0.02f);
+    // No upper bound of its own beyond a finite value: a frame counts at most this much time.
+    m_MaximumTimestep = CorrectStoredTime("Maximum Allowed Timestep", m_MaximumTimestep, m_FixedTimestep,
+                                          std::numeric_limits<float>::max(), std::max(1.0f / 3.0f, m_FixedTimestep));
+    // The range Time.timeScale accepts.
+    m_TimeScale = CorrectStoredTime("time scale", m_TimeScale, 0.0f, 100.0f, 1.0f);
 }
 
 void TimeManager::ResetTime()

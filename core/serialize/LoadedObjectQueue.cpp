@@ -5,6 +5,7 @@
 
 #include "core/ClassIDs.h"
 #include "core/ClassRegistry.h"
+#include "core/Component.h"
 #include "core/PPtr.h"
 
 namespace
@@ -81,6 +82,31 @@ void LoadedObjectQueue::RegisterAllInIDMap()
     for (dynamic_array<Entry>& list : m_Lists)
         for (Entry& entry : list)
             Object::InitClassIDAndInsert(entry.object);
+}
+
+void CheckConsistencyAfterLoad(Object& object)
+{
+    const int classID = object.GetClassID();
+    if (IsDerivedFrom(classID, kTransformClassID) || !IsDerivedFrom(classID, kComponentClassID))
+    {
+        object.CheckConsistency();
+        return;
+    }
+    // Other components: the tie to their game object only. Their own clamps would change data
+    // that scenes are made with (a camera's far plane of 0 that blocks the mouse).
+    static_cast<Quarn::Component&>(object).Component::CheckConsistency();
+}
+
+void LoadedObjectQueue::CheckConsistencyAll()
+{
+    for (const dynamic_array<Entry>& list : m_Lists)
+        for (const Entry& entry : list)
+        {
+            // A check may destroy or replace what an earlier one found wrong.
+            Object* object = PPtr<Object>(entry.instanceID).Dereference();
+            if (object != nullptr)
+                CheckConsistencyAfterLoad(*object);
+        }
 }
 
 void LoadedObjectQueue::AwakeEntries(const dynamic_array<Entry>& list, AwakeFromLoadMode mode)

@@ -39,6 +39,11 @@ public:
     void Add(Object* object);
     // Under the object-map lock records each object's class ID and enters it into the ID map.
     void RegisterAllInIDMap();
+    // Runs every live object's check after loading (CheckConsistencyAfterLoad), lists 0 to 6 in
+    // the order they were added: for
+    // objects just read from disk, after RegisterAllInIDMap (so their references to each other
+    // find them) and before any of them awakes.
+    void CheckConsistencyAll();
     // Lists 0 to 6 in order, each by ascending instance ID.
     void AwakeAll(AwakeFromLoadMode mode);
     // Sorts one list by ascending instance ID and calls each live object's OnAfterLoad.
@@ -59,6 +64,11 @@ private:
 
     dynamic_array<Entry> m_Lists[kGroupCount];
 };
+
+// The consistency check an object read from disk runs before it wakes: the whole check of the
+// managers, assets, game objects and transforms (references, hierarchy, stored settings); for
+// other components only the tie to their game object.
+void CheckConsistencyAfterLoad(Object& object);
 
 // Calls the object's OnAfterLoad with the mode.
 void InvokeOnAfterLoad(Object* object, AwakeFromLoadMode mode);

@@ -5,6 +5,7 @@
 #include "core/ClassRegistry.h"
 #include "core/detail/IDMapPrefetch.h"
 #include "core/serialize/ConversionRegistry.h"
+#include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/ResourceImage.h"
 #include "core/serialize/TypeTree.h"
 #include "foundation/File.h"
@@ -175,6 +176,7 @@ SerializedFile* PersistentManager::GetSerializedFileInternal(int32_t fileIndex)
         delete file;
         m_RefusedSlots.insert(fileIndex);
         m_RefusedFiles.push_back(readerPath);
+        ++m_DamageCount;
         return nullptr;
     }
     m_Files[fileIndex] = file;
@@ -279,6 +281,18 @@ std::vector<EngineString> PersistentManager::GetRefusedFiles()
     return m_RefusedFiles;
 }
 
+std::vector<EngineString> PersistentManager::GetFilesWithDamagedObjects()
+{
+    Mutex::AutoLock lock(m_MainLock);
+    return m_DamagedFiles;
+}
+
+uint32_t PersistentManager::GetDamageCount()
+{
+    Mutex::AutoLock lock(m_MainLock);
+    return m_DamageCount;
+}
+
 bool PersistentManager::AddStreamedFile(const EngineString& path, uint8_t* const* blocks, size_t base, size_t size)
 {
     Mutex::AutoLock lock(m_MainLock);
@@ -311,6 +325,7 @@ void PersistentManager::UnloadFile(const EngineString& path)
     {
         CloseFile(fileIndex);
         m_RefusedSlots.erase(fileIndex);
+        ForgetDamagedObjects(fileIndex);
         m_GlobalToLocal[fileIndex].clear();
         m_LocalToGlobal[fileIndex].clear();
     }
@@ -460,12 +475,33 @@ SerializedFile* PersistentManager::FindFileOfInstanceID(int32_t instanceID, Seri
     return GetSerializedFileInternal(identifier.serializedFileIndex);
 }
 
-void PersistentManager::ReadFromFile(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
+bool PersistentManager::ReadFromFile(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
                                      ObjectCreationMode mode, bool persistent, Object*& object)
 {
+    const std::pair<int32_t, int32_t> key(fileIndex, pathID);
+    // Reported once, when found; reading it again would only report it again.
+    if (m_DamagedObjects.count(key) != 0)
+    {
+        ++m_DamageCount;
+        return false;
+    }
     m_ActiveFiles.push_back(fileIndex);
-    file.ReadObject(pathID, instanceID, mode, persistent, object);
+    const bool sound = file.ReadObject(pathID, instanceID, mode, persistent, object);
     m_ActiveFiles.pop_back();
+    if (sound)
+        return true;
+    m_DamagedObjects.insert(key);
+    ++m_DamageCount;
+    const EngineString path = file.GetReader()->GetPathName();
+    if (std::find(m_DamagedFiles.begin(), m_DamagedFiles.end(), path) == m_DamagedFiles.end())
+        m_DamagedFiles.push_back(path);
+    return false;
+}
+
+void PersistentManager::ForgetDamagedObjects(int32_t fileIndex)
+{
+    m_DamagedObjects.erase(m_DamagedObjects.lower_bound(std::make_pair(fileIndex, INT32_MIN)),
+                           m_DamagedObjects.lower_bound(std::make_pair(fileIndex + 1, INT32_MIN)));
 }
 
 Object* PersistentManager::LoadObject(int32_t instanceID)
@@ -481,10 +517,18 @@ Object* PersistentManager::LoadObject(int32_t instanceID)
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
-    ReadFromFile(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
-                 kCreateObjectDefault, true, object);
+    if (!ReadFromFile(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
+                      kCreateObjectDefault, true, object))
+    {
+        // Damaged bytes make no object: the reference resolves to none, as to a missing one.
+        DeleteNonPersistentObject(object);
+        return nullptr;
+    }
     if (object != nullptr)
+    {
+        CheckConsistencyAfterLoad(*object);
         object->OnAfterLoad(kDidLoadFromDisk);
+    }
     return object;
 }
 
@@ -517,6 +561,8 @@ bool PersistentManager::IsObjectAvailable(int32_t instanceID)
     SerializedObjectIdentifier identifier;
     SerializedFile* file = FindFileOfInstanceID(instanceID, identifier);
     if (file == nullptr || !file->IsAvailable(identifier.localIdentifierInFile))
+        return false;
+    if (m_DamagedObjects.count(std::make_pair(identifier.serializedFileIndex, identifier.localIdentifierInFile)) != 0)
         return false;
     const ClassRecord* record = FindObjectClass(file->GetClassIDOfPathID(identifier.localIdentifierInFile));
     return record != nullptr && record->factory != nullptr && !record->isAbstract;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Object.h"
@@ -110,6 +111,15 @@ public:
     // ("Failed to read file '%s' because it is corrupted.") and is not tried again until its path
     // is unloaded.
     std::vector<EngineString> GetRefusedFiles();
+    // The files in which an object's bytes were found damaged since the manager was made (the walk
+    // ran out of the object's range, a count was refused, or it ended short of the object's end),
+    // in the order found, as their readers name them. The walk named the file when it failed; the
+    // object is refused from then on (a read of it makes no object, IsObjectAvailable is false),
+    // until its file is unloaded.
+    std::vector<EngineString> GetFilesWithDamagedObjects();
+    // Grows by one for every file refused and for every read of a damaged object (the first and
+    // each later one refused): an operation compares it before and after its reads.
+    uint32_t GetDamageCount();
     // Opens a file held in memory blocks (not owned; they must outlive the file) in the path's
     // slot. Refused (false) when the slot already holds an open file; a file that fails to open is
     // deleted and the slot stays empty.
@@ -262,11 +272,15 @@ private:
     // identifier or its file cannot be had. The caller holds the main lock.
     SerializedFile* FindFileOfInstanceID(int32_t instanceID, SerializedObjectIdentifier& identifier);
     // Reads the object at pathID of the file (index fileIndex) with that file as the active one, so
-    // that references met during the read resolve against it.
-    void ReadFromFile(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
+    // that references met during the read resolve against it. False when the object's bytes are
+    // damaged, found now or by an earlier read (then nothing is read); the object, when one was
+    // made or given, then holds what was read and the caller disposes of it.
+    bool ReadFromFile(SerializedFile& file, int32_t fileIndex, int32_t pathID, int32_t instanceID,
                       ObjectCreationMode mode, bool persistent, Object*& object);
     void PostLoadNameSpace(int32_t fileIndex);
     void CloseFile(int32_t fileIndex);
+    // Drops the damaged-object marks of a file slot (its file is unloaded: a new one may be there).
+    void ForgetDamagedObjects(int32_t fileIndex);
     bool IsAcceptableExternalPath(const EngineString& path);
 
     // Threaded loading helpers; the caller holds the main lock.
@@ -306,6 +320,10 @@ private:
     // Slots whose file exists but was refused, and every refused path in order.
     std::set<int32_t> m_RefusedSlots;
     std::vector<EngineString> m_RefusedFiles;
+    // Objects whose bytes were found damaged, by file slot and path ID; the files they are in.
+    std::set<std::pair<int32_t, int32_t>> m_DamagedObjects;
+    std::vector<EngineString> m_DamagedFiles;
+    uint32_t m_DamageCount = 0;
     Mutex m_MainLock;
     Mutex m_IntegrationLock;
     Mutex m_StreamLock;

@@ -37,7 +37,12 @@ Object* PersistentManager::ReadObjectThreaded(SerializedFile& file, int32_t file
 {
     ActivationQueue::iterator entry = CreateThreadActivationEntry(instanceID, markLoading);
     Object* object = nullptr;
-    ReadFromFile(file, fileIndex, pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object);
+    if (!ReadFromFile(file, fileIndex, pathID, instanceID, kCreateObjectFromNonMainThread, persistent, object))
+    {
+        // Damaged bytes make no object (it is not in the map yet): the entry waits without one.
+        DeleteObjectMemoryOnly(object);
+        object = nullptr;
+    }
     {
         // The object is published before its threaded step, so a reference to it met during that
         // step finds it instead of reading it twice.
@@ -291,7 +296,10 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             Object::InsertIntoIDMapLocked(object);
         m_IntegrationLock.Unlock();
         if (object != nullptr)
+        {
+            CheckConsistencyAfterLoad(*object);
             object->OnAfterLoad(kDidLoadThreaded);
+        }
 
         if (!m_IntegrationLock.TryLock())
         {
@@ -336,6 +344,7 @@ Object* PersistentManager::ExtractThreadLoadedObject(int32_t instanceID)
     Object::InsertIntoIDMapLocked(object);
     m_IntegrationLock.Unlock();
     m_IntegrationProgress.Set();
+    CheckConsistencyAfterLoad(*object);
     object->OnAfterLoad(kDidLoadThreaded);
     return object;
 }
@@ -362,6 +371,7 @@ void PersistentManager::IntegrateAllThreadedObjects()
     queue.Init(kMemSerialization);
     ExtractAllThreadedObjects(queue);
     queue.RegisterAllInIDMap();
+    queue.CheckConsistencyAll();
     AwakeLoadedObjectQueue(queue);
     queue.Clear();
 }

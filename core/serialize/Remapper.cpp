@@ -25,7 +25,10 @@ int32_t Remapper::GetOrCreateInstanceID(int32_t fileIndex, int32_t pathID)
 {
     if (fileIndex == -1)
         return 0;
-    if (fileIndex == m_PreallocatedFileIndex)
+    // Only the file's own path IDs lie in the range: a reference the file holds to a path ID it
+    // does not (damaged data) must not land on an ID handed out before the range or after it.
+    if (fileIndex == m_PreallocatedFileIndex && pathID >= 1 &&
+        (int64_t)m_PreallocatedFirstID + 2 * (int64_t)pathID <= (int64_t)m_PreallocatedLastID)
         return m_PreallocatedFirstID + 2 * pathID;
     SerializedObjectIdentifier identifier = {fileIndex, pathID};
     if (const int32_t known = FindInDenseIndex(fileIndex, pathID))

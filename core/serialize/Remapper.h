@@ -86,7 +86,8 @@ private:
 // The two-way map between instance IDs and (file index, path ID) pairs of objects stored in
 // files. IDs it hands out are positive and even, each new one the highest so far + 2. While a
 // preallocated range is active for a file, the ID of path ID p is first + 2p and such IDs enter
-// neither map. Used under the persistent manager's main lock.
+// neither map; a path ID of that file whose ID would fall outside the range (below 1, beyond the
+// last) gets an ordinary ID. Used under the persistent manager's main lock.
 class Remapper
 {
 public:

@@ -392,12 +392,12 @@ bool SerializedFile::DestroyObject(int32_t pathID)
     return false;
 }
 
-void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent,
+bool SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent,
                                 Object*& object)
 {
     const ObjectInfo* info = FindObject(pathID);
     if (info == nullptr || info->isDestroyed != 0)
-        return;
+        return true;
 
     if (object == nullptr)
     {
@@ -405,7 +405,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
         if (object == nullptr)
         {
             ErrorString(FormatString("Could not produce class with ID %d", (int)info->classID).c_str());
-            return;
+            return true;
         }
     }
     object->SetIsPersistent(persistent);
@@ -417,7 +417,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     {
         if (m_Options & kBuiltinResourcesFile)
             object->SetHideFlags(0xF);
-        return;
+        return true;
     }
 
     uint32_t flags = m_Options | kReadWriteFromSerializedFile;
@@ -429,9 +429,14 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
     cursor.Init(*m_Reader, start, info->byteSize);
     cursor.SetResourceImages(m_ResourceImages);
     object->SerializeRead(transfer);
+    // A refused count or a read past the range was reported by the walk; the cursor stays in
+    // its error state to the end.
+    const bool walkFailed = cursor.HasError();
     const size_t read = cursor.Finish() - start;
+    bool damaged = walkFailed || cursor.HasError();
     if (read != info->byteSize)
     {
+        damaged = true;
         if (info->classID == kMonoBehaviourClassID)
             ErrorString(FormatString("A script behaviour has a different serialization layout when loading. (Read %d "
                                      "bytes but expected %d bytes)\nDid you #ifdef QUARN_EDITOR a section of your "
@@ -447,6 +452,7 @@ void SerializedFile::ReadObject(int32_t pathID, int32_t instanceID, ObjectCreati
 
     if (m_Options & kBuiltinResourcesFile)
         object->SetHideFlags(0xF);
+    return !damaged;
 }
 
 int SerializedFile::AddExternalRef(const FileIdentifier& identifier)

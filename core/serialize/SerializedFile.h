@@ -107,8 +107,11 @@ public:
     // Reports "Could not produce class with ID %d" when the class cannot be created, and an
     // error when the bytes read differ from the entry's size (the object stays as read). The data
     // of a big-endian file's objects are not read: they are made (or kept) with their factory's
-    // state, without a message.
-    void ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, Object*& object);
+    // state, without a message. Returns false when the object's bytes are damaged: the walk ran
+    // out of the object's range, a count was refused, or it ended elsewhere than the entry's end
+    // (each reported by the walk or here); the object then holds whatever was read, and the
+    // caller decides whether it may be used.
+    bool ReadObject(int32_t pathID, int32_t instanceID, ObjectCreationMode mode, bool persistent, Object*& object);
 
     // Appends a copy; returns the new number of external references.
     int AddExternalRef(const FileIdentifier& identifier);

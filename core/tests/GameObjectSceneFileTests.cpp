@@ -12,6 +12,7 @@
 #include "core/serialize/PersistentManager.h"
 #include "core/serialize/BinaryWriteTransfer.h"
 #include "core/serialize/CacheWriter.h"
+#include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/SerializedFileWriter.h"
 #include "core/tests/SceneTestFixture.h"
 #include "foundation/File.h"
@@ -209,4 +210,83 @@ TEST_F(SceneTest, SerializedLayoutOfGameObjectAndTransform)
     EXPECT_EQ(Int32At(bytes, 52), t->GetInstanceID());
     bytes = WriteObject(*t, kTransferObjectCopy);
     EXPECT_EQ(bytes.size(), 16u + 12u + 12u);
+}
+
+TEST_F(SceneFileTest, CrossedReferencesOfALevelAreRepairedWhenItLoadsAndItUnloadsCleanly)
+{
+    {
+        // "Root" lists its listener under the transform's class ahead of its transform; "Child",
+        // below it, also lists the root's listener and the root's transform as its own.
+        GameObject* root = Make("Root", {TestListener::kClassID}, false);
+        GameObject* child = Make("Child", {TestListener::kClassID}, false);
+        child->QueryTransform()->SetParent(root->QueryTransform(), 0);
+        root->SetSelfActiveInternal(true);
+        child->SetSelfActiveInternal(true);
+        Quarn::Component* rootTransform = root->GetComponentPtrAtIndex(0);
+        Quarn::Component* rootListener = root->GetComponentPtrAtIndex(1);
+        auto& rootPairs = root->GetComponentContainerInternal();
+        std::swap(rootPairs[0], rootPairs[1]);
+        rootPairs[0].classID = Transform::kClassID;
+        child->GetComponentContainerInternal().push_back(
+            Quarn::ComponentPair{TestListener::kClassID, CachedObjectRef<Quarn::Component>(rootListener)});
+        child->GetComponentContainerInternal().push_back(
+            Quarn::ComponentPair{Transform::kClassID, CachedObjectRef<Quarn::Component>(rootTransform)});
+        SerializedFileWriter writer;
+        int32_t pathID = 1;
+        for (GameObject* go : {root, child})
+        {
+            ASSERT_TRUE(writer.AddObject(*go, pathID++));
+            ASSERT_TRUE(writer.AddObject(*go->GetComponentPtrAtIndex(0), pathID++));
+            ASSERT_TRUE(writer.AddObject(*go->GetComponentPtrAtIndex(1), pathID++));
+        }
+        ASSERT_TRUE(writer.WriteToFile(DataPath("level2")));
+        DeleteLiveObjects();
+    }
+
+    // Read (as scene objects, not tied to the file), entered, checked and woken as the level
+    // loader does.
+    ConsoleCapture log;
+    LoadProgress progress;
+    EXPECT_FALSE(m_Manager->LoadFileCompletelyThreaded("level2", nullptr, nullptr, -1, true, progress));
+    LoadedObjectQueue queue;
+    queue.Init(kMemTempAlloc);
+    m_Manager->ExtractAllThreadedObjects(queue);
+    queue.RegisterAllInIDMap();
+    queue.CheckConsistencyAll();
+    queue.AwakeAll(kDidLoadThreaded);
+    queue.Clear();
+    EXPECT_EQ(log.CountContaining("Component (TestListener) is listed as Transform. Fixing!\n"), 1u);
+    EXPECT_EQ(log.CountContaining("Failed to load component (TestListener)! Removing it!\n"), 1u);
+    EXPECT_EQ(log.CountContaining("Failed to load component (Transform)! Removing it!\n"), 1u);
+
+    GameObject* root = nullptr;
+    GameObject* child = nullptr;
+    dynamic_array<Object*> loaded(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(GameObject::kClassID, &loaded, false);
+    for (Object* object : loaded)
+        (std::strcmp(object->GetName(), "Root") == 0 ? root : child) = static_cast<GameObject*>(object);
+    ASSERT_EQ(loaded.size(), 2u);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(child, nullptr);
+    for (GameObject* go : {root, child})
+    {
+        ASSERT_EQ(go->GetComponentCount(), 2) << go->GetName();
+        Transform* transform = go->QueryTransform();
+        ASSERT_NE(transform, nullptr) << go->GetName();
+        EXPECT_EQ(transform->GetClassID(), Transform::kClassID) << go->GetName();
+        EXPECT_EQ(transform->GetGameObjectPtr(), go) << go->GetName();
+        Quarn::Component* listener = Quarn::FindComponentWithExactClassID(*go, TestListener::kClassID);
+        ASSERT_NE(listener, nullptr) << go->GetName();
+        EXPECT_EQ(listener->GetGameObjectPtr(), go) << go->GetName();
+    }
+    EXPECT_EQ(child->QueryTransform()->GetParent(), root->QueryTransform());
+
+    // Activated, then unloaded as a scene is: each listener deactivated once, by its own game object.
+    root->Activate();
+    child->Activate();
+    SceneEvents().clear();
+    root->Deactivate(Quarn::kNormalDeactivate);
+    const int32_t rootListener = Quarn::FindComponentWithExactClassID(*root, TestListener::kClassID)->GetInstanceID();
+    const int32_t childListener = Quarn::FindComponentWithExactClassID(*child, TestListener::kClassID)->GetInstanceID();
+    EXPECT_EQ(ActivationEvents(), (std::vector<SceneEvent>{{childListener, "deactivate", 0}, {rootListener, "deactivate", 0}}));
 }

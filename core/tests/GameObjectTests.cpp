@@ -196,3 +196,35 @@ TEST_F(GameObjectTest, ComponentConsistencyReaddsItselfToItsGameObject)
     EXPECT_EQ(log.CountContaining("CheckConsistency: GameObject does not reference component TestListener. Fixing.\n"), 1u);
     EXPECT_EQ(go->GetComponentIndex(loose), 1);
 }
+
+TEST_F(GameObjectTest, ConsistencyGivesAPairTheClassOfItsComponent)
+{
+    // A damaged file can list a component under another class; lookups by class cast what they find.
+    struct Case
+    {
+        const char* what;
+        int index;       // the pair given the wrong class
+        int wrongClass;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a listener listed as a transform", 1, Transform::kClassID, "Component (TestListener) is listed as Transform. Fixing!\n"},
+        {"the transform listed as a listener", 0, TestListener::kClassID, "Component (Transform) is listed as TestListener. Fixing!\n"},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = Make("Listed", {TestListener::kClassID});
+        Quarn::Component* transform = go->GetComponentPtrAtIndex(0);
+        Quarn::Component* listener = go->GetComponentPtrAtIndex(1);
+        go->GetComponentContainerInternal()[c.index].classID = c.wrongClass;
+        ConsoleCapture log;
+        go->CheckConsistency();
+        EXPECT_EQ(log.size(), 1u) << c.what;
+        EXPECT_EQ(log.CountContaining(c.message), 1u) << c.what;
+        ASSERT_EQ(go->GetComponentCount(), 2) << c.what;
+        EXPECT_EQ(go->GetComponentClassIDAtIndex(0), Transform::kClassID) << c.what;
+        EXPECT_EQ(go->GetComponentClassIDAtIndex(1), TestListener::kClassID) << c.what;
+        EXPECT_EQ(static_cast<Quarn::Component*>(go->QueryTransform()), transform) << c.what;
+        EXPECT_EQ(Quarn::FindComponentWithExactClassID(*go, TestListener::kClassID), listener) << c.what;
+    }
+}

@@ -561,3 +561,62 @@ TEST_F(LevelSwitchingTest, LevelReadFromFilesIsIntegratedWithinTheFrameBudget)
     for (Object* asset : assets)
         DeleteObject(asset);
 }
+
+TEST_F(LevelSwitchingTest, ALevelWithADamagedObjectIsNotLoadedAndTheSceneStays)
+{
+    PathNamePersistentManager persistentManager;
+    // "level0": a root with a transform and a listener; the root's bytes (its component count
+    // first) XORed with 0xFF, so its read is refused.
+    {
+        GameObject* root = Make("LevelRoot");
+        SerializedFileWriter level;
+        level.AddObject(*root, 1);
+        level.AddObject(*root->QueryTransform(), 2);
+        level.AddObject(*FindComponentWithExactClassID(*root, LevelListener::kClassID), 3);
+        ASSERT_TRUE(level.WriteToFile("level0"));
+        DeleteObject(FindComponentWithExactClassID(*root, LevelListener::kClassID));
+        DeleteObject(root->QueryTransform());
+        DeleteObject(root);
+    }
+    const EngineString levelPath = EngineString((m_Folder + "/level0").c_str());
+    {
+        persistentManager.Lock();
+        SerializedFile* file = persistentManager.GetSerializedFile("level0");
+        ASSERT_NE(file, nullptr);
+        const ObjectInfo* info = nullptr;
+        for (size_t i = 0; i < file->GetObjectCount(); ++i)
+            if (file->GetObjectInfo(i).pathID == 1)
+                info = &file->GetObjectInfo(i);
+        ASSERT_NE(info, nullptr);
+        const size_t start = file->GetBase() + info->byteStart, size = std::min<size_t>(64, info->byteSize);
+        persistentManager.Unlock();
+        persistentManager.UnloadFile("level0");
+        std::vector<uint8_t> bytes((size_t)GetFileLength(levelPath));
+        ASSERT_TRUE(ReadFileBytes(levelPath, bytes.data(), bytes.size()));
+        for (size_t i = start; i < start + size; ++i)
+            bytes[i] ^= 0xFF;
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), levelPath));
+    }
+    ResetLevelState(0);
+    GameObject* current = Make("Current");
+    const int32_t currentID = current->GetInstanceID();
+    const int componentsBefore = Object::FindAllDerivedObjects(Quarn::Component::kClassID, nullptr, false);
+
+    ConsoleCapture console;
+    PreloadLevelOperation* operation = PreloadLevelOperation::LoadLevel("level0", "", 1, kLoadLevelReplacing, false);
+    RunFramesUntilDone(*operation);
+    ASSERT_TRUE(operation->IsDone());
+    operation->Release();
+
+    // The damage named, the refusal told once; the scene and its level as they were, and nothing
+    // of the level (its sound transform and listener neither) left behind.
+    EXPECT_GE(console.CountContaining("The file '" + std::string(levelPath.c_str()) + "' is corrupted!"), 1u);
+    EXPECT_EQ(console.CountContaining("The level 'level0' was not loaded: its data is damaged."), 1u);
+    EXPECT_EQ(FindObjectInIDMap(currentID), current);
+    EXPECT_TRUE(current->IsActiveInHierarchy());
+    EXPECT_EQ(GetLoadedLevel(), 0);
+    EXPECT_EQ(Object::FindAllDerivedObjects(GameObject::kClassID, nullptr, false), 1);
+    EXPECT_EQ(Object::FindAllDerivedObjects(Quarn::Component::kClassID, nullptr, false), componentsBefore);
+    EXPECT_TRUE(LevelMessages().empty());
+    EXPECT_FALSE(IsLoadingLevel());
+}

@@ -1,6 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/PPtr.h"
+#include "core/serialize/PathNamePersistentManager.h"
+#include "core/serialize/SerializedFileWriter.h"
+#include "foundation/File.h"
 #include "foundation/tests/ConsoleCapture.h"
+#include "foundation/tests/TempDirectory.h"
 #include "player/TimeManager.h"
 #include "player/tests/PlayerTestHelpers.h"
 
@@ -149,6 +159,68 @@ TEST_F(TimeManagerTest, ConsistencyCheckClampsTheStoredTimesteps)
         EXPECT_FLOAT_EQ(m_Time->GetFixedDeltaTime(), c.wantFixed);
         EXPECT_FLOAT_EQ(m_Time->GetMaximumDeltaTime(), c.wantMaximum);
     }
+}
+
+TEST(TimeManagerLoad, DamagedStoredTimesAreCorrectedWithALineWhenTheManagerLoads)
+{
+    // What a damaged main data can hold; each row is written, loaded through the persistent
+    // manager and must come back in range before the manager wakes.
+    struct Case
+    {
+        const char* what;
+        float fixed, maximum, scale;
+        float wantFixed, wantMaximum, wantScale;
+        size_t lines;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a fixed step of -220 s", -220.0f, 1.0f / 3.0f, 1.0f, 0.0001f, 1.0f / 3.0f, 1.0f, 1},
+        {"a fixed step that is not a number", nan, 1.0f / 3.0f, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f, 1},
+        {"a maximum below the fixed step", 0.02f, -5.0f, 1.0f, 0.02f, 0.02f, 1.0f, 1},
+        {"an endless maximum", 0.02f, inf, 1.0f, 0.02f, std::numeric_limits<float>::max(), 1.0f, 1},
+        {"a maximum that is not a number", 0.02f, nan, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f, 1},
+        {"a time scale of 1e30", 0.02f, 1.0f / 3.0f, 1e30f, 0.02f, 1.0f / 3.0f, 100.0f, 1},
+        {"a negative time scale", 0.02f, 1.0f / 3.0f, -2.0f, 0.02f, 1.0f / 3.0f, 0.0f, 1},
+        {"all three damaged", -inf, nan, nan, 0.0001f, 1.0f / 3.0f, 1.0f, 3},
+        {"sound settings", 0.05f, 0.1f, 2.0f, 0.05f, 0.1f, 2.0f, 0},
+    };
+    TempDirectory data;
+    SetBaseDirectory(EngineString(data.Path().c_str()));
+    for (const Case& c : cases)
+    {
+        const EngineString path((data / "mainData").c_str());
+        {
+            ManagerFixture<TimeManager> written;
+            written->SetFixedDeltaTime(c.fixed);
+            written->SetMaximumDeltaTime(c.maximum);
+            SerializedFileWriter writer;
+            ASSERT_TRUE(writer.AddObject(*written, 1)) << c.what;
+            ASSERT_TRUE(writer.WriteToFile(path)) << c.what;
+        }
+        // Time.timeScale's setter refuses what a file can hold: the stored scale is put in the
+        // bytes, right after the two steps.
+        std::vector<uint8_t> bytes((size_t)GetFileLength(path));
+        ASSERT_TRUE(ReadFileBytes(path, bytes.data(), bytes.size())) << c.what;
+        const float stored[3] = {c.fixed, c.maximum, 1.0f};
+        auto at = std::search(bytes.begin(), bytes.end(), (const uint8_t*)stored, (const uint8_t*)stored + sizeof(stored));
+        ASSERT_NE(at, bytes.end()) << c.what;
+        std::memcpy(&*at + 8, &c.scale, 4);
+        ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path)) << c.what;
+
+        PathNamePersistentManager* manager = new PathNamePersistentManager();
+        ConsoleCapture console;
+        TimeManager* loaded = PPtr<TimeManager>(manager->GetInstanceIDFromPathAndFileID("mainData", 1)).Dereference();
+        ASSERT_NE(loaded, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(loaded->GetFixedDeltaTime(), c.wantFixed) << c.what;
+        EXPECT_FLOAT_EQ(loaded->GetMaximumDeltaTime(), c.wantMaximum) << c.what;
+        EXPECT_FLOAT_EQ(loaded->GetTimeScale(), c.wantScale) << c.what;
+        EXPECT_EQ(console.size(), c.lines) << c.what;
+        EXPECT_EQ(console.CountContaining("is out of range"), c.lines) << c.what;
+        DeleteObject(loaded);
+        DestroyPersistentManager();
+    }
+    ClearBaseDirectory();
 }
 
 TEST_F(TimeManagerTest, LevelLoadKeepsTheNextFrameAndAdvancesTheOneAfterNominally)

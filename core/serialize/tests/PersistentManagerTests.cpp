@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <random>
 
 #include "core/serialize/ConversionRegistry.h"
+#include "core/serialize/LoadedObjectQueue.h"
 #include "core/serialize/PersistentManager.h"
 #include "core/serialize/tests/SerializeTestSupport.h"
 
@@ -389,6 +391,28 @@ TEST(Remapper, HandsOutEvenIDsAndHonoursAPreallocatedRange)
     EXPECT_EQ(2u, remapper.GetMappedCount());
 }
 
+TEST(Remapper, PathIDsOutsideAPreallocatedRangeGetOrdinaryIDs)
+{
+    // The range reserved as the loader reserves it: the highest ID raised to its end first.
+    Remapper remapper;
+    remapper.SetHighestInstanceID(140);
+    remapper.SetPreallocatedRange(3, 100, 140);
+    EXPECT_EQ(140, remapper.GetOrCreateInstanceID(3, 20));
+    // Path IDs the range does not hold (a damaged reference of the file) get ordinary IDs above
+    // everything handed out, never an ID below or past the range, and never an overflow.
+    SerializedObjectIdentifier identifier;
+    for (int32_t pathID : {0, -5, 21, INT32_MAX, INT32_MIN})
+    {
+        const int32_t id = remapper.GetOrCreateInstanceID(3, pathID);
+        EXPECT_TRUE(id > 140 && id % 2 == 0) << pathID << " gave " << id;
+        ASSERT_TRUE(remapper.InstanceIDToIdentifier(id, identifier)) << pathID;
+        EXPECT_EQ(3, identifier.serializedFileIndex) << pathID;
+        EXPECT_EQ(pathID, identifier.localIdentifierInFile) << pathID;
+        EXPECT_EQ(id, remapper.GetOrCreateInstanceID(3, pathID)) << pathID;
+    }
+    remapper.ClearPreallocatedRange();
+}
+
 TEST(Remapper, AnswersTheLastPairAsTheIDMapDoes)
 {
     // The ID of the last pair asked for is answered without the map; every change of the map must
@@ -708,4 +732,135 @@ TEST_F(PersistentManagerTest, OpeningAFileWithItsReferencesListsTheReachedFilesT
     missing.clear();
     EXPECT_TRUE(m_Manager->OpenFileAndReferences("nothing.assets", &missing));
     EXPECT_TRUE(missing.empty());
+}
+
+namespace
+{
+// Files of FieldsObjects (path IDs 1, 2, ... named "first", "second", ...) and the damage done to
+// one of them: its first 64 bytes (or all, when fewer) XORed with 0xFF, which turns the name's
+// length negative.
+class DamagedObjectTest : public PersistentManagerTest
+{
+protected:
+    void WriteNamedFile(const char* name, const std::vector<const char*>& names)
+    {
+        SerializedFileWriter writer;
+        std::vector<FieldsObject*> made;
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            FieldsObject* object = NewObject<FieldsObject>();
+            object->SetName(names[i]);
+            writer.AddObject(*object, (int32_t)i + 1);
+            made.push_back(object);
+        }
+        ASSERT_TRUE(writer.WriteToFile(DataPath(name)));
+        for (FieldsObject* object : made)
+            DeleteObject(object);
+    }
+
+    void DamageObject(const char* name, int32_t pathID)
+    {
+        m_Manager->Lock();
+        SerializedFile* file = m_Manager->GetSerializedFile(name);
+        ASSERT_NE(nullptr, file);
+        const ObjectInfo* info = nullptr;
+        for (size_t i = 0; i < file->GetObjectCount(); ++i)
+            if (file->GetObjectInfo(i).pathID == pathID)
+                info = &file->GetObjectInfo(i);
+        ASSERT_NE(nullptr, info);
+        const size_t start = file->GetBase() + info->byteStart;
+        const size_t size = std::min<size_t>(64, info->byteSize);
+        m_Manager->Unlock();
+        m_Manager->UnloadFile(name);
+        Bytes bytes(GetFileLength(DataPath(name)));
+        ASSERT_TRUE(ReadFileBytes(DataPath(name), bytes.data(), bytes.size()));
+        for (size_t i = start; i < start + size; ++i)
+            bytes[i] ^= 0xFF;
+        WriteDataFile(name, bytes);
+    }
+
+    int32_t IDOf(const char* name, int32_t pathID) { return m_Manager->GetInstanceIDFromPathAndFileID(name, pathID); }
+};
+
+const char* const kCorruptedStart = "The file '%s' is corrupted! Remove it and launch quarn again!";
+}
+
+TEST_F(DamagedObjectTest, ADamagedObjectIsNamedOnceAndRefusedWhileItsNeighboursLoad)
+{
+    WriteNamedFile("objects.assets", {"first", "second", "third"});
+    DamageObject("objects.assets", 2);
+    const std::string corrupted = FormatString(kCorruptedStart, DataPath("objects.assets").c_str()).c_str();
+
+    ConsoleCapture log;
+    const uint32_t damageBefore = m_Manager->GetDamageCount();
+    EXPECT_EQ(nullptr, PPtr<FieldsObject>(IDOf("objects.assets", 2)).Dereference());
+    // The walk's own lines name the file (each bound it ran past, then the size check).
+    EXPECT_LE(1, log.CountContaining(corrupted));
+    EXPECT_EQ(std::vector<EngineString>{DataPath("objects.assets")}, m_Manager->GetFilesWithDamagedObjects());
+    EXPECT_TRUE(m_Manager->GetRefusedFiles().empty());
+    // Nothing of the damaged object was kept or woken.
+    EXPECT_TRUE(FieldsObject::AfterLoads().empty());
+    dynamic_array<int32_t> live(kMemTempAlloc);
+    Object::FindAllDerivedObjects(FieldsObject::kClassID, &live, false);
+    EXPECT_TRUE(live.empty());
+
+    // Asked again, it stays refused without a second line; each ask counts as damage met.
+    const int lines = log.MessageCount();
+    EXPECT_EQ(nullptr, m_Manager->LoadObject(IDOf("objects.assets", 2)));
+    EXPECT_FALSE(m_Manager->IsObjectAvailable(IDOf("objects.assets", 2)));
+    EXPECT_EQ(lines, log.MessageCount());
+    EXPECT_EQ(damageBefore + 2, m_Manager->GetDamageCount());
+
+    // The neighbours are sound: they load, each checked before it wakes.
+    FieldsObject* first = PPtr<FieldsObject>(IDOf("objects.assets", 1)).Dereference();
+    FieldsObject* third = PPtr<FieldsObject>(IDOf("objects.assets", 3)).Dereference();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, third);
+    EXPECT_STREQ("first", first->GetName());
+    EXPECT_STREQ("third", third->GetName());
+    EXPECT_EQ(lines, log.MessageCount());
+    EXPECT_EQ(damageBefore + 2, m_Manager->GetDamageCount());
+    EXPECT_EQ((std::vector<std::pair<int32_t, int>>{{first->GetInstanceID(), 0}, {third->GetInstanceID(), 0}}),
+              FieldsObject::Checks());
+    EXPECT_EQ(2u, FieldsObject::AfterLoads().size());
+
+    // A mended file, once its path is unloaded, is read afresh.
+    DeleteObject(first);
+    DeleteObject(third);
+    m_Manager->UnloadFile("objects.assets");
+    WriteNamedFile("objects.assets", {"first", "second", "third"});
+    FieldsObject* second = PPtr<FieldsObject>(IDOf("objects.assets", 2)).Dereference();
+    ASSERT_NE(nullptr, second);
+    EXPECT_STREQ("second", second->GetName());
+}
+
+TEST_F(DamagedObjectTest, ThreadedReadsOfADamagedObjectLeaveNoObjectToActivate)
+{
+    WriteNamedFile("level.assets", {"first", "second", "third"});
+    DamageObject("level.assets", 3);
+    ConsoleCapture log;
+    const uint32_t damageBefore = m_Manager->GetDamageCount();
+    LoadProgress progress;
+    EXPECT_FALSE(m_Manager->LoadFileCompletelyThreaded("level.assets", nullptr, nullptr, -1, false, progress));
+    EXPECT_EQ(damageBefore + 1, m_Manager->GetDamageCount());
+    EXPECT_LE(1, log.CountContaining(FormatString(kCorruptedStart, DataPath("level.assets").c_str()).c_str()));
+
+    LoadedObjectQueue queue;
+    queue.Init(kMemTempAlloc);
+    m_Manager->ExtractAllThreadedObjects(queue);
+    std::vector<EngineString> names;
+    for (int list = 0; list < LoadedObjectQueue::kGroupCount; ++list)
+        for (const LoadedObjectQueue::Entry& entry : queue.GetList(list))
+            names.push_back(entry.object->GetName());
+    EXPECT_EQ((std::vector<EngineString>{"first", "second"}), names);
+
+    // Registered, checked and woken as a level's objects are: every check before any wake.
+    queue.RegisterAllInIDMap();
+    queue.CheckConsistencyAll();
+    queue.AwakeAll(kDidLoadThreaded);
+    ASSERT_EQ(2u, FieldsObject::Checks().size());
+    for (const auto& check : FieldsObject::Checks())
+        EXPECT_EQ(0, check.second);
+    EXPECT_EQ(2u, FieldsObject::AfterLoads().size());
+    queue.Clear();
 }

@@ -31,6 +31,20 @@ void FieldsObject::OnAfterLoad(AwakeFromLoadMode mode)
     AfterLoads().push_back(std::make_pair(GetInstanceID(), (int)mode));
 }
 
+std::vector<std::pair<int32_t, int>>& FieldsObject::Checks()
+{
+    static std::vector<std::pair<int32_t, int>> checks;
+    return checks;
+}
+
+void FieldsObject::CheckConsistency()
+{
+    int loads = 0;
+    for (const auto& load : AfterLoads())
+        loads += load.first == GetInstanceID() ? 1 : 0;
+    Checks().push_back(std::make_pair(GetInstanceID(), loads));
+}
+
 template <class TransferFunction>
 void FieldsObject::Transfer(TransferFunction& transfer)
 {

@@ -59,6 +59,7 @@ public:
     FieldsObject(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     int GetClassID() const override { return kClassID; }
     void OnAfterLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
 
     QUARN_DECLARE_SERIALIZE(FieldsObject)
 
@@ -90,6 +91,9 @@ public:
 
     // Instance IDs and modes of every OnAfterLoad, in order.
     static std::vector<std::pair<int32_t, int>>& AfterLoads();
+    // Every CheckConsistency, in order: the instance ID and how many OnAfterLoad calls of that ID
+    // had been made before it.
+    static std::vector<std::pair<int32_t, int>>& Checks();
 };
 
 // Every value type, once.

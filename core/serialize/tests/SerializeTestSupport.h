@@ -96,6 +96,7 @@ protected:
         SetBaseDirectory(EngineString(m_Data.Path().c_str()));
         m_Manager = new PathNamePersistentManager();
         FieldsObject::AfterLoads().clear();
+        FieldsObject::Checks().clear();
         SmallObject::AfterLoads().clear();
         SmallObject::ThreadedLoads().clear();
         SmallObject::LoadSelfInThreadedStep() = false;

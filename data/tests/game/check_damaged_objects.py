@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Damage inside one object of a data file: the player ends with status 1 naming the file, or
+plays without a word of damage; never a signal, never a hang.
+
+  check_damaged_objects.py --bundle DIR --runs RUNS --dump QUARN_DUMP FILE [FILE ...]
+                           [--frames N] [--jobs N] [--report OUT]
+
+For every object of each FILE (a data file of the bundle's Data/, its objects listed by
+quarn-dump), a fresh home gets a copy of the bundle whose FILE has the object's first 64 bytes
+(fewer when the object is smaller) XORed with 0xFF, and the real player runs it headless for a
+few frames with -start-game, so the game scene and its shared assets load during start-up. A row
+passes when the player ends with status 1 and its output names the damaged file, or ends with
+status 0 and no "corrupted" or "Mismatched serialization" line. A signal, a time-out or any other
+status fails the row. With --report, every row's outcome goes to OUT as well.
+
+With --damaged-step, one more run: the main data's TimeManager stored with a fixed time step of
+-220 s. The step is put back in range when the manager loads (a line says so), the game plays,
+and one SIGTERM ends the player within 5 s with status 143 and the preferences written.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+from quarn_checks.player import fresh_home, headless_env
+
+DAMAGE_WORDS = ("corrupted", "Mismatched serialization")
+OBJECT_LINE = re.compile(r"^\s+(-?\d+)\s+(-?\d+)\s+(-?\d+)\s+(\d+)\s+(\d+)\s+(.*)$")
+TIMEOUT = 60
+
+
+def list_objects(dump, path):
+    """(path ID, class name, start in the file, size) of every object of the file."""
+    out = subprocess.run([dump, path], capture_output=True, text=True, timeout=120).stdout
+    objects = []
+    in_table = False
+    for line in out.splitlines():
+        if line.startswith("Objects:"):
+            in_table = True
+            continue
+        if in_table and not line.strip():
+            break
+        match = OBJECT_LINE.match(line) if in_table else None
+        if match:
+            objects.append((int(match.group(1)), match.group(6), int(match.group(4)), int(match.group(5))))
+    if not objects:
+        sys.exit("quarn-dump listed no objects of %s" % path)
+    return objects
+
+
+def damage(path, start, size):
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    # The home's bundle is a linked copy: write a new file, never through the link.
+    os.unlink(path)
+    for i in range(start, min(start + min(size, 64), len(data))):
+        data[i] ^= 0xFF
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def run_row(bundle, runs, frames, name, obj):
+    path_id, class_name, start, size = obj
+    run = os.path.join(runs, "%s-%d" % (name.replace("/", "_"), path_id))
+    player = fresh_home(bundle, run)
+    data_path = os.path.join(os.path.dirname(player), "Data", name)
+    damage(data_path, start, size)
+    began = time.monotonic()
+    try:
+        done = subprocess.run([player, "--headless", "-start-game", "--frames", str(frames)], env=player_env(),
+                              capture_output=True, text=True, timeout=TIMEOUT, errors="replace")
+    except subprocess.TimeoutExpired as expired:
+        out = (expired.stdout or b"") + (expired.stderr or b"")
+        return "timed out after %d s" % TIMEOUT, out.decode("utf-8", "replace") if isinstance(out, bytes) else out, None
+    seconds = time.monotonic() - began
+    out = done.stdout + done.stderr
+    code = done.returncode
+    damaged_line = any(word in out for word in DAMAGE_WORDS)
+    row = "%s %d %s: status %d, %.1f s%s" % (name, path_id, class_name, code, seconds,
+                                              ", damage reported" if damaged_line else "")
+    if code < 0:
+        return "%s (signal %d)" % (row, -code), out, row
+    if code == 1:
+        if data_path not in out:
+            return "%s: status 1 without naming %s" % (row, data_path), out, row
+    elif code == 0:
+        if damaged_line:
+            return "%s: played on after reporting damage" % row, out, row
+    else:
+        return "%s: unexpected status" % row, out, row
+    shutil.rmtree(run, ignore_errors=True)
+    return None, out, row
+
+
+def player_env():
+    env = headless_env()
+    # A crash is a failed row either way: no debugger backtrace, which takes many seconds.
+    env["MONO_DEBUG"] = "no-gdb-backtrace"
+    env["MONO_CRASH_NOFILE"] = "1"
+    return env
+
+
+def damaged_step_run(bundle, runs, dump):
+    """None when the run with a fixed step of -220 s ends on one SIGTERM as it should, else why."""
+    run = os.path.join(runs, "damaged-step")
+    player = fresh_home(bundle, run)
+    data_path = os.path.join(os.path.dirname(player), "Data", "mainData")
+    managers = [obj for obj in list_objects(dump, data_path) if obj[1] == "TimeManager"]
+    if len(managers) != 1:
+        return "mainData holds %d TimeManagers" % len(managers), ""
+    start = managers[0][2]
+    with open(data_path, "rb") as f:
+        data = bytearray(f.read())
+    os.unlink(data_path)
+    # The manager's first field is its fixed time step.
+    data[start:start + 4] = struct.pack("<f", -220.0)
+    with open(data_path, "wb") as f:
+        f.write(data)
+    log_path = os.path.join(run, "out.txt")
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen([player, "--headless", "-start-game", "--frames", "100000000"], env=player_env(),
+                                stdout=log, stderr=subprocess.STDOUT)
+    began = time.monotonic()
+    started = False
+    while time.monotonic() - began < TIMEOUT and proc.poll() is None:
+        with open(log_path, errors="replace") as f:
+            if "result=start" in f.read():
+                started = True
+                break
+        time.sleep(0.1)
+    if not started:
+        proc.kill()
+        proc.wait()
+        with open(log_path, errors="replace") as f:
+            return "the game did not start (status %s)" % proc.returncode, f.read()
+    # A few frames of play first.
+    time.sleep(0.5)
+    proc.send_signal(signal.SIGTERM)
+    stopped = time.monotonic()
+    try:
+        code = proc.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        code = None
+    seconds = time.monotonic() - stopped
+    with open(log_path, errors="replace") as f:
+        out = f.read()
+    if code is None:
+        return "did not end within 5 s of SIGTERM", out
+    if code != 128 + signal.SIGTERM:
+        return "ended with %d after SIGTERM, expected %d" % (code, 128 + signal.SIGTERM), out
+    if "The stored Fixed Timestep -220 is out of range (0.0001 to 10); using 0.0001." not in out:
+        return "no line telling the fixed step was put in range", out
+    preferences = os.path.join(run, "home", "Library", "Preferences", "quarn.defaults")
+    if not os.path.isfile(preferences) or os.path.getsize(preferences) == 0:
+        return "no preferences written", out
+    print("damaged step: ended %.1f s after SIGTERM with %d, preferences written" % (seconds, code))
+    shutil.rmtree(run, ignore_errors=True)
+    return None, out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--runs", required=True)
+    parser.add_argument("--dump", required=True)
+    parser.add_argument("--frames", type=int, default=10)
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--report")
+    parser.add_argument("--damaged-step", action="store_true")
+    parser.add_argument("files", nargs="*")
+    args = parser.parse_args()
+    failures = []
+    if args.damaged_step:
+        problem, out = damaged_step_run(args.bundle, args.runs, args.dump)
+        if problem is not None:
+            failures.append("damaged step: " + problem + "\n--- player output (last lines) ---\n" +
+                            "\n".join(out.splitlines()[-25:]))
+    rows = []
+    for name in args.files:
+        for obj in list_objects(args.dump, os.path.join(args.bundle, "Data", name)):
+            rows.append((name, obj))
+    lines = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        jobs = {pool.submit(run_row, args.bundle, args.runs, args.frames, name, obj): (name, obj)
+                for name, obj in rows}
+        for job in concurrent.futures.as_completed(jobs):
+            problem, out, row = job.result()
+            name, obj = jobs[job]
+            lines.append(row or "%s %d %s: %s" % (name, obj[0], obj[1], problem))
+            if problem is not None:
+                failures.append(problem + "\n--- player output (last lines) ---\n" +
+                                "\n".join(out.splitlines()[-25:]))
+    lines.sort()
+    if args.report:
+        with open(args.report, "w") as f:
+            f.write("\n".join(lines) + "\n")
+    print("%d rows, %d failed" % (len(rows), len(failures)))
+    if failures:
+        sys.exit("\n\n".join(sorted(failures)))
+    shutil.rmtree(args.runs, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
