@@ -280,7 +280,9 @@ TEST(WWW, HostileResponsesEndWithAnError)
         // No answer makes the process hold much more than it downloads.
         EXPECT_LT(PeakResidentBytes() - peakBefore, 64 << 20) << row.target;
         if (row.requestSeconds != 0)
+        {
             EXPECT_GE(seconds, row.requestSeconds * 0.95) << row.target;
+        }
         EXPECT_EQ((size_t)row.expected, request->GetExpectedSize()) << row.target;
         EXPECT_LE(request->GetProgress(), 1.0f);
         EXPECT_LT(seconds, 5.0) << row.target;
