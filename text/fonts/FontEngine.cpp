@@ -72,6 +72,10 @@ bool IsFontEngineInitialized()
 
 void InitializeFontEngine()
 {
+    // Started once until the matching clean-up: a second start would lose the first FreeType
+    // library and the system font index with it.
+    if (g_Initialized)
+        return;
     InitializeSystemFonts();
     InstallTextLayoutHooks();
     if (FT_Init_FreeType(&g_Library) != 0)

@@ -13,6 +13,7 @@
 #include "foundation/Thread.h"
 #include "foundation/tests/ConsoleCapture.h"
 #include "platform/ios/Classes/SendMessageQueue.h"
+#include "player/GameObjectUtility.h"
 
 namespace
 {
@@ -48,11 +49,22 @@ protected:
         g_Deliveries.clear();
         SetSendMessageToScriptsFunction(&RecordingScripts);
     }
-    void TearDown() override { SetSendMessageToScriptsFunction(nullptr); }
+    void TearDown() override
+    {
+        SetSendMessageToScriptsFunction(nullptr);
+        // The objects go with the test: in a run of every suite in one process a later suite
+        // restarts the engine, which would leave them unreachable.
+        for (Quarn::GameObject* go : s_Made)
+            DestroyObjectImmediate(go);
+        s_Made.clear();
+    }
+
+    static inline std::vector<Quarn::GameObject*> s_Made;
 
     static Quarn::GameObject* MakeGameObject(const char* name, bool active)
     {
         Quarn::GameObject* go = Quarn::NewGameObject(kInstantiateOrCreateFromCodeAwakeFromLoad, kMemBaseObject);
+        s_Made.push_back(go);
         go->SetName(name);
         Quarn::AddComponentByClassID(*go, Transform::kClassID, nullptr, nullptr, 0);
         if (active)
