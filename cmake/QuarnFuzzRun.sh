@@ -35,7 +35,9 @@ while IFS= read -r line; do
     *INITED*)
       if [ ! -e "$inited_file" ]; then
         date +%s > "$inited_file"
-        ( sleep "$seconds"; kill -TERM "$fuzzer"; sleep 20; kill -KILL "$fuzzer" ) >/dev/null 2>&1 &
+        # The stop is marked by the stopper itself too: a target that quiets standard error
+        # while it works can swallow libFuzzer's "run interrupted" line.
+        ( sleep "$seconds"; : > "$stopped_file"; kill -TERM "$fuzzer"; sleep 20; kill -KILL "$fuzzer" ) >/dev/null 2>&1 &
         stopper=$!
       fi
       ;;
