@@ -361,17 +361,21 @@ void BoxCollider2D::Reset()
 
 void BoxCollider2D::SetSize(const Vector2f& size)
 {
-    if (size == m_Size)
+    const Vector2f value =
+        IsFinite(size) ? Vector2f(std::max(1e-4f, size.x), std::max(1e-4f, size.y)) : Vector2f(1, 1);
+    if (value == m_Size)
         return;
-    m_Size = Vector2f(std::max(1e-4f, size.x), std::max(1e-4f, size.y));
+    m_Size = value;
     Create();
 }
 
 void BoxCollider2D::SetCenter(const Vector2f& center)
 {
-    if (center == m_Center)
+    // A centre that is not finite would reach Box2D's broad phase as a box of NaN corners.
+    const Vector2f value = IsFinite(center) ? center : Vector2f(0, 0);
+    if (value == m_Center)
         return;
-    m_Center = center;
+    m_Center = value;
     Create();
 }
 
@@ -433,6 +437,24 @@ void CircleCollider2D::Reset()
         m_Radius = 0.5f;
         m_Center = Vector2f(0, 0);
     }
+}
+
+void CircleCollider2D::SetRadius(float radius)
+{
+    radius = std::isfinite(radius) ? Clamp(radius, 1e-4f, 1e6f) : 0.5f;
+    if (radius == m_Radius)
+        return;
+    m_Radius = radius;
+    Create();
+}
+
+void CircleCollider2D::SetCenter(const Vector2f& center)
+{
+    const Vector2f value = IsFinite(center) ? center : Vector2f(0, 0);
+    if (value == m_Center)
+        return;
+    m_Center = value;
+    Create();
 }
 
 void CircleCollider2D::Create()

@@ -122,9 +122,12 @@ public:
     QUARN_DECLARE_SERIALIZE(CircleCollider2D)
     void Create() override;
 
-    void SetRadius(float radius) { m_Radius = radius; }
+    // Radius clamped to [1e-4, 1e6] (not finite: 0.5) / centre in local space (not finite: the
+    // origin); either rebuilds the collider when the value changes.
+    void SetRadius(float radius);
     float GetRadius() const { return m_Radius; }
-    void SetCenter(const Vector2f& center) { m_Center = center; }
+    void SetCenter(const Vector2f& center);
+    const Vector2f& GetCenter() const { return m_Center; }
 
 private:
     float m_Radius = 0.5f;

@@ -276,6 +276,9 @@ void Physics2DManager::FixedUpdate()
 
     TimeManager* time = GetTimeManagerPtr();
     const float step = time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
+    for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+        if (Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer))
+            owner->BeginPendingMove(step);
     Physics2DSettings* settings = GetPhysics2DSettings();
     world->Step(step, settings != nullptr ? settings->GetVelocityIterations() : 8,
                 settings != nullptr ? settings->GetPositionIterations() : 3);
@@ -284,6 +287,8 @@ void Physics2DManager::FixedUpdate()
     for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
     {
         Rigidbody2D* owner = reinterpret_cast<Rigidbody2D*>(body->GetUserData().pointer);
+        if (owner != nullptr)
+            owner->EndPendingMove();
         if (owner == nullptr || body->GetType() == b2_staticBody || !body->IsAwake())
             continue;
         Transform* transform = TransformOf(*owner);

@@ -19,6 +19,9 @@
 
 namespace
 {
+// Degrees per radian, as the angular velocities are read out.
+const float kRadToDeg2D = 57.29578f;
+
 float Clamp(float value, float low, float high)
 {
     return std::min(high, std::max(low, value));
@@ -164,6 +167,8 @@ void Rigidbody2D::DestroyBody()
             world->DestroyBody(m_Body);
         m_Body = nullptr;
     }
+    m_MoveFlags = 0;
+    m_MoveStarted = false;
     if (m_Interpolation != nullptr)
     {
         Physics2DManager::UnlinkInterpolation(*m_Interpolation);
@@ -235,6 +240,20 @@ void Rigidbody2D::SetGravityScale(float scale)
         m_Body->SetAwake(true);
 }
 
+void Rigidbody2D::SetLinearDrag(float drag)
+{
+    m_LinearDrag = Clamp(drag, 0, 1e6f);
+    if (m_Body != nullptr)
+        m_Body->SetLinearDamping(m_LinearDrag);
+}
+
+void Rigidbody2D::SetAngularDrag(float drag)
+{
+    m_AngularDrag = Clamp(drag, 0, 1e6f);
+    if (m_Body != nullptr)
+        m_Body->SetAngularDamping(m_AngularDrag);
+}
+
 void Rigidbody2D::SetIsKinematic(bool kinematic)
 {
     m_IsKinematic = kinematic;
@@ -294,6 +313,122 @@ Vector2f Rigidbody2D::GetVelocity() const
 bool Rigidbody2D::IsSleeping() const
 {
     return m_Body != nullptr && !m_Body->IsAwake();
+}
+
+float Rigidbody2D::GetRotation() const
+{
+    return m_Body != nullptr ? m_Body->GetAngle() * kRadToDeg2D : 0;
+}
+
+float Rigidbody2D::GetAngularVelocity() const
+{
+    return m_Body != nullptr ? m_Body->GetAngularVelocity() * kRadToDeg2D : 0;
+}
+
+void Rigidbody2D::SetPosition(const Vector2f& position)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetTransform(b2Vec2(position.x, position.y), m_Body->GetAngle());
+    m_Body->SetAwake(true);
+    if (m_Interpolation != nullptr)
+        m_Interpolation->skip = 1;
+}
+
+void Rigidbody2D::SetRotation(float degrees)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetTransform(m_Body->GetPosition(), degrees / kRadToDeg2D);
+    m_Body->SetAwake(true);
+    if (m_Interpolation != nullptr)
+        m_Interpolation->skip = 1;
+}
+
+void Rigidbody2D::SetVelocity(const Vector2f& velocity)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+    m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond)
+{
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetAngularVelocity(degreesPerSecond / kRadToDeg2D);
+    m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::WakeUp()
+{
+    if (m_Body != nullptr)
+        m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::Sleep()
+{
+    if (m_Body != nullptr)
+        m_Body->SetAwake(false);
+}
+
+void Rigidbody2D::MovePosition(const Vector2f& position)
+{
+    if (m_Body == nullptr)
+        return;
+    m_MoveTarget = position;
+    m_MoveFlags |= kMovePosition;
+    m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::MoveRotation(float degrees)
+{
+    if (m_Body == nullptr)
+        return;
+    m_MoveAngle = degrees / kRadToDeg2D;
+    m_MoveFlags |= kMoveRotation;
+    m_Body->SetAwake(true);
+}
+
+void Rigidbody2D::BeginPendingMove(float step)
+{
+    m_MoveStarted = false;
+    if (m_MoveFlags == 0 || m_Body == nullptr || !(step > 0))
+        return;
+    const b2Vec2 velocity = m_Body->GetLinearVelocity();
+    m_SavedVelocity = Vector2f(velocity.x, velocity.y);
+    m_SavedAngularVelocity = m_Body->GetAngularVelocity();
+    if (m_MoveFlags & kMovePosition)
+    {
+        const b2Vec2 position = m_Body->GetPosition();
+        m_Body->SetLinearVelocity(b2Vec2((m_MoveTarget.x - position.x) / step, (m_MoveTarget.y - position.y) / step));
+    }
+    if (m_MoveFlags & kMoveRotation)
+        m_Body->SetAngularVelocity((m_MoveAngle - m_Body->GetAngle()) / step);
+    m_Body->SetAwake(true);
+    m_MoveStarted = true;
+}
+
+void Rigidbody2D::EndPendingMove()
+{
+    if (!m_MoveStarted)
+        return;
+    m_MoveStarted = false;
+    const int flags = m_MoveFlags;
+    m_MoveFlags = 0;
+    if (m_Body == nullptr)
+        return;
+    if (m_Body->GetType() == b2_kinematicBody)
+    {
+        const b2Vec2 position =
+            (flags & kMovePosition) ? b2Vec2(m_MoveTarget.x, m_MoveTarget.y) : m_Body->GetPosition();
+        m_Body->SetTransform(position, (flags & kMoveRotation) ? m_MoveAngle : m_Body->GetAngle());
+    }
+    if (flags & kMovePosition)
+        m_Body->SetLinearVelocity(b2Vec2(m_SavedVelocity.x, m_SavedVelocity.y));
+    if (flags & kMoveRotation)
+        m_Body->SetAngularVelocity(m_SavedAngularVelocity);
 }
 
 void Rigidbody2D::OnTransformChanged(int flags)

@@ -45,9 +45,16 @@ public:
     void SetMass(float mass);
     float GetMass() const { return m_Mass; }
     void SetGravityScale(float scale);
+    float GetGravityScale() const { return m_GravityScale; }
+    // Clamped to [0, 1e6] and given to the body's damping.
+    void SetLinearDrag(float drag);
+    float GetLinearDrag() const { return m_LinearDrag; }
+    void SetAngularDrag(float drag);
+    float GetAngularDrag() const { return m_AngularDrag; }
     void SetIsKinematic(bool kinematic);
     bool GetIsKinematic() const { return m_IsKinematic; }
     void SetFixedAngle(bool fixed);
+    bool GetFixedAngle() const { return m_FixedAngle; }
     void SetSleepingMode(uint8_t mode);
     void SetInterpolate(uint8_t mode) { m_Interpolate = mode > 2 ? 0 : mode; UpdateInterpolation(); }
     uint8_t GetInterpolate() const { return m_Interpolate; }
@@ -60,6 +67,31 @@ public:
     Vector2f GetPosition() const;
     Vector2f GetVelocity() const;
     bool IsSleeping() const;
+    // The body's angle in degrees (0 without a body).
+    float GetRotation() const;
+    // Angular velocity in degrees per second (0 without a body).
+    float GetAngularVelocity() const;
+
+    // Set on the live body at once (nothing without one), waking it; the transform follows when
+    // the next fixed step writes the awake bodies back.
+    void SetPosition(const Vector2f& position);
+    void SetRotation(float degrees);
+    void SetVelocity(const Vector2f& velocity);
+    void SetAngularVelocity(float degreesPerSecond);
+    void WakeUp();
+    void Sleep();
+
+    // Moves the body to the position / turns it to the angle (degrees) over the next fixed step:
+    // the step runs with the velocity that gets there, so the bodies it meets on the way are
+    // pushed, and the body's own velocity comes back after the step. A kinematic body ends the
+    // step exactly at the target (Box2D caps one step's travel); a dynamic one where its contacts
+    // let it. The last call before the step wins.
+    void MovePosition(const Vector2f& position);
+    void MoveRotation(float degrees);
+    // The 2D manager's fixed step: before the world step, the pending move's velocities; after it,
+    // the body's own again.
+    void BeginPendingMove(float step);
+    void EndPendingMove();
 
     void OnTransformChanged(int flags);
     // Takes an animator's root motion: a kinematic body is moved by the motion, a dynamic one gets
@@ -85,6 +117,14 @@ private:
     uint8_t m_SleepingMode = 1;
     uint8_t m_CollisionDetection = 0;
 
+    // The pending MovePosition / MoveRotation (not serialized).
+    enum { kMovePosition = 1, kMoveRotation = 2 };
+    int m_MoveFlags = 0;
+    Vector2f m_MoveTarget = Vector2f(0, 0);
+    float m_MoveAngle = 0;
+    bool m_MoveStarted = false;
+    Vector2f m_SavedVelocity = Vector2f(0, 0);
+    float m_SavedAngularVelocity = 0;
 };
 
 template <class TransferFunction>

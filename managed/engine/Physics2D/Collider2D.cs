@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed mirror of a 2D collider (class ID 53). 
+    // The managed mirror of a 2D collider (class ID 53).
     public class Collider2D : Behaviour
     {
         // The 2D rigid body whose physics body holds this collider's fixtures; null without
@@ -18,6 +18,18 @@ namespace QuarnEngine
         // friction and bounciness until the collider is next rebuilt.
         public extern PhysicsMaterial2D sharedMaterial
         {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        // A trigger reports what enters it ("OnTriggerEnter2D" ...) and stops nothing; setting it
+        // rebuilds the collider's fixtures.
+        public extern bool isTrigger
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
