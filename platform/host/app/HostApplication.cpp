@@ -712,6 +712,15 @@ void HostApplication::DeliverScriptedInput()
             KeyEvent(k);
             break;
         }
+        case HostScriptedTouchEvent::kKeyDown:
+        case HostScriptedTouchEvent::kKeyUp:
+        {
+            HostKeyEvent k;
+            k.name = e.text;
+            k.down = e.kind == HostScriptedTouchEvent::kKeyDown;
+            KeyEvent(k);
+            break;
+        }
         case HostScriptedTouchEvent::kAccel:
             HostMotionManager::DeliverAccelerometerSample(e.values[0], e.values[1], e.values[2], m_Time);
             break;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -69,7 +70,7 @@ std::string Trimmed(const std::string& line)
 const char* const kPadButtons[] = {"A",  "B",           "X",            "Y",           "up",          "down",
                                    "left", "right",   "leftShoulder", "rightShoulder", "leftTrigger", "rightTrigger"};
 const char* const kPadAxes[] = {"leftX", "leftY", "rightX", "rightY"};
-// The keys a "key" line presses, named as the window's keyboard names them: the on-screen
+// The keys a "key", "keydown" or "keyup" line presses or releases, named as the window's keyboard names them: the on-screen
 // keyboard's three, then the game's (arrows and W A S D slide, Escape and P pause, Return and
 // Space press the main button). One more key is one more entry here.
 const char* const kKeyNames[] = {"Return", "Escape", "Backspace", "Up", "Down", "Left", "Right",
@@ -134,7 +135,8 @@ bool ParsePadLine(const std::vector<std::string>& tokens, double time, int line,
 bool ParseLine(const std::string& content, const std::vector<std::string>& tokens, int line,
                std::vector<HostScriptedTouchEvent>& out, std::string& reason)
 {
-    if (tokens.size() >= 2 && (tokens[1] == "text" || tokens[1] == "key"))
+    if (tokens.size() >= 2 &&
+        (tokens[1] == "text" || tokens[1] == "key" || tokens[1] == "keydown" || tokens[1] == "keyup"))
     {
         double time;
         if (!ToNumber(tokens[0], time))
@@ -167,12 +169,14 @@ bool ParseLine(const std::string& content, const std::vector<std::string>& token
         {
             if (tokens.size() != 3 || !InList(kKeyNames, tokens[2]))
             {
-                reason = "'key' takes one of";
+                reason = "'" + tokens[1] + "' takes one of";
                 for (const char* name : kKeyNames)
                     reason += std::string(name == kKeyNames[0] ? " " : ", ") + name;
                 return false;
             }
-            e.kind = HostScriptedTouchEvent::kKey;
+            e.kind = tokens[1] == "keydown" ? HostScriptedTouchEvent::kKeyDown
+                     : tokens[1] == "keyup" ? HostScriptedTouchEvent::kKeyUp
+                                            : HostScriptedTouchEvent::kKey;
             e.text = tokens[2];
         }
         out.push_back(e);
@@ -339,16 +343,35 @@ bool HostScriptedInput::Parse(const std::string& text, const std::string& name,
     }
 
     // Time order, file order within one time; then every finger must go down, move and up in turn,
-    // walked through the cursor the run uses, so nothing is expanded into memory.
+    // and every key be pressed before it is released, walked through the cursor the run uses, so
+    // nothing is expanded into memory. A key still held at the end stays held for the rest of the
+    // run, as a finger still down stays down.
     std::stable_sort(parsed.begin(), parsed.end(),
                      [](const HostScriptedTouchEvent& a, const HostScriptedTouchEvent& b) { return a.time < b.time; });
     bool down[kFingerCount] = {};
+    std::set<std::string> held;
     size_t count = 0;
     for (HostScriptedInputCursor cursor(parsed); !cursor.AtEnd(); cursor.Advance())
     {
         const HostScriptedTouchEvent& e = cursor.Current();
         if (++count > kMaxEvents)
             return fail(e.line, "the input comes to more than " + std::to_string(kMaxEvents) + " events");
+        if (e.kind == HostScriptedTouchEvent::kKey || e.kind == HostScriptedTouchEvent::kKeyDown)
+        {
+            // A held key cannot be pressed again before it is released: a keyboard sends no second
+            // press, and the release that "key" ends with would cut the hold short unseen.
+            if (held.count(e.text) != 0)
+                return fail(e.line, "key " + e.text + " is already held");
+            if (e.kind == HostScriptedTouchEvent::kKeyDown)
+                held.insert(e.text);
+            continue;
+        }
+        if (e.kind == HostScriptedTouchEvent::kKeyUp)
+        {
+            if (held.erase(e.text) == 0)
+                return fail(e.line, "key " + e.text + " is not held");
+            continue;
+        }
         if (e.kind != HostScriptedTouchEvent::kDown && e.kind != HostScriptedTouchEvent::kMove &&
             e.kind != HostScriptedTouchEvent::kUp)
             continue;

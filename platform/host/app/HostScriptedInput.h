@@ -20,7 +20,10 @@
 //   T swipe X0 Y0 X1 Y1 D         finger 0 down at (X0, Y0), moved along the line once per 1/60 s,
 //                                 up at (X1, Y1) D seconds later (0 < D <= 60)
 //   T text STRING                 STRING typed (the rest of the line, inner spaces kept; not empty)
-//   T key NAME                    the key NAME pressed: Return, Escape or Backspace
+//   T key NAME                    the key NAME pressed and released at once: Return, Escape,
+//                                 Backspace, Up, Down, Left, Right, W, A, S, D, P or Space
+//   T keydown NAME                the key NAME pressed and held (until its keyup, or the run's end)
+//   T keyup NAME                  the held key NAME released
 //   T accel X Y Z                 an accelerometer sample of (X, Y, Z) g (the device's axes)
 //   T pad N button NAME down|up   button NAME of game controller N (1 to 4) pressed or released:
 //                                 A, B, X, Y, up, down, left, right (the direction pad),
@@ -31,7 +34,7 @@
 // Commands may come in any time order; events of one time keep the file's order. A bad line (an
 // unknown command, a missing, extra or non-finite number, a negative time, a finger outside
 // 0..15, a down of a finger already down, a move or up of a finger not down, an empty text, an
-// unknown key, a controller outside 1..4, an unknown button or axis, an axis value outside -1..1)
+// unknown key, a key or keydown of a key that is held, a keyup of a key that is not, a controller outside 1..4, an unknown button or axis, an axis value outside -1..1)
 // rejects the file. A file naming controller N connects controllers 1 to N for the whole run. Texts and keys go the host's key-event path; typed text is never
 // written into a message. Limitations: no mouse buttons other than the left; a text cannot hold "#".
 // Only a regular file is read: a folder, a named pipe or a device (a link to one too) is refused at
@@ -50,6 +53,9 @@ struct HostScriptedTouchEvent
         kUp,
         kText,
         kKey,
+        // A key pressed and held, and its release.
+        kKeyDown,
+        kKeyUp,
         kAccel,
         kPadButton,
         kPadAxis,
@@ -62,7 +68,7 @@ struct HostScriptedTouchEvent
     Kind kind = kDown;
     int finger = 0;
     HostPoint location;
-    // kText: the typed UTF-8 text; kKey: the key's name; kPadButton, kPadAxis: the control's name.
+    // kText: the typed UTF-8 text; kKey, kKeyDown, kKeyUp: the key's name; kPadButton, kPadAxis: the control's name.
     std::string text;
     // kPad*: the controller, 1 to 4; kPadButton: pressed (down) or released (up).
     int pad = 0;

@@ -1,13 +1,14 @@
-// Feeds arbitrary bytes to the scripted-input parser (touches, swipes, typed text and keys,
-// accelerometer samples and game-controller buttons, axes and pauses): it must accept the file or
-// refuse it with one "<name> line N: ..." message holding no control byte, never crash. Accepted
-// events are in time order with fingers 0 to 15, controllers 1 to 4 with known control names and
-// axis values within -1..1, and finite accelerometer samples; the cursor expands swipes into no
-// more than the bound of events.
+// Feeds arbitrary bytes to the scripted-input parser (touches, swipes, typed text, keys pressed
+// or held, accelerometer samples and game-controller buttons, axes and pauses): it must accept the
+// file or refuse it with one "<name> line N: ..." message holding no control byte, never crash.
+// Accepted events are in time order with fingers 0 to 15, controllers 1 to 4 with known control
+// names and axis values within -1..1, keys released only while held, and finite accelerometer
+// samples; the cursor expands swipes into no more than the bound of events.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     double last = 0.0;
     size_t count = 0;
+    std::set<std::string> held;
     for (HostScriptedInputCursor cursor(events); !cursor.AtEnd(); cursor.Advance())
     {
         const HostScriptedTouchEvent& e = cursor.Current();
@@ -36,7 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         if (e.time < last || e.finger < 0 || e.finger >= HostScriptedInput::kFingerCount || e.line < 1)
             std::abort();
-        if ((e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey) && e.text.empty())
+        if ((e.kind == HostScriptedTouchEvent::kText || e.kind == HostScriptedTouchEvent::kKey ||
+             e.kind == HostScriptedTouchEvent::kKeyDown || e.kind == HostScriptedTouchEvent::kKeyUp) &&
+            e.text.empty())
+            std::abort();
+        // Every key goes down before it comes up, and never twice without coming up between.
+        if (e.kind == HostScriptedTouchEvent::kKey || e.kind == HostScriptedTouchEvent::kKeyDown)
+        {
+            if (held.count(e.text) != 0)
+                std::abort();
+            if (e.kind == HostScriptedTouchEvent::kKeyDown)
+                held.insert(e.text);
+        }
+        if (e.kind == HostScriptedTouchEvent::kKeyUp && held.erase(e.text) == 0)
             std::abort();
         const bool padEvent = e.kind == HostScriptedTouchEvent::kPadButton ||
                               e.kind == HostScriptedTouchEvent::kPadAxis || e.kind == HostScriptedTouchEvent::kPadPause;

@@ -104,6 +104,19 @@ TEST(HostScriptedInput, BadLinesAreRejectedWithTheirLine)
         {"0 key Tab\n", "f line 1: 'key' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 key Tab"},
         {"0 key\n", "f line 1: 'key' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 key"},
         {"0 key Return Escape\n", "f line 1: 'key' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 key Return Escape"},
+        {"0 keydown Tab\n", "f line 1: 'keydown' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 keydown Tab"},
+        {"0 keyup\n", "f line 1: 'keyup' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 keyup"},
+        {"0 keydown right\n", "f line 1: 'keydown' takes one of Return, Escape, Backspace, Up, Down, Left, Right, W, A, S, D, P, Space: 0 keydown right"},
+        {"-1 keydown Up\n", "f line 1: the time is negative: -1 keydown Up"},
+        // A key is released only while it is held, and held only once at a time.
+        {"1 keyup Right\n", "f line 1: key Right is not held: 1 keyup Right"},
+        {"0 keydown Right\n1 keyup Right\n2 keyup Right\n", "f line 3: key Right is not held: 2 keyup Right"},
+        {"0 keydown Up\n0.5 keydown Up\n", "f line 2: key Up is already held: 0.5 keydown Up"},
+        {"0 keydown W\n0.5 key W\n1 keyup W\n", "f line 2: key W is already held: 0.5 key W"},
+        // Time order decides, as for fingers: the release comes before the press it follows in the file.
+        {"1 keydown A\n0.5 keyup A\n", "f line 2: key A is not held: 0.5 keyup A"},
+        // A "key" line is a press and a release: it leaves nothing held to release.
+        {"0 key D\n1 keyup D\n", "f line 2: key D is not held: 1 keyup D"},
         {"0 accel 1 2\n", "f line 1: 'accel' takes 3 numbers: 0 accel 1 2"},
         {"0 accel 1 inf 0\n", "f line 1: 'inf' is not a number: 0 accel 1 inf 0"},
         {"0 accel 1 2E40 0\n", "f line 1: '2E40' is not a number: 0 accel 1 2E40 0"},
@@ -147,6 +160,38 @@ TEST(HostScriptedInput, TextsAndKeysKeepTheirPlaceInTime)
     EXPECT_EQ(events[3].kind, HostScriptedTouchEvent::kKey);
     EXPECT_EQ(events[3].text, "Return");
     EXPECT_EQ(events[3].line, 1);
+}
+
+TEST(HostScriptedInput, HeldKeysGoDownAndUpInTimeOrder)
+{
+    std::vector<HostScriptedTouchEvent> events;
+    std::string error;
+    // Two keys held at once, one pressed again after its release, one still held at the end (it
+    // stays held for the rest of the run), and a press-and-release of another key meanwhile.
+    ASSERT_TRUE(HostScriptedInput::Parse("0.5 keydown Right\n0.6 keydown Up\n1 keyup Right\n0.8 key Space\n"
+                                         "1 keydown Right   # again at once\n2 keyup Right\n",
+                                         "f", events, error))
+        << error;
+    struct Want
+    {
+        HostScriptedTouchEvent::Kind kind;
+        const char* name;
+        double time;
+        int line;
+    };
+    const Want want[] = {
+        {HostScriptedTouchEvent::kKeyDown, "Right", 0.5, 1}, {HostScriptedTouchEvent::kKeyDown, "Up", 0.6, 2},
+        {HostScriptedTouchEvent::kKey, "Space", 0.8, 4},     {HostScriptedTouchEvent::kKeyUp, "Right", 1.0, 3},
+        {HostScriptedTouchEvent::kKeyDown, "Right", 1.0, 5}, {HostScriptedTouchEvent::kKeyUp, "Right", 2.0, 6},
+    };
+    ASSERT_EQ(events.size(), std::size(want));
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].kind, want[i].kind) << i;
+        EXPECT_EQ(events[i].text, want[i].name) << i;
+        EXPECT_DOUBLE_EQ(events[i].time, want[i].time) << i;
+        EXPECT_EQ(events[i].line, want[i].line) << i;
+    }
 }
 
 TEST(HostScriptedInput, AccelerometerAndControllerCommandsKeepTheirValues)
@@ -324,6 +369,39 @@ TEST(HostScriptedInput, TheApplicationFeedsItsTouchesBetweenTicks)
         // One time, the file's order; the lifting finger is still among the event's touches.
         "began 5,5 at 4/60 of 2", "ended 160,80 at 4/60 of 2",
         "tick",
+    };
+    EXPECT_EQ(d.log, expected);
+}
+
+namespace
+{
+// Records the key events the application hands its key handler, among the display link's ticks.
+class ScriptedKeyDelegate : public ScriptedDelegate, public HostKeyEventHandler
+{
+public:
+    bool DidFinishLaunchingWithOptions(HostApplication* app, const HostLaunchOptions& launch) override
+    {
+        app->SetKeyEventHandler(this);
+        return ScriptedDelegate::DidFinishLaunchingWithOptions(app, launch);
+    }
+    void OnKeyEvent(const HostKeyEvent& e) override { log.push_back(std::string(e.down ? "down " : "up ") + e.name); }
+};
+}
+
+TEST(HostScriptedInput, TheApplicationHoldsAKeyFromItsKeydownToItsKeyup)
+{
+    HostProcessOptions options;
+    options.headless = true;
+    options.home = "/tmp";
+    options.frameLimit = 6;
+    options.inputFile =
+        WriteFile("scripted-keys.txt", "0.02 keydown Right\n0.04 key Space\n0.06 keyup Right\n0.08 keydown Up\n");
+    ScriptedKeyDelegate d;
+    EXPECT_EQ(HostApplication::Run(&d, options), 0);
+    // The key stays down over the ticks between its lines (a "key" line is its down and up at
+    // once); one still held when the script ends gets no release.
+    const std::vector<std::string> expected = {
+        "tick", "tick", "down Right", "tick", "down Space", "up Space", "tick", "up Right", "tick", "down Up", "tick",
     };
     EXPECT_EQ(d.log, expected);
 }
