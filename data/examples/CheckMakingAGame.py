@@ -3,7 +3,8 @@
 
   CheckMakingAGame.py SOURCE BUILD FRAMES
 
-Takes the commands of the guide's ```sh blocks and runs them in order from the tree's top folder,
+Takes the commands of the ```sh blocks of the guide's first game (up to its second game, which
+CheckBreakout.py runs) and runs them in order from the tree's top folder,
 headless, with "your folder" (~/mygame, and the home named after it, games/mygame) replaced by a
 folder of its own under a temporary folder, so the commands are proven on a game outside data/.
 When BUILD is not the tree's build/, the guide's "build/" means BUILD. The commands must be the
@@ -33,6 +34,8 @@ from quarn_checks import png
 from quarn_checks.player import headless_env
 
 GUIDE = os.path.join("docs", "making-a-game.md")
+# The heading the guide's second game starts with.
+SECOND_GAME = "\n## 9. A second game: breakout\n"
 EXAMPLE = os.path.join("data", "examples", "first-game")
 # The name of the test's folder: its home is build/games/<name>, beside a reader's own mygame.
 NAME = "guide-mygame"
@@ -248,6 +251,9 @@ def main(argv):
     check = Check()
     with open(os.path.join(source, GUIDE), encoding="utf-8") as f:
         guide = f.read()
+    # The guide's first game only: the second (from SECOND_GAME on) is CheckBreakout.py's.
+    if SECOND_GAME in guide:
+        guide = guide[:guide.index(SECOND_GAME)]
     commands = guide_commands(guide)
     expected = [c for c, _ in COMMANDS]
     if commands != expected:
