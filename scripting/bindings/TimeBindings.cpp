@@ -15,6 +15,11 @@ float Time_Get_Custom_PropDeltaTime()
     return GetTimeManager().GetDeltaTime();
 }
 
+float Time_Get_Custom_PropFixedDeltaTime()
+{
+    return GetTimeManager().GetFixedDeltaTime();
+}
+
 float Time_Get_Custom_PropMaximumDeltaTime()
 {
     return GetTimeManager().GetMaximumDeltaTime();
@@ -47,6 +52,7 @@ void RegisterTimeBindings()
 {
     RegisterInternalCall("QuarnEngine.Time::get_time", &Time_Get_Custom_PropTime);
     RegisterInternalCall("QuarnEngine.Time::get_deltaTime", &Time_Get_Custom_PropDeltaTime);
+    RegisterInternalCall("QuarnEngine.Time::get_fixedDeltaTime", &Time_Get_Custom_PropFixedDeltaTime);
     RegisterInternalCall("QuarnEngine.Time::get_maximumDeltaTime", &Time_Get_Custom_PropMaximumDeltaTime);
     RegisterInternalCall("QuarnEngine.Time::get_timeScale", &Time_Get_Custom_PropTimeScale);
     RegisterInternalCall("QuarnEngine.Time::set_timeScale", &Time_Set_Custom_PropTimeScale);

@@ -21,6 +21,14 @@ namespace QuarnEngine
             get;
         }
 
+        // The length of one fixed step, the physics' step, in seconds (0.02 unless the TimeManager's
+        // "Fixed Timestep" says otherwise); inside FixedUpdate deltaTime is this too.
+        public static extern float fixedDeltaTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         // The longest step one frame may advance the clock by.
         public static extern float maximumDeltaTime
         {

@@ -45,6 +45,7 @@ namespace QuarnEngine.Tests
         public void StartValues()
         {
             Check.Equal(1f / 3f, Time.maximumDeltaTime, "maximum allowed timestep");
+            Check.Equal(0.02f, Time.fixedDeltaTime, "the default fixed step");
             // The test host runs the OpenGL ES 2.0 device (textures need one): its shader level.
             Check.Equal(30, SystemInfo.graphicsShaderLevel, "shader level");
         }
