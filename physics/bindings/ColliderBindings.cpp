@@ -56,6 +56,18 @@ void Collider_Set_Custom_PropEnabled(ScriptingObjectPtr self, bool value)
         collider->SetEnabled(value);
 }
 
+bool Collider_Get_Custom_PropIsTrigger(ScriptingObjectPtr self)
+{
+    Collider* collider = ColliderOf(self);
+    return collider != nullptr && collider->GetIsTrigger();
+}
+
+ScriptingObjectPtr Collider_Get_Custom_PropSharedMaterial(ScriptingObjectPtr self)
+{
+    Collider* collider = ColliderOf(self);
+    return collider != nullptr ? GetOrCreateScriptingWrapper(collider->GetMaterial().Dereference()) : nullptr;
+}
+
 void Collider_Set_Custom_PropIsTrigger(ScriptingObjectPtr self, bool value)
 {
     Collider* collider = ColliderOf(self);
@@ -106,7 +118,9 @@ void RegisterColliderBindings()
     RegisterInternalCall("QuarnEngine.Collider::get_attachedRigidbody", &Collider_Get_Custom_PropAttachedRigidbody);
     RegisterInternalCall("QuarnEngine.Collider::get_enabled", &Collider_Get_Custom_PropEnabled);
     RegisterInternalCall("QuarnEngine.Collider::set_enabled", &Collider_Set_Custom_PropEnabled);
+    RegisterInternalCall("QuarnEngine.Collider::get_isTrigger", &Collider_Get_Custom_PropIsTrigger);
     RegisterInternalCall("QuarnEngine.Collider::set_isTrigger", &Collider_Set_Custom_PropIsTrigger);
+    RegisterInternalCall("QuarnEngine.Collider::get_sharedMaterial", &Collider_Get_Custom_PropSharedMaterial);
     RegisterInternalCall("QuarnEngine.Collider::set_sharedMaterial", &Collider_Set_Custom_PropSharedMaterial);
     RegisterInternalCall("QuarnEngine.Collider::INTERNAL_get_bounds", &Collider_CUSTOM_INTERNAL_get_bounds);
     RegisterInternalCall("QuarnEngine.Collider::INTERNAL_CALL_Internal_Raycast", &Collider_CUSTOM_INTERNAL_CALL_Internal_Raycast);

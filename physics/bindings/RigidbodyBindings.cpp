@@ -57,6 +57,26 @@ void Rigidbody_CUSTOM_INTERNAL_set_centerOfMass(ScriptingObjectPtr self, Vector3
         body->SetCenterOfMass(*value);
 }
 
+void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(ScriptingObjectPtr self, Vector3f* value)
+{
+    Rigidbody* body = RigidbodyOf(self);
+    if (body == nullptr)
+        return;
+    *value = IsPhysicsModuleInstalled() ? body->GetCenterOfMass() : Vector3f(0, 0, 0);
+}
+
+bool Rigidbody_Get_Custom_PropIsKinematic(ScriptingObjectPtr self)
+{
+    Rigidbody* body = RigidbodyOf(self);
+    return body != nullptr && body->GetIsKinematic();
+}
+
+void Rigidbody_Set_Custom_PropIsKinematic(ScriptingObjectPtr self, bool value)
+{
+    if (Rigidbody* body = ActiveBodyOf(self))
+        body->SetIsKinematic(value);
+}
+
 void Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition(ScriptingObjectPtr self, Vector3f* position)
 {
     if (Rigidbody* body = ActiveBodyOf(self))
@@ -76,6 +96,9 @@ void RegisterRigidbodyBindings()
     RegisterInternalCall("QuarnEngine.Rigidbody::INTERNAL_CALL_AddForce", &Rigidbody_CUSTOM_INTERNAL_CALL_AddForce);
     RegisterInternalCall("QuarnEngine.Rigidbody::INTERNAL_CALL_AddTorque", &Rigidbody_CUSTOM_INTERNAL_CALL_AddTorque);
     RegisterInternalCall("QuarnEngine.Rigidbody::INTERNAL_set_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_set_centerOfMass);
+    RegisterInternalCall("QuarnEngine.Rigidbody::INTERNAL_get_centerOfMass", &Rigidbody_CUSTOM_INTERNAL_get_centerOfMass);
+    RegisterInternalCall("QuarnEngine.Rigidbody::get_isKinematic", &Rigidbody_Get_Custom_PropIsKinematic);
+    RegisterInternalCall("QuarnEngine.Rigidbody::set_isKinematic", &Rigidbody_Set_Custom_PropIsKinematic);
     RegisterInternalCall("QuarnEngine.Rigidbody::INTERNAL_CALL_MovePosition", &Rigidbody_CUSTOM_INTERNAL_CALL_MovePosition);
     RegisterInternalCall("QuarnEngine.Rigidbody::INTERNAL_CALL_MoveRotation", &Rigidbody_CUSTOM_INTERNAL_CALL_MoveRotation);
 }

@@ -10,8 +10,6 @@
 #include "core/ClassRegistry.h"
 #include "core/GameManager.h"
 #include "physics/PhysicsManager.h"
-#include "physics/Rigidbody.h"
-#include "physics2d/Collider2D.h"
 #include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 
@@ -59,24 +57,6 @@ void Native_PhysicsSteps(int count)
             hooks.Physics2DFixedSimulate();
     }
 }
-
-// Makes the rigid body kinematic or dynamic (the engine API has no such member yet).
-void Native_SetKinematic(ScriptingObjectPtr body, bool kinematic)
-{
-    if (Rigidbody* found = ScriptingObjectToObject<Rigidbody>(body))
-        found->SetIsKinematic(kinematic);
-}
-
-
-// Makes the 2D collider a trigger (true) or solid, and builds its shapes again.
-void Native_SetTrigger2D(ScriptingObjectPtr collider, bool trigger)
-{
-    if (Collider2D* found = ScriptingObjectToObject<Collider2D>(collider))
-    {
-        found->SetIsTrigger(trigger);
-        found->Recreate();
-    }
-}
 }
 
 void RegisterPhysicsStandInBindings()
@@ -84,6 +64,4 @@ void RegisterPhysicsStandInBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::AddComponent", &Native_AddComponent);
     RegisterInternalCall("QuarnEngine.Tests.Native::SetRaycastsHitTriggers", &Native_SetRaycastsHitTriggers);
     RegisterInternalCall("QuarnEngine.Tests.Native::PhysicsSteps", &Native_PhysicsSteps);
-    RegisterInternalCall("QuarnEngine.Tests.Native::SetKinematic", &Native_SetKinematic);
-    RegisterInternalCall("QuarnEngine.Tests.Native::SetTrigger2D", &Native_SetTrigger2D);
 }

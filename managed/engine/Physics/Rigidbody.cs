@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 namespace QuarnEngine
 {
     // The managed mirror of a 3D rigid body (class ID 54): its velocity, forces and torques, its
-    // centre of mass and kinematic moves. A null or destroyed body raises NullReferenceException.
+    // centre of mass, whether it is kinematic, and kinematic moves. A null or destroyed body raises NullReferenceException.
     public class Rigidbody : Component
     {
         public Vector3 velocity
@@ -16,9 +16,20 @@ namespace QuarnEngine
             }
         }
 
+        // In the body's local space; a body outside the simulation reads (0, 0, 0).
         public Vector3 centerOfMass
         {
+            get { Vector3 value; INTERNAL_get_centerOfMass(out value); return value; }
             set { INTERNAL_set_centerOfMass(ref value); }
+        }
+
+        // Moved only by MovePosition, MoveRotation and its transform, not by forces or contacts.
+        public extern bool isKinematic
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
 
         public void AddForce(Vector3 force, ForceMode mode)
@@ -45,6 +56,8 @@ namespace QuarnEngine
         extern void INTERNAL_get_velocity(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_centerOfMass(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_centerOfMass(out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_AddForce(Rigidbody self, ref Vector3 force, ForceMode mode);
         [MethodImpl(MethodImplOptions.InternalCall)]

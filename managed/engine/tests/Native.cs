@@ -168,15 +168,6 @@ namespace QuarnEngine.Tests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PhysicsSteps(int count);
 
-        // Makes the 2D collider a trigger or a solid one (the engine API has no such member yet);
-        // its shapes are made again.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetTrigger2D(Collider2D collider, bool trigger);
-
-        // Makes the rigid body kinematic (true) or dynamic.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void SetKinematic(Rigidbody body, bool kinematic);
-
         // A new text asset holding exactly these bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern TextAsset NewTextAsset(byte[] content);

@@ -207,7 +207,7 @@ namespace QuarnEngine.Tests
                 floor.size = new Vector2(20, 1);
                 BoxCollider2D gate = (BoxCollider2D)Native.AddComponent(Owner("Gate2D", new Vector3(0, 3, 0), made), kBoxCollider2D);
                 gate.size = new Vector2(4, 0.5f);
-                Native.SetTrigger2D(gate, true);
+                gate.isTrigger = true;
                 Transform drop = Owner("Drop2D", new Vector3(0, 5, 0), made);
                 BoxCollider2D dropBox = (BoxCollider2D)Native.AddComponent(drop, kBoxCollider2D);
                 Rigidbody2D body = (Rigidbody2D)Native.AddComponent(drop, kRigidbody2D);

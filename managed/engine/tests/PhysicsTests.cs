@@ -135,7 +135,9 @@ namespace QuarnEngine.Tests
                 Native.SetRaycastsHitTriggers(false);
                 try
                 {
+                    Check.False(trigger.isTrigger, "solid by default");
                     trigger.isTrigger = true;
+                    Check.True(trigger.isTrigger, "a trigger now");
                     Check.True(Physics.Raycast(ray, out hit, float.PositiveInfinity, -5), "past the trigger");
                     Check.True(ReferenceEquals(wall, hit.collider), "the trigger and the disabled box are passed");
                 }
@@ -145,6 +147,8 @@ namespace QuarnEngine.Tests
                 }
                 disabled.enabled = true;
                 trigger.isTrigger = false;
+                Check.False(trigger.isTrigger, "solid again");
+                Check.True(trigger.sharedMaterial == null, "no material of its own");
                 Check.True(Physics.Raycast(ray, out hit, float.PositiveInfinity, -5), "trigger solid again");
                 Check.True(ReferenceEquals(trigger, hit.collider), "hit again");
             }
@@ -180,6 +184,8 @@ namespace QuarnEngine.Tests
                 BoxCollider box = scene.Box(new Vector3(0, 100, 0), Vector3.one);
                 Rigidbody body = (Rigidbody)Native.AddComponent(box, 54);
                 Check.True(box.attachedRigidbody == body, "attachedRigidbody");
+                body.centerOfMass = new Vector3(0, 0.25f, 0);
+                Check.True(Vector3.Distance(new Vector3(0, 0.25f, 0), body.centerOfMass) < 1e-6f, "centre of mass: " + body.centerOfMass);
                 RaycastHit hit;
                 Check.True(Physics.Raycast(new Vector3(0, 200, 0), new Vector3(0, -1, 0), out hit, float.PositiveInfinity, -1), "the body is hit");
                 Check.True(hit.rigidbody == body, "RaycastHit.rigidbody");
@@ -193,7 +199,9 @@ namespace QuarnEngine.Tests
                 Check.True(Mathf.Abs(box.transform.position.y - 50) < 0.5f, "the next step moved it: " + box.transform.position.y);
 
                 // A kinematic body ignores forces and reaches its MovePosition target in the next step.
-                Native.SetKinematic(body, true);
+                Check.False(body.isKinematic, "dynamic by default");
+                body.isKinematic = true;
+                Check.True(body.isKinematic, "kinematic now");
                 Vector3 held = box.transform.position;
                 body.AddForce(Vector3.up * 100, ForceMode.VelocityChange);
                 Native.PhysicsSteps(1);
@@ -205,6 +213,7 @@ namespace QuarnEngine.Tests
 
                 Object.DestroyImmediate(body);
                 Check.Throws<NullReferenceException>(() => { Vector3 v = body.velocity; }, "a destroyed body's velocity");
+                Check.Throws<NullReferenceException>(() => { bool k = body.isKinematic; }, "a destroyed body's isKinematic");
             }
         }
 
