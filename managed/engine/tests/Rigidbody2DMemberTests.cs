@@ -115,6 +115,11 @@ namespace QuarnEngine.Tests
                 Check.Near(48, body.rotation, 0.05f, "the angular velocity turned it");
                 Check.Near(48, body.transform.eulerAngles.z, 0.05f, "and its transform");
 
+                body.Sleep();
+                Check.True(body.IsSleeping(), "put to sleep");
+                body.WakeUp();
+                Check.False(body.IsSleeping(), "woken");
+
                 body.isKinematic = true;
                 Near(Vector2.zero, body.velocity, 0, "becoming kinematic stops the body");
                 Check.Bits(0, body.angularVelocity, "and its turning");
