@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "core/EngineMessages.h"
 #include "core/MessageHandler.h"
@@ -150,6 +151,37 @@ TEST_F(Physics2DWorldTest, ColliderAndBodyTable)
         box->SetSize(Vector2f(-1, 2));
         EXPECT_EQ(box->GetSize(), Vector2f(0.0001f, 2));
         EXPECT_EQ(box->GetFixtures().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a size or centre that is not finite never reaches Box2D");
+        BoxCollider2D* box = Get<BoxCollider2D>(Make(Vector3f(0, 0, 0), {"BoxCollider2D"}));
+        const float inf = std::numeric_limits<float>::infinity();
+        box->SetSize(Vector2f(inf, 2));
+        EXPECT_EQ(box->GetSize(), Vector2f(1, 1));
+        box->SetCenter(Vector2f(std::nanf(""), 1));
+        EXPECT_EQ(box->GetCenter(), Vector2f(0, 0));
+        ASSERT_EQ(box->GetFixtures().size(), 1u);
+        const b2AABB bounds = box->GetFixtures()[0]->GetAABB(0);
+        EXPECT_TRUE(std::isfinite(bounds.lowerBound.x) && std::isfinite(bounds.upperBound.y));
+    }
+    {
+        SCOPED_TRACE("a circle's radius and centre rebuild it; not finite: 0.5 and the origin");
+        CircleCollider2D* circle = Get<CircleCollider2D>(Make(Vector3f(0, 0, 0), {"CircleCollider2D"}));
+        circle->SetRadius(2);
+        circle->SetCenter(Vector2f(1, -1));
+        ASSERT_EQ(circle->GetFixtures().size(), 1u);
+        const b2CircleShape* shape = static_cast<const b2CircleShape*>(circle->GetFixtures()[0]->GetShape());
+        EXPECT_FLOAT_EQ(shape->m_radius, 2);
+        EXPECT_FLOAT_EQ(shape->m_p.x, 1);
+        EXPECT_FLOAT_EQ(shape->m_p.y, -1);
+        circle->SetRadius(0);
+        EXPECT_FLOAT_EQ(circle->GetRadius(), 1e-4f);
+        circle->SetRadius(std::nanf(""));
+        circle->SetCenter(Vector2f(std::numeric_limits<float>::infinity(), 0));
+        EXPECT_FLOAT_EQ(circle->GetRadius(), 0.5f);
+        EXPECT_EQ(circle->GetCenter(), Vector2f(0, 0));
+        ASSERT_EQ(circle->GetFixtures().size(), 1u);
+        EXPECT_FLOAT_EQ(circle->GetFixtures()[0]->GetShape()->m_radius, 0.5f);
     }
     {
         SCOPED_TRACE("circle radius takes the larger absolute scale");
