@@ -12,6 +12,13 @@ bool IsDefined(const YAML::Node& node)
     return node.IsDefined() && !node.IsNull();
 }
 
+// Whether the source gives the node: a null of the source's own ("~", or a key without a value)
+// has a place in the text, the walk's own "no value" (YAML::Node()) has none.
+bool IsSourceNull(const YAML::Node& node)
+{
+    return node.IsDefined() && node.IsNull() && node.Mark().line >= 0;
+}
+
 void Append(std::vector<uint8_t>* out, const void* bytes, size_t size)
 {
     if (out != nullptr)
@@ -277,7 +284,9 @@ bool FieldMerge::WalkReference(const TypeTree& node, Source& source, const YAML:
     int32_t ids[2];
     if (!Take(source, ids, 8, path))
         return false;
-    if (value.IsDefined())
+    // Only a reference the source gives changes: one inside an element or a structure the source
+    // leaves out keeps the default data's.
+    if (IsDefined(value) || IsSourceNull(value))
     {
         // Written as the write walk writes references outside a file: the instance ID, then 0.
         int32_t instanceID = 0;

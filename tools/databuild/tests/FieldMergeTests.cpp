@@ -137,6 +137,32 @@ TEST_F(FieldMergeTest, AnEmptySourceReproducesTheDefaultDataByteForByte)
         ASSERT_TRUE(MergeInto(*object, "{}", merged));
         EXPECT_EQ(merged, WriteObject(*object));
     }
+
+    // References the source leaves out keep their targets, inside arrays and structures too; a
+    // reference the source gives as ~ is cleared.
+    FieldsObject* other = NewObject<FieldsObject>();
+    FieldsObject* linked = NewObject<FieldsObject>();
+    linked->m_Refs = {PPtr<Object>(other->GetInstanceID())};
+    linked->m_Holder.strong = PPtr<Object>(other->GetInstanceID());
+    linked->m_Ref = PPtr<Object>(other->GetInstanceID());
+    for (const char* yaml : {"{}", "m_Int: 3\n", "m_Holder: {plain: ~}\n"})
+    {
+        Bytes merged;
+        ASSERT_TRUE(MergeInto(*linked, yaml, merged)) << yaml;
+        FieldsObject* read = NewObject<FieldsObject>();
+        ASSERT_TRUE(ReadObject(*read, merged)) << yaml;
+        ASSERT_EQ(read->m_Refs.size(), 1u) << yaml;
+        EXPECT_EQ(read->m_Refs[0].GetInstanceID(), other->GetInstanceID()) << yaml;
+        EXPECT_EQ(read->m_Holder.strong.GetInstanceID(), other->GetInstanceID()) << yaml;
+        EXPECT_EQ(read->m_Ref.GetInstanceID(), other->GetInstanceID()) << yaml;
+    }
+    Bytes merged;
+    ASSERT_TRUE(MergeInto(*linked, "m_Ref: ~\nm_Holder: {strong: ~}\n", merged));
+    FieldsObject* read = NewObject<FieldsObject>();
+    ASSERT_TRUE(ReadObject(*read, merged));
+    EXPECT_EQ(read->m_Ref.GetInstanceID(), 0);
+    EXPECT_EQ(read->m_Holder.strong.GetInstanceID(), 0);
+    EXPECT_EQ(read->m_Refs[0].GetInstanceID(), other->GetInstanceID());
 }
 
 TEST_F(FieldMergeTest, ValueStructuresTakeMappingsOrOneValuePerField)
