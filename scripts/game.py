@@ -10,6 +10,9 @@
                         into the home. With --no-build only checks that the home was built before.
                         A source with a mistake: the data builder's "<file>:<line>: ..." line (or
                         the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
+                        The kits build.yaml names (kits: [sprites, ui, tweens]) are compiled into
+                        the game's Assembly-CSharp with its scripts; a name that is not a kit is
+                        "<build.yaml>:<line>: ..." as the data builder says it, status 1.
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
                         Assembly-CSharp, only when they (or the engine assembly) changed.
@@ -42,6 +45,65 @@ def split(value):
     return [v for v in value.split(";") if v]
 
 
+# The engine's script kits a game folder may name in its build.yaml, each with the key of its
+# sources in kit.txt; the data builder knows the same names (DataBuilder::kKitNames).
+KITS = {"sprites": "kit_sprites", "ui": "kit_ui", "tweens": "kit_tweens"}
+
+
+def read_kits(manifest):
+    """The kits build.yaml names, as (names, None), or ([], "<manifest>:<line>: <what is wrong>").
+
+    Reads the top-level "kits:" key only, written as a flow list (kits: [sprites, ui]) or a block
+    list (kits: then "  - sprites" lines), without a YAML library; the data builder reads the same
+    key and refuses what this does."""
+    with open(manifest, encoding="utf-8", errors="replace") as f:
+        lines = f.read().split("\n")
+
+    def plain(text):
+        # The text before a comment ("#" at the start or after a blank), trimmed.
+        for i, c in enumerate(text):
+            if c == "#" and (i == 0 or text[i - 1] in " \t"):
+                text = text[:i]
+                break
+        return text.strip()
+
+    def fail(number, what):
+        return [], "%s:%d: %s" % (manifest, number, what)
+
+    not_a_list = '"kits" is a list of kit names, as in kits: [sprites, ui, tweens]'
+    for index, line in enumerate(lines):
+        if not line.startswith("kits:"):
+            continue
+        number = index + 1
+        rest = plain(line[len("kits:"):])
+        entries = []
+        if rest.startswith("[") and rest.endswith("]"):
+            inner = rest[1:-1].strip()
+            entries = [(number, e.strip()) for e in inner.split(",")] if inner else []
+        elif rest:
+            return fail(number, not_a_list)
+        else:
+            for later, text in enumerate(lines[index + 1:], start=number + 1):
+                item = plain(text)
+                if not item:
+                    continue
+                if not text[:1].isspace() and not item.startswith("-"):
+                    break
+                if not item.startswith("-"):
+                    return fail(later, not_a_list)
+                entries.append((later, item[1:].strip()))
+        names = []
+        for where, name in entries:
+            name = name.strip("\"'")
+            if name not in KITS:
+                return fail(where, '"%s" is not a kit: the kits are sprites, ui and tweens' % name)
+            if name in names:
+                return fail(where, 'the kit "%s" is named twice' % name)
+            names.append(name)
+        return names, None
+    return [], None
+
+
 def script_sources(folder):
     sources = []
     scripts = os.path.join(folder, "scripts")
@@ -61,7 +123,12 @@ def command_scripts(build):
         print("game: no game chosen (./play --game DIR builds one)", file=sys.stderr)
         return 1
     sources = script_sources(folder)
-    if not sources:
+    kits, error = read_kits(os.path.join(folder, "build.yaml"))
+    if error:
+        print(error, file=sys.stderr)
+        return 1
+    kit_sources = [path for name in kits for path in split(k[KITS[name]])]
+    if not sources and not kit_sources:
         # An assembly needs one source: a game without scripts gets an empty one.
         empty = os.path.join(slot, "NoScripts.cs")
         with open(empty, "w") as f:
@@ -70,8 +137,10 @@ def command_scripts(build):
     # What the assembly is made of; the compiler gives every build a new identity, so it runs only
     # when this changed (then the module is compiled again and the player relinked).
     digest = hashlib.sha256()
+    sources += kit_sources
     for path in [k["engine"]] + sources:
-        name = "engine" if path == k["engine"] else os.path.relpath(path, folder)
+        name = ("engine" if path == k["engine"] else
+                "kit " + path if path in kit_sources else os.path.relpath(path, folder))
         digest.update(name.encode() + b"\0")
         with open(path, "rb") as f:
             digest.update(f.read())
@@ -144,6 +213,11 @@ def command_prepare(build, folder, no_build):
               "one holds)" % folder, file=sys.stderr)
         return 2
     name = os.path.basename(folder.rstrip("/"))
+    # A kit the build cannot compile is told before anything is built, as the data builder tells it.
+    _, error = read_kits(manifest)
+    if error:
+        print(error, file=sys.stderr)
+        return 1
     home = os.path.join(os.path.abspath(build), GAMES, name, "home")
     player = os.path.join(home, "Quarn.app", "Quarn")
     if no_build:

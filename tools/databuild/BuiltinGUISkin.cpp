@@ -1,6 +1,7 @@
 #include "tools/databuild/BuiltinGUISkin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <yaml-cpp/yaml.h>
@@ -15,6 +16,7 @@
 #include "scripting/MonoScript.h"
 #include "tools/databuild/DataBuilder.h"
 #include "tools/databuild/FieldMerge.h"
+#include "tools/databuild/SourceValues.h"
 
 namespace
 {
@@ -28,13 +30,27 @@ std::string At(const std::string& path, const YAML::Node& node, const std::strin
     return path + ":" + std::to_string(line) + ": " + what;
 }
 
+// A texture's colour: [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
 bool ReadColour(const YAML::Node& node, unsigned char out[4])
 {
-    if (!node.IsSequence() || node.size() != 4)
+    if (node.IsDefined() && node.IsScalar())
+        return SourceValues::HexColor(node.Scalar(), out);
+    if (!node.IsDefined() || !node.IsSequence() || node.size() != 4)
         return false;
     for (int i = 0; i < 4; ++i)
-        out[i] = (unsigned char)(std::clamp(node[i].as<float>(), 0.0f, 1.0f) * 255.0f + 0.5f);
+    {
+        float channel;
+        if (!node[i].IsScalar() || !YAML::convert<float>::decode(node[i], channel) || !std::isfinite(channel))
+            return false;
+        out[i] = (unsigned char)(std::clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
     return true;
+}
+
+// A whole number of a texture's description; false for anything else (a word, a fraction).
+bool ReadWhole(const YAML::Node& node, int& out)
+{
+    return node.IsDefined() && node.IsScalar() && YAML::convert<int>::decode(node, out);
 }
 
 // The mapping's entry of that key, or a null node when there is none (a missing entry of a
@@ -135,15 +151,17 @@ bool MakeBuiltinGUISkin(const std::string& sourcePath, std::vector<BuiltinTextOb
     for (const YAML::Node& t : textures)
     {
         unsigned char frame[4], fill[4];
-        const YAML::Node size = t["size"];
-        if (!t["name"].IsScalar() || !size.IsSequence() || size.size() != 2 || !t["frame"].IsScalar() ||
+        int w = 0, h = 0, f = 0, bar = 0;
+        const YAML::Node size = t.IsMap() ? t["size"] : YAML::Node();
+        if (!t.IsMap() || !t["name"].IsScalar() || !size.IsSequence() || size.size() != 2 || !ReadWhole(size[0], w) ||
+            !ReadWhole(size[1], h) || !ReadWhole(t["frame"], f) || (t["titleBar"].IsDefined() && !ReadWhole(t["titleBar"], bar)) ||
             !ReadColour(t["frameColor"], frame) || !ReadColour(t["fillColor"], fill))
         {
-            error = At(sourcePath, t, "a texture needs name, size [w, h], frame, frameColor and fillColor");
+            error = At(sourcePath, t,
+                       "a texture needs name, size [w, h], frame (whole numbers), frameColor and fillColor ([r, g, b, a] "
+                       "in 0..1 or \"#RRGGBB\"), and a whole titleBar if any");
             return false;
         }
-        const int w = size[0].as<int>(), h = size[1].as<int>(), f = t["frame"].as<int>();
-        const int bar = t["titleBar"].IsDefined() ? t["titleBar"].as<int>() : 0;
         if (w < 1 || h < 1 || w > 256 || h > 256 || f < 0 || bar < 0 || bar > h)
         {
             error = At(sourcePath, t,

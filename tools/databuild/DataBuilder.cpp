@@ -1069,6 +1069,34 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             return Fail(manifestPath, assemblies, "the scripting host did not start: " + error);
     }
 
+    // The kits: names from kKitNames, each once.
+    std::vector<std::string> kits;
+    if (const YAML::Node list = manifest["kits"]; list.IsDefined())
+    {
+        if (!list.IsSequence())
+            return Fail(manifestPath, list, "\"kits\" is a list of kit names, as in kits: [sprites, ui, tweens]");
+        for (const YAML::Node& name : list)
+        {
+            bool known = false;
+            for (const char* kit : kKitNames)
+                known = known || (name.IsScalar() && name.Scalar() == kit);
+            if (!known)
+                return Fail(manifestPath, name,
+                            "\"" + (name.IsScalar() ? name.Scalar() : std::string("?")) +
+                                "\" is not a kit: the kits are sprites, ui and tweens");
+            if (std::find(kits.begin(), kits.end(), name.Scalar()) != kits.end())
+                return Fail(manifestPath, name, "the kit \"" + name.Scalar() + "\" is named twice");
+            kits.push_back(name.Scalar());
+        }
+    }
+    // The sprite and UI kits draw with shaders of the built-in extra resources, found by name.
+    bool kitShaders = std::find(kits.begin(), kits.end(), "sprites") != kits.end() ||
+                      std::find(kits.begin(), kits.end(), "ui") != kits.end();
+    for (const YAML::Node& file : files)
+        if (file.IsMap() && file["output"].IsDefined() && file["output"].IsScalar() &&
+            file["output"].Scalar() == kBuiltinExtraName)
+            kitShaders = false;
+
     // The bundle's launch images, drawn before anything is written: each is a PNG file of the
     // bundle folder (the data folder's parent) under a plain "*.png" name.
     std::vector<std::pair<std::string, std::vector<UInt8>>> launchImages;
@@ -1134,6 +1162,17 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             return false;
         }
         outputs.push_back(kDefaultResourcesName);
+    }
+    if (kitShaders)
+    {
+        const std::string output = kBuiltinExtraName;
+        fs::create_directories((staging / output).parent_path(), ignored);
+        if (!BuildFile((fs::path(kEngineDataFolder) / "builtinExtra.yaml").string(), output, (staging / output).string()))
+        {
+            fs::remove_all(staging, ignored);
+            return false;
+        }
+        outputs.push_back(output);
     }
     for (const YAML::Node& file : files)
     {

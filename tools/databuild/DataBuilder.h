@@ -80,6 +80,12 @@ public:
     //                       (its Managed/ folder is the host's)
     //   files: [...]        {source, output} or {source, output, assets}, sources relative to
     //                       the manifest's folder, in build order
+    //   kits: [...]         optional: the engine's script kits the game's scripts are compiled
+    //                       with (kKitNames: sprites, ui, tweens; scripts/game.py compiles them).
+    //                       With the sprite or the UI kit, the built-in extra resources
+    //                       (kBuiltinExtraName: the kits' shaders, from the engine's
+    //                       data/builtinExtra.yaml) are built before the files, unless the files
+    //                       write that output themselves
     // On failure the staging folder is removed and dataFolder is left as it was.
     bool BuildAll(const std::string& manifestPath, const std::string& dataFolder);
 
@@ -94,6 +100,9 @@ public:
     bool BuildDefaultResources(const std::string& outputPath, bool withEngineResources = false,
                                const std::string& gameFolder = "");
     static constexpr const char* kDefaultResourcesName = "quarn default resources";
+    static constexpr const char* kBuiltinExtraName = "Resources/quarn_builtin_extra";
+    // The kits a manifest may name, in the order the messages list them.
+    static constexpr const char* kKitNames[] = {"sprites", "ui", "tweens"};
     const std::string& GetError() const { return m_Error; }
 
     // The bound of each later BuildFile's generated content (SourceValues.h: SourceWork::kLimit

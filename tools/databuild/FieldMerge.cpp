@@ -1,5 +1,7 @@
 #include "tools/databuild/FieldMerge.h"
 
+#include "tools/databuild/SourceValues.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -10,6 +12,13 @@ namespace
 bool IsDefined(const YAML::Node& node)
 {
     return node.IsDefined() && !node.IsNull();
+}
+
+// Whether the source gives the node: a null of the source's own ("~", or a key without a value)
+// has a place in the text, the walk's own "no value" (YAML::Node()) has none.
+bool IsSourceNull(const YAML::Node& node)
+{
+    return node.IsDefined() && node.IsNull() && node.Mark().line >= 0;
 }
 
 void Append(std::vector<uint8_t>* out, const void* bytes, size_t size)
@@ -73,6 +82,36 @@ bool IntegerRange(const TypeTreeString& type, long double& low, long double& hig
 }
 }
 
+namespace
+{
+// The two layouts of a "ColorRGBA" node: four float channels r g b a, or one 32-bit word "rgba"
+// holding the bytes r g b a in memory order (red in the lowest byte).
+enum class ColorLayout
+{
+    kNone,
+    kFloats,
+    kPacked,
+};
+
+ColorLayout ColorLayoutOf(const TypeTree& node)
+{
+    if (node.m_Type != "ColorRGBA")
+        return ColorLayout::kNone;
+    const auto leaf = [](const TypeTree& child, const char* name, int size) {
+        return child.m_Children.empty() && child.m_Name == name && child.m_ByteSize == size;
+    };
+    std::vector<const TypeTree*> c;
+    for (const TypeTree& child : node.m_Children)
+        c.push_back(&child);
+    if (c.size() == 4 && leaf(*c[0], "r", 4) && leaf(*c[1], "g", 4) && leaf(*c[2], "b", 4) && leaf(*c[3], "a", 4) &&
+        c[0]->m_Type == "float")
+        return ColorLayout::kFloats;
+    if (c.size() == 1 && leaf(*c[0], "rgba", 4))
+        return ColorLayout::kPacked;
+    return ColorLayout::kNone;
+}
+}
+
 bool FieldMerge::Merge(const TypeTree& root, const uint8_t* defaults, size_t defaultSize, const YAML::Node& fields,
                        std::vector<uint8_t>& out)
 {
@@ -80,6 +119,7 @@ bool FieldMerge::Merge(const TypeTree& root, const uint8_t* defaults, size_t def
     m_ErrorDetail.clear();
     m_ErrorLine = 0;
     m_LastLine = 0;
+    m_FieldLine = 0;
     out.clear();
     Source source{defaults, defaultSize, 0};
     if (IsDefined(fields) && !fields.IsMap())
@@ -129,7 +169,18 @@ bool FieldMerge::Walk(const TypeTree& node, Source& source, const YAML::Node& va
 
     bool ok;
     const TypeTree* array = SingleArrayChild(node);
-    if (node.m_Type == "string" && array != nullptr)
+    const ColorLayout color = ColorLayoutOf(node);
+    // A colour given as text, or given nothing in the source (a null node of the source's own, which
+    // has a place in it; the walk's "no value" nodes have none).
+    const bool sourceNull = IsSourceNull(value);
+    if (color != ColorLayout::kNone &&
+        (sourceNull ||
+         (IsDefined(value) &&
+          (value.IsScalar() || (color == ColorLayout::kPacked && value.IsMap() && value.size() == 1 &&
+                                value["rgba"].IsDefined() && value["rgba"].IsScalar() &&
+                                value["rgba"].Scalar().compare(0, 1, "#") == 0)))))
+        ok = WalkColorText(node, color == ColorLayout::kPacked, source, value, out, path);
+    else if (node.m_Type == "string" && array != nullptr)
         ok = WalkString(node, *array, source, value, out, path);
     else if (BeginsWith(node.m_Type, "PPtr<") && node.m_Children.size() == 2)
         ok = WalkReference(node, source, value, out, path);
@@ -233,6 +284,42 @@ bool FieldMerge::WalkLeaf(const TypeTree& node, Source& source, const YAML::Node
     return true;
 }
 
+bool FieldMerge::WalkColorText(const TypeTree& node, bool packed, Source& source, const YAML::Node& value,
+                               std::vector<uint8_t>* out, const std::string& path)
+{
+    // The default data's colour is read past; the text's replaces it.
+    if (!Walk(node, source, YAML::Node(), nullptr, path))
+        return false;
+    // An unquoted "#..." is a comment to YAML, which leaves the field without a value: that is
+    // refused rather than silently kept at its default.
+    if (value.IsNull())
+    {
+        // The null's own place is past the comment: the field's name is where it went wrong.
+        m_LastLine = m_FieldLine;
+        return Fail(YAML::Node(), path, "expected a colour, found nothing (write \"#RRGGBB\" in quotes: # starts a comment)");
+    }
+    const bool word = !value.IsScalar();
+    const YAML::Node text = word ? value["rgba"] : value;
+    const std::string at = word ? path + ".rgba" : path;
+    uint8_t rgba[4];
+    if (!SourceValues::HexColor(text.Scalar(), rgba))
+    {
+        const char* forms = word     ? "\"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits) or a number"
+                            : packed ? "\"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits) or {rgba: N}"
+                                     : "\"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits), [r, g, b, a] or {r: .., g: .., b: .., a: ..}";
+        return Fail(text, at, std::string("expected a colour ") + forms + ", found \"" + text.Scalar() + "\"");
+    }
+    if (packed)
+        Append(out, rgba, 4);
+    else
+        for (uint8_t channel : rgba)
+        {
+            const float f = (float)channel / 255.0f;
+            Append(out, &f, 4);
+        }
+    return true;
+}
+
 bool FieldMerge::WalkString(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                             std::vector<uint8_t>* out, const std::string& path)
 {
@@ -277,7 +364,9 @@ bool FieldMerge::WalkReference(const TypeTree& node, Source& source, const YAML:
     int32_t ids[2];
     if (!Take(source, ids, 8, path))
         return false;
-    if (value.IsDefined())
+    // Only a reference the source gives changes: one inside an element or a structure the source
+    // leaves out keeps the default data's.
+    if (IsDefined(value) || IsSourceNull(value))
     {
         // Written as the write walk writes references outside a file: the instance ID, then 0.
         int32_t instanceID = 0;
@@ -412,6 +501,10 @@ bool FieldMerge::WalkStructure(const TypeTree& node, Source& source, const YAML:
     for (const TypeTree& child : node.m_Children)
     {
         YAML::Node childValue = IsDefined(value) ? value[child.m_Name.c_str()] : YAML::Node();
+        if (IsDefined(value))
+            for (const auto& entry : value)
+                if (entry.first.Scalar() == child.m_Name.c_str() && entry.first.Mark().line >= 0)
+                    m_FieldLine = entry.first.Mark().line + 1;
         if (!Walk(child, source, childValue, out, childPath(child)))
             return false;
     }

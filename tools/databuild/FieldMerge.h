@@ -27,6 +27,10 @@
 //                            unnamed fields are 0, empty or null
 //   map                      a mapping (key → value) or a sequence of {first, second}
 //   reference (PPtr<...>)    null (~) for none, anything else goes to the reference resolver
+//   colour ("ColorRGBA")     also a string "#RRGGBB" (opaque) or "#RRGGBBAA", for both layouts:
+//                            four float channels (each byte / 255) and the packed word, which
+//                            takes the string as its "rgba" too ({rgba: "#ff8000"}); a colour
+//                            field given no value (an unquoted "#..." is a YAML comment) fails
 //
 // Merge fails on the first problem and leaves a message "line N: <field path>: <what is wrong>"
 // (1-based line of the source node): an unknown field name, a value of the wrong kind, a number
@@ -68,6 +72,8 @@ private:
               const std::string& path);
     bool WalkLeaf(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out,
                   const std::string& path);
+    bool WalkColorText(const TypeTree& node, bool packed, Source& source, const YAML::Node& value,
+                       std::vector<uint8_t>* out, const std::string& path);
     bool WalkString(const TypeTree& node, const TypeTree& array, Source& source, const YAML::Node& value,
                     std::vector<uint8_t>* out, const std::string& path);
     bool WalkReference(const TypeTree& node, Source& source, const YAML::Node& value, std::vector<uint8_t>* out, const std::string& path);
@@ -86,4 +92,5 @@ private:
     std::string m_ErrorDetail;
     int m_ErrorLine = 0;
     int m_LastLine = 0;
+    int m_FieldLine = 0;   // the line of the field name last walked into
 };

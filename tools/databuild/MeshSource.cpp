@@ -7,6 +7,7 @@
 #include "foundation/math/MathConstants.h"
 #include "animation/NameHash.h"
 #include "render/mesh/Mesh.h"
+#include "tools/databuild/SourceValues.h"
 
 namespace
 {
@@ -44,15 +45,30 @@ public:
     const std::string& Text() const { return CapturedError(); }
 };
 
-bool ReadFloats(const YAML::Node& list, size_t width, std::vector<float>& out, std::string& error)
+// Rows of `width` numbers; with `colours`, a row may also be a colour "#RRGGBB" or "#RRGGBBAA"
+// (each byte / 255).
+bool ReadFloats(const YAML::Node& list, size_t width, std::vector<float>& out, std::string& error, bool colours = false)
 {
     if (!list.IsSequence())
         return error = "expected a list", false;
     out.clear();
     for (const YAML::Node& item : list)
     {
+        if (colours && item.IsScalar())
+        {
+            uint8_t rgba[4];
+            if (!SourceValues::HexColor(item.Scalar(), rgba))
+                return error = "expected lists of 4 numbers or colours \"#RRGGBB\" or \"#RRGGBBAA\", found \"" +
+                               item.Scalar() + "\"",
+                       false;
+            for (uint8_t channel : rgba)
+                out.push_back((float)channel / 255.0f);
+            continue;
+        }
         if (!item.IsSequence() || item.size() != width)
-            return error = "expected lists of " + std::to_string(width) + " numbers", false;
+            return error = "expected lists of " + std::to_string(width) + " numbers" +
+                           (colours ? " or colours \"#RRGGBB\" or \"#RRGGBBAA\"" : ""),
+                   false;
         for (const YAML::Node& value : item)
             try
             {
@@ -212,8 +228,8 @@ bool ApplyMeshSource(Mesh& mesh, const YAML::Node& entry, int& errorLine, std::s
             continue;
         errorLine = LineOf(node);
         std::vector<float> values;
-        if (!ReadFloats(node, c.width, values, error))
-            return false;
+        if (!ReadFloats(node, c.width, values, error, std::string(c.key) == "colors"))
+            return error = std::string(c.key) + ": " + error, false;
         const size_t n = values.size() / c.width;
         ErrorCapture capture;
         const std::string key = c.key;

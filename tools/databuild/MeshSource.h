@@ -12,7 +12,8 @@ class Mesh;
 //   - class: Mesh
 //     name: Tile
 //     vertices: [[0, 0, 0], [1, 0, 0], [0, 1, 0]]
-//     normals: [[0, 0, -1], ...]     # optional, like uv, uv2 ([u, v]) and colors ([r, g, b, a] in 0..1)
+//     normals: [[0, 0, -1], ...]     # optional, like uv, uv2 ([u, v]) and colors ([r, g, b, a] in 0..1,
+//                                    # or "#RRGGBB" / "#RRGGBBAA")
 //     submeshes:
 //       - {topology: 0, indices: [0, 1, 2]}   # topology defaults to 0 (triangles)
 //

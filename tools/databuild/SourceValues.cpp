@@ -10,6 +10,17 @@ int SourceValues::Line(const YAML::Node& node)
     return node.IsDefined() && node.Mark().line >= 0 ? node.Mark().line + 1 : 0;
 }
 
+bool SourceValues::HexColor(const std::string& text, uint8_t rgba[4])
+{
+    if ((text.size() != 7 && text.size() != 9) || text[0] != '#' ||
+        text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        return false;
+    rgba[3] = 255;
+    for (size_t i = 0; 1 + 2 * i < text.size(); ++i)
+        rgba[i] = (uint8_t)std::strtol(text.substr(1 + 2 * i, 2).c_str(), nullptr, 16);
+    return true;
+}
+
 bool SourceValues::Fail(const YAML::Node& at, const std::string& what)
 {
     if (!m_Error.empty())
@@ -114,13 +125,11 @@ bool SourceValues::Color(const YAML::Node& node, const char* name, float* rgba)
     if (node.IsScalar())
     {
         const std::string text = node.Scalar();
-        const bool hex = (text.size() == 7 || text.size() == 9) && text[0] == '#' &&
-                         text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
-        if (!hex)
+        uint8_t bytes[4];
+        if (!HexColor(text, bytes))
             return Fail(node, std::string(name) + ": expected \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], not \"" + text + "\"");
-        rgba[3] = 1.0f;
-        for (size_t i = 0; 1 + 2 * i < text.size(); ++i)
-            rgba[i] = (float)std::strtol(text.substr(1 + 2 * i, 2).c_str(), nullptr, 16) / 255.0f;
+        for (int i = 0; i < 4; ++i)
+            rgba[i] = (float)bytes[i] / 255.0f;
         return true;
     }
     if (!node.IsSequence() || (node.size() != 3 && node.size() != 4))

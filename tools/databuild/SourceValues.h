@@ -14,6 +14,9 @@ class SourceValues
 public:
     // The 1-based line of a node (0 when it has none: nodes the builder made).
     static int Line(const YAML::Node& node);
+    // The four bytes r, g, b, a of a colour written "#RRGGBB" (opaque) or "#RRGGBBAA", hexadecimal
+    // digits of either case; false for any other text, leaving `rgba` as it is.
+    static bool HexColor(const std::string& text, uint8_t rgba[4]);
 
     bool Fail(const YAML::Node& at, const std::string& what);
     // True when the mapping has only the given keys (a scalar other than a mapping fails).

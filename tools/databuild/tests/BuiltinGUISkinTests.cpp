@@ -149,3 +149,52 @@ TEST_F(BuiltinGUISkinTest, BordersLargerThanTheirTexturesAreRefusedAtTheirLine)
         }
     }
 }
+
+// A texture's description is read whole before anything is made: a colour or a number that is not
+// one is refused at the texture's line (it threw out of the builder), and a colour may be written
+// "#RRGGBB" or "#RRGGBBAA" as well as [r, g, b, a].
+TEST_F(BuiltinGUISkinTest, TextureDescriptionsAreCheckedAndTakeColoursAsText)
+{
+    const char* refused = "2: a texture needs name, size [w, h], frame (whole numbers), frameColor and fillColor "
+                          "([r, g, b, a] in 0..1 or \"#RRGGBB\"), and a whole titleBar if any";
+    const struct
+    {
+        const char* texture;
+        const char* error;   // after "<file>:"; empty when the skin builds
+    } cases[] = {
+        {"{name: \"t.png\", size: [4, 4], frame: 1, frameColor: \"#ff0000\", fillColor: \"#0000ff80\"}", ""},
+        {"{name: \"t.png\", size: [4, 4], frame: 1, frameColor: [red, 0, 0, 1], fillColor: [0, 0, 1, 1]}", refused},
+        {"{name: \"t.png\", size: [4, 4], frame: 1, frameColor: [1, 0, 0, 1], fillColor: \"#00f\"}", refused},
+        {"{name: \"t.png\", size: [4, 4], frame: 1, frameColor: [1, 0, 0, [1]], fillColor: [0, 0, 1, 1]}", refused},
+        {"{name: \"t.png\", size: [4, 4], frame: 1, frameColor: [1, 0, 0, .nan], fillColor: [0, 0, 1, 1]}", refused},
+        {"{name: \"t.png\", size: [four, 4], frame: 1, frameColor: [1, 0, 0, 1], fillColor: [0, 0, 1, 1]}", refused},
+        {"{name: \"t.png\", size: [4, 4], frame: 1.5, frameColor: [1, 0, 0, 1], fillColor: [0, 0, 1, 1]}", refused},
+        {"{name: \"t.png\", size: [4, 4], frame: 1, titleBar: top, frameColor: [1, 0, 0, 1], fillColor: [0, 0, 1, 1]}",
+         refused},
+        {"just a name", refused},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = Write(std::string("textures:\n  - ") + c.texture + "\nskin:\n  m_box:\n    m_Normal: "
+                                       "{m_Background: \"t.png\", m_TextColor: \"#ffffff\"}\n");
+        std::string error;
+        const bool made = Make(path, error);
+        if (*c.error == 0)
+        {
+            ASSERT_TRUE(made) << error;
+            Texture2D* texture = Texture("t.png");
+            ASSERT_NE(texture, nullptr);
+            const unsigned char* texels = texture->GetRawImageData();
+            const unsigned char* corner = texels;                 // in the frame
+            const unsigned char* middle = texels + (1 * 4 + 1) * 4;   // in the fill
+            EXPECT_EQ(std::vector<int>(corner, corner + 4), (std::vector<int>{255, 0, 0, 255}));
+            EXPECT_EQ(std::vector<int>(middle, middle + 4), (std::vector<int>{0, 0, 255, 128}));
+        }
+        else
+        {
+            EXPECT_FALSE(made) << c.texture;
+            EXPECT_EQ(error, path + ":" + c.error) << c.texture;
+        }
+    }
+}
+

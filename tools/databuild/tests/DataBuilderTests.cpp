@@ -110,6 +110,14 @@ TEST_F(DataBuilderTest, BadSourcesStopTheBuildNamingFileLineAndProblem)
          "4: G: m_Component is filled by the builder; use \"components\" and \"parent\""},
         {"objects:\n  - class: GameObject\n    name: G\n    fields:\n      m_Layer: 32\n",
          "5: G: m_Layer: A game object can only be in one layer. The layer needs to be in the range [0...31]"},
+        // A colour string that is not one, or an unquoted one (a YAML comment), names its field.
+        {"objects:\n  - class: ValuesObject\n    id: v\n    fields:\n      m_Color32: \"#GGGGGG\"\n",
+         "5: v: m_Color32: expected a colour \"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits) or {rgba: N}, found "
+         "\"#GGGGGG\""},
+        {"objects:\n  - class: ValuesObject\n    id: v\n    fields:\n      m_Color: #ff8000\n",
+         "5: v: m_Color: expected a colour, found nothing (write \"#RRGGBB\" in quotes: # starts a comment)"},
+        {"objects:\n  - class: ValuesObject\n    id: v\n    fields:\n      m_Colour: \"#ff8000\"\n",
+         "5: v: m_Colour: unknown field of ValuesObject"},
         {"objects: [\n", "2: end of sequence flow not found"},
         {"things: []\n", "1: unknown key \"things\""},
     };

@@ -137,6 +137,32 @@ TEST_F(FieldMergeTest, AnEmptySourceReproducesTheDefaultDataByteForByte)
         ASSERT_TRUE(MergeInto(*object, "{}", merged));
         EXPECT_EQ(merged, WriteObject(*object));
     }
+
+    // References the source leaves out keep their targets, inside arrays and structures too; a
+    // reference the source gives as ~ is cleared.
+    FieldsObject* other = NewObject<FieldsObject>();
+    FieldsObject* linked = NewObject<FieldsObject>();
+    linked->m_Refs = {PPtr<Object>(other->GetInstanceID())};
+    linked->m_Holder.strong = PPtr<Object>(other->GetInstanceID());
+    linked->m_Ref = PPtr<Object>(other->GetInstanceID());
+    for (const char* yaml : {"{}", "m_Int: 3\n", "m_Holder: {plain: ~}\n"})
+    {
+        Bytes merged;
+        ASSERT_TRUE(MergeInto(*linked, yaml, merged)) << yaml;
+        FieldsObject* read = NewObject<FieldsObject>();
+        ASSERT_TRUE(ReadObject(*read, merged)) << yaml;
+        ASSERT_EQ(read->m_Refs.size(), 1u) << yaml;
+        EXPECT_EQ(read->m_Refs[0].GetInstanceID(), other->GetInstanceID()) << yaml;
+        EXPECT_EQ(read->m_Holder.strong.GetInstanceID(), other->GetInstanceID()) << yaml;
+        EXPECT_EQ(read->m_Ref.GetInstanceID(), other->GetInstanceID()) << yaml;
+    }
+    Bytes merged;
+    ASSERT_TRUE(MergeInto(*linked, "m_Ref: ~\nm_Holder: {strong: ~}\n", merged));
+    FieldsObject* read = NewObject<FieldsObject>();
+    ASSERT_TRUE(ReadObject(*read, merged));
+    EXPECT_EQ(read->m_Ref.GetInstanceID(), 0);
+    EXPECT_EQ(read->m_Holder.strong.GetInstanceID(), 0);
+    EXPECT_EQ(read->m_Refs[0].GetInstanceID(), other->GetInstanceID());
 }
 
 TEST_F(FieldMergeTest, ValueStructuresTakeMappingsOrOneValuePerField)
@@ -192,4 +218,102 @@ TEST_F(FieldMergeTest, BadSourcesNameTheLineTheFieldAndTheProblem)
     std::string error;
     EXPECT_FALSE(MergeInto(*values, "m_Vector3: [1, 2]\n", merged, &error));
     EXPECT_EQ(error, "line 1: m_Vector3: expected 3 values, found 2");
+}
+
+// Colours written as a person writes them: "#RRGGBB" (opaque) or "#RRGGBBAA", for the float
+// colour (each channel the byte / 255) and the packed one (the bytes r g b a, red lowest in the
+// word), beside the numbers both already took.
+TEST_F(FieldMergeTest, ColoursTakeHexadecimalStringsInBothLayouts)
+{
+    struct Case
+    {
+        const char* yaml;
+        uint8_t color[4];     // m_Color's channels times 255
+        uint8_t color32[4];   // m_Color32's bytes
+    };
+    const Case cases[] = {
+        {"m_Color: \"#ff8000\"\nm_Color32: \"#ff8000\"\n", {255, 128, 0, 255}, {255, 128, 0, 255}},
+        {"m_Color: \"#FF800040\"\nm_Color32: \"#FF800040\"\n", {255, 128, 0, 64}, {255, 128, 0, 64}},
+        {"m_Color: '#0a0B0c0D'\nm_Color32: '#0a0B0c0D'\n", {10, 11, 12, 13}, {10, 11, 12, 13}},
+        {"m_Color: \"#00000000\"\nm_Color32: \"#00000000\"\n", {0, 0, 0, 0}, {0, 0, 0, 0}},
+        // The packed word's own field takes the string too; the numbers still work, red in the
+        // word's lowest byte.
+        {"m_Color: [1, 0, 0.2, 1]\nm_Color32: {rgba: \"#204060\"}\n", {255, 0, 51, 255}, {0x20, 0x40, 0x60, 255}},
+        {"m_Color: {r: 0, g: 1, b: 0, a: 0}\nm_Color32: {rgba: 4282441983}\n", {0, 255, 0, 0}, {0xff, 0xe0, 0x40, 0xff}},
+        {"m_Color: \"#ffffff\"\nm_Color32: [0x80402010]\n", {255, 255, 255, 255}, {0x10, 0x20, 0x40, 0x80}},
+    };
+    for (const Case& c : cases)
+    {
+        ValuesObject* object = NewObject<ValuesObject>();
+        object->m_Vector3 = Vector3f(1, 2, 3);   // kept: the colours' neighbours stay in place
+        Bytes merged;
+        std::string error;
+        ASSERT_TRUE(MergeInto(*object, c.yaml, merged, &error)) << c.yaml << error;
+        ValuesObject* read = NewObject<ValuesObject>();
+        ASSERT_TRUE(ReadObject(*read, merged)) << c.yaml;
+        EXPECT_EQ(read->m_Color, ColorRGBAf(c.color[0] / 255.0f, c.color[1] / 255.0f, c.color[2] / 255.0f,
+                                            c.color[3] / 255.0f))
+            << c.yaml;
+        EXPECT_EQ(read->m_Color32, PackedColorRGBA(c.color32[0], c.color32[1], c.color32[2], c.color32[3])) << c.yaml;
+        EXPECT_EQ(read->m_Vector3, Vector3f(1, 2, 3)) << c.yaml;
+    }
+}
+
+// A colour string that is not one stops the merge naming the field, and so does a colour field
+// left without a value, which is what YAML makes of an unquoted "#ff8000" (a comment).
+TEST_F(FieldMergeTest, MalformedColourStringsNameTheField)
+{
+    struct Case
+    {
+        const char* yaml;
+        const char* error;
+    };
+    const char* floats = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits), [r, g, b, a] or "
+                         "{r: .., g: .., b: .., a: ..}, found ";
+    const std::string packed = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits) or {rgba: N}, found ";
+    const std::string word = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\" (hexadecimal digits) or a number, found ";
+    const std::string none = "expected a colour, found nothing (write \"#RRGGBB\" in quotes: # starts a comment)";
+    const Case cases[] = {
+        {"m_Color: \"#12345\"\n", "\"#12345\""},
+        {"m_Color: \"#1234567\"\n", "\"#1234567\""},
+        {"m_Color: \"#123456789\"\n", "\"#123456789\""},
+        {"m_Color: \"#GGGGGG\"\n", "\"#GGGGGG\""},
+        {"m_Color: \"#12 456\"\n", "\"#12 456\""},
+        {"m_Color: \"#+12345\"\n", "\"#+12345\""},
+        {"m_Color: red\n", "\"red\""},
+        {"m_Color: \"\"\n", "\"\""},
+        {"m_Color: 4282441983\n", "\"4282441983\""},
+        {"m_Color32: \"#GGGGGG\"\n", "\"#GGGGGG\""},
+        {"m_Color32: red\n", "\"red\""},
+        {"m_Color32: {rgba: \"#12345\"}\n", "\"#12345\""},
+        {"m_Color: #ff8000\n", ""},
+        {"m_Color32: #ff8000\n", ""},
+        {"m_Color: ~\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        ValuesObject* object = NewObject<ValuesObject>();
+        Bytes merged;
+        std::string error;
+        EXPECT_FALSE(MergeInto(*object, c.yaml, merged, &error)) << c.yaml;
+        const std::string yaml = c.yaml;
+        const bool isWord = yaml.find("rgba") != std::string::npos;
+        const std::string field = yaml.substr(0, yaml.find(':')) + (isWord ? ".rgba" : "");
+        const std::string expected = "line 1: " + field + ": " +
+                                     (*c.error == 0 ? none
+                                      : isWord      ? word + c.error
+                                      : field == "m_Color32" ? packed + c.error
+                                                             : floats + std::string(c.error));
+        EXPECT_EQ(error, expected) << c.yaml;
+    }
+    // A misspelt field beside the colours keeps its own error, as a misspelt channel does.
+    ValuesObject* object = NewObject<ValuesObject>();
+    Bytes merged;
+    std::string error;
+    EXPECT_FALSE(MergeInto(*object, "m_Color: \"#ff8000\"\nm_Colour32: \"#ff8000\"\n", merged, &error));
+    EXPECT_EQ(error, "line 2: m_Colour32: unknown field of ValuesObject");
+    EXPECT_FALSE(MergeInto(*object, "m_Color: {r: 1, gg: 0}\n", merged, &error));
+    EXPECT_EQ(error, "line 1: m_Color.gg: unknown field of ColorRGBA");
+    EXPECT_FALSE(MergeInto(*object, "m_Color32: {rgb: \"#ff8000\"}\n", merged, &error));
+    EXPECT_EQ(error, "line 1: m_Color32.rgb: unknown field of ColorRGBA");
 }

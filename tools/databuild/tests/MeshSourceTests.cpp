@@ -36,7 +36,7 @@ TEST_F(MeshSourceTest, AMeshSourceIsBuiltThroughTheEditingOperations)
                                              "    fields: {m_Name: Tile}\n"
                                              "    vertices: [[0, 0, 0], [2, 0, 0], [0, 4, 0]]\n"
                                              "    uv: [[0, 0], [1, 0], [0, 1]]\n"
-                                             "    colors: [[1.5, -0.2, 0.5, 1], [1, 1, 1, 1], [0, 0, 0, 0]]\n"
+                                             "    colors: [[1.5, -0.2, 0.5, 1], \"#ff8000\", \"#10203040\"]\n"
                                              "    submeshes:\n"
                                              "      - {indices: [0, 1, 2]}\n"
                                              "      - {topology: 3, indices: [0, 1]}\n"),
@@ -55,6 +55,8 @@ TEST_F(MeshSourceTest, AMeshSourceIsBuiltThroughTheEditingOperations)
     mesh->GetColors32(colours);
     EXPECT_EQ(255, colours[0].r);
     EXPECT_EQ(128, colours[0].b);
+    EXPECT_EQ(PackedColorRGBA(255, 128, 0, 255), colours[1]);
+    EXPECT_EQ(PackedColorRGBA(0x10, 0x20, 0x30, 0x40), colours[2]);
 }
 
 TEST_F(MeshSourceTest, ARefusedOperationStopsTheBuildWithTheMeshsMessage)
@@ -71,6 +73,11 @@ TEST_F(MeshSourceTest, ARefusedOperationStopsTheBuildWithTheMeshsMessage)
         {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    normals: [[0, 0, 1], [0, 0, 1]]\n",
          ":4: Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."},
         {"objects:\n  - class: SmallObject\n    vertices: [[0, 0, 0]]\n", ":3: only meshes have \"vertices\""},
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    colors: [\"#12345\"]\n",
+         ":4: colors: expected lists of 4 numbers or colours \"#RRGGBB\" or \"#RRGGBBAA\", found \"#12345\""},
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    colors: [[1, 1, 1]]\n",
+         ":4: colors: expected lists of 4 numbers or colours \"#RRGGBB\" or \"#RRGGBBAA\""},
+        {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    uv: [\"#123456\"]\n", ":4: uv: expected lists of 2 numbers"},
         {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    boneWeights: [[1, 0, 0, 0, -1, 0, 0, 0]]\n",
          ":4: a bone index must be a whole number from 0"},
         {"objects:\n  - class: Mesh\n    vertices: [[0, 0, 0]]\n    blendShapes:\n"

@@ -231,3 +231,68 @@ TEST_F(ShaderSourceTest, BuiltinSourcesPreferTheGameFoldersOwnFile)
         EXPECT_EQ(c.want, c.file != nullptr ? c.sources.ShaderPath(c.file) : c.sources.SkinPath())
             << c.sources.gameFolder << " " << (c.file != nullptr ? c.file : "guiskin.yaml");
 }
+
+// A manifest naming the sprite or the UI kit gets the built-in extra resources (the kits' shaders,
+// the engine's) before its own files, so the main data's ScriptMapper finds them by name; the
+// tweens need none, and a manifest writing that file itself keeps its own.
+TEST_F(ShaderSourceTest, TheSpriteAndUIKitsBringTheirShaders)
+{
+    Source("shaders/Base.shader", kBase);
+    Source("extra.yaml", "objects:\n  - shader: Base.shader\n");
+    Source("main.yaml", "objects:\n  - {class: ScriptMapper}\n");
+    struct Case
+    {
+        const char* kits;
+        bool extra;         // the engine's extra resources are built
+        bool ownExtra;      // the manifest writes that file from extra.yaml
+    };
+    const Case cases[] = {
+        {"kits: [sprites]\n", true, false},
+        {"kits: [ui, tweens]\n", true, false},
+        {"kits:\n  - tweens\n", false, false},
+        {"kits: []\n", false, false},
+        {"", false, false},
+        {"kits: [sprites, ui]\n", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(DataPath("Data").c_str());
+        const std::string manifest =
+            Source("build.yaml", std::string(c.kits) + "files:\n" +
+                                     (c.ownExtra ? "  - {source: extra.yaml, output: Resources/quarn_builtin_extra}\n" : "") +
+                                     "  - {source: main.yaml, output: mainData}\n");
+        DataBuilder builder;
+        ASSERT_TRUE(builder.BuildAll(manifest, DataPath("Data").c_str())) << c.kits << builder.GetError();
+        EXPECT_EQ(c.extra || c.ownExtra, IsFileCreated(DataPath("Data/Resources/quarn_builtin_extra"))) << c.kits;
+        const ScriptMapper* mapper = static_cast<ScriptMapper*>(builder.FindBuiltObject("mainData", "ScriptMapper"));
+        ASSERT_NE(nullptr, mapper);
+        EXPECT_EQ(c.extra, mapper->FindShader("Quarn/Sprite") != nullptr) << c.kits;
+        EXPECT_EQ(c.extra, mapper->FindShader("Quarn/UI") != nullptr) << c.kits;
+        EXPECT_EQ(c.ownExtra, mapper->FindShader("Base") != nullptr) << c.kits;
+    }
+}
+
+// A name that is not a kit, a kit named twice or a list that is not one stops the build at its line.
+TEST_F(ShaderSourceTest, AKitListNamesOnlyKits)
+{
+    Source("main.yaml", "objects:\n  - {class: ScriptMapper}\n");
+    struct Case
+    {
+        const char* kits;
+        const char* error;   // after "<manifest>:"
+    };
+    const Case cases[] = {
+        {"kits: [sprites, tween]\n", "1: \"tween\" is not a kit: the kits are sprites, ui and tweens"},
+        {"kits:\n  - ui\n  - UI\n", "3: \"UI\" is not a kit: the kits are sprites, ui and tweens"},
+        {"kits: [ui, sprites, ui]\n", "1: the kit \"ui\" is named twice"},
+        {"kits: sprites\n", "1: \"kits\" is a list of kit names, as in kits: [sprites, ui, tweens]"},
+        {"kits: [[sprites]]\n", "1: \"?\" is not a kit: the kits are sprites, ui and tweens"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string manifest = Source("build.yaml", std::string(c.kits) + "files:\n  - {source: main.yaml, output: mainData}\n");
+        DataBuilder builder;
+        EXPECT_FALSE(builder.BuildAll(manifest, DataPath("Data").c_str())) << c.kits;
+        EXPECT_EQ(manifest + ":" + c.error, builder.GetError()) << c.kits;
+    }
+}
