@@ -37,7 +37,7 @@ from CheckMakingAGame import BAD_LOG, SECOND_GAME, Check, tree_files_newer  # no
 
 GUIDE = os.path.join("docs", "making-a-game.md")
 # Where the second game's part ends.
-NEXT_PART = "\n## Where to look next\n"
+NEXT_PART = "\n## 15. The engine's kits: sprites, UI, tweens\n"
 # The test's folder name: its home is build/games/<name>, beside a reader's own breakout.
 NAME = "guide-breakout"
 
