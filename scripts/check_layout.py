@@ -10,8 +10,9 @@ and "test-support-include FOLDER..." name the shared test support: the libraries
 executable may link and the folders any test (a file in a tests/ folder) may include, whatever
 their units' ranks.
 
-Every rule reads an include as the compiler finds it (resolve()): beside the including file, then
-from the top of SOURCE_DIR, with "." and ".." taken out, in quotes or in angle brackets alike. A
+Every rule reads an include as the compiler finds it (resolve()): a quoted one beside the including
+file, then from the top of SOURCE_DIR, one in angle brackets from the top, with "." and ".." taken
+out; an include in either kind of brackets that names a file of the tree counts alike. A
 quoted include that names no file of the tree counts as written from the top; an angle-bracket one
 that names none is an outside header.
 
@@ -120,16 +121,16 @@ def tree_path(path):
 
 
 def resolve(root, relative, kind, target):
-    """The file of the tree an include of `relative` names, as the compiler finds it: beside the
-    including file, then from the top of the tree (the one include folder the engine's targets
-    share), in either kind of brackets. A quoted include that names no file of the tree (a header
+    """The file of the tree an include of `relative` names, as the compiler finds it: a quoted one
+    beside the including file, then from the top of the tree (the one include folder the engine's
+    targets share), one in angle brackets from the top only. A quoted include that names no file of the tree (a header
     the build writes, a file not there yet) is taken as written from the top, so that the path it
     names still counts (one that starts with "./" or "../" from beside the file); an angle-bracket
     one that names none is an outside header (None)."""
     target = target.strip().replace("\\", "/")
     beside = tree_path(posixpath.join(posixpath.dirname(relative), target))
     top = tree_path(target)
-    for candidate in (beside, top):
+    for candidate in (beside, top) if kind == '"' else (top,):
         if candidate is not None and os.path.isfile(os.path.join(root, candidate)):
             return candidate
     if kind != '"':
