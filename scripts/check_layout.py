@@ -5,11 +5,20 @@
 
 The layers are layers.txt at the top of SOURCE_DIR: one unit (a folder) a line, lowest first, "#"
 starts a comment. A path belongs to the longest unit it lies in (platform/host/app/HostView.h to
-platform/host/app, platform/host/HostTime.h to platform/host).
+platform/host/app, platform/host/HostTime.h to platform/host). Lines "test-support-link LIBRARY..."
+and "test-support-include FOLDER..." name the shared test support: the libraries every test
+executable may link and the folders any test (a file in a tests/ folder) may include, whatever
+their units' ranks.
+
+Every rule reads an include as the compiler finds it (resolve()): a quoted one beside the including
+file, then from the top of SOURCE_DIR, one in angle brackets from the top, with "." and ".." taken
+out; an include in either kind of brackets that names a file of the tree counts alike. A
+quoted include that names no file of the tree counts as written from the top; an angle-bracket one
+that names none is an outside header.
 
 RULE is one of:
   layers     an include of a unit that ranks higher than the including file's unit (tests may
-             also include the shared test support in foundation/tests/); a source file outside
+             also include the shared test support); a source file outside
              every unit; a unit whose folder or README.md is missing.
   cmake-order  FILE (written by the top-level CMakeLists.txt at configure time) lists the source
              folders CMake added, in the order it added them, those that declare targets; each
@@ -24,11 +33,21 @@ RULE is one of:
              include behind it is refused. The tools' libraries (tools/) are not checked: they
              link the engine libraries whole for the classes those register from static
              initialisers, which nothing names.
-  window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (written by the
-             top-level CMakeLists.txt) lists the test executables with their folders; the link
+  window-links  FILE is a build folder (Ninja). Its layout/test-executables.txt (test-links) lists
+             the test executables with their folders; the link
              line in build.ninja of each one whose unit ranks below the app shell (platform/ios)
              must not name the window system's library (SDL2). The window system's own stand-in
              (platform/host/app) is exempt: it is built on SDL2.
+  test-links  FILE (written by the top-level CMakeLists.txt) lists each test executable: its name,
+             its folder, the engine libraries it links with their folders ("text_tests text
+             quarn_text=text quarn_core=core ..."). A linked library must rank no higher than the
+             executable's unit, the shared test support's libraries aside.
+  corpus     a seed corpus folder (<folder>/fuzz/corpus/<Target>/) of more than 64 files: a corpus
+             holds its seeds and the inputs its tests need, what a fuzz run finds stays in the
+             build folder.
+  generated  a tracked file (git ls-files) that a build or a run makes: Python bytecode
+             (__pycache__/, *.pyc), object files, archives and libraries, a build folder's own
+             files, the inputs a fuzz run leaves (crash-<hash>, leak-, timeout-, oom-).
   called-by  a unit's README whose "Called by:" paragraph (up to a blank line or "Tests:") does not name, with a backticked path
              in it (`render/`, `render/camera/Camera.h`), every unit whose code (outside tests/
              and fuzz/) includes the unit, or names a unit that does not; the test hosts and
@@ -41,24 +60,25 @@ RULE is one of:
              not include. An allowed folder does not reach into a unit of its own below it
              (`platform/host/` does not allow platform/host/app/, which is named where it is
              allowed). A folder with no such README above it is not checked by this rule. Tests
-             (files in a tests/ folder) may also include the shared test support in
-             foundation/tests/. The other way, a README's allowed path that none of the files it
-             governs (its folder's and those of folders below it without a "May call:" of their
-             own, tests included) includes is refused as stale.
+             (files in a tests/ folder) may also include the shared test support. The other way,
+             a README's allowed path that none of the files it governs (its folder's and those of
+             folders below it without a "May call:" of their own, tests included) includes is
+             refused as stale.
   mono       an include of <mono/...> outside scripting/.
   detail     an include of a detail/ folder from outside the folder that holds it (its tests
              are inside it).
   class-ids  a class-ID constant (k<Name>ClassID = <number>) defined outside the class list.
   header-cycles  a header that includes itself again through the headers it includes (a.h
-             includes b.h, which includes a.h, directly or further down). A quoted include is
-             looked up from the top of SOURCE_DIR, then beside the including header. One line a
-             cycle found (at least one wherever headers form a cycle), at the include that leaves
-             the cycle's first header by path.
+             includes b.h, which includes a.h, directly or further down). One line a cycle found
+             (at least one wherever headers form a cycle), at the include that leaves the cycle's
+             first header by path.
 
 Prints one line per violation (file:line: text) and exits 1 when there is any, 0 otherwise.
 """
 import os
+import posixpath
 import re
+import subprocess
 import sys
 
 SOURCE_SUFFIXES = (".cpp", ".h", ".hpp", ".inl", ".c")
@@ -70,8 +90,6 @@ MAY_CALL = re.compile(r"May call:(.*?)(?:Called by:|\n\s*\n|$)", re.S)
 BACKTICKED = re.compile(r"`([^`]+)`")
 SENTENCE_END = re.compile(r"(?<=\.)\s+")
 LAYERS_FILE = "layers.txt"
-# The shared test support every test executable links (quarn_test_support).
-TEST_SUPPORT = "foundation/tests"
 
 
 def is_build_folder(path):
@@ -92,12 +110,43 @@ def is_test(relative):
     return "/tests/" in "/" + relative
 
 
+def tree_path(path):
+    """`path` with "." and ".." taken out, or None when it leaves the tree (or is absolute)."""
+    if not path or path.startswith("/"):
+        return None
+    normal = posixpath.normpath(path)
+    if normal == ".." or normal.startswith("../"):
+        return None
+    return normal
+
+
+def resolve(root, relative, kind, target):
+    """The file of the tree an include of `relative` names, as the compiler finds it: a quoted one
+    beside the including file, then from the top of the tree (the one include folder the engine's
+    targets share), one in angle brackets from the top only. A quoted include that names no file of the tree (a header
+    the build writes, a file not there yet) is taken as written from the top, so that the path it
+    names still counts (one that starts with "./" or "../" from beside the file); an angle-bracket
+    one that names none is an outside header (None)."""
+    target = target.strip().replace("\\", "/")
+    beside = tree_path(posixpath.join(posixpath.dirname(relative), target))
+    top = tree_path(target)
+    for candidate in (beside, top) if kind == '"' else (top,):
+        if candidate is not None and os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    if kind != '"':
+        return None
+    return beside if target.startswith(("./", "../")) else top
+
+
 def includes(root, relative):
+    """(line number, bracket, include text as written, the line, the tree file it resolves to or None)
+    for every include of `relative`."""
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
             match = INCLUDE.match(line)
             if match:
-                yield number, match.group(1), match.group(2), line.rstrip("\n")
+                kind, target = match.group(1), match.group(2)
+                yield number, kind, target, line.rstrip("\n"), resolve(root, relative, kind, target)
 
 
 class Layers:
@@ -106,14 +155,25 @@ class Layers:
     def __init__(self, root):
         self.units = []
         self.test_units = set()
+        # The shared test support: folders any test may include, libraries any test executable links.
+        self.test_support_folders = []
+        self.test_support_libraries = []
         with open(os.path.join(root, LAYERS_FILE), encoding="utf-8") as f:
             for line in f:
                 fields = line.split("#", 1)[0].split()
-                if fields:
+                if fields[:1] == ["test-support-include"]:
+                    self.test_support_folders += [field.rstrip("/") for field in fields[1:]]
+                elif fields[:1] == ["test-support-link"]:
+                    self.test_support_libraries += fields[1:]
+                elif fields:
                     self.units.append(fields[0].rstrip("/"))
                     if fields[1:] == ["tests"]:
                         self.test_units.add(self.units[-1])
         self.rank = {unit: index for index, unit in enumerate(self.units)}
+
+    def test_support(self, relative, target):
+        """True when `relative` is a test and `target` lies in the shared test support."""
+        return is_test(relative) and any(within(target, folder) for folder in self.test_support_folders)
 
     def unit_of(self, path):
         """The longest unit `path` lies in, or None."""
@@ -187,8 +247,8 @@ def check_may_call(root, files):
         own, allowed, prohibited = rule
         targets = governed.setdefault(own, (allowed, set()))[1]
         unit = readmes.layers.unit_of(relative)
-        for number, kind, target, text in includes(root, relative):
-            if kind != '"' or "/" not in target or target.split("/")[0] not in readmes.top_level:
+        for number, kind, written, text, target in includes(root, relative):
+            if target is None or "/" not in target or target.split("/")[0] not in readmes.top_level:
                 continue
             targets.add(target)
             if admits(readmes.layers, own, target, []) or (unit and readmes.layers.unit_of(target) == unit):
@@ -199,7 +259,7 @@ def check_may_call(root, files):
                 continue
             if any(admits(readmes.layers, path, target, allowed) for path in allowed):
                 continue
-            if is_test(relative) and within(target, TEST_SUPPORT):
+            if readmes.layers.test_support(relative, target):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({own}/README.md may call: {', '.join(allowed) or 'nothing of the engine'})")
     # The other way: a permission no governed file uses (reaching into a nested unit named on its
@@ -219,8 +279,8 @@ def callers_of_units(root, layers, files):
         unit = layers.unit_of(relative)
         if unit is None or unit in layers.test_units:
             continue
-        for number, kind, target, text in includes(root, relative):
-            other = layers.unit_of(target) if kind == '"' else None
+        for number, kind, written, text, target in includes(root, relative):
+            other = layers.unit_of(target) if target is not None else None
             if other is not None and other != unit:
                 callers[other].add(unit)
     return callers
@@ -268,13 +328,13 @@ def check_layers(root, files):
         if unit is None:
             problems.append(f"{relative}: in no unit of {LAYERS_FILE}")
             continue
-        for number, kind, target, text in includes(root, relative):
-            if kind != '"':
+        for number, kind, written, text, target in includes(root, relative):
+            if target is None:
                 continue
             other = layers.unit_of(target)
             if other is None or layers.rank[other] <= layers.rank[unit]:
                 continue
-            if is_test(relative) and within(target, TEST_SUPPORT):
+            if layers.test_support(relative, target):
                 continue
             problems.append(f"{relative}:{number}: {text.strip()}  ({other} ranks above {unit} in {LAYERS_FILE})")
     return problems
@@ -307,8 +367,8 @@ def check_links(root, links_file):
             continue
         included = set()
         for relative in library_files(root, layers, folder, extra, all_files):
-            for number, kind, target, text in includes(root, relative):
-                if kind == '"':
+            for number, kind, written, text, target in includes(root, relative):
+                if target is not None:
                     included.add(layers.unit_of(target))
         for link in links:
             other_name, other_folder = link.split("=", 1)
@@ -352,7 +412,7 @@ def check_window_links(root, build_dir):
         executables = [line.split() for line in f if line.strip()]
     if not executables:
         problems.append(f"{build_dir}: no test executables listed")
-    for name, folder in executables:
+    for name, folder, *links in executables:
         unit = layers.unit_of(folder)
         if unit is None:
             problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
@@ -363,6 +423,83 @@ def check_window_links(root, build_dir):
             problems.append(f"{name}: no link line in {build_dir}/build.ninja")
         elif WINDOW_SYSTEM_LIBRARY.search(by_name[name]):
             problems.append(f"{name} ({unit}, below {APP_SHELL}) links SDL2")
+    return problems
+
+
+def check_test_links(root, executables_file):
+    layers = Layers(root)
+    problems = []
+    with open(executables_file, encoding="utf-8") as f:
+        executables = [line.split() for line in f if line.strip()]
+    if not executables:
+        problems.append(f"{executables_file}: no test executables listed")
+    for name, folder, *links in executables:
+        unit = layers.unit_of(folder)
+        if unit is None:
+            problems.append(f"{name} ({folder}): in no unit of {LAYERS_FILE}")
+            continue
+        for link in links:
+            other_name, other_folder = link.split("=", 1)
+            if other_name in layers.test_support_libraries:
+                continue
+            other = layers.unit_of(other_folder)
+            if other is None:
+                problems.append(f"{name} links {other_name} ({other_folder}), in no unit of {LAYERS_FILE}")
+            elif layers.rank[other] > layers.rank[unit]:
+                problems.append(f"{name} links {other_name}: {other} ranks above {unit} in {LAYERS_FILE}")
+    return problems
+
+
+MAX_CORPUS_FILES = 64
+
+
+def check_corpus(root, files):
+    """Each seed corpus folder (<folder>/fuzz/corpus/<Target>/) holds at most MAX_CORPUS_FILES files."""
+    problems = []
+    for folder, subfolders, names in os.walk(root):
+        subfolders[:] = sorted(
+            d for d in subfolders if not d.startswith(".") and not is_build_folder(os.path.join(folder, d))
+        )
+        relative = os.path.relpath(folder, root).replace(os.sep, "/")
+        parent = posixpath.dirname(relative)
+        if parent != "fuzz/corpus" and not parent.endswith("/fuzz/corpus"):
+            continue
+        count = sum(1 for _, _, inside in os.walk(folder) for _ in inside)
+        if count > MAX_CORPUS_FILES:
+            problems.append(f"{relative}: {count} files in a seed corpus (at most {MAX_CORPUS_FILES}: its seeds and the "
+                            f"inputs its tests need; merge found inputs with -merge=1, keep the rest in the build folder)")
+    return problems
+
+
+# What a build or a run makes, never tracked: bytecode, object files and archives, a build folder's
+# own files, the inputs a fuzz run leaves (crash-<hash>; a crash kept as a test is named for what it is).
+GENERATED = [
+    (re.compile(r"(^|/)__pycache__/|\.py[co]$"), "Python bytecode"),
+    (re.compile(r"\.(o|obj|a|so|dylib|dll|exe|gcda|gcno)$|\.so\.[0-9.]+$"), "build output"),
+    (re.compile(r"(^|/)(CMakeCache\.txt|CMakeFiles/|build\.ninja$|\.ninja_(log|deps)$|compile_commands\.json$|cmake_install\.cmake$|CTestTestfile\.cmake$)"),
+     "build output"),
+    (re.compile(r"^build(-[^/]*)?/"), "build output"),
+    (re.compile(r"(^|/)(crash|leak|timeout|oom|slow-unit)-[0-9a-f]{40}$"), "a fuzz run's input"),
+]
+
+
+def tracked_files(root):
+    result = subprocess.run(["git", "-C", root, "ls-files", "-z"], capture_output=True)
+    if result.returncode != 0:
+        return None, result.stderr.decode("utf-8", "replace").strip()
+    return [name for name in result.stdout.decode("utf-8", "replace").split("\0") if name], None
+
+
+def check_generated(root, files):
+    tracked, error = tracked_files(root)
+    if tracked is None:
+        return [f"{root}: git ls-files failed: {error}"]
+    problems = []
+    for name in tracked:
+        for pattern, what in GENERATED:
+            if pattern.search(name):
+                problems.append(f"{name}: tracked, but it is {what} (made by a build or a run; .gitignore it)")
+                break
     return problems
 
 
@@ -389,8 +526,8 @@ def check_mono(root, files):
     for relative in files:
         if within(relative, "scripting"):
             continue
-        for number, kind, target, text in includes(root, relative):
-            if target.startswith("mono/"):
+        for number, kind, written, text, target in includes(root, relative):
+            if written.strip().startswith("mono/"):
                 problems.append(f"{relative}:{number}: {text.strip()}  (only scripting/ includes the runtime's headers)")
     return problems
 
@@ -398,8 +535,8 @@ def check_mono(root, files):
 def check_detail(root, files):
     problems = []
     for relative in files:
-        for number, kind, target, text in includes(root, relative):
-            if kind != '"' or "/detail/" not in "/" + target:
+        for number, kind, written, text, target in includes(root, relative):
+            if target is None or "/detail/" not in "/" + target:
                 continue
             owner = ("/" + target).split("/detail/")[0].lstrip("/")
             if not within(relative, owner):
@@ -429,13 +566,9 @@ def header_includes(root, files):
     graph = {}
     for relative in sorted(headers):
         edges = []
-        for number, kind, target, text in includes(root, relative):
-            if kind != '"':
-                continue
-            beside = os.path.normpath(os.path.join(os.path.dirname(relative), target)).replace(os.sep, "/")
-            found = target if target in headers else beside if beside in headers else None
-            if found is not None:
-                edges.append((number, text.strip(), found))
+        for number, kind, written, text, target in includes(root, relative):
+            if target in headers:
+                edges.append((number, text.strip(), target))
         graph[relative] = edges
     return graph
 
@@ -478,8 +611,10 @@ def check_header_cycles(root, files):
 
 
 RULES = {"layers": check_layers, "called-by": check_called_by, "may-call": check_may_call, "mono": check_mono, "detail": check_detail,
-         "class-ids": check_class_ids, "header-cycles": check_header_cycles}
-FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links}
+         "class-ids": check_class_ids, "header-cycles": check_header_cycles, "corpus": check_corpus,
+         "generated": check_generated}
+FILE_RULES = {"cmake-order": check_cmake_order, "links": check_links, "window-links": check_window_links,
+              "test-links": check_test_links}
 
 
 def main(argv):

@@ -10,13 +10,14 @@
                                          as DIR/<name>.png, then the contact sheet DIR/index.png;
                                          status 1 when a scene failed
   gallery.py check-catalogue SOURCE BUILD TARGETS
-                                         the test scenes' catalogue against the data sets under
-                                         data/tests/, the build's targets (TARGETS: one a line)
-                                         and its folders (a CTest)
+                                         the catalogue against the showcase's folders, the data
+                                         sets under data/tests/, the build's targets (TARGETS: one
+                                         a line) and its folders (a CTest)
 
-BUILD is the build folder, SOURCE the source tree. The showcase scenes come from the catalogue the
-configure step writes (BUILD/showcase-scenes.tsv, in the order of QUARN_SHOWCASE_SCENES), the test
-scenes from data/tests/scenes.txt (its head says the format).
+BUILD is the build folder, SOURCE the source tree. Every scene is a line of the one catalogue,
+data/scenes.txt (its head says the format): the showcase scenes, then the test scenes. What a
+showcase scene's build holds (its folder, its frames) comes from the list the configure step
+writes from the catalogue, BUILD/showcase-scenes.tsv.
 """
 import difflib
 import os
@@ -27,8 +28,10 @@ import subprocess
 import sys
 import time
 
-SHOWCASE_CATALOGUE = "showcase-scenes.tsv"
-TEST_CATALOGUE = os.path.join("data", "tests", "scenes.txt")
+SHOWCASE_BUILT = "showcase-scenes.tsv"
+CATALOGUE = os.path.join("data", "scenes.txt")
+# The source tree this script belongs to (scripts/ is at its top).
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The contact sheet's grid (tools/contactsheet/README.md).
 SHEET_COLUMNS, SHEET_TILE = 4, (320, 213)
 SHEET_GAP, SHEET_TITLE, SHEET_CAPTION = 16, 48, 104
@@ -40,26 +43,14 @@ class Scene:
         self.about, self.frames, self.source = about, frames, source
 
 
-def showcase_scenes(build):
-    """The showcase scenes of the build folder's catalogue; None when it was never configured."""
-    path = os.path.join(build, SHOWCASE_CATALOGUE)
-    if not os.path.isfile(path):
-        return None
-    scenes = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            fields = line.rstrip("\n").split("\t")
-            if len(fields) < 6:
-                continue
-            name, folder, target, frames, source, about = fields[:6]
-            scenes.append(Scene(name, [target], folder, os.path.join(folder, "home"), about, int(frames), source))
-    return scenes
+def is_test_scene(name):
+    return name.startswith("tests/")
 
 
-def test_catalogue_lines(source):
-    """(line number, fields) of data/tests/scenes.txt, comments and blank lines left out."""
+def catalogue_lines(source):
+    """(line number, fields) of data/scenes.txt, comments and blank lines left out."""
     lines = []
-    with open(os.path.join(source, TEST_CATALOGUE), encoding="utf-8") as f:
+    with open(os.path.join(source, CATALOGUE), encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.strip()
             if line and not line.startswith("#"):
@@ -67,10 +58,30 @@ def test_catalogue_lines(source):
     return lines
 
 
+def showcase_scenes(build, source=SOURCE):
+    """The showcase scenes the build folder holds, in the catalogue's order, each with what the
+    catalogue says it shows; None when the build was never configured."""
+    path = os.path.join(build, SHOWCASE_BUILT)
+    if not os.path.isfile(path):
+        return None
+    about = {fields[0]: fields[3] for _, fields in catalogue_lines(source)
+             if len(fields) == 4 and not is_test_scene(fields[0])}
+    scenes = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) < 5:
+                continue
+            name, folder, target, frames, scene_source = fields[:5]
+            scenes.append(Scene(name, [target], folder, os.path.join(folder, "home"), about.get(name, ""), int(frames),
+                                scene_source))
+    return scenes
+
+
 def test_scenes(build, source):
     scenes = []
-    for _, fields in test_catalogue_lines(source):
-        if len(fields) != 4:
+    for _, fields in catalogue_lines(source):
+        if len(fields) != 4 or not is_test_scene(fields[0]):
             continue
         name, targets, bundle, about = fields
         folder = os.path.normpath(os.path.join(build, bundle))
@@ -81,11 +92,11 @@ def test_scenes(build, source):
 
 
 def all_scenes(build, source):
-    return (showcase_scenes(build) or []) + test_scenes(build, source)
+    return (showcase_scenes(build, source) or []) + test_scenes(build, source)
 
 
 def command_list(build, source):
-    showcase = showcase_scenes(build)
+    showcase = showcase_scenes(build, source)
     tests = test_scenes(build, source)
     width = max([len(s.name) for s in (showcase or []) + tests] + [10])
     print("Showcase scenes (./play --scene NAME opens one, ./play --tour DIR pictures them all):")
@@ -159,10 +170,10 @@ def run_scene(play, scene, runs, log_path):
 
 
 def command_tour(build, source, play, folder):
-    scenes = showcase_scenes(build)
+    scenes = showcase_scenes(build, source)
     if scenes is None:
         print("play: %s has no %s; configure the build first (./play --tour without --no-build)" %
-              (build, SHOWCASE_CATALOGUE), file=sys.stderr)
+              (build, SHOWCASE_BUILT), file=sys.stderr)
         return 2
     sheet_tool = os.path.join(build, "bin", "quarn-contactsheet")
     if not os.access(sheet_tool, os.X_OK):
@@ -216,31 +227,43 @@ def sheet_size(count):
 
 
 def command_check_catalogue(source, build, targets_file):
-    """Every data set under data/tests/ has a line, every line names one that exists, with targets
-    the build defines (TARGETS_FILE: one defined target a line, written by the configure step)
-    and a bundle folder the configure step laid out."""
+    """Every showcase folder and every data set under data/tests/ has a line, every line names one
+    that exists (the showcase's before the test scenes'), with targets the build defines
+    (TARGETS_FILE: one defined target a line, written by the configure step) and a bundle folder
+    the configure step laid out."""
     problems = []
     tests = os.path.join(source, "data", "tests")
     data_sets = sorted(d for d in os.listdir(tests) if os.path.isfile(os.path.join(tests, d, "CMakeLists.txt")))
+    showcase = os.path.join(source, "data", "showcase")
+    showcase_folders = sorted(d for d in os.listdir(showcase) if os.path.isfile(os.path.join(showcase, d, "CMakeLists.txt")))
     with open(targets_file, encoding="utf-8") as f:
         defined = set(f.read().split())
-    seen, listed = set(), set()
-    for number, fields in test_catalogue_lines(source):
-        where = "%s:%d" % (TEST_CATALOGUE, number)
+    seen, listed, listed_showcase = set(), set(), set()
+    for number, fields in catalogue_lines(source):
+        where = "%s:%d" % (CATALOGUE, number)
         if len(fields) != 4 or not all(fields):
             problems.append("%s: needs four fields split by ' | ' (name | targets | bundle folder | about)" % where)
             continue
         name, targets, bundle, about = fields
-        parts = name.split("/")
-        if parts[0] != "tests" or len(parts) not in (2, 3):
-            problems.append("%s: %s is not tests/<data set> or tests/<data set>/<variant>" % (where, name))
-            continue
         if name in seen:
             problems.append("%s: %s is listed twice" % (where, name))
         seen.add(name)
-        if parts[1] not in data_sets:
-            problems.append("%s: %s names no data set under data/tests/" % (where, name))
-        listed.add(parts[1])
+        parts = name.split("/")
+        if not is_test_scene(name):
+            if len(parts) != 1:
+                problems.append("%s: %s is neither a showcase folder's name nor tests/<data set>" % (where, name))
+            elif name not in showcase_folders:
+                problems.append("%s: %s names no folder of data/showcase/" % (where, name))
+            elif listed:
+                problems.append("%s: the showcase scene %s comes after the test scenes" % (where, name))
+            listed_showcase.add(name)
+        elif len(parts) not in (2, 3):
+            problems.append("%s: %s is not tests/<data set> or tests/<data set>/<variant>" % (where, name))
+            continue
+        else:
+            if parts[1] not in data_sets:
+                problems.append("%s: %s names no data set under data/tests/" % (where, name))
+            listed.add(parts[1])
         for target in targets.split():
             if target not in defined:
                 problems.append("%s: %s: the build has no target %s" % (where, name, target))
@@ -250,10 +273,14 @@ def command_check_catalogue(source, build, targets_file):
             problems.append("%s: %s: %s holds no home/Quarn.app and no Quarn.app" % (where, name, folder))
     for d in data_sets:
         if d not in listed:
-            problems.append("%s: the data set data/tests/%s has no line" % (TEST_CATALOGUE, d))
+            problems.append("%s: the data set data/tests/%s has no line" % (CATALOGUE, d))
+    for d in showcase_folders:
+        if d not in listed_showcase:
+            problems.append("%s: the showcase scene data/showcase/%s has no line" % (CATALOGUE, d))
     for p in problems:
         print(p)
-    print("%d test scenes of %d data sets checked, %d problems" % (len(seen), len(data_sets), len(problems)))
+    print("%d scenes of %d showcase folders and %d data sets checked, %d problems" %
+          (len(seen), len(showcase_folders), len(data_sets), len(problems)))
     return 1 if problems else 0
 
 

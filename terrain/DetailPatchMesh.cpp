@@ -383,33 +383,38 @@ Mesh* DetailDatabase::CreatePatchMesh(int x, int y, const Vector3f& terrainSize,
     return mesh;
 }
 
-void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int renderMode,
-                                    float density, int vertexCount, int indexCount)
-{
-    if (m_Owner == nullptr || IsPatchEmpty(x, y) || vertexCount <= 0 || indexCount <= 0)
-        return;
-    const DetailPatch& patch = m_Patches[(size_t)x + (size_t)y * (size_t)m_PatchCount];
-    const Heightmap& heightmap = m_Owner->GetHeightmap();
-    density = ClampDensity(density);
-    const bool billboards = renderMode == 0;
-    const int s = m_PatchSamples;
+// The build of a patch's mesh, in its phases: the count of what it makes, where the channels are
+// written, the objects of every sample, the channels handed to the mesh and the billboards' bounds.
 
-    // The objects a sample of a layer gets: its share at the density, cut at the vertex limit; the
-    // count bounds what is built, the caller's counts only keep smaller counts safe.
-    const auto sampleObjects = [&](int perObject, int indicesPerObject, int n, int k, int j, int vertices,
-                                   int written) {
-        n = std::min(n, (kDetailPatchVertexLimit - vertices) / perObject);
-        int objects = DetailObjectCount(n, density, k, j);
-        objects = std::min(objects, (vertexCount - vertices) / perObject);
-        if (indicesPerObject > 0)
-            objects = std::min(objects, (indexCount - written) / indicesPerObject);
-        return objects;
-    };
-    // The vertices and indices the build makes, so the mesh is sized before the objects are written.
-    int vertices = 0, written = 0;
+// What a build may make: the density, and the caller's counts of vertices and indices.
+struct PatchBudget
+{
+    float density;
+    int vertexCount;
+    int indexCount;
+};
+
+// The objects a sample of a layer gets: its share at the density, cut at the vertex limit; the
+// count bounds what is built, the caller's counts only keep smaller counts safe.
+static inline int SampleObjects(const PatchBudget& budget, int perObject, int indicesPerObject, int n, int k, int j,
+                                int vertices, int written)
+{
+    n = std::min(n, (kDetailPatchVertexLimit - vertices) / perObject);
+    int objects = DetailObjectCount(n, budget.density, k, j);
+    objects = std::min(objects, (budget.vertexCount - vertices) / perObject);
+    if (indicesPerObject > 0)
+        objects = std::min(objects, (budget.indexCount - written) / indicesPerObject);
+    return objects;
+}
+
+// The vertices and indices the build makes, so the mesh is sized before the objects are written.
+static inline void CountBuiltGeometry(const DetailDatabase& db, const DetailPatch& patch, int renderMode,
+                                      const PatchBudget& budget, int& vertices, int& written)
+{
+    const int s = db.m_PatchSamples;
     for (size_t i = 0; i < patch.layerIndices.size(); ++i)
     {
-        const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
+        const DetailPrototype& prototype = db.m_DetailPrototypes[patch.layerIndices[i]];
         if (!DrawsInMode(prototype, renderMode))
             continue;
         const int perObject = (int)prototype.vertices.size();
@@ -419,36 +424,50 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
             for (int k = 0; k < s; ++k)
                 if (const int n = counts[j * s + k])
                 {
-                    const int objects = sampleObjects(perObject, indicesPerObject, n, k, j, vertices, written);
+                    const int objects = SampleObjects(budget, perObject, indicesPerObject, n, k, j, vertices, written);
                     if (objects <= 0)
                         continue;
                     vertices += objects * perObject;
                     written += objects * indicesPerObject;
                 }
     }
+}
 
-    const UInt32 mask = billboards ? 0x3Fu : 0x1Fu;
-    mesh.Clear(true);
-    mesh.ResizeVertices(vertices, mask, mesh.SelectStreamLayout(), mesh.SelectChannelFormats());
+constexpr int kChannels = 6;
+constexpr int kChannelIds[kChannels] = {kVertexChannelPosition, kVertexChannelNormal, kVertexChannelColor,
+                                        kVertexChannelUV,       kVertexChannelUV2,    kVertexChannelTangent};
 
-    // Where the channels are written: straight into the mesh's vertex data when it holds each of
-    // them in the full-precision format (what the setters would copy unchanged), else into the
-    // scratch arrays handed to the setters.
-    struct Sink
-    {
-        uint8_t* at = nullptr;
-        size_t stride = 0;
-    };
-    constexpr int kChannels = 6;
-    const int channelIds[kChannels] = {kVertexChannelPosition, kVertexChannelNormal, kVertexChannelColor,
-                                       kVertexChannelUV,       kVertexChannelUV2,    kVertexChannelTangent};
-    const int channelCount = billboards ? 6 : 5;
+struct Sink
+{
+    uint8_t* at = nullptr;
+    size_t stride = 0;
+};
+
+// Where a build writes each channel, and how.
+struct PatchSinks
+{
     Sink sinks[kChannels];
+    int channelCount = 0;
+    // Straight into the mesh's vertex data.
+    bool direct = false;
+    // And in one stream in the channels' order.
+    bool packed = false;
+    size_t packedStride = 0;
+};
+
+// Where the channels are written: straight into the mesh's vertex data when it holds each of them
+// in the full-precision format (what the setters would copy unchanged), else into the scratch
+// arrays handed to the setters.
+static inline PatchSinks SelectSinks(Mesh& mesh, int vertices, bool billboards, UInt32 mask, PatchScratch& scratch)
+{
+    PatchSinks result;
+    Sink* const sinks = result.sinks;
+    result.channelCount = billboards ? 6 : 5;
     const VertexData& vertexData = mesh.GetVertexData();
     bool direct = vertices > 0 && mesh.GetStreamCompression() == 0 && (vertexData.currentChannels & mask) == mask;
-    for (int c = 0; c < channelCount && direct; ++c)
+    for (int c = 0; c < result.channelCount && direct; ++c)
     {
-        const int channel = channelIds[c];
+        const int channel = kChannelIds[c];
         const StridedPointer p = vertexData.GetChannel(channel);
         direct = p.address != nullptr && vertexData.channels[channel].format == GetDefaultChannelFormat(channel);
         sinks[c] = Sink{p.address, p.stride};
@@ -458,9 +477,8 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
     const size_t packedStride = billboards ? kPackedBillboardStride : kPackedStride;
     bool packed = direct;
     const size_t offsets[kChannels] = {0, kNormalOffset, kColorOffset, kUVOffset, kUV2Offset, kTangentOffset};
-    for (int c = 0; c < channelCount && packed; ++c)
+    for (int c = 0; c < result.channelCount && packed; ++c)
         packed = sinks[c].at == sinks[0].at + offsets[c] && sinks[c].stride == packedStride;
-    PatchScratch& scratch = Scratch();
     if (!direct)
     {
         scratch.positions.resize_uninitialized((size_t)vertices);
@@ -477,314 +495,375 @@ void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& te
         sinks[4] = Sink{reinterpret_cast<uint8_t*>(scratch.uvs2.data()), sizeof(Vector2f)};
         sinks[5] = Sink{reinterpret_cast<uint8_t*>(scratch.tangents.data()), sizeof(Vector4f)};
     }
+    result.direct = direct;
+    result.packed = packed;
+    result.packedStride = packedStride;
+    return result;
+}
+
+// What the objects' build reads: the database (its prototypes, samples and random numbers), the
+// patch and where it lies, the budget, the sinks, the terrain's surface under the patch and the
+// index array.
+struct PatchBuild
+{
+    DetailDatabase& db;
+    const DetailPatch& patch;
+    const Vector3f& terrainSize;
+    const PatchBudget& budget;
+    const PatchSinks& sinks;
+    PatchSurface& surface;
+    uint16_t* indices;
+    int x, y, renderMode;
+    float patches, cell;
+};
+
+// The build of every sample's objects, with the render mode's choices (0 billboards, 2 meshes lit
+// by the terrain's normal, else meshes with their own rotated normals) fixed per build.
+template <int kMode>
+static inline void BuildPatchObjects(const PatchBuild& b, float& largestHalfWidth, float& largestHeight)
+{
+    constexpr bool kBillboards = kMode == 0;
+    constexpr bool kSurfaceNormal = kMode == 0 || kMode == 2;
+    // The build's inputs and the channels' addresses and strides in locals, which the byte writes
+    // cannot change.
+    const DetailPatch& patch = b.patch;
+    const std::vector<DetailPrototype>& prototypes = b.db.m_DetailPrototypes;
+    DetailRandom& random = b.db.m_Random;
+    PatchSurface& surface = b.surface;
+    uint16_t* const indices = b.indices;
+    const int x = b.x, y = b.y, s = b.db.m_PatchSamples, patchCount = b.db.m_PatchCount, renderMode = b.renderMode;
+    const float patches = b.patches, cell = b.cell;
+    const bool packed = b.sinks.packed;
+    const size_t packedStride = b.sinks.packedStride;
+    const Sink* const sinks = b.sinks.sinks;
+    uint8_t* const positionAt = sinks[0].at;
+    uint8_t* const normalAt = sinks[1].at;
+    uint8_t* const colorAt = sinks[2].at;
+    uint8_t* const uvAt = sinks[3].at;
+    uint8_t* const uv2At = sinks[4].at;
+    uint8_t* const tangentAt = sinks[5].at;
+    const size_t positionStride = sinks[0].stride, normalStride = sinks[1].stride, colorStride = sinks[2].stride,
+                 uvStride = sinks[3].stride, uv2Stride = sinks[4].stride, tangentStride = sinks[5].stride;
+    const float sizeX = b.terrainSize.x, sizeZ = b.terrainSize.z;
+    int built = 0, builtIndices = 0;
+    // One four-corner object in the packed layout: what the channel writes below store, the
+    // positions of the four corners on lanes (each lane MultiplyPoint3's operations).
+    const auto WriteQuad = [&](const QuadPrototype& q, uint8_t* vertex, int first, uint16_t* out,
+                               const Vector3f& p, PackedColorRGBA instance, float normalX, float normalY,
+                               float normalZ, const Vector2f& uv2, float halfWidth, float height,
+                               const UpRotationTRS& matrix) __attribute__((always_inline)) {
+        typedef QuadPrototype::Lanes Lanes;
+        const __m128 colors = _mm_castsi128_ps(q.Modulated(instance));
+        const __m128 normal = _mm_setr_ps(normalX, normalY, normalZ, 0.0f);
+        const __m128 second = _mm_setr_ps(uv2.x, uv2.y, uv2.x, uv2.y);
+        __m128 c0, c1, c2, c3;
+        if constexpr (kBillboards)
+        {
+            c0 = c1 = c2 = c3 = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+            // Vector4f corners (-w, 0), (-w, h), (w, h), (w, 0), as the channel writes give them.
+            _mm_storeu_ps(reinterpret_cast<float*>(vertex + kTangentOffset), _mm_setr_ps(-halfWidth, 0.0f, 0.0f, 0.0f));
+            _mm_storeu_ps(reinterpret_cast<float*>(vertex + packedStride + kTangentOffset),
+                          _mm_setr_ps(-halfWidth, height, 0.0f, 0.0f));
+            _mm_storeu_ps(reinterpret_cast<float*>(vertex + 2 * packedStride + kTangentOffset),
+                          _mm_setr_ps(halfWidth, height, 0.0f, 0.0f));
+            _mm_storeu_ps(reinterpret_cast<float*>(vertex + 3 * packedStride + kTangentOffset),
+                          _mm_setr_ps(halfWidth, 0.0f, 0.0f, 0.0f));
+            largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+            largestHeight = std::max(largestHeight, height);
+        }
+        else
+        {
+            const float* m = matrix.m;
+            const auto splat = [](float v) { return Lanes{v, v, v, v}; };
+            const Lanes px = splat(m[0]) * q.vx + splat(m[3]) * q.vy + splat(m[6]) * q.vz + splat(m[9]);
+            const Lanes py = splat(m[1]) * q.vx + splat(m[4]) * q.vy + splat(m[7]) * q.vz + splat(m[10]);
+            const Lanes pz = splat(m[2]) * q.vx + splat(m[5]) * q.vy + splat(m[8]) * q.vz + splat(m[11]);
+            c0 = (__m128)px;
+            c1 = (__m128)py;
+            c2 = (__m128)pz;
+            c3 = _mm_setzero_ps();
+            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+        }
+        WritePackedCorner<0>(vertex, c0, normal, colors, q.uv01, second);
+        WritePackedCorner<1>(vertex + packedStride, c1, normal, colors, q.uv01, second);
+        WritePackedCorner<2>(vertex + 2 * packedStride, c2, normal, colors, q.uv23, second);
+        WritePackedCorner<3>(vertex + 3 * packedStride, c3, normal, colors, q.uv23, second);
+        q.WriteIndices(out, first);
+    };
+    for (size_t i = 0; i < patch.layerIndices.size(); ++i)
+    {
+        const DetailPrototype& prototype = prototypes[patch.layerIndices[i]];
+        if (!DrawsInMode(prototype, renderMode))
+            continue;
+        const int perObject = (int)prototype.vertices.size();
+        const int indicesPerObject = (int)prototype.triangles.size();
+        // The prototype's values in locals too.
+        const Vector3f* const protoVertices = prototype.vertices.data();
+        const Vector3f* const protoNormals = prototype.normals.data();
+        const size_t protoNormalCount = prototype.normals.size();
+        const Vector2f* const protoUVs = prototype.uvs.data();
+        const PackedColorRGBA* const protoColors = prototype.colors.data();
+        const uint16_t* const protoTriangles = prototype.triangles.data();
+        const float noiseSpread = prototype.noiseSpread;
+        const ColorRGBAf dry = prototype.dryColor, healthy = prototype.healthyColor;
+        const float minWidth = prototype.minWidth, maxWidth = prototype.maxWidth;
+        const float minHeight = prototype.minHeight, maxHeight = prototype.maxHeight;
+        const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
+        // Four-corner, six-index objects of the surface-normal modes go out in wide stores.
+        const bool quad = kSurfaceNormal && packed && perObject == 4 && indicesPerObject == 6;
+        // Zeroed: only the quad writes read it, and only when it is set, but g++ cannot follow
+        // `quad` through the generic lambdas and warns of an uninitialised read.
+        QuadPrototype quadPrototype{};
+        if (quad)
+            quadPrototype.Set(protoVertices, protoUVs, protoColors, protoTriangles);
+        for (int j = 0; j < s; ++j)
+        {
+            for (int k = 0; k < s; ++k)
+            {
+                const int n = counts[j * s + k];
+                if (n == 0)
+                    continue;
+                random.Seed((uint32_t)(x * patchCount + y) * kSeedStride + (uint32_t)((i * s + j) * s + k));
+                const int objects = SampleObjects(b.budget, perObject, indicesPerObject, n, k, j, built, builtIndices);
+                if (objects <= 0)
+                    continue;
+                // The objects of a sample in runs of up to kRun, each step over the whole run
+                // (the draws in the generator's order, then the surface, the noise and the
+                // writes), so the steps of different objects overlap instead of waiting on
+                // each other's divisions and square roots. Every object gets the operations it
+                // got one at a time.
+                const float baseX = (float)x / patches + (float)k / cell;
+                const float baseZ = (float)y / patches + (float)j / cell;
+                for (int start = 0; start < objects; start += kRun)
+                {
+                    const int run = std::min(kRun, objects - start);
+                    float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
+                    float blendX[kRun], blendY[kRun], blendZ[kRun], normalX[kRun], normalY[kRun], normalZ[kRun];
+                    for (int o = 0; o < run; ++o)
+                    {
+                        const float r1 = random.GetFloat();
+                        const float r2 = random.GetFloat();
+                        px[o] = baseX + r1 / cell;
+                        pz[o] = baseZ + r2 / cell;
+                        if constexpr (!kBillboards)
+                            angles[o] = random.GetFloat() * kTwoPi;
+                    }
+                    for (int o = 0; o < run; ++o)
+                    {
+                        py[o] = surface.Height(px[o], pz[o]);
+                        if constexpr (kSurfaceNormal)
+                        {
+                            const Vector3f blend = surface.Blend();
+                            blendX[o] = blend.x;
+                            blendY[o] = blend.y;
+                            blendZ[o] = blend.z;
+                        }
+                    }
+                    if constexpr (kSurfaceNormal)
+                        NormalizeRun(blendX, blendY, blendZ, run, normalX, normalY, normalZ);
+                    // The rotations' halves, the run's calls back to back.
+                    float sines[kRun], cosines[kRun];
+                    if constexpr (!kBillboards)
+                        for (int o = 0; o < run; ++o)
+                        {
+                            sines[o] = std::sin(angles[o] * 0.5f);
+                            cosines[o] = std::cos(angles[o] * 0.5f);
+                        }
+                    float noiseX[kRun], noiseZ[kRun];
+                    for (int o = 0; o < run; ++o)
+                    {
+                        noiseX[o] = px[o] * sizeX * noiseSpread;
+                        noiseZ[o] = pz[o] * sizeZ * noiseSpread;
+                    }
+                    PerlinNoise2DBatch(noiseX, noiseZ, run, ts);
+                    for (int o = 0; o < run; ++o)
+                        ts[o] = (ts[o] + kNoiseOffset) / kNoiseRange;
+                    for (int o = 0; o < run; ++o)
+                    {
+                        const int first = built + (start + o) * perObject;
+                        const float nx = px[o], nz = pz[o], t = ts[o];
+                        const Vector3f p(nx * sizeX, py[o], nz * sizeZ);
+                        const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t,
+                                              dry.g * (1.0f - t) + healthy.g * t,
+                                              dry.b * (1.0f - t) + healthy.b * t,
+                                              dry.a * (1.0f - t) + healthy.a * t);
+                        // ModulateColors of the prototype's colours by the tint.
+                        const PackedColorRGBA instance(tint);
+                        const uint32_t cr = instance.r + 1u, cg = instance.g + 1u, cb = instance.b + 1u,
+                                       ca = instance.a + 1u;
+                        const Vector2f uv2(nx, nz);
+                        if constexpr (kSurfaceNormal)
+                        {
+                            if (quad)
+                            {
+                                uint16_t* const out = indices + builtIndices + (size_t)(start + o) * 6;
+                                uint8_t* const vertex = positionAt + (size_t)first * packedStride;
+                                if constexpr (kBillboards)
+                                {
+                                    const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
+                                    const float height = minHeight + (maxHeight - minHeight) * t;
+                                    WriteQuad(quadPrototype, vertex, first, out, p, instance, normalX[o],
+                                              normalY[o], normalZ[o], uv2, halfWidth, height,
+                                              UpRotationTRS(p, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 1.0f));
+                                }
+                                else
+                                {
+                                    const Quaternionf rotation(0.0f, sines[o], 0.0f, cosines[o]);
+                                    const float width = minWidth * (1.0f - t) + maxWidth * t;
+                                    const float height = minHeight * (1.0f - t) + maxHeight * t;
+                                    WriteQuad(quadPrototype, vertex, first, out, p, instance, normalX[o],
+                                              normalY[o], normalZ[o], uv2, 0.0f, 0.0f,
+                                              UpRotationTRS(p, rotation, width, height));
+                                }
+                                continue;
+                            }
+                        }
+                        for (int v = 0; v < perObject; ++v)
+                        {
+                            const size_t at = (size_t)(first + v);
+                            const PackedColorRGBA c = protoColors[v];
+                            const PackedColorRGBA modulated((uint8_t)((cr * c.r) >> 8), (uint8_t)((cg * c.g) >> 8),
+                                                            (uint8_t)((cb * c.b) >> 8), (uint8_t)((ca * c.a) >> 8));
+                            std::memcpy(colorAt + at * colorStride, &modulated, sizeof(modulated));
+                            std::memcpy(uv2At + at * uv2Stride, &uv2, sizeof(uv2));
+                            std::memcpy(uvAt + at * uvStride, &protoUVs[v], sizeof(Vector2f));
+                        }
+                        if constexpr (kBillboards)
+                        {
+                            const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
+                            const float height = minHeight + (maxHeight - minHeight) * t;
+                            const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
+                            const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
+                                                         Vector4f(-halfWidth, height, 0.0f, 0.0f),
+                                                         Vector4f(halfWidth, height, 0.0f, 0.0f),
+                                                         Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
+                            for (int v = 0; v < 4; ++v)
+                            {
+                                const size_t at = (size_t)(first + v);
+                                std::memcpy(positionAt + at * positionStride, &p, sizeof(p));
+                                std::memcpy(tangentAt + at * tangentStride, &corners[v], sizeof(Vector4f));
+                                std::memcpy(normalAt + at * normalStride, &normal, sizeof(normal));
+                            }
+                            largestHalfWidth = std::max(largestHalfWidth, halfWidth);
+                            largestHeight = std::max(largestHeight, height);
+                        }
+                        else
+                        {
+                            const Quaternionf rotation(0.0f, sines[o], 0.0f, cosines[o]);
+                            const float width = minWidth * (1.0f - t) + maxWidth * t;
+                            const float height = minHeight * (1.0f - t) + maxHeight * t;
+                            const UpRotationTRS matrix(p, rotation, width, height);
+                            for (int v = 0; v < perObject; ++v)
+                            {
+                                const Vector3f point = matrix.MultiplyPoint3(protoVertices[v]);
+                                const size_t at = (size_t)(first + v);
+                                std::memcpy(positionAt + at * positionStride, &point, sizeof(point));
+                            }
+                            if constexpr (kSurfaceNormal)
+                            {
+                                const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
+                                for (int v = 0; v < perObject; ++v)
+                                    std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
+                                                sizeof(normal));
+                            }
+                            else
+                            {
+                                // Texture prototypes carry no normals of their own: they face up.
+                                for (int v = 0; v < perObject; ++v)
+                                {
+                                    const Vector3f normal =
+                                        Rotate(rotation, (size_t)v < protoNormalCount ? protoNormals[v]
+                                                                                      : Vector3f(0.0f, 1.0f, 0.0f));
+                                    std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
+                                                sizeof(normal));
+                                }
+                            }
+                        }
+                        uint16_t* out = indices + builtIndices + (size_t)(start + o) * indicesPerObject;
+                        for (int e = 0; e < indicesPerObject; ++e)
+                            out[e] = (uint16_t)(protoTriangles[e] + first);
+                    }
+                }
+                built += objects * perObject;
+                builtIndices += objects * indicesPerObject;
+            }
+        }
+    }
+}
+
+// The written channels handed to the mesh: marked as the setters mark them when written in place,
+// else copied from the scratch arrays by the setters.
+static inline void HandChannelsToMesh(Mesh& mesh, const PatchSinks& sinks, PatchScratch& scratch, int vertices,
+                                      bool billboards)
+{
+    if (sinks.direct)
+    {
+        // What the setters mark after their copies, in their order.
+        for (int c = 0; c < sinks.channelCount; ++c)
+            mesh.SetChannelsDirty(1u << kChannelIds[c], false);
+    }
+    else
+    {
+        mesh.SetVertices(scratch.positions.data(), (size_t)vertices);
+        mesh.SetNormals(scratch.normals.data(), (size_t)vertices);
+        mesh.SetColors32(scratch.colors.data(), (size_t)vertices);
+        mesh.SetUV(0, scratch.uvs.data(), (size_t)vertices);
+        mesh.SetUV(1, scratch.uvs2.data(), (size_t)vertices);
+        if (billboards)
+            mesh.SetTangents(scratch.tangents.data(), (size_t)vertices);
+    }
+}
+
+// The shader moves each billboard corner by its tangent: the box widened by the largest one.
+static inline void WidenBillboardBounds(Mesh& mesh, float largestHalfWidth, float largestHeight)
+{
+    const float reach = std::max(largestHalfWidth, largestHeight);
+    AABB bounds = mesh.GetBounds();
+    bounds.m_Center.y += largestHeight * 0.5f;
+    bounds.m_Extent += Vector3f(reach, largestHeight * 0.5f, reach);
+    mesh.SetBounds(bounds);
+}
+
+void DetailDatabase::BuildPatchMesh(Mesh& mesh, int x, int y, const Vector3f& terrainSize, int renderMode,
+                                    float density, int vertexCount, int indexCount)
+{
+    if (m_Owner == nullptr || IsPatchEmpty(x, y) || vertexCount <= 0 || indexCount <= 0)
+        return;
+    const DetailPatch& patch = m_Patches[(size_t)x + (size_t)y * (size_t)m_PatchCount];
+    const Heightmap& heightmap = m_Owner->GetHeightmap();
+    const PatchBudget budget{ClampDensity(density), vertexCount, indexCount};
+    const bool billboards = renderMode == 0;
+
+    int vertices = 0, written = 0;
+    CountBuiltGeometry(*this, patch, renderMode, budget, vertices, written);
+
+    const UInt32 mask = billboards ? 0x3Fu : 0x1Fu;
+    mesh.Clear(true);
+    mesh.ResizeVertices(vertices, mask, mesh.SelectStreamLayout(), mesh.SelectChannelFormats());
+    PatchScratch& scratch = Scratch();
+    const PatchSinks sinks = SelectSinks(mesh, vertices, billboards, mask, scratch);
     scratch.indices.resize_uninitialized((size_t)written);
     uint16_t* const indices = scratch.indices.data();
 
     const float patches = (float)m_PatchCount;
-    const float cell = patches * (float)s;
+    const float cell = patches * (float)m_PatchSamples;
     PatchSurface surface(heightmap, (float)x / patches, (float)(x + 1) / patches, (float)y / patches,
                          (float)(y + 1) / patches);
     float largestHalfWidth = 0.0f, largestHeight = 0.0f;
-    // The build of every sample's objects, with the render mode's choices (0 billboards, 2 meshes
-    // lit by the terrain's normal, else meshes with their own rotated normals) fixed per build.
-    const auto build = [&](auto modeConstant) {
-        constexpr int kMode = decltype(modeConstant)::value;
-        constexpr bool kBillboards = kMode == 0;
-        constexpr bool kSurfaceNormal = kMode == 0 || kMode == 2;
-        // The channels' addresses and strides in locals, which the byte writes cannot change.
-        uint8_t* const positionAt = sinks[0].at;
-        uint8_t* const normalAt = sinks[1].at;
-        uint8_t* const colorAt = sinks[2].at;
-        uint8_t* const uvAt = sinks[3].at;
-        uint8_t* const uv2At = sinks[4].at;
-        uint8_t* const tangentAt = sinks[5].at;
-        const size_t positionStride = sinks[0].stride, normalStride = sinks[1].stride, colorStride = sinks[2].stride,
-                     uvStride = sinks[3].stride, uv2Stride = sinks[4].stride, tangentStride = sinks[5].stride;
-        const float sizeX = terrainSize.x, sizeZ = terrainSize.z;
-        int built = 0, builtIndices = 0;
-        // One four-corner object in the packed layout: what the channel writes below store, the
-        // positions of the four corners on lanes (each lane MultiplyPoint3's operations).
-        const auto WriteQuad = [&](const QuadPrototype& q, uint8_t* vertex, int first, uint16_t* out,
-                                   const Vector3f& p, PackedColorRGBA instance, float normalX, float normalY,
-                                   float normalZ, const Vector2f& uv2, float halfWidth, float height,
-                                   const UpRotationTRS& matrix) __attribute__((always_inline)) {
-            typedef QuadPrototype::Lanes Lanes;
-            const __m128 colors = _mm_castsi128_ps(q.Modulated(instance));
-            const __m128 normal = _mm_setr_ps(normalX, normalY, normalZ, 0.0f);
-            const __m128 second = _mm_setr_ps(uv2.x, uv2.y, uv2.x, uv2.y);
-            __m128 c0, c1, c2, c3;
-            if constexpr (kBillboards)
-            {
-                c0 = c1 = c2 = c3 = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
-                // Vector4f corners (-w, 0), (-w, h), (w, h), (w, 0), as the channel writes give them.
-                _mm_storeu_ps(reinterpret_cast<float*>(vertex + kTangentOffset), _mm_setr_ps(-halfWidth, 0.0f, 0.0f, 0.0f));
-                _mm_storeu_ps(reinterpret_cast<float*>(vertex + packedStride + kTangentOffset),
-                              _mm_setr_ps(-halfWidth, height, 0.0f, 0.0f));
-                _mm_storeu_ps(reinterpret_cast<float*>(vertex + 2 * packedStride + kTangentOffset),
-                              _mm_setr_ps(halfWidth, height, 0.0f, 0.0f));
-                _mm_storeu_ps(reinterpret_cast<float*>(vertex + 3 * packedStride + kTangentOffset),
-                              _mm_setr_ps(halfWidth, 0.0f, 0.0f, 0.0f));
-                largestHalfWidth = std::max(largestHalfWidth, halfWidth);
-                largestHeight = std::max(largestHeight, height);
-            }
-            else
-            {
-                const float* m = matrix.m;
-                const auto splat = [](float v) { return Lanes{v, v, v, v}; };
-                const Lanes px = splat(m[0]) * q.vx + splat(m[3]) * q.vy + splat(m[6]) * q.vz + splat(m[9]);
-                const Lanes py = splat(m[1]) * q.vx + splat(m[4]) * q.vy + splat(m[7]) * q.vz + splat(m[10]);
-                const Lanes pz = splat(m[2]) * q.vx + splat(m[5]) * q.vy + splat(m[8]) * q.vz + splat(m[11]);
-                c0 = (__m128)px;
-                c1 = (__m128)py;
-                c2 = (__m128)pz;
-                c3 = _mm_setzero_ps();
-                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-            }
-            WritePackedCorner<0>(vertex, c0, normal, colors, q.uv01, second);
-            WritePackedCorner<1>(vertex + packedStride, c1, normal, colors, q.uv01, second);
-            WritePackedCorner<2>(vertex + 2 * packedStride, c2, normal, colors, q.uv23, second);
-            WritePackedCorner<3>(vertex + 3 * packedStride, c3, normal, colors, q.uv23, second);
-            q.WriteIndices(out, first);
-        };
-        for (size_t i = 0; i < patch.layerIndices.size(); ++i)
-        {
-            const DetailPrototype& prototype = m_DetailPrototypes[patch.layerIndices[i]];
-            if (!DrawsInMode(prototype, renderMode))
-                continue;
-            const int perObject = (int)prototype.vertices.size();
-            const int indicesPerObject = (int)prototype.triangles.size();
-            // The prototype's values in locals too.
-            const Vector3f* const protoVertices = prototype.vertices.data();
-            const Vector3f* const protoNormals = prototype.normals.data();
-            const size_t protoNormalCount = prototype.normals.size();
-            const Vector2f* const protoUVs = prototype.uvs.data();
-            const PackedColorRGBA* const protoColors = prototype.colors.data();
-            const uint16_t* const protoTriangles = prototype.triangles.data();
-            const float noiseSpread = prototype.noiseSpread;
-            const ColorRGBAf dry = prototype.dryColor, healthy = prototype.healthyColor;
-            const float minWidth = prototype.minWidth, maxWidth = prototype.maxWidth;
-            const float minHeight = prototype.minHeight, maxHeight = prototype.maxHeight;
-            const uint8_t* counts = &patch.numberOfObjects[i * (size_t)s * (size_t)s];
-            // Four-corner, six-index objects of the surface-normal modes go out in wide stores.
-            const bool quad = kSurfaceNormal && packed && perObject == 4 && indicesPerObject == 6;
-            // Zeroed: only the quad writes read it, and only when it is set, but g++ cannot follow
-            // `quad` through the generic lambdas and warns of an uninitialised read.
-            QuadPrototype quadPrototype{};
-            if (quad)
-                quadPrototype.Set(protoVertices, protoUVs, protoColors, protoTriangles);
-            for (int j = 0; j < s; ++j)
-            {
-                for (int k = 0; k < s; ++k)
-                {
-                    const int n = counts[j * s + k];
-                    if (n == 0)
-                        continue;
-                    m_Random.Seed((uint32_t)(x * m_PatchCount + y) * kSeedStride + (uint32_t)((i * s + j) * s + k));
-                    const int objects = sampleObjects(perObject, indicesPerObject, n, k, j, built, builtIndices);
-                    if (objects <= 0)
-                        continue;
-                    // The objects of a sample in runs of up to kRun, each step over the whole run
-                    // (the draws in the generator's order, then the surface, the noise and the
-                    // writes), so the steps of different objects overlap instead of waiting on
-                    // each other's divisions and square roots. Every object gets the operations it
-                    // got one at a time.
-                    const float baseX = (float)x / patches + (float)k / cell;
-                    const float baseZ = (float)y / patches + (float)j / cell;
-                    for (int start = 0; start < objects; start += kRun)
-                    {
-                        const int run = std::min(kRun, objects - start);
-                        float px[kRun], pz[kRun], py[kRun], ts[kRun], angles[kRun];
-                        float blendX[kRun], blendY[kRun], blendZ[kRun], normalX[kRun], normalY[kRun], normalZ[kRun];
-                        for (int o = 0; o < run; ++o)
-                        {
-                            const float r1 = m_Random.GetFloat();
-                            const float r2 = m_Random.GetFloat();
-                            px[o] = baseX + r1 / cell;
-                            pz[o] = baseZ + r2 / cell;
-                            if constexpr (!kBillboards)
-                                angles[o] = m_Random.GetFloat() * kTwoPi;
-                        }
-                        for (int o = 0; o < run; ++o)
-                        {
-                            py[o] = surface.Height(px[o], pz[o]);
-                            if constexpr (kSurfaceNormal)
-                            {
-                                const Vector3f blend = surface.Blend();
-                                blendX[o] = blend.x;
-                                blendY[o] = blend.y;
-                                blendZ[o] = blend.z;
-                            }
-                        }
-                        if constexpr (kSurfaceNormal)
-                            NormalizeRun(blendX, blendY, blendZ, run, normalX, normalY, normalZ);
-                        // The rotations' halves, the run's calls back to back.
-                        float sines[kRun], cosines[kRun];
-                        if constexpr (!kBillboards)
-                            for (int o = 0; o < run; ++o)
-                            {
-                                sines[o] = std::sin(angles[o] * 0.5f);
-                                cosines[o] = std::cos(angles[o] * 0.5f);
-                            }
-                        float noiseX[kRun], noiseZ[kRun];
-                        for (int o = 0; o < run; ++o)
-                        {
-                            noiseX[o] = px[o] * sizeX * noiseSpread;
-                            noiseZ[o] = pz[o] * sizeZ * noiseSpread;
-                        }
-                        PerlinNoise2DBatch(noiseX, noiseZ, run, ts);
-                        for (int o = 0; o < run; ++o)
-                            ts[o] = (ts[o] + kNoiseOffset) / kNoiseRange;
-                        for (int o = 0; o < run; ++o)
-                        {
-                            const int first = built + (start + o) * perObject;
-                            const float nx = px[o], nz = pz[o], t = ts[o];
-                            const Vector3f p(nx * sizeX, py[o], nz * sizeZ);
-                            const ColorRGBAf tint(dry.r * (1.0f - t) + healthy.r * t,
-                                                  dry.g * (1.0f - t) + healthy.g * t,
-                                                  dry.b * (1.0f - t) + healthy.b * t,
-                                                  dry.a * (1.0f - t) + healthy.a * t);
-                            // ModulateColors of the prototype's colours by the tint.
-                            const PackedColorRGBA instance(tint);
-                            const uint32_t cr = instance.r + 1u, cg = instance.g + 1u, cb = instance.b + 1u,
-                                           ca = instance.a + 1u;
-                            const Vector2f uv2(nx, nz);
-                            if constexpr (kSurfaceNormal)
-                            {
-                                if (quad)
-                                {
-                                    uint16_t* const out = indices + builtIndices + (size_t)(start + o) * 6;
-                                    uint8_t* const vertex = positionAt + (size_t)first * packedStride;
-                                    if constexpr (kBillboards)
-                                    {
-                                        const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
-                                        const float height = minHeight + (maxHeight - minHeight) * t;
-                                        WriteQuad(quadPrototype, vertex, first, out, p, instance, normalX[o],
-                                                  normalY[o], normalZ[o], uv2, halfWidth, height,
-                                                  UpRotationTRS(p, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 1.0f));
-                                    }
-                                    else
-                                    {
-                                        const Quaternionf rotation(0.0f, sines[o], 0.0f, cosines[o]);
-                                        const float width = minWidth * (1.0f - t) + maxWidth * t;
-                                        const float height = minHeight * (1.0f - t) + maxHeight * t;
-                                        WriteQuad(quadPrototype, vertex, first, out, p, instance, normalX[o],
-                                                  normalY[o], normalZ[o], uv2, 0.0f, 0.0f,
-                                                  UpRotationTRS(p, rotation, width, height));
-                                    }
-                                    continue;
-                                }
-                            }
-                            for (int v = 0; v < perObject; ++v)
-                            {
-                                const size_t at = (size_t)(first + v);
-                                const PackedColorRGBA c = protoColors[v];
-                                const PackedColorRGBA modulated((uint8_t)((cr * c.r) >> 8), (uint8_t)((cg * c.g) >> 8),
-                                                                (uint8_t)((cb * c.b) >> 8), (uint8_t)((ca * c.a) >> 8));
-                                std::memcpy(colorAt + at * colorStride, &modulated, sizeof(modulated));
-                                std::memcpy(uv2At + at * uv2Stride, &uv2, sizeof(uv2));
-                                std::memcpy(uvAt + at * uvStride, &protoUVs[v], sizeof(Vector2f));
-                            }
-                            if constexpr (kBillboards)
-                            {
-                                const float halfWidth = minWidth * 0.5f + (maxWidth - minWidth) * 0.5f * t;
-                                const float height = minHeight + (maxHeight - minHeight) * t;
-                                const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
-                                const Vector4f corners[4] = {Vector4f(-halfWidth, 0.0f, 0.0f, 0.0f),
-                                                             Vector4f(-halfWidth, height, 0.0f, 0.0f),
-                                                             Vector4f(halfWidth, height, 0.0f, 0.0f),
-                                                             Vector4f(halfWidth, 0.0f, 0.0f, 0.0f)};
-                                for (int v = 0; v < 4; ++v)
-                                {
-                                    const size_t at = (size_t)(first + v);
-                                    std::memcpy(positionAt + at * positionStride, &p, sizeof(p));
-                                    std::memcpy(tangentAt + at * tangentStride, &corners[v], sizeof(Vector4f));
-                                    std::memcpy(normalAt + at * normalStride, &normal, sizeof(normal));
-                                }
-                                largestHalfWidth = std::max(largestHalfWidth, halfWidth);
-                                largestHeight = std::max(largestHeight, height);
-                            }
-                            else
-                            {
-                                const Quaternionf rotation(0.0f, sines[o], 0.0f, cosines[o]);
-                                const float width = minWidth * (1.0f - t) + maxWidth * t;
-                                const float height = minHeight * (1.0f - t) + maxHeight * t;
-                                const UpRotationTRS matrix(p, rotation, width, height);
-                                for (int v = 0; v < perObject; ++v)
-                                {
-                                    const Vector3f point = matrix.MultiplyPoint3(protoVertices[v]);
-                                    const size_t at = (size_t)(first + v);
-                                    std::memcpy(positionAt + at * positionStride, &point, sizeof(point));
-                                }
-                                if constexpr (kSurfaceNormal)
-                                {
-                                    const Vector3f normal(normalX[o], normalY[o], normalZ[o]);
-                                    for (int v = 0; v < perObject; ++v)
-                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
-                                                    sizeof(normal));
-                                }
-                                else
-                                {
-                                    // Texture prototypes carry no normals of their own: they face up.
-                                    for (int v = 0; v < perObject; ++v)
-                                    {
-                                        const Vector3f normal =
-                                            Rotate(rotation, (size_t)v < protoNormalCount ? protoNormals[v]
-                                                                                          : Vector3f(0.0f, 1.0f, 0.0f));
-                                        std::memcpy(normalAt + (size_t)(first + v) * normalStride, &normal,
-                                                    sizeof(normal));
-                                    }
-                                }
-                            }
-                            uint16_t* out = indices + builtIndices + (size_t)(start + o) * indicesPerObject;
-                            for (int e = 0; e < indicesPerObject; ++e)
-                                out[e] = (uint16_t)(protoTriangles[e] + first);
-                        }
-                    }
-                    built += objects * perObject;
-                    builtIndices += objects * indicesPerObject;
-                }
-            }
-        }
-    };
     if (vertices > 0)
     {
+        const PatchBuild build{*this, patch, terrainSize, budget, sinks, surface, indices, x, y, renderMode, patches, cell};
         if (billboards)
-            build(std::integral_constant<int, 0>());
+            BuildPatchObjects<0>(build, largestHalfWidth, largestHeight);
         else if (renderMode == 2)
-            build(std::integral_constant<int, 2>());
+            BuildPatchObjects<2>(build, largestHalfWidth, largestHeight);
         else
-            build(std::integral_constant<int, 1>());
-    }
-
-    if (vertices > 0)
-    {
-        if (direct)
-        {
-            // What the setters mark after their copies, in their order.
-            for (int c = 0; c < channelCount; ++c)
-                mesh.SetChannelsDirty(1u << channelIds[c], false);
-        }
-        else
-        {
-            mesh.SetVertices(scratch.positions.data(), (size_t)vertices);
-            mesh.SetNormals(scratch.normals.data(), (size_t)vertices);
-            mesh.SetColors32(scratch.colors.data(), (size_t)vertices);
-            mesh.SetUV(0, scratch.uvs.data(), (size_t)vertices);
-            mesh.SetUV(1, scratch.uvs2.data(), (size_t)vertices);
-            if (billboards)
-                mesh.SetTangents(scratch.tangents.data(), (size_t)vertices);
-        }
+            BuildPatchObjects<1>(build, largestHalfWidth, largestHeight);
+        HandChannelsToMesh(mesh, sinks, scratch, vertices, billboards);
     }
     mesh.SetIndicesWithOptions(indices, (size_t)written, 0, 0, Mesh::kSetIndices16Bit);
     mesh.SetChannelsDirty(mask, true);
     mesh.RecalculateBounds();
     if (billboards)
-    {
-        // The shader moves each billboard corner by its tangent: widen the box by the largest one.
-        const float reach = std::max(largestHalfWidth, largestHeight);
-        AABB bounds = mesh.GetBounds();
-        bounds.m_Center.y += largestHeight * 0.5f;
-        bounds.m_Extent += Vector3f(reach, largestHeight * 0.5f, reach);
-        mesh.SetBounds(bounds);
-    }
+        WidenBillboardBounds(mesh, largestHalfWidth, largestHeight);
 }

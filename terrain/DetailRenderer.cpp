@@ -424,6 +424,116 @@ DetailPatchRenderer* TerrainDetailRenderer::MakePatchRenderer()
     return renderer;
 }
 
+// The draw's phases that need nothing of the renderer: the patches in reach, the modes drawn, the
+// visibility tests, the billboards' axes and the property block.
+
+// The patches in reach of a camera at c (relative to the terrain), and the patch under it.
+struct PatchRange
+{
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    int centerX = 0, centerZ = 0;
+};
+
+static inline PatchRange PatchRangeAround(const Vector3f& c, int patchCount, const Vector3f& terrainSize,
+                                          float detailDistance)
+{
+    PatchRange range;
+    const double count = patchCount;
+    const double cx = std::floor((double)(c.x * (float)patchCount / terrainSize.x) + 0.5);
+    const double cz = std::floor((double)(c.z * (float)patchCount / terrainSize.z) + 0.5);
+    // The reach never needs to exceed the grid; clamping keeps huge distances out of int overflow.
+    const double rx = std::min(std::ceil(count * detailDistance / terrainSize.x), count) + 1.0;
+    const double rz = std::min(std::ceil(count * detailDistance / terrainSize.z), count) + 1.0;
+    range.centerX = (int)std::clamp(cx, -count - 2.0, 2.0 * count + 2.0);
+    range.centerZ = (int)std::clamp(cz, -count - 2.0, 2.0 * count + 2.0);
+    if (std::isfinite(cx) && std::isfinite(cz) && rx >= 1.0 && rz >= 1.0)
+    {
+        ClampRange(cx, rx, patchCount, range.x0, range.x1);
+        ClampRange(cz, rz, patchCount, range.y0, range.y1);
+    }
+    return range;
+}
+
+// The render modes drawn, in increasing order, into usedModes; their count. Modes no prototype
+// draws in would only cache empty entries: they are skipped, and so are billboards without their
+// shader.
+static inline int UsedModes(const DetailDatabase& details, bool billboards,
+                            int (&usedModes)[TerrainDetailRenderer::kRenderModeCount])
+{
+    constexpr int kModes = TerrainDetailRenderer::kRenderModeCount;
+    bool modeUsed[kModes] = {false, false, false};
+    for (const DetailPrototype& prototype : details.m_DetailPrototypes)
+        if (prototype.renderMode >= 0 && prototype.renderMode < kModes && !prototype.vertices.empty())
+            modeUsed[prototype.renderMode] = true;
+    modeUsed[0] = modeUsed[0] && billboards;
+    int usedCount = 0;
+    for (int mode = 0; mode < kModes; ++mode)
+        if (modeUsed[mode])
+            usedModes[usedCount++] = mode;
+    return usedCount;
+}
+
+// The distance and frustum tests of the entries with a mesh, four at a time in the order they were
+// touched: the visible ones are kept, in that order.
+static inline void KeepVisibleEntries(dynamic_array<DetailPatchCacheEntry*>& entries, const BoxTests& tests)
+{
+    const size_t count = entries.size();
+    size_t kept = 0;
+    for (size_t first = 0; first < count; first += 4)
+    {
+        const size_t lanes = std::min<size_t>(4, count - first);
+        // A short group repeats its last box in the lanes past it.
+        const AABB* boxes[4];
+        for (size_t lane = 0; lane < 4; ++lane)
+            boxes[lane] = &entries[first + std::min(lane, lanes - 1)]->mesh->GetBounds();
+        const int visible = tests.Visible(boxes);
+        for (size_t lane = 0; lane < lanes; ++lane)
+        {
+            DetailPatchCacheEntry* entry = entries[first + lane];
+            entry->visible = (visible >> lane) & 1;
+            if (entry->visible)
+                entries[kept++] = entry;
+        }
+    }
+    entries.resize_uninitialized(kept);
+}
+
+// The camera's up (its own up flattened onto its view plane) and right, which the billboards face;
+// the world's without a transform.
+static inline void CameraBillboardAxes(Transform* cameraTransform, Vector3f& up, Vector3f& right)
+{
+    up = Vector3f(0.0f, 1.0f, 0.0f);
+    Vector3f back(0.0f, 0.0f, -1.0f);
+    if (cameraTransform != nullptr)
+    {
+        Vector3f local = cameraTransform->InverseTransformDirection(Vector3f(0.0f, 1.0f, 0.0f));
+        local.z = 0.0f;
+        up = NormalizeOrZero(cameraTransform->TransformDirection(local));
+        back = cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
+    }
+    right = NormalizeOrZero(Cross(back, up));
+}
+
+// A mode's property block: the distance, the camera, the wave (waveAmount) and its tint, the
+// billboards' axes.
+static inline void FillDetailPropertyBlock(RendererPropertyBlock& block, const DetailPropertyNames& names,
+                                           const DetailDatabase& details, const Vector3f& c, float sqrDistance,
+                                           float waveClock, float waveAmount, const Vector3f& right,
+                                           const Vector3f& up)
+{
+    block.Clear();
+    block.AddFloat(names.maxDistanceSqr, sqrDistance);
+    const float cameraPosition[4] = {c.x, c.y, c.z, 1.0f / sqrDistance};
+    block.AddVector(names.cameraPosition, cameraPosition);
+    const float wave[4] = {waveClock, details.m_WavingGrassSpeed * 0.4f, waveAmount, sqrDistance};
+    block.AddVector(names.waveAndDistance, wave);
+    block.AddColor(names.wavingTint, details.m_WavingGrassTint);
+    const float rightVector[4] = {right.x, right.y, right.z, 0.0f};
+    block.AddVector(names.cameraRight, rightVector);
+    const float upVector[4] = {up.x, up.y, up.z, 0.0f};
+    block.AddVector(names.cameraUp, upVector);
+}
+
 void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int layer, float detailDensity)
 {
     const float density = detailDensity >= 0.0f ? std::min(detailDensity, 1.0f) : 0.0f;
@@ -462,20 +572,10 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         cameraTransform = static_cast<Transform*>(FindComponentWithExactClassID(*go, Transform::kClassID));
     const Vector3f c = camera->GetPosition() - m_Position;
     const int patchCount = details.m_PatchCount;
-    const double count = patchCount;
-    const double cx = std::floor((double)(c.x * (float)patchCount / m_TerrainSize.x) + 0.5);
-    const double cz = std::floor((double)(c.z * (float)patchCount / m_TerrainSize.z) + 0.5);
-    // The reach never needs to exceed the grid; clamping keeps huge distances out of int overflow.
-    const double rx = std::min(std::ceil(count * detailDistance / m_TerrainSize.x), count) + 1.0;
-    const double rz = std::min(std::ceil(count * detailDistance / m_TerrainSize.z), count) + 1.0;
-    m_LastCenterX = (int)std::clamp(cx, -count - 2.0, 2.0 * count + 2.0);
-    m_LastCenterZ = (int)std::clamp(cz, -count - 2.0, 2.0 * count + 2.0);
-    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
-    if (std::isfinite(cx) && std::isfinite(cz) && rx >= 1.0 && rz >= 1.0)
-    {
-        ClampRange(cx, rx, patchCount, x0, x1);
-        ClampRange(cz, rz, patchCount, y0, y1);
-    }
+    const PatchRange range = PatchRangeAround(c, patchCount, m_TerrainSize, detailDistance);
+    m_LastCenterX = range.centerX;
+    m_LastCenterZ = range.centerZ;
+    const int x0 = range.x0, x1 = range.x1, y0 = range.y0, y1 = range.y1;
     m_LastRange[0] = x0;
     m_LastRange[1] = x1;
     m_LastRange[2] = y0;
@@ -488,17 +588,8 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     tests.Set(planes, c, m_Position, sqrDistance);
     const bool billboards = m_Materials[0] != nullptr && m_Materials[0]->GetShader() != nullptr &&
                             m_Materials[0]->GetShader()->IsSupported();
-    // Modes no prototype draws in would only cache empty entries: they are skipped.
-    bool modeUsed[kRenderModeCount] = {false, false, false};
-    for (const DetailPrototype& prototype : details.m_DetailPrototypes)
-        if (prototype.renderMode >= 0 && prototype.renderMode < kRenderModeCount && !prototype.vertices.empty())
-            modeUsed[prototype.renderMode] = true;
-    modeUsed[0] = modeUsed[0] && billboards;
     int usedModes[kRenderModeCount];
-    int usedCount = 0;
-    for (int mode = 0; mode < kRenderModeCount; ++mode)
-        if (modeUsed[mode])
-            usedModes[usedCount++] = mode;
+    const int usedCount = UsedModes(details, billboards, usedModes);
     // The patches are visited in increasing key order, and so are the entries the last draw
     // touched: each mode's list of them is walked once alongside, and only a patch not in it is
     // looked up in the map (and made there when new).
@@ -581,31 +672,9 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
         touched[mode].Finish();
         visible[mode].Finish();
     }
-    // The distance and frustum tests of the entries with a mesh, four at a time in the order they
-    // were touched; the visible ones stay in m_Visible.
+    // The distance and frustum tests of the entries with a mesh; the visible ones stay in m_Visible.
     for (int u = 0; u < usedCount; ++u)
-    {
-        dynamic_array<DetailPatchCacheEntry*>& entries = m_Visible[usedModes[u]];
-        const size_t count = entries.size();
-        size_t kept = 0;
-        for (size_t first = 0; first < count; first += 4)
-        {
-            const size_t lanes = std::min<size_t>(4, count - first);
-            // A short group repeats its last box in the lanes past it.
-            const AABB* boxes[4];
-            for (size_t lane = 0; lane < 4; ++lane)
-                boxes[lane] = &entries[first + std::min(lane, lanes - 1)]->mesh->GetBounds();
-            const int visible = tests.Visible(boxes);
-            for (size_t lane = 0; lane < lanes; ++lane)
-            {
-                DetailPatchCacheEntry* entry = entries[first + lane];
-                entry->visible = (visible >> lane) & 1;
-                if (entry->visible)
-                    entries[kept++] = entry;
-            }
-        }
-        entries.resize_uninitialized(kept);
-    }
+        KeepVisibleEntries(m_Visible[usedModes[u]], tests);
     // A cache holding only what this draw touched has its visible entries in m_Visible, in the
     // cache's order; one holding others too (left from a draw that stopped early, or made through
     // GetPatch) is walked whole, and loses those at the end.
@@ -613,15 +682,8 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     for (int mode = 0; mode < kRenderModeCount; ++mode)
         touchedAll[mode] = m_NextTouched[mode].size() == m_Caches[mode].size();
 
-    Vector3f up(0.0f, 1.0f, 0.0f), back(0.0f, 0.0f, -1.0f);
-    if (cameraTransform != nullptr)
-    {
-        Vector3f local = cameraTransform->InverseTransformDirection(Vector3f(0.0f, 1.0f, 0.0f));
-        local.z = 0.0f;
-        up = NormalizeOrZero(cameraTransform->TransformDirection(local));
-        back = cameraTransform->TransformDirection(Vector3f(0.0f, 0.0f, -1.0f));
-    }
-    const Vector3f right = NormalizeOrZero(Cross(back, up));
+    Vector3f up, right;
+    CameraBillboardAxes(cameraTransform, up, right);
     const int clampedLayer = layer >= 0 && layer < 32 ? layer : 0;
 
     // The three modes' blocks differ only in the wave amount, which the vertex-lit mode leaves at
@@ -638,21 +700,8 @@ void TerrainDetailRenderer::Render(Camera* camera, float detailDistance, int lay
     if (source < 0)
         source = 0;
     m_WaveAmount = details.m_WavingGrassAmount * 6.0f;
-    {
-        RendererPropertyBlock& block = m_Properties[source];
-        block.Clear();
-        block.AddFloat(names.maxDistanceSqr, sqrDistance);
-        const float cameraPosition[4] = {c.x, c.y, c.z, 1.0f / sqrDistance};
-        block.AddVector(names.cameraPosition, cameraPosition);
-        const float wave[4] = {m_WaveClock, details.m_WavingGrassSpeed * 0.4f, source == 1 ? 0.0f : m_WaveAmount,
-                               sqrDistance};
-        block.AddVector(names.waveAndDistance, wave);
-        block.AddColor(names.wavingTint, details.m_WavingGrassTint);
-        const float rightVector[4] = {right.x, right.y, right.z, 0.0f};
-        block.AddVector(names.cameraRight, rightVector);
-        const float upVector[4] = {up.x, up.y, up.z, 0.0f};
-        block.AddVector(names.cameraUp, upVector);
-    }
+    FillDetailPropertyBlock(m_Properties[source], names, details, c, sqrDistance, m_WaveClock,
+                            source == 1 ? 0.0f : m_WaveAmount, right, up);
     m_PropertySource = source;
     for (int mode = 0; mode < kRenderModeCount; ++mode)
     {

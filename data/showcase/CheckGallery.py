@@ -2,9 +2,9 @@
 """CheckGallery.py PLAY BUILD OUT: the gallery's commands on a built tree (./play --no-build, BUILD
 as the build folder, headless).
 
---scenes       lists the showcase scenes of BUILD/showcase-scenes.tsv in their order, then every test
-               scene of data/tests/scenes.txt in its order, each name with what it shows (a showcase
-               scene's about.txt's first line whole)
+--scenes       lists every scene of the catalogue data/scenes.txt in its order (the showcase scenes
+               as BUILD/showcase-scenes.tsv has them, then the test scenes), each name with what its
+               line says it shows
 --scene NAME   an unknown name: status 2 and one line naming the nearest and ./play --scenes; no name:
                status 2; tests/tilemap runs headless and writes the frames asked for; tests/uilayout/drag,
                a home of its own, runs in that home (its Device.cfg's 128 x 128 frame)
@@ -40,7 +40,7 @@ def main(play, build, out):
 
     # The list: every name in the catalogues' order, each with its line.
     status, listed, _ = play_run("--scenes")
-    scenes = (gallery.showcase_scenes(build) or []) + gallery.test_scenes(build, source)
+    scenes = (gallery.showcase_scenes(build, source) or []) + gallery.test_scenes(build, source)
     names = [line.split()[0] for line in listed.splitlines() if line.startswith("  ") and not line.startswith("  (")]
     print("--scenes: status %d, %d names listed, %d catalogued" % (status, len(names), len(scenes)))
     if status != 0 or names != [s.name for s in scenes]:
@@ -48,12 +48,13 @@ def main(play, build, out):
     for s in scenes:
         if "  %s" % s.about not in listed:
             problems.append("--scenes shows no line of what %s shows" % s.name)
-    # A showcase scene's line is its about.txt's first line whole (commas, semicolons and all).
-    for s in gallery.showcase_scenes(build) or []:
-        with open(os.path.join(s.source, "about.txt"), encoding="utf-8") as f:
-            about = f.readline().rstrip("\r\n")
-        if s.about != about:
-            problems.append("the catalogue's line of %s is %r, its about.txt's %r" % (s.name, s.about, about))
+    # A showcase scene's line is what its catalogue line says it shows, whole (commas, semicolons
+    # and all), and the build holds the catalogue's showcase scenes in its order.
+    catalogued = [(fields[0], fields[3]) for _, fields in gallery.catalogue_lines(source)
+                  if len(fields) == 4 and not gallery.is_test_scene(fields[0])]
+    built = [(s.name, s.about) for s in gallery.showcase_scenes(build, source) or []]
+    if built != catalogued:
+        problems.append("the build's showcase scenes %r are not the catalogue's %r" % (built, catalogued))
 
     # Unknown names and a missing one.
     status, stdout, stderr = play_run("--scene", "tests/hallo")

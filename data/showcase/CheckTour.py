@@ -31,7 +31,7 @@ def main(play, build, out, pythonpath):
     tour = subprocess.run([play, "--no-build", "--tour", out], env=env)
     problems = [] if tour.returncode == 0 else ["the tour ended with %d" % tour.returncode]
 
-    scenes = gallery.showcase_scenes(build) or []
+    scenes = gallery.showcase_scenes(build, source) or []
     for scene in scenes:
         picture = os.path.join(out, scene.name + ".png")
         if not os.path.isfile(picture):

@@ -14,9 +14,16 @@ import tempfile
 
 CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "check_layout.py")
 
+# The shared test support lives in mid/ (its library in mid/support/): low's tests may use it.
+TEST_SUPPORT = "test-support-link quarn_support\ntest-support-include mid/tests\n"
+TEST_EXECUTABLES = ("high_tests high quarn_high=high quarn_mid=mid quarn_support=mid/support\n"
+                    "low_tests low quarn_low=low quarn_support=mid/support\n"
+                    "app_tests platform/host/app quarn_support=mid/support\nshell_tests platform/ios quarn_high=high\n")
+
 # low/nested is a unit of its own inside low/; mid names it, high does not.
 FIXTURE = {
-    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\nplatform/ios\n",
+    ".gitignore": "build/\n",
+    "layers.txt": "# lowest first\nplatform/host/app\nlow\nlow/nested\nmid\nhigh\nplatform/ios\n" + TEST_SUPPORT,
     "platform/host/app/README.md": "# the window system\n\nMay call: SDL2.\n",
     "platform/ios/README.md": "# the app shell\n\nMay call: `high/`, `platform/host/app/`.\n",
     "low/README.md": "# low\n\nMay call: nothing but the C++ library. Called by: `low/nested/`, `mid/`\n"
@@ -33,19 +40,31 @@ FIXTURE = {
     "high/README.md": "# high\n\nMay call: `mid/`, `low/`.\n",
     "high/High.cpp": '#include "mid/Mid.h"\n#include "low/Low.h"\n#include "low/Private.h"\n',
     "high/tests/HighTests.cpp": '#include "high/High.cpp"\n',
-    "order.txt": "low\nlow/nested\nmid\nhigh\nhigh/tests\n",
+    "mid/tests/Support.h": "#pragma once\n",
+    "low/tests/LowTests.cpp": '#include "low/Low.h"\n#include "mid/tests/Support.h"\n',
+    "low/fuzz/LowFuzz.cpp": '#include "low/Low.h"\n',
+    "low/fuzz/corpus/LowFuzz/empty": "",
+    "low/fuzz/corpus/LowFuzz/seed.low": "low",
+    "scripts/check.py": "print('checked')\n",
+    "order.txt": "low\nlow/nested\nmid\nmid/support\nhigh\nhigh/tests\n",
     "links.txt": "quarn_low low : :\nquarn_mid mid : quarn_low=low quarn_nested=low/nested :\n"
                  "quarn_high high : quarn_mid=mid quarn_low=low :\n",
     # A build folder: the test executables and their link lines.
     "build/CMakeCache.txt": "",
-    "build/layout/test-executables.txt": "high_tests high\napp_tests platform/host/app\nshell_tests platform/ios\n",
+    "build/layout/test-executables.txt": TEST_EXECUTABLES,
     "build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
                          "  LINK_LIBRARIES = high/libquarn_high.a  mid/libquarn_mid.a\n"
+                         "build bin/low_tests: CXX_EXECUTABLE_LINKER__low_tests_Release d.o\n"
+                         "  LINK_LIBRARIES = low/libquarn_low.a\n"
                          "build bin/app_tests: CXX_EXECUTABLE_LINKER__app_tests_Release b.o\n"
                          "  LINK_LIBRARIES = /usr/lib/x86_64-linux-gnu/libSDL2.so\n"
                          "build bin/shell_tests: CXX_EXECUTABLE_LINKER__shell_tests_Release c.o\n"
                          "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n",
 }
+
+def FIXTURE_LAYERS_WITHOUT(keyword):
+    return "".join(line for line in FIXTURE["layers.txt"].splitlines(True) if not line.startswith(keyword))
+
 
 # (what the case shows, rule, files changed or added, text the report must hold)
 CASES = [
@@ -53,6 +72,18 @@ CASES = [
      {"low/Low.cpp": '#include "mid/Mid.h"\n'}, "mid ranks above low"),
     ("an include of a nested unit that ranks higher than its parent", "layers",
      {"low/Low.cpp": '#include "low/nested/Nested.h"\n'}, "low/nested ranks above low"),
+    # Every rule reads an include as the compiler does: beside the file, then from the top, ".."
+    # taken out, in either kind of brackets.
+    ("an include of a higher unit written with ../", "layers",
+     {"low/Low.cpp": '#include "../mid/Mid.h"\n'}, "low/Low.cpp:1: #include \"../mid/Mid.h\"  (mid ranks above low"),
+    ("an include written with ../ of a higher unit's file not there yet", "layers",
+     {"low/Low.cpp": '#include "../mid/Later.h"\n'}, "(mid ranks above low"),
+    ("an include of a higher unit in angle brackets", "layers",
+     {"low/Low.cpp": "#include <mid/Mid.h>\n"}, "low/Low.cpp:1: #include <mid/Mid.h>  (mid ranks above low"),
+    ("an include written beside the file into a higher nested unit", "layers",
+     {"low/Low.cpp": '#include "nested/Nested.h"\n'}, "low/Low.cpp:1: #include \"nested/Nested.h\"  (low/nested ranks above low"),
+    ("a test's include of the shared test support, without its line in layers.txt", "layers",
+     {"layers.txt": FIXTURE_LAYERS_WITHOUT("test-support-include")}, "low/tests/LowTests.cpp:2"),
     ("a source file in no unit", "layers",
      {"stray/Stray.cpp": "int x;\n"}, "stray/Stray.cpp: in no unit"),
     ("a unit without its README", "layers",
@@ -73,6 +104,13 @@ CASES = [
      {"mid/Mid.cpp": '#include "low/Private.h"\n'}, "mid/README.md: not low/Private.h"),
     ("an allowed folder does not reach into a nested unit", "may-call",
      {"high/High.cpp": '#include "low/nested/Nested.h"\n'}, "high/README.md may call: mid/, low/"),
+    ("an include in angle brackets is not looked up beside the file", "layers",
+     {"low/Low.cpp": "#include <nested/Nested.h>\n", "layers.txt": FIXTURE["layers.txt"] + "nested\n",
+      "nested/README.md": "# nested\n", "nested/Nested.h": "#pragma once\n"}, "(nested ranks above low"),
+    ("an include in angle brackets the README does not name", "may-call",
+     {"low/Low.cpp": "#include <mid/Mid.h>\n"}, "low/README.md may call: nothing of the engine"),
+    ("an include beside the file into a nested unit the README does not name", "may-call",
+     {"low/Low.cpp": '#include "nested/Nested.h"\n'}, "low/README.md may call"),
     ("a folder's own prefix does not reach into a nested unit either", "may-call",
      {"low/Low.cpp": '#include "low/nested/Nested.h"\n'}, "low/README.md may call"),
     ("a \"May call\" entry that nothing the README governs includes", "may-call",
@@ -89,6 +127,24 @@ CASES = [
      {"links.txt": "quarn_high high : quarn_mid=mid quarn_nested=low/nested :\n"}, "no file of high/ includes low/nested/"),
     ("a link of a higher unit", "links",
      {"links.txt": "quarn_low low : quarn_mid=mid :\n"}, "quarn_low links quarn_mid: mid ranks above low"),
+    ("a test executable linking a higher library", "test-links",
+     {"build/layout/test-executables.txt": TEST_EXECUTABLES.replace("low_tests low", "low_tests low quarn_mid=mid")},
+     "low_tests links quarn_mid: mid ranks above low"),
+    ("a test executable linking the shared test support, without its line in layers.txt", "test-links",
+     {"layers.txt": FIXTURE_LAYERS_WITHOUT("test-support-link")}, "low_tests links quarn_support: mid ranks above low"),
+    ("a test executable linking a library in no unit", "test-links",
+     {"build/layout/test-executables.txt": TEST_EXECUTABLES.replace("low_tests low", "low_tests low quarn_stray=stray")},
+     "low_tests links quarn_stray (stray), in no unit"),
+    ("a seed corpus of 65 files", "corpus",
+     {f"low/fuzz/corpus/LowFuzz/{index:040x}": str(index) for index in range(63)},
+     "low/fuzz/corpus/LowFuzz: 65 files in a seed corpus (at most 64"),
+    ("tracked Python bytecode", "generated",
+     {"scripts/__pycache__/check.cpython-311.pyc": "\x00"},
+     "scripts/__pycache__/check.cpython-311.pyc: tracked, but it is Python bytecode"),
+    ("a tracked build folder's file", "generated",
+     {".gitignore": "", "build/layout/test-executables.txt": TEST_EXECUTABLES}, "build/CMakeCache.txt: tracked, but it is build output"),
+    ("a fuzz run's crash input left in a corpus", "generated",
+     {"low/fuzz/corpus/LowFuzz/crash-" + "ab" * 20: "x"}, "crash-abab"),
     ("a subsystem's test executable below the shell links SDL2", "window-links",
      {"build/build.ninja": "build bin/high_tests: CXX_EXECUTABLE_LINKER__high_tests_Release a.o\n"
                            "  LINK_LIBRARIES = high/libquarn_high.a  /usr/lib/x86_64-linux-gnu/libSDL2.so\n"},
@@ -99,20 +155,26 @@ CASES = [
      {"low/Low.cpp": "#include <mono/jit/jit.h>\n"}, "only scripting/ includes the runtime's headers"),
     ("an include of another folder's detail/", "detail",
      {"mid/Mid.cpp": '#include "low/detail/Inner.h"\n'}, "detail/ of low/ is for low/"),
+    ("an include of another folder's detail/ written with ../", "detail",
+     {"mid/Mid.cpp": '#include "../low/detail/Inner.h"\n'}, "detail/ of low/ is for low/"),
     ("a class ID outside the class list", "class-ids",
      {"mid/Mid.cpp": "constexpr int kThingClassID = 7;\n"}, "class IDs come from core/ClassIDs.h"),
     ("two headers that include each other", "header-cycles",
      {"low/Low.h": '#pragma once\n#include "low/Umbrella.h"\n', "low/Umbrella.h": '#pragma once\n#include "low/Low.h"\n'},
      "low/Low.h:2: #include \"low/Umbrella.h\"  (header cycle: low/Low.h -> low/Umbrella.h -> low/Low.h)"),
+    ("a cycle through an include in angle brackets", "header-cycles",
+     {"low/Low.h": '#pragma once\n#include <low/Umbrella.h>\n', "low/Umbrella.h": '#pragma once\n#include "../low/Low.h"\n'},
+     "header cycle: low/Low.h -> low/Umbrella.h -> low/Low.h"),
     ("a longer cycle, through an include beside its header", "header-cycles",
      {"mid/Mid.h": '#pragma once\n#include "MidParts.h"\n', "mid/MidParts.h": '#pragma once\n#include "mid/MidMore.h"\n',
       "mid/MidMore.h": '#pragma once\n#include "mid/Mid.h"\n'},
      "header cycle: mid/Mid.h -> mid/MidParts.h -> mid/MidMore.h -> mid/Mid.h"),
 ]
 
-RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "header-cycles", "cmake-order", "links",
-         "window-links"]
-FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build"}
+RULES = ["layers", "called-by", "may-call", "mono", "detail", "class-ids", "header-cycles", "corpus", "generated",
+         "cmake-order", "links", "window-links", "test-links"]
+FILE_OF_RULE = {"cmake-order": "order.txt", "links": "links.txt", "window-links": "build",
+                "test-links": "build/layout/test-executables.txt"}
 
 
 def write_tree(root, files):
@@ -124,6 +186,10 @@ def write_tree(root, files):
 
 
 def run(root, rule):
+    if rule == "generated":
+        # What is tracked: every file of the tree but those .gitignore leaves out.
+        for git in (["init", "-q"], ["add", "-A"]):
+            subprocess.run(["git", "-C", root] + git, check=True, capture_output=True)
     command = [sys.executable, CHECK, root, rule]
     if rule in FILE_OF_RULE:
         command.append(os.path.join(root, FILE_OF_RULE[rule]))

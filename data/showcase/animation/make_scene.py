@@ -13,6 +13,11 @@
 """
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
+from showcase import game_object, qmul, qx, qy, rounded as fmt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -28,39 +33,9 @@ START = (-3.5, 2.0)
 BEACON = (5.0, 1.5)
 
 
-def fmt(v):
-    if isinstance(v, (list, tuple)):
-        return "[" + ", ".join(fmt(x) for x in v) + "]"
-    if isinstance(v, float):
-        r = round(v, 5)
-        if r == int(r):
-            return str(int(r))
-        return repr(r)
-    return str(v)
-
-
-def qx(deg):
-    a = math.radians(deg) / 2
-    return (math.sin(a), 0.0, 0.0, math.cos(a))
-
-
-def qy(deg):
-    a = math.radians(deg) / 2
-    return (0.0, math.sin(a), 0.0, math.cos(a))
-
-
 def qz(deg):
     a = math.radians(deg) / 2
     return (0.0, 0.0, math.sin(a), math.cos(a))
-
-
-def qmul(a, b):
-    ax, ay, az, aw = a
-    bx, by, bz, bw = b
-    return (aw * bx + ax * bw + ay * bz - az * by,
-            aw * by - ax * bz + ay * bw + az * bx,
-            aw * bz + ax * by - ay * bx + az * bw,
-            aw * bw - ax * bx - ay * by - az * bz)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -347,27 +322,6 @@ def floor_mesh(half):
     return verts, norms, subs
 
 
-def game_object(name, components, oid=None, parent=None, position=None, rotation=None, tid=None):
-    lines = ["  - class: GameObject"]
-    if oid:
-        lines.append("    id: %s" % oid)
-    lines += ["    name: %s" % name, "    components:", "      - class: Transform"]
-    if tid:
-        lines.append("        id: %s" % tid)
-    if parent:
-        lines.append("        parent: %s" % parent)
-    fields = []
-    if position is not None:
-        fields.append("m_LocalPosition: %s" % fmt(list(position)))
-    if rotation is not None:
-        fields.append("m_LocalRotation: %s" % fmt(list(rotation)))
-    if fields:
-        lines.append("        fields: {%s}" % ", ".join(fields))
-    for c in components:
-        lines.append("      - " + c)
-    return "\n".join(lines)
-
-
 def main():
     out = []
     out.append("""# Written by make_scene.py (edit that, then run it): the animation showcase. A limbed figure
@@ -375,29 +329,9 @@ def main():
 # Walk, TurnLeft and TurnRight by the parameters Speed and Turn that AnimationWalkDirector sets;
 # beside it a beacon's legacy Animation cross-fades Hover (amber) and Spin (violet).
 objects:
-  - {class: PlayerSettings}
-  - {class: InputManager}
-  - class: BuildSettings
-    fields:
-      levels: [Animation]
-  - class: QualitySettings
-    fields:
-      m_CurrentQuality: 0
-      m_QualitySettings:
-        - {name: Shadows, pixelLightCount: 2, shadows: 1, shadowResolution: 2, shadowProjection: 0,
-           shadowCascades: 1, shadowDistance: 30, blendWeights: 4, textureQuality: 0, anisotropicTextures: 0,
-           antiAliasing: 0, softParticles: false, softVegetation: false, vSyncCount: 0, lodBias: 1, maximumLODLevel: 0,
-           particleRaycastBudget: 4}
-  - {class: TimeManager}
-  - {class: TagManager}
-  - {class: GraphicsSettings}
-  - {class: DelayedCallManager}
-  - {class: ResourceManager}
-  - {class: ScriptMapper}
-  - {class: MonoManager}
-  - class: RenderSettings
-    fields: {m_AmbientLight: [0.36, 0.38, 0.45, 1]}
-
+""" + showcase.settings_text("Animation", render={"m_AmbientLight": [0.36, 0.38, 0.45, 1]},
+                               quality=showcase.quality_level("Shadows", shadowResolution=2, shadowDistance=30,
+                                                              blendWeights=4)) + """
   - shader: ../../../tests/draw/shaders/Lit.shader
 """)
     colours = {

@@ -5,6 +5,10 @@ steady sine, square blips, noise bursts, a triangle arpeggio and a gliding saw),
 the listener's head on a floor, a light, the camera and the behaviour that draws the meters."""
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -97,22 +101,7 @@ def main():
         "# mixer's own output (a filter script on each source reads the block it mixed, after the",
         "# distance attenuation and the pan) and drawn as bars by AudioSceneMeters.",
         "objects:",
-        "  - {class: PlayerSettings}",
-        "  - {class: InputManager}",
-        "  - class: BuildSettings",
-        "    fields:",
-        "      levels: [Audio]",
-        "  - {class: QualitySettings}",
-        "  - {class: TimeManager}",
-        "  - {class: TagManager}",
-        "  - {class: GraphicsSettings}",
-        "  - {class: DelayedCallManager}",
-        "  - {class: ResourceManager}",
-        "  - {class: ScriptMapper}",
-        "  - {class: MonoManager}",
-        "  - {class: AudioManager}",
-        "  - class: RenderSettings",
-        "    fields: {m_AmbientLight: [0.16, 0.17, 0.22, 1]}",
+        *showcase.settings_lines(showcase.settings("Audio", managers=["AudioManager"], render={"m_AmbientLight": [0.16, 0.17, 0.22, 1]})),
         "",
         "  - class: Texture2D",
         "    id: White",

@@ -8,6 +8,11 @@ normals and texture coordinates; the textures are drawn by the data builder.
 Run from anywhere: python3 make_scene.py (writes mainData.yaml beside it)."""
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
+from showcase import box_mesh, fmt, look_rotation, mesh_entry, vec
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -22,23 +27,6 @@ FLAGS = [
     ("Right", "RightPrint", (7.4, 0.0, 7.0), 5.2, (2.4, 1.6), (24, 16)),
 ]
 POLE_RADIUS = 0.07
-
-
-def fmt(v):
-    text = ("%.5f" % v).rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-def vec(values):
-    return "[" + ", ".join(fmt(v) for v in values) + "]"
-
-
-def mesh_entry(name, vertices, normals, uvs, indices):
-    return ("  - class: Mesh\n    id: %s\n    name: %s\n" % (name, name) +
-            "    vertices: [" + ", ".join(vec(v) for v in vertices) + "]\n" +
-            "    normals: [" + ", ".join(vec(n) for n in normals) + "]\n" +
-            "    uv: [" + ", ".join(vec(u) for u in uvs) + "]\n" +
-            "    submeshes:\n      - {indices: [" + ", ".join(str(i) for i in indices) + "]}\n")
 
 
 def flag_mesh(name, size, cells):
@@ -105,32 +93,6 @@ def sphere_mesh(name, radius, slices=16, stacks=10):
     return mesh_entry(name, vertices, normals, uvs, indices)
 
 
-def box_mesh(name, size, uv_scale=1.0):
-    hx, hy, hz = (s / 2 for s in size)
-    faces = [
-        ((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
-        ((0, 1, 0), (1, 0, 0), (0, 0, -1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
-        ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0)),
-    ]
-    half = (hx, hy, hz)
-    vertices, normals, uvs, indices = [], [], [], []
-    for n, u, v in faces:
-        base = len(vertices)
-        for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
-            vertices.append([n[i] * half[i] + su * u[i] * half[i] + sv * v[i] * half[i] for i in range(3)])
-            normals.append(n)
-            uvs.append([(su + 1) / 2 * uv_scale, (sv + 1) / 2 * uv_scale])
-        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
-    return mesh_entry(name, vertices, normals, uvs, indices)
-
-
-def material(name, texture, colour):
-    return ("  - class: Material\n    id: %sMaterial\n    fields:\n      m_Name: %s\n      m_Shader: Showcase/ClothLit\n"
-            "      m_SavedProperties:\n"
-            "        m_TexEnvs: [{first: {name: _MainTex}, second: {m_Texture: %s, m_Scale: [1, 1], m_Offset: [0, 0]}}]\n"
-            "        m_Colors: [{first: {name: _Color}, second: %s}]\n" % (name, name, texture, vec(colour + [1])))
-
-
 def drawn(name, mesh, mat, position, extra="", casts=True):
     return ("  - class: GameObject\n    name: %s\n    components:\n      - class: Transform\n" % name +
             "        fields: {m_LocalPosition: %s}\n" % vec(position) +
@@ -139,16 +101,8 @@ def drawn(name, mesh, mat, position, extra="", casts=True):
             extra)
 
 
-def look_rotation(forward):
-    """The rotation turning +z to the given direction, y kept up (as a camera or light turns)."""
-    fx, fy, fz = forward
-    n = math.sqrt(fx * fx + fy * fy + fz * fz)
-    fx, fy, fz = fx / n, fy / n, fz / n
-    yaw = math.atan2(fx, fz)
-    pitch = -math.asin(fy)
-    cy, sy = math.cos(yaw / 2), math.sin(yaw / 2)
-    cp, sp = math.cos(pitch / 2), math.sin(pitch / 2)
-    return [cy * sp, sy * cp, -sy * sp, cy * cp]
+def material(name, texture, colour):
+    return showcase.textured_material(name, "Showcase/ClothLit", texture, colour)
 
 
 def main():
@@ -201,32 +155,8 @@ HEADER = """# Written by make_scene.py; edit that and run it again.
 # hoist by a static box collider, blown out by a steady wind (external acceleration) with gusts
 # (random acceleration), drawn by its cloth renderer with a printed texture and lit by a low sun.
 objects:
-  - {class: PlayerSettings}
-  - {class: InputManager}
-  - class: BuildSettings
-    fields:
-      levels: [ClothShowcase]
-  - class: QualitySettings
-    fields:
-      m_CurrentQuality: 0
-      m_QualitySettings:
-        - {name: Showcase, pixelLightCount: 2, shadows: 1, shadowResolution: 3, shadowProjection: 0,
-           shadowCascades: 1, shadowDistance: 40, blendWeights: 2, textureQuality: 0, anisotropicTextures: 0,
-           antiAliasing: 0, softParticles: false, softVegetation: false, vSyncCount: 0, lodBias: 1, maximumLODLevel: 0,
-           particleRaycastBudget: 4}
-  - class: TimeManager
-    fields:
-      Fixed Timestep: 0.016666668
-  - {class: TagManager}
-  - {class: GraphicsSettings}
-  - {class: PhysicsManager}
-  - {class: DelayedCallManager}
-  - {class: ResourceManager}
-  - {class: ScriptMapper}
-  - {class: MonoManager}
-  - class: RenderSettings
-    fields: {m_AmbientLight: [0.45, 0.48, 0.56, 1]}
-
+""" + showcase.settings_text("ClothShowcase", quality=showcase.quality_level(), fixed_timestep=True,
+                                     physics=["PhysicsManager"], render={"m_AmbientLight": [0.45, 0.48, 0.56, 1]}) + """
 """
 
 TEXTURES = """  # The flags' prints, the mown lawn (stripes 10 m wide), the plinths' stone and the poles' metal.

@@ -4,19 +4,17 @@ drawn 256 x 256 texture and its sprite records), the sprite kit's atlas (drawn a
 data builder), a bitmap font for the sprite kit's labels (DejaVu Sans Mono Bold drawn into a
 grid, with its glyph table), the camera and the behaviour that lays the three kits out."""
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MONO_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
 SANS = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 SANS_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 # The bitmap font: printable ASCII in a grid of CELL_W x CELL_H cells, 16 to a row, each glyph
 # drawn from the baseline at BASELINE pixels below its cell's top, one pixel in from its left.
-FONT_SIZE = 40
-CELL_W, CELL_H, BASELINE = 26, 50, 38
-ADVANCE = round(FONT_SIZE * 1233 / 2048, 3)
-FONT_TEX = 512
-CHARS = [chr(c) for c in range(33, 127)]
 
 # The UI kit's atlas: name -> (outer rectangle, inner rectangle) in pixels from the top-left.
 UI_SPRITES = {
@@ -29,61 +27,6 @@ UI_SPRITES = {
     "bar": ([36, 68, 128, 20], [46, 68, 108, 20]),
     "star": ([168, 68, 64, 64], [168, 68, 64, 64]),
 }
-
-
-def q(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def font_objects():
-    layers = ["        - fill: [1, 1, 1, 0]"]
-    entries = []
-    for i, ch in enumerate(CHARS):
-        col, row = i % 16, i // 16
-        x, y = col * CELL_W, row * CELL_H
-        layers.append(f"        - {{text: {q(ch)}, font: {MONO_BOLD}, size: {FONT_SIZE}, color: '#ffffff', at: [{x + 1}, {y + BASELINE}]}}")
-        u0, v0 = x / FONT_TEX, 1 - y / FONT_TEX
-        u1, v1 = (x + CELL_W) / FONT_TEX, 1 - (y + CELL_H) / FONT_TEX
-        entries.append((ord(ch), f"{{p0: [-1, {BASELINE}, 0], p1: [{CELL_W - 1}, {BASELINE - CELL_H}, 0], "
-                                 f"uv0: [{u0:.6f}, {v0:.6f}, 0], uv1: [{u1:.6f}, {v1:.6f}, 0], advance: {ADVANCE}}}"))
-    space = f"{{p0: [0, 0, 0], p1: [0, 0, 0], uv0: [0, 0, 0], uv1: [0, 0, 0], advance: {ADVANCE}}}"
-    out = [
-        "  - class: Texture2D",
-        "    id: GlyphTexture",
-        "    name: Glyphs",
-        "    image:",
-        f"      size: [{FONT_TEX}, {FONT_TEX}]",
-        "      layers:",
-    ] + layers + [
-        "  - class: Material",
-        "    id: GlyphMaterial",
-        "    fields:",
-        "      m_Name: Glyphs",
-        "      m_Shader: {file: Resources/quarn_builtin_extra, id: Quarn/Sprite}",
-        "      m_SavedProperties:",
-        "        m_TexEnvs: [{first: {name: _MainTex}, second: {m_Texture: GlyphTexture, m_Scale: [1, 1], m_Offset: [0, 0]}}]",
-        "  - class: GameObject",
-        "    name: Bitmap Font",
-        "    components:",
-        "      - class: Transform",
-        "      - script: SkBitmapFont",
-        "        id: BitmapFont",
-        "        fields:",
-        f"          glyphs: [{space}]",
-        "          usesGlyphMap: true",
-        "          mapKeys: [" + ", ".join(["0", "32"] + [str(c) for c, _ in entries]) + "]",
-        "          mapValues:",
-        f"            - {space}",
-        f"            - {space}",
-    ] + [f"            - {e}" for _, e in entries] + [
-        "          material: GlyphMaterial",
-        f"          lineHeight: {CELL_H}",
-        "          gradientCount: 1",
-        "          texelSize: [1, 1]",
-        "          pixelScaleA: 1",
-        "          pixelScaleB: 1",
-    ]
-    return out
 
 
 def ui_atlas_objects():
@@ -188,23 +131,11 @@ def main():
         "# The gui showcase: the immediate-mode GUI, the UI kit and the sprite kit side by side on the",
         "# 960 x 640 screen, under one orthographic camera of one unit a pixel (origin mid-screen).",
         "objects:",
-        "  - {class: PlayerSettings}",
-        "  - {class: InputManager}",
-        "  - class: BuildSettings",
-        "    fields:",
-        "      levels: [GUI]",
-        "  - {class: QualitySettings}",
-        "  - {class: TimeManager}",
-        "  - {class: TagManager}",
-        "  - {class: GraphicsSettings}",
-        "  - {class: DelayedCallManager}",
-        "  - {class: ResourceManager}",
-        "  - {class: ScriptMapper}",
-        "  - {class: MonoManager}",
+        *showcase.settings_lines(showcase.settings("GUI")),
         "",
     ]
     lines += ui_atlas_objects()
-    lines += font_objects()
+    lines += showcase.bitmap_font_objects()
     lines += sprite_atlas_objects()
     lines += [
         "",

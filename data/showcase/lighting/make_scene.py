@@ -7,6 +7,10 @@ Run it after changing the layout below; the build reads the YAML it writes. Chec
 layout (the camera's path, the lights' circles) from here, so the two cannot drift apart."""
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -258,22 +262,8 @@ def spot_aim(t):
 
 def scene():
     objects = [
-        {"class": "PlayerSettings"},
-        {"class": "InputManager"},
-        {"class": "BuildSettings", "fields": {"levels": ["Lighting"]}},
-        {"class": "QualitySettings", "fields": {"m_CurrentQuality": 0, "m_QualitySettings": [{
-            "name": "Showcase", "pixelLightCount": 8, "shadows": 1, "shadowResolution": 3, "shadowProjection": 0,
-            "shadowCascades": 1, "shadowDistance": 40, "blendWeights": 2, "textureQuality": 0,
-            "anisotropicTextures": 0, "antiAliasing": 0, "softParticles": False, "softVegetation": False,
-            "vSyncCount": 0, "lodBias": 1, "maximumLODLevel": 0, "particleRaycastBudget": 4}]}},
-        {"class": "TimeManager"},
-        {"class": "TagManager"},
-        {"class": "GraphicsSettings"},
-        {"class": "DelayedCallManager"},
-        {"class": "ResourceManager"},
-        {"class": "ScriptMapper"},
-        {"class": "MonoManager"},
-        {"class": "RenderSettings", "fields": {"m_AmbientLight": list(AMBIENT) + [1], "m_HaloStrength": HALO_STRENGTH}},
+        *showcase.settings("Lighting", quality=showcase.quality_level(pixelLightCount=8),
+                            render={"m_AmbientLight": list(AMBIENT) + [1], "m_HaloStrength": HALO_STRENGTH}),
         {"class": "HaloManager"},
         {"shader": "LightingRoom.shader"},
         {"shader": "LightingBulb.shader"},

@@ -16,6 +16,11 @@
 import colorsys
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
+from showcase import game_object, qmul, qx, qy, rounded as fmt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -56,36 +61,6 @@ CARVERS = [
 ]
 # A carver carves again once it has moved this far (metres) from where it last carved.
 MOVE_THRESHOLD = 0.8
-
-
-def fmt(v):
-    if isinstance(v, (list, tuple)):
-        return "[" + ", ".join(fmt(x) for x in v) + "]"
-    if isinstance(v, float):
-        r = round(v, 5)
-        if r == int(r):
-            return str(int(r))
-        return repr(r)
-    return str(v)
-
-
-def qx(deg):
-    a = math.radians(deg) / 2
-    return (math.sin(a), 0.0, 0.0, math.cos(a))
-
-
-def qy(deg):
-    a = math.radians(deg) / 2
-    return (0.0, math.sin(a), 0.0, math.cos(a))
-
-
-def qmul(a, b):
-    ax, ay, az, aw = a
-    bx, by, bz, bw = b
-    return (aw * bx + ax * bw + ay * bz - az * by,
-            aw * by - ax * bz + ay * bw + az * bx,
-            aw * bz + ax * by - ay * bx + az * bw,
-            aw * bw - ax * bx - ay * by - az * bz)
 
 
 class Mesh:
@@ -172,25 +147,6 @@ def material(mid, colour):
             "      m_SavedProperties: {m_Colors: [{first: {name: _Color}, second: %s}]}" % (mid, mid, fmt(list(colour))))
 
 
-def game_object(name, components, oid=None, position=None, rotation=None, parent=None):
-    lines = ["  - class: GameObject"]
-    if oid:
-        lines.append("    id: %s" % oid)
-    lines += ["    name: %s" % name, "    components:", "      - class: Transform"]
-    if parent:
-        lines.append("        parent: %s" % parent)
-    fields = []
-    if position is not None:
-        fields.append("m_LocalPosition: %s" % fmt(list(position)))
-    if rotation is not None:
-        fields.append("m_LocalRotation: %s" % fmt(list(rotation)))
-    if fields:
-        lines.append("        fields: {%s}" % ", ".join(fields))
-    for c in components:
-        lines.append("      - " + c)
-    return "\n".join(lines)
-
-
 def agent_colour(i):
     # Hues from yellow-green round to crimson, leaving out the carvers' orange.
     r, g, b = colorsys.hsv_to_rgb(0.2 + 0.78 * i / (len(AGENTS) - 1), 0.72, 0.95)
@@ -203,23 +159,8 @@ def main():
 # (it changes ends every 20 s), while three carving obstacles slide like gates across their way
 # and cut their footprints out of the mesh.
 objects:
-  - {class: PlayerSettings}
-  - {class: InputManager}
-  - class: BuildSettings
-    fields:
-      levels: [Navigation]
-  - {class: QualitySettings}
-  - {class: TimeManager}
-  - {class: TagManager}
-  - {class: GraphicsSettings}
-  - {class: DelayedCallManager}
-  - {class: ResourceManager}
-  - {class: ScriptMapper}
-  - {class: MonoManager}
-  - {class: NavMeshLayers}
-  - class: RenderSettings
-    fields: {m_AmbientLight: [0.4, 0.42, 0.48, 1]}
-
+""" + showcase.settings_text("Navigation", managers=["NavMeshLayers"],
+                                      render={"m_AmbientLight": [0.4, 0.42, 0.48, 1]}) + """
   - shader: ../../../tests/draw/shaders/Lit.shader
 """]
     out.append("""  - class: NavMesh

@@ -13,6 +13,10 @@ basin light the ground, a dim moon light the rest; the camera circles slowly (Co
 The meshes and textures are made here; the YAML is committed."""
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -404,22 +408,9 @@ CAMERA = {"centre": [0, 3.0, 0], "radius": 15.5, "height": 5.5, "speed": 9, "sta
 
 def scene():
     objects = [
-        {"class": "PlayerSettings"},
-        {"class": "InputManager"},
-        {"class": "BuildSettings", "fields": {"levels": ["Particles"]}},
-        {"class": "QualitySettings", "fields": {"m_CurrentQuality": 0, "m_QualitySettings": [
-            {"name": "Showcase", "pixelLightCount": 4, "shadows": 0, "shadowResolution": 1, "shadowProjection": 0,
-             "shadowCascades": 1, "shadowDistance": 50, "blendWeights": 2, "textureQuality": 0,
-             "anisotropicTextures": 0, "antiAliasing": 0, "softParticles": False, "softVegetation": False,
-             "vSyncCount": 0, "lodBias": 1, "maximumLODLevel": 0, "particleRaycastBudget": 4096}]}},
-        {"class": "TimeManager"},
-        {"class": "TagManager"},
-        {"class": "GraphicsSettings"},
-        {"class": "DelayedCallManager"},
-        {"class": "ResourceManager"},
-        {"class": "ScriptMapper"},
-        {"class": "MonoManager"},
-        {"class": "RenderSettings", "fields": {"m_AmbientLight": [0.16, 0.17, 0.24, 1]}},
+        *showcase.settings("Particles", render={"m_AmbientLight": [0.16, 0.17, 0.24, 1]},
+                            quality=showcase.quality_level(pixelLightCount=4, shadows=0, shadowResolution=1,
+                                                           shadowDistance=50, particleRaycastBudget=4096)),
 
         {"shader": "ParticlesLit.shader"},
         {"shader": "ParticlesAdditive.shader"},

@@ -8,6 +8,11 @@ and texture coordinates; the textures are drawn by the data builder.
 Run from anywhere: python3 make_scene.py (writes mainData.yaml beside it)."""
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
+from showcase import box_mesh, fmt, look_rotation, mesh_entry, quat_z, vec
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -35,37 +40,6 @@ PIVOT = (-1.6, 10.0, 0.0)
 ROD_LENGTH = 6.5
 BALL_RADIUS = 0.9
 START_ANGLE = 75.0
-
-
-def fmt(v):
-    text = ("%.5f" % v).rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-def vec(values):
-    return "[" + ", ".join(fmt(v) for v in values) + "]"
-
-
-def box_mesh(name, size, uv_scale=1.0):
-    """A box of the given size centred on the origin: four vertices a face, outward normals, the
-    face's own 0..uv_scale texture square."""
-    hx, hy, hz = (s / 2 for s in size)
-    faces = [  # normal, two in-face axes (u, v) with their half sizes
-        ((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
-        ((0, 1, 0), (1, 0, 0), (0, 0, -1)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
-        ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0)),
-    ]
-    half = (hx, hy, hz)
-    vertices, normals, uvs, indices = [], [], [], []
-    for n, u, v in faces:
-        base = len(vertices)
-        for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
-            p = [n[i] * half[i] + su * u[i] * half[i] + sv * v[i] * half[i] for i in range(3)]
-            vertices.append(p)
-            normals.append(n)
-            uvs.append([(su + 1) / 2 * uv_scale, (sv + 1) / 2 * uv_scale])
-        indices += [base, base + 1, base + 2, base, base + 2, base + 3]
-    return mesh_entry(name, vertices, normals, uvs, indices)
 
 
 def sphere_mesh(name, radius, slices=24, stacks=16):
@@ -111,26 +85,6 @@ def capsule_mesh(name, radius, height, slices=20, cap_stacks=6):
     return mesh_entry(name, vertices, normals, uvs, indices)
 
 
-def mesh_entry(name, vertices, normals, uvs, indices):
-    return ("  - class: Mesh\n    id: %s\n    name: %s\n" % (name, name) +
-            "    vertices: [" + ", ".join(vec(v) for v in vertices) + "]\n" +
-            "    normals: [" + ", ".join(vec(n) for n in normals) + "]\n" +
-            "    uv: [" + ", ".join(vec(u) for u in uvs) + "]\n" +
-            "    submeshes:\n      - {indices: [" + ", ".join(str(i) for i in indices) + "]}\n")
-
-
-def material(name, texture, colour):
-    return ("  - class: Material\n    id: %sMaterial\n    fields:\n      m_Name: %s\n      m_Shader: Showcase/PhysicsLit\n"
-            "      m_SavedProperties:\n"
-            "        m_TexEnvs: [{first: {name: _MainTex}, second: {m_Texture: %s, m_Scale: [1, 1], m_Offset: [0, 0]}}]\n"
-            "        m_Colors: [{first: {name: _Color}, second: %s}]\n" % (name, name, texture, vec(colour + [1])))
-
-
-def quat_z(degrees):
-    a = math.radians(degrees) / 2
-    return [0, 0, math.sin(a), math.cos(a)]
-
-
 def drawn(name, mesh, mat, position, rotation=None, extra="", parent=None, scale=None, casts=True):
     fields = "m_LocalPosition: %s" % vec(position)
     if rotation:
@@ -147,6 +101,10 @@ def drawn(name, mesh, mat, position, rotation=None, extra="", parent=None, scale
 
 def crate_position(layer, column, row):
     return [(column - (COLUMNS - 1) / 2) * (1 + GAP), 0.5 + layer * (1 + GAP / 4), (row - (ROWS - 1) / 2) * (1 + GAP)]
+
+
+def material(name, texture, colour):
+    return showcase.textured_material(name, "Showcase/PhysicsLit", texture, colour)
 
 
 def main():
@@ -240,32 +198,8 @@ HEADER = """# Written by make_scene.py; edit that and run it again.
 # controller walks back and forth through the rubble, pushing crates aside. Lit by a low sun with
 # shadows, seen by a fixed camera in front of the tower.
 objects:
-  - {class: PlayerSettings}
-  - {class: InputManager}
-  - class: BuildSettings
-    fields:
-      levels: [PhysicsShowcase]
-  - class: QualitySettings
-    fields:
-      m_CurrentQuality: 0
-      m_QualitySettings:
-        - {name: Showcase, pixelLightCount: 2, shadows: 1, shadowResolution: 3, shadowProjection: 0,
-           shadowCascades: 1, shadowDistance: 40, blendWeights: 2, textureQuality: 0, anisotropicTextures: 0,
-           antiAliasing: 0, softParticles: false, softVegetation: false, vSyncCount: 0, lodBias: 1, maximumLODLevel: 0,
-           particleRaycastBudget: 4}
-  - class: TimeManager
-    fields:
-      Fixed Timestep: 0.016666668
-  - {class: TagManager}
-  - {class: GraphicsSettings}
-  - {class: PhysicsManager}
-  - {class: DelayedCallManager}
-  - {class: ResourceManager}
-  - {class: ScriptMapper}
-  - {class: MonoManager}
-  - class: RenderSettings
-    fields: {m_AmbientLight: [0.42, 0.46, 0.55, 1]}
-
+""" + showcase.settings_text("PhysicsShowcase", quality=showcase.quality_level(), fixed_timestep=True,
+                                     physics=["PhysicsManager"], render={"m_AmbientLight": [0.42, 0.46, 0.55, 1]}) + """
 """
 
 TEXTURES = """  # The floor's checker (repeated ten times over the floor), the crates' planks and frame, the
@@ -385,19 +319,6 @@ CAMERA_AND_LIGHT = """  # The camera: in front of the tower and a little to the 
       - class: Light
         fields: {m_Type: 1, m_Color: [1, 0.95, 0.85, 1], m_Intensity: 1, m_Shadows: {m_Type: 1, m_Strength: 0.7}}
 """
-
-
-def look_rotation(forward):
-    """The rotation turning +z to the given direction, y kept up (as a camera or light turns)."""
-    fx, fy, fz = forward
-    n = math.sqrt(fx * fx + fy * fy + fz * fz)
-    fx, fy, fz = fx / n, fy / n, fz / n
-    yaw = math.atan2(fx, fz)
-    pitch = -math.asin(fy)
-    cy, sy = math.cos(yaw / 2), math.sin(yaw / 2)
-    cp, sp = math.cos(pitch / 2), math.sin(pitch / 2)
-    # q = yaw about y, then pitch about x: q = qy * qx
-    return [cy * sp, sy * cp, -sy * sp, cy * cp]
 
 
 CAMERA_AND_LIGHT = CAMERA_AND_LIGHT % (vec(look_rotation((-2.5, -2.7, 17))), vec(look_rotation((0.55, -0.75, 0.45))))

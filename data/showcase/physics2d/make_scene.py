@@ -12,6 +12,11 @@ screen, so a sprite pixel is a screen pixel):
 Run from anywhere: python3 make_scene.py (writes mainData.yaml beside it)."""
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
+from showcase import fmt, quat_z, vec
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PPM = 40  # atlas pixels a metre
@@ -34,20 +39,6 @@ START = 70.0
 # The ledge the pyramid stands on (top at LEDGE_Y, from LEDGE_LEFT to LEDGE_RIGHT) and the crate size.
 LEDGE_LEFT, LEDGE_RIGHT, LEDGE_Y = -1.2, 4.2, -1.0
 CRATE = 0.8
-
-
-def fmt(v):
-    text = ("%.5f" % v).rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-def vec(values):
-    return "[" + ", ".join(fmt(v) for v in values) + "]"
-
-
-def quat_z(degrees):
-    a = math.radians(degrees) / 2
-    return [0, 0, math.sin(a), math.cos(a)]
 
 
 IMAGES = []  # (name, yaml of the image)
@@ -268,24 +259,8 @@ HEADER = """# Written by make_scene.py; edit that and run it again.
 # slopes; every body a Rigidbody2D with a box or circle collider, drawn by a sprite of the
 # generated atlas Physics2DArt (40 pixels a metre, one screen pixel each).
 objects:
-  - {class: PlayerSettings}
-  - {class: InputManager}
-  - class: BuildSettings
-    fields:
-      levels: [Physics2DShowcase]
-  - {class: QualitySettings}
-  - class: TimeManager
-    fields:
-      Fixed Timestep: 0.016666668
-  - {class: TagManager}
-  - {class: GraphicsSettings}
-  - {class: PhysicsManager}
-  - {class: Physics2DSettings}
-  - {class: DelayedCallManager}
-  - {class: ResourceManager}
-  - {class: ScriptMapper}
-  - {class: MonoManager}
-
+""" + showcase.settings_text("Physics2DShowcase", fixed_timestep=True,
+                                     physics=["PhysicsManager", "Physics2DSettings"]) + """
 """
 
 CAMERA = """  # The camera: orthographic, 8 metres half-height (40 pixels a metre on the 640-pixel-high

@@ -14,6 +14,10 @@ The camera flies a loop over it (TerrainFlyCamera). The YAML is committed."""
 import math
 import os
 import random
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -343,18 +347,7 @@ def scene():
     heights = make_heights()
     raw = [[int(round(h / HEIGHT * 32766)) for h in row] for row in heights]
     objects = [
-        {"class": "PlayerSettings"},
-        {"class": "InputManager"},
-        {"class": "BuildSettings", "fields": {"levels": ["Terrain"]}},
-        {"class": "QualitySettings"},
-        {"class": "TimeManager"},
-        {"class": "TagManager"},
-        {"class": "GraphicsSettings"},
-        {"class": "DelayedCallManager"},
-        {"class": "ResourceManager"},
-        {"class": "ScriptMapper"},
-        {"class": "MonoManager"},
-        {"class": "RenderSettings", "fields": {"m_AmbientLight": [0.42, 0.46, 0.55, 1]}},
+        *showcase.settings("Terrain", render={"m_AmbientLight": [0.42, 0.46, 0.55, 1]}),
 
         {"shader": "../../../shaders/Diffuse.shader"},
         # The add pass before the first pass, which names it.

@@ -4,18 +4,17 @@
 styles, a bitmap font for the sprite kit (DejaVu Sans Mono Bold drawn into a grid at build time,
 with its glyph table), the camera and the behaviour that adds the moving lines."""
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "common"))
+import showcase
+from showcase import quoted as q
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-MONO_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
 W, H = 960, 640
 
 # The bitmap font: printable ASCII in a grid of CELL_W x CELL_H cells, 16 to a row, each glyph
 # drawn from the baseline at BASELINE pixels below its cell's top, one pixel in from its left.
-FONT_SIZE = 40
-CELL_W, CELL_H, BASELINE = 26, 50, 38
-ADVANCE = round(FONT_SIZE * 1233 / 2048, 3)
-FONT_TEX = 512
-CHARS = [chr(c) for c in range(33, 127)]
 
 # Dynamic fonts: id -> family names looked up among the system's fonts (ascent and line spacing
 # at the 16-pixel design size, from the families' metrics).
@@ -34,10 +33,6 @@ FAMILY_TOP = 262
 FAMILY_STEP = 40
 COLOURS = [("Red", "#ff5a5a"), ("Orange", "#ffa238"), ("Yellow", "#ffe14a"), ("Green", "#5ee07a"),
            ("Cyan", "#4fd8ff"), ("Blue", "#6f8bff"), ("Violet", "#c47bff")]
-
-
-def q(s):
-    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
 def ramp_positions():
@@ -113,56 +108,6 @@ def font_objects():
     return out
 
 
-def bitmap_font_objects():
-    layers = ["        - fill: [1, 1, 1, 0]"]
-    entries = []
-    for i, ch in enumerate(CHARS):
-        col, row = i % 16, i // 16
-        x, y = col * CELL_W, row * CELL_H
-        layers.append(f"        - {{text: {q(ch)}, font: {MONO_BOLD}, size: {FONT_SIZE}, color: '#ffffff', at: [{x + 1}, {y + BASELINE}]}}")
-        u0, v0 = x / FONT_TEX, 1 - y / FONT_TEX
-        u1, v1 = (x + CELL_W) / FONT_TEX, 1 - (y + CELL_H) / FONT_TEX
-        entries.append((ord(ch), f"{{p0: [-1, {BASELINE}, 0], p1: [{CELL_W - 1}, {BASELINE - CELL_H}, 0], "
-                                 f"uv0: [{u0:.6f}, {v0:.6f}, 0], uv1: [{u1:.6f}, {v1:.6f}, 0], advance: {ADVANCE}}}"))
-    space = f"{{p0: [0, 0, 0], p1: [0, 0, 0], uv0: [0, 0, 0], uv1: [0, 0, 0], advance: {ADVANCE}}}"
-    return [
-        "  - class: Texture2D",
-        "    id: GlyphTexture",
-        "    name: Glyphs",
-        "    image:",
-        f"      size: [{FONT_TEX}, {FONT_TEX}]",
-        "      layers:",
-    ] + layers + [
-        "  - class: Material",
-        "    id: GlyphMaterial",
-        "    fields:",
-        "      m_Name: Glyphs",
-        "      m_Shader: {file: Resources/quarn_builtin_extra, id: Quarn/Sprite}",
-        "      m_SavedProperties:",
-        "        m_TexEnvs: [{first: {name: _MainTex}, second: {m_Texture: GlyphTexture, m_Scale: [1, 1], m_Offset: [0, 0]}}]",
-        "  - class: GameObject",
-        "    name: Bitmap Font",
-        "    components:",
-        "      - class: Transform",
-        "      - script: SkBitmapFont",
-        "        id: BitmapFont",
-        "        fields:",
-        f"          glyphs: [{space}]",
-        "          usesGlyphMap: true",
-        "          mapKeys: [" + ", ".join(["0", "32"] + [str(c) for c, _ in entries]) + "]",
-        "          mapValues:",
-        f"            - {space}",
-        f"            - {space}",
-    ] + [f"            - {e}" for _, e in entries] + [
-        "          material: GlyphMaterial",
-        f"          lineHeight: {CELL_H}",
-        "          gradientCount: 1",
-        "          texelSize: [1, 1]",
-        "          pixelScaleA: 1",
-        "          pixelScaleB: 1",
-    ]
-
-
 def texts():
     out = []
     out += gui_text("Title", "Text in Quarn", "SerifFont", 54, rgba("#ffd36b"), W / 2, 14, anchor=1, style=1)
@@ -200,23 +145,11 @@ def main():
         "# system's families, and (added by TextSceneShowcase) a typing line, a wave of glyphs, a UI kit",
         "# label and a sprite kit label of a bitmap font.",
         "objects:",
-        "  - {class: PlayerSettings}",
-        "  - {class: InputManager}",
-        "  - class: BuildSettings",
-        "    fields:",
-        "      levels: [Text]",
-        "  - {class: QualitySettings}",
-        "  - {class: TimeManager}",
-        "  - {class: TagManager}",
-        "  - {class: GraphicsSettings}",
-        "  - {class: DelayedCallManager}",
-        "  - {class: ResourceManager}",
-        "  - {class: ScriptMapper}",
-        "  - {class: MonoManager}",
+        *showcase.settings_lines(showcase.settings("Text")),
         "",
     ]
     lines += font_objects()
-    lines += bitmap_font_objects()
+    lines += showcase.bitmap_font_objects()
     lines += [
         "",
         "  - class: GameObject",
