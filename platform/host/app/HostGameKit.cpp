@@ -268,22 +268,9 @@ void HostLeaderboard::LoadScoresWithCompletionHandler(
                    m_Location + m_Length - 1);
     HostGameKit& kit = HostGameKit::Shared();
     HostLocalPlayer& local = HostLocalPlayer::LocalPlayer();
-    // Each player's best value: the local player's from the file, the others from the tests.
-    std::map<std::string, int64_t> best;
-    if (local.IsAuthenticated())
-    {
-        if (std::optional<int64_t> value = BestLeaderboardFileValue(HostScore::LeaderboardFileText(), m_Category))
-            best[local.PlayerID()] = *value;
-    }
-    for (const auto& other : kit.OtherScores(m_Category))
-    {
-        auto it = best.find(other.first);
-        if (it == best.end() || other.second > it->second)
-            best[other.first] = other.second;
-    }
     std::vector<HostScoreEntry> board;
     const double now = (double)std::time(nullptr);
-    for (const auto& entry : best)
+    for (const auto& entry : kit.Board(m_Category))
     {
         if (m_HasPlayerIDs && std::find(m_PlayerIDs.begin(), m_PlayerIDs.end(), entry.first) == m_PlayerIDs.end())
             continue;
@@ -295,8 +282,6 @@ void HostLeaderboard::LoadScoresWithCompletionHandler(
         score.playerID = entry.first;
         board.push_back(score);
     }
-    std::stable_sort(board.begin(), board.end(),
-                     [](const HostScoreEntry& a, const HostScoreEntry& b) { return a.value > b.value; });
     for (size_t i = 0; i < board.size(); ++i)
         board[i].rank = (int)i + 1;
 
@@ -316,7 +301,7 @@ void HostLeaderboard::LoadScoresWithCompletionHandler(
     {
         m_LocalScore = localScore;
         m_MaxRange = (unsigned)board.size();
-        m_Title = m_Category;
+        m_Title = HostLeaderboardTitle(m_Category);
     }
     kit.Complete([this, completion, range, failed, error] {
         m_Loading = false;
@@ -466,6 +451,44 @@ std::vector<std::pair<std::string, int64_t>> HostGameKit::OtherScores(const std:
         if (s.category == category)
             out.emplace_back(s.playerID, s.value);
     return out;
+}
+
+std::vector<std::pair<std::string, int64_t>> HostGameKit::Board(const std::string& category) const
+{
+    std::vector<std::pair<std::string, int64_t>> scores = OtherScores(category);
+    const HostLocalPlayer& local = HostLocalPlayer::LocalPlayer();
+    if (local.IsAuthenticated())
+        if (std::optional<int64_t> value = BestLeaderboardFileValue(HostScore::LeaderboardFileText(), category))
+            scores.emplace_back(local.PlayerID(), *value);
+    return BestScorePerPlayer(scores);
+}
+
+std::string HostGameKit::AliasOf(const std::string& playerID) const
+{
+    const HostLocalPlayer& local = HostLocalPlayer::LocalPlayer();
+    if (local.IsAuthenticated() && playerID == local.PlayerID())
+        return local.Alias();
+    for (const HostGameKitPlayer& p : m_Players)
+        if (p.playerID == playerID)
+            return p.alias;
+    return std::string();
+}
+
+std::string HostLeaderboardTitle(const std::string& category)
+{
+    const HostValue& title = HostBundle::Main().ObjectForInfoDictionaryKey("LeaderboardTitle." + category);
+    return title.IsString() && !title.String().empty() ? title.String() : category;
+}
+
+std::optional<std::string> HostDefaultLeaderboardCategory()
+{
+    const HostValue& named = HostBundle::Main().ObjectForInfoDictionaryKey("LeaderboardDefault");
+    if (named.IsString() && !named.String().empty())
+        return named.String();
+    const std::vector<std::pair<std::string, int64_t>> entries = LeaderboardFileEntries(HostScore::LeaderboardFileText());
+    if (entries.empty())
+        return std::nullopt;
+    return entries.front().first;
 }
 
 void HostGameKit::ResetForTesting()

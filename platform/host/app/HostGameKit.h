@@ -27,7 +27,7 @@
 // platform turns it on), on the service's one worker thread in the order the requests were made.
 // Limitations: no network; the views end only when their Done button is pressed (PressDone: from
 // a test, or in a window from the leaderboard's overlay, HostServiceOverlays.h, which shows the
-// leaderboard file's scores; the achievements view shows nothing). Requests are made on the main
+// board as HostGameKit::Board ranks it; the achievements view shows nothing). Requests are made on the main
 // thread.
 
 class HostImage;
@@ -238,8 +238,8 @@ public:
     // Loading from the call to its completion.
     void LoadScoresWithCompletionHandler(std::function<void(const std::vector<HostScoreEntry>* scores, const HostError* error)> completion);
     bool IsLoading() const { return m_Loading; }
-    // After a load: the local player's entry, the board's number of entries and its title (the
-    // category).
+    // After a load: the local player's entry, the board's number of entries and its title
+    // (HostLeaderboardTitle).
     const std::optional<HostScoreEntry>& LocalPlayerScore() const { return m_LocalScore; }
     unsigned MaxRange() const { return m_MaxRange; }
     const std::optional<std::string>& Title() const { return m_Title; }
@@ -257,6 +257,14 @@ private:
     unsigned m_MaxRange = 0;
     std::optional<std::string> m_Title;
 };
+
+// A board's title as the service shows it: the bundle's information entry
+// "LeaderboardTitle.<category>" (Quarn.app/Info.cfg, where the game names its boards), else the
+// category itself.
+std::string HostLeaderboardTitle(const std::string& category);
+// The category the default leaderboard shows: the bundle's "LeaderboardDefault" entry, else the
+// category of the first score in the leaderboard file; none when neither names one.
+std::optional<std::string> HostDefaultLeaderboardCategory();
 
 // The requests a test can make fail.
 enum class HostGameKitRequest
@@ -320,6 +328,13 @@ public:
     // Used by the calls above and the records.
     void StoreAchievement(const HostAchievement& achievement);
     std::vector<std::pair<std::string, int64_t>> OtherScores(const std::string& category) const;
+    // A category's board as (player ID, value): each player once with their best, best first
+    // (BestScorePerPlayer); the local player's from the leaderboard file while signed in, the
+    // others' from the tests. What a leaderboard load ranks and the leaderboard's overlay lists.
+    std::vector<std::pair<std::string, int64_t>> Board(const std::string& category) const;
+    // The alias a board shows for a player: the local player's while signed in, else a known
+    // player's; empty for an ID the service does not know.
+    std::string AliasOf(const std::string& playerID) const;
 
 private:
     HostGameKit() = default;

@@ -14,3 +14,7 @@ std::optional<int64_t> BestLeaderboardFileValue(const std::string& text, const s
 
 // Every score line of the text, in file order, as (category, value).
 std::vector<std::pair<std::string, int64_t>> LeaderboardFileEntries(const std::string& text);
+
+// A board as a leaderboard ranks it: of (player, value) scores, each player once with their best
+// value, best first; equal values in the order of the players' IDs.
+std::vector<std::pair<std::string, int64_t>> BestScorePerPlayer(const std::vector<std::pair<std::string, int64_t>>& scores);

@@ -60,6 +60,29 @@ float PixelsPerPoint(const HostRect& bounds)
     return scale > 0.0f ? scale : 1.0f;
 }
 
+// The text whole when it fits in `room`, else as many of its leading characters (whole UTF-8
+// sequences) as fit with an ellipsis after them.
+template <typename Measure>
+std::string Elided(const std::string& text, float room, Measure width)
+{
+    if (width(text) <= room)
+        return text;
+    std::string cut = text;
+    while (!cut.empty())
+    {
+        // Drops the last character: its continuation bytes, then its lead byte.
+        while (!cut.empty() && ((unsigned char)cut.back() & 0xC0) == 0x80)
+            cut.pop_back();
+        if (!cut.empty())
+            cut.pop_back();
+        if (width(cut + "\u2026") <= room)
+            break;
+    }
+    while (!cut.empty() && cut.back() == ' ')
+        cut.pop_back();
+    return cut + "\u2026";
+}
+
 bool IsVisibleAlert(const HostAlertView* alert)
 {
     const std::vector<HostAlertView*> visible = HostAlertView::VisibleAlerts();
@@ -87,6 +110,7 @@ struct HostServiceOverlayState
         view.m_Subtitle.clear();
         view.m_Message.clear();
         view.m_Rows.clear();
+        view.m_SignedIn = false;
         view.m_ShareItems.clear();
         view.m_ButtonTitles.clear();
         view.m_Pressed = view.m_TouchButton = -1;
@@ -103,16 +127,19 @@ struct HostServiceOverlayState
         {
             const auto* board = static_cast<const HostLeaderboardViewController*>(controller);
             view.m_Title = "Leaderboard";
-            view.m_Subtitle = board->Category() ? *board->Category() : "All scores";
-            std::vector<std::pair<std::string, int64_t>> entries =
-                LeaderboardFileEntries(HostScore::LeaderboardFileText());
-            if (board->Category())
-                entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                             [&](const auto& e) { return e.first != *board->Category(); }),
-                              entries.end());
-            std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-            for (size_t i = 0; i < entries.size(); ++i)
-                view.m_Rows.emplace_back(std::to_string(i + 1) + ".", std::to_string(entries[i].second));
+            const std::optional<std::string> category =
+                board->Category() ? board->Category() : HostDefaultLeaderboardCategory();
+            view.m_Subtitle = category ? HostLeaderboardTitle(*category) : "No board yet";
+            const HostGameKit& kit = HostGameKit::Shared();
+            const std::vector<std::pair<std::string, int64_t>> places =
+                category ? kit.Board(*category) : std::vector<std::pair<std::string, int64_t>>();
+            for (size_t i = 0; i < places.size(); ++i)
+            {
+                std::string alias = kit.AliasOf(places[i].first);
+                view.m_Rows.push_back({std::to_string(i + 1) + ".", alias.empty() ? places[i].first : alias,
+                                       std::to_string(places[i].second)});
+            }
+            view.m_SignedIn = HostLocalPlayer::LocalPlayer().IsAuthenticated();
             view.m_ButtonTitles = {"Done"};
             break;
         }
@@ -347,13 +374,21 @@ void HostServiceOverlayView::Render()
         {
             const float rowHeight = 32.0f;
             if (m_Rows.empty())
-                text("No scores yet", x, top + 12.0f, width, 15, false, kMuted, true);
+                text(m_SignedIn ? "No scores yet" : "Sign in to see your scores", x, top + 12.0f, width, 15, false, kMuted, true);
+            // The rank in a column of its own, the player after it (cut with an ellipsis when it
+            // would reach the value), the value at the right.
+            const float rankWidth = textWidth("00.", 17, true) + 10.0f;
             for (size_t i = 0; i < m_Rows.size() && top + rowHeight <= bottom; ++i)
             {
+                const Row& row = m_Rows[i];
                 const float baseTop = top + (rowHeight - lineHeight(17)) * 0.5f;
-                text(m_Rows[i].first, x + 16.0f, baseTop, inner, 17, true, kMuted, false);
-                const std::string& value = m_Rows[i].second;
-                text(value, x + 16.0f + inner - textWidth(value, 17, false), baseTop, inner, 17, false, kText, false);
+                text(row.rank, x + 16.0f, baseTop, inner, 17, true, kMuted, false);
+                const float valueWidth = textWidth(row.value, 17, false);
+                const float room = inner - rankWidth - valueWidth - 12.0f;
+                if (room > 0.0f)
+                    text(Elided(row.player, room, [&](const std::string& t) { return textWidth(t, 17, false); }),
+                         x + 16.0f + rankWidth, baseTop, room, 17, false, kText, false);
+                text(row.value, x + 16.0f + inner - valueWidth, baseTop, inner, 17, false, kText, false);
                 top += rowHeight;
                 fill(x + 16.0f, top - hairline, inner, hairline, kSeparator);
             }

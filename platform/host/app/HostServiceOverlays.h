@@ -18,9 +18,11 @@ class HostImage;
 //     path the host answer ("--alert-button N") takes, so the delegate hears the same and the
 //     log reads the same. Escape answers with the cancel button when the alert has one. Of
 //     several visible alerts the one shown last is drawn.
-//   - the leaderboard view controller (HostGameKit.h): the scores of the leaderboard file, best
-//     first (its category's, or every one for the default board), and a Done button that presses
-//     the controller's Done (its delegate dismisses it). Escape and Return press Done.
+//   - the leaderboard view controller (HostGameKit.h): its board as the service ranks it
+//     (HostGameKit::Board: each player once, with their best, best first; rank, alias, value),
+//     under the board's title (HostLeaderboardTitle; the default board is
+//     HostDefaultLeaderboardCategory's), and a Done button that presses the controller's Done
+//     (its delegate dismisses it). Escape and Return press Done.
 //   - the activity sheet (HostActivitySheet.h): what was handed over, its texts, addresses and
 //     picture, with a Close button that dismisses the sheet. Escape and Return press Close.
 // While an overlay is up it takes every touch that begins (it covers the window) and every key
@@ -98,7 +100,12 @@ private:
     std::string m_Title;
     std::string m_Subtitle;
     std::string m_Message;
-    std::vector<std::pair<std::string, std::string>> m_Rows;  // leaderboard: rank, value
+    struct Row
+    {
+        std::string rank, player, value;
+    };
+    std::vector<Row> m_Rows;  // the leaderboard's places, best first
+    bool m_SignedIn = false;  // the leaderboard: whether the local player is signed in
     struct ShareItem
     {
         int kind;  // HostActivityViewController::Item::Kind

@@ -15,6 +15,7 @@
 #include "platform/host/app/HostActivitySheet.h"
 #include "platform/host/app/HostAlertView.h"
 #include "platform/host/app/HostApplication.h"
+#include "platform/host/app/HostBundle.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostGameKit.h"
 #include "platform/host/app/HostPresentation.h"
@@ -187,6 +188,11 @@ protected:
         window->MakeKeyAndVisible();
         HostServiceOverlays::SetEnabledForTesting(1);
         HostAlertView::SetHostAnswer(-1);
+        // Signed in as the service's default player, as the game is after its launch.
+        HostLocalPlayer::LocalPlayer().SetOutcomeForTesting(HostSignInOutcome::kAuthenticated);
+        HostLocalPlayer::LocalPlayer().AuthenticateWithCompletionHandler(nullptr);
+        bundle = HostBundle::Main().BundlePath();
+        HostBundle::Main().SetForTesting(bundle, {});
     }
     void TearDown() override
     {
@@ -195,6 +201,9 @@ protected:
         HostAlertView::ClearHostAnswer();
         HostServiceOverlays::Update();
         HostServiceOverlays::SetEnabledForTesting(-1);
+        HostGameKit::Shared().ResetForTesting();
+        HostLocalPlayer::LocalPlayer().SetOutcomeForTesting(HostSignInOutcome::kAuthenticated);
+        HostBundle::Main().SetForTesting(bundle, {});
         game.reset();
         window.reset();
         SetHostHomeDirectory("");
@@ -210,6 +219,7 @@ protected:
     }
 
     std::string home;
+    std::string bundle;
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<HostView> game;
 };
@@ -361,14 +371,24 @@ TEST_F(ServiceOverlays, AnOpenOverlayTakesTheTouchesOfTheWholeWindow)
     EXPECT_EQ(HostAlertView::VisibleAlerts().size(), 1u) << "the alert still waits for its answer";
 }
 
-// The leaderboard shows the stored scores of its category, best first, and Done reaches the
-// controller's delegate, which dismisses it; the default board shows every category's scores.
-TEST_F(ServiceOverlays, LeaderboardListsTheStoredScoresBestFirstAndDoneDismissesIt)
+// A leaderboard lists its board as the service ranks it: each player once, with their best (the
+// game reports twice a game, so the file holds a player's score many times), best first, under
+// the title the bundle gives the board; Done reaches the controller's delegate, which dismisses it.
+TEST_F(ServiceOverlays, LeaderboardListsEachPlayersBestUnderTheBoardsTitleAndDoneDismissesIt)
 {
     {
         std::ofstream file(HostScore::LeaderboardFilePath());
-        file << "board.best 512\nother 99999\nboard.best 2048\nnot a score\nboard.best 1024\nboard.best 64\n";
+        file << "board.best 512\nother 99999\nboard.best 2048\nnot a score\nboard.best 1024\nboard.best 64\nboard.best 2048\n";
     }
+    HostBundle::Main().SetForTesting(bundle, {{"LeaderboardTitle.board.best", HostValue("Best score")}});
+    HostGameKit& kit = HostGameKit::Shared();
+    kit.AddPlayer({"Ann", "G:2", false, nullptr});
+    kit.AddPlayer({"Bob", "G:3", false, nullptr});
+    kit.AddScore("board.best", "G:2", 900);
+    kit.AddScore("board.best", "G:2", 1500);
+    kit.AddScore("board.best", "G:3", 4096);
+    kit.AddScore("other", "G:3", 5);
+    kit.AddScore("board.best", "G:9", 10);  // a player the service knows only by ID
     HostViewController presenter;
     DismissingLeaderboardDelegate delegate(&presenter);
     auto board = std::make_unique<HostLeaderboardViewController>();
@@ -378,8 +398,8 @@ TEST_F(ServiceOverlays, LeaderboardListsTheStoredScoresBestFirstAndDoneDismisses
     HostServiceOverlayView& view = Overlay();
     WriteOverlay("leaderboard", view);
     ASSERT_EQ(view.GetKind(), HostServiceOverlayView::kLeaderboard);
-    EXPECT_EQ(view.TextLines(), (std::vector<std::string>{"Leaderboard", "board.best", "1.", "2048", "2.", "1024", "3.",
-                                                          "512", "4.", "64", "Done"}));
+    EXPECT_EQ(view.TextLines(), (std::vector<std::string>{"Leaderboard", "Best score", "1.", "Bob", "4096", "2.", "Player One",
+                                                          "2048", "3.", "Ann", "1500", "4.", "G:9", "10", "Done"}));
     const HostRect panel = view.PanelFrame();
     EXPECT_TRUE(Near(At(view, 4, 4), 0, 0, 0, 110));
     EXPECT_TRUE(Near(At(view, panel.origin.x + 6, Centre(panel).y), 246, 246, 246, 255));
@@ -394,22 +414,102 @@ TEST_F(ServiceOverlays, LeaderboardListsTheStoredScoresBestFirstAndDoneDismisses
     EXPECT_EQ(delegate.finished, 1);
     EXPECT_EQ(HostPresentedViewController(&presenter), nullptr);
     EXPECT_EQ(HostServiceOverlays::Shown(), nullptr);
+}
 
-    // The default board: every category.
-    auto all = std::make_unique<HostLeaderboardViewController>();
-    all->SetLeaderboardDelegate(&delegate);
-    ASSERT_TRUE(HostPresentViewController(&presenter, std::move(all), "leaderboard", true));
-    const std::vector<std::string>& lines = Overlay().TextLines();
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "All scores");
-    EXPECT_EQ(lines[3], "99999");
-    HostKeyEvent escape;
-    escape.down = true;
-    escape.name = "Escape";
-    EXPECT_TRUE(HostServiceOverlays::TakeKeyEvent(escape));
-    EXPECT_EQ(delegate.finished, 2);
-    EXPECT_EQ(HostServiceOverlays::Shown(), nullptr);
-    EXPECT_FALSE(HostServiceOverlays::TakeKeyEvent(escape)) << "no overlay: keys go on to the game";
+// The default leaderboard is one board, never every board's scores mixed: the one the bundle
+// names, else the category of the first score reported; a board without a title shows its
+// category. Signed out, the local player's scores are not on the board.
+TEST_F(ServiceOverlays, TheDefaultLeaderboardShowsOneBoard)
+{
+    {
+        std::ofstream file(HostScore::LeaderboardFilePath());
+        file << "board.best 512\nother 99999\nboard.best 2048\nother 7\n";
+    }
+    struct Case
+    {
+        const char* what;
+        HostDictionary info;
+        bool signedIn;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"the first category reported", {{"LeaderboardTitle.board.best", HostValue("Best score")}}, true,
+         {"Leaderboard", "Best score", "1.", "Player One", "2048", "Done"}},
+        {"the bundle's default, untitled", {{"LeaderboardDefault", HostValue("other")}}, true,
+         {"Leaderboard", "other", "1.", "Player One", "99999", "Done"}},
+        {"signed out", {}, false, {"Leaderboard", "board.best", "Sign in to see your scores", "Done"}},
+    };
+    HostViewController presenter;
+    DismissingLeaderboardDelegate delegate(&presenter);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HostBundle::Main().SetForTesting(bundle, c.info);
+        HostLocalPlayer& local = HostLocalPlayer::LocalPlayer();
+        local.SetOutcomeForTesting(HostSignInOutcome::kAuthenticated);
+        if (c.signedIn)
+            local.AuthenticateWithCompletionHandler(nullptr);
+        auto all = std::make_unique<HostLeaderboardViewController>();
+        all->SetLeaderboardDelegate(&delegate);
+        ASSERT_TRUE(HostPresentViewController(&presenter, std::move(all), "leaderboard", true));
+        EXPECT_EQ(Overlay().TextLines(), c.lines);
+        HostKeyEvent escape;
+        escape.down = true;
+        escape.name = "Escape";
+        EXPECT_TRUE(HostServiceOverlays::TakeKeyEvent(escape));
+        EXPECT_EQ(HostServiceOverlays::Shown(), nullptr);
+        EXPECT_FALSE(HostServiceOverlays::TakeKeyEvent(escape)) << "no overlay: keys go on to the game";
+    }
+    EXPECT_EQ(delegate.finished, 3);
+}
+
+// A player's name too long for its row is cut, whole characters and an ellipsis, before the value.
+TEST_F(ServiceOverlays, ALongPlayerNameIsCutBeforeTheValue)
+{
+    const std::string alias = "Üvåñ the Magnificent, Slider of Tiles and Keeper of the Highest Numbers";
+    HostLocalPlayer::LocalPlayer().SetOutcomeForTesting(HostSignInOutcome::kAuthenticated, alias);
+    HostLocalPlayer::LocalPlayer().AuthenticateWithCompletionHandler(nullptr);
+    {
+        std::ofstream file(HostScore::LeaderboardFilePath());
+        file << "board.best 123456789\n";
+    }
+    HostViewController presenter;
+    DismissingLeaderboardDelegate delegate(&presenter);
+    auto board = std::make_unique<HostLeaderboardViewController>();
+    board->SetCategory(std::string("board.best"));
+    board->SetLeaderboardDelegate(&delegate);
+    ASSERT_TRUE(HostPresentViewController(&presenter, std::move(board), "leaderboard", true));
+    HostServiceOverlayView& view = Overlay();
+    WriteOverlay("leaderboard-long-name", view);
+    const std::vector<std::string>& lines = view.TextLines();
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string& shown = lines[3];
+    const std::string ellipsis = "\u2026";
+    ASSERT_GT(shown.size(), ellipsis.size());
+    ASSERT_EQ(shown.compare(shown.size() - ellipsis.size(), ellipsis.size(), ellipsis), 0) << shown;
+    const std::string kept = shown.substr(0, shown.size() - ellipsis.size());
+    EXPECT_EQ(alias.compare(0, kept.size(), kept), 0) << "a leading part of the name: " << shown;
+    EXPECT_GE(kept.size(), 10u) << "as much of the name as fits: " << shown;
+    EXPECT_EQ(lines[4], "123456789");
+    // No ink of the name reaches the value: the row's pixels just left of the value's text are
+    // the panel's.
+    const HostRect panel = view.PanelFrame();
+    const float valueLeft = panel.origin.x + panel.size.width - 16.0f -
+                            HostOverlayCanvas::TextWidth("123456789", 17.0f * 2.0f, false) / 2.0f;
+    // The first row: below the title, the subtitle and the separator.
+    const float rowTop = panel.origin.y + 16.0f + HostOverlayCanvas::LineHeight(20) + HostOverlayCanvas::LineHeight(13) + 18.0f;
+    int ink = 0, nameInk = 0;
+    for (float y = rowTop; y < rowTop + 31.0f; y += 0.5f)
+    {
+        for (float x = valueLeft - 8.0f; x < valueLeft - 1.0f; x += 0.5f)
+            if (!Near(At(view, x, y), 246, 246, 246, 255, 40))
+                ++ink;
+        for (float x = panel.origin.x + 60.0f; x < panel.origin.x + 120.0f; x += 0.5f)
+            if (!Near(At(view, x, y), 246, 246, 246, 255, 40))
+                ++nameInk;
+    }
+    EXPECT_GT(nameInk, 20) << "the name is drawn in its row";
+    EXPECT_EQ(ink, 0) << "the name runs into the value";
 }
 
 TEST_F(ServiceOverlays, EmptyLeaderboardSaysSo)
@@ -420,7 +520,7 @@ TEST_F(ServiceOverlays, EmptyLeaderboardSaysSo)
     board->SetLeaderboardDelegate(&delegate);
     ASSERT_TRUE(HostPresentViewController(&presenter, std::move(board), "leaderboard", true));
     WriteOverlay("leaderboard-empty", Overlay());
-    EXPECT_EQ(Overlay().TextLines(), (std::vector<std::string>{"Leaderboard", "All scores", "No scores yet", "Done"}));
+    EXPECT_EQ(Overlay().TextLines(), (std::vector<std::string>{"Leaderboard", "No board yet", "No scores yet", "Done"}));
 }
 
 // The share sheet hands its items over at once, then stays up showing them (text, picture,
