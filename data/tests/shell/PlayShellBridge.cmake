@@ -6,9 +6,12 @@
 #    name scoreShare.jpg. Expected: the launch's lines in their order before the engine starts,
 #    the banner shown on the bottom edge, the full-screen ad on the second call only, the two
 #    scores in the leaderboard file, the three share items, the leaderboard presented, the
-#    review address recorded.
+#    review address recorded. With --verbose, so the stand-ins' lines ("host <service>: ...")
+#    are on the console among the game's own.
 # 2. The ads switched off online ("full" and "banner" 1, a non-numeric "banner_game"), no
 #    screenshot: the banner stays hidden, no full-screen call logs, text and link are shared.
+#    Without --verbose: the console holds the game's lines and none of the stand-ins', and the
+#    system log (the home's Library/Logs/Quarn.log) holds both, in their order.
 include(${CMAKE_CURRENT_LIST_DIR}/../gc/RunCopy.cmake)
 
 # The lines of `out` that start with one of the given prefixes, in output order (brackets and
@@ -75,7 +78,7 @@ gc_copy_bundle(${BUNDLE} ${RUN}/on player)
 set(home ${RUN}/on/home)
 file(WRITE ${home}/Library/OnlineConfig.cfg "full = 0\nbanner = 0\nversion = 1.10\n")
 configure_file(${SCREENSHOT} ${home}/Documents/scoreShare.jpg COPYONLY)
-gc_run_player(${player} 200 --frames 5 --alert-button 1)
+gc_run_player(${player} 200 --frames 5 --alert-button 1 --verbose)
 message("${out}")
 shell_lines("${out}" logged ${prefixes})
 expect_lines("ads on" "${logged}"
@@ -162,9 +165,12 @@ set(home ${RUN}/off/home)
 file(WRITE ${home}/Library/OnlineConfig.cfg "full = 1\nbanner = 1\nbanner_game = on\nversion = 1.9\n")
 gc_run_player(${player} 200 --frames 5)
 message("${out}")
-shell_lines("${out}" logged "extern_" "showKelbo" "Bridge " "host ads: banner frame" "host ads: full-screen ad presented"
-            "host alert" "host share: item")
-expect_lines("ads off" "${logged}"
+shell_lines("${out}" chatter "host ")
+if(chatter)
+  string(REPLACE ";" "\n  " all "${chatter}")
+  message(FATAL_ERROR "without --verbose the stand-ins' lines reached the console:\n  ${all}")
+endif()
+set(off_lines
   "host ads: banner frame (0, 530, 320, 50)"
   "host ads: banner frame (0, 530, 320, 50)"
   "extern_full_hide:1"
@@ -185,3 +191,13 @@ expect_lines("ads off" "${logged}"
   "Bridge openReview"
   "Bridge shareGame"
   "Bridge done")
+set(off_prefixes "extern_" "showKelbo" "Bridge " "host ads: banner frame" "host ads: full-screen ad presented"
+                 "host alert" "host share: item")
+set(console_lines ${off_lines})
+list(FILTER console_lines EXCLUDE REGEX "^host ")
+shell_lines("${out}" logged ${off_prefixes})
+expect_lines("ads off, the console" "${logged}" ${console_lines})
+file(READ ${home}/Library/Logs/Quarn.log log)
+string(REGEX REPLACE "(^|\n)Quarn\\[[0-9]+\\] " "\\1" log "${log}")
+shell_lines("${log}" logged ${off_prefixes})
+expect_lines("ads off, the system log" "${logged}" ${off_lines})

@@ -13,7 +13,8 @@
 void HostServiceLog(const char* service, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Where lines go besides the journal; null goes back to standard output. The app shell routes
-// them into the engine's console so that they interleave with its own lines.
+// them into the system log (HostAssert.h), and with --verbose into the engine's console, so that
+// they interleave with its own lines (the console keeps a copy in the system log).
 typedef void (*HostServiceLogSink)(const std::string& line);
 void SetHostServiceLogSink(HostServiceLogSink sink);
 

@@ -230,8 +230,14 @@ HostWindow* QuarnAppController::window() const
 bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* application, const HostLaunchOptions& options)
 {
     PrintConsole("-> applicationDidFinishLaunching()\n");
-    // The host's service stand-ins log into the engine's console, in order with its own lines.
-    SetHostServiceLogSink([](const std::string& line) { PrintConsole("%s\n", line.c_str()); });
+    // The host's service stand-ins' lines (what a device's ads, game services, analytics, alerts
+    // and sharing would have done) are chatter beside the game's own log: they go to the system
+    // log, and with --verbose into the engine's console as well, in order with its own lines
+    // (the console's hook keeps the system log's copy on a terminal or a pipe).
+    if (application != nullptr && application->GetOptions().verbose)
+        SetHostServiceLogSink([](const std::string& line) { PrintConsole("%s\n", line.c_str()); });
+    else
+        SetHostServiceLogSink([](const std::string& line) { HostLog("%s", line.c_str()); });
 
     if (options.localNotification)
         AddLocalNotification(*options.localNotification);

@@ -127,6 +127,7 @@ TEST_F(HeadlessShellTest, LaunchSendsTheGameAdditionsInOrderAndTheParametersAppl
     options.headless = true;
     options.home = home;
     options.frameLimit = 2;
+    options.verbose = true;  // the stand-ins' lines among the game's
     ConsoleCapture console;
     ASSERT_EQ(HostApplication::Run(&controller, options), 0);
 
@@ -244,6 +245,39 @@ TEST_F(GameShell, TheUpdatePromptFollowsTheOnlineVersion)
             EXPECT_EQ(GetHostOpenedURLs(), std::vector<std::string>{"http://store.example/app/id900000042"});
         }
     }
+}
+
+// Without --verbose the stand-ins' lines stay off the console (the game's own lines stay on it)
+// and go to the system log, in their order.
+TEST_F(HeadlessShellTest, WithoutVerboseTheStandInsLinesGoToTheSystemLogOnly)
+{
+    const std::string home = MakeFreshHome();
+    HostAlertView::SetHostAnswer(1);
+    PrintingEngine printing;
+    SetShellEngine(&printing);
+    ReportingController controller;
+    HostProcessOptions options;
+    options.headless = true;
+    options.home = home;
+    options.frameLimit = 2;
+    ConsoleCapture console;
+    ASSERT_EQ(HostApplication::Run(&controller, options), 0);
+    SetShellEngine(&engine);
+
+    EXPECT_EQ(console.Count("checkGameCenter\n"), 1u);
+    EXPECT_EQ(console.Count("engine starts\n"), 1u);
+    for (const std::string& text : console.Texts())
+        EXPECT_NE(text.rfind("host ", 0), 0u) << "on the console: " << text;
+    std::vector<std::string> logged;
+    std::istringstream log(ReadFileText(home + "/Library/Logs/Quarn.log"));
+    for (std::string line; std::getline(log, line);)
+        if (const size_t at = line.find("] host "); line.rfind("Quarn[", 0) == 0 && at != std::string::npos)
+            logged.push_back(line.substr(at + 2));
+    EXPECT_TRUE(InOrder(logged, {
+                                    "host gamekit: local player signed in",
+                                    "host ads: banner load request 1",
+                                    "host analytics: started without an application key",
+                                }));
 }
 
 TEST_F(GameShell, TheReviewCounterAsksOnThe13thCountUntilReviewed)

@@ -33,6 +33,9 @@ TEST(HostProcess, HomeDefaultsToTheFolderHoldingTheBundle)
     // The device keeps its render textures unless told otherwise.
     EXPECT_FALSE(o.noRenderTextures);
     EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", "--no-render-textures"}, true, exe).noRenderTextures);
+    // The service stand-ins' chatter stays off the console unless asked for.
+    EXPECT_FALSE(o.verbose);
+    EXPECT_TRUE(HostProcessInfo::ParseOptions({"Quarn", "--frames", "3", "--verbose"}, true, exe).verbose);
     // The window's title: the plain name unless a scene's name is given.
     EXPECT_EQ(o.windowTitle, "");
     EXPECT_EQ(HostProcessInfo::ParseOptions({"Quarn", "--window-title", "tests/halo"}, true, exe).windowTitle,

@@ -5,12 +5,13 @@
 
 A fresh home whose online parameters announce a newer version, so the game's shell shows its
 "Update" alert at launch (button 0 "YES", button 1 "NO"), and whose leaderboard file holds three
-scores. First headless with --alert-button 1: the host answers the alert at once. Then in a window
+scores of the player. Both runs pass --verbose, which puts the service stand-ins' lines ("host
+alert: ...") on standard output. First headless with --alert-button 1: the host answers the alert at once. Then in a window
 on a 1920 x 1080 virtual screen: the alert is drawn over the title screen (the game dimmed around
 its box); a click on the Rank button below the box reaches nothing; a click on the "NO" label,
 found on the screen by its colour, answers the alert, and the run's "host alert:" lines are those
-of the headless run. Resized to 1000 x 700 (letterboxed): Rank shows the leaderboard with the
-stored scores over the picture and its Done label closes it; a game is started, paused and shared
+of the headless run. Resized to 1000 x 700 (letterboxed): Rank shows the leaderboard over the
+picture, the player once with the best of the stored scores, and its Done label closes it; a game is started, paused and shared
 (the sheet shows within 2 s, still paused), then resumed; the share sheet shows the screenshot
 between its text and address until its Close label closes it. Closing the window ends the player with status 0. The screenshots land in
 --shots as PNG.
@@ -71,7 +72,7 @@ def main():
     env = dict(os.environ, MONO_CRASH_NOFILE="1")
 
     # The reference: headless, answered by --alert-button 1 (this first launch also passes the help).
-    done = subprocess.run([player, "--headless", "--home", home, "--frames", "120", "--alert-button", "1"],
+    done = subprocess.run([player, "--headless", "--home", home, "--frames", "120", "--alert-button", "1", "--verbose"],
                           env=env, capture_output=True, text=True, timeout=300)
     reference = alert_lines(done.stdout.splitlines())
     if done.returncode != 0 or reference != EXPECTED_ALERT:
@@ -81,7 +82,7 @@ def main():
     with xwindow.VirtualScreen(1920, 1080) as screen:
         env = screen.env(env)
         with open(out_path, "w") as out:
-            proc = subprocess.Popen([player, "--home", home, "-game-seed", "7"], env=env, stdout=out,
+            proc = subprocess.Popen([player, "--home", home, "-game-seed", "7", "--verbose"], env=env, stdout=out,
                                     stderr=subprocess.STDOUT)
         try:
             run(screen, proc, Output(out_path, proc), reference, args.shots)
@@ -162,6 +163,13 @@ def run(screen, proc, out, reference, shots):
     ink = sum(1 for y in range(int(y0), int(y1), 2) for x in range(int(x0), int(x1), 2) if max(board.pixel(x, y)) < 60)
     if ink < 50:
         fail("the leaderboard shows no scores (%d dark pixels where its rows are)" % ink)
+    # The file holds the player's score three times; the board lists the player once, with
+    # the best: nothing is drawn where a second row would be.
+    x0, y0 = at(40, 140)
+    x1, y1 = at(280, 160)
+    second = sum(1 for y in range(int(y0), int(y1), 2) for x in range(int(x0), int(x1), 2) if max(board.pixel(x, y)) < 60)
+    if second:
+        fail("the leaderboard lists the player more than once (%d dark pixels in its second row)" % second)
     win.click(*centre(done))
     out.wait_for(r"^host gamekit: leaderboard Done pressed", presented, timeout=20)
     out.wait_for(r"^host view: leaderboard dismissed", presented, timeout=20)
