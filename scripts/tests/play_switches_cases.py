@@ -4,7 +4,8 @@
   play_switches_cases.py ROOT
 
 --help and -h print the usage and end with status 0; an unknown switch, or a switch missing its
-value, is refused at once with one line naming it and status 2 (before any set-up or build); and
+value, is refused at once with one line naming it and status 2 (before any set-up or build);
+--no-build with nothing built says so in one line, status 1; and
 every `./play ...` command README.md shows, and every switch the player itself parses, is one the usage
 lists. Exits 1 when any
 case goes otherwise.
@@ -13,6 +14,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 FAILURES = []
 
@@ -23,9 +25,11 @@ def check(what, ok, detail=""):
         FAILURES.append(what)
 
 
-def play(root, *args):
+def play(root, *args, build_dir=None):
     # No display: nothing here may open a window or reach the build.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    if build_dir:
+        env["QUARN_BUILD_DIR"] = build_dir
     return subprocess.run([os.path.join(root, "play"), *args], capture_output=True, text=True,
                           env=env, timeout=30)
 
@@ -72,6 +76,14 @@ def main():
         lines = done.stderr.splitlines()
         check("%s is refused with one line and status 2" % " ".join(args),
               done.returncode == 2 and len(lines) == 1 and named in lines[0] and done.stdout == "",
+              "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
+
+    # Nothing built: one line saying so and how to build, status 1.
+    with tempfile.TemporaryDirectory() as empty:
+        done = play(root, "--no-build", build_dir=empty)
+        lines = done.stderr.splitlines()
+        check("--no-build without a build says the player is not built, status 1",
+              done.returncode == 1 and len(lines) == 1 and "not built" in lines[0] and done.stdout == "",
               "status %d, stderr %r, stdout %r" % (done.returncode, done.stderr, done.stdout[:200]))
 
     known = switches_of(usage)
