@@ -7,7 +7,9 @@
                         the player linked with DIR's scripts, Data/Managed, then the data built
                         with databuild from DIR/build.yaml. Prints the player's path and the home,
                         one a line. DIR/Device.cfg (the screen) and DIR/Info.cfg, when there, go
-                        into the home. With --no-build only checks that the home was built before.
+                        into the home; the bundle's Info.cfg starts only the shell
+                        services build.yaml names ("services: [...]"; none when left out). With
+                        --no-build only checks that the home was built before.
                         A source with a mistake: the data builder's "<file>:<line>: ..." line (or
                         the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
@@ -20,6 +22,7 @@ preparing holds a lock on the slot while the player is built and linked into the
 import fcntl
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -114,7 +117,48 @@ def symlink(source, target):
     os.symlink(source, target)
 
 
-def lay_out_home(k, folder, home):
+# The shell's online services a game may ask for in its build.yaml ("services: [ads]"): the
+# sign-in at launch, the banner and full-screen ads, the analytics package with its online
+# parameters. A game that names none starts none, so its log holds only the engine's lines and its
+# own.
+SERVICES = ("gamecenter", "ads", "analytics")
+
+
+def services(manifest):
+    """The services build.yaml names in its top-level "services:" line (a list in brackets, or one
+    name), as ([names], None), or (None, "<file>:<line>: <what is wrong>")."""
+    with open(manifest, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            match = re.match(r"services\s*:(.*)$", line)
+            if not match:
+                continue
+            value = match.group(1).split("#")[0].strip()
+            if value.startswith("[") and value.endswith("]"):
+                names = [n.strip() for n in value[1:-1].split(",") if n.strip()]
+            elif value and "[" not in value and "]" not in value:
+                names = [value]
+            else:
+                return None, "%s:%d: \"services\" is a list of %s on its line" % (manifest, number, ", ".join(SERVICES))
+            for name in names:
+                if name not in SERVICES:
+                    return None, "%s:%d: unknown service \"%s\" (the services are %s)" % (
+                        manifest, number, name, ", ".join(SERVICES))
+            return names, None
+    return [], None
+
+
+def write_info(k, folder, target, names):
+    """The bundle's Info.cfg: the folder's own or the engine's, its services line the game's."""
+    info = os.path.join(folder, "Info.cfg")
+    with open(info if os.path.isfile(info) else k["info"], encoding="utf-8") as f:
+        lines = [l for l in f.read().splitlines() if not re.match(r"\s*QuarnShellServices\s*=", l)]
+    lines.append("# The shell's online services this game asked for (build.yaml's \"services:\").")
+    lines.append("QuarnShellServices = [%s]" % ", ".join(names))
+    with open(target, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def lay_out_home(k, folder, home, names):
     """The home's folders, Info.cfg, Device.cfg and Data/Managed (what quarn_bundle_data lays out)."""
     bundle = os.path.join(home, "Quarn.app")
     data = os.path.join(bundle, "Data")
@@ -122,8 +166,7 @@ def lay_out_home(k, folder, home):
     for sub in ("Documents", "Library/Caches", "Library/Preferences", "Quarn.app/Data/Managed/mono",
                 "Quarn.app/Data/lib"):
         os.makedirs(os.path.join(home, sub), exist_ok=True)
-    info = os.path.join(folder, "Info.cfg")
-    shutil.copyfile(info if os.path.isfile(info) else k["info"], os.path.join(bundle, "Info.cfg"))
+    write_info(k, folder, os.path.join(bundle, "Info.cfg"), names)
     device = os.path.join(folder, "Device.cfg")
     if os.path.isfile(device):
         shutil.copyfile(device, os.path.join(home, "Device.cfg"))
@@ -154,6 +197,10 @@ def command_prepare(build, folder, no_build):
         print(player)
         print(home)
         return 0
+    names, mistake = services(manifest)
+    if mistake:
+        print(mistake, file=sys.stderr)
+        return 1
     k = kit(build)
     slot = os.path.join(build, GAMES, "slot")
     os.makedirs(slot, exist_ok=True)
@@ -169,7 +216,7 @@ def command_prepare(build, folder, no_build):
         if run.returncode != 0:
             print("play: the scripts of %s did not build" % name, file=sys.stderr)
             return 1
-        lay_out_home(k, folder, home)
+        lay_out_home(k, folder, home, names)
         link(k["player"], player)
         shutil.copyfile(k["scripts"], os.path.join(home, "Quarn.app", "Data", "Managed", "Assembly-CSharp.dll"))
     # The data: every file built first and moved in together, so Data/ keeps the old build when a
