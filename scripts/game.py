@@ -12,6 +12,12 @@
                         --no-build only checks that the home was built before.
                         A source with a mistake: the data builder's "<file>:<line>: ..." line (or
                         the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
+  game.py export BUILD DIR OUT [--no-build]
+                        prepares DIR as above, then writes the folder OUT and OUT.tar.gz: the
+                        game's player, its data, the assemblies and class libraries, the runtime's
+                        configuration and native helper, the launcher OUT/play and OUT/README.txt
+                        (the Debian packages it needs, RUNTIME_PACKAGES). Every path inside is
+                        relative to OUT. An OUT that exists and is not an export: one line, status 2.
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
                         Assembly-CSharp, only when they (or the engine assembly) changed.
@@ -19,13 +25,17 @@
 The player is linked in one place for every game (the target game_player, BUILD/games/slot/), so
 preparing holds a lock on the slot while the player is built and linked into the game's home.
 """
+import contextlib
 import fcntl
 import hashlib
+import io
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
+import tarfile
 
 GAMES = "games"
 
@@ -231,9 +241,128 @@ def command_prepare(build, folder, no_build):
     return 0
 
 
+# The Debian packages an exported game needs on the machine that runs it (and what they pull in):
+# the libraries the player links (the C and C++ runtimes, SDL2, EGL and GLES with Mesa's drivers,
+# the image, font, compression, physics and sound libraries) and the managed runtime's library. The
+# class libraries, the runtime's configuration and its native helper travel in the export.
+RUNTIME_PACKAGES = ("libc6 libgcc-s1 libstdc++6 libsdl2-2.0-0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri "
+                    "libpng16-16 libjpeg62-turbo libfreetype6 liblzma5 libbox2d2 libbullet3.24 libvorbisfile3 "
+                    "libmpg123-0 libopenmpt0 libmonosgen-2.0-1").split()
+# Marks a folder as an export, so a new export replaces it and nothing else.
+EXPORT_MARK = ".quarn-export"
+
+LAUNCHER = """#!/usr/bin/env bash
+# Runs the game %(title)s: in a window when a display exists, otherwise headless for 300 frames
+# (--frames N for another count). Every switch goes to the player (--headless, --frames N,
+# --input FILE, --frames-out DIR, --frame-every N, ...). What the game saves stays in home/ beside
+# this script. Needs the Debian packages listed in README.txt; nothing else.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export MONO_CRASH_NOFILE=1
+headless=no
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=yes; fi
+frames_given=no
+for a in "$@"; do
+  [ "$a" = --headless ] && headless=yes
+  [ "$a" = --frames ] && frames_given=yes
+done
+mkdir -p "$here/home/Documents" "$here/home/Library/Caches" "$here/home/Library/Preferences"
+set -- --home "$here/home" --window-title %(name)s "$@"
+if [ "$headless" = yes ] && [ "$frames_given" = no ]; then
+  set -- "$@" --headless --frames 300
+fi
+exec "$here/home/Quarn.app/Quarn" "$@"
+"""
+
+README = """%(name)s, a game made with Quarn.
+
+Run it with ./play in this folder: in a window when there is a display, otherwise headless (300
+frames unless --frames N; --frames-out DIR --frame-every N writes pictures of them). What the game
+saves stays in home/.
+
+It runs on Debian 12 (x86_64) with these packages installed:
+
+  apt-get install %(packages)s
+
+Nothing else: no build, no compiler, no source tree.
+"""
+
+
+def copy_file(source, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copyfile(os.path.realpath(source), target)
+    shutil.copymode(os.path.realpath(source), target)
+
+
+def command_export(build, folder, out, no_build):
+    """Builds the game (unless no_build) and writes the folder `out` and `out`.tar.gz: the player,
+    its data, the managed assemblies with the class libraries they need, the runtime's
+    configuration and native helper, a launcher and a README, every path in them relative."""
+    folder = os.path.abspath(folder)
+    out = os.path.abspath(out.rstrip("/") or out)
+    name = os.path.basename(out)
+    if os.path.exists(out) and not os.path.isfile(os.path.join(out, EXPORT_MARK)):
+        print("play: %s exists and is not an export of a game; name a new folder" % out, file=sys.stderr)
+        return 2
+    if out == folder or out.startswith(folder + os.sep):
+        print("play: the export %s would be inside the game's folder %s; name a folder outside it" % (out, folder),
+              file=sys.stderr)
+        return 2
+    answer = io.StringIO()
+    with contextlib.redirect_stdout(answer):
+        status = command_prepare(build, folder, no_build)
+    if status != 0:
+        return status
+    _, home = answer.getvalue().splitlines()[:2]
+    k = kit(build)
+    bundle = os.path.join(home, "Quarn.app")
+    game = os.path.basename(folder.rstrip("/"))
+    # Written beside the target, then moved in: a failed export leaves the old one.
+    partial = out + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    target = os.path.join(partial, "home", "Quarn.app")
+    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
+        os.makedirs(os.path.join(partial, "home", sub))
+    copy_file(os.path.join(bundle, "Quarn"), os.path.join(target, "Quarn"))
+    copy_file(os.path.join(bundle, "Info.cfg"), os.path.join(target, "Info.cfg"))
+    if os.path.isfile(os.path.join(home, "Device.cfg")):
+        copy_file(os.path.join(home, "Device.cfg"), os.path.join(partial, "home", "Device.cfg"))
+    data = os.path.join(bundle, "Data")
+    for root, dirs, files in os.walk(data):
+        rel = os.path.relpath(root, data)
+        # The runtime's own files are copied below, only those it opens.
+        dirs[:] = [d for d in dirs if os.path.normpath(os.path.join(rel, d)) not in ("Managed/mono", "lib")]
+        for f in files:
+            copy_file(os.path.join(root, f), os.path.join(target, "Data", rel, f))
+    managed = os.path.join(target, "Data", "Managed")
+    copy_file(os.path.join(k["class_library_dir"], "mscorlib.dll"), os.path.join(managed, "mono", "4.5", "mscorlib.dll"))
+    copy_file(k["mono_config"], os.path.join(managed, "mono", "config"))
+    copy_file(os.path.join(k["mono_libdir"], "libmono-native.so"), os.path.join(target, "Data", "lib", "libmono-native.so"))
+    launcher = os.path.join(partial, "play")
+    with open(launcher, "w", encoding="utf-8") as f:
+        f.write(LAUNCHER % {"name": shlex.quote(game), "title": game})
+    os.chmod(launcher, 0o755)
+    with open(os.path.join(partial, "README.txt"), "w", encoding="utf-8") as f:
+        f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES)})
+    with open(os.path.join(partial, EXPORT_MARK), "w", encoding="utf-8") as f:
+        f.write("An export of the game %s (./play --export); a new export replaces this folder.\n" % game)
+    shutil.rmtree(out, ignore_errors=True)
+    os.replace(partial, out)
+    # The archive holds the folder under its name.
+    archive = out + ".tar.gz"
+    with tarfile.open(archive + ".partial", "w:gz") as tar:
+        tar.add(out, arcname=name)
+    os.replace(archive + ".partial", archive)
+    print("play: %s exported to %s/ and %s (./play in it runs the game; README.txt lists the packages "
+          "it needs)" % (game, out, archive), file=sys.stderr)
+    return 0
+
+
 def main(argv):
     if len(argv) >= 3 and argv[0] == "prepare":
         return command_prepare(argv[1], argv[2], "--no-build" in argv[3:])
+    if len(argv) >= 4 and argv[0] == "export":
+        return command_export(argv[1], argv[2], argv[3], "--no-build" in argv[4:])
     if len(argv) == 2 and argv[0] == "scripts":
         return command_scripts(argv[1])
     print(__doc__, file=sys.stderr)
