@@ -18,6 +18,12 @@
                         configuration and native helper, the launcher OUT/play and OUT/README.txt
                         (the Debian packages it needs, RUNTIME_PACKAGES). Every path inside is
                         relative to OUT. An OUT that exists and is not an export: one line, status 2.
+  game.py watch BUILD DIR PLAYER [ARG ...]
+                        runs PLAYER with the ARGs (./play --game DIR --watch) and prepares DIR again
+                        whenever one of its files changes: new data makes the running player load
+                        its level again (SIGUSR1, same process and window), new scripts start the
+                        player again, a failed build is told and the game goes on. Ends with the
+                        player's status.
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
                         Assembly-CSharp, only when they (or the engine assembly) changed.
@@ -33,9 +39,11 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tarfile
+import time
 
 GAMES = "games"
 
@@ -358,9 +366,85 @@ def command_export(build, folder, out, no_build):
     return 0
 
 
+def folder_state(folder, skip):
+    """Each file of the game's folder (its hidden files, editors' backups and the folders in skip
+    aside) with its modification time and size."""
+    state = {}
+    for root, dirs, files in os.walk(folder):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and os.path.join(root, d) not in skip)
+        for f in files:
+            if f.startswith(".") or f.endswith("~") or f.endswith(".swp"):
+                continue
+            path = os.path.join(root, f)
+            try:
+                st = os.stat(path)
+            except OSError:
+                continue
+            state[os.path.relpath(path, folder)] = (st.st_mtime_ns, st.st_size)
+    return state
+
+
+def command_watch(build, folder, player, args):
+    """Runs the game's player with args and builds the game again whenever a file of its folder
+    changes: new data makes the running player load its level again (SIGUSR1), in the same
+    window; new scripts, which are compiled ahead of time into the player, start the player again;
+    a build that fails says why and leaves the running game as it is. Ends with the player."""
+    folder = os.path.abspath(folder)
+    skip = {os.path.join(folder, "frames")}
+    for i, a in enumerate(args[:-1]):
+        if a == "--frames-out":
+            skip.add(os.path.abspath(args[i + 1]))
+
+    def start():
+        print("play: watching %s; a change builds the game again" % folder, file=sys.stderr, flush=True)
+        return subprocess.Popen([player] + args), os.stat(player).st_ino
+
+    proc, running = start()
+    # A signal to ./play is passed on to the player, whose shutdown ends the watch.
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, lambda n, _frame: proc.send_signal(n))
+    state = folder_state(folder, skip)
+    while True:
+        try:
+            status = proc.wait(timeout=0.25)
+        except subprocess.TimeoutExpired:
+            status = None
+        if status is not None:
+            return status if status >= 0 else 128 - status
+        now = folder_state(folder, skip)
+        if now == state:
+            continue
+        # An editor may write a file in steps: wait until the folder holds still.
+        while True:
+            time.sleep(0.2)
+            settled = folder_state(folder, skip)
+            if settled == now:
+                break
+            now = settled
+        changed = sorted(set(now) ^ set(state) | {f for f in now if f in state and now[f] != state[f]})
+        state = now
+        print("play: %s changed; building %s again" % (", ".join(changed), os.path.basename(folder)),
+              file=sys.stderr, flush=True)
+        with contextlib.redirect_stdout(io.StringIO()):
+            built = command_prepare(build, folder, False)
+        if built != 0:
+            print("play: the build failed; the game goes on as it was", file=sys.stderr, flush=True)
+            continue
+        if os.stat(player).st_ino != running:
+            print("play: the scripts changed; the game starts again with them", file=sys.stderr, flush=True)
+            proc.terminate()
+            proc.wait()
+            proc, running = start()
+        else:
+            print("play: the data was built again; the running level loads again", file=sys.stderr, flush=True)
+            proc.send_signal(signal.SIGUSR1)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[0] == "prepare":
         return command_prepare(argv[1], argv[2], "--no-build" in argv[3:])
+    if len(argv) >= 4 and argv[0] == "watch":
+        return command_watch(argv[1], argv[2], argv[3], argv[4:])
     if len(argv) >= 4 and argv[0] == "export":
         return command_export(argv[1], argv[2], argv[3], "--no-build" in argv[4:])
     if len(argv) == 2 and argv[0] == "scripts":

@@ -455,6 +455,13 @@ void QuarnAppController::DidReceiveMemoryWarning(HostApplication*)
     PrintConsole("WARNING -> applicationDidReceiveMemoryWarning()\n");
 }
 
+void QuarnAppController::DidReceiveReloadRequest(HostApplication*)
+{
+    // Before the engine has started there is no level to reload; it reads the new files anyway.
+    if (EngineStarted)
+        GetShellEngine().ReloadLevelFromDisk();
+}
+
 void QuarnAppController::WillTerminate(HostApplication*)
 {
     PrintConsole("-> applicationWillTerminate()\n");
