@@ -319,6 +319,32 @@ bool ResolveLevel(const EngineString& name, int index, EngineString& levelPath, 
     return false;
 }
 
+bool ReloadLoadedLevelFromDisk()
+{
+    const int index = GetLoadedLevel();
+    BuildSettings* settings = TryGetBuildSettings();
+    const EngineString path = settings != nullptr && index >= 0 ? settings->GetLevelPathName(index) : EngineString();
+    PersistentManager* persistent = GetPersistentManager();
+    if (path.empty() || persistent == nullptr)
+    {
+        PrintConsole("The level was not reloaded: no level of the build is loaded.\n");
+        return false;
+    }
+    persistent->UnloadFile(path);
+    EngineString levelPath, sharedAssetsPath;
+    int resolvedIndex = -1;
+    if (!ResolveLevel(EngineString(), index, levelPath, sharedAssetsPath, resolvedIndex))
+    {
+        PrintConsole("The level '%s' was not reloaded: its file could not be opened.\n", path.c_str());
+        return false;
+    }
+    PrintConsole("Reloading the level '%s' (%d) from its file\n", GetLoadedLevelName().c_str(), index);
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::LoadLevel(levelPath, sharedAssetsPath, resolvedIndex, kLoadLevelReplacing, true);
+    operation->Release();
+    return true;
+}
+
 void MarkDontDestroyOnLoad(Object* object)
 {
     GetPlayerLevelState().keepList.push_back(object != nullptr ? object->GetInstanceID() : 0);

@@ -64,6 +64,13 @@ void LoadLevelReplacing(int levelIndex, const EngineString& levelPath, LoadedObj
 void LoadLevelAdditive(const EngineString& levelPath, LoadedObjectQueue& loadedObjects);
 void LoadMainData(LoadedObjectQueue& loadedObjects);
 
+// Loads the loaded level again from its file as the file is now on disk (the game's data was
+// built again while it runs: ./play --game DIR --watch). The level's file is closed and its
+// object maps forgotten first, so its objects are read anew; the shared assets and the settings
+// managers stay as they are. Queued like a script's load, in place on the next frame; false, with a
+// line saying why, when no level is loaded or its file cannot be opened.
+bool ReloadLoadedLevelFromDisk();
+
 // Destroys every live game object of the scene (not persistent, not carrying kHideFlagDontUnload)
 // and the level managers, then runs the after-unload callbacks and prints the unload time.
 void UnloadCurrentScene();

@@ -7,12 +7,26 @@
                         the player linked with DIR's scripts, Data/Managed, then the data built
                         with databuild from DIR/build.yaml. Prints the player's path and the home,
                         one a line. DIR/Device.cfg (the screen) and DIR/Info.cfg, when there, go
-                        into the home. With --no-build only checks that the home was built before.
+                        into the home; the bundle's Info.cfg starts only the shell
+                        services build.yaml names ("services: [...]"; none when left out). With
+                        --no-build only checks that the home was built before.
                         A source with a mistake: the data builder's "<file>:<line>: ..." line (or
                         the C# compiler's), status 1; no build.yaml in DIR: one line, status 2.
                         The kits build.yaml names (kits: [sprites, ui, tweens]) are compiled into
                         the game's Assembly-CSharp with its scripts; a name that is not a kit is
                         "<build.yaml>:<line>: ..." as the data builder says it, status 1.
+  game.py export BUILD DIR OUT [--no-build]
+                        prepares DIR as above, then writes the folder OUT and OUT.tar.gz: the
+                        game's player, its data, the assemblies and class libraries, the runtime's
+                        configuration and native helper, the launcher OUT/play and OUT/README.txt
+                        (the Debian packages it needs, RUNTIME_PACKAGES). Every path inside is
+                        relative to OUT. An OUT that exists and is not an export: one line, status 2.
+  game.py watch BUILD DIR PLAYER [ARG ...]
+                        runs PLAYER with the ARGs (./play --game DIR --watch) and prepares DIR again
+                        whenever one of its files changes: new data makes the running player load
+                        its level again (SIGUSR1, same process and window), new scripts start the
+                        player again, a failed build is told and the game goes on. Ends with the
+                        player's status.
   game.py scripts BUILD the build step of the target managed_game_Assembly-CSharp: compiles the
                         scripts of the folder in BUILD/games/slot/source.txt into the game's
                         Assembly-CSharp, only when they (or the engine assembly) changed.
@@ -20,12 +34,19 @@
 The player is linked in one place for every game (the target game_player, BUILD/games/slot/), so
 preparing holds a lock on the slot while the player is built and linked into the game's home.
 """
+import contextlib
 import fcntl
 import hashlib
+import io
 import os
+import re
+import shlex
 import shutil
+import signal
 import subprocess
 import sys
+import tarfile
+import time
 
 GAMES = "games"
 
@@ -183,7 +204,48 @@ def symlink(source, target):
     os.symlink(source, target)
 
 
-def lay_out_home(k, folder, home):
+# The shell's online services a game may ask for in its build.yaml ("services: [ads]"): the
+# sign-in at launch, the banner and full-screen ads, the analytics package with its online
+# parameters. A game that names none starts none, so its log holds only the engine's lines and its
+# own.
+SERVICES = ("gamecenter", "ads", "analytics")
+
+
+def services(manifest):
+    """The services build.yaml names in its top-level "services:" line (a list in brackets, or one
+    name), as ([names], None), or (None, "<file>:<line>: <what is wrong>")."""
+    with open(manifest, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            match = re.match(r"services\s*:(.*)$", line)
+            if not match:
+                continue
+            value = match.group(1).split("#")[0].strip()
+            if value.startswith("[") and value.endswith("]"):
+                names = [n.strip() for n in value[1:-1].split(",") if n.strip()]
+            elif value and "[" not in value and "]" not in value:
+                names = [value]
+            else:
+                return None, "%s:%d: \"services\" is a list of %s on its line" % (manifest, number, ", ".join(SERVICES))
+            for name in names:
+                if name not in SERVICES:
+                    return None, "%s:%d: unknown service \"%s\" (the services are %s)" % (
+                        manifest, number, name, ", ".join(SERVICES))
+            return names, None
+    return [], None
+
+
+def write_info(k, folder, target, names):
+    """The bundle's Info.cfg: the folder's own or the engine's, its services line the game's."""
+    info = os.path.join(folder, "Info.cfg")
+    with open(info if os.path.isfile(info) else k["info"], encoding="utf-8") as f:
+        lines = [l for l in f.read().splitlines() if not re.match(r"\s*QuarnShellServices\s*=", l)]
+    lines.append("# The shell's online services this game asked for (build.yaml's \"services:\").")
+    lines.append("QuarnShellServices = [%s]" % ", ".join(names))
+    with open(target, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def lay_out_home(k, folder, home, names):
     """The home's folders, Info.cfg, Device.cfg and Data/Managed (what quarn_bundle_data lays out)."""
     bundle = os.path.join(home, "Quarn.app")
     data = os.path.join(bundle, "Data")
@@ -191,8 +253,7 @@ def lay_out_home(k, folder, home):
     for sub in ("Documents", "Library/Caches", "Library/Preferences", "Quarn.app/Data/Managed/mono",
                 "Quarn.app/Data/lib"):
         os.makedirs(os.path.join(home, sub), exist_ok=True)
-    info = os.path.join(folder, "Info.cfg")
-    shutil.copyfile(info if os.path.isfile(info) else k["info"], os.path.join(bundle, "Info.cfg"))
+    write_info(k, folder, os.path.join(bundle, "Info.cfg"), names)
     device = os.path.join(folder, "Device.cfg")
     if os.path.isfile(device):
         shutil.copyfile(device, os.path.join(home, "Device.cfg"))
@@ -228,6 +289,10 @@ def command_prepare(build, folder, no_build):
         print(player)
         print(home)
         return 0
+    names, mistake = services(manifest)
+    if mistake:
+        print(mistake, file=sys.stderr)
+        return 1
     k = kit(build)
     slot = os.path.join(build, GAMES, "slot")
     os.makedirs(slot, exist_ok=True)
@@ -243,7 +308,7 @@ def command_prepare(build, folder, no_build):
         if run.returncode != 0:
             print("play: the scripts of %s did not build" % name, file=sys.stderr)
             return 1
-        lay_out_home(k, folder, home)
+        lay_out_home(k, folder, home, names)
         link(k["player"], player)
         shutil.copyfile(k["scripts"], os.path.join(home, "Quarn.app", "Data", "Managed", "Assembly-CSharp.dll"))
     # The data: every file built first and moved in together, so Data/ keeps the old build when a
@@ -258,9 +323,204 @@ def command_prepare(build, folder, no_build):
     return 0
 
 
+# The Debian packages an exported game needs on the machine that runs it (and what they pull in):
+# the libraries the player links (the C and C++ runtimes, SDL2, EGL and GLES with Mesa's drivers,
+# the image, font, compression, physics and sound libraries) and the managed runtime's library. The
+# class libraries, the runtime's configuration and its native helper travel in the export.
+RUNTIME_PACKAGES = ("libc6 libgcc-s1 libstdc++6 libsdl2-2.0-0 libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri "
+                    "libpng16-16 libjpeg62-turbo libfreetype6 liblzma5 libbox2d2 libbullet3.24 libvorbisfile3 "
+                    "libmpg123-0 libopenmpt0 libmonosgen-2.0-1").split()
+# Marks a folder as an export, so a new export replaces it and nothing else.
+EXPORT_MARK = ".quarn-export"
+
+LAUNCHER = """#!/usr/bin/env bash
+# Runs the game %(title)s: in a window when a display exists, otherwise headless for 300 frames
+# (--frames N for another count). Every switch goes to the player (--headless, --frames N,
+# --input FILE, --frames-out DIR, --frame-every N, ...). What the game saves stays in home/ beside
+# this script. Needs the Debian packages listed in README.txt; nothing else.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export MONO_CRASH_NOFILE=1
+headless=no
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=yes; fi
+frames_given=no
+for a in "$@"; do
+  [ "$a" = --headless ] && headless=yes
+  [ "$a" = --frames ] && frames_given=yes
+done
+mkdir -p "$here/home/Documents" "$here/home/Library/Caches" "$here/home/Library/Preferences"
+set -- --home "$here/home" --window-title %(name)s "$@"
+if [ "$headless" = yes ] && [ "$frames_given" = no ]; then
+  set -- "$@" --headless --frames 300
+fi
+exec "$here/home/Quarn.app/Quarn" "$@"
+"""
+
+README = """%(name)s, a game made with Quarn.
+
+Run it with ./play in this folder: in a window when there is a display, otherwise headless (300
+frames unless --frames N; --frames-out DIR --frame-every N writes pictures of them). What the game
+saves stays in home/.
+
+It runs on Debian 12 (x86_64) with these packages installed:
+
+  apt-get install %(packages)s
+
+Nothing else: no build, no compiler, no source tree.
+"""
+
+
+def copy_file(source, target):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copyfile(os.path.realpath(source), target)
+    shutil.copymode(os.path.realpath(source), target)
+
+
+def command_export(build, folder, out, no_build):
+    """Builds the game (unless no_build) and writes the folder `out` and `out`.tar.gz: the player,
+    its data, the managed assemblies with the class libraries they need, the runtime's
+    configuration and native helper, a launcher and a README, every path in them relative."""
+    folder = os.path.abspath(folder)
+    out = os.path.abspath(out.rstrip("/") or out)
+    name = os.path.basename(out)
+    if os.path.exists(out) and not os.path.isfile(os.path.join(out, EXPORT_MARK)):
+        print("play: %s exists and is not an export of a game; name a new folder" % out, file=sys.stderr)
+        return 2
+    if out == folder or out.startswith(folder + os.sep):
+        print("play: the export %s would be inside the game's folder %s; name a folder outside it" % (out, folder),
+              file=sys.stderr)
+        return 2
+    answer = io.StringIO()
+    with contextlib.redirect_stdout(answer):
+        status = command_prepare(build, folder, no_build)
+    if status != 0:
+        return status
+    _, home = answer.getvalue().splitlines()[:2]
+    k = kit(build)
+    bundle = os.path.join(home, "Quarn.app")
+    game = os.path.basename(folder.rstrip("/"))
+    # Written beside the target, then moved in: a failed export leaves the old one.
+    partial = out + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    target = os.path.join(partial, "home", "Quarn.app")
+    for sub in ("Documents", "Library/Caches", "Library/Preferences"):
+        os.makedirs(os.path.join(partial, "home", sub))
+    copy_file(os.path.join(bundle, "Quarn"), os.path.join(target, "Quarn"))
+    copy_file(os.path.join(bundle, "Info.cfg"), os.path.join(target, "Info.cfg"))
+    if os.path.isfile(os.path.join(home, "Device.cfg")):
+        copy_file(os.path.join(home, "Device.cfg"), os.path.join(partial, "home", "Device.cfg"))
+    data = os.path.join(bundle, "Data")
+    for root, dirs, files in os.walk(data):
+        rel = os.path.relpath(root, data)
+        # The runtime's own files are copied below, only those it opens.
+        dirs[:] = [d for d in dirs if os.path.normpath(os.path.join(rel, d)) not in ("Managed/mono", "lib")]
+        for f in files:
+            copy_file(os.path.join(root, f), os.path.join(target, "Data", rel, f))
+    managed = os.path.join(target, "Data", "Managed")
+    copy_file(os.path.join(k["class_library_dir"], "mscorlib.dll"), os.path.join(managed, "mono", "4.5", "mscorlib.dll"))
+    copy_file(k["mono_config"], os.path.join(managed, "mono", "config"))
+    copy_file(os.path.join(k["mono_libdir"], "libmono-native.so"), os.path.join(target, "Data", "lib", "libmono-native.so"))
+    launcher = os.path.join(partial, "play")
+    with open(launcher, "w", encoding="utf-8") as f:
+        f.write(LAUNCHER % {"name": shlex.quote(game), "title": game})
+    os.chmod(launcher, 0o755)
+    with open(os.path.join(partial, "README.txt"), "w", encoding="utf-8") as f:
+        f.write(README % {"name": game, "packages": " ".join(RUNTIME_PACKAGES)})
+    with open(os.path.join(partial, EXPORT_MARK), "w", encoding="utf-8") as f:
+        f.write("An export of the game %s (./play --export); a new export replaces this folder.\n" % game)
+    shutil.rmtree(out, ignore_errors=True)
+    os.replace(partial, out)
+    # The archive holds the folder under its name.
+    archive = out + ".tar.gz"
+    with tarfile.open(archive + ".partial", "w:gz") as tar:
+        tar.add(out, arcname=name)
+    os.replace(archive + ".partial", archive)
+    print("play: %s exported to %s/ and %s (./play in it runs the game; README.txt lists the packages "
+          "it needs)" % (game, out, archive), file=sys.stderr)
+    return 0
+
+
+def folder_state(folder, skip):
+    """Each file of the game's folder (its hidden files, editors' backups and the folders in skip
+    aside) with its modification time and size."""
+    state = {}
+    for root, dirs, files in os.walk(folder):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and os.path.join(root, d) not in skip)
+        for f in files:
+            if f.startswith(".") or f.endswith("~") or f.endswith(".swp"):
+                continue
+            path = os.path.join(root, f)
+            try:
+                st = os.stat(path)
+            except OSError:
+                continue
+            state[os.path.relpath(path, folder)] = (st.st_mtime_ns, st.st_size)
+    return state
+
+
+def command_watch(build, folder, player, args):
+    """Runs the game's player with args and builds the game again whenever a file of its folder
+    changes: new data makes the running player load its level again (SIGUSR1), in the same
+    window; new scripts, which are compiled ahead of time into the player, start the player again;
+    a build that fails says why and leaves the running game as it is. Ends with the player."""
+    folder = os.path.abspath(folder)
+    skip = {os.path.join(folder, "frames")}
+    for i, a in enumerate(args[:-1]):
+        if a == "--frames-out":
+            skip.add(os.path.abspath(args[i + 1]))
+
+    def start():
+        print("play: watching %s; a change builds the game again" % folder, file=sys.stderr, flush=True)
+        return subprocess.Popen([player] + args), os.stat(player).st_ino
+
+    proc, running = start()
+    # A signal to ./play is passed on to the player, whose shutdown ends the watch.
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, lambda n, _frame: proc.send_signal(n))
+    state = folder_state(folder, skip)
+    while True:
+        try:
+            status = proc.wait(timeout=0.25)
+        except subprocess.TimeoutExpired:
+            status = None
+        if status is not None:
+            return status if status >= 0 else 128 - status
+        now = folder_state(folder, skip)
+        if now == state:
+            continue
+        # An editor may write a file in steps: wait until the folder holds still.
+        while True:
+            time.sleep(0.2)
+            settled = folder_state(folder, skip)
+            if settled == now:
+                break
+            now = settled
+        changed = sorted(set(now) ^ set(state) | {f for f in now if f in state and now[f] != state[f]})
+        state = now
+        print("play: %s changed; building %s again" % (", ".join(changed), os.path.basename(folder)),
+              file=sys.stderr, flush=True)
+        with contextlib.redirect_stdout(io.StringIO()):
+            built = command_prepare(build, folder, False)
+        if built != 0:
+            print("play: the build failed; the game goes on as it was", file=sys.stderr, flush=True)
+            continue
+        if os.stat(player).st_ino != running:
+            print("play: the scripts changed; the game starts again with them", file=sys.stderr, flush=True)
+            proc.terminate()
+            proc.wait()
+            proc, running = start()
+        else:
+            print("play: the data was built again; the running level loads again", file=sys.stderr, flush=True)
+            proc.send_signal(signal.SIGUSR1)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[0] == "prepare":
         return command_prepare(argv[1], argv[2], "--no-build" in argv[3:])
+    if len(argv) >= 4 and argv[0] == "watch":
+        return command_watch(argv[1], argv[2], argv[3], argv[4:])
+    if len(argv) >= 4 and argv[0] == "export":
+        return command_export(argv[1], argv[2], argv[3], "--no-build" in argv[4:])
     if len(argv) == 2 and argv[0] == "scripts":
         return command_scripts(argv[1])
     print(__doc__, file=sys.stderr)

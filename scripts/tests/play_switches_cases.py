@@ -71,7 +71,9 @@ def main():
     usage = helps["--help"]
 
     for args, named in ((["--bogus"], "'--bogus'"), (["--frames", "10", "-nonsense"], "'-nonsense'"),
-                        (["--scenes", "--frame"], "'--frame'"), (["--frames"], "--frames needs a value")):
+                        (["--scenes", "--frame"], "'--frame'"), (["--frames"], "--frames needs a value"),
+                        (["--watch"], "--watch goes with --game DIR"),
+                        (["--export", "somewhere"], "--export needs a game folder and the folder to write")):
         done = play(root, *args)
         lines = done.stderr.splitlines()
         check("%s is refused with one line and status 2" % " ".join(args),

@@ -69,6 +69,15 @@ sem_t g_TerminationSemaphore;
 constexpr std::chrono::milliseconds kTerminationGrace(4000);
 constexpr std::chrono::milliseconds kTerminationDeadline(5000);
 
+// SIGUSR1 asks for the data to be read again (./play --game DIR --watch rebuilt it); the run
+// loop's next turn tells the delegate.
+volatile std::sig_atomic_t g_ReloadSignal = 0;
+
+void OnReloadSignal(int)
+{
+    g_ReloadSignal = 1;
+}
+
 void OnTerminationSignal(int signal)
 {
     const int saved = errno;
@@ -152,11 +161,18 @@ public:
         action.sa_flags = SA_RESETHAND | SA_RESTART;
         sigaction(SIGINT, &action, &m_OldInt);
         sigaction(SIGTERM, &action, &m_OldTerm);
+        g_ReloadSignal = 0;
+        struct sigaction reload = {};
+        reload.sa_handler = &OnReloadSignal;
+        sigemptyset(&reload.sa_mask);
+        reload.sa_flags = SA_RESTART;
+        sigaction(SIGUSR1, &reload, &m_OldUsr1);
     }
     ~TerminationSignals()
     {
         sigaction(SIGINT, &m_OldInt, nullptr);
         sigaction(SIGTERM, &m_OldTerm, nullptr);
+        sigaction(SIGUSR1, &m_OldUsr1, nullptr);
         {
             const std::lock_guard<std::mutex> lock(m_Mutex);
             m_Ended = true;
@@ -184,6 +200,7 @@ private:
 
     struct sigaction m_OldInt = {};
     struct sigaction m_OldTerm = {};
+    struct sigaction m_OldUsr1 = {};
     std::mutex m_Mutex;
     std::condition_variable m_EndedChanged;
     bool m_Ended = false;  // the run has ended (its shutdown done): the watchdog goes
@@ -538,6 +555,12 @@ void HostApplication::PumpEvents()
         m_ExitStatus = 128 + (int)g_TerminationSignal;
         m_Terminating = true;
         return;
+    }
+    if (g_ReloadSignal != 0)
+    {
+        g_ReloadSignal = 0;
+        if (m_Delegate != nullptr)
+            m_Delegate->DidReceiveReloadRequest(this);
     }
     SDL_Event e;
     while (!m_Terminating && SDL_PollEvent(&e))

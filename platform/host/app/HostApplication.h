@@ -109,6 +109,9 @@ public:
     virtual void WillEnterForeground(HostApplication* app) {}
     virtual void WillTerminate(HostApplication* app) {}
     virtual void DidReceiveMemoryWarning(HostApplication* app) {}
+    // The bundle's data was built again on disk (SIGUSR1, which ./play --game DIR --watch sends):
+    // the delegate reloads what it shows.
+    virtual void DidReceiveReloadRequest(HostApplication* app) {}
     virtual void DidReceiveLocalNotification(HostApplication* app, const HostLocalNotification& notification) {}
     virtual void DidReceiveRemoteNotification(HostApplication* app, const HostValue& userInfo) {}
     virtual void DidRegisterForRemoteNotificationsWithDeviceToken(HostApplication* app, const std::vector<uint8_t>& token) {}

@@ -265,18 +265,27 @@ bool QuarnAppController::DidFinishLaunchingWithOptions(HostApplication* applicat
         application->SetKeyEventHandler(&g_HardwareKeys);
     FinishLaunchingViews();
 
+    // The online services the bundle asks for (a game folder's player names its own, often none).
+    const GameShellServices services = GameShellServicesSetting();
     if (auto* root = dynamic_cast<QuarnDefaultViewController*>(_rootController.get()))
     {
-        root->checkGameCenter();
-        root->initKelbo();
-        root->hideKelbo();
-        root->initKelboFull();
+        if (services.gameCenter)
+            root->checkGameCenter();
+        if (services.ads)
+        {
+            root->initKelbo();
+            root->hideKelbo();
+            root->initKelboFull();
+        }
     }
 
-    AnalyticsStartWithAppKey(AnalyticsAppKeySetting().c_str());
-    AnalyticsUpdateOnlineConfig();
-    m_OnlineConfigObserver = HostNotificationCenter::DefaultCenter().AddObserver(
-        "OnlineConfigDidFinishedNotification", [this](const HostNotification& n) { onlineConfigCallBack(n); });
+    if (services.analytics)
+    {
+        AnalyticsStartWithAppKey(AnalyticsAppKeySetting().c_str());
+        AnalyticsUpdateOnlineConfig();
+        m_OnlineConfigObserver = HostNotificationCenter::DefaultCenter().AddObserver(
+            "OnlineConfigDidFinishedNotification", [this](const HostNotification& n) { onlineConfigCallBack(n); });
+    }
 
     externFullHide = 0;
     externBannerHide = 0;
@@ -450,6 +459,13 @@ void QuarnAppController::WillResignActive(HostApplication*)
 void QuarnAppController::DidReceiveMemoryWarning(HostApplication*)
 {
     PrintConsole("WARNING -> applicationDidReceiveMemoryWarning()\n");
+}
+
+void QuarnAppController::DidReceiveReloadRequest(HostApplication*)
+{
+    // Before the engine has started there is no level to reload; it reads the new files anyway.
+    if (EngineStarted)
+        GetShellEngine().ReloadLevelFromDisk();
 }
 
 void QuarnAppController::WillTerminate(HostApplication*)

@@ -54,6 +54,7 @@ public:
     void WillResignActive(HostApplication* application) override;
     void DidReceiveMemoryWarning(HostApplication* application) override;
     void WillTerminate(HostApplication* application) override;
+    void DidReceiveReloadRequest(HostApplication* application) override;
     void DidReceiveLocalNotification(HostApplication* application, const HostLocalNotification& notification) override;
     void DidReceiveRemoteNotification(HostApplication* application, const HostValue& userInfo) override;
     void DidRegisterForRemoteNotificationsWithDeviceToken(HostApplication* application,

@@ -32,6 +32,7 @@
 #include "player/WWW.h"
 #include "player/MasterServerInterface.h"
 #include "player/EngineStartup.h"
+#include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
 #include "player/QualitySettings.h"
@@ -280,6 +281,11 @@ void PlayerShellEngine::RunFrame()
 void PlayerShellEngine::SetPlayerPaused(bool paused)
 {
     ::SetPlayerPaused(paused);
+}
+
+void PlayerShellEngine::ReloadLevelFromDisk()
+{
+    ReloadLoadedLevelFromDisk();
 }
 
 void PlayerShellEngine::SetPlayerPauseState(int state)

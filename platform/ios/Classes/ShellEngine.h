@@ -29,6 +29,9 @@ public:
     // The player's pause state (0 running, 1 paused, 2 paused without notifying the scripts).
     virtual void SetPlayerPauseState(int state) { SetPlayerPaused(state != 0); }
     virtual void QuitPlayerAndCleanup() = 0;
+    // Loads the running level again from its file on disk (the data was built again while the
+    // game runs); nothing where the engine has no levels.
+    virtual void ReloadLevelFromDisk() {}
 
     // ----- The graphics device
     // A new OpenGL ES 2.0 device for the current context, or null.
@@ -94,6 +97,7 @@ public:
     void SetPlayerPaused(bool paused) override;
     void SetPlayerPauseState(int state) override;
     void QuitPlayerAndCleanup() override;
+    void ReloadLevelFromDisk() override;
 
     GfxDevice* CreateGfxDeviceGLES20() override;
     void FinishRendering() override;

@@ -169,6 +169,82 @@ TEST_F(HeadlessShellTest, LaunchSendsTheGameAdditionsInOrderAndTheParametersAppl
     SetShellEngine(&engine);
 }
 
+// A bundle's Info.cfg names the online services its launch starts: none of a service's lines
+// appear without it, and a bundle without the entry (the puzzle game's) starts them all. One
+// launch a process, so one case a test.
+namespace
+{
+struct ServicesCase
+{
+    const char* name;
+    std::optional<std::string> entry;
+    bool gameCenter, ads, analytics;
+};
+const ServicesCase kServicesCases[] = {
+    {"NoEntry", std::nullopt, true, true, true},
+    {"EmptyList", "[]", false, false, false},
+    {"OneName", "ads", false, true, false},
+    {"TwoNames", "[gamecenter, analytics]", true, false, true},
+    {"AllThree", "[gamecenter, ads, analytics]", true, true, true},
+    {"UnknownName", "[leaderboard]", false, false, false},
+};
+
+// Each case by its name in the test's output.
+void PrintTo(const ServicesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ShellServicesLaunch : public HeadlessShellTest, public ::testing::WithParamInterface<ServicesCase>
+{
+};
+}
+
+TEST_P(ShellServicesLaunch, StartsOnlyTheServicesTheBundleNames)
+{
+    const ServicesCase& c = GetParam();
+    const std::string home = MakeFreshHome();
+    // Read as Info.cfg's line is.
+    HostDictionary info = ParseHostConfigText(c.entry ? "QuarnShellServices = " + *c.entry + "\n" : "");
+    info["CFBundleVersion"] = HostValue("1.0");
+    HostBundle::Main().SetForTesting(home + "/Quarn.app", info);
+    QuarnAppController controller;
+    HostProcessOptions options;
+    options.headless = true;
+    options.home = home;
+    options.frameLimit = 2;
+    ConsoleCapture console;
+    ASSERT_EQ(HostApplication::Run(&controller, options), 0);
+
+    // A line each service logs at launch: the sign-in's, the banner's, the analytics package's.
+    EXPECT_EQ(console.Count("checkGameCenter\n"), c.gameCenter ? 1u : 0u);
+    EXPECT_EQ(console.Count("checkGameCenter123123\n"), c.gameCenter ? 1u : 0u);
+    EXPECT_EQ(console.Count("host ads: banner load request 1\n"), c.ads ? 1u : 0u);
+    EXPECT_EQ(console.Count("host ads: full-screen ad load request\n"), c.ads ? 1u : 0u);
+    EXPECT_EQ(console.Count("host analytics: started without an application key\n"), c.analytics ? 1u : 0u);
+    EXPECT_EQ(console.Count("extern_banner_hide:0\n"), c.analytics ? 1u : 0u);
+    // A service left out logs nothing at all.
+    if (!c.gameCenter)
+    {
+        EXPECT_EQ(console.CountContaining("成功"), 0u);
+        EXPECT_EQ(console.CountContaining("host gamekit:"), 0u);
+    }
+    if (!c.ads)
+    {
+        EXPECT_EQ(console.CountContaining("host ads:"), 0u);
+    }
+    if (!c.analytics)
+    {
+        EXPECT_EQ(console.CountContaining("host analytics:"), 0u);
+        EXPECT_EQ(console.CountContaining("extern_"), 0u);
+    }
+    // The launch itself goes on either way.
+    EXPECT_EQ(console.Count("-> applicationDidFinishLaunching()\n"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Info, ShellServicesLaunch, ::testing::ValuesIn(kServicesCases),
+                         [](const ::testing::TestParamInfo<ServicesCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GameShell, OnlineParametersParseStrictlyAndVersionsCompareNumberByNumber)
 {
     struct Flag

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,4 +146,50 @@ TEST(HostApplication, PlatformEventsBecomeLifeCycleMessagesTouchesAndKeys)
         "active", "resign", "active", "began 30,40 of 1", "moved 35,45 of 1", "ended 35,45 of 1", "down A", "terminate",
     };
     EXPECT_EQ(r.log, expected);
+}
+
+namespace
+{
+// Raises SIGUSR1 (what ./play --game DIR --watch sends after a new data build) in its frames and
+// notes where the reload requests arrive.
+class ReloadRecorder : public HostApplicationDelegate
+{
+public:
+    std::vector<std::string> log;
+    std::unique_ptr<HostDisplayLink> link;
+    int frames = 0;
+
+    bool DidFinishLaunchingWithOptions(HostApplication* app, const HostLaunchOptions&) override
+    {
+        link = std::make_unique<HostDisplayLink>([this] {
+            ++frames;
+            log.push_back("frame " + std::to_string(frames));
+            // Two signals within one turn ask for one reload; a later one for another.
+            if (frames == 2)
+            {
+                raise(SIGUSR1);
+                raise(SIGUSR1);
+            }
+            if (frames == 4)
+                raise(SIGUSR1);
+        });
+        link->AddToRunLoop();
+        return false;
+    }
+    void DidReceiveReloadRequest(HostApplication*) override { log.push_back("reload"); }
+};
+}
+
+TEST(HostApplication, SigusrOneAsksTheDelegateToReloadOnTheNextTurn)
+{
+    ReloadRecorder r;
+    EXPECT_EQ(HostApplication::Run(&r, Headless(6)), 0);
+    const std::vector<std::string> expected = {
+        "frame 1", "frame 2", "reload", "frame 3", "frame 4", "reload", "frame 5", "frame 6",
+    };
+    EXPECT_EQ(r.log, expected);
+    // After the run the signal's handling is the process's own again (here: none installed).
+    struct sigaction now = {};
+    sigaction(SIGUSR1, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }

@@ -23,3 +23,26 @@ std::string AnalyticsAppKeySetting()
     auto it = lines.find("AnalyticsAppKey");
     return it != lines.end() ? it->second : std::string();
 }
+
+GameShellServices GameShellServicesSetting()
+{
+    const HostValue& entry = HostBundle::Main().ObjectForInfoDictionaryKey("QuarnShellServices");
+    if (entry.IsNil())
+        return GameShellServices();
+    GameShellServices services;
+    services.gameCenter = services.ads = services.analytics = false;
+    // One name alone ("QuarnShellServices = ads") reads as a text, not a list.
+    HostArray names = entry.Array();
+    if (entry.IsString())
+        names.push_back(entry);
+    for (const HostValue& name : names)
+    {
+        if (name.String() == "gamecenter")
+            services.gameCenter = true;
+        else if (name.String() == "ads")
+            services.ads = true;
+        else if (name.String() == "analytics")
+            services.analytics = true;
+    }
+    return services;
+}

@@ -22,3 +22,16 @@ std::string StorePageAddress();
 // <home>/Library/Secrets.cfg ("key = value" lines), a file that the build never writes and the
 // project never holds. Empty when the file or the line is missing. Never log the result.
 std::string AnalyticsAppKeySetting();
+
+// The shell's online services a bundle starts, from its Info.cfg entry "QuarnShellServices": a
+// list of "gamecenter" (the sign-in at launch), "ads" (the banner and the full-screen ad) and
+// "analytics" (the analytics package, its online parameters and the update prompt they may
+// bring). A bundle without the entry starts all three, as the puzzle game's does; a game folder's
+// gets the list its build.yaml names ("services:", none when left out). Unknown names are ignored.
+struct GameShellServices
+{
+    bool gameCenter = true;
+    bool ads = true;
+    bool analytics = true;
+};
+GameShellServices GameShellServicesSetting();
