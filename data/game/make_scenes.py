@@ -123,7 +123,7 @@ def box(name, label):
 
 score_box = box("scoreBox", "SCORE")
 best_box = box("bestBox", "BEST")
-new_best = image("newBest", (140, 50), [rounded(0, 0, 140, 50, 14, "#e65973"), text("NEW!", 30, "#ffffff", [0, 0, 140, 50])])
+new_best = image("newBest", (120, 44), [rounded(0, 0, 120, 44, 14, "#e65973"), text("NEW!", 26, "#ffffff", [0, 0, 120, 44])])
 # The logo is narrower than a help page, which covers it whole; the logo and both pages share one
 # 1024 x 1024 atlas.
 logo = image("logo", (480, 250), [rounded(0, 0, 480, 250, 36, "#fad61a", 5, "#c9a400"), text("Purrlo", 62, INK, [0, 12, 480, 96]),
@@ -397,7 +397,8 @@ game += [plain_object("GameOver", (0, 0), -4.0, active=False, extra=[
     number_display("ScoreDigits", "g", 72, 1, (0, -30), -0.1, "OverScoreBox"),
     sprite_object("OverBestBox", best_box, (270, 496), -0.2, "GameOver"),
     number_display("BestDigits", "g", 72, 1, (0, -30), -0.1, "OverBestBox"),
-    sprite_object("NewBest", new_best, (210, 150), -0.2, "OverBestBox", active=False),
+    # On the best box's top right corner, right of its label and below the banner.
+    sprite_object("NewBest", new_best, (230, 164), -0.2, "OverBestBox", active=False),
     plain_object("OverButtons", (0, -660), -0.1, "GameOver"),
     tap_button("AgainButton", buttons["again"], "Screens", "OnRestart", (-400, 0), -0.1, "OverButtons", (180, 70)),
     tap_button("OverHomeButton", buttons["home"], "Screens", "OnHome", (0, 0), -0.1, "OverButtons", (180, 70)),

@@ -518,7 +518,9 @@ def expect_panel(what, rows, score, best, out):
     """The game-over panel: the banner over the header (no digit of it beside the banner), the
     score and best boxes side by side, each with its whole number and clear around it."""
     paper, yellow = dimmed(PAPER), hex_rgb("#fad61a")
-    expect_pixels(what + ": the banner", rows, {"banner left": ((110, 70), yellow), "banner right": ((530, 70), yellow)}, out)
+    expect_pixels(what + ": the banner and the new best's marker", rows, {
+        "banner left": ((110, 70), yellow), "banner right": ((530, 70), yellow),
+        "new best's marker, right of the best's label": ((516, 150), hex_rgb("#e65973"))}, out)
     # Below the banner, down to the boxes: the cover only (the header lies under the banner whole).
     for y in (130, 140, 150):
         for x in range(20, 470, 10):
