@@ -76,7 +76,19 @@ board_back = image("boardBack", (457, 594), [rounded(0, 0, 457, 594, 18, "#4b5a7
 cell = image("cell", (104, 135), [rounded(0, 0, 104, 135, 12, "#64738a")])
 dim = image("dim", (16, 16), [{"fill": [0.05, 0.07, 0.12, 0.62]}])
 spark = image("spark", (120, 20), [rounded(0, 0, 120, 20, 10, [1, 1, 1, 0.7])])
-score_label = image("scoreLabel", (160, 34), [text("SCORE", 26, "#8a93a3", [0, 0, 160, 34])])
+
+
+# The board screen's header: the running score and the best side by side, left of the pause button.
+HEAD = (210, 100)
+
+
+def head_box(name, label):
+    return image(name, HEAD, [rounded(0, 0, HEAD[0], HEAD[1], 16, "#e6e0d1"), text(label, 22, "#8a93a3", [0, 8, HEAD[0], 26])],
+                 "GameBoxes")
+
+
+score_head = head_box("scoreHead", "SCORE")
+best_head = head_box("bestHead", "BEST")
 
 
 def button(name, label, wd=180, ht=70, color="#4b5a70", ink="#ffffff", size=30):
@@ -89,33 +101,51 @@ buttons = {n: button(n, t) for n, t in [("resume", "Resume"), ("restart", "Resta
                                          ("rank", "Rank"), ("review", "Review"), ("again", "Again"), ("help", "Help"),
                                          ("next", "Next"), ("play", "Play")]}
 buttons["start"] = button("start", "Start", 300, 96, "#f5784d", size=44)
-pause_box = image("pauseBox", (460, 720), [rounded(0, 0, 460, 720, 26, PAPER, 4, "#4b5a70"),
-                                            text("PAUSED", 44, INK, [0, 20, 460, 70])], "GameBoxes")
-banner = image("overBanner", (500, 110), [rounded(0, 0, 500, 110, 24, "#fad61a", 4, "#c9a400"),
-                                          text("GAME OVER", 52, INK, [0, 0, 500, 110])])
+# The pause box covers the whole board and leaves the header free; the keys of a desktop under
+# its buttons.
+PAUSE_BOX = (460, 715)
+pause_box = image("pauseBox", PAUSE_BOX, [rounded(0, 0, PAUSE_BOX[0], PAUSE_BOX[1], 26, PAPER, 4, "#4b5a70"),
+                                          text("PAUSED", 44, INK, [0, 8, PAUSE_BOX[0], 60]),
+                                          text("Arrow keys or W A S D slide,", 24, "#6b7485", [0, 570, PAUSE_BOX[0], 34]),
+                                          text("Esc or P pauses and resumes.", 24, "#6b7485", [0, 610, PAUSE_BOX[0], 34])],
+                  "GameBoxes")
+# The banner covers the board screen's header whole: no digit of it shows beside the banner.
+BANNER = (460, 112)
+banner = image("overBanner", BANNER, [rounded(0, 0, BANNER[0], BANNER[1], 24, "#fad61a", 4, "#c9a400"),
+                                      text("GAME OVER", 52, INK, [0, 0, BANNER[0], BANNER[1]])])
+OVER_BOX = (250, 150)
 
 
 def box(name, label):
-    return image(name, (420, 150), [rounded(0, 0, 420, 150, 22, PAPER, 4, "#4b5a70"), text(label, 28, "#8a93a3", [0, 8, 420, 36])],
-                 "GameBoxes")
+    return image(name, OVER_BOX, [rounded(0, 0, OVER_BOX[0], OVER_BOX[1], 22, PAPER, 4, "#4b5a70"),
+                                  text(label, 28, "#8a93a3", [0, 8, OVER_BOX[0], 36])], "GameBoxes")
 
 
 score_box = box("scoreBox", "SCORE")
 best_box = box("bestBox", "BEST")
-new_best = image("newBest", (140, 50), [rounded(0, 0, 140, 50, 14, "#e65973"), text("NEW!", 30, "#ffffff", [0, 0, 140, 50])])
-logo = image("logo", (520, 260), [rounded(0, 0, 520, 260, 36, "#fad61a", 5, "#c9a400"), text("Purrlo", 64, INK, [0, 14, 520, 100]),
-                                   text("2048", 110, INK, [0, 100, 520, 150])], "GamePanels")
+new_best = image("newBest", (120, 44), [rounded(0, 0, 120, 44, 14, "#e65973"), text("NEW!", 26, "#ffffff", [0, 0, 120, 44])])
+# The logo is narrower than a help page, which covers it whole; the logo and both pages share one
+# 1024 x 1024 atlas.
+logo = image("logo", (480, 250), [rounded(0, 0, 480, 250, 36, "#fad61a", 5, "#c9a400"), text("Purrlo", 62, INK, [0, 12, 480, 96]),
+                                   text("2048", 106, INK, [0, 96, 480, 146])], "GamePanels")
+
+
+# A help page covers the whole title (the logo and its buttons); a line is its text and font size.
+PAGE = (500, 700)
 
 
 def page(name, lines, color):
-    layers = [rounded(0, 0, 500, 640, 30, color, 4, "#4b5a70")]
-    for i, line in enumerate(lines):
-        layers.append(text(line, 40, INK, [0, 60 + i * 70, 500, 60]))
-    return image(name, (500, 640), layers, "GamePanels")
+    layers = [rounded(0, 0, PAGE[0], PAGE[1], 30, color, 4, "#4b5a70")]
+    for i, (line, size) in enumerate(lines):
+        if line:
+            layers.append(text(line, size, INK, [0, 40 + i * 60, PAGE[0], 60]))
+    return image(name, PAGE, layers, "GamePanels")
 
 
-page1 = page("help1", ["HOW TO PLAY", "", "Swipe to slide", "every tile."], "#cfe6fa")
-page2 = page("help2", ["Equal tiles", "merge into one.", "", "Make a 2048!"], "#fde9a6")
+page1 = page("help1", [("HOW TO PLAY", 40), ("", 0), ("Swipe to slide", 40), ("every tile.", 40), ("", 0),
+                       ("On a desktop, press", 32), ("the arrow keys", 32), ("or W A S D.", 32)], "#cfe6fa")
+page2 = page("help2", [("Equal tiles", 40), ("merge into one.", 40), ("", 0), ("Make a 2048!", 40), ("", 0),
+                       ("Esc or P pauses.", 32)], "#fde9a6")
 
 
 def yaml_value(v, indent):
@@ -203,8 +233,8 @@ def sprite_object(name, index, pos=(0, 0), z=0.0, parent=None, active=True, scal
     return "\n".join(lines)
 
 
-def plain_object(name, pos=(0, 0), z=0.0, parent=None, active=True, extra=()):
-    return sprite_object(name, None, pos, z, parent, active, None, extra)
+def plain_object(name, pos=(0, 0), z=0.0, parent=None, active=True, extra=(), scale=None):
+    return sprite_object(name, None, pos, z, parent, active, scale, extra)
 
 
 def tap_button(name, index, target, method, pos, z, parent, size):
@@ -306,15 +336,20 @@ prefabs.append(number_display("BonusEffect", "b", 44, 1, (0, 0), 0.0,
 
 # The game scene.
 game = ["# Written by game/make_scenes.py. The game scene (level 1): the camera and its layout, the sounds,",
-        "# the pause screen's behaviour, the score, the board with its cells and cover, the swipe detector,",
-        "# and the pause and game-over panels with their buttons. Start messages run in this order.",
+        "# the pause screen's behaviour, the score and the best, the board with its cells and cover, the",
+        "# swipe detector, and the pause and game-over panels with their buttons. Start messages run in",
+        "# this order.",
         "objects:", CAMERA,
         # Start messages run in the order of the scene's objects: the pause screen first (the state
-        # becomes playing), then the score label (the score becomes 0), then the board, whose start
-        # line reports both.
+        # becomes playing, the scores' key is read), then the score label (the score becomes 0) and
+        # the best label, then the board, whose start line reports both.
         plain_object("Screens", extra=["      - script: PauseMenu", "        fields: {gameOverPanel: GameOver, pausePanel: PausePanel}"]),
-        sprite_object("ScoreTitle", score_label, (0, 850), 0.5),
-        number_display("Score", "s", 60, 1, (0, 770), 0.5, extra=["      - script: ScoreLabel"]),
+        # The header: the score's box and the best's, each with its number display in front of it;
+        # the best display follows the score once the score passes it.
+        sprite_object("ScoreHead", score_head, (-246, 820), 0.6),
+        number_display("Score", "s", 60, 1, (-246, 792), 0.5, extra=["      - script: ScoreLabel"]),
+        sprite_object("BestHead", best_head, (206, 820), 0.6),
+        number_display("Best", "s", 60, 1, (206, 792), 0.5, extra=["      - script: BestLabel"]),
         tap_button("PauseButton", pause_button, "Screens", "Pause", (540, 850), 0.5, None, (70, 70)),
         plain_object("Swipe", extra=["      - script: SwipeInput"]),
         plain_object("Board", (0, -120), 0.0, extra=[
@@ -328,29 +363,43 @@ game = ["# Written by game/make_scenes.py. The game scene (level 1): the camera 
 for y in range(4):
     for x in range(4):
         game.append(sprite_object("Cell%d%d" % (x, y), cell, (-1.5 * 222.6 + x * 222.6, 1.5 * 290.7 - y * 290.7), 0.8, "Board"))
-# The dim sprite is 16 pixels (32 layout units) square: the cover is a 1408 x 1136 sheet whose top
-# starts at the bottom edge of a 640 x 960 screen and rises to the middle. The dim sheets are wider
-# than the 1280-unit screen: the filtered half texel at a sheet's edge, 40 times enlarged, would
-# otherwise leave a lighter band down each side of the screen.
-game += [sprite_object("Cover", dim, (0, -960 - 568), -1.0, scale=(44, 35.5)),
-         plain_object("PausePanel", (0, 0), -3.0, active=False),
+# The cover: at game over it rises by half the view's height while it grows from nothing to its
+# full height (GameBoard's game-over routine), so it lies flat on the bottom edge of a 640 x 960
+# screen until then and ends over the whole view. Its sheet is the dim sprite, 16 pixels (32
+# layout units) square, 44 x 64 times enlarged: a 1408 x 2048 sheet, wider and taller than the
+# 1280 x 1920 screen, as the filtered half texel at a sheet's edge, 40 times enlarged, would
+# otherwise leave a lighter band along the screen's edges.
+game += [plain_object("Cover", (0, -960), -1.0, scale=(1, 0)),
+         sprite_object("CoverSheet", dim, (0, 0), 0.0, "Cover", scale=(44, 64))]
+# The pause panel: the box covers the board, below the header. Its buttons stay where a player's
+# (and the tests') taps find them: Resume 460 layout units above the middle, each next 170 lower.
+PAUSE_Y = -25
+game += [plain_object("PausePanel", (0, 0), -3.0, active=False),
          sprite_object("PauseDim", dim, (0, 0), 0.0, "PausePanel", scale=(44, 75)),
-         sprite_object("PauseBox", pause_box, (0, 40), -0.1, "PausePanel")]
+         sprite_object("PauseBox", pause_box, (0, PAUSE_Y), -0.1, "PausePanel")]
 for i, (name, method) in enumerate([("resume", "Resume"), ("restart", "OnRestart"), ("home", "OnHome"), ("share", "OnShare")]):
-    game.append(tap_button(name.capitalize() + "Button", buttons[name], "Screens", method, (0, 420 - i * 170), -0.1, "PauseBox", (180, 70)))
-game.append(tap_button("RankButton", buttons["rank"], "Screens", "OnRank", (-110 * 2, 420 - 4 * 170), -0.1, "PauseBox", (180, 70)))
-game.append(tap_button("ReviewButton", buttons["review"], "Screens", "OnReview", (110 * 2, 420 - 4 * 170), -0.1, "PauseBox", (180, 70)))
+    game.append(tap_button(name.capitalize() + "Button", buttons[name], "Screens", method, (0, 460 - i * 170 - PAUSE_Y), -0.1, "PauseBox",
+                           (180, 70)))
+game.append(tap_button("RankButton", buttons["rank"], "Screens", "OnRank", (-110 * 2, 460 - 4 * 170 - PAUSE_Y), -0.1, "PauseBox", (180, 70)))
+game.append(tap_button("ReviewButton", buttons["review"], "Screens", "OnReview", (110 * 2, 460 - 4 * 170 - PAUSE_Y), -0.1, "PauseBox",
+                       (180, 70)))
+# The game-over panel frames the board, which the game-over routine has shrunk to 0.7 about its
+# middle (640 x 832 layout units, from 296 above the screen's middle to 536 below): the banner over
+# the header, the score and best boxes side by side between the banner and the board, the buttons
+# below the board and above the banner ad's 100 pixels at the bottom, which take the touches there.
+# No part lies over the board, so its tiles (a winning 2048 in front of the cover) show whole.
 game += [plain_object("GameOver", (0, 0), -4.0, active=False, extra=[
     "      - script: GameOverPanel",
     "        fields: {rising1: OverBanner, rising2: OverScoreBox, rising3: OverButtons, falling: OverBestBox,",
     "                 newBestMarker: NewBest, bestDisplay: BestDigits, scoreDisplay: ScoreDigits}"]),
-    sprite_object("OverBanner", banner, (0, 640), -0.1, "GameOver"),
-    sprite_object("OverScoreBox", score_box, (0, 330), -0.1, "GameOver"),
+    sprite_object("OverBanner", banner, (0, 820), -0.3, "GameOver"),
+    sprite_object("OverScoreBox", score_box, (-270, 496), -0.1, "GameOver"),
     number_display("ScoreDigits", "g", 72, 1, (0, -30), -0.1, "OverScoreBox"),
-    sprite_object("OverBestBox", best_box, (0, 0), -0.1, "GameOver"),
+    sprite_object("OverBestBox", best_box, (270, 496), -0.2, "GameOver"),
     number_display("BestDigits", "g", 72, 1, (0, -30), -0.1, "OverBestBox"),
-    sprite_object("NewBest", new_best, (290, 110), -0.2, "OverBestBox", active=False),
-    plain_object("OverButtons", (0, -330), -0.1, "GameOver"),
+    # On the best box's top right corner, right of its label and below the banner.
+    sprite_object("NewBest", new_best, (230, 164), -0.2, "OverBestBox", active=False),
+    plain_object("OverButtons", (0, -660), -0.1, "GameOver"),
     tap_button("AgainButton", buttons["again"], "Screens", "OnRestart", (-400, 0), -0.1, "OverButtons", (180, 70)),
     tap_button("OverHomeButton", buttons["home"], "Screens", "OnHome", (0, 0), -0.1, "OverButtons", (180, 70)),
     tap_button("OverShareButton", buttons["share"], "Screens", "OnShare", (400, 0), -0.1, "OverButtons", (180, 70))]

@@ -171,7 +171,15 @@ public partial class GameBoard : MonoBehaviour
     {
         PlaySound(SoundManager.instance != null ? SoundManager.instance.click : null);
         if (cover != null)
+        {
+            // The cover lies flat (no height) on the view's bottom edge until now: it rises by half
+            // the view's height as it grows to its full height over the same second, so its top edge
+            // crosses the whole view and the cover ends over all of it, the board included. A
+            // winning tile stays in front of it.
             HashTween.TweenMoveAdd(cover, HashTween.Hash("y", Layout.viewHalfHeight, "time", 1f, "easetype", Ease));
+            HashTween.SnapshotTweenB(cover, HashTween.Hash("x", cover.transform.localScale.x, "y", 1f, "time", 1f, "easetype", Ease));
+            LiftWinningTiles(cover.transform.position.z);
+        }
         yield return new WaitForSeconds(0.5f);
         for (int x = 0; x < 4; x++)
             for (int y = 0; y < 4; y++)
@@ -191,6 +199,19 @@ public partial class GameBoard : MonoBehaviour
             GameOverPanel.instance.UpdateBest();
             GameSwitches.LogPanel(GameOverPanel.instance);
         }
+    }
+
+    // Brings every 2048 tile in front of the given depth (the cover's), so the cover dims the rest
+    // of the board but not the tile that won the game.
+    void LiftWinningTiles(float coverZ)
+    {
+        for (int x = 0; x < 4; x++)
+            for (int y = 0; y < 4; y++)
+                if (values[x, y] == 2048 && tiles[x, y] != null)
+                {
+                    Vector3 p = tiles[x, y].transform.position;
+                    tiles[x, y].transform.position = new Vector3(p.x, p.y, coverZ - 0.5f);
+                }
     }
 
     // The sound manager's spare slots: the first holds the landing sound, the second the bonus.

@@ -2,7 +2,10 @@ using System.Collections;
 using QuarnEngine;
 
 // Turns a tile about its vertical axis with a slight vertical skew, to swap one tile picture for
-// another: flip out from face-on to edge-on, flip in back again.
+// another: flip out from face-on to edge-on, flip in back again. A flip started while another runs
+// ends the running one: the two loops would otherwise turn the one angle both ways on every frame
+// and neither would reach its end, leaving the tile edge-on (the game-over bonus flips a tile in
+// 0.09 s after flipping it out, which at 60 frames a second is a frame before the flip-out ends).
 public class TileFlip : MonoBehaviour
 {
     public Mesh mesh;
@@ -13,6 +16,9 @@ public class TileFlip : MonoBehaviour
     public float skew;
     public float skewAmplitude = 0.02f;
     public float depth = 0.01f;
+
+    // The number of the latest flip; a loop whose number is no longer the latest stops.
+    int latestFlip;
 
     void Start()
     {
@@ -58,10 +64,10 @@ public class TileFlip : MonoBehaviour
         angle = 0f;
         transform.eulerAngles = new Vector3(XAngle(), 0f, 0f);
         SetVertices(baseVertices);
-        StartCoroutine(FlipOutLoop());
+        StartCoroutine(FlipOutLoop(++latestFlip));
     }
 
-    IEnumerator FlipOutLoop()
+    IEnumerator FlipOutLoop(int flip)
     {
         while (angle <= 90f)
         {
@@ -69,6 +75,8 @@ public class TileFlip : MonoBehaviour
             Skew();
             transform.eulerAngles = new Vector3(XAngle(), angle, 0f);
             yield return null;
+            if (flip != latestFlip)
+                yield break;
         }
         SetVertices(baseVertices);
         transform.eulerAngles = new Vector3(XAngle(), 90f, 0f);
@@ -79,10 +87,10 @@ public class TileFlip : MonoBehaviour
         angle = 90f;
         transform.eulerAngles = new Vector3(XAngle(), 90f, 0f);
         SetVertices(baseVertices);
-        StartCoroutine(FlipInLoop());
+        StartCoroutine(FlipInLoop(++latestFlip));
     }
 
-    IEnumerator FlipInLoop()
+    IEnumerator FlipInLoop(int flip)
     {
         while (angle >= 0f)
         {
@@ -90,6 +98,8 @@ public class TileFlip : MonoBehaviour
             Skew();
             transform.eulerAngles = new Vector3(XAngle(), angle, 0f);
             yield return null;
+            if (flip != latestFlip)
+                yield break;
         }
         SetVertices(baseVertices);
         transform.eulerAngles = new Vector3(XAngle(), 0f, 0f);

@@ -29,6 +29,11 @@ keys:     the demo's swipes as arrow and W A S D key presses log the same LOG an
 screens:  pictures read at named points: the help on the first launch and after Next, the title on
           the second launch, tiles of known values in their colours, the pause panel; a swipe while
           paused moves nothing, one after Resume does.
+GameOverScreen: the end of a game that ends in one move, as a player sees it: while playing the best
+          beside the score (0, then the first game's score in a second game); at the end the cover
+          over the whole view, every tile whole (both sides of each in its colour, dimmed), the
+          banner over the header and the score and best boxes with their whole numbers; and a win
+          (two 2048 tiles made in one move) whose 2048 tiles stay in front of the cover.
 """
 import argparse
 import os
@@ -245,10 +250,10 @@ def case_stuck(args):
     if not panel or out.index("TIME panel") < final_at:
         fail("the panel is not shown after FINAL", out)
     expect_near("the game-over panel", panel[0], over[0] + 1.7, out)
-    # The panel, slid in: the banner on top, the score and best boxes below it.
+    # The panel, slid in: the banner on top, the score and best boxes side by side below it.
     rows = read_rgb(os.path.join(frames, "frame-000540.png"))
-    expect_pixels("the game-over panel", rows, {"banner": ((320, 160), (250, 214, 26)), "score box": ((130, 300), PAPER),
-                                                "best box": ((130, 470), PAPER)}, out)
+    expect_pixels("the game-over panel", rows, {"banner": ((110, 70), (250, 214, 26)), "score box": ((85, 190), PAPER),
+                                                "best box": ((355, 190), PAPER)}, out)
     # Share: the whole screen as PNG data in Documents/scoreShare.jpg, then (1 s later) the sheet
     # hands over the text, that picture and the address.
     home = os.path.dirname(os.path.dirname(player))
@@ -447,6 +452,147 @@ def case_screens(args):
     print("screens: help pages, title, tiles and pause panel as drawn, no move while paused (%s)" % args.frames_out)
 
 
+# The game's end as a player sees it (640 x 960): the board shrunk to 0.7 about its middle, 120
+# layout units (60 pixels) below the screen's; a layout unit is half a pixel.
+SHRUNK = 0.7
+INK = hex_rgb("#36404f")
+
+
+def shrunk_cell(x, y):
+    """The pixel of cell (x, y)'s middle once the game-over routine has shrunk the board."""
+    lx = -1.5 * 222.6 + x * 222.6
+    ly = 1.5 * 290.7 - y * 290.7
+    return int(round(320 + SHRUNK * lx / 2)), int(round(540 - SHRUNK * ly / 2))
+
+
+def dimmed(rgb):
+    """A colour under the cover: its dim sheet is (0.05, 0.07, 0.12) at 62 % over it."""
+    return tuple(int(round(c * 0.38 + d * 255 * 0.62)) for c, d in zip(rgb, (0.05, 0.07, 0.12)))
+
+
+def ink_span(rows, y, x0, x1, tolerance=40):
+    """(leftmost, rightmost) x in [x0, x1) of the rows y - 10 to y + 10 whose pixel is near the
+    digits' ink, or None."""
+    xs = [x for x in range(x0, x1) for r in range(y - 10, y + 11)
+          if all(abs(a - b) <= tolerance for a, b in zip(rows[r][x], INK))]
+    return (min(xs), max(xs)) if xs else None
+
+
+def expect_digits(what, rows, y, x0, x1, count, pitch, out):
+    """The digits of a number display about row y: `count` digits `pitch` pixels apart, each a
+    little narrower than the pitch, so the ink spans from more than (count - 1) pitches and a half
+    to at most `count` pitches."""
+    span = ink_span(rows, y, x0, x1)
+    width = span[1] - span[0] + 1 if span else 0
+    low, high = (count - 1) * pitch + pitch // 2, count * pitch + 4
+    if not low <= width <= high:
+        fail("%s: the digits' ink about row %d spans %s (%d pixels), expected %d digit(s): %d to %d pixels" % (
+            what, y, span, width, count, low, high), out)
+
+
+def expect_cover_and_tiles(what, rows, board, out, lifted=()):
+    """The cover over the whole view (points of each edge and between the panels dimmed) and every
+    tile whole: both sides of it, near the cell's edges, in the tile's colour (dimmed, unless
+    lifted in front of the cover)."""
+    paper = dimmed(PAPER)
+    expect_pixels(what + ": the cover", rows, {
+        "top left corner": ((8, 8), paper), "top right corner": ((632, 8), paper), "left edge": ((8, 480), paper),
+        "right edge": ((632, 480), paper), "bottom left corner": ((8, 952), paper), "bottom right corner": ((632, 952), paper),
+        "between the boxes and the board": ((320, 320), paper), "between the board and the buttons": ((320, 762), paper),
+        "bottom edge": ((320, 952), paper)}, out, 10)
+    points = {}
+    for i, v in enumerate(board):
+        if v <= 0:
+            continue
+        x, y = i % 4, i // 4
+        cx, cy = shrunk_cell(x, y)
+        colour = hex_rgb(TILE_RGB[v]) if v in lifted else dimmed(hex_rgb(TILE_RGB[v]))
+        # A tile is 100 x 131 pixels, 70 x 92 shrunk: 26 pixels either side of its middle is within
+        # it, and outside it when it is turned more than about 40 degrees.
+        points["%d at (%d, %d), left side" % (v, x, y)] = ((cx - 26, cy + 24), colour)
+        points["%d at (%d, %d), right side" % (v, x, y)] = ((cx + 26, cy + 24), colour)
+    expect_pixels(what + ": every tile whole", rows, points, out, 10)
+
+
+def expect_panel(what, rows, score, best, out):
+    """The game-over panel: the banner over the header (no digit of it beside the banner), the
+    score and best boxes side by side, each with its whole number and clear around it."""
+    paper, yellow = dimmed(PAPER), hex_rgb("#fad61a")
+    expect_pixels(what + ": the banner and the new best's marker", rows, {
+        "banner left": ((110, 70), yellow), "banner right": ((530, 70), yellow),
+        "new best's marker, right of the best's label": ((516, 150), hex_rgb("#e65973"))}, out)
+    # Below the banner, down to the boxes: the cover only (the header lies under the banner whole).
+    for y in (130, 140, 150):
+        for x in range(20, 470, 10):
+            if any(abs(a - b) > 10 for a, b in zip(rows[y][x], paper)):
+                fail("%s: %s at (%d, %d) between the banner and the boxes, expected the cover %s" % (
+                    what, rows[y][x], x, y, paper), out)
+    for name, bx, number in (("score", 185, score), ("best", 455, best)):
+        expect_pixels(what + ": the %s box" % name, rows, {
+            "top left": ((bx - 100, 190), PAPER), "left of the digits": ((bx - 105, 247), PAPER),
+            "right of the digits": ((bx + 105, 247), PAPER), "bottom": ((bx, 297), PAPER)}, out)
+        expect_digits("%s: the %s box's number %d" % (what, name, number), rows, 247, bx - 120, bx + 120, len(str(number)), 36, out)
+
+
+def expect_header(what, rows, score, best, out):
+    """The board screen's header while playing: the score's box on the left, the best's beside it."""
+    box = hex_rgb("#e6e0d1")
+    for name, bx, number in (("score", 197, score), ("best", 423, best)):
+        expect_pixels(what + ": the %s header" % name, rows, {"box": ((bx - 95, 60), box)}, out)
+        expect_digits("%s: the %s header's number %d" % (what, name, number), rows, 84, bx - 104, bx + 104, len(str(number)), 30, out)
+
+
+def case_game_over_screen(args):
+    # A board that ends in one move (a swipe left, then no move is left), in a fresh home: the
+    # header while playing (best 0), then the end. Game over comes at frame 300, the panel's parts
+    # are in place by frame 470 and the bonus numbers gone by frame 510.
+    cells = [2, 4, 2, 4,
+             4, 2, 4, 2,
+             2, 4, 2, 8,
+             4, 2, 8, 8]
+    player = fresh_home(args.bundle, os.path.join(args.runs, "gameover-screen"))
+    results = []
+    for run in ("first", "second"):
+        frames = os.path.join(args.frames_out, "gameover-screen-" + run)
+        shutil.rmtree(frames, ignore_errors=True)
+        out = play(player, ["-start-game", "-game-seed", "9", "--input", os.path.join(args.inputs, "best.txt"), "--frames", "600",
+                            "--frames-out", frames, "--frame-every", "120"] + start_board(cells))
+        logs, final, finals = check_moves(out)
+        if final is None or not board_model.stuck(parse_cells(final.group(3))):
+            fail("%s game: expected a game over on a stuck board: %s" % (run, finals), out)
+        results.append((out, frames, int(final.group(2)), parse_cells(final.group(3))))
+    (out, frames, score, board), (again, again_frames, again_score, _) = results
+    if again_score != score:
+        fail("the second game scored %d, the first %d" % (again_score, score), again)
+    # Playing: the score and the best side by side; the best is 0 in the fresh home, then the first
+    # game's score in the second game.
+    expect_header("the first game, playing", read_rgb(os.path.join(frames, "frame-000120.png")), 0, 0, out)
+    expect_header("the second game, playing", read_rgb(os.path.join(again_frames, "frame-000120.png")), 0, score, again)
+    # The end.
+    end = read_rgb(os.path.join(frames, "frame-000600.png"))
+    expect_cover_and_tiles("the game over", end, board, out)
+    expect_panel("the game over", end, score, score, out)
+    # The win: two 2048 tiles made in one move (game over at frame 204); they stay in front of the
+    # cover, whole.
+    win_cells = [1024, 1024, -1, -1,
+                 1024, 1024, -1, -1,
+                 2, -1, -1, -1,
+                 -1, -1, -1, 4]
+    player = fresh_home(args.bundle, os.path.join(args.runs, "gameover-screen-win"))
+    frames = os.path.join(args.frames_out, "gameover-screen-win")
+    shutil.rmtree(frames, ignore_errors=True)
+    out = play(player, ["-start-game", "-game-seed", "3", "--input", os.path.join(args.inputs, "best.txt"), "--frames", "540",
+                        "--frames-out", frames, "--frame-every", "540"] + start_board(win_cells))
+    logs, final, finals = check_moves(out)
+    if final is None or parse_cells(final.group(3)).count(2048) != 2:
+        fail("the win: expected a game over with two 2048 tiles: %s" % finals, out)
+    win = read_rgb(os.path.join(frames, "frame-000540.png"))
+    expect_cover_and_tiles("the win", win, parse_cells(final.group(3)), out, lifted=(2048,))
+    expect_panel("the win", win, int(final.group(2)), int(final.group(2)), out)
+    print("GameOverScreen: the cover over the whole view, every tile whole, the panel's numbers clear, the best beside "
+          "the score while playing, the winning tiles in front (%s)" % args.frames_out)
+
+
 def case_pauseshare(args):
     # Share pressed on the pause panel: the screenshot is taken and, one second of real time later,
     # the share sheet shows while the game stays paused (game time stands still meanwhile). The run
@@ -507,7 +653,7 @@ def case_keys(args):
 
 
 CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens,
-         "pausewait": case_pausewait, "keys": case_keys, "pauseshare": case_pauseshare}
+         "pausewait": case_pausewait, "keys": case_keys, "pauseshare": case_pauseshare, "GameOverScreen": case_game_over_screen}
 
 
 def main():
