@@ -182,7 +182,7 @@ def main(source, build, frames):
         trace = os.path.join(temp, "trace.txt")
         frames_out = os.path.join(elsewhere, "frames")
         run = subprocess.run(["strace", "-f", "-qq", "-e", "trace=%file", "-o", trace, "./%s/play" % SHIPPED,
-                              "--input", "walk.txt", "--frames", "120", "--frames-out", frames_out,
+                              "--input", "walk.txt", "--verbose", "--frames", "120", "--frames-out", frames_out,
                               "--frame-every", "120"], cwd=elsewhere, env=env, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True, errors="replace")
         lines = run.stdout.splitlines()

@@ -65,7 +65,7 @@ def first_line(log):
 
 
 def run_game(source, build, folder, frames=10):
-    return subprocess.run([os.path.join(source, "play"), "--game", folder, "--headless", "--frames", str(frames)],
+    return subprocess.run([os.path.join(source, "play"), "--game", folder, "--headless", "--verbose", "--frames", str(frames)],
                           cwd=source, env=headless_env(build), stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True, errors="replace")
 
@@ -128,7 +128,7 @@ def main(source, build):
     # The puzzle game keeps its whole shell.
     run_folder = os.path.join(build, "test-frames", "own-shell", "puzzle")
     player = fresh_home(os.path.join(build, "home", "Quarn.app"), run_folder)
-    run = subprocess.run([player, "--headless", "--frames", "10", "--home", os.path.join(run_folder, "home")],
+    run = subprocess.run([player, "--headless", "--verbose", "--frames", "10", "--home", os.path.join(run_folder, "home")],
                          env=headless_env(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                          errors="replace")
     found = shell_lines_in(run.stdout)

@@ -213,6 +213,7 @@ TEST_P(ShellServicesLaunch, StartsOnlyTheServicesTheBundleNames)
     options.headless = true;
     options.home = home;
     options.frameLimit = 2;
+    options.verbose = true;  // the stand-ins' lines on the console, where the count reads them
     ConsoleCapture console;
     ASSERT_EQ(HostApplication::Run(&controller, options), 0);
 
