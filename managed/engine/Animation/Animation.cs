@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The legacy animation component (class ID 111): plays its clips by name, fades, blends and
-    // queues them, and hands out one AnimationState per clip. Iterating it visits the states.
+    /// The legacy animation component (class ID 111): plays its clips by name, fades, blends and
+    /// queues them, and hands out one AnimationState per clip. Iterating it visits the states.
     public sealed class Animation : Behaviour, IEnumerable
     {
         public extern AnimationClip clip
@@ -63,7 +63,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Rewind(Animation self);
 
-        // Writes the current time of every enabled state into the animated properties now.
+        /// Writes the current time of every enabled state into the animated properties now.
         public void Sample()
         {
             INTERNAL_CALL_Sample(this);
@@ -81,7 +81,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsPlaying(string name);
 
-        // The state of that name, null when there is none.
+        /// The state of that name, null when there is none.
         public AnimationState this[string name]
         {
             get { return GetState(name); }
@@ -92,7 +92,7 @@ namespace QuarnEngine
             return PlayDefaultWithMode(PlayMode.StopSameLayer);
         }
 
-        // Plays the default clip.
+        /// Plays the default clip.
         public bool PlayDefault()
         {
             return PlayDefaultWithMode(PlayMode.StopSameLayer);
@@ -108,7 +108,7 @@ namespace QuarnEngine
             return PlayDefaultAnimation((PlayMode)mode);
         }
 
-        // Always true; an unknown name logs the engine's not-found error.
+        /// Always true; an unknown name logs the engine's not-found error.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool Play(string animation, PlayMode mode);
 
@@ -153,7 +153,7 @@ namespace QuarnEngine
             Blend(animation, 1.0f, 0.3f);
         }
 
-        // The queued state (a clone of the named one), null when the name is unknown.
+        /// The queued state (a clone of the named one), null when the name is unknown.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern AnimationState CrossFadeQueued(string animation, float fadeLength, QueueMode queue, PlayMode mode);
 
@@ -185,7 +185,7 @@ namespace QuarnEngine
             return PlayQueued(animation, QueueMode.CompleteOthers, PlayMode.StopSameLayer);
         }
 
-        // Adds the clip under newName; the full frame range is the whole clip.
+        /// Adds the clip under newName; the full frame range is the whole clip.
         public void AddClip(AnimationClip clip, string newName)
         {
             AddClip(clip, newName, int.MinValue, int.MaxValue);
@@ -216,7 +216,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern bool PlayDefaultAnimation(PlayMode mode);
 
-        // Plays the states of the layer in step (same normalized time).
+        /// Plays the states of the layer in step (same normalized time).
         public void SyncLayer(int layer)
         {
             INTERNAL_CALL_SyncLayer(this, layer);
@@ -240,7 +240,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern int GetStateCount();
 
-        // The clip of the named state, null when there is no such state.
+        /// The clip of the named state, null when there is no such state.
         public AnimationClip GetClip(string name)
         {
             AnimationState state = GetState(name);
@@ -273,7 +273,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The component keeps no bounds of its own: always the zero box.
+        /// The component keeps no bounds of its own: always the zero box.
         public Bounds localBounds
         {
             get

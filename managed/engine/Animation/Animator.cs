@@ -2,18 +2,18 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The animator component (class ID 95). Scripts use its name hash: states, parameters and
-    // tags are identified by the CRC-32 of their names.
+    /// The animator component (class ID 95). Scripts use its name hash: states, parameters and
+    /// tags are identified by the CRC-32 of their names.
     public sealed class Animator : Behaviour
     {
-        // The CRC-32 of the name as an int; 0 for null and for the empty text.
+        /// The CRC-32 of the name as an int; 0 for null and for the empty text.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int StringToHash(string name);
 
-        // The controller's parameters, by name or by its name hash (StringToHash). A parameter the
-        // controller does not have, one of another type, or an animator that has no controller yet:
-        // the setters do nothing and the getters give 0 / false. The bool calls also reach a
-        // trigger; a trigger stays set until a transition it conditions takes it (or ResetTrigger).
+        /// The controller's parameters, by name or by its name hash (StringToHash). A parameter the
+        /// controller does not have, one of another type, or an animator that has no controller yet:
+        /// the setters do nothing and the getters give 0 / false. The bool calls also reach a
+        /// trigger; a trigger stays set until a transition it conditions takes it (or ResetTrigger).
         public float GetFloat(string name) { return GetFloatString(name); }
         public float GetFloat(int id) { return GetFloatID(id); }
         public void SetFloat(string name, float value) { SetFloatString(name, value); }

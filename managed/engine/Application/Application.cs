@@ -6,13 +6,13 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // The scripts' door to the running application: level loading, quitting, the application's
-    // folders, platform and build facts, the frame-rate target, opening addresses, screenshots,
-    // calls into a hosting page (only logged here), user authorization, and the log callback
-    // through which scripts see every engine log entry. All members are static.
+    /// The scripts' door to the running application: level loading, quitting, the application's
+    /// folders, platform and build facts, the frame-rate target, opening addresses, screenshots,
+    /// calls into a hosting page (only logged here), user authorization, and the log callback
+    /// through which scripts see every engine log entry. All members are static.
     public sealed class Application
     {
-        // Receives every engine log entry that passes the callback's thread rule.
+        /// Receives every engine log entry that passes the callback's thread rule.
         public delegate void LogCallback(string condition, string stackTrace, LogType type);
 
         private static LogCallback s_LogCallback;
@@ -76,7 +76,7 @@ namespace QuarnEngine
             LoadLevelAsync(name, -1, true, true);
         }
 
-        // The build index of the level loaded last; -1 for a streamed level.
+        /// The build index of the level loaded last; -1 for a streamed level.
         public static extern int loadedLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -89,7 +89,7 @@ namespace QuarnEngine
             get;
         }
 
-        // True while a load runs or waits.
+        /// True while a load runs or waits.
         public static extern bool isLoadingLevel
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -111,7 +111,7 @@ namespace QuarnEngine
             return GetStreamProgressForLevelByName(levelName);
         }
 
-        // 1 for a level of the build, else 0.
+        /// 1 for a level of the build, else 0.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetStreamProgressForLevel(int levelIndex);
 
@@ -124,8 +124,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern bool CanStreamedLevelBeLoadedByName(string levelName);
 
-        // A level of the build (names compared without case, folder or extension), or a streamed
-        // level a loaded bundle registered.
+        /// A level of the build (names compared without case, folder or extension), or a streamed
+        /// level a loaded bundle registered.
         public static bool CanStreamedLevelBeLoaded(string levelName)
         {
             return CanStreamedLevelBeLoadedByName(levelName);
@@ -134,8 +134,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool CanStreamedLevelBeLoaded(int levelIndex);
 
-        // Keeps the object through loads that replace the scene; null or a destroyed object does
-        // nothing.
+        /// Keeps the object through loads that replace the scene; null or a destroyed object does
+        /// nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
@@ -149,8 +149,8 @@ namespace QuarnEngine
 
         // ----- Quitting, pausing and frame rate
 
-        // The player shuts down after the current frame ("OnApplicationQuit" reaches the scripts)
-        // unless CancelQuit comes first in the same frame.
+        /// The player shuts down after the current frame ("OnApplicationQuit" reaches the scripts)
+        /// unless CancelQuit comes first in the same frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Quit();
 
@@ -165,7 +165,7 @@ namespace QuarnEngine
             set;
         }
 
-        // -1 until set. The display link then runs every (60 / rate) refreshes, at least every one.
+        /// -1 until set. The display link then runs every (60 / rate) refreshes, at least every one.
         public static extern int targetFrameRate
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -180,8 +180,8 @@ namespace QuarnEngine
             get;
         }
 
-        // Forces a failure, for testing crash handling: 0 a memory fault, 1 a logged fatal error,
-        // 2 an abort; other modes do nothing.
+        /// Forces a failure, for testing crash handling: 0 a memory fault, 1 a logged fatal error,
+        /// 2 an abort; other modes do nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CommitSuicide(int mode);
 
@@ -204,7 +204,7 @@ namespace QuarnEngine
             get;
         }
 
-        // Always DevicePlayer (8).
+        /// Always DevicePlayer (8).
         public static extern ApplicationPlatform platform
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -229,11 +229,11 @@ namespace QuarnEngine
             get;
         }
 
-        // The packed version the data was built with.
+        /// The packed version the data was built with.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetBuildQuarnVersion();
 
-        // The packed form of a version text such as "4.3.3f1".
+        /// The packed form of a version text such as "4.3.3f1".
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetNumericQuarnVersion(string version);
 
@@ -263,14 +263,14 @@ namespace QuarnEngine
             get;
         }
 
-        // The documents folder, made when missing; empty when it cannot be made.
+        /// The documents folder, made when missing; empty when it cannot be made.
         public static extern string persistentDataPath
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // The caches folder, made when missing; empty when it cannot be made.
+        /// The caches folder, made when missing; empty when it cannot be made.
         public static extern string temporaryCachePath
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -294,12 +294,12 @@ namespace QuarnEngine
             get { return absoluteURL; }
         }
 
-        // Opens only http, https and store addresses; any other address is logged and ignored.
+        /// Opens only http, https and store addresses; any other address is logged and ignored.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void OpenURL(string url);
 
-        // Captures the next presented frame into the documents folder under the file name, which
-        // must be a plain name (no folder, "..", or NUL: refused and logged); superSize 0..16.
+        /// Captures the next presented frame into the documents folder under the file name, which
+        /// must be a plain name (no folder, "..", or NUL: refused and logged); superSize 0..16.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CaptureScreenshot(string filename, int superSize);
 
@@ -318,7 +318,7 @@ namespace QuarnEngine
             Internal_ExternalCall(BuildInvocationText(functionName, args));
         }
 
-        // Ends the script with ';' when it does not end with one.
+        /// Ends the script with ';' when it does not end with one.
         public static void ExternalEval(string script)
         {
             if (script.Length > 0 && script[script.Length - 1] != ';')
@@ -342,7 +342,7 @@ namespace QuarnEngine
             return text.ToString();
         }
 
-        // The value as a literal of the page's script language; type tests are exact.
+        /// The value as a literal of the page's script language; type tests are exact.
         public static string ObjectToScriptLiteral(object value)
         {
             if (value == null)
@@ -392,15 +392,15 @@ namespace QuarnEngine
 
         // ----- User authorization
 
-        // An operation done when the user answered; done at once when everything asked for is
-        // granted already or another request is open (that case is logged).
+        /// An operation done when the user answered; done at once when everything asked for is
+        /// granted already or another request is open (that case is logged).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HasUserAuthorization(UserAuthorization mode);
 
-        // The second argument has no effect.
+        /// The second argument has no effect.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
 
@@ -412,7 +412,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int GetUserAuthorizationRequestMode_Internal();
 
-        // The mask of the open request; 0 when none is open.
+        /// The mask of the open request; 0 when none is open.
         public static int GetUserAuthorizationRequestMode()
         {
             return GetUserAuthorizationRequestMode_Internal();
@@ -420,14 +420,14 @@ namespace QuarnEngine
 
         // ----- The log callback
 
-        // Main-thread log entries reach the handler; null switches the callback off.
+        /// Main-thread log entries reach the handler; null switches the callback off.
         public static void RegisterLogCallback(LogCallback handler)
         {
             s_LogCallback = handler;
             SetLogCallbackDefined(handler != null, false);
         }
 
-        // Log entries of every thread reach the handler, on the thread that logs.
+        /// Log entries of every thread reach the handler, on the thread that logs.
         public static void RegisterLogCallbackThreaded(LogCallback handler)
         {
             s_LogCallback = handler;

@@ -2,10 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The persistent key/value preferences: integers, floats and strings under string keys, kept in
-    // the device's user defaults and written out when the player pauses or quits. Every "@" of a
-    // key addresses the same entry as "_"; null keys and null strings count as the empty text.
-    // Readers never convert between kinds: an entry of another kind, or none, gives the default.
+    /// The persistent key/value preferences: integers, floats and strings under string keys, kept in
+    /// the device's user defaults and written out when the player pauses or quits. Every "@" of a
+    /// key addresses the same entry as "_"; null keys and null strings count as the empty text.
+    /// Readers never convert between kinds: an entry of another kind, or none, gives the default.
     public sealed class PlayerPrefs
     {
         private const string RefusedText = "Could not store preference value";
@@ -19,7 +19,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool TrySetSetString(string key, string value);
 
-        // Raise PreferencesException when the store refuses the value.
+        /// Raise PreferencesException when the store refuses the value.
         public static void SetInt(string key, int value)
         {
             if (!TrySetInt(key, value))
@@ -52,7 +52,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string GetString(string key, string defaultValue);
 
-        // The empty string, not null, for a missing key.
+        /// The empty string, not null, for a missing key.
         public static string GetString(string key)
         {
             return GetString(key, string.Empty);
@@ -61,7 +61,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HasKey(string key);
 
-        // A missing key is no error.
+        /// A missing key is no error.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DeleteKey(string key);
     }

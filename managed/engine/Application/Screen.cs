@@ -2,14 +2,14 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The screen: its size and orientation, and requests of a resolution or full-screen mode,
-    // which the screen applies later.
+    /// The screen: its size and orientation, and requests of a resolution or full-screen mode,
+    /// which the screen applies later.
     public sealed class Screen
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
 
-        // No preferred refresh rate (0).
+        /// No preferred refresh rate (0).
         public static void SetResolution(int width, int height, bool fullscreen)
         {
             SetResolution(width, height, fullscreen, 0);
@@ -27,7 +27,7 @@ namespace QuarnEngine
             get;
         }
 
-        // A request only when the state changes.
+        /// A request only when the state changes.
         public static extern bool fullScreen
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A sound asset (class ID 83): its shape, its samples, and clips that scripts create and feed
-    // with samples through callbacks (called from the mixer's thread).
+    /// A sound asset (class ID 83): its shape, its samples, and clips that scripts create and feed
+    /// with samples through callbacks (called from the mixer's thread).
     public sealed class AudioClip : Object
     {
         public delegate void PCMReaderCallback(float[] data);

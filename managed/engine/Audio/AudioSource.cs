@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A component that plays clips (class ID 82).
+    /// A component that plays clips (class ID 82).
     public sealed class AudioSource : Behaviour
     {
         public extern float volume
@@ -23,7 +23,7 @@ namespace QuarnEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        // The delay counts samples at 44100 per second (deprecated: a non-zero delay warns).
+        /// The delay counts samples at 44100 per second (deprecated: a non-zero delay warns).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Play(ulong delay);
 

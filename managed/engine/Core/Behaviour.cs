@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A component that can be switched on and off.
+    /// A component that can be switched on and off.
     public class Behaviour : Component
     {
         public extern bool enabled

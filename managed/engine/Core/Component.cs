@@ -3,10 +3,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed mirror of a native component: its game object, sibling components by type and
-    // script messages by method name. Made only by the engine. A component that is no longer
-    // attached answers null for gameObject; the other lookups and the messages raise
-    // QuarnException "The component is not attached to any game object!".
+    /// The managed mirror of a native component: its game object, sibling components by type and
+    /// script messages by method name. Made only by the engine. A component that is no longer
+    /// attached answers null for gameObject; the other lookups and the messages raise
+    /// QuarnException "The component is not attached to any game object!".
     public class Component : Object
     {
         public Transform transform
@@ -85,8 +85,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern GameObject InternalGetGameObject();
 
-        // The first component of the type on this game object, or null; a null type raises
-        // ArgumentException "Type can not be null.".
+        /// The first component of the type on this game object, or null; a null type raises
+        /// ArgumentException "Type can not be null.".
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
 
@@ -95,8 +95,8 @@ namespace QuarnEngine
             return GetComponent(typeof(T)) as T;
         }
 
-        // The first component of the type on this game object or a descendant active in the
-        // hierarchy, depth first (GameObject.GetComponentInChildren).
+        /// The first component of the type on this game object or a descendant active in the
+        /// hierarchy, depth first (GameObject.GetComponentInChildren).
         public Component GetComponentInChildren(Type t)
         {
             return gameObject.GetComponentInChildren(t);
@@ -117,8 +117,8 @@ namespace QuarnEngine
             return GetComponentsInChildren<T>(false);
         }
 
-        // Every component of the type on this game object, in an array whose element type is the
-        // type (empty when none).
+        /// Every component of the type on this game object, in an array whose element type is the
+        /// type (empty when none).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component[] GetComponentsWithCorrectReturnType(Type type);
 

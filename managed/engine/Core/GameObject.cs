@@ -3,11 +3,11 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed mirror of a game object: creation, component lookup and adding, activation,
-    // layer and tag, finding by name and tag, and script messages by method name. A handle made by
-    // a constructor is bound to its new engine object at once; every other handle comes from the
-    // engine. Instance members of a handle whose engine object is gone raise
-    // NullReferenceException.
+    /// The managed mirror of a game object: creation, component lookup and adding, activation,
+    /// layer and tag, finding by name and tag, and script messages by method name. A handle made by
+    /// a constructor is bound to its new engine object at once; every other handle comes from the
+    /// engine. Instance members of a handle whose engine object is gone raise
+    /// NullReferenceException.
     public sealed class GameObject : Object
     {
         public GameObject(string name)
@@ -15,14 +15,14 @@ namespace QuarnEngine
             Internal_CreateGameObject(this, name);
         }
 
-        // Named "New Game Object".
+        /// Named "New Game Object".
         public GameObject()
         {
             Internal_CreateGameObject(this, null);
         }
 
-        // Adds the components in array order; one that cannot be added is skipped (the engine logs
-        // why).
+        /// Adds the components in array order; one that cannot be added is skipped (the engine logs
+        /// why).
         public GameObject(string name, params Type[] components)
         {
             Internal_CreateGameObject(this, name);
@@ -30,12 +30,12 @@ namespace QuarnEngine
                 AddComponent(t);
         }
 
-        // Samples the clip at the time onto this game object's hierarchy; a null or destroyed clip
-        // raises NullReferenceException.
+        /// Samples the clip at the time onto this game object's hierarchy; a null or destroyed clip
+        /// raises NullReferenceException.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SampleAnimation(AnimationClip clip, float time);
 
-        // A new game object of a built-in primitive, named after it; null for any other value.
+        /// A new game object of a built-in primitive, named after it; null for any other value.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject CreatePrimitive(PrimitiveType type);
 
@@ -55,9 +55,9 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Component GetComponentByName(string type);
 
-        // Depth first, pre-order: this object when it is active in the hierarchy, then each child's
-        // subtree in child order; the first match, or null. An inactive object is not searched,
-        // but its children are visited (and, being inactive too, match nothing).
+        /// Depth first, pre-order: this object when it is active in the hierarchy, then each child's
+        /// subtree in child order; the first match, or null. An inactive object is not searched,
+        /// but its children are visited (and, being inactive too, match nothing).
         public Component GetComponentInChildren(Type type)
         {
             if (activeInHierarchy)
@@ -247,7 +247,7 @@ namespace QuarnEngine
             set;
         }
 
-        // Active in the hierarchy (not the own flag).
+        /// Active in the hierarchy (not the own flag).
         public extern bool active
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -350,7 +350,7 @@ namespace QuarnEngine
             BroadcastMessage(methodName, null, options);
         }
 
-        // The new component, or null after the engine logged why it could not be added.
+        /// The new component, or null after the engine logged why it could not be added.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component AddComponent(string className);
 

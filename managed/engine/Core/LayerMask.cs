@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // A set of layers: bit n set means layer n is included. Native code reads it as a plain int32.
+    /// A set of layers: bit n set means layer n is included. Native code reads it as a plain int32.
     public struct LayerMask
     {
         private int m_Mask;

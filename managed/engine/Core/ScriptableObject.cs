@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The base of script classes whose instances live as objects of their own, without a game
-    // object. Make them with CreateInstance: `new` works but logs a warning.
+    /// The base of script classes whose instances live as objects of their own, without a game
+    /// object. Make them with CreateInstance: `new` works but logs a warning.
     public class ScriptableObject : Object
     {
         public ScriptableObject()
@@ -15,7 +15,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateScriptableObject(ScriptableObject self);
 
-        // A new instance of the script class, or null when the engine knows no such script.
+        /// A new instance of the script class, or null when the engine knows no such script.
         public static ScriptableObject CreateInstance(Type type)
         {
             return CreateInstanceFromType(type);

@@ -3,17 +3,17 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Which axes a relative move or turn follows.
+    /// Which axes a relative move or turn follows.
     public enum TransformSpace
     {
         WorldAxes = 0,
         OwnAxes = 1,
     }
 
-    // The scripts' view of the engine's transform component: position, rotation and scale in
-    // world and parent space, the hierarchy, and conversions of points and directions between
-    // spaces. Angles are degrees, except the axis-only RotateAround overloads and
-    // RotateAroundLocal, which take radians. The engine makes these objects; scripts never do.
+    /// The scripts' view of the engine's transform component: position, rotation and scale in
+    /// world and parent space, the hierarchy, and conversions of points and directions between
+    /// spaces. Angles are degrees, except the axis-only RotateAround overloads and
+    /// RotateAroundLocal, which take radians. The engine makes these objects; scripts never do.
     public class Transform : Component, IEnumerable
     {
         // Degrees to radians: the float nearest π/180 (bits 0x3C8EFA35).
@@ -21,7 +21,7 @@ namespace QuarnEngine
 
         // ---- Positions, rotations, scale --------------------------------------------------------
 
-        // World space.
+        /// World space.
         public Vector3 position
         {
             get { Vector3 value; INTERNAL_get_position(out value); return value; }
@@ -34,7 +34,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_position(ref Vector3 value);
 
-        // The parent's space.
+        /// The parent's space.
         public Vector3 localPosition
         {
             get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
@@ -47,14 +47,14 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_localPosition(ref Vector3 value);
 
-        // The world rotation as Euler angles in degrees.
+        /// The world rotation as Euler angles in degrees.
         public Vector3 eulerAngles
         {
             get { return rotation.eulerAngles; }
             set { rotation = Quaternion.FromEulerDegrees(value); }
         }
 
-        // The local rotation as Euler angles in degrees, each in 0..360.
+        /// The local rotation as Euler angles in degrees, each in 0..360.
         public Vector3 localEulerAngles
         {
             get { Vector3 value; INTERNAL_get_localEulerAngles(out value); return value; }
@@ -67,8 +67,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_localEulerAngles(ref Vector3 value);
 
-        // The world directions of the own x, y and z axes. Setting right or up turns the shortest
-        // way from the world axis; setting forward looks along it with (0, 1, 0) as up.
+        /// The world directions of the own x, y and z axes. Setting right or up turns the shortest
+        /// way from the world axis; setting forward looks along it with (0, 1, 0) as up.
         public Vector3 right
         {
             get { return rotation * Vector3.right; }
@@ -123,7 +123,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_localScale(ref Vector3 value);
 
-        // The approximate world scale.
+        /// The approximate world scale.
         public Vector3 lossyScale
         {
             get { Vector3 value; INTERNAL_get_lossyScale(out value); return value; }
@@ -134,8 +134,8 @@ namespace QuarnEngine
 
         // ---- Hierarchy --------------------------------------------------------------------------
 
-        // Null at a root. Setting keeps the world position, rotation and scale; null (or a
-        // destroyed transform) makes this a root.
+        /// Null at a root. Setting keeps the world position, rotation and scale; null (or a
+        /// destroyed transform) makes this a root.
         public extern Transform parent
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -144,7 +144,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The top-most ancestor; this transform at a root.
+        /// The top-most ancestor; this transform at a root.
         public extern Transform root
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -160,15 +160,15 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int GetChildCount();
 
-        // Throws QuarnException "Transform child out of bounds" unless 0 <= index < childCount.
+        /// Throws QuarnException "Transform child out of bounds" unless 0 &lt;= index &lt; childCount.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Transform GetChild(int index);
 
-        // Every child becomes a root at its former world pose.
+        /// Every child becomes a root at its former world pose.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void DetachChildren();
 
-        // The transform below this one at a "/"-separated path of child names; null when none.
+        /// The transform below this one at a "/"-separated path of child names; null when none.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Transform Find(string name);
 
@@ -177,11 +177,11 @@ namespace QuarnEngine
             return Find(name);
         }
 
-        // True when parent is this transform or one of its ancestors.
+        /// True when parent is this transform or one of its ancestors.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsChildOf(Transform parent);
 
-        // False for a new transform; set by every change notification, cleared only by scripts.
+        /// False for a new transform; set by every change notification, cleared only by scripts.
         public extern bool hasChanged
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -220,7 +220,7 @@ namespace QuarnEngine
             Translate(translation, TransformSpace.OwnAxes);
         }
 
-        // WorldAxes (exactly 0) moves along the world axes, any other value along the own axes.
+        /// WorldAxes (exactly 0) moves along the world axes, any other value along the own axes.
         public void Translate(Vector3 translation, TransformSpace relativeTo)
         {
             if (relativeTo == TransformSpace.WorldAxes)
@@ -239,7 +239,7 @@ namespace QuarnEngine
             Translate(new Vector3(x, y, z), relativeTo);
         }
 
-        // Along another transform's axes; a null or destroyed one means the world axes.
+        /// Along another transform's axes; a null or destroyed one means the world axes.
         public void Translate(Vector3 translation, Transform relativeTo)
         {
             if (relativeTo)
@@ -260,7 +260,7 @@ namespace QuarnEngine
             Rotate(eulerAngles, TransformSpace.OwnAxes);
         }
 
-        // OwnAxes (exactly 1) turns about the own axes, any other value about the world axes.
+        /// OwnAxes (exactly 1) turns about the own axes, any other value about the world axes.
         public void Rotate(Vector3 eulerAngles, TransformSpace relativeTo)
         {
             Quaternion q = Quaternion.FromEulerDegrees(eulerAngles.x, eulerAngles.y, eulerAngles.z);
@@ -287,13 +287,13 @@ namespace QuarnEngine
             Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
         }
 
-        // angle degrees about axis.
+        /// angle degrees about axis.
         public void Rotate(Vector3 axis, float angle)
         {
             Rotate(axis, angle, TransformSpace.OwnAxes);
         }
 
-        // OwnAxes (exactly 1) takes the axis in own space, any other value in world space.
+        /// OwnAxes (exactly 1) takes the axis in own space, any other value in world space.
         public void Rotate(Vector3 axis, float angle, TransformSpace relativeTo)
         {
             if (relativeTo == TransformSpace.OwnAxes)
@@ -301,7 +301,7 @@ namespace QuarnEngine
             RotateAroundInternal(axis, angle * kDegreesToRadians);
         }
 
-        // Orbits point: angle degrees about the world axis through it.
+        /// Orbits point: angle degrees about the world axis through it.
         public void RotateAround(Vector3 point, Vector3 axis, float angle)
         {
             Vector3 p = position;
@@ -311,7 +311,7 @@ namespace QuarnEngine
             RotateAroundInternal(axis, angle * kDegreesToRadians);
         }
 
-        // angle radians about the world axis through the transform's own position.
+        /// angle radians about the world axis through the transform's own position.
         public void RotateAroundInternal(Vector3 axis, float angle)
         {
             INTERNAL_CALL_RotateAroundInternal(this, ref axis, angle);
@@ -320,7 +320,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_RotateAroundInternal(Transform self, ref Vector3 axis, float angle);
 
-        // angle radians about the world axis.
+        /// angle radians about the world axis.
         public void RotateAround(Vector3 axis, float angle)
         {
             INTERNAL_CALL_RotateAround(this, ref axis, angle);
@@ -329,7 +329,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_RotateAround(Transform self, ref Vector3 axis, float angle);
 
-        // angle radians about an axis given in the transform's own space.
+        /// angle radians about an axis given in the transform's own space.
         public void RotateAroundLocal(Vector3 axis, float angle)
         {
             INTERNAL_CALL_RotateAroundLocal(this, ref axis, angle);
@@ -343,16 +343,16 @@ namespace QuarnEngine
             LookAt(target, Vector3.up);
         }
 
-        // Nothing happens for a null or destroyed target.
+        /// Nothing happens for a null or destroyed target.
         public void LookAt(Transform target, Vector3 worldUp)
         {
             if (target)
                 LookAt(target.position, worldUp);
         }
 
-        // Turns the z axis towards worldPosition. When up is parallel to the direction the
-        // shortest turn of (0, 0, 1) onto it is taken; a direction not longer than 1e-5 changes
-        // nothing.
+        /// Turns the z axis towards worldPosition. When up is parallel to the direction the
+        /// shortest turn of (0, 0, 1) onto it is taken; a direction not longer than 1e-5 changes
+        /// nothing.
         public void LookAt(Vector3 worldPosition, Vector3 worldUp)
         {
             INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp);
@@ -369,7 +369,7 @@ namespace QuarnEngine
 
         // ---- Conversions between spaces ---------------------------------------------------------
 
-        // An own-space direction rotated into world space (no scale).
+        /// An own-space direction rotated into world space (no scale).
         public Vector3 TransformDirection(Vector3 direction)
         {
             return INTERNAL_CALL_TransformDirection(this, ref direction);
@@ -396,7 +396,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_InverseTransformDirection(Transform self, ref Vector3 direction);
 
-        // An own-space point in world space: scale, rotation and translation up the parent chain.
+        /// An own-space point in world space: scale, rotation and translation up the parent chain.
         public Vector3 TransformPoint(Vector3 position)
         {
             return INTERNAL_CALL_TransformPoint(this, ref position);
@@ -424,8 +424,8 @@ namespace QuarnEngine
         static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
     }
 
-    // The children of a transform, in order. The child count is read on every MoveNext, so
-    // children added or removed meanwhile move the end.
+    /// The children of a transform, in order. The child count is read on every MoveNext, so
+    /// children added or removed meanwhile move the end.
     public sealed class TransformChildEnumerator : IEnumerator
     {
         Transform outer;
@@ -436,8 +436,8 @@ namespace QuarnEngine
             this.outer = outer;
         }
 
-        // GetChild of the current index: throws "Transform child out of bounds" before the first
-        // MoveNext, after Reset and past the end.
+        /// GetChild of the current index: throws "Transform child out of bounds" before the first
+        /// MoveNext, after Reset and past the end.
         public object Current
         {
             get { return outer.GetChild(currentIndex); }

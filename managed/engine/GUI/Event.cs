@@ -36,10 +36,10 @@ namespace QuarnEngine
         FunctionKey = 64,
     }
 
-    // One input event of the immediate-mode GUI. Its values live in a native record that the event
-    // owns (made by the constructors, freed by the finalizer) or takes over (made from a pointer);
-    // every field access is an internal call, which raises NullReferenceException on an event
-    // without record. The GUI code reads the current event through `current`.
+    /// One input event of the immediate-mode GUI. Its values live in a native record that the event
+    /// owns (made by the constructors, freed by the finalizer) or takes over (made from a pointer);
+    /// every field access is an internal call, which raises NullReferenceException on an event
+    /// without record. The GUI code reads the current event through `current`.
     public sealed class Event
     {
 #pragma warning disable 0649
@@ -85,14 +85,14 @@ namespace QuarnEngine
             Cleanup();
         }
 
-        // The stored type, unfiltered.
+        /// The stored type, unfiltered.
         public extern EventType rawType
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // The stored type as the current GUI pass lets it through.
+        /// The stored type as the current GUI pass lets it through.
         public extern EventType type
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -101,7 +101,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The stored type as the current GUI pass lets it through for one control.
+        /// The stored type as the current GUI pass lets it through for one control.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern EventType GetTypeForControl(int controlID);
 
@@ -149,7 +149,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetMouseDelta(out Vector2 value);
 
-        // Always the ray from (0, 1, 0) along (0, 1, 0); the event's own data is not read.
+        /// Always the ray from (0, 1, 0) along (0, 1, 0); the event's own data is not read.
         public Ray ray
         {
             get { return new Ray(Vector3.up, Vector3.up); }
@@ -196,7 +196,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The empty string when there is none.
+        /// The empty string when there is none.
         public extern string commandName
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -205,7 +205,7 @@ namespace QuarnEngine
             set;
         }
 
-        // Stored in 16 bits.
+        /// Stored in 16 bits.
         public extern KeyCode keyCode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -235,7 +235,7 @@ namespace QuarnEngine
         public bool numeric { get { return GetModifier(EventModifiers.Numeric); } set { SetModifier(EventModifiers.Numeric, value); } }
         public bool functionKey { get { return GetModifier(EventModifiers.FunctionKey); } }
 
-        // A null value makes the master event current.
+        /// A null value makes the master event current.
         public static Event current
         {
             get { return s_Current; }
@@ -260,7 +260,7 @@ namespace QuarnEngine
             Internal_SetNativeEvent(s_MasterEvent.nativeRecord);
         }
 
-        // The stored type becomes Used.
+        /// The stored type becomes Used.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Use();
 
@@ -291,9 +291,9 @@ namespace QuarnEngine
             "escape", "return", "space",
         };
 
-        // A key-down event from a key string: leading modifier characters ("&" Alt, "^" Control,
-        // "%" Command, "#" Shift), then a key name, a single character, or a KeyCode member name.
-        // A string it cannot read is logged and gives key code 0.
+        /// A key-down event from a key string: leading modifier characters ("&amp;" Alt, "^" Control,
+        /// "%" Command, "#" Shift), then a key name, a single character, or a KeyCode member name.
+        /// A string it cannot read is logged and gives key code 0.
         public static Event KeyboardEvent(string key)
         {
             Event e = new Event();

@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // How DrawTexture fits an image into its rectangle.
+    /// How DrawTexture fits an image into its rectangle.
     public enum ScaleMode
     {
         StretchToFill = 0,
@@ -11,8 +11,8 @@ namespace QuarnEngine
         ScaleToFit = 2,
     }
 
-    // The immediate-mode GUI that scripts call from OnGUI: its shared state and the simple
-    // controls. Every control draws itself and reacts to the current event in one call.
+    /// The immediate-mode GUI that scripts call from OnGUI: its shared state and the simple
+    /// controls. Every control draws itself and reacts to the current event in one call.
     public partial class GUI
     {
         static float s_ScrollStepSize = 10f;
@@ -195,8 +195,8 @@ namespace QuarnEngine
             INTERNAL_CALL_DrawGUITexture(ref position, image, ref texCoords, ref tint, alphaBlend);
         }
 
-        // The screen and source rectangles of a texture drawn with a scale mode; false (outputs
-        // untouched) for an unknown mode.
+        /// The screen and source rectangles of a texture drawn with a scale mode; false (outputs
+        /// untouched) for an unknown mode.
         public static bool CalculateScaledTextureRects(Rect position, ScaleMode scaleMode, float imageAspect,
                                                          out Rect outScreenRect, out Rect outSourceRect)
         {
@@ -369,8 +369,8 @@ namespace QuarnEngine
             }
         }
 
-        // Windows declared between these two calls are laid out and drawn there; the layout state of
-        // the GUI around them is kept.
+        /// Windows declared between these two calls are laid out and drawn there; the layout state of
+        /// the GUI around them is kept.
         public static void BeginWindows(int skinMode, int editorWindowInstanceID)
         {
             GUILayoutUtility.LayoutCache cache = GUILayoutUtility.current;

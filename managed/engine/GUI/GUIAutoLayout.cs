@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // Controls without rectangles: each call takes the next rectangle of the current layout group
-    // (recording its size during the layout event) and calls the matching GUI control with it.
-    // Also the layout options scripts pass to these calls.
+    /// Controls without rectangles: each call takes the next rectangle of the current layout group
+    /// (recording its size during the layout event) and calls the matching GUI control with it.
+    /// Also the layout options scripts pass to these calls.
     public class GUIAutoLayout
     {
         public static void Label(string text, params GUIAutoLayoutOption[] options)
@@ -56,7 +56,7 @@ namespace QuarnEngine
             return content.text;
         }
 
-        // Empty room along the current group's direction, nothing across it.
+        /// Empty room along the current group's direction, nothing across it.
         public static void Space(float pixels)
         {
             GUIUtility.CheckOnGUI();
@@ -71,7 +71,7 @@ namespace QuarnEngine
             BeginHorizontal(GUIContent.none, GUIStyle.none, options);
         }
 
-        // A box is drawn around the group when it has a style or a content.
+        /// A box is drawn around the group when it has a style or a content.
         public static void BeginHorizontal(GUIContent content, GUIStyle style, params GUIAutoLayoutOption[] options)
         {
             GUIAutoLayoutGroup g = GUILayoutUtility.BeginLayoutGroup(style, options, typeof(GUIAutoLayoutGroup));
@@ -95,7 +95,7 @@ namespace QuarnEngine
             BeginVertical(GUIContent.none, style, options);
         }
 
-        // A box is drawn around the group only when it has a style.
+        /// A box is drawn around the group only when it has a style.
         public static void BeginVertical(GUIContent content, GUIStyle style, params GUIAutoLayoutOption[] options)
         {
             GUIAutoLayoutGroup g = GUILayoutUtility.BeginLayoutGroup(style, options, typeof(GUIAutoLayoutGroup));
@@ -114,8 +114,8 @@ namespace QuarnEngine
             BeginArea(screenRect, GUIContent.none, GUIStyle.none);
         }
 
-        // A layout group placed at a fixed rectangle of the screen (not inside the current group),
-        // whose children count from its corner.
+        /// A layout group placed at a fixed rectangle of the screen (not inside the current group),
+        /// whose children count from its corner.
         public static void BeginArea(Rect screenRect, GUIContent content, GUIStyle style)
         {
             GUIUtility.CheckOnGUI();
@@ -130,7 +130,7 @@ namespace QuarnEngine
             GUI.BeginGroup(g.rect, content, style);
         }
 
-        // After a used event the area stays open for the rest of the pass.
+        /// After a used event the area stays open for the rest of the pass.
         public static void EndArea()
         {
             GUIUtility.CheckOnGUI();

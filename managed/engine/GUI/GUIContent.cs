@@ -2,8 +2,8 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine
 {
-    // The text, image and tooltip of a GUI control. The controls fill the shared temporaries
-    // instead of allocating; EndGUI clears them after every pass.
+    /// The text, image and tooltip of a GUI control. The controls fill the shared temporaries
+    /// instead of allocating; EndGUI clears them after every pass.
     [StructLayout(LayoutKind.Sequential)]
     public class GUIContent
     {

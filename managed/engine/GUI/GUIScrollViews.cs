@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    // Groups and scroll views: regions that clip what is drawn between their begin and end calls
-    // and make their corner the origin of the controls inside. A scroll view shows a part of a
-    // content rectangle that may be larger, with scrollbars, the mouse wheel and scrolling a
-    // rectangle into view.
+    /// Groups and scroll views: regions that clip what is drawn between their begin and end calls
+    /// and make their corner the origin of the controls inside. A scroll view shows a part of a
+    /// content rectangle that may be larger, with scrollbars, the mouse wheel and scrolling a
+    /// rectangle into view.
     public partial class GUI
     {
         // The states of the scroll views begun and not yet ended in this pass, innermost on top.
@@ -16,8 +16,8 @@ namespace QuarnEngine
             public Rect visibleRect;
             public Rect viewRect;
             public Vector2 scrollPosition;
-            // The scroll view moved itself (wheel, scrolling into view): its next begin call
-            // returns the state's position instead of the caller's.
+            /// The scroll view moved itself (wheel, scrolling into view): its next begin call
+            /// returns the state's position instead of the caller's.
             public bool apply;
 
             public ScrollViewState()
@@ -29,8 +29,8 @@ namespace QuarnEngine
                 ScrollTowards(position, float.PositiveInfinity);
             }
 
-            // Scrolls by at most maxDelta towards showing the rectangle (content coordinates);
-            // false when it already shows. A rectangle larger than the view is centred.
+            /// Scrolls by at most maxDelta towards showing the rectangle (content coordinates);
+            /// false when it already shows. A rectangle larger than the view is centred.
             public bool ScrollTowards(Rect position, float maxDelta)
             {
                 Vector2 v = ScrollNeeded(position);
@@ -135,9 +135,9 @@ namespace QuarnEngine
                                    horizontalScrollbar, verticalScrollbar, null);
         }
 
-        // Every event takes seven control IDs (the view's and three per scrollbar, shown or not), so
-        // the IDs of the controls after it match between passes. The visible rectangle and the clip
-        // both lose what a shown bar takes, its margin towards the content included.
+        /// Every event takes seven control IDs (the view's and three per scrollbar, shown or not), so
+        /// the IDs of the controls after it match between passes. The visible rectangle and the clip
+        /// both lose what a shown bar takes, its margin towards the content included.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
@@ -244,8 +244,8 @@ namespace QuarnEngine
             EndScrollView(true);
         }
 
-        // The wheel over the view scrolls 20 pixels per unit of delta; the script sees the new
-        // position at the view's next begin call.
+        /// The wheel over the view scrolls 20 pixels per unit of delta; the script sees the new
+        /// position at the view's next begin call.
         public static void EndScrollView(bool handleScrollWheel)
         {
             ScrollViewState state = (ScrollViewState)s_ScrollViewStates.Peek();

@@ -6,7 +6,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine
 {
-    // The text-editing settings of a skin.
+    /// The text-editing settings of a skin.
     [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUISettings
@@ -20,7 +20,7 @@ namespace QuarnEngine
         public Color cursorColor { get { return m_CursorColor; } }
         public Color selectionColor { get { return m_SelectionColor; } }
 
-        // Seconds per blink cycle; a negative (or not-a-number) value reads as the engine's default.
+        /// Seconds per blink cycle; a negative (or not-a-number) value reads as the engine's default.
         public float cursorFlashSpeed
         {
             get { return m_CursorFlashSpeed >= 0 ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
@@ -33,8 +33,8 @@ namespace QuarnEngine
         static extern float Internal_GetCursorFlashSpeed();
     }
 
-    // The look of the immediate-mode GUI in one engine object: twenty built-in styles, custom
-    // styles found by name, and the text-editing settings. One skin at a time is current.
+    /// The look of the immediate-mode GUI in one engine object: twenty built-in styles, custom
+    /// styles found by name, and the text-editing settings. One skin at a time is current.
     [Serializable]
     public sealed class GUISkin : ScriptableObject, IEnumerable
     {
@@ -177,7 +177,7 @@ namespace QuarnEngine
             error.normal.textColor = Color.red;
         }
 
-        // The style of that name (the error style, with a warning, when there is none).
+        /// The style of that name (the error style, with a warning, when there is none).
         public GUIStyle GetStyle(string styleName)
         {
             GUIStyle style = FindStyle(styleName);
@@ -188,7 +188,7 @@ namespace QuarnEngine
             return error;
         }
 
-        // The style of that name, letter case ignored; null when there is none.
+        /// The style of that name, letter case ignored; null when there is none.
         public GUIStyle FindStyle(string styleName)
         {
             if (this == null)

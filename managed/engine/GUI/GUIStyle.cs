@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine
 {
-    // Where a text sits inside its rectangle.
+    /// Where a text sits inside its rectangle.
     public enum TextAnchor
     {
         UpperLeft = 0,
@@ -18,7 +18,7 @@ namespace QuarnEngine
         LowerRight = 8,
     }
 
-    // Where a content's image goes relative to its text.
+    /// Where a content's image goes relative to its text.
     public enum ImagePosition
     {
         ImageLeft = 0,
@@ -61,9 +61,9 @@ namespace QuarnEngine
         public int drawSelectionAsComposition;
     }
 
-    // One look-and-interaction state of a style: a background image and a text colour. Taken from
-    // a style it borrows part of the style's native record (and keeps the style alive); made with
-    // its constructor it owns a free-standing record.
+    /// One look-and-interaction state of a style: a background image and a text colour. Taken from
+    /// a style it borrows part of the style's native record (and keeps the style alive); made with
+    /// its constructor it owns a free-standing record.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyleState
     {
@@ -111,7 +111,7 @@ namespace QuarnEngine
         extern void INTERNAL_set_textColor(ref Color value);
     }
 
-    // The four edge widths of a style part (border, margin, padding, overflow), or free-standing.
+    /// The four edge widths of a style part (border, margin, padding, overflow), or free-standing.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
@@ -142,13 +142,13 @@ namespace QuarnEngine
         public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        // The rectangle grown by the offsets.
+        /// The rectangle grown by the offsets.
         public Rect Add(Rect rect)
         {
             return INTERNAL_CALL_Add(this, ref rect);
         }
 
-        // The rectangle shrunk by the offsets.
+        /// The rectangle shrunk by the offsets.
         public Rect Remove(Rect rect)
         {
             return INTERNAL_CALL_Remove(this, ref rect);
@@ -169,9 +169,9 @@ namespace QuarnEngine
         static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
     }
 
-    // How a GUI element looks and how much room it takes. The values live in a native style record
-    // that the engine draws and measures with; the handles of its states and offsets are made once
-    // and kept.
+    /// How a GUI element looks and how much room it takes. The values live in a native style record
+    /// that the engine draws and measures with; the handles of its states and offsets are made once
+    /// and kept.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
     {
@@ -268,7 +268,7 @@ namespace QuarnEngine
             set { INTERNAL_set_Internal_clipOffset(ref value); }
         }
 
-        // One line of the style's font, rounded (ties to even).
+        /// One line of the style's font, rounded (ties to even).
         public float lineHeight
         {
             get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
@@ -279,7 +279,7 @@ namespace QuarnEngine
             get { return fixedHeight == 0 && wordWrap && imagePosition != ImagePosition.ImageOnly; }
         }
 
-        // The shared empty style.
+        /// The shared empty style.
         public static GUIStyle none
         {
             get
@@ -419,7 +419,7 @@ namespace QuarnEngine
             return EngineString.Format("GUIStyle '{0}'", name);
         }
 
-        // A style of the current skin by name (the error style, with a warning, when it has none).
+        /// A style of the current skin by name (the error style, with a warning, when it has none).
         public static implicit operator GUIStyle(string str)
         {
             if (GUISkin.current == null)

@@ -2,10 +2,10 @@ using System;
 
 namespace QuarnEngine
 {
-    // Text fields, text areas and password fields. Typing happens in the on-screen keyboard: a tap
-    // on a field makes it the keyboard control and opens the keyboard with the field's text; each
-    // repaint the field takes the keyboard's text, and when the keyboard is done the field lets it
-    // go and marks the GUI changed. The field's state is its TextEditor, kept under its control ID.
+    /// Text fields, text areas and password fields. Typing happens in the on-screen keyboard: a tap
+    /// on a field makes it the keyboard control and opens the keyboard with the field's text; each
+    /// repaint the field takes the keyboard's text, and when the keyboard is done the field lets it
+    /// go and marks the GUI changed. The field's state is its TextEditor, kept under its control ID.
     public partial class GUI
     {
 
@@ -53,8 +53,8 @@ namespace QuarnEngine
             return PasswordField(position, password, maskChar, -1, style);
         }
 
-        // The keyboard edits the real password (opened as secure text); the field draws the mask.
-        // The password comes back changed only when the keyboard delivered a new one.
+        /// The keyboard edits the real password (opened as secure text); the field draws the mask.
+        /// The password comes back changed only when the keyboard delivered a new one.
         public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
         {
             string shown = PasswordFieldShownText(password, maskChar);
@@ -68,7 +68,7 @@ namespace QuarnEngine
             return result;
         }
 
-        // The mask on repaint and mouse down (as long as the password), the password otherwise.
+        /// The mask on repaint and mouse down (as long as the password), the password otherwise.
         public static string PasswordFieldShownText(string password, char maskChar)
         {
             EventType type = Event.current.type;

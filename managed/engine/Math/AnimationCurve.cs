@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A float curve of keys joined by cubic segments. The handle owns its native curve and frees
-    // it when it is finalized.
+    /// A float curve of keys joined by cubic segments. The handle owns its native curve and frees
+    /// it when it is finalized.
     public sealed class AnimationCurve
     {
         // The native curve (0 for none). The engine reads it by name.
@@ -40,7 +40,7 @@ namespace QuarnEngine
             set { SetKeys(value); }
         }
 
-        // The new key's index; -1 when a key has that time.
+        /// The new key's index; -1 when a key has that time.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int AddKey(float time, float value);
 
@@ -107,7 +107,7 @@ namespace QuarnEngine
             set;
         }
 
-        // A straight line from (timeStart, valueStart) to (timeEnd, valueEnd).
+        /// A straight line from (timeStart, valueStart) to (timeEnd, valueEnd).
         public static AnimationCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
         {
             float tangent = (float)(((double)valueEnd - valueStart) / ((double)timeEnd - timeStart));
@@ -115,7 +115,7 @@ namespace QuarnEngine
             return new AnimationCurve(keys);
         }
 
-        // Flat at both ends: starts and ends with zero slope.
+        /// Flat at both ends: starts and ends with zero slope.
         public static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
         {
             Keyframe[] keys = { new Keyframe(timeStart, valueStart, 0.0f, 0.0f), new Keyframe(timeEnd, valueEnd, 0.0f, 0.0f) };

@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // An axis-aligned box: center then extents (half the size along each axis), two Vector3; the
-    // native side reads this layout in place. Nothing reorders the corners: a minimum set above
-    // the maximum gives negative extents.
+    /// An axis-aligned box: center then extents (half the size along each axis), two Vector3; the
+    /// native side reads this layout in place. Nothing reorders the corners: a minimum set above
+    /// the maximum gives negative extents.
     public struct Bounds
     {
         Vector3 m_Center;
@@ -19,7 +19,7 @@ namespace QuarnEngine
             return center.GetHashCode() ^ (extents.GetHashCode() << 2);
         }
 
-        // Exact per component (NaN equals NaN, 0 equals -0).
+        /// Exact per component (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Bounds))

@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // A colour of four float32, r, g, b, a (the native side reads this layout in place). Hashed
-    // as the Vector4 (r, g, b, a), by the rule written down in Vector2.
+    /// A colour of four float32, r, g, b, a (the native side reads this layout in place). Hashed
+    /// as the Vector4 (r, g, b, a), by the rule written down in Vector2.
     public struct Color
     {
         public float r;
@@ -17,7 +17,7 @@ namespace QuarnEngine
             this.a = a;
         }
 
-        // Opaque: a = 1.
+        /// Opaque: a = 1.
         public Color(float r, float g, float b)
         {
             this.r = r;
@@ -36,7 +36,7 @@ namespace QuarnEngine
             return ((Vector4)this).GetHashCode();
         }
 
-        // Exact per channel (NaN equals NaN, 0 equals -0).
+        /// Exact per channel (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Color))
@@ -45,7 +45,7 @@ namespace QuarnEngine
             return r.Equals(c.r) && g.Equals(c.g) && b.Equals(c.b) && a.Equals(c.a);
         }
 
-        // t is clamped to [0, 1]; alpha is interpolated too.
+        /// t is clamped to [0, 1]; alpha is interpolated too.
         public static Color Lerp(Color a, Color b, float t)
         {
             t = Mathf.Clamp01(t);
@@ -56,19 +56,19 @@ namespace QuarnEngine
         public static Color green { get { return new Color(0f, 1f, 0f, 1f); } }
         public static Color white { get { return new Color(1f, 1f, 1f, 1f); } }
         public static Color black { get { return new Color(0f, 0f, 0f, 1f); } }
-        // Green 235/255 and blue 4/255, the nearest floats.
+        /// Green 235/255 and blue 4/255, the nearest floats.
         public static Color yellow { get { return new Color(1f, 0.921568632f, 0.0156862754f, 1f); } }
         public static Color grey { get { return new Color(0.5f, 0.5f, 0.5f, 1f); } }
         public static Color clear { get { return new Color(0f, 0f, 0f, 0f); } }
 
-        // Every channel, alpha included.
+        /// Every channel, alpha included.
         public static Color operator *(Color a, float d)
         {
             return new Color(a.r * d, a.g * d, a.b * d, a.a * d);
         }
 
-        // Vector4 tolerance comparison. The language requires == beside !=; it is the exact
-        // negation for non-NaN colours, and false as well as != when a channel is NaN.
+        /// Vector4 tolerance comparison. The language requires == beside !=; it is the exact
+        /// negation for non-NaN colours, and false as well as != when a channel is NaN.
         public static bool operator ==(Color lhs, Color rhs)
         {
             return (Vector4)lhs == (Vector4)rhs;

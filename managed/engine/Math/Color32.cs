@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // A colour of four bytes, r, g, b, a (the native side reads this layout in place).
+    /// A colour of four bytes, r, g, b, a (the native side reads this layout in place).
     public struct Color32
     {
         public byte r;
@@ -21,7 +21,7 @@ namespace QuarnEngine
             return EngineString.Format("RGBA({0}, {1}, {2}, {3})", new object[] { r, g, b, a });
         }
 
-        // Each channel clamped to [0, 1], times 255, truncated: 0.5 gives 127, NaN gives 0.
+        /// Each channel clamped to [0, 1], times 255, truncated: 0.5 gives 127, NaN gives 0.
         public static implicit operator Color32(Color c)
         {
             return new Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));

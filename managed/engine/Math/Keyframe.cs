@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // One key of a curve: time, value and the tangents into and out of it (16 bytes, in this order).
+    /// One key of a curve: time, value and the tangents into and out of it (16 bytes, in this order).
     public struct Keyframe
     {
         float m_Time;

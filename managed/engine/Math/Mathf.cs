@@ -2,10 +2,10 @@ using System;
 
 namespace QuarnEngine
 {
-    // Float maths of the engine API. Every expression is evaluated in double precision and rounded
-    // to single precision where it is stored, passed or returned (the runtime runs with the float
-    // rule), and the formulas are evaluated in the order written. Nothing here throws except the
-    // array forms of Min and Max on a null array (NullReferenceException).
+    /// Float maths of the engine API. Every expression is evaluated in double precision and rounded
+    /// to single precision where it is stored, passed or returned (the runtime runs with the float
+    /// rule), and the formulas are evaluated in the order written. Nothing here throws except the
+    /// array forms of Min and Max on a null array (NullReferenceException).
     public static class Mathf
     {
         public static float Sin(float f) { return (float)Math.Sin(f); }
@@ -18,7 +18,7 @@ namespace QuarnEngine
         public static float Abs(float f) { return Math.Abs(f); }
         public static float Pow(float f, float p) { return (float)Math.Pow(f, p); }
 
-        // Logarithm of f to base p. A zero quotient (negative zero included) comes back as +0.
+        /// Logarithm of f to base p. A zero quotient (negative zero included) comes back as +0.
         public static float Log(float f, float p)
         {
             double q = Math.Log(f) / Math.Log(p);
@@ -27,15 +27,15 @@ namespace QuarnEngine
             return (float)q;
         }
 
-        // a when a < b, else b: a NaN on either side gives b.
+        /// a when a &lt; b, else b: a NaN on either side gives b.
         public static float Min(float a, float b) { return a < b ? a : b; }
-        // a when a > b, else b: a NaN on either side gives b.
+        /// a when a &gt; b, else b: a NaN on either side gives b.
         public static float Max(float a, float b) { return a > b ? a : b; }
         public static int Min(int a, int b) { return a < b ? a : b; }
         public static int Max(int a, int b) { return a > b ? a : b; }
 
-        // 0 for an empty array; otherwise the first element, replaced in index order by every
-        // smaller one.
+        /// 0 for an empty array; otherwise the first element, replaced in index order by every
+        /// smaller one.
         public static float Min(params float[] values)
         {
             int length = values.Length;
@@ -50,7 +50,7 @@ namespace QuarnEngine
             return result;
         }
 
-        // As Min with larger.
+        /// As Min with larger.
         public static float Max(params float[] values)
         {
             int length = values.Length;
@@ -67,7 +67,7 @@ namespace QuarnEngine
 
         public static float Floor(float f) { return (float)Math.Floor(f); }
         public static float Ceil(float f) { return (float)Math.Ceiling(f); }
-        // Nearest integer, ties to the even one.
+        /// Nearest integer, ties to the even one.
         public static float Round(float f) { return (float)Math.Round(f); }
 
         public static int FloorToInt(float f) { return SaturateToInt(Math.Floor(f)); }
@@ -87,10 +87,10 @@ namespace QuarnEngine
             return (int)d;
         }
 
-        // 1 for zero (either sign) and above, -1 below and for NaN.
+        /// 1 for zero (either sign) and above, -1 below and for NaN.
         public static float Sign(float f) { return f >= 0f ? 1f : -1f; }
 
-        // min is tested first, so min > max gives min below min and max above max.
+        /// min is tested first, so min &gt; max gives min below min and max above max.
         public static float Clamp(float value, float min, float max)
         {
             if (value < min)
@@ -130,7 +130,7 @@ namespace QuarnEngine
             return to * t + from * (1f - t);
         }
 
-        // Moves by at most maxDelta; a negative maxDelta moves away from the target.
+        /// Moves by at most maxDelta; a negative maxDelta moves away from the target.
         public static float MoveTowards(float current, float target, float maxDelta)
         {
             if (Abs(target - current) <= maxDelta)
@@ -138,14 +138,14 @@ namespace QuarnEngine
             return current + Sign(target - current) * maxDelta;
         }
 
-        // Equal within a millionth of the larger magnitude, or eight smallest normals near zero.
+        /// Equal within a millionth of the larger magnitude, or eight smallest normals near zero.
         public static bool NearlyEqual(float a, float b)
         {
             return Abs(b - a) < Max(1E-06f * Max(Abs(a), Abs(b)), 9.403955E-38f);
         }
 
-        // Critically damped spring towards target. A step that would pass the target ends on it
-        // exactly (with the velocity that gives).
+        /// Critically damped spring towards target. A step that would pass the target ends on it
+        /// exactly (with the velocity that gives).
         public static float SmoothDamp(float current, float target, ref float currentVelocity,
                                        float smoothTime, float maxSpeed, float deltaTime)
         {
@@ -169,13 +169,13 @@ namespace QuarnEngine
             return output;
         }
 
-        // No speed limit, the frame's delta time.
+        /// No speed limit, the frame's delta time.
         public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime)
         {
             return SmoothDamp(current, target, ref currentVelocity, smoothTime, float.PositiveInfinity, Time.deltaTime);
         }
 
-        // SmoothDamp of angles in degrees, along the shorter way round.
+        /// SmoothDamp of angles in degrees, along the shorter way round.
         public static float SmoothDampAngle(float current, float target, ref float currentVelocity,
                                             float smoothTime, float maxSpeed, float deltaTime)
         {
@@ -188,13 +188,13 @@ namespace QuarnEngine
             return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, float.PositiveInfinity, Time.deltaTime);
         }
 
-        // t wrapped into [0, length).
+        /// t wrapped into [0, length).
         public static float Repeat(float t, float length)
         {
             return t - Floor(t / length) * length;
         }
 
-        // Shortest difference in degrees from current to target, in (-180, 180].
+        /// Shortest difference in degrees from current to target, in (-180, 180].
         public static float DeltaAngle(float current, float target)
         {
             float r = Repeat(target - current, 360f);

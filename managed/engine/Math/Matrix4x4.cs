@@ -3,9 +3,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A 4x4 float32 matrix stored column by column: the element in row r and column c is the
-    // (r + 4c)-th float, which is also its index in the flat element access. The native side reads
-    // this layout in place. Hashing follows the rule written down in Vector2.
+    /// A 4x4 float32 matrix stored column by column: the element in row r and column c is the
+    /// (r + 4c)-th float, which is also its index in the flat element access. The native side reads
+    /// this layout in place. Hashing follows the rule written down in Vector2.
     public struct Matrix4x4
     {
         const string kBadIndex = "Invalid matrix index!";
@@ -27,8 +27,8 @@ namespace QuarnEngine
         public float m23;
         public float m33;
 
-        // Element by storage index 0..15; any other index throws IndexOutOfRangeException and
-        // leaves the matrix unchanged.
+        /// Element by storage index 0..15; any other index throws IndexOutOfRangeException and
+        /// leaves the matrix unchanged.
         public float this[int index]
         {
             get
@@ -79,7 +79,7 @@ namespace QuarnEngine
             }
         }
 
-        // Element at storage index row + 4 * column.
+        /// Element at storage index row + 4 * column.
         public float this[int row, int column]
         {
             get { return this[row + column * 4]; }
@@ -91,7 +91,7 @@ namespace QuarnEngine
             return new Vector4(this[0 + i * 4], this[1 + i * 4], this[2 + i * 4], this[3 + i * 4]);
         }
 
-        // Projective transform of a point: divided by the resulting w.
+        /// Projective transform of a point: divided by the resulting w.
         public Vector3 MultiplyPoint(Vector3 v)
         {
             float w = m30 * v.x + m31 * v.y + m32 * v.z + m33;
@@ -103,7 +103,7 @@ namespace QuarnEngine
             return res;
         }
 
-        // Transform of a point by the upper 3x4 part (no division).
+        /// Transform of a point by the upper 3x4 part (no division).
         public Vector3 MultiplyPointAffine(Vector3 v)
         {
             Vector3 res;
@@ -113,7 +113,7 @@ namespace QuarnEngine
             return res;
         }
 
-        // Transform of a direction by the upper 3x3 part.
+        /// Transform of a direction by the upper 3x3 part.
         public Vector3 MultiplyVector(Vector3 v)
         {
             Vector3 res;
@@ -136,7 +136,7 @@ namespace QuarnEngine
             }
         }
 
-        // Each element is one sum over k = 0..3, rounded once.
+        /// Each element is one sum over k = 0..3, rounded once.
         public static Matrix4x4 operator *(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             Matrix4x4 res;
@@ -159,7 +159,7 @@ namespace QuarnEngine
             return res;
         }
 
-        // Columns compared in turn with Vector4's tolerance equality.
+        /// Columns compared in turn with Vector4's tolerance equality.
         public static bool operator ==(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             return lhs.GetColumn(0) == rhs.GetColumn(0)
@@ -173,7 +173,7 @@ namespace QuarnEngine
             return !(lhs == rhs);
         }
 
-        // Exact per element (NaN equals NaN, 0 equals -0).
+        /// Exact per element (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Matrix4x4))
@@ -191,13 +191,13 @@ namespace QuarnEngine
                 ^ (GetColumn(2).GetHashCode() >> 2) ^ (GetColumn(3).GetHashCode() >> 1);
         }
 
-        // The elements in row order, one row per line.
+        /// The elements in row order, one row per line.
         public override string ToString()
         {
             return EngineString.Format("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n", new object[] { m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33 });
         }
 
-        // Translation x rotation x scale; the rotation is not normalised.
+        /// Translation x rotation x scale; the rotation is not normalised.
         public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)
         {
             return INTERNAL_CALL_TRS(ref pos, ref q, ref s);

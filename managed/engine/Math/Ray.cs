@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // A ray for camera and physics queries: origin and unit direction (zero when built from a
-    // direction of length 1e-5 or less).
+    /// A ray for camera and physics queries: origin and unit direction (zero when built from a
+    /// direction of length 1e-5 or less).
     public struct Ray
     {
         Vector3 m_Origin;

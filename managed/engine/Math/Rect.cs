@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // A screen or GUI rectangle: four float32, x, y, width, height (the native side reads this
-    // layout in place). Width and height may be negative; nothing normalises them. Hashing follows
-    // the rule written down in Vector2.
+    /// A screen or GUI rectangle: four float32, x, y, width, height (the native side reads this
+    /// layout in place). Width and height may be negative; nothing normalises them. Hashing follows
+    /// the rule written down in Vector2.
     public struct Rect
     {
         float m_XMin;
@@ -63,7 +63,7 @@ namespace QuarnEngine
             set { m_Height = value; }
         }
 
-        // Setting a minimum keeps the opposite edge.
+        /// Setting a minimum keeps the opposite edge.
         public float xMin
         {
             get { return m_XMin; }
@@ -86,7 +86,7 @@ namespace QuarnEngine
             }
         }
 
-        // Setting a maximum keeps the left or top edge.
+        /// Setting a maximum keeps the left or top edge.
         public float xMax
         {
             get { return m_XMin + m_Width; }
@@ -99,13 +99,13 @@ namespace QuarnEngine
             set { m_Height = value - m_YMin; }
         }
 
-        // Left and top edges inside, right and bottom outside; any NaN gives false.
+        /// Left and top edges inside, right and bottom outside; any NaN gives false.
         public bool Contains(Vector2 point)
         {
             return point.x >= xMin && point.x < xMax && point.y >= yMin && point.y < yMax;
         }
 
-        // z is ignored.
+        /// z is ignored.
         public bool Contains(Vector3 point)
         {
             return point.x >= xMin && point.x < xMax && point.y >= yMin && point.y < yMax;
@@ -122,7 +122,7 @@ namespace QuarnEngine
             return x.GetHashCode() ^ (width.GetHashCode() << 2) ^ (y.GetHashCode() >> 2) ^ (height.GetHashCode() >> 1);
         }
 
-        // Exact per field (NaN equals NaN, 0 equals -0).
+        /// Exact per field (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Rect))
@@ -131,7 +131,7 @@ namespace QuarnEngine
             return x.Equals(r.x) && y.Equals(r.y) && width.Equals(r.width) && height.Equals(r.height);
         }
 
-        // Plain float equality of all four fields (NaN never equal).
+        /// Plain float equality of all four fields (NaN never equal).
         public static bool operator ==(Rect lhs, Rect rhs)
         {
             return lhs.x == rhs.x && lhs.y == rhs.y && lhs.width == rhs.width && lhs.height == rhs.height;

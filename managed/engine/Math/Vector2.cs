@@ -1,11 +1,11 @@
 namespace QuarnEngine
 {
-    // A 2D point or direction: two float32, x then y (the native side reads this layout in place).
-    //
-    // Hashing: the hash uses the class library's float hash, which on this runtime gives +0 and -0
-    // one value (and every NaN one value). Equals treats 0 and -0 as equal and NaN as equal to NaN,
-    // so values that are Equals hash alike and the type works as a dictionary key; hashing the raw
-    // bit patterns would put (0, 0) and (-0, 0) in different buckets although they are Equals.
+    /// A 2D point or direction: two float32, x then y (the native side reads this layout in place).
+    ///
+    /// Hashing: the hash uses the class library's float hash, which on this runtime gives +0 and -0
+    /// one value (and every NaN one value). Equals treats 0 and -0 as equal and NaN as equal to NaN,
+    /// so values that are Equals hash alike and the type works as a dictionary key; hashing the raw
+    /// bit patterns would put (0, 0) and (-0, 0) in different buckets although they are Equals.
     public struct Vector2
     {
         // Squared length of a difference below which == holds (bits 0x2EDBE6FE).
@@ -28,7 +28,7 @@ namespace QuarnEngine
             y = new_y;
         }
 
-        // t is clamped to [0, 1].
+        /// t is clamped to [0, 1].
         public static Vector2 Lerp(Vector2 a, Vector2 b, float t)
         {
             t = Mathf.Clamp01(t);
@@ -40,7 +40,7 @@ namespace QuarnEngine
             return new Vector2(a.x * b.x, a.y * b.y);
         }
 
-        // Divides this value by its length; a length of 1e-5 or less, or NaN, gives (0, 0).
+        /// Divides this value by its length; a length of 1e-5 or less, or NaN, gives (0, 0).
         public void Normalize()
         {
             float m = magnitude;
@@ -70,7 +70,7 @@ namespace QuarnEngine
             return x.GetHashCode() ^ (y.GetHashCode() << 2);
         }
 
-        // Exact per component (NaN equals NaN, 0 equals -0).
+        /// Exact per component (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Vector2))
@@ -101,7 +101,7 @@ namespace QuarnEngine
         public static Vector2 operator *(Vector2 a, float d) { return new Vector2(a.x * d, a.y * d); }
         public static Vector2 operator /(Vector2 a, float d) { return new Vector2(a.x / d, a.y / d); }
 
-        // Within tolerance; a NaN difference makes both == and != false.
+        /// Within tolerance; a NaN difference makes both == and != false.
         public static bool operator ==(Vector2 lhs, Vector2 rhs)
         {
             return SqrMagnitude(lhs - rhs) < kEqualityTolerance;
@@ -112,7 +112,7 @@ namespace QuarnEngine
             return SqrMagnitude(lhs - rhs) >= kEqualityTolerance;
         }
 
-        // z is dropped.
+        /// z is dropped.
         public static implicit operator Vector2(Vector3 v) { return new Vector2(v.x, v.y); }
         public static implicit operator Vector3(Vector2 v) { return new Vector3(v.x, v.y, 0f); }
     }

@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // A 3D point, direction or scale: three float32, x, y, z (the native side reads this layout in
-    // place). Hashing follows the rule written down in Vector2.
+    /// A 3D point, direction or scale: three float32, x, y, z (the native side reads this layout in
+    /// place). Hashing follows the rule written down in Vector2.
     public struct Vector3
     {
         public float x;
@@ -15,7 +15,7 @@ namespace QuarnEngine
             this.z = z;
         }
 
-        // (x, y, 0).
+        /// (x, y, 0).
         public Vector3(float x, float y)
         {
             this.x = x;
@@ -30,15 +30,15 @@ namespace QuarnEngine
             z = new_z;
         }
 
-        // t is clamped to [0, 1].
+        /// t is clamped to [0, 1].
         public static Vector3 Lerp(Vector3 from, Vector3 to, float t)
         {
             t = Mathf.Clamp01(t);
             return new Vector3(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
         }
 
-        // Moves at most maxDistanceDelta along the line to target and ends on it exactly when the
-        // step reaches it; a negative maxDistanceDelta moves away from target.
+        /// Moves at most maxDistanceDelta along the line to target and ends on it exactly when the
+        /// step reaches it; a negative maxDistanceDelta moves away from target.
         public static Vector3 MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta)
         {
             Vector3 diff = target - current;
@@ -65,7 +65,7 @@ namespace QuarnEngine
             return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2);
         }
 
-        // Exact per component (NaN equals NaN, 0 equals -0).
+        /// Exact per component (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Vector3))
@@ -74,7 +74,7 @@ namespace QuarnEngine
             return x.Equals(v.x) && y.Equals(v.y) && z.Equals(v.z);
         }
 
-        // value / its length; a length of 1e-5 or less, or NaN, gives (0, 0, 0).
+        /// value / its length; a length of 1e-5 or less, or NaN, gives (0, 0, 0).
         public static Vector3 Normalize(Vector3 value)
         {
             float m = Magnitude(value);
@@ -137,7 +137,7 @@ namespace QuarnEngine
         public static Vector3 operator *(float d, Vector3 a) { return new Vector3(d * a.x, d * a.y, d * a.z); }
         public static Vector3 operator /(Vector3 a, float d) { return new Vector3(a.x / d, a.y / d, a.z / d); }
 
-        // Within tolerance; a NaN difference makes both == and != false.
+        /// Within tolerance; a NaN difference makes both == and != false.
         public static bool operator ==(Vector3 lhs, Vector3 rhs)
         {
             return SqrMagnitude(lhs - rhs) < Vector2.kEqualityTolerance;

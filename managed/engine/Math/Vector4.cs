@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // Four float32, x, y, z, w (the native side reads this layout in place). Hashing follows the
-    // rule written down in Vector2.
+    /// Four float32, x, y, z, w (the native side reads this layout in place). Hashing follows the
+    /// rule written down in Vector2.
     public struct Vector4
     {
         public float x;
@@ -22,7 +22,7 @@ namespace QuarnEngine
             return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1);
         }
 
-        // Exact per component (NaN equals NaN, 0 equals -0).
+        /// Exact per component (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Vector4))
@@ -31,7 +31,7 @@ namespace QuarnEngine
             return x.Equals(v.x) && y.Equals(v.y) && z.Equals(v.z) && w.Equals(v.w);
         }
 
-        // The same text as Quaternion's.
+        /// The same text as Quaternion's.
         public override string ToString()
         {
             return EngineString.Format(Quaternion.kTextFormat, new object[] { x, y, z, w });
@@ -53,7 +53,7 @@ namespace QuarnEngine
         public static Vector4 operator -(Vector4 a, Vector4 b) { return new Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
         public static Vector4 operator *(Vector4 a, float d) { return new Vector4(a.x * d, a.y * d, a.z * d, a.w * d); }
 
-        // Within tolerance; a NaN difference makes both == and != false.
+        /// Within tolerance; a NaN difference makes both == and != false.
         public static bool operator ==(Vector4 lhs, Vector4 rhs)
         {
             return SqrMagnitude(lhs - rhs) < Vector2.kEqualityTolerance;

@@ -5,8 +5,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed handle of a particle system (class ID 198): playback and the alive test, for the
-    // system alone or for its tree of particle systems, and four of its start settings.
+    /// The managed handle of a particle system (class ID 198): playback and the alive test, for the
+    /// system alone or for its tree of particle systems, and four of its start settings.
     public sealed class ParticleSystem : Component
     {
         public extern bool enableEmission
@@ -50,8 +50,8 @@ namespace QuarnEngine
             Play(true);
         }
 
-        // With children: this system first, then every child system reached through children that
-        // carry one.
+        /// With children: this system first, then every child system reached through children that
+        /// carry one.
         public void Play(bool withChildren)
         {
             if (!withChildren)

@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    // A collision as its receiver sees it, made by the engine for "OnCollisionEnter",
-    // "OnCollisionStay" and "OnCollisionExit": the other party's velocity minus the receiver's, the
-    // other party's rigid body (null for a static collider) and collider, and the contact points.
-    // The field order is the layout the engine writes.
+    /// A collision as its receiver sees it, made by the engine for "OnCollisionEnter",
+    /// "OnCollisionStay" and "OnCollisionExit": the other party's velocity minus the receiver's, the
+    /// other party's rigid body (null for a static collider) and collider, and the contact points.
+    /// The field order is the layout the engine writes.
     public class Collision
     {
 #pragma warning disable 0169, 0649

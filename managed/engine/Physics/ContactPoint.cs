@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // One point of a collision, filled only by the engine: the world point, the contact normal as
-    // seen by the receiver, the receiver's collider and the other party's. The field order is the
-    // layout the engine writes.
+    /// One point of a collision, filled only by the engine: the world point, the contact normal as
+    /// seen by the receiver, the receiver's collider and the other party's. The field order is the
+    /// layout the engine writes.
     public struct ContactPoint
     {
 #pragma warning disable 0169, 0649

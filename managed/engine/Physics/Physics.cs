@@ -2,9 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The static ray queries of the 3D physics world. Directions need not be unit length (the
-    // engine normalises them; one of length 1e-5 or less hits nothing). The shorter overloads reach
-    // every distance (+infinity) and every layer but "Ignore Raycast" (2): mask -5.
+    /// The static ray queries of the 3D physics world. Directions need not be unit length (the
+    /// engine normalises them; one of length 1e-5 or less hits nothing). The shorter overloads reach
+    /// every distance (+infinity) and every layer but "Ignore Raycast" (2): mask -5.
     public static class Physics
     {
         const float kDefaultDistance = float.PositiveInfinity;
@@ -41,13 +41,13 @@ namespace QuarnEngine
         static extern bool INTERNAL_CALL_Internal_RaycastTest(ref Vector3 origin, ref Vector3 direction, float distance,
                                                               int layerMask);
 
-        // Whether anything is hit.
+        /// Whether anything is hit.
         public static bool Raycast(Vector3 origin, Vector3 direction, float distance, int layerMask)
         {
             return Internal_RaycastTest(origin, direction, distance, layerMask);
         }
 
-        // The closest hit.
+        /// The closest hit.
         public static bool Raycast(Vector3 origin, Vector3 direction, out RaycastHit hitInfo, float distance, int layerMask)
         {
             return Internal_Raycast(origin, direction, out hitInfo, distance, layerMask);
@@ -73,8 +73,8 @@ namespace QuarnEngine
             return Raycast(ray.origin, ray.direction, out hitInfo, distance, layerMask);
         }
 
-        // Every hit, in the order the physics library reports them (not sorted by distance);
-        // an empty array, never null, when nothing is hit.
+        /// Every hit, in the order the physics library reports them (not sorted by distance);
+        /// an empty array, never null, when nothing is hit.
         public static RaycastHit[] RaycastAll(Vector3 origin, Vector3 direction, float distance, int layerMask)
         {
             return INTERNAL_CALL_RaycastAll(ref origin, ref direction, distance, layerMask);

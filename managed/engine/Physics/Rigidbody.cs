@@ -2,8 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed mirror of a 3D rigid body (class ID 54): its velocity, forces and torques, its
-    // centre of mass, whether it is kinematic, and kinematic moves. A null or destroyed body raises NullReferenceException.
+    /// The managed mirror of a 3D rigid body (class ID 54): its velocity, forces and torques, its
+    /// centre of mass, whether it is kinematic, and kinematic moves. A null or destroyed body raises NullReferenceException.
     public class Rigidbody : Component
     {
         public Vector3 velocity
@@ -16,14 +16,14 @@ namespace QuarnEngine
             }
         }
 
-        // In the body's local space; a body outside the simulation reads (0, 0, 0).
+        /// In the body's local space; a body outside the simulation reads (0, 0, 0).
         public Vector3 centerOfMass
         {
             get { Vector3 value; INTERNAL_get_centerOfMass(out value); return value; }
             set { INTERNAL_set_centerOfMass(ref value); }
         }
 
-        // Moved only by MovePosition, MoveRotation and its transform, not by forces or contacts.
+        /// Moved only by MovePosition, MoveRotation and its transform, not by forces or contacts.
         public extern bool isKinematic
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -2,9 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A 2D box collider (class ID 61): its size (each side at least 1e-4; not finite: 1 x 1) and
-    // centre in the game object's local space (not finite: the origin). Setting either rebuilds
-    // the collider.
+    /// A 2D box collider (class ID 61): its size (each side at least 1e-4; not finite: 1 x 1) and
+    /// centre in the game object's local space (not finite: the origin). Setting either rebuilds
+    /// the collider.
     public class BoxCollider2D : Collider2D
     {
         public Vector2 size

@@ -2,9 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A 2D circle collider (class ID 58): its radius (kept in [1e-4, 1e6]; not finite: 0.5) and
-    // centre in the game object's local space (not finite: the origin). Setting either rebuilds
-    // the collider.
+    /// A 2D circle collider (class ID 58): its radius (kept in [1e-4, 1e6]; not finite: 0.5) and
+    /// centre in the game object's local space (not finite: the origin). Setting either rebuilds
+    /// the collider.
     public class CircleCollider2D : Collider2D
     {
         public extern float radius

@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    // A 2D collision as its receiver sees it, made by the engine for "OnCollisionEnter2D",
-    // "OnCollisionStay2D" and "OnCollisionExit2D": the other party's rigid body (null on the static
-    // body) and collider, the contact points captured when the pair began touching and the other
-    // party's velocity minus the receiver's there. The field order is the layout the engine writes.
+    /// A 2D collision as its receiver sees it, made by the engine for "OnCollisionEnter2D",
+    /// "OnCollisionStay2D" and "OnCollisionExit2D": the other party's rigid body (null on the static
+    /// body) and collider, the contact points captured when the pair began touching and the other
+    /// party's velocity minus the receiver's there. The field order is the layout the engine writes.
     public class Collision2D
     {
 #pragma warning disable 0169, 0649

@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // One point of a 2D collision, filled only by the engine: the world point, the normal pointing
-    // from the other collider toward the receiver, the other collider and the receiver's. The
-    // field order is the layout the engine writes.
+    /// One point of a 2D collision, filled only by the engine: the world point, the normal pointing
+    /// from the other collider toward the receiver, the other collider and the receiver's. The
+    /// field order is the layout the engine writes.
     public struct ContactPoint2D
     {
 #pragma warning disable 0169, 0649

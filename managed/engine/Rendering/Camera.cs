@@ -2,8 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A camera component (class ID 20): projection, viewport, and conversions between world,
-    // screen and viewport points.
+    /// A camera component (class ID 20): projection, viewport, and conversions between world,
+    /// screen and viewport points.
     public sealed class Camera : Behaviour
     {
         public extern float fieldOfView
@@ -48,7 +48,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The orthographic flag under a second, read-only name.
+        /// The orthographic flag under a second, read-only name.
         public bool isOrthoGraphic
         {
             get { return orthographic; }
@@ -149,7 +149,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_projectionMatrix(ref Matrix4x4 value);
 
-        // The camera computes its projection from its own settings again.
+        /// The camera computes its projection from its own settings again.
         public void ResetProjectionMatrix()
         {
             INTERNAL_CALL_ResetProjectionMatrix(this);
@@ -204,7 +204,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_ScreenToViewportPoint(Camera self, ref Vector3 position);
 
-        // Only x and y of the position count.
+        /// Only x and y of the position count.
         public Ray ScreenPointToRay(Vector3 position)
         {
             return INTERNAL_CALL_ScreenPointToRay(this, ref position);
@@ -213,14 +213,14 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Ray INTERNAL_CALL_ScreenPointToRay(Camera self, ref Vector3 position);
 
-        // The first enabled camera tagged "MainCamera"; null when none.
+        /// The first enabled camera tagged "MainCamera"; null when none.
         public static extern Camera main
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // The screen cameras, then those rendering into textures.
+        /// The screen cameras, then those rendering into textures.
         public static extern Camera[] allCameras
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

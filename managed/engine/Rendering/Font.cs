@@ -3,9 +3,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A font asset (class ID 128): its material, fallback names and character table, glyph
-    // requests into a dynamic font's texture, and the callback the engine runs when it rebuilds
-    // that texture.
+    /// A font asset (class ID 128): its material, fallback names and character table, glyph
+    /// requests into a dynamic font's texture, and the callback the engine runs when it rebuilds
+    /// that texture.
     public sealed class Font : Object
     {
         public delegate void FontTextureRebuildCallback();

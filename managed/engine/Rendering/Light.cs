@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A light component (class ID 108): its colour and intensity (kept within 0 to 8).
+    /// A light component (class ID 108): its colour and intensity (kept within 0 to 8).
     public sealed class Light : Behaviour
     {
         public Color color

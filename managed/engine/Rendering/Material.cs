@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A material: its shader and its colour and texture properties, by property name or ID.
+    /// A material: its shader and its colour and texture properties, by property name or ID.
     public class Material : Object
     {
         const string MainColorName = "_Color";

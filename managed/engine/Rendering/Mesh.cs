@@ -2,9 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A mesh asset scripts create, fill and read back: vertex channels, index lists per sub-mesh,
-    // bounds, skinning data and blend-shape names. Every array a getter gives is a new copy: the
-    // mesh changes only when an array is assigned back.
+    /// A mesh asset scripts create, fill and read back: vertex channels, index lists per sub-mesh,
+    /// bounds, skinning data and blend-shape names. Every array a getter gives is a new copy: the
+    /// mesh changes only when an array is assigned back.
     public sealed class Mesh : Object
     {
         public Mesh()
@@ -15,7 +15,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_Create(Mesh mono);
 
-        // Clears the mesh and keeps its vertex layout.
+        /// Clears the mesh and keeps its vertex layout.
         public void Clear()
         {
             Clear(true);
@@ -38,7 +38,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_bounds(ref Bounds value);
 
-        // The second uv set under its other name.
+        /// The second uv set under its other name.
         public Vector2[] uv1
         {
             get { return uv2; }

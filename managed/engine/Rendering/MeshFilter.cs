@@ -2,9 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The component that holds the mesh its game object's mesh renderer draws (class ID 33).
-    // `mesh` is the filter's own copy, made from the shared mesh on first use; `sharedMesh` reads
-    // and writes the reference itself.
+    /// The component that holds the mesh its game object's mesh renderer draws (class ID 33).
+    /// `mesh` is the filter's own copy, made from the shared mesh on first use; `sharedMesh` reads
+    /// and writes the reference itself.
     public sealed class MeshFilter : Component
     {
         public extern Mesh mesh

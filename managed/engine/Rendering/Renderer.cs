@@ -2,9 +2,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The base of the components that draw (class ID 25): enabling, material slots and sorting.
-    // `material` and `materials` give materials of this renderer alone, copied from the shared
-    // ones on first use; the shared members read and write the slots themselves.
+    /// The base of the components that draw (class ID 25): enabling, material slots and sorting.
+    /// `material` and `materials` give materials of this renderer alone, copied from the shared
+    /// ones on first use; the shared members read and write the slots themselves.
     public class Renderer : Component
     {
         public extern bool enabled
@@ -45,14 +45,14 @@ namespace QuarnEngine
             set;
         }
 
-        // World-space bounds of what the renderer draws.
+        /// World-space bounds of what the renderer draws.
         public extern Bounds bounds
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // Kept as a 16-bit signed number: only the low 16 bits of a value count.
+        /// Kept as a 16-bit signed number: only the low 16 bits of a value count.
         public extern int sortingOrder
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -3,10 +3,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A 2D texture scripts create, fill, upload, read back, encode and load images into.
+    /// A 2D texture scripts create, fill, upload, read back, encode and load images into.
     public class Texture2D : Texture
     {
-        // ARGB32 with mipmaps.
+        /// ARGB32 with mipmaps.
         public Texture2D(int width, int height)
         {
             Internal_Create(this, width, height, TextureFormat.ARGB32, true, false, IntPtr.Zero);
@@ -22,7 +22,7 @@ namespace QuarnEngine
             SetPixels(colors, 0);
         }
 
-        // The whole mip level: its size is the texture's shifted by the level, at least 1.
+        /// The whole mip level: its size is the texture's shifted by the level, at least 1.
         public void SetPixels(Color[] colors, int miplevel)
         {
             int w = width >> miplevel;
@@ -37,7 +37,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors, int miplevel);
 
-        // Recalculates the mipmaps and stays readable.
+        /// Recalculates the mipmaps and stays readable.
         public void Apply()
         {
             Apply(true, false);
@@ -52,7 +52,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern byte[] EncodeToPNG();
 
-        // Always recalculates the mipmaps.
+        /// Always recalculates the mipmaps.
         public void ReadPixels(Rect source, int destX, int destY)
         {
             INTERNAL_CALL_ReadPixels(this, ref source, destX, destY, true);
