@@ -36,41 +36,49 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern AsyncOperation LoadLevelAsync(string monoLevelName, int index, bool additive, bool mustCompleteNextFrame);
 
+        /// Loads the level of that build index in place of the scene; it is in place at the next frame. An index not in the build logs an error.
         public static void LoadLevel(int index)
         {
             LoadLevelAsync(null, index, false, true);
         }
 
+        /// Loads the level of that name (as BuildSettings lists it) in place of the scene; it is in place at the next frame. A name not in the build logs an error.
         public static void LoadLevel(string name)
         {
             LoadLevelAsync(name, -1, false, true);
         }
 
+        /// Starts loading the level of that build index in place of the scene; null after a logged error for an index not in the build.
         public static AsyncOperation LoadLevelAsync(int index)
         {
             return LoadLevelAsync(null, index, false, false);
         }
 
+        /// Starts loading the level of that name in place of the scene; null after a logged error for a name not in the build.
         public static AsyncOperation LoadLevelAsync(string levelName)
         {
             return LoadLevelAsync(levelName, -1, false, false);
         }
 
+        /// Starts loading the level of that build index into the scene beside what is there; null after a logged error for an index not in the build.
         public static AsyncOperation LoadLevelAdditiveAsync(int index)
         {
             return LoadLevelAsync(null, index, true, false);
         }
 
+        /// Starts loading the level of that name into the scene beside what is there; null after a logged error for a name not in the build.
         public static AsyncOperation LoadLevelAdditiveAsync(string levelName)
         {
             return LoadLevelAsync(levelName, -1, true, false);
         }
 
+        /// Loads the level of that build index into the scene beside what is there, by the next frame.
         public static void LoadLevelAdditive(int index)
         {
             LoadLevelAsync(null, index, true, true);
         }
 
+        /// Loads the level of that name into the scene beside what is there, by the next frame.
         public static void LoadLevelAdditive(string name)
         {
             LoadLevelAsync(name, -1, true, true);
@@ -83,6 +91,7 @@ namespace QuarnEngine
             get;
         }
 
+        /// The name of the level loaded last.
         public static extern string loadedLevelName
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -96,6 +105,7 @@ namespace QuarnEngine
             get;
         }
 
+        /// The number of levels in the build.
         public static extern int levelCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -106,6 +116,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern float GetStreamProgressForLevelByName(string levelName);
 
+        /// Always 1: levels are not streamed on this platform.
         public static float GetStreamProgressForLevel(string levelName)
         {
             return GetStreamProgressForLevelByName(levelName);
@@ -115,6 +126,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetStreamProgressForLevel(int levelIndex);
 
+        /// Always 0: levels are not streamed on this platform.
         public static extern int streamedBytes
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -131,6 +143,7 @@ namespace QuarnEngine
             return CanStreamedLevelBeLoadedByName(levelName);
         }
 
+        /// True for a build index of the build.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool CanStreamedLevelBeLoaded(int levelIndex);
 
@@ -139,6 +152,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
+        /// The priority of the thread that loads levels and assets in the background.
         public static extern ThreadPriority backgroundLoadingPriority
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -154,9 +168,11 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Quit();
 
+        /// Cancels a Quit asked for in the same frame.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CancelQuit();
 
+        /// Whether the player keeps running while it is not the active application.
         public static extern bool runInBackground
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -174,6 +190,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// True while the application plays.
         public static extern bool isPlaying
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -187,17 +204,20 @@ namespace QuarnEngine
 
         // ----- Platform and environment
 
+        /// False: there is no editor on this platform.
         public static extern bool isEditor
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// True in a player (not isEditor).
         public static bool isPlayerBuild
         {
             get { return !isEditor; }
         }
 
+        /// False: there is no web player on this platform.
         public static extern bool isWebPlayer
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -211,18 +231,21 @@ namespace QuarnEngine
             get;
         }
 
+        /// The language the device is set to.
         public static extern SystemLanguage systemLanguage
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// Whether the internet can be reached, and how.
         public static extern InternetReachability internetReachability
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The engine's version text.
         public static extern string quarnVersion
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -237,12 +260,14 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetNumericQuarnVersion(string version);
 
+        /// Whether the web player's security rules apply (false on this platform).
         public static extern bool webSecurityEnabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// Always empty on this platform.
         public static extern string webSecurityHostUrl
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -251,12 +276,14 @@ namespace QuarnEngine
 
         // ----- Paths, URLs and files
 
+        /// The folder of the game's data (the bundle's Data).
         public static extern string dataPath
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The folder of the streaming assets in the game's data.
         public static extern string streamingAssetsPath
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -277,18 +304,21 @@ namespace QuarnEngine
             get;
         }
 
+        /// The source address the player settings hold for a hosting page.
         public static extern string srcValue
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The absolute address the player settings hold for the game's data file.
         public static extern string absoluteURL
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The same as absoluteURL.
         public static string absoluteURLAlias
         {
             get { return absoluteURL; }
@@ -303,6 +333,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void CaptureScreenshot(string filename, int superSize);
 
+        /// CaptureScreenshot at the screen's own size.
         public static void CaptureScreenshot(string filename)
         {
             CaptureScreenshot(filename, 0);
@@ -313,6 +344,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_ExternalCall(string script);
 
+        /// Calls the function of the hosting page with the values (there is no page on this platform: the call is logged).
         public static void ExternalCall(string functionName, params object[] args)
         {
             Internal_ExternalCall(BuildInvocationText(functionName, args));
@@ -326,6 +358,7 @@ namespace QuarnEngine
             Internal_ExternalCall(script);
         }
 
+        /// The call expression ExternalCall hands to the page: "name(arg, ...);" with each value as a literal.
         public static string BuildInvocationText(string functionName, object[] args)
         {
             StringBuilder text = new StringBuilder(functionName);
@@ -397,6 +430,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
 
+        /// True when everything the mode asks for is granted.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool HasUserAuthorization(UserAuthorization mode);
 
@@ -404,6 +438,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
 
+        /// Answers the open user-authorization request: granted (true) or refused.
         public static void ReplyToUserAuthorizationRequest(bool reply)
         {
             ReplyToUserAuthorizationRequest(reply, false);

@@ -6,6 +6,7 @@ namespace QuarnEngine
     /// which the screen applies later.
     public sealed class Screen
     {
+        /// Asks for a screen resolution and full-screen mode, which the screen applies later.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
 
@@ -15,12 +16,14 @@ namespace QuarnEngine
             SetResolution(width, height, fullscreen, 0);
         }
 
+        /// The screen's width in pixels.
         public static extern int width
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The screen's height in pixels.
         public static extern int height
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -34,6 +37,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The screen's current orientation.
         public static extern ScreenOrientation orientation
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -25,11 +25,13 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_LogException(Exception exception, Object obj);
 
+        /// Logs the message's text as an ordinary log entry ("Null" for a null message).
         public static void Log(object message)
         {
             Internal_Log(0, message != null ? message.ToString() : NullMessageText, null);
         }
 
+        /// Logs the message's text as an error entry ("Null" for a null message).
         public static void LogError(object message)
         {
             Internal_Log(2, message != null ? message.ToString() : NullMessageText, null);
@@ -47,6 +49,7 @@ namespace QuarnEngine
             Internal_Log(1, message.ToString(), null);
         }
 
+        /// LogWarning with the context object; a null message raises NullReferenceException.
         public static void LogWarning(object message, Object context)
         {
             Internal_Log(1, message.ToString(), context);
@@ -59,6 +62,7 @@ namespace QuarnEngine
             LogException(exception, null);
         }
 
+        /// LogException with the context object.
         public static void LogException(Exception exception, Object context)
         {
             if (exception == null)

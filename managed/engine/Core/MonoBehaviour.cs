@@ -20,6 +20,7 @@ namespace QuarnEngine
             return StartCoroutine_Auto(routine);
         }
 
+        /// The same as StartCoroutine(IEnumerator).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Coroutine StartCoroutine_Auto(IEnumerator routine);
 
@@ -28,6 +29,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Coroutine StartCoroutine(string methodName, object value);
 
+        /// StartCoroutine of the method of that name, with no value.
         public Coroutine StartCoroutine(string methodName)
         {
             return StartCoroutine(methodName, null);
@@ -38,6 +40,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopCoroutine(string methodName);
 
+        /// Debug.Log of the message.
         public static void print(object message)
         {
             Debug.Log(message);

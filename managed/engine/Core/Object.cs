@@ -23,11 +23,13 @@ namespace QuarnEngine
             return CompareBaseObjectsInternal(lhs, rhs);
         }
 
+        /// True when both name the same engine object, or both are null or gone.
         public static bool operator ==(Object x, Object y)
         {
             return CompareBaseObjects(x, y);
         }
 
+        /// The opposite of ==.
         public static bool operator !=(Object x, Object y)
         {
             return !CompareBaseObjects(x, y);
@@ -45,16 +47,19 @@ namespace QuarnEngine
             return CompareBaseObjects(this, other as Object);
         }
 
+        /// The instance ID.
         public override int GetHashCode()
         {
             return instanceId;
         }
 
+        /// The engine object's instance ID, unique while the object lives (kept by the handle after it is gone).
         public int GetInstanceID()
         {
             return instanceId;
         }
 
+        /// The object's name.
         public extern string name
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -117,6 +122,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);
 
+        /// Destroy with no delay.
         public static void Destroy(Object obj)
         {
             Destroy(obj, 0.0f);
@@ -127,6 +133,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
 
+        /// DestroyImmediate of a scene object (not an asset).
         public static void DestroyImmediate(Object obj)
         {
             DestroyImmediate(obj, false);
@@ -136,6 +143,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
+        /// The first of FindObjectsOfType, or null when there is none.
         public static Object FindObjectOfType(Type type)
         {
             Object[] objects = FindObjectsOfType(type);

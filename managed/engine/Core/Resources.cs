@@ -17,6 +17,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object Load(string path, Type systemTypeInstance);
 
+        /// Load(path, typeof(T)) as T.
         public static T Load<T>(string path) where T : Object
         {
             return (T)Load(path, typeof(T));

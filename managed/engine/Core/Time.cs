@@ -45,6 +45,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The number of frames since the game started.
         public static extern int frameCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -21,7 +21,7 @@ namespace QuarnEngine
 
         // ---- Positions, rotations, scale --------------------------------------------------------
 
-        /// World space.
+        /// The position in world space.
         public Vector3 position
         {
             get { Vector3 value; INTERNAL_get_position(out value); return value; }
@@ -34,7 +34,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_position(ref Vector3 value);
 
-        /// The parent's space.
+        /// The position in the parent's space.
         public Vector3 localPosition
         {
             get { Vector3 value; INTERNAL_get_localPosition(out value); return value; }
@@ -67,7 +67,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_localEulerAngles(ref Vector3 value);
 
-        /// The world directions of the own x, y and z axes. Setting right or up turns the shortest
+        /// The world direction of the own x axis (as up and forward are of the y and z axes). Setting right or up turns the shortest
         /// way from the world axis; setting forward looks along it with (0, 1, 0) as up.
         public Vector3 right
         {
@@ -75,18 +75,21 @@ namespace QuarnEngine
             set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
 
+        /// The world direction of the own y axis; setting it turns the shortest way from the world's y axis.
         public Vector3 up
         {
             get { return rotation * Vector3.up; }
             set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
         }
 
+        /// The world direction of the own z axis; setting it looks along it with (0, 1, 0) as up.
         public Vector3 forward
         {
             get { return rotation * Vector3.forward; }
             set { rotation = Quaternion.LookRotation(value); }
         }
 
+        /// The rotation in world space.
         public Quaternion rotation
         {
             get { Quaternion value; INTERNAL_get_rotation(out value); return value; }
@@ -99,6 +102,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_rotation(ref Quaternion value);
 
+        /// The rotation relative to the parent.
         public Quaternion localRotation
         {
             get { Quaternion value; INTERNAL_get_localRotation(out value); return value; }
@@ -111,6 +115,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_localRotation(ref Quaternion value);
 
+        /// The scale relative to the parent.
         public Vector3 localScale
         {
             get { Vector3 value; INTERNAL_get_localScale(out value); return value; }
@@ -134,7 +139,7 @@ namespace QuarnEngine
 
         // ---- Hierarchy --------------------------------------------------------------------------
 
-        /// Null at a root. Setting keeps the world position, rotation and scale; null (or a
+        /// The parent transform, null at a root. Setting keeps the world position, rotation and scale; null (or a
         /// destroyed transform) makes this a root.
         public extern Transform parent
         {
@@ -151,12 +156,14 @@ namespace QuarnEngine
             get;
         }
 
+        /// The number of children.
         public extern int childCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The number of children.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int GetChildCount();
 
@@ -172,6 +179,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Transform Find(string name);
 
+        /// The same as Find.
         public Transform FindByName(string name)
         {
             return Find(name);
@@ -190,6 +198,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// Visits the children in order (foreach (Transform child in transform)).
         public IEnumerator GetEnumerator()
         {
             return new TransformChildEnumerator(this);
@@ -197,6 +206,7 @@ namespace QuarnEngine
 
         // ---- Matrices ---------------------------------------------------------------------------
 
+        /// The matrix that takes world points into this transform's own space.
         public Matrix4x4 worldToLocalMatrix
         {
             get { Matrix4x4 value = new Matrix4x4(); INTERNAL_get_worldToLocalMatrix(out value); return value; }
@@ -205,6 +215,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_worldToLocalMatrix(out Matrix4x4 value);
 
+        /// The matrix that takes own-space points into world space.
         public Matrix4x4 localToWorldMatrix
         {
             get { Matrix4x4 value = new Matrix4x4(); INTERNAL_get_localToWorldMatrix(out value); return value; }
@@ -215,6 +226,7 @@ namespace QuarnEngine
 
         // ---- Moves ------------------------------------------------------------------------------
 
+        /// Moves by translation along the own axes.
         public void Translate(Vector3 translation)
         {
             Translate(translation, TransformSpace.OwnAxes);
@@ -229,11 +241,13 @@ namespace QuarnEngine
                 position = position + TransformDirection(translation);
         }
 
+        /// Moves by (x, y, z) along the own axes.
         public void Translate(float x, float y, float z)
         {
             Translate(x, y, z, TransformSpace.OwnAxes);
         }
 
+        /// Translate(new Vector3(x, y, z), relativeTo).
         public void Translate(float x, float y, float z, TransformSpace relativeTo)
         {
             Translate(new Vector3(x, y, z), relativeTo);
@@ -248,6 +262,7 @@ namespace QuarnEngine
                 position = position + translation;
         }
 
+        /// Translate(new Vector3(x, y, z), relativeTo).
         public void Translate(float x, float y, float z, Transform relativeTo)
         {
             Translate(new Vector3(x, y, z), relativeTo);
@@ -255,6 +270,7 @@ namespace QuarnEngine
 
         // ---- Turns ------------------------------------------------------------------------------
 
+        /// Turns by the Euler angles in degrees about the own axes.
         public void Rotate(Vector3 eulerAngles)
         {
             Rotate(eulerAngles, TransformSpace.OwnAxes);
@@ -277,11 +293,13 @@ namespace QuarnEngine
             }
         }
 
+        /// Turns by the three angles in degrees about the own axes.
         public void Rotate(float xAngle, float yAngle, float zAngle)
         {
             Rotate(xAngle, yAngle, zAngle, TransformSpace.OwnAxes);
         }
 
+        /// Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo).
         public void Rotate(float xAngle, float yAngle, float zAngle, TransformSpace relativeTo)
         {
             Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
@@ -338,6 +356,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_RotateAroundLocal(Transform self, ref Vector3 axis, float angle);
 
+        /// Turns the z axis towards the target's position with (0, 1, 0) as up; nothing happens for a null or destroyed target.
         public void LookAt(Transform target)
         {
             LookAt(target, Vector3.up);
@@ -358,6 +377,7 @@ namespace QuarnEngine
             INTERNAL_CALL_LookAt(this, ref worldPosition, ref worldUp);
         }
 
+        /// Turns the z axis towards worldPosition with (0, 1, 0) as up.
         public void LookAt(Vector3 worldPosition)
         {
             Vector3 up = Vector3.up;
@@ -375,6 +395,7 @@ namespace QuarnEngine
             return INTERNAL_CALL_TransformDirection(this, ref direction);
         }
 
+        /// TransformDirection(new Vector3(x, y, z)).
         public Vector3 TransformDirection(float x, float y, float z)
         {
             return TransformDirection(new Vector3(x, y, z));
@@ -383,11 +404,13 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_TransformDirection(Transform self, ref Vector3 direction);
 
+        /// A world direction rotated into the own space (no scale).
         public Vector3 InverseTransformDirection(Vector3 direction)
         {
             return INTERNAL_CALL_InverseTransformDirection(this, ref direction);
         }
 
+        /// InverseTransformDirection(new Vector3(x, y, z)).
         public Vector3 InverseTransformDirection(float x, float y, float z)
         {
             return InverseTransformDirection(new Vector3(x, y, z));
@@ -402,6 +425,7 @@ namespace QuarnEngine
             return INTERNAL_CALL_TransformPoint(this, ref position);
         }
 
+        /// TransformPoint(new Vector3(x, y, z)).
         public Vector3 TransformPoint(float x, float y, float z)
         {
             return TransformPoint(new Vector3(x, y, z));
@@ -410,11 +434,13 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_TransformPoint(Transform self, ref Vector3 position);
 
+        /// A world point in the own space: the inverse of TransformPoint.
         public Vector3 InverseTransformPoint(Vector3 position)
         {
             return INTERNAL_CALL_InverseTransformPoint(this, ref position);
         }
 
+        /// InverseTransformPoint(new Vector3(x, y, z)).
         public Vector3 InverseTransformPoint(float x, float y, float z)
         {
             return InverseTransformPoint(new Vector3(x, y, z));
@@ -443,12 +469,14 @@ namespace QuarnEngine
             get { return outer.GetChild(currentIndex); }
         }
 
+        /// Steps to the next child; false past the last.
         public bool MoveNext()
         {
             int count = outer.childCount;
             return ++currentIndex < count;
         }
 
+        /// Goes back to before the first child.
         public void Reset()
         {
             currentIndex = -1;

@@ -23,17 +23,19 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float GetAxis(string axisName);
 
-        /// Held, or went down this frame.
+        /// True while the key is held down (and in the frame it went down).
         public static bool GetKey(KeyCode key)
         {
             return GetKeyInt((int)key);
         }
 
+        /// True in the frame the key went down.
         public static bool GetKeyDown(KeyCode key)
         {
             return GetKeyDownInt((int)key);
         }
 
+        /// True in the frame the key came up.
         public static bool GetKeyUp(KeyCode key)
         {
             return GetKeyUpInt((int)key);
@@ -43,13 +45,15 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GetMouseButton(int button);
 
+        /// True in the frame the mouse button went down (key code 323 + button).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GetMouseButtonDown(int button);
 
+        /// True in the frame the mouse button came up (key code 323 + button).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool GetMouseButtonUp(int button);
 
-        /// Pixels from the bottom left; z is 0.
+        /// The mouse position in screen pixels from the bottom left; z is 0.
         public static extern Vector3 mousePosition
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -80,24 +84,28 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Touch GetTouch(int index);
 
+        /// The number of touches this frame.
         public static extern int touchCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// Whether the host reports more than one touch at a time.
         public static extern bool multiTouchEnabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// Whether the text input method composes characters (set only).
         public static extern IMECompositionMode imeCompositionMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 
+        /// The characters the text input method is composing, not yet typed.
         public static extern string compositionString
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -107,6 +115,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
 
+        /// Where the text input method shows its composition window, in screen pixels (set only).
         public static Vector2 compositionCursorPos
         {
             set { INTERNAL_set_compositionCursorPos(ref value); }

@@ -33,7 +33,9 @@ namespace QuarnEngine
         public Vector2 deltaPosition { get { return m_PositionDelta; } }
         /// Seconds between the touch's reports, summed over this frame; never negative.
         public float deltaTime { get { return m_TimeDelta; } }
+        /// The number of taps the platform counts for the touch.
         public int tapCount { get { return m_TapCount; } }
+        /// What the touch did this frame: began, moved, stayed, ended or was cancelled.
         public TouchPhase phase { get { return m_Phase; } }
     }
 

@@ -8,14 +8,23 @@ namespace QuarnEngine
     /// array forms of Min and Max on a null array (NullReferenceException).
     public static class Mathf
     {
+        /// The sine of f radians.
         public static float Sin(float f) { return (float)Math.Sin(f); }
+        /// The cosine of f radians.
         public static float Cos(float f) { return (float)Math.Cos(f); }
+        /// The tangent of f radians.
         public static float Tan(float f) { return (float)Math.Tan(f); }
+        /// The arc sine in radians.
         public static float Asin(float f) { return (float)Math.Asin(f); }
+        /// The arc tangent in radians.
         public static float Atan(float f) { return (float)Math.Atan(f); }
+        /// The angle in radians of the point (x, y) from the x axis, -pi to pi.
         public static float Atan2(float y, float x) { return (float)Math.Atan2(y, x); }
+        /// The square root (NaN for a negative f).
         public static float Sqrt(float f) { return (float)Math.Sqrt(f); }
+        /// The absolute value.
         public static float Abs(float f) { return Math.Abs(f); }
+        /// f to the power p.
         public static float Pow(float f, float p) { return (float)Math.Pow(f, p); }
 
         /// Logarithm of f to base p. A zero quotient (negative zero included) comes back as +0.
@@ -31,7 +40,9 @@ namespace QuarnEngine
         public static float Min(float a, float b) { return a < b ? a : b; }
         /// a when a &gt; b, else b: a NaN on either side gives b.
         public static float Max(float a, float b) { return a > b ? a : b; }
+        /// The smaller of the two.
         public static int Min(int a, int b) { return a < b ? a : b; }
+        /// The larger of the two.
         public static int Max(int a, int b) { return a > b ? a : b; }
 
         /// 0 for an empty array; otherwise the first element, replaced in index order by every
@@ -65,13 +76,18 @@ namespace QuarnEngine
             return result;
         }
 
+        /// The largest integer not above f.
         public static float Floor(float f) { return (float)Math.Floor(f); }
+        /// The smallest integer not below f.
         public static float Ceil(float f) { return (float)Math.Ceiling(f); }
         /// Nearest integer, ties to the even one.
         public static float Round(float f) { return (float)Math.Round(f); }
 
+        /// Floor as an int, saturated at the int range (NaN gives 0).
         public static int FloorToInt(float f) { return SaturateToInt(Math.Floor(f)); }
+        /// Ceil as an int, saturated at the int range (NaN gives 0).
         public static int CeilToInt(float f) { return SaturateToInt(Math.Ceiling(f)); }
+        /// Round as an int, saturated at the int range (NaN gives 0).
         public static int RoundToInt(float f) { return SaturateToInt(Math.Round(f)); }
 
         // Truncation to int32 with saturation outside its range and NaN as 0 (a plain conversion
@@ -100,6 +116,7 @@ namespace QuarnEngine
             return value;
         }
 
+        /// value kept within min and max.
         public static int Clamp(int value, int min, int max)
         {
             if (value < min)
@@ -109,6 +126,7 @@ namespace QuarnEngine
             return value;
         }
 
+        /// value kept within 0 and 1.
         public static float Clamp01(float value)
         {
             if (value < 0f)
@@ -118,11 +136,13 @@ namespace QuarnEngine
             return value;
         }
 
+        /// The value at t of the way from a to b; t is clamped to [0, 1].
         public static float Lerp(float a, float b, float t)
         {
             return a + (b - a) * Clamp01(t);
         }
 
+        /// Like Lerp, eased in and out (3t² - 2t³ of the clamped t).
         public static float SmoothStep(float from, float to, float t)
         {
             t = Clamp01(t);
@@ -183,6 +203,7 @@ namespace QuarnEngine
             return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, deltaTime);
         }
 
+        /// SmoothDampAngle with no speed limit and this frame's Time.deltaTime.
         public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime)
         {
             return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, float.PositiveInfinity, Time.deltaTime);

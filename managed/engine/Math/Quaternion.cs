@@ -14,11 +14,16 @@ namespace QuarnEngine
         const float kDegreesToRadians = 0.0174532924f;
         const float kRadiansToDegrees = 57.29578f;
 
+        /// The x part of the vector part.
         public float x;
+        /// The y part of the vector part.
         public float y;
+        /// The z part of the vector part.
         public float z;
+        /// The scalar part.
         public float w;
 
+        /// A quaternion of the four parts, taken as given (not normalised).
         public Quaternion(float x, float y, float z, float w)
         {
             this.x = x;
@@ -27,8 +32,10 @@ namespace QuarnEngine
             this.w = w;
         }
 
+        /// No rotation: (0, 0, 0, 1).
         public static Quaternion identity { get { return new Quaternion(0f, 0f, 0f, 1f); } }
 
+        /// The dot product of the four parts.
         public static float Dot(Quaternion a, Quaternion b)
         {
             return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -43,6 +50,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Quaternion INTERNAL_CALL_AngleAxis(float angle, ref Vector3 axis);
 
+        /// The rotation that turns fromDirection onto toDirection.
         public static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection)
         {
             return INTERNAL_CALL_FromToRotation(ref fromDirection, ref toDirection);
@@ -61,7 +69,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Quaternion INTERNAL_CALL_LookRotation(ref Vector3 forward, ref Vector3 upwards);
 
-        /// t is clamped to [0, 1] by the native side.
+        /// The spherical interpolation from from to to at t; t is clamped to [0, 1] by the native side.
         public static Quaternion Slerp(Quaternion from, Quaternion to, float t)
         {
             return INTERNAL_CALL_Slerp(ref from, ref to, t);
@@ -79,6 +87,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Quaternion INTERNAL_CALL_Inverse(ref Quaternion rotation);
 
+        /// The rotation as Euler angles in degrees.
         public Vector3 eulerAngles
         {
             get { return Internal_ToEulerRad(this) * kRadiansToDegrees; }
@@ -90,6 +99,7 @@ namespace QuarnEngine
             return Internal_FromEulerRad(new Vector3(x, y, z) * kDegreesToRadians);
         }
 
+        /// FromEulerDegrees(euler.x, euler.y, euler.z).
         public static Quaternion FromEulerDegrees(Vector3 euler)
         {
             return Internal_FromEulerRad(euler * kDegreesToRadians);
@@ -111,11 +121,13 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Quaternion INTERNAL_CALL_Internal_FromEulerRad(ref Vector3 euler);
 
+        /// "(x, y, z, w)".
         public override string ToString()
         {
             return EngineString.Format(kTextFormat, new object[] { x, y, z, w });
         }
 
+        /// A hash of the four parts.
         public override int GetHashCode()
         {
             return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1);
@@ -169,6 +181,7 @@ namespace QuarnEngine
             return Dot(lhs, rhs) > 0.999999f;
         }
 
+        /// Dot product at most 0.999999 (false for a NaN dot, as ==).
         public static bool operator !=(Quaternion lhs, Quaternion rhs)
         {
             return Dot(lhs, rhs) <= 0.999999f;

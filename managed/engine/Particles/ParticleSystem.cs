@@ -9,12 +9,14 @@ namespace QuarnEngine
     /// system alone or for its tree of particle systems, and four of its start settings.
     public sealed class ParticleSystem : Component
     {
+        /// Whether the system emits new particles.
         public extern bool enableEmission
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 
+        /// The speed new particles start with.
         public extern float startSpeed
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -23,6 +25,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The size new particles start with.
         public extern float startSize
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -31,6 +34,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The share of the world's gravity that pulls the particles.
         public extern float gravityModifier
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -45,6 +49,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern bool Internal_IsAlive();
 
+        /// Play(true): this system and its child systems.
         public void Play()
         {
             Play(true);
@@ -64,11 +69,13 @@ namespace QuarnEngine
                 systems[i].Internal_Play();
         }
 
+        /// IsAlive(true): this system or one of its child systems.
         public bool IsAlive()
         {
             return IsAlive(true);
         }
 
+        /// True while the system (or, withChildren, one of its child systems) plays or has live particles.
         public bool IsAlive(bool withChildren)
         {
             if (!withChildren)

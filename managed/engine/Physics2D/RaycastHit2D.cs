@@ -12,6 +12,7 @@ namespace QuarnEngine
         Collider2D m_Collider;
 #pragma warning restore 0169, 0649
 
+        /// The collider the ray hit.
         public Collider2D collider { get { return m_Collider; } }
 
         /// The hit collider's attached 2D rigid body; null when no collider was hit or the collider

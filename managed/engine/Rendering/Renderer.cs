@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// ones on first use; the shared members read and write the slots themselves.
     public class Renderer : Component
     {
+        /// Whether the renderer draws.
         public extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -15,6 +16,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The first material slot's own copy for this renderer (made from the shared one on first use).
         public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -23,12 +25,14 @@ namespace QuarnEngine
             set;
         }
 
+        /// The first material slot's material, shared with every renderer that uses it.
         public extern Material sharedMaterial
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The material slots' materials, shared with other renderers.
         public extern Material[] sharedMaterials
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -37,6 +41,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// Copies of every slot's material for this renderer alone (made on first use).
         public extern Material[] materials
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
