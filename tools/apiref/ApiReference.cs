@@ -174,8 +174,10 @@ public static class ApiReference
             return (t.DeclaringMethod != null ? "``" : "`") + t.GenericParameterPosition;
         if (t.IsByRef)
             return IdName(t.GetElementType()) + "@";
+        // A multi-dimensional array gives each dimension its lower bound: [0:,0:].
         if (t.IsArray)
-            return IdName(t.GetElementType()) + "[" + new string(',', t.GetArrayRank() - 1) + "]";
+            return IdName(t.GetElementType()) + "[" +
+                   (t.GetArrayRank() == 1 ? "" : string.Join(",", Enumerable.Repeat("0:", t.GetArrayRank()).ToArray())) + "]";
         if (t.IsPointer)
             return IdName(t.GetElementType()) + "*";
         string name = t.IsNested ? IdName(t.DeclaringType) + "." + t.Name : t.Namespace + "." + t.Name;
@@ -294,7 +296,9 @@ public static class ApiReference
                 prefix = "params ";
             string text = prefix + TypeName(p.ParameterType) + " " + p.Name;
             if (p.IsOptional && p.RawDefaultValue != DBNull.Value)
-                text += " = " + Literal(p.RawDefaultValue);
+                text += " = " + (p.RawDefaultValue == null && (p.ParameterType.IsValueType || p.ParameterType.IsGenericParameter)
+                                     ? "default"
+                                     : Literal(p.RawDefaultValue));
             return text;
         }).ToArray());
     }
