@@ -11,23 +11,28 @@ namespace QuarnEngine
         Texture m_Image;
         string m_Tooltip = string.Empty;
 
+        /// The empty content.
         public static GUIContent none = new GUIContent("");
         static GUIContent s_Text = new GUIContent();
         static GUIContent s_Image = new GUIContent();
         static GUIContent s_TextImage = new GUIContent();
 
+        /// An empty content.
         public GUIContent() {}
 
+        /// A content of the text.
         public GUIContent(string text)
         {
             m_Text = text;
         }
 
+        /// A content of the picture.
         public GUIContent(Texture image)
         {
             m_Image = image;
         }
 
+        /// A copy.
         public GUIContent(GUIContent src)
         {
             m_Text = src.m_Text;
@@ -35,8 +40,11 @@ namespace QuarnEngine
             m_Tooltip = src.m_Tooltip;
         }
 
+        /// The text shown.
         public string text { get { return m_Text; } set { m_Text = value; } }
+        /// The picture shown (get only).
         public Texture image { get { return m_Image; } }
+        /// The tooltip (get only).
         public string tooltip { get { return m_Tooltip; } }
 
         internal int hash

@@ -15,9 +15,13 @@ namespace QuarnEngine
         Collider m_Collider;
 #pragma warning restore 0169, 0649
 
+        /// Where the ray hit, in world space.
         public Vector3 point { get { return m_Point; } }
+        /// The surface normal at the hit.
         public Vector3 normal { get { return m_Normal; } }
+        /// The distance from the ray's origin to the hit.
         public float distance { get { return m_Distance; } }
+        /// The collider that was hit.
         public Collider collider { get { return m_Collider; } }
 
         /// The hit collider's attached rigid body; null when no collider was hit or the collider

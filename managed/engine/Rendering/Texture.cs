@@ -49,22 +49,26 @@ namespace QuarnEngine
         {
         }
 
+        /// The width in texels.
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
         }
 
+        /// The height in texels.
         public virtual int height
         {
             get { return Internal_GetHeight(this); }
         }
 
+        /// How the texture is sampled between texels.
         public extern FilterMode filterMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 
+        /// What coordinates outside 0..1 read.
         public extern TextureWrapMode wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

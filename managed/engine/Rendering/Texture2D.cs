@@ -12,11 +12,13 @@ namespace QuarnEngine
             Internal_Create(this, width, height, TextureFormat.ARGB32, true, false, IntPtr.Zero);
         }
 
+        /// A new texture of that size and format, with or without mipmaps.
         public Texture2D(int width, int height, TextureFormat format, bool mipmap)
         {
             Internal_Create(this, width, height, format, mipmap, false, IntPtr.Zero);
         }
 
+        /// SetPixels of the whole first mip level.
         public void SetPixels(Color[] colors)
         {
             SetPixels(colors, 0);
@@ -34,6 +36,7 @@ namespace QuarnEngine
             SetPixels(0, 0, w, h, colors, miplevel);
         }
 
+        /// Sets the block of texels at (x, y) of the mip level from colors, row by row; Apply uploads them.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors, int miplevel);
 
@@ -43,12 +46,15 @@ namespace QuarnEngine
             Apply(true, false);
         }
 
+        /// Uploads the changed texels to the graphics device, recalculating the mipmaps when asked.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 
+        /// Replaces the texture with a PNG or JPEG image and uploads it; false (and an 8 x 8 placeholder) when the data is neither.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool LoadImage(byte[] data);
 
+        /// The texture as a PNG file's bytes.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern byte[] EncodeToPNG();
 
