@@ -358,18 +358,30 @@ namespace QuarnEngine
         /// The function that makes a window's contents; it gets the window's id.
         public delegate void WindowFunction(int id);
 
+        /// A window of that id at clientRect with the title text, whose contents func makes; the window's rectangle as the user moves it.
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, s_Skin, true); }
+        /// A window of that id at clientRect with the title picture, whose contents func makes; the window's rectangle as the user moves it.
         public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), s_Skin.window, s_Skin, true); }
+        /// A window of that id at clientRect with the title content, whose contents func makes; the window's rectangle as the user moves it.
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, s_Skin.window, s_Skin, true); }
+        /// A window of that id at clientRect with the title text in the style, whose contents func makes; the window's rectangle as the user moves it.
         public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin, true); }
+        /// A window of that id at clientRect with the title picture in the style, whose contents func makes; the window's rectangle as the user moves it.
         public static Rect Window(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin, true); }
+        /// A window of that id at clientRect with the title content in the style, whose contents func makes; the window's rectangle as the user moves it.
         public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style) { return DoWindow(id, clientRect, func, title, style, s_Skin, true); }
 
+        /// A modal window of that id at clientRect with the title text: while it shows, only it takes input.
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), s_Skin.window, s_Skin); }
+        /// A modal window of that id at clientRect with the title picture: while it shows, only it takes input.
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, Texture image) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), s_Skin.window, s_Skin); }
+        /// A modal window of that id at clientRect with the title content: while it shows, only it takes input.
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoModalWindow(id, clientRect, func, content, s_Skin.window, s_Skin); }
+        /// A modal window of that id at clientRect with the title text in the style: while it shows, only it takes input.
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(text), style, s_Skin); }
+        /// A modal window of that id at clientRect with the title picture in the style: while it shows, only it takes input.
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, Texture image, GUIStyle style) { return DoModalWindow(id, clientRect, func, GUIContent.Temp(image), style, s_Skin); }
+        /// A modal window of that id at clientRect with the title content in the style: while it shows, only it takes input.
         public static Rect ModalWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style) { return DoModalWindow(id, clientRect, func, content, style, s_Skin); }
 
         static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout)

@@ -77,14 +77,22 @@ namespace QuarnEngine
 
         // ----- Groups
 
+        /// Starts a group at the rectangle: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position) { BeginGroup(position, GUIContent.none, GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the text: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, string text) { BeginGroup(position, GUIContent.Temp(text), GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the picture: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, Texture image) { BeginGroup(position, GUIContent.Temp(image), GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the content: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, GUIContent content) { BeginGroup(position, content, GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the style's box: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, GUIStyle style) { BeginGroup(position, GUIContent.none, style); }
+        /// Starts a group at the rectangle, drawn with the text in the style: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, string text, GUIStyle style) { BeginGroup(position, GUIContent.Temp(text), style); }
+        /// Starts a group at the rectangle, drawn with the picture in the style: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, Texture image, GUIStyle style) { BeginGroup(position, GUIContent.Temp(image), style); }
 
+        /// Starts a group at the rectangle, drawn as a box of the content in the style unless both are none: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.CheckOnGUI();
@@ -100,6 +108,7 @@ namespace QuarnEngine
             GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
         }
 
+        /// Ends the group BeginGroup began.
         public static void EndGroup()
         {
             GUIClip.Pop();
@@ -107,12 +116,14 @@ namespace QuarnEngine
 
         // ----- Scroll views
 
+        /// Starts a scroll view: position on the screen, showing viewRect scrolled by scrollPosition, up to EndScrollView; the scroll position as the user moves it.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
             return BeginScrollView(position, scrollPosition, viewRect, false, false, s_Skin.horizontalScrollbar,
                                    s_Skin.verticalScrollbar, s_Skin.scrollView);
         }
 
+        /// BeginScrollView that shows the horizontal or vertical scrollbar always when asked (else only when the view is larger than position).
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical)
         {
@@ -120,6 +131,7 @@ namespace QuarnEngine
                                    s_Skin.horizontalScrollbar, s_Skin.verticalScrollbar, s_Skin.scrollView);
         }
 
+        /// BeginScrollView with the two scrollbars in the styles.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
@@ -127,6 +139,7 @@ namespace QuarnEngine
                                    verticalScrollbar, s_Skin.scrollView);
         }
 
+        /// BeginScrollView with both choices of always showing a scrollbar and the two scrollbar styles.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
@@ -239,6 +252,7 @@ namespace QuarnEngine
             GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
         }
 
+        /// Ends the scroll view BeginScrollView began, the mouse wheel scrolling it.
         public static void EndScrollView()
         {
             EndScrollView(true);
@@ -265,12 +279,14 @@ namespace QuarnEngine
             }
         }
 
+        /// Scrolls the scroll views around the current one so the rectangle is in view.
         public static void ScrollTo(Rect position)
         {
             if (s_ScrollViewStates.Count > 0)
                 ((ScrollViewState)s_ScrollViewStates.Peek()).ScrollTo(position);
         }
 
+        /// ScrollTo by at most maxDelta; true while still scrolling.
         public static bool ScrollTowards(Rect position, float maxDelta)
         {
             if (s_ScrollViewStates.Count == 0)
