@@ -5,11 +5,13 @@ namespace QuarnEngine
     {
         private int m_Mask;
 
+        /// The mask's bits, one per layer.
         public static implicit operator int(LayerMask mask)
         {
             return mask.m_Mask;
         }
 
+        /// A mask of those bits.
         public static implicit operator LayerMask(int intVal)
         {
             LayerMask mask;

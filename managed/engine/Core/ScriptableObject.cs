@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// object. Make them with CreateInstance: `new` works but logs a warning.
     public class ScriptableObject : Object
     {
+        /// Makes the instance; call CreateInstance instead (new logs a warning).
         public ScriptableObject()
         {
             Internal_CreateScriptableObject(this);
@@ -21,6 +22,7 @@ namespace QuarnEngine
             return CreateInstanceFromType(type);
         }
 
+        /// CreateInstance of the script class T.
         public static T CreateInstance<T>() where T : ScriptableObject
         {
             return (T)CreateInstance(typeof(T));

@@ -19,6 +19,7 @@ namespace QuarnEngine
             get;
         }
 
+        /// The text.
         public override string ToString()
         {
             return text;

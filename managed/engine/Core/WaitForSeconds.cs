@@ -6,6 +6,7 @@ namespace QuarnEngine
     {
         internal float m_Seconds;
 
+        /// Yielded from a coroutine: resumes it after that many seconds.
         public WaitForSeconds(float seconds)
         {
             m_Seconds = seconds;

@@ -10,11 +10,13 @@ namespace QuarnEngine
         // The native curve (0 for none). The engine reads it by name.
         internal IntPtr m_Ptr;
 
+        /// A curve through the keys.
         public AnimationCurve(params Keyframe[] keys)
         {
             Init(keys);
         }
 
+        /// A curve without keys.
         public AnimationCurve()
         {
             Init(null);
@@ -31,9 +33,11 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Cleanup();
 
+        /// The curve's value at the time.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float Evaluate(float time);
 
+        /// A copy of every key; setting it replaces them all.
         public Keyframe[] keys
         {
             get { return GetKeys(); }
@@ -44,6 +48,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern int AddKey(float time, float value);
 
+        /// Adds the key; its index, or -1 when a key has that time.
         public int AddKey(Keyframe key)
         {
             return AddKey_Internal(key);
@@ -57,6 +62,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
 
+        /// Replaces the key at the index; the key's new index.
         public int MoveKey(int index, Keyframe key)
         {
             return INTERNAL_CALL_MoveKey(this, index, ref key);
@@ -65,14 +71,17 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
 
+        /// Removes the key at the index.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RemoveKey(int index);
 
+        /// The key at the index.
         public Keyframe this[int index]
         {
             get { return GetKey_Internal(index); }
         }
 
+        /// The number of keys.
         public extern int length
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -88,9 +97,11 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern Keyframe[] GetKeys();
 
+        /// Smooths the tangents of the key at the index.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SmoothTangents(int index, float weight);
 
+        /// What the curve does before its first key.
         public extern WrapMode preWrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -99,6 +110,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// What the curve does after its last key.
         public extern WrapMode postWrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -10,21 +10,37 @@ namespace QuarnEngine
     {
         const string kBadIndex = "Invalid matrix index!";
 
+        /// The element in row 0, column 0.
         public float m00;
+        /// The element in row 1, column 0.
         public float m10;
+        /// The element in row 2, column 0.
         public float m20;
+        /// The element in row 3, column 0.
         public float m30;
+        /// The element in row 0, column 1.
         public float m01;
+        /// The element in row 1, column 1.
         public float m11;
+        /// The element in row 2, column 1.
         public float m21;
+        /// The element in row 3, column 1.
         public float m31;
+        /// The element in row 0, column 2.
         public float m02;
+        /// The element in row 1, column 2.
         public float m12;
+        /// The element in row 2, column 2.
         public float m22;
+        /// The element in row 3, column 2.
         public float m32;
+        /// The element in row 0, column 3.
         public float m03;
+        /// The element in row 1, column 3.
         public float m13;
+        /// The element in row 2, column 3.
         public float m23;
+        /// The element in row 3, column 3.
         public float m33;
 
         /// Element by storage index 0..15; any other index throws IndexOutOfRangeException and
@@ -86,6 +102,7 @@ namespace QuarnEngine
             set { this[row + column * 4] = value; }
         }
 
+        /// Column i (0 to 3) as a Vector4.
         public Vector4 GetColumn(int i)
         {
             return new Vector4(this[0 + i * 4], this[1 + i * 4], this[2 + i * 4], this[3 + i * 4]);
@@ -123,6 +140,7 @@ namespace QuarnEngine
             return res;
         }
 
+        /// The identity matrix.
         public static Matrix4x4 identity
         {
             get
@@ -168,6 +186,7 @@ namespace QuarnEngine
                 && lhs.GetColumn(3) == rhs.GetColumn(3);
         }
 
+        /// The negation of ==.
         public static bool operator !=(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             return !(lhs == rhs);
@@ -185,6 +204,7 @@ namespace QuarnEngine
                 && GetColumn(3).Equals(m.GetColumn(3));
         }
 
+        /// A hash of the columns.
         public override int GetHashCode()
         {
             return GetColumn(0).GetHashCode() ^ (GetColumn(1).GetHashCode() << 2)
@@ -206,6 +226,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Matrix4x4 INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s);
 
+        /// Makes this the matrix TRS(pos, q, s).
         public void SetTRS(Vector3 pos, Quaternion q, Vector3 s)
         {
             this = TRS(pos, q, s);

@@ -13,7 +13,9 @@ namespace QuarnEngine
             m_Distance = -Vector3.Dot(inNormal, inPoint);
         }
 
+        /// The plane's unit normal.
         public Vector3 normal { get { return m_Normal; } }
+        /// The plane's distance term: Dot(normal, p) + distance is 0 on the plane.
         public float distance { get { return m_Distance; } }
 
         /// True when the ray meets the plane in front of its origin, with enter the ray distance; a

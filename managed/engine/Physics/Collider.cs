@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// raises NullReferenceException.
     public class Collider : Component
     {
+        /// Whether the collider takes part in the physics.
         public extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -23,6 +24,7 @@ namespace QuarnEngine
             get;
         }
 
+        /// Whether the collider is a trigger, which reports overlaps instead of colliding (set only).
         public extern bool isTrigger
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -31,6 +33,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The physic material of the collider's surface (set only).
         public extern PhysicMaterial sharedMaterial
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// and writes the reference itself.
     public sealed class MeshFilter : Component
     {
+        /// The filter's own copy of the mesh, made from the shared mesh on first use.
         public extern Mesh mesh
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -15,6 +16,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The mesh itself, shared with every filter that uses it.
         public extern Mesh sharedMesh
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
