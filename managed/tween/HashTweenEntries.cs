@@ -1,15 +1,15 @@
 using System.Collections;
 using QuarnEngine;
 
-// The static entry points: each requests one tween of one kind and method on a game object, as a
-// table form and a positional form that builds the table.
+/// The static entry points: each requests one tween of one kind and method on a game object, as a
+/// table form and a positional form that builds the table.
 public partial class HashTween
 {
     const string ValueArgumentsError = "A value tween needs its from, to and on-update arguments.";
     const string ValueTypeError = "A value tween's from argument must be a float, Vector2, Vector3, Color or Rect.";
     const string ScreenFadeError = "There is no screen fade to tween.";
 
-    // The screen-fade overlay; until one exists the screen-fade entries log their error.
+    /// The screen-fade overlay; until one exists the screen-fade entries log their error.
     public static GameObject screenFadeObject;
 
     static void Launch(GameObject target, Hashtable table, string kindText, string methodText)
@@ -66,7 +66,7 @@ public partial class HashTween
         Launch(target, table, TweenKeys.valueKind, methodText);
     }
 
-    // Move to a position (or to a transform's position at launch time).
+    /// Move to a position (or to a transform's position at launch time).
     public static void SnapshotTweenA(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -79,7 +79,7 @@ public partial class HashTween
         SnapshotTweenA(target, Hash(TweenKeys.position, position, TweenKeys.duration, time));
     }
 
-    // Move by an amount along the object's own axes (or the world's, by the space key).
+    /// Move by an amount along the object's own axes (or the world's, by the space key).
     public static void TweenMoveBy(GameObject target, Hashtable table)
     {
         Launch(target, NormalizeArgs(table), TweenKeys.moveKind, TweenKeys.byMethod);
@@ -100,7 +100,7 @@ public partial class HashTween
         TweenMoveAdd(target, Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
     }
 
-    // Scale to a size (or to a transform's local scale at launch time).
+    /// Scale to a size (or to a transform's local scale at launch time).
     public static void SnapshotTweenB(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);

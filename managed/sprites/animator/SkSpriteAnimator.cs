@@ -3,10 +3,10 @@ using QuarnEngine;
 public delegate void SkClipCompleted(SkSpriteAnimator animator, SkSpriteAnimationClip clip);
 public delegate void SkFrameEventFired(SkSpriteAnimator animator, SkSpriteAnimationClip clip, int frame);
 
-// Plays one clip at a time on the sprite of its game object: the play position advances every
-// frame, the clip's play mode picks the frame, frame events fire for every frame passed and the
-// end of a play-once clip is reported. The sprite is touched only when the frame changes.
-// Awake checks for the sprite, Start plays the start clip when asked, Update advances.
+/// Plays one clip at a time on the sprite of its game object: the play position advances every
+/// frame, the clip's play mode picks the frame, frame events fire for every frame passed and the
+/// end of a play-once clip is reported. The sprite is touched only when the frame changes.
+/// Awake checks for the sprite, Start plays the start clip when asked, Update advances.
 public class SkSpriteAnimator : MonoBehaviour
 {
     [System.Flags]
@@ -93,7 +93,7 @@ public class SkSpriteAnimator : MonoBehaviour
         get { return rate > 0f ? playhead / rate : playhead / activeClip.frameRate; }
     }
 
-    // The frame index of the current play position, 0 without a clip or frames.
+    /// The frame index of the current play position, 0 without a clip or frames.
     public int FrameAtPlayhead
     {
         get
@@ -212,7 +212,7 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClipAt(clip, startTime);
     }
 
-    // A null clip has no rate to turn the frame into a time: it goes to the null-clip report.
+    /// A null clip has no rate to turn the frame into a time: it goes to the null-clip report.
     public void PlayClipAtFrame(SkSpriteAnimationClip clip, int frame)
     {
         if (clip == null)

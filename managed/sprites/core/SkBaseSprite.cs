@@ -1,7 +1,7 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// What batches and tile maps ask of everything that draws from a sprite collection.
+/// What batches and tile maps ask of everything that draws from a sprite collection.
 public interface SkCollectionClient
 {
     bool DrawsFromCatalog(SkSpriteCatalog catalog);
@@ -10,10 +10,10 @@ public interface SkCollectionClient
 
 public delegate void SkSpriteSwapped(SkBaseSprite sprite);
 
-// The base of every sprite kind: a collection and the index of the current definition in it, a
-// vertex colour, a geometry scale, the renderer's sorting order, the sprite-changed event and the
-// colliders built from the definition. Each change runs the cheapest sufficient build step of the
-// subclass, synchronously.
+/// The base of every sprite kind: a collection and the index of the current definition in it, a
+/// vertex colour, a geometry scale, the renderer's sorting order, the sprite-changed event and the
+/// colliders built from the definition. Each change runs the cheapest sufficient build step of the
+/// subclass, synchronously.
 public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
 {
     public SkSpriteCatalog collection;
@@ -41,9 +41,9 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
     {
     }
 
-    // Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units):
-    // the scale takes the new size and the object moves so that the lower-left edge lands where
-    // asked. With flattenZ the move keeps the object's depth.
+    /// Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units):
+    /// the scale takes the new size and the object moves so that the lower-left edge lands where
+    /// asked. With flattenZ the move keeps the object's depth.
     protected void ResizeUntrimmedBox(Vector3 minDelta, Vector3 maxDelta, bool flattenZ)
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -103,7 +103,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return CachedRenderer.sortingOrder;
     }
 
-    // The collection's platform instance, resolved when it is not yet.
+    /// The collection's platform instance, resolved when it is not yet.
     protected SkSpriteCatalog ResolveInstance()
     {
         // Inside a sprite change the instance was resolved at its start and cannot have gone.
@@ -338,8 +338,8 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return value < 0f ? -1f : 1f;
     }
 
-    // The renderer draws with the current definition's material; the renderer hands back the
-    // same managed object for the same material, so a reference comparison tells.
+    /// The renderer draws with the current definition's material; the renderer hands back the
+    /// same managed object for the same material, so a reference comparison tells.
     protected void ApplyDefinitionMaterial()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -348,7 +348,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
             target.material = definition.drawMaterial;
     }
 
-    // A mesh made at run time, never saved with the scene.
+    /// A mesh made at run time, never saved with the scene.
     protected static Mesh NewRuntimeMesh()
     {
         Mesh made = new Mesh();
@@ -356,7 +356,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return made;
     }
 
-    // The depth a sized sprite's area reports: the box collider's, else 1 unit around z 0.
+    /// The depth a sized sprite's area reports: the box collider's, else 1 unit around z 0.
     protected void BoxDepth(out float zCentre, out float zHalfDepth)
     {
         zCentre = 0f;
@@ -368,7 +368,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         }
     }
 
-    // Fits the existing 3D box collider to a sized sprite's area; creates none.
+    /// Fits the existing 3D box collider to a sized sprite's area; creates none.
     protected void FitBoxCollider(bool fit, Vector3 centre, Vector3 extent)
     {
         if (!fit || boxCollider == null)
@@ -381,7 +381,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         }
     }
 
-    // Sets a sized sprite's rebuilt arrays on its mesh, with the bounds moved for the sorting order.
+    /// Sets a sized sprite's rebuilt arrays on its mesh, with the bounds moved for the sorting order.
     protected void SendSizedMesh(Mesh target, Vector3[] positions, Color32[] colors, Vector2[] uvs, Vector3[] normals, Vector4[] tangents, int[] indices)
     {
         target.vertices = positions;
@@ -443,8 +443,8 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return owner;
     }
 
-    // Positions of the current definition times the scale; normals and tangents unchanged (not
-    // flipped for a negative scale), when the given arrays are not empty.
+    /// Positions of the current definition times the scale; normals and tangents unchanged (not
+    /// flipped for a negative scale), when the given arrays are not empty.
     public void FillVertexArrays(Vector3[] positions, Vector3[] normals, Vector4[] tangents)
     {
         FillVertexArrays(GetCurrentDefinition(), positions, normals, tangents);

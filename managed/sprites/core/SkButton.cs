@@ -2,13 +2,13 @@ using QuarnEngine;
 
 public delegate void SkButtonHandler(SkButton button);
 
-// Makes a sprite with a collider a push button for touches and the mouse: a press that starts
-// over its collider (not covered by another collider) is followed until release; the sprite
-// shows the down, up and pressed images, a sound plays for each change, the button grows while
-// pressed, four events are raised, and a release over the button sends the message to the target.
-//
-// Engine messages: Setup runs in Start, PollPress in Update, ClearBusy in OnDisable (the engine
-// stops a behaviour's coroutines when it is disabled, so a press being tracked ends there).
+/// Makes a sprite with a collider a push button for touches and the mouse: a press that starts
+/// over its collider (not covered by another collider) is followed until release; the sprite
+/// shows the down, up and pressed images, a sound plays for each change, the button grows while
+/// pressed, four events are raised, and a release over the button sends the message to the target.
+///
+/// Engine messages: Setup runs in Start, PollPress in Update, ClearBusy in OnDisable (the engine
+/// stops a behaviour's coroutines when it is disabled, so a press being tracked ends there).
 public partial class SkButton : MonoBehaviour
 {
     public Camera viewCamera;
@@ -152,7 +152,7 @@ public partial class SkButton : MonoBehaviour
             StartCoroutine(MakePressRoutine(-1));
     }
 
-    // Ends a press being tracked: the flag is cleared and a scale left mid-press is restored.
+    /// Ends a press being tracked: the flag is cleared and a scale left mid-press is restored.
     public void ClearBusy()
     {
         if (busy)

@@ -19,7 +19,7 @@ public enum SkOrthoSizing
     ByOrthoSize = 1,
 }
 
-// A 2D camera's projection settings.
+/// A 2D camera's projection settings.
 [System.Serializable]
 public class SkOrthoCameraSettings
 {
@@ -57,7 +57,7 @@ public enum SkRuleFit
     Centred = 1,
 }
 
-// Which screens a resolution rule applies to and how it scales the design area onto them.
+/// Which screens a resolution rule applies to and how it scales the design area onto them.
 [System.Serializable]
 public class SkResolutionRule
 {
@@ -102,13 +102,13 @@ public class SkResolutionRule
     }
 }
 
-// The kit's camera behaviour: before its Camera draws, it sets the projection so that the design
-// resolution maps onto the screen by the first matching resolution rule, and it publishes the
-// visible area and the design area in world units.
-//
-// Engine messages: registration runs in Awake, enabling in OnEnable, unregistration in OnDestroy
-// and the per-frame preparation in OnPreCull (the camera's pre-cull message, sent just before it
-// culls and draws).
+/// The kit's camera behaviour: before its Camera draws, it sets the projection so that the design
+/// resolution maps onto the screen by the first matching resolution rule, and it publishes the
+/// visible area and the design area in world units.
+///
+/// Engine messages: registration runs in Awake, enabling in OnEnable, unregistration in OnDestroy
+/// and the per-frame preparation in OnPreCull (the camera's pre-cull message, sent just before it
+/// culls and draws).
 public class SkOrthoCamera : MonoBehaviour
 {
     public const int CurrentVersion = 1;
@@ -125,14 +125,14 @@ public class SkOrthoCamera : MonoBehaviour
     public Vector4 clipRegion = new Vector4(0f, 0f, 100f, 100f);
     public Vector2 screenPixelSize = Vector2.zero;
     public float magnification = 1f;
-    // Stored with the camera, not read at run time: an authoring preview choice and its size.
+    /// Stored with the camera, not read at run time: an authoring preview choice and its size.
     public int previewChoice;
     public Vector2 previewSize = new Vector2(960f, 640f);
     [System.NonSerialized] public Rect visibleArea;
     [System.NonSerialized] public Rect designArea;
     static readonly Rect UnitRect = new Rect(0f, 0f, 1f, 1f);
 
-    // Counts every value this behaviour writes to its Camera: an unchanged frame adds nothing.
+    /// Counts every value this behaviour writes to its Camera: an unchanged frame adds nothing.
     [System.NonSerialized] public int cameraWrites;
 
     static SkOrthoCamera mainInstance;
@@ -219,8 +219,8 @@ public class SkOrthoCamera : MonoBehaviour
         return null;
     }
 
-    // The end of the inheritance chain. A chain that comes back to a camera already walked (a
-    // cycle not through this camera) falls back to this camera instead of recursing for ever.
+    /// The end of the inheritance chain. A chain that comes back to a camera already walked (a
+    /// cycle not through this camera) falls back to this camera instead of recursing for ever.
     public SkOrthoCamera GetSettingsSource()
     {
         if (settingsSource == null)
@@ -336,8 +336,8 @@ public class SkOrthoCamera : MonoBehaviour
         allCameras.Remove(this);
     }
 
-    // Commits the label meshes changed during the frame, then sets the projection, so that this
-    // camera draws everything in its final form.
+    /// Commits the label meshes changed during the frame, then sets the projection, so that this
+    /// camera draws everything in its final form.
     public void PrepareForDraw()
     {
         SkLabelCommitQueue.FlushAll();
@@ -461,7 +461,7 @@ public class SkOrthoCamera : MonoBehaviour
         }
     }
 
-    // Whole scales above 1, powers of two below.
+    /// Whole scales above 1, powers of two below.
     public static float SnapScale(float s)
     {
         return s > 1f ? Mathf.Floor(s) : Mathf.Pow(2f, Mathf.Floor(Mathf.Log(s, 2f)));

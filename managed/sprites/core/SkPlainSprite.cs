@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// The everyday sprite: the current definition's geometry, unchanged in topology, in one mesh of
-// its own, every vertex in the sprite colour, drawn with the definition's material instance. The
-// game object carries a MeshFilter and a mesh renderer. Start-up runs in Awake, the clean-up in
-// OnDestroy.
+/// The everyday sprite: the current definition's geometry, unchanged in topology, in one mesh of
+/// its own, every vertex in the sprite colour, drawn with the definition's material instance. The
+/// game object carries a MeshFilter and a mesh renderer. Start-up runs in Awake, the clean-up in
+/// OnDestroy.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkPlainSprite : SkBaseSprite
 {

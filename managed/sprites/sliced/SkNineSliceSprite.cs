@@ -1,10 +1,10 @@
 using QuarnEngine;
 
-// A four-vertex sprite stretched over a size in texture pixels as a 4 x 4 grid: the corner cells
-// keep their size, the edge cells stretch one way and the centre both (or is left out when
-// hollow). The size is placed around the anchor code's point. Start-up runs in Awake, the mesh
-// goes in OnDestroy. Older data kept the size in the sprite's scale and is converted on its
-// first build.
+/// A four-vertex sprite stretched over a size in texture pixels as a 4 x 4 grid: the corner cells
+/// keep their size, the edge cells stretch one way and the centre both (or is left out when
+/// hollow). The size is placed around the anchor code's point. Start-up runs in Awake, the mesh
+/// goes in OnDestroy. Older data kept the size in the sprite's scale and is converted on its
+/// first build.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkNineSliceSprite : SkBaseSprite
 {

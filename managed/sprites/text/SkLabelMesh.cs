@@ -1,7 +1,7 @@
 using System.Text;
 using QuarnEngine;
 
-// The stored settings of a label.
+/// The stored settings of a label.
 [System.Serializable]
 public class SkLabelData
 {
@@ -24,10 +24,10 @@ public class SkLabelData
     public float lineSpacing;
 }
 
-// A text drawn from a bitmap font into a mesh of a fixed number of glyph slots. Setting a property
-// marks what changed and queues the label once in the commit queue, which rebuilds it later in the
-// frame (or when a caller flushes): geometry for text changes, colours alone for colour changes,
-// new arrays when the glyph limit changes. Awake builds, OnDestroy frees the mesh.
+/// A text drawn from a bitmap font into a mesh of a fixed number of glyph slots. Setting a property
+/// marks what changed and queues the label once in the commit queue, which rebuilds it later in the
+/// frame (or when a caller flushes): geometry for text changes, colours alone for colour changes,
+/// new arrays when the glyph limit changes. Awake builds, OnDestroy frees the mesh.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkLabelMesh : MonoBehaviour, SkCollectionClient
 {
@@ -36,7 +36,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     [System.NonSerialized] SkBitmapFont fontVariant;
     [System.NonSerialized] string formattedText = "";
 
-    // Settings of older stored data, copied into the data record once.
+    /// Settings of older stored data, copied into the data record once.
     public SkBitmapFont legacyFont;
     public string legacyText = "";
     public Color legacyColor = Color.white;

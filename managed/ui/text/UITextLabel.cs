@@ -7,10 +7,10 @@ public enum LabelEffect
     Outline = 2,
 }
 
-// The widget that shows text. Its settings give a display text (masked, wrapped, measured: its
-// extent for layout), rebuilt lazily when text, extent or geometry is next asked for; its geometry
-// is the display text printed with its font, aligned by the pivot, with an optional shadow or
-// outline drawn beneath.
+/// The widget that shows text. Its settings give a display text (masked, wrapped, measured: its
+/// extent for layout), rebuilt lazily when text, extent or geometry is next asked for; its geometry
+/// is the display text printed with its font, aligned by the pivot, with an optional shadow or
+/// outline drawn beneath.
 public class UITextLabel : UIWidget
 {
     public UITextFont font;
