@@ -1,14 +1,15 @@
 // apiref: writes the API reference of managed assemblies as Markdown.
 //
-//   mono ApiReference.exe OUT_DIR FIELDS ASSEMBLY.dll...
+//   mono ApiReference.exe OUT_DIR FIELDS ASSEMBLY.dll... [kit:ASSEMBLY.dll...]
 //
-// For each assembly it reads the public types and members by reflection (nothing of the assembly
+// An assembly named kit: is one of the engine's script kits, which a game's Assembly-CSharp is
+// compiled with (the index says so). For each assembly it reads the public types and members by reflection (nothing of the assembly
 // runs) and their summaries from the documentation file the compiler wrote beside it
 // (ASSEMBLY.xml, mcs -doc). FIELDS is the data builder's list of the fields a scene source may set
 // on each engine component (`databuild --component-fields`); a component class gets those of the
 // engine class of its name. OUT_DIR receives README.md (the index), components.md (every
-// component a scene can hold, with its fields) and one page per type, <Namespace>/<Type>.md, its
-// nested types on the same page. The pages are in a fixed order and hold no time, path or host,
+// component a scene can hold, with its fields) and one page per type, <Namespace>/<Type>.md
+// (<Assembly>/<Type>.md for a type outside every namespace), its nested types on the same page. The pages are in a fixed order and hold no time, path or host,
 // so the same assemblies always give the same bytes. Exits 1 with a line on standard error when
 // an input cannot be read; 2 on a wrong command line.
 //
@@ -28,12 +29,13 @@ public static class ApiReference
     const BindingFlags Declared = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance |
                                   BindingFlags.Static | BindingFlags.DeclaredOnly;
 
-    // Doc text by doc ID ("T:QuarnEngine.Transform", "M:QuarnEngine.Transform.Rotate(System.Single)").
+    // Doc text by assembly and doc ID ("QuarnEngine|T:QuarnEngine.Transform",
+    // "QuarnEngine|M:QuarnEngine.Transform.Rotate(System.Single)").
     static readonly Dictionary<string, string> s_Docs = new Dictionary<string, string>();
     // The fields of each engine component, by class name, in the builder's order.
     static readonly SortedDictionary<string, List<KeyValuePair<string, string>>> s_Fields =
         new SortedDictionary<string, List<KeyValuePair<string, string>>>(StringComparer.Ordinal);
-    // Every documented type's page, relative to OUT_DIR, by full name (nested types: their outer page).
+    // Every documented type's page, relative to OUT_DIR, by PageKey (nested types: their outer page).
     static readonly Dictionary<string, string> s_Pages = new Dictionary<string, string>();
     static readonly HashSet<string> s_Used = new HashSet<string>();
     static int s_Documented, s_Members;
@@ -42,23 +44,26 @@ public static class ApiReference
     {
         if (args.Length < 3)
         {
-            Console.Error.WriteLine("usage: ApiReference.exe OUT_DIR FIELDS ASSEMBLY.dll...");
+            Console.Error.WriteLine("usage: ApiReference.exe OUT_DIR FIELDS ASSEMBLY.dll... [kit:ASSEMBLY.dll...]");
             return 2;
         }
         string outDir = args[0];
         var types = new List<Type>();
-        var assemblies = new List<string>();
+        var assemblies = new List<KeyValuePair<string, bool>>();
         try
         {
             LoadFields(args[1]);
             for (int i = 2; i < args.Length; ++i)
             {
-                Assembly assembly = Assembly.LoadFrom(args[i]);
-                assemblies.Add(assembly.GetName().Name);
-                string xml = Path.ChangeExtension(args[i], ".xml");
+                bool kit = args[i].StartsWith("kit:", StringComparison.Ordinal);
+                string path = kit ? args[i].Substring(4) : args[i];
+                Assembly assembly = Assembly.LoadFrom(path);
+                string name = assembly.GetName().Name;
+                assemblies.Add(new KeyValuePair<string, bool>(name, kit));
+                string xml = Path.ChangeExtension(path, ".xml");
                 if (!File.Exists(xml))
                     throw new IOException(xml + ": no documentation file beside the assembly (compile it with -doc)");
-                LoadDocs(xml);
+                LoadDocs(xml, name);
                 types.AddRange(assembly.GetExportedTypes().Where(t => !t.IsNested));
             }
         }
@@ -67,16 +72,16 @@ public static class ApiReference
             Console.Error.WriteLine("apiref: " + e.Message);
             return 1;
         }
-        types.Sort((a, b) => string.CompareOrdinal(a.FullName, b.FullName));
+        types.Sort((a, b) => string.CompareOrdinal(PageKey(a), PageKey(b)));
         foreach (Type t in types)
-            Register(t, t.Namespace + "/" + t.Name.Split('`')[0] + ".md");
+            Register(t, Folder(t) + "/" + t.Name.Split('`')[0] + ".md");
 
         if (Directory.Exists(outDir))
             Directory.Delete(outDir, true);
         Directory.CreateDirectory(outDir);
         foreach (Type t in types)
         {
-            string page = Path.Combine(outDir, s_Pages[t.FullName]);
+            string page = Path.Combine(outDir, s_Pages[PageKey(t)]);
             Directory.CreateDirectory(Path.GetDirectoryName(page));
             var text = new StringBuilder();
             WriteTypePage(text, t, 1);
@@ -88,14 +93,25 @@ public static class ApiReference
                           " of them with a summary, written to " + outDir);
         // A summary on a member the pages do not list (an internal one's, or one whose ID this tool
         // spells differently from the compiler) is worth knowing about.
-        foreach (string id in s_Docs.Keys.Where(k => !s_Used.Contains(k)).OrderBy(k => k, StringComparer.Ordinal))
-            Console.WriteLine("apiref: not listed: " + id);
+        foreach (string key in s_Docs.Keys.Where(k => !s_Used.Contains(k)).OrderBy(k => k, StringComparer.Ordinal))
+            Console.WriteLine("apiref: not listed: " + key.Substring(key.IndexOf('|') + 1));
         return 0;
+    }
+
+    // Types outside every namespace (the kits' classes) are told apart by their assembly.
+    static string PageKey(Type t)
+    {
+        return t.Assembly.GetName().Name + "|" + t.FullName;
+    }
+
+    static string Folder(Type t)
+    {
+        return t.Namespace ?? t.Assembly.GetName().Name;
     }
 
     static void Register(Type t, string page)
     {
-        s_Pages[t.FullName] = page;
+        s_Pages[PageKey(t)] = page;
         foreach (Type nested in NestedTypes(t))
             Register(nested, page);
     }
@@ -107,7 +123,7 @@ public static class ApiReference
 
     // ---- The inputs ----
 
-    static void LoadDocs(string path)
+    static void LoadDocs(string path, string assembly)
     {
         var doc = new XmlDocument();
         doc.Load(path);
@@ -116,7 +132,7 @@ public static class ApiReference
             XmlNode summary = member.SelectSingleNode("summary");
             string text = Collapse((summary ?? member).InnerText);
             if (text.Length > 0)
-                s_Docs[member.GetAttribute("name")] = text;
+                s_Docs[assembly + "|" + member.GetAttribute("name")] = text;
         }
     }
 
@@ -157,12 +173,14 @@ public static class ApiReference
         return m.Success ? m.Value : text;
     }
 
-    static string Doc(string id, bool whole)
+    // The doc text of a member or type of `owner`'s assembly.
+    static string Doc(Type owner, string id, bool whole)
     {
         string text;
-        if (!s_Docs.TryGetValue(id, out text))
+        string key = owner.Assembly.GetName().Name + "|" + id;
+        if (!s_Docs.TryGetValue(key, out text))
             return "";
-        s_Used.Add(id);
+        s_Used.Add(key);
         return whole ? text : Summary(text);
     }
 
@@ -180,7 +198,7 @@ public static class ApiReference
                    (t.GetArrayRank() == 1 ? "" : string.Join(",", Enumerable.Repeat("0:", t.GetArrayRank()).ToArray())) + "]";
         if (t.IsPointer)
             return IdName(t.GetElementType()) + "*";
-        string name = t.IsNested ? IdName(t.DeclaringType) + "." + t.Name : t.Namespace + "." + t.Name;
+        string name = t.IsNested ? IdName(t.DeclaringType) + "." + t.Name : Qualified(t);
         if (t.IsGenericType && !t.IsGenericTypeDefinition)
         {
             Type[] arguments = t.GetGenericArguments();
@@ -194,7 +212,13 @@ public static class ApiReference
 
     static string TypeId(Type t)
     {
-        return t.IsNested ? TypeId(t.DeclaringType) + "." + t.Name : t.Namespace + "." + t.Name;
+        return t.IsNested ? TypeId(t.DeclaringType) + "." + t.Name : Qualified(t);
+    }
+
+    // A type outside every namespace is its bare name.
+    static string Qualified(Type t)
+    {
+        return string.IsNullOrEmpty(t.Namespace) ? t.Name : t.Namespace + "." + t.Name;
     }
 
     static string ParameterIds(ParameterInfo[] parameters)
@@ -266,7 +290,7 @@ public static class ApiReference
     {
         string page;
         string name = TypeName(t);
-        if (!t.IsGenericParameter && t.FullName != null && s_Pages.TryGetValue(t.FullName, out page))
+        if (!t.IsGenericParameter && t.FullName != null && s_Pages.TryGetValue(PageKey(t), out page))
             return "[" + name + "](" + Relative(from, page) + (t.IsNested ? "#" + Anchor(name) : "") + ")";
         return name;
     }
@@ -424,7 +448,7 @@ public static class ApiReference
             // The constructor the compiler gives a class that declares none: an abstract class's is
             // not callable, and components are made by AddComponent, never by new.
             if (method != null && method.IsConstructor && (t.IsAbstract || t.IsValueType || IsComponent(t)) &&
-                method.GetParameters().Length == 0 && !s_Docs.ContainsKey(DocId(method)))
+                method.GetParameters().Length == 0 && !s_Docs.ContainsKey(method.DeclaringType.Assembly.GetName().Name + "|" + DocId(method)))
                 continue;
             var property = m as PropertyInfo;
             if (property != null && !IsVisible(property.GetGetMethod(true)) && !IsVisible(property.GetSetMethod(true)))
@@ -481,7 +505,7 @@ public static class ApiReference
 
     static void WriteTypePage(StringBuilder text, Type t, int depth)
     {
-        string page = s_Pages[t.FullName];
+        string page = s_Pages[PageKey(t)];
         string heading = TypeName(t);
         text.Append(new string('#', depth)).Append(' ').Append(heading).Append("\n\n");
         string declaration = "`" + Kind(t) + " " + (t.Namespace != null ? t.Namespace + "." : "") + heading + "`";
@@ -497,7 +521,7 @@ public static class ApiReference
         if (depth == 1)
             text.Append(" · [index](../README.md)");
         text.Append("\n\n");
-        string doc = Doc("T:" + TypeId(t), true);
+        string doc = Doc(t, "T:" + TypeId(t), true);
         if (doc.Length > 0)
             text.Append(doc).Append("\n\n");
 
@@ -525,7 +549,7 @@ public static class ApiReference
                      .OrderBy(f => Convert.ToInt64(f.GetRawConstantValue())).ThenBy(f => f.Name, StringComparer.Ordinal))
         {
             ++s_Members;
-            string summary = Doc(DocId(f), false);
+            string summary = Doc(t, DocId(f), false);
             if (summary.Length > 0)
                 ++s_Documented;
             text.Append("| `").Append(f.Name).Append("` | ")
@@ -538,7 +562,7 @@ public static class ApiReference
     {
         List<KeyValuePair<string, string>> fields;
         string h = new string('#', depth + 1) + " ";
-        if (IsComponent(t) && s_Fields.TryGetValue(t.Name, out fields))
+        if (IsComponent(t) && !IsScript(t) && s_Fields.TryGetValue(t.Name, out fields))
         {
             text.Append(h).Append("Scene fields\n\n");
             text.Append("What a scene source may set under `fields:` of a `- class: ").Append(t.Name)
@@ -549,7 +573,7 @@ public static class ApiReference
         {
             text.Append(h).Append("Scene fields\n\n");
             text.Append("A script component: a scene source names it with `- script: ").Append(t.Name)
-                .Append("` and sets its public fields (and those marked `SerializeField`) under `fields:`.\n\n");
+                .Append("` and sets its serialized fields under `fields:`: public fields not marked `NonSerialized` and fields marked `SerializeField`, of the kinds the engine stores (docs/making-a-game.md, \"The script component\").\n\n");
         }
     }
 
@@ -568,7 +592,7 @@ public static class ApiReference
 
     static void WriteMembers(StringBuilder text, Type t, int depth)
     {
-        string page = s_Pages[t.FullName];
+        string page = s_Pages[PageKey(t)];
         List<MemberInfo> members = Members(t);
         string h = new string('#', depth + 1) + " ";
         var groups = new[] {
@@ -588,7 +612,7 @@ public static class ApiReference
             foreach (MemberInfo m in list)
             {
                 ++s_Members;
-                string summary = Doc(DocId(m), false);
+                string summary = Doc(t, DocId(m), false);
                 if (summary.Length > 0)
                     ++s_Documented;
                 text.Append("| `").Append(Cell(Signature(m))).Append("` | ").Append(Cell(summary)).Append(" |\n");
@@ -597,7 +621,7 @@ public static class ApiReference
         }
         var inherited = new List<string>();
         for (Type b = t.BaseType; b != null && b != typeof(object) && b != typeof(ValueType) && b != typeof(Enum); b = b.BaseType)
-            if (b.FullName != null && s_Pages.ContainsKey(b.FullName))
+            if (b.FullName != null && s_Pages.ContainsKey(PageKey(b)))
                 inherited.Add(Link(b, page));
         if (inherited.Count > 0)
             text.Append("Inherited members: ").Append(string.Join(", ", inherited.ToArray())).Append(".\n\n");
@@ -607,7 +631,7 @@ public static class ApiReference
     {
         var scripted = new Dictionary<string, Type>();
         foreach (Type t in types)
-            if (IsComponent(t) && !scripted.ContainsKey(t.Name))
+            if (IsComponent(t) && !IsScript(t) && !scripted.ContainsKey(t.Name))
                 scripted[t.Name] = t;
         var text = new StringBuilder();
         text.Append("# Components a scene can hold\n\n");
@@ -628,13 +652,17 @@ public static class ApiReference
         return text;
     }
 
-    static StringBuilder WriteIndex(List<Type> types, List<string> assemblies)
+    static StringBuilder WriteIndex(List<Type> types, List<KeyValuePair<string, bool>> assemblies)
     {
         var text = new StringBuilder();
+        Func<bool, string> names = kit => string.Join(", ", assemblies.Where(a => a.Value == kit).Select(a => "`" + a.Key + "`").ToArray());
         text.Append("# API reference\n\n");
-        text.Append("The classes, structs, enums and members a game's scripts get from the assemblies ")
-            .Append(string.Join(", ", assemblies.Select(a => "`" + a + "`").ToArray()))
-            .Append(", with a one-line summary of each, and for the components the fields a scene file may set ")
+        text.Append("The classes, structs, enums and members a game's scripts get from ").Append(names(false));
+        if (assemblies.Any(a => a.Value))
+            text.Append(" and the script kits ").Append(names(true))
+                .Append(" (their sources are compiled into a game's `Assembly-CSharp` with its scripts; the kits' ")
+                .Append("classes stand outside every namespace)");
+        text.Append(", with a one-line summary of each, and for the components the fields a scene file may set ")
             .Append("([all components](components.md)). Summaries come from the `///` comments of the sources ")
             .Append("(`managed/`); a member without one has an empty cell.\n\n");
         text.Append("Generated by the build (`tools/apiref/`, into `build/docs/api/`) from the built assemblies; do not edit ")
@@ -649,19 +677,25 @@ public static class ApiReference
             new KeyValuePair<string, Func<Type, bool>>("Interfaces", t => t.IsInterface),
             new KeyValuePair<string, Func<Type, bool>>("Delegates", t => typeof(Delegate).IsAssignableFrom(t)),
         };
-        foreach (string ns in types.Select(t => t.Namespace ?? "").Distinct().OrderBy(n => n, StringComparer.Ordinal))
+        // One part per assembly, in the order given, and within it per namespace.
+        foreach (var assembly in assemblies)
         {
-            text.Append("## Namespace ").Append(ns.Length > 0 ? "`" + ns + "`" : "(global)").Append("\n\n");
-            foreach (var section in sections)
+            List<Type> own = types.Where(t => t.Assembly.GetName().Name == assembly.Key).ToList();
+            foreach (string ns in own.Select(t => t.Namespace ?? "").Distinct().OrderBy(n => n, StringComparer.Ordinal))
             {
-                List<Type> list = types.Where(t => (t.Namespace ?? "") == ns).Where(section.Value).ToList();
-                if (list.Count == 0)
-                    continue;
-                text.Append("### ").Append(section.Key).Append("\n\n| type | summary |\n|---|---|\n");
-                foreach (Type t in list)
-                    text.Append("| ").Append(Link(t, "README.md")).Append(" | ")
-                        .Append(Cell(Doc("T:" + TypeId(t), false))).Append(" |\n");
-                text.Append('\n');
+                text.Append("## ").Append(ns.Length > 0 ? "Namespace `" + ns + "`" : "`" + assembly.Key + "`")
+                    .Append(assembly.Value ? " (script kit)" : "").Append("\n\n");
+                foreach (var section in sections)
+                {
+                    List<Type> list = own.Where(t => (t.Namespace ?? "") == ns).Where(section.Value).ToList();
+                    if (list.Count == 0)
+                        continue;
+                    text.Append("### ").Append(section.Key).Append("\n\n| type | summary |\n|---|---|\n");
+                    foreach (Type t in list)
+                        text.Append("| ").Append(Link(t, "README.md")).Append(" | ")
+                            .Append(Cell(Doc(t, "T:" + TypeId(t), false))).Append(" |\n");
+                    text.Append('\n');
+                }
             }
         }
         return text;

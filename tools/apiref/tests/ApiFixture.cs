@@ -1,9 +1,19 @@
 // The API reference generator's fixture: members of every shape whose documentation ID the
 // compiler spells in its own way (generic methods and types, ref and out parameters, arrays,
-// params, operators, conversions, indexers, nested types), each with a /// comment the page must
+// params, operators, conversions, indexers, nested types, a type outside every namespace), each with a /// comment the page must
 // show (tests/check_apiref.py).
 using System.Collections.Generic;
 using QuarnEngine;
+
+/// Summary of Loose, a class outside every namespace.
+public class Loose
+{
+    /// Summary of Loose.Count.
+    public int Count = 1;
+
+    /// Summary of Loose.Add.
+    public void Add(Loose other) { Count += other.Count; }
+}
 
 namespace Fixture
 {
