@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The API reference generator over a fixture assembly (CTest tools.apiref.FixturePages).
 
-  check_apiref.py MCS MONO GENERATOR ENGINE_DLL WORK_DIR
+  check_apiref.py MCS MONO GENERATOR ENGINE_DLL WORK_DIR CMAKE STEPS_SCRIPT
 
 Compiles tests/ApiFixture.cs with its /// comments (mcs -doc), runs the generator on it twice and
 checks: both runs give the same bytes; every summary lands beside its member, whatever shape the
 member's documentation ID has; a component shows the scene fields of its engine class, a script
 how it is named in a scene; the index lists every type; only the internal class and its member
-are reported as not listed.
+are reported as not listed. Then the build's steps (ApiReference.cmake) on those pages: the check
+passes on a copy, fails on a changed, a missing and a left-over page naming each and the command
+that regenerates them, and passes again once update made the copy anew.
 """
 import filecmp
 import os
@@ -51,8 +53,39 @@ EXPECTED = [
 ]
 
 
+def run_step(cmake, steps, mode, built, committed):
+    return subprocess.run([cmake, "-DMODE=" + mode, "-DBUILT=" + built, "-DCOMMITTED=" + committed,
+                           "-DBUILD_DIR=the-build", "-P", steps], capture_output=True, text=True)
+
+
+def check_steps(cmake, steps, built, committed):
+    failures = []
+    shutil.rmtree(committed, ignore_errors=True)
+    shutil.copytree(built, committed)
+    if run_step(cmake, steps, "check", built, committed).returncode != 0:
+        failures.append("check: fails on an exact copy")
+    with open(os.path.join(committed, "Fixture", "Box.md"), "a") as f:
+        f.write("edited by hand\n")
+    os.remove(os.path.join(committed, "Fixture", "Mode.md"))
+    with open(os.path.join(committed, "Fixture", "Gone.md"), "w") as f:
+        f.write("# Gone\n")
+    result = run_step(cmake, steps, "check", built, committed)
+    told = result.stdout + result.stderr
+    if result.returncode == 0:
+        failures.append("check: passes on a stale copy")
+    for line in ("docs/api/Fixture/Box.md: differs", "docs/api/Fixture/Mode.md: missing",
+                 "docs/api/Fixture/Gone.md: not made by the build any more",
+                 "cmake --build the-build --target update-api-reference"):
+        if line not in told:
+            failures.append("check: does not say %r:\n%s" % (line, told))
+    if run_step(cmake, steps, "update", built, committed).returncode != 0 or \
+            run_step(cmake, steps, "check", built, committed).returncode != 0:
+        failures.append("check: fails after update")
+    return failures
+
+
 def main(argv):
-    mcs, mono, generator, engine, work = argv[1:6]
+    mcs, mono, generator, engine, work, cmake, steps = argv[1:8]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     dll = os.path.join(work, "ApiFixture.dll")
@@ -89,9 +122,10 @@ def main(argv):
     not_listed = [line for line in logs[0].splitlines() if "not listed" in line]
     if not_listed != ["apiref: not listed: F:Fixture.Shapes.Hidden.Secret", "apiref: not listed: T:Fixture.Shapes.Hidden"]:
         failures.append("summaries reported as not listed: %s" % not_listed)
+    failures += check_steps(cmake, steps, os.path.join(work, "first"), os.path.join(work, "committed"))
     for failure in failures:
         print("FAIL " + failure)
-    print("%d checks, %d failed" % (len(EXPECTED) + 2, len(failures)))
+    print("%d checks, %d failed" % (len(EXPECTED) + 6, len(failures)))
     return 1 if failures else 0
 
 
