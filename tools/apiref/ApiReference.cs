@@ -660,8 +660,8 @@ public static class ApiReference
         text.Append("The classes, structs, enums and members a game's scripts get from ").Append(names(false));
         if (assemblies.Any(a => a.Value))
             text.Append(" and the script kits ").Append(names(true))
-                .Append(" (their sources are compiled into a game's `Assembly-CSharp` with its scripts; the kits' ")
-                .Append("classes stand outside every namespace)");
+                .Append(" (their sources are compiled into a game's `Assembly-CSharp` with its scripts; most of the ")
+                .Append("kits' classes stand outside every namespace)");
         text.Append(", with a one-line summary of each, and for the components the fields a scene file may set ")
             .Append("([all components](components.md)). Summaries come from the `///` comments of the sources ")
             .Append("(`managed/`); a member without one has an empty cell.\n\n");
@@ -683,8 +683,11 @@ public static class ApiReference
             List<Type> own = types.Where(t => t.Assembly.GetName().Name == assembly.Key).ToList();
             foreach (string ns in own.Select(t => t.Namespace ?? "").Distinct().OrderBy(n => n, StringComparer.Ordinal))
             {
-                text.Append("## ").Append(ns.Length > 0 ? "Namespace `" + ns + "`" : "`" + assembly.Key + "`")
-                    .Append(assembly.Value ? " (script kit)" : "").Append("\n\n");
+                if (ns.Length == 0)
+                    text.Append("## `").Append(assembly.Key).Append("`").Append(assembly.Value ? " (script kit)" : "");
+                else
+                    text.Append("## Namespace `").Append(ns).Append("`").Append(assembly.Value ? " (`" + assembly.Key + "`)" : "");
+                text.Append("\n\n");
                 foreach (var section in sections)
                 {
                     List<Type> list = own.Where(t => (t.Namespace ?? "") == ns).Where(section.Value).ToList();
