@@ -447,8 +447,11 @@ public static class ApiReference
                 continue;
             // The constructor the compiler gives a class that declares none: an abstract class's is
             // not callable, and components are made by AddComponent, never by new.
-            if (method != null && method.IsConstructor && (t.IsAbstract || t.IsValueType || IsComponent(t)) &&
+            if (method != null && method.IsConstructor && (t.IsAbstract || t.IsValueType || IsComponent(t) || OnlyStatics(t)) &&
                 method.GetParameters().Length == 0 && !s_Docs.ContainsKey(method.DeclaringType.Assembly.GetName().Name + "|" + DocId(method)))
+                continue;
+            // A finalizer is the runtime's to call.
+            if (method != null && method.Name == "Finalize" && method.GetParameters().Length == 0 && !method.IsStatic)
                 continue;
             var property = m as PropertyInfo;
             if (property != null && !IsVisible(property.GetGetMethod(true)) && !IsVisible(property.GetSetMethod(true)))
@@ -463,6 +466,30 @@ public static class ApiReference
             return byName != 0 ? byName : string.CompareOrdinal(Signature(a), Signature(b));
         });
         return members;
+    }
+
+    // A class whose visible members are all static (Time, Input, Debug): the constructor the
+    // compiler gives it makes nothing a script can use.
+    static bool OnlyStatics(Type t)
+    {
+        const BindingFlags instance = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Instance | BindingFlags.DeclaredOnly;
+        return t.IsClass && t.BaseType == typeof(object) &&
+               !t.GetMembers(instance).Any(m => !(m is ConstructorInfo) && IsVisibleMember(m));
+    }
+
+    static bool IsVisibleMember(MemberInfo m)
+    {
+        var f = m as FieldInfo;
+        if (f != null)
+            return f.IsPublic || f.IsFamily || f.IsFamilyOrAssembly;
+        var mb = m as MethodBase;
+        if (mb != null)
+            return IsVisible(mb);
+        var p = m as PropertyInfo;
+        if (p != null)
+            return IsVisible(p.GetGetMethod(true)) || IsVisible(p.GetSetMethod(true));
+        var e = m as EventInfo;
+        return e != null && IsVisible(e.GetAddMethod(true));
     }
 
     static string Kind(Type t)

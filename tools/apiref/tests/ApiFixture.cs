@@ -98,5 +98,14 @@ namespace Fixture
     public class Undocumented
     {
         public void Nothing() { }
+
+        ~Undocumented() { }
+    }
+
+    /// Summary of Statics: static members only.
+    public sealed class Statics
+    {
+        /// Summary of Statics.Answer.
+        public static int Answer() { return 42; }
     }
 }

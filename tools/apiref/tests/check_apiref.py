@@ -6,7 +6,8 @@
 Compiles tests/ApiFixture.cs with its /// comments (mcs -doc), runs the generator on it twice and
 checks: both runs give the same bytes; every summary lands beside its member, whatever shape the
 member's documentation ID has; a component shows the scene fields of its engine class, a script
-how it is named in a scene; the index lists every type; only the internal class and its member
+how it is named in a scene; the index lists every type; no finalizer nor the constructor a class of
+static members or a component gets from the compiler is listed; only the internal class and its member
 are reported as not listed. Then the build's steps (ApiReference.cmake) on those pages: the check
 passes on a copy, fails on a changed, a missing and a left-over page naming each and the command
 that regenerates them, and passes again once update made the copy anew.
@@ -50,6 +51,14 @@ EXPECTED = [
     ("README.md", "| [Box<T>](Fixture/Box.md) | A box of one value. |"),
     ("components.md", "## FixturePad\n\nScript class: [FixturePad](Fixture/FixturePad.md).\n"),
     ("components.md", "## NoScriptClass\n\n| field | value |\n|---|---|\n| `m_Only` | int |"),
+    ("Fixture/Statics.md", "| `static int Answer()` | Summary of Statics.Answer. |"),
+]
+
+# (page, text the page must not hold): constructors no script can use and finalizers.
+ABSENT = [
+    ("Fixture/Statics.md", "Statics()"),
+    ("Fixture/Undocumented.md", "Finalize"),
+    ("Fixture/FixturePad.md", "FixturePad()"),
 ]
 
 
@@ -119,13 +128,17 @@ def main(argv):
             failures.append("%s: missing" % page)
         elif text not in content:
             failures.append("%s: no %r" % (page, text))
+    for page, text in ABSENT:
+        path = os.path.join(work, "first", page)
+        if os.path.exists(path) and text in open(path, encoding="utf-8").read():
+            failures.append("%s: lists %r" % (page, text))
     not_listed = [line for line in logs[0].splitlines() if "not listed" in line]
     if not_listed != ["apiref: not listed: F:Fixture.Shapes.Hidden.Secret", "apiref: not listed: T:Fixture.Shapes.Hidden"]:
         failures.append("summaries reported as not listed: %s" % not_listed)
     failures += check_steps(cmake, steps, os.path.join(work, "first"), os.path.join(work, "committed"))
     for failure in failures:
         print("FAIL " + failure)
-    print("%d checks, %d failed" % (len(EXPECTED) + 6, len(failures)))
+    print("%d checks, %d failed" % (len(EXPECTED) + len(ABSENT) + 6, len(failures)))
     return 1 if failures else 0
 
 
