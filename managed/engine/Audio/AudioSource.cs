@@ -50,9 +50,9 @@ namespace QuarnEngine
             PlayOneShot(clip, 1.0f);
         }
 
-        /// Whether the clip starts over when it ends (set only).
+        /// Whether the clip starts over when it ends.
         public extern bool loop { [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        /// Whether the source plays its clip when it wakes (set only).
+        /// Whether the source plays its clip when it wakes.
         public extern bool playOnAwake { [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

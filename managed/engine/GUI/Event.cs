@@ -248,7 +248,7 @@ namespace QuarnEngine
         public bool capsLock { get { return GetModifier(EventModifiers.CapsLock); } set { SetModifier(EventModifiers.CapsLock, value); } }
         /// Whether the key is on the numeric keypad.
         public bool numeric { get { return GetModifier(EventModifiers.Numeric); } set { SetModifier(EventModifiers.Numeric, value); } }
-        /// Whether the key is a function key (get only).
+        /// Whether the key is a function key.
         public bool functionKey { get { return GetModifier(EventModifiers.FunctionKey); } }
 
         /// The event the GUI is handling now; a null value makes the master event current.

@@ -42,9 +42,9 @@ namespace QuarnEngine
 
         /// The text shown.
         public string text { get { return m_Text; } set { m_Text = value; } }
-        /// The picture shown (get only).
+        /// The picture shown.
         public Texture image { get { return m_Image; } }
-        /// The tooltip (get only).
+        /// The tooltip.
         public string tooltip { get { return m_Tooltip; } }
 
         internal int hash

@@ -97,7 +97,7 @@ namespace QuarnEngine
             m_Background = GetBackgroundInternal();
         }
 
-        /// The colour of the text in this state (set only).
+        /// The colour of the text in this state.
         public Color textColor
         {
             set { INTERNAL_set_textColor(ref value); }
@@ -271,21 +271,21 @@ namespace QuarnEngine
         /// The space between the element's edge and its contents.
         public RectOffset padding { get { return Offset(ref m_Padding, 2); } }
 
-        /// Where the picture goes relative to the text (get only).
+        /// Where the picture goes relative to the text.
         public extern ImagePosition imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        /// Where the contents sit in the element (set only).
+        /// Where the contents sit in the element.
         public extern TextAnchor alignment { [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        /// Whether the text wraps to the element's width (get only).
+        /// Whether the text wraps to the element's width.
         public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        /// A fixed width, or 0 for none (get only).
+        /// A fixed width, or 0 for none.
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        /// A fixed height, or 0 for none (get only).
+        /// A fixed height, or 0 for none.
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         /// Whether a layout may widen the element.
         public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         /// Whether a layout may make the element taller.
         public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        /// The text's size, 0 for the font's own (set only).
+        /// The text's size, 0 for the font's own.
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         /// How far the contents are moved from where they would be.

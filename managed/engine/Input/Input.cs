@@ -98,7 +98,7 @@ namespace QuarnEngine
             get;
         }
 
-        /// Whether the text input method composes characters (set only).
+        /// Whether the text input method composes characters.
         public static extern IMECompositionMode imeCompositionMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -115,7 +115,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
 
-        /// Where the text input method shows its composition window, in screen pixels (set only).
+        /// Where the text input method shows its composition window, in screen pixels.
         public static Vector2 compositionCursorPos
         {
             set { INTERNAL_set_compositionCursorPos(ref value); }

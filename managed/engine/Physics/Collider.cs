@@ -24,7 +24,7 @@ namespace QuarnEngine
             get;
         }
 
-        /// Whether the collider is a trigger, which reports overlaps instead of colliding (set only).
+        /// Whether the collider is a trigger, which reports overlaps instead of colliding.
         public extern bool isTrigger
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -33,7 +33,7 @@ namespace QuarnEngine
             set;
         }
 
-        /// The physic material of the collider's surface (set only).
+        /// The physic material of the collider's surface.
         public extern PhysicMaterial sharedMaterial
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -10,7 +10,7 @@ namespace QuarnEngine
         const float kDefaultDistance = float.PositiveInfinity;
         const int kDefaultRaycastLayers = -5;
 
-        /// The gravity of the 3D physics world (get only).
+        /// The gravity of the 3D physics world.
         public static Vector3 gravity
         {
             get

@@ -6,7 +6,7 @@ namespace QuarnEngine
     /// centre of mass, whether it is kinematic, and kinematic moves. A null or destroyed body raises NullReferenceException.
     public class Rigidbody : Component
     {
-        /// The body's linear velocity in world space (get only).
+        /// The body's linear velocity in world space.
         public Vector3 velocity
         {
             get

@@ -7,12 +7,14 @@ namespace QuarnEngine
     /// the collider.
     public class BoxCollider2D : Collider2D
     {
+        /// The box's width and height in local units; setting it rebuilds the collider.
         public Vector2 size
         {
             get { Vector2 value; INTERNAL_get_size(out value); return value; }
             set { INTERNAL_set_size(ref value); }
         }
 
+        /// The box's centre in the game object's local space; setting it rebuilds the collider.
         public Vector2 center
         {
             get { Vector2 value; INTERNAL_get_center(out value); return value; }

@@ -7,6 +7,7 @@ namespace QuarnEngine
     /// the collider.
     public class CircleCollider2D : Collider2D
     {
+        /// The circle's radius in local units; setting it rebuilds the collider.
         public extern float radius
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -15,6 +16,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The circle's centre in the game object's local space; setting it rebuilds the collider.
         public Vector2 center
         {
             get { Vector2 value; INTERNAL_get_center(out value); return value; }

@@ -6,7 +6,7 @@ namespace QuarnEngine
     /// local space. Fewer than two points are refused with a logged error.
     public class EdgeCollider2D : Collider2D
     {
-        // Reading gives a copy: change it and assign it back.
+        /// Reading gives a copy: change it and assign it back.
         public extern Vector2[] points
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -108,15 +108,19 @@ namespace QuarnEngine
             set;
         }
 
+        /// True while the body sleeps.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool IsSleeping();
 
+        /// Wakes the body.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void WakeUp();
 
+        /// Puts the body to sleep.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Sleep();
 
+        /// Adds a world-space force at the body's centre of mass and wakes it; a body that is not dynamic ignores it.
         public void AddForce(Vector2 force)
         {
             INTERNAL_CALL_AddForce(this, ref force);
@@ -125,6 +129,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_AddForce(Rigidbody2D self, ref Vector2 force);
 
+        /// Adds a torque to the body and wakes it; a body that is not dynamic ignores it.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void AddTorque(float torque);
 

@@ -43,13 +43,13 @@ namespace QuarnEngine
             set { SetTexture(MainTextureName, value); }
         }
 
-        /// The offset of the main texture's coordinates (set only).
+        /// The offset of the main texture's coordinates.
         public Vector2 mainTextureOffset
         {
             set { SetTextureOffset(MainTextureName, value); }
         }
 
-        /// The scale of the main texture's coordinates (set only).
+        /// The scale of the main texture's coordinates.
         public Vector2 mainTextureScale
         {
             set { SetTextureScale(MainTextureName, value); }
