@@ -664,16 +664,16 @@ public static class ApiReference
         text.Append("# Components a scene can hold\n\n");
         text.Append("Every engine component a scene source may add with `- class: <name>` under a game object's ")
             .Append("`components:`, with the fields it may set under `fields:` (the engine's own field names, read from ")
-            .Append("each component's type tree by `databuild --component-fields`). A component with a script class ")
-            .Append("links to its page; script components of a game's own classes are added with `- script: <class>` ")
-            .Append("and take their public fields. `tools/databuild/FieldMerge.h` has the forms a value takes ")
+            .Append("each component's type tree by `databuild --component-fields`). Where scripts have a class for ")
+            .Append("the component, it links to that class's page. Script components of a game's own classes are ")
+            .Append("added with `- script: <class>` and take their serialized fields. `tools/databuild/FieldMerge.h` has the forms a value takes ")
             .Append("(a number, `true`, a list `[1, 2, 3]` for a small structure, an id for a reference). [Index](README.md)\n\n");
         foreach (var entry in s_Fields)
         {
             text.Append("## ").Append(entry.Key).Append("\n\n");
             Type t;
             if (scripted.TryGetValue(entry.Key, out t))
-                text.Append("Script class: ").Append(Link(t, "components.md")).Append(".\n\n");
+                text.Append("Scripts reach it as ").Append(Link(t, "components.md")).Append(".\n\n");
             AppendFieldTable(text, entry.Value);
         }
         return text;

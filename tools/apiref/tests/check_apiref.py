@@ -49,7 +49,7 @@ EXPECTED = [
     ("README.md", "## `ApiFixture`\n"),
     ("README.md", "| [FixturePad](Fixture/FixturePad.md) | Summary of FixturePad: a component. |"),
     ("README.md", "| [Box<T>](Fixture/Box.md) | A box of one value. |"),
-    ("components.md", "## FixturePad\n\nScript class: [FixturePad](Fixture/FixturePad.md).\n"),
+    ("components.md", "## FixturePad\n\nScripts reach it as [FixturePad](Fixture/FixturePad.md).\n"),
     ("components.md", "## NoScriptClass\n\n| field | value |\n|---|---|\n| `m_Only` | int |"),
     ("Fixture/Statics.md", "| `static int Answer()` | Summary of Statics.Answer. |"),
 ]
