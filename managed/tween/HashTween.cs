@@ -3,19 +3,19 @@ using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 
-// One tween on one game object: launched by a static entry point with an argument table, it reads
-// the table on waking, waits its delay, generates its start and end values once, eases and applies
-// them every frame, fires its callbacks, loops or removes itself.
+/// One tween on one game object: launched by a static entry point with an argument table, it reads
+/// the table on waking, waits its delay, generates its start and end values once, eases and applies
+/// them every frame, fires its callbacks, loops or removes itself.
 public partial class HashTween : MonoBehaviour
 {
     public enum LoopKind { None, Restart, Alternate }
 
-    // Material colour properties the colour kind writes; member 0 is the default.
+    /// Material colour properties the colour kind writes; member 0 is the default.
     public enum ColorProperty { _Color, _SpecColor, _Emission, _ReflectColor }
 
     public delegate void ApplyStep();
 
-    // Every launched tween's table, newest first, until the tween is disposed.
+    /// Every launched tween's table, newest first, until the tween is disposed.
     public static List<Hashtable> registry = new List<Hashtable>();
 
     public string id;
@@ -85,7 +85,7 @@ public partial class HashTween : MonoBehaviour
         return table;
     }
 
-    // Numbers become floats, keys lower case. The given table receives the float conversions too.
+    /// Numbers become floats, keys lower case. The given table receives the float conversions too.
     public static Hashtable NormalizeArgs(Hashtable table)
     {
         Hashtable copy = new Hashtable(table.Count), result = new Hashtable(table.Count);

@@ -2,8 +2,8 @@ using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 
-// Stopping, pausing, resuming and counting tweens from outside, on one object (optionally with
-// its whole hierarchy) or on every registered tween, filtered by kind text or name.
+/// Stopping, pausing, resuming and counting tweens from outside, on one object (optionally with
+/// its whole hierarchy) or on every registered tween, filtered by kind text or name.
 public partial class HashTween
 {
     // A kind text selects every tween whose kind followed by its method starts with it (lower case).
@@ -58,17 +58,23 @@ public partial class HashTween
 
     static void ResumeOne(HashTween tween) { tween.enabled = true; }
 
+    /// Stops the target's tweens.
     public static void StopTweens(GameObject target) { ForEachTween(target, false, null, null, StopOne); }
+    /// Stops the target's tweens, and its descendants' when includeChildren.
     public static void StopTweens(GameObject target, bool includeChildren) { ForEachTween(target, includeChildren, null, null, StopOne); }
+    /// Stops the target's tweens whose kind and method begin with the text.
     public static void StopTweens(GameObject target, string kindText) { ForEachTween(target, false, kindText, null, StopOne); }
+    /// Stops the target's tweens whose kind and method begin with the text, and its descendants' when includeChildren.
     public static void StopTweens(GameObject target, string kindText, bool includeChildren) { ForEachTween(target, includeChildren, kindText, null, StopOne); }
 
+    /// Stops every tween whose kind and method begin with the text.
     public static void StopTweens(string kindText)
     {
         foreach (GameObject target in RegisteredTargets())
             StopTweens(target, kindText);
     }
 
+    /// Stops every tween.
     public static void StopTweens()
     {
         foreach (GameObject target in RegisteredTargets())
@@ -76,51 +82,68 @@ public partial class HashTween
         registry.Clear();
     }
 
+    /// Stops the target's tweens of that name.
     public static void StopTweensNamed(GameObject target, string name) { ForEachTween(target, false, null, name, StopOne); }
+    /// Stops the target's tweens of that name, and its descendants' when includeChildren.
     public static void StopTweensNamed(GameObject target, string name, bool includeChildren) { ForEachTween(target, includeChildren, null, name, StopOne); }
 
+    /// Stops every tween of that name.
     public static void StopTweensNamed(string name)
     {
         foreach (GameObject target in RegisteredTargets())
             StopTweensNamed(target, name);
     }
 
+    /// Pauses the target's tweens.
     public static void PauseTweens(GameObject target) { ForEachTween(target, false, null, null, PauseOne); }
+    /// Pauses the target's tweens, and its descendants' when includeChildren.
     public static void PauseTweens(GameObject target, bool includeChildren) { ForEachTween(target, includeChildren, null, null, PauseOne); }
+    /// Pauses the target's tweens whose kind and method begin with the text.
     public static void PauseTweens(GameObject target, string kindText) { ForEachTween(target, false, kindText, null, PauseOne); }
+    /// Pauses the target's tweens whose kind and method begin with the text, and its descendants' when includeChildren.
     public static void PauseTweens(GameObject target, string kindText, bool includeChildren) { ForEachTween(target, includeChildren, kindText, null, PauseOne); }
 
+    /// Pauses every tween whose kind and method begin with the text.
     public static void PauseTweens(string kindText)
     {
         foreach (GameObject target in RegisteredTargets())
             PauseTweens(target, kindText);
     }
 
+    /// Pauses every tween.
     public static void PauseTweens()
     {
         foreach (GameObject target in RegisteredTargets())
             PauseTweens(target);
     }
 
+    /// Resumes the target's tweens.
     public static void ResumeTweens(GameObject target) { ForEachTween(target, false, null, null, ResumeOne); }
+    /// Resumes the target's tweens, and its descendants' when includeChildren.
     public static void ResumeTweens(GameObject target, bool includeChildren) { ForEachTween(target, includeChildren, null, null, ResumeOne); }
+    /// Resumes the target's tweens whose kind and method begin with the text.
     public static void ResumeTweens(GameObject target, string kindText) { ForEachTween(target, false, kindText, null, ResumeOne); }
+    /// Resumes the target's tweens whose kind and method begin with the text, and its descendants' when includeChildren.
     public static void ResumeTweens(GameObject target, string kindText, bool includeChildren) { ForEachTween(target, includeChildren, kindText, null, ResumeOne); }
 
+    /// Resumes every tween whose kind and method begin with the text.
     public static void ResumeTweens(string kindText)
     {
         foreach (GameObject target in RegisteredTargets())
             ResumeTweens(target, kindText);
     }
 
+    /// Resumes every tween.
     public static void ResumeTweens()
     {
         foreach (GameObject target in RegisteredTargets())
             ResumeTweens(target);
     }
 
+    /// The number of registered tweens.
     public static int CountTweens() { return registry.Count; }
 
+    /// The number of tweens whose kind and method begin with the text.
     public static int CountTweens(string kindText)
     {
         int count = 0;
@@ -130,11 +153,13 @@ public partial class HashTween
         return count;
     }
 
+    /// The number of the target's tweens.
     public static int CountTweens(GameObject target)
     {
         return target.GetComponents<HashTween>().Length;
     }
 
+    /// The number of the target's tweens whose kind and method begin with the text.
     public static int CountTweens(GameObject target, string kindText)
     {
         int count = 0;

@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public partial class HashTween
 {
-    // What the library uses where an argument table leaves a setting out. Set once by the
-    // static constructor, in this order (followTime is computed from followTimeFraction).
+    /// What the library uses where an argument table leaves a setting out. Set once by the
+    /// static constructor, in this order (followTime is computed from followTimeFraction).
     public class DefaultValues
     {
         public static float defaultDuration;

@@ -1,8 +1,8 @@
 using System;
 using QuarnEngine;
 
-// The easing curves: each maps a fraction (not clamped unless stated) to a value between start and
-// end. In-out curves split at u = 2v; the second formula also holds when u is not a number.
+/// The easing curves: each maps a fraction (not clamped unless stated) to a value between start and
+/// end. In-out curves split at u = 2v; the second formula also holds when u is not a number.
 public partial class HashTween
 {
     public delegate float EaseFunction(float start, float end, float value);
@@ -175,14 +175,14 @@ public partial class HashTween
         return c * Exp2(-10f * w) * Mathf.Sin((w - ElasticPhase) * TwoPi / ElasticPeriod) * 0.5f + c + start;
     }
 
-    // A decaying oscillation that starts and ends at rest; the punch kinds call it per axis.
+    /// A decaying oscillation that starts and ends at rest; the punch kinds call it per axis.
     public static float PunchCurve(float amplitude, float value)
     {
         if (value == 0f || value == 1f) return 0f;
         return amplitude * Exp2(-10f * value) * Mathf.Sin(value * TwoPi / ElasticPeriod);
     }
 
-    // The end angle as seen from the start the shorter way round, interpolated by value.
+    /// The end angle as seen from the start the shorter way round, interpolated by value.
     public static float AngleLerp(float start, float end, float value)
     {
         const float full = 360f, half = 180f;

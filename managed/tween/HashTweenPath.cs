@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// The library's one path curve: a uniform Catmull-Rom spline through the supplied points, padded
-// with a phantom control point at each end (a closed path borrows its neighbours instead).
+/// The library's one path curve: a uniform Catmull-Rom spline through the supplied points, padded
+/// with a phantom control point at each end (a closed path borrows its neighbours instead).
 public partial class HashTween
 {
     const string OnePointPathError = "A path needs at least two points.";
@@ -46,8 +46,8 @@ public partial class HashTween
         }
     }
 
-    // Fractions below 0 clamp to the path's start; above 1 the last segment's cubic goes on. A
-    // padded array of fewer than four points (one supplied point) is refused.
+    /// Fractions below 0 clamp to the path's start; above 1 the last segment's cubic goes on. A
+    /// padded array of fewer than four points (one supplied point) is refused.
     public static Vector3 EvaluateCurve(Vector3[] r, float t)
     {
         if (r.Length < 4)

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Path helpers beside the tweens (placing an object on a path, sampling and measuring it), debug
-// drawing of paths and polylines, the screen-fill texture and the screen-fade overlay.
+/// Path helpers beside the tweens (placing an object on a path, sampling and measuring it), debug
+/// drawing of paths and polylines, the screen-fill texture and the screen-fade overlay.
 public partial class HashTween
 {
     const string GizmoMode = "gizmos";
@@ -10,7 +10,7 @@ public partial class HashTween
     const string CurveEditorError = "Curves are drawn in the editor only; the player draws none.";
     const string ScreenFadeObjectName = "HashTween Screen Fade";
 
-    // Where debug lines go: the engine's gizmo line unless a caller (a test) listens instead.
+    /// Where debug lines go: the engine's gizmo line unless a caller (a test) listens instead.
     public static System.Action<Vector3, Vector3> gizmoLineSink;
 
     static void DrawGizmoLine(Vector3 from, Vector3 to)
@@ -62,7 +62,7 @@ public partial class HashTween
         PlaceOnCurve(target, PointsOf(path), fraction);
     }
 
-    // A refused path gives the origin.
+    /// A refused path gives the origin.
     public static Vector3 CurvePointAt(Vector3[] path, float fraction)
     {
         return CurveAccepts(path) ? EvaluateCurve(PadControlPoints(path), fraction) : Vector3.zero;
@@ -123,8 +123,8 @@ public partial class HashTween
             DrawCurveWith(PointsOf(path), color, mode);
     }
 
-    // Lines from each point to the next; the editor mode has no drawing in the player and logs
-    // an error per segment instead. Another mode text draws nothing.
+    /// Lines from each point to the next; the editor mode has no drawing in the player and logs
+    /// an error per segment instead. Another mode text draws nothing.
     public static void DrawPolylineWith(Vector3[] points, Color color, string mode)
     {
         Gizmos.color = color;
@@ -137,7 +137,7 @@ public partial class HashTween
         }
     }
 
-    // Twenty pieces per supplied point, each drawn from the newer sample back to the older.
+    /// Twenty pieces per supplied point, each drawn from the newer sample back to the older.
     public static void DrawCurveWith(Vector3[] points, Color color, string mode)
     {
         if (!CurveAccepts(points))
@@ -157,7 +157,7 @@ public partial class HashTween
         }
     }
 
-    // A new screen-sized texture of one colour; the caller owns it.
+    /// A new screen-sized texture of one colour; the caller owns it.
     public static Texture2D CreateScreenFillTexture(Color color)
     {
         Texture2D texture = new Texture2D(Screen.width, Screen.height, TextureFormat.ARGB32, false);
@@ -169,7 +169,7 @@ public partial class HashTween
         return texture;
     }
 
-    // The one overlay: none while another exists.
+    /// The one overlay: none while another exists.
     public static GameObject ScreenFadeCreate(Texture texture, int depth)
     {
         if (screenFadeObject)
@@ -188,7 +188,7 @@ public partial class HashTween
         return ScreenFadeCreate(texture, DefaultValues.screenFadeDepth);
     }
 
-    // Black over the whole screen, unless an overlay exists already (then no texture is made).
+    /// Black over the whole screen, unless an overlay exists already (then no texture is made).
     public static GameObject ScreenFadeCreate()
     {
         if (screenFadeObject)

@@ -1,6 +1,6 @@
-// Every text the tween library reads or writes in an argument table: the keys, the kind and
-// method texts, and the callback suffixes. The game's scripts use the same constants. Keys are
-// lower case because the normaliser lower-cases a table's keys before any lookup.
+/// Every text the tween library reads or writes in an argument table: the keys, the kind and
+/// method texts, and the callback suffixes. The game's scripts use the same constants. Keys are
+/// lower case because the normaliser lower-cases a table's keys before any lookup.
 public static class TweenKeys
 {
     public const string id = "id";
@@ -49,12 +49,12 @@ public static class TweenKeys
     public const string onStart = "onstart";
     public const string onUpdate = "onupdate";
     public const string onComplete = "oncomplete";
-    // Suffix of a callback's argument key: "oncompleteparams" carries the on-complete argument.
+    /// Suffix of a callback's argument key: "oncompleteparams" carries the on-complete argument.
     public const string parameterSuffix = "params";
-    // The value tween's current value: the on-update callback's argument key.
+    /// The value tween's current value: the on-update callback's argument key.
     public const string currentValue = onUpdate + parameterSuffix;
 
-    // Kinds.
+    /// Kinds.
     public const string valueKind = "value";
     public const string colorKind = color;
     public const string audioKind = "audio";
@@ -66,7 +66,7 @@ public static class TweenKeys
     public const string lookKind = "look";
     public const string oneShotSoundKind = "stab";
 
-    // Methods.
+    /// Methods.
     public const string toMethod = to;
     public const string byMethod = "by";
     public const string addMethod = "add";

@@ -1,21 +1,33 @@
 // databuild MANIFEST DATA_FOLDER
+// databuild --component-fields
 //
 // Builds every file the manifest lists (see DataBuilder.h for the source format) and moves them
 // into DATA_FOLDER together, so the folder holds either the old build or the whole new one. Script
 // components are made through the managed runtime, started from DATA_FOLDER/Managed (which must
 // hold the manifest's assemblies and the class library, as in the player's bundle). On a bad
 // source prints "<source>:<line>: <what is wrong>" and exits with 1.
+//
+// --component-fields prints the fields a source may set on each engine component
+// (ComponentFields.h), which the API reference lists (tools/apiref/).
 #include <cstdio>
+#include <cstring>
 
 #include "tools/ToolEngine.h"
+#include "tools/databuild/ComponentFields.h"
 #include "tools/databuild/DataBuilder.h"
 #include "tools/databuild/ScriptHost.h"
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--component-fields") == 0)
+    {
+        ToolEngine engine;
+        std::fputs(FormatComponentFields(ListComponentFields()).c_str(), stdout);
+        return 0;
+    }
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: databuild MANIFEST DATA_FOLDER\n");
+        std::fprintf(stderr, "usage: databuild MANIFEST DATA_FOLDER\n       databuild --component-fields\n");
         return 2;
     }
     ToolEngine engine;

@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // An animation clip (class ID 74): a data asset, or one made at run time by scripts.
+    /// An animation clip (class ID 74): a data asset, or one made at run time by scripts.
     public class AnimationClip : Object
     {
         public AnimationClip()
@@ -14,7 +14,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_CreateAnimationClip(AnimationClip self);
 
-        // The stop time of the clip's range.
+        /// The stop time of the clip's range.
         public extern float length
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -41,8 +41,8 @@ namespace QuarnEngine
             set;
         }
 
-        // Sets (or, with a null curve, removes) the curve animating the property of the type's
-        // component at the relative path.
+        /// Sets (or, with a null curve, removes) the curve animating the property of the type's
+        /// component at the relative path.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetCurve(string relativePath, Type type, string propertyName, AnimationCurve curve);
 

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // Whether a component animates always or only while one of its renderers is visible.
+    /// Whether a component animates always or only while one of its renderers is visible.
     public enum AnimationCullingType
     {
         AlwaysAnimate = 0,

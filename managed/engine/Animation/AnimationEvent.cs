@@ -3,10 +3,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // An event of a clip: the script method `functionName` called at `time` with at most one
-    // argument. The engine hands a handle to event functions that take one; that handle is bound
-    // only while the function runs (afterwards it reads nothing and a clip refuses it). A handle
-    // made by a script owns its own event.
+    /// An event of a clip: the script method `functionName` called at `time` with at most one
+    /// argument. The engine hands a handle to event functions that take one; that handle is bound
+    /// only while the function runs (afterwards it reads nothing and a clip refuses it). A handle
+    /// made by a script owns its own event.
     public sealed class AnimationEvent
     {
         // The native event (0 when unbound) and whether this handle owns it. The engine reads and

@@ -2,8 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // One clip's playback state in an Animation component. Made by the engine (one handle per
-    // state); a handle whose state is gone equals null.
+    /// One clip's playback state in an Animation component. Made by the engine (one handle per
+    /// state); a handle whose state is gone equals null.
     public sealed class AnimationState : NativeReference
     {
         private AnimationState()
@@ -26,7 +26,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The stop time of the clip's range when the state was made.
+        /// The stop time of the clip's range when the state was made.
         public extern float length
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

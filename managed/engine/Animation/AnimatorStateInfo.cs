@@ -11,7 +11,7 @@ namespace QuarnEngine
         private int m_Tag;
         private int m_Loop;
 
-        // True when the name's hash is the path hash or the name hash.
+        /// True when the name's hash is the path hash or the name hash.
         public bool IsName(string name)
         {
             int hash = Animator.StringToHash(name);

@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
 #pragma warning disable 0649
-    // A snapshot of one animator transition.
+    /// A snapshot of one animator transition.
     public struct AnimatorTransitionInfo
     {
         private int m_Name;

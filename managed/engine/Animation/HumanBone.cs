@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // One bone of a humanoid description, read by the engine in arrays: two names and a limit. The
-    // accessors work on the record in place and make no checks (null is a valid name).
+    /// One bone of a humanoid description, read by the engine in arrays: two names and a limit. The
+    /// accessors work on the record in place and make no checks (null is a valid name).
     public struct HumanBone
     {
         private string m_FirstName;

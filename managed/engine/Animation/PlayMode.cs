@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // How Play and CrossFade treat the other states: stop those of the same layer, or all of them.
-    // The engine reads 1 as a queued play.
+    /// How Play and CrossFade treat the other states: stop those of the same layer, or all of them.
+    /// The engine reads 1 as a queued play.
     public enum PlayMode
     {
         StopSameLayer = 0,

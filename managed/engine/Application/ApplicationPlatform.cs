@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // The platform code of Application.platform. This player only ever reports DevicePlayer (8);
-    // code that tells other platforms apart compares the code's number.
+    /// The platform code of Application.platform. This player only ever reports DevicePlayer (8);
+    /// code that tells other platforms apart compares the code's number.
     public enum ApplicationPlatform
     {
         DevicePlayer = 8,

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // How the device can reach the internet.
+    /// How the device can reach the internet.
     public enum InternetReachability
     {
         NotReachable = 0,

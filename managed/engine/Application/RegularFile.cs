@@ -2,11 +2,11 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Reads the application's own small files (a key, a settings file) only when they are regular
-    // files. System.IO opens whatever stands at a path: a named pipe blocks the caller in open()
-    // until a writer comes, and a device (a link to /dev/zero) never ends. Here anything but a
-    // regular file is refused at once, unopened, and the opened file is checked again; a link to a
-    // regular file reads as that file. The size limit is checked on the opened file.
+    /// Reads the application's own small files (a key, a settings file) only when they are regular
+    /// files. System.IO opens whatever stands at a path: a named pipe blocks the caller in open()
+    /// until a writer comes, and a device (a link to /dev/zero) never ends. Here anything but a
+    /// regular file is refused at once, unopened, and the opened file is checked again; a link to a
+    /// regular file reads as that file. The size limit is checked on the opened file.
     public static class RegularFile
     {
         public enum Result
@@ -24,8 +24,8 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern byte[] INTERNAL_Read(string path, int maxBytes, out int result);
 
-        // The whole file (an empty array for an empty one) when it is a regular file of at most
-        // maxBytes bytes; otherwise null, with `result` saying why.
+        /// The whole file (an empty array for an empty one) when it is a regular file of at most
+        /// maxBytes bytes; otherwise null, with `result` saying why.
         public static byte[] ReadAllBytes(string path, int maxBytes, out Result result)
         {
             int code;
@@ -34,7 +34,7 @@ namespace QuarnEngine
             return result == Result.Read ? bytes : null;
         }
 
-        // A result in words, to follow a file's name in a message ("is a named pipe").
+        /// A result in words, to follow a file's name in a message ("is a named pipe").
         public static string Describe(Result result)
         {
             switch (result)

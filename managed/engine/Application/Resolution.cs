@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // A screen mode: its size in pixels and its refresh rate in hertz (0 when unknown). The engine
-    // finds the type by name at start; it is a plain record that scripts may build and compare.
+    /// A screen mode: its size in pixels and its refresh rate in hertz (0 when unknown). The engine
+    /// finds the type by name at start; it is a plain record that scripts may build and compare.
     public struct Resolution
     {
         private int m_Width;

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The orientation of the screen.
+    /// The orientation of the screen.
     public enum ScreenOrientation
     {
         Unknown = 0,

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The user's first preferred language; Unknown when it is none of these or none is set.
+    /// The user's first preferred language; Unknown when it is none of these or none is set.
     public enum SystemLanguage
     {
         Afrikaans = 0,

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The priority of the background loading thread, passed to the thread unchanged.
+    /// The priority of the background loading thread, passed to the thread unchanged.
     public enum ThreadPriority
     {
         Low = 0,

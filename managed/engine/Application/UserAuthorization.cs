@@ -2,7 +2,7 @@ using System;
 
 namespace QuarnEngine
 {
-    // The device capabilities the user grants, as bits of a mask.
+    /// The device capabilities the user grants, as bits of a mask.
     [Flags]
     public enum UserAuthorization
     {

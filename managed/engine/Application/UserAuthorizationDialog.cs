@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // The dialog that answers a pending user-authorization request: the engine puts it on a hidden
-    // game object while a request is pending, and only its GUI runs then. Allow grants the
-    // request, Deny refuses it.
+    /// The dialog that answers a pending user-authorization request: the engine puts it on a hidden
+    /// game object while a request is pending, and only its GUI runs then. Allow grants the
+    /// request, Deny refuses it.
     public sealed class UserAuthorizationDialog : MonoBehaviour
     {
         void OnGUI()

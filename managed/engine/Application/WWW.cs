@@ -5,8 +5,8 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // The scripts' handle on one web request of the engine: constructing it starts the download,
-    // Dispose cancels and releases it, the finaliser only releases it. Coroutines may yield it.
+    /// The scripts' handle on one web request of the engine: constructing it starts the download,
+    /// Dispose cancels and releases it, the finaliser only releases it. Coroutines may yield it.
     public class WWW : IDisposable
     {
         // The native request (0 for none); the engine reads and writes it by name.
@@ -50,9 +50,9 @@ namespace QuarnEngine
             return result;
         }
 
-        // Why the request failed: empty while it has not (still running, or finished well). A
-        // refused URL or header, a failed connection, an HTTP status outside 200..299, a bound the
-        // response broke (too slow, too large, no connection in time) or a cancel each give a text.
+        /// Why the request failed: empty while it has not (still running, or finished well). A
+        /// refused URL or header, a failed connection, an HTTP status outside 200..299, a bound the
+        /// response broke (too slow, too large, no connection in time) or a cancel each give a text.
         public string error
         {
             get { return GetError(); }

@@ -6,8 +6,8 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // A form to post: URL-encoded form data, or multipart form data when it holds files. Nothing
-    // in the engine builds or fills one; the fields are read as they stand.
+    /// A form to post: URL-encoded form data, or multipart form data when it holds files. Nothing
+    /// in the engine builds or fills one; the fields are read as they stand.
     public sealed class WebForm
     {
         List<byte[]> formData = new List<byte[]>();

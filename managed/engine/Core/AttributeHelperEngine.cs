@@ -7,9 +7,9 @@ namespace QuarnEngine
     // from native code). Both walk from the class up to, not including, MonoBehaviour.
     internal class AttributeHelperEngine
     {
-        // Null when no class on the way carries a RequiredComponentAttribute. A single attribute
-        // on a direct MonoBehaviour subclass gives its three slots as they are (nulls included);
-        // otherwise the non-null types of every attribute, the derived class's first.
+        /// Null when no class on the way carries a RequiredComponentAttribute. A single attribute
+        /// on a direct MonoBehaviour subclass gives its three slots as they are (nulls included);
+        /// otherwise the non-null types of every attribute, the derived class's first.
         public static Type[] GetRequiredComponents(Type klass)
         {
             List<Type> result = null;

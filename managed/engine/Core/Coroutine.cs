@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The handle of a running coroutine, made only by the engine, yielded by scripts to wait for
-    // it. Its one field holds the native coroutine record (0 when there is none).
+    /// The handle of a running coroutine, made only by the engine, yielded by scripts to wait for
+    /// it. Its one field holds the native coroutine record (0 when there is none).
     public sealed class Coroutine
     {
 #pragma warning disable 0649

@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // The one text-formatting entry of the engine API's value types: the class library's
-    // composite formatting (current culture) of the arguments into the format text.
+    /// The one text-formatting entry of the engine API's value types: the class library's
+    /// composite formatting (current culture) of the arguments into the format text.
     public static class EngineString
     {
         public static string Format(string format, params object[] args)

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // Flags passed to the engine as a 32-bit integer; the engine keeps the low four bits.
+    /// Flags passed to the engine as a 32-bit integer; the engine keeps the low four bits.
     [System.Flags]
     public enum HideFlags
     {

@@ -2,7 +2,7 @@ using System;
 
 namespace QuarnEngine
 {
-    // Marks a script field that the inspector does not show.
+    /// Marks a script field that the inspector does not show.
     [AttributeUsage(AttributeTargets.Field)]
     public sealed class HideInInspector : Attribute
     {

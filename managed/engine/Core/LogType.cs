@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The kind of an engine log entry, as the log callback receives it.
+    /// The kind of an engine log entry, as the log callback receives it.
     public enum LogType
     {
         Error = 0,

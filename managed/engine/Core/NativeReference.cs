@@ -2,10 +2,10 @@ using System;
 
 namespace QuarnEngine
 {
-    // The base of managed references to native engine data that is not an engine object (animation
-    // states, ...). The native side sets the pointer and clears it when the data goes; a reference
-    // with pointer zero equals null and is false in a condition. Two references to the same
-    // native data are equal.
+    /// The base of managed references to native engine data that is not an engine object (animation
+    /// states, ...). The native side sets the pointer and clears it when the data goes; a reference
+    /// with pointer zero equals null and is false in a condition. Two references to the same
+    /// native data are equal.
     public class NativeReference
     {
 #pragma warning disable 0649

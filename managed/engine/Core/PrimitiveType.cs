@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // The built-in primitives; each new primitive is named after its value.
+    /// The built-in primitives; each new primitive is named after its value.
     public enum PrimitiveType
     {
         Sphere = 0,

@@ -10,7 +10,7 @@ namespace QuarnEngine
 {
     public static class Probe
     {
-        // Failure bits of Run; the host decodes them into its result line.
+        /// Failure bits of Run; the host decodes them into its result line.
         public const int PingFailed = 1;
         public const int FloatRuleFailed = 2;
         public const int InternalExportFailed = 4;
@@ -30,10 +30,10 @@ namespace QuarnEngine
         static float s_Big = 16777216f;
         static float s_One = 1f;
 
-        // Last float-rule result, for the host's result line.
+        /// Last float-rule result, for the host's result line.
         public static float FloatRuleResult;
 
-        // Returns 0 when every check passed, otherwise the failure bits above.
+        /// Returns 0 when every check passed, otherwise the failure bits above.
         public static int Run()
         {
             int failures = 0;

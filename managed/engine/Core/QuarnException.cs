@@ -3,8 +3,8 @@ using System.Runtime.Serialization;
 
 namespace QuarnEngine
 {
-    // The exception the engine's natives raise for errors found in internal calls. HResult
-    // 0x80004003, except after deserialisation.
+    /// The exception the engine's natives raise for errors found in internal calls. HResult
+    /// 0x80004003, except after deserialisation.
     [Serializable]
     public class QuarnException : SystemException
     {

@@ -5,8 +5,8 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // The console's standard output once installed: every character and string written reaches
-    // the engine console unchanged (no line end added). Usable from any thread.
+    /// The console's standard output once installed: every character and string written reaches
+    /// the engine console unchanged (no line end added). Usable from any thread.
     public sealed class QuarnLogWriter : TextWriter
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
@@ -27,7 +27,7 @@ namespace QuarnEngine
             WriteStringToQuarnLog(value.ToString());
         }
 
-        // Null passes through (and prints nothing).
+        /// Null passes through (and prints nothing).
         public override void Write(string s)
         {
             WriteStringToQuarnLog(s);

@@ -2,8 +2,8 @@ using System;
 
 namespace QuarnEngine
 {
-    // Marks a script class with up to three component types it needs on its game object; the
-    // engine asks AttributeHelperEngine.GetRequiredComponents for them. Unused slots stay null.
+    /// Marks a script class with up to three component types it needs on its game object; the
+    /// engine asks AttributeHelperEngine.GetRequiredComponents for them. Unused slots stay null.
     [AttributeUsage(AttributeTargets.Class, AllowMultiple = true)]
     public sealed class RequiredComponentAttribute : Attribute
     {

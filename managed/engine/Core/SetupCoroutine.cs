@@ -3,9 +3,9 @@ using System.Reflection;
 
 namespace QuarnEngine
 {
-    // Calls a script method by name through reflection, for the engine's by-name coroutine and
-    // message paths: on an instance (InvokeMember) or on a class (InvokeStatic). The method may be
-    // public or not; exceptions of the call reach the caller.
+    /// Calls a script method by name through reflection, for the engine's by-name coroutine and
+    /// message paths: on an instance (InvokeMember) or on a class (InvokeStatic). The method may be
+    /// public or not; exceptions of the call reach the caller.
     public class SetupCoroutine
     {
         const BindingFlags kInstanceFlags =

@@ -6,10 +6,10 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // Turns the runtime's stack traces and exceptions into the engine's log text: one line per
-    // frame, engine-internal frames trimmed, file paths relative to the project folder. The
-    // scripting host finds ExtractStackTrace, ExtractStringFromExceptionInternal,
-    // PostprocessStacktrace and SetProjectFolder by name and calls them from native code.
+    /// Turns the runtime's stack traces and exceptions into the engine's log text: one line per
+    /// frame, engine-internal frames trimmed, file paths relative to the project folder. The
+    /// scripting host finds ExtractStackTrace, ExtractStringFromExceptionInternal,
+    /// PostprocessStacktrace and SetProjectFolder by name and calls them from native code.
     public static class StackTraceUtility
     {
         private static string projectFolderPrefix = "";
@@ -61,7 +61,7 @@ namespace QuarnEngine
             projectFolderPrefix = folder;
         }
 
-        // Not inlined: the trace skips exactly this frame.
+        /// Not inlined: the trace skips exactly this frame.
         [MethodImpl(MethodImplOptions.NoInlining)]
         public static string ExtractStackTrace()
         {
@@ -69,7 +69,7 @@ namespace QuarnEngine
             return FormatStackTrace(trace);
         }
 
-        // A non-string raises InvalidCastException.
+        /// A non-string raises InvalidCastException.
         public static bool IsEngineFrameLine(object line)
         {
             string text = (string)line;
@@ -86,9 +86,9 @@ namespace QuarnEngine
             return message + LineBreak + stackTrace;
         }
 
-        // message: the innermost exception's "Type: message" (the bare type when the message is
-        // blank). stackTrace: the innermost exception's frames first, each outer exception
-        // announced by OuterExceptionPrefix and its name, then the current thread's frames.
+        /// message: the innermost exception's "Type: message" (the bare type when the message is
+        /// blank). stackTrace: the innermost exception's frames first, each outer exception
+        /// announced by OuterExceptionPrefix and its name, then the current thread's frames.
         [MethodImpl(MethodImplOptions.NoInlining)]
         public static void ExtractStringFromExceptionInternal(object exception, out string message, out string stackTrace)
         {

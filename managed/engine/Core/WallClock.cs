@@ -2,8 +2,8 @@ using System;
 
 namespace QuarnEngine
 {
-    // The current local date and time, from the class library (the immediate-mode GUI times its
-    // repeat steps with it). Tests step a clock of their own in its place.
+    /// The current local date and time, from the class library (the immediate-mode GUI times its
+    /// repeat steps with it). Tests step a clock of their own in its place.
     public static class WallClock
     {
         static bool s_Stepped;
@@ -11,7 +11,7 @@ namespace QuarnEngine
 
         public static DateTime now { get { return s_Stepped ? s_SteppedNow : DateTime.Now; } }
 
-        // From now on `now` is this time until the next call or UseSystemClock.
+        /// From now on `now` is this time until the next call or UseSystemClock.
         public static void SetForTesting(DateTime time)
         {
             s_SteppedNow = time;

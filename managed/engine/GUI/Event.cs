@@ -36,10 +36,10 @@ namespace QuarnEngine
         FunctionKey = 64,
     }
 
-    // One input event of the immediate-mode GUI. Its values live in a native record that the event
-    // owns (made by the constructors, freed by the finalizer) or takes over (made from a pointer);
-    // every field access is an internal call, which raises NullReferenceException on an event
-    // without record. The GUI code reads the current event through `current`.
+    /// One input event of the immediate-mode GUI. Its values live in a native record that the event
+    /// owns (made by the constructors, freed by the finalizer) or takes over (made from a pointer);
+    /// every field access is an internal call, which raises NullReferenceException on an event
+    /// without record. The GUI code reads the current event through `current`.
     public sealed class Event
     {
 #pragma warning disable 0649
@@ -50,11 +50,13 @@ namespace QuarnEngine
         private static Event s_MasterEvent;
         private static Dictionary<string, int> s_KeyNameSwitch;
 
+        /// A new event with a record of its own.
         public Event()
         {
             Init();
         }
 
+        /// A copy of the other event.
         public Event(Event other)
         {
             if (other == null)
@@ -85,14 +87,14 @@ namespace QuarnEngine
             Cleanup();
         }
 
-        // The stored type, unfiltered.
+        /// The stored type, unfiltered.
         public extern EventType rawType
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // The stored type as the current GUI pass lets it through.
+        /// What happened (a key, a mouse button, a repaint, ...), as the current GUI pass lets it through.
         public extern EventType type
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -101,10 +103,11 @@ namespace QuarnEngine
             set;
         }
 
-        // The stored type as the current GUI pass lets it through for one control.
+        /// The stored type as the current GUI pass lets it through for one control.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern EventType GetTypeForControl(int controlID);
 
+        /// The mouse position in GUI coordinates (pixels from the top left).
         public Vector2 mousePosition
         {
             get
@@ -127,6 +130,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetMousePosition(out Vector2 value);
 
+        /// How far the mouse moved since the last event.
         public Vector2 delta
         {
             get
@@ -149,13 +153,14 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void Internal_GetMouseDelta(out Vector2 value);
 
-        // Always the ray from (0, 1, 0) along (0, 1, 0); the event's own data is not read.
+        /// Always the ray from (0, 1, 0) along (0, 1, 0); the event's own data is not read.
         public Ray ray
         {
             get { return new Ray(Vector3.up, Vector3.up); }
             set { }
         }
 
+        /// The mouse button of a mouse event, from 0.
         public extern int button
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -164,6 +169,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The modifier keys held down.
         public extern EventModifiers modifiers
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -172,6 +178,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The pressure of a touch or pen.
         public extern float pressure
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -180,6 +187,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The number of clicks in a row of a mouse event.
         public extern int clickCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -188,6 +196,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The character a key event typed.
         public extern char character
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -196,7 +205,7 @@ namespace QuarnEngine
             set;
         }
 
-        // The empty string when there is none.
+        /// The empty string when there is none.
         public extern string commandName
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -205,7 +214,7 @@ namespace QuarnEngine
             set;
         }
 
-        // Stored in 16 bits.
+        /// The key of a key event (stored in 16 bits).
         public extern KeyCode keyCode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -227,15 +236,22 @@ namespace QuarnEngine
                 modifiers = modifiers & ~bit;
         }
 
+        /// Whether Shift is held.
         public bool shift { get { return GetModifier(EventModifiers.Shift); } set { SetModifier(EventModifiers.Shift, value); } }
+        /// Whether Control is held.
         public bool control { get { return GetModifier(EventModifiers.Control); } set { SetModifier(EventModifiers.Control, value); } }
+        /// Whether Alt is held.
         public bool alt { get { return GetModifier(EventModifiers.Alt); } set { SetModifier(EventModifiers.Alt, value); } }
+        /// Whether Command is held.
         public bool command { get { return GetModifier(EventModifiers.Command); } set { SetModifier(EventModifiers.Command, value); } }
+        /// Whether Caps Lock is on.
         public bool capsLock { get { return GetModifier(EventModifiers.CapsLock); } set { SetModifier(EventModifiers.CapsLock, value); } }
+        /// Whether the key is on the numeric keypad.
         public bool numeric { get { return GetModifier(EventModifiers.Numeric); } set { SetModifier(EventModifiers.Numeric, value); } }
+        /// Whether the key is a function key.
         public bool functionKey { get { return GetModifier(EventModifiers.FunctionKey); } }
 
-        // A null value makes the master event current.
+        /// The event the GUI is handling now; a null value makes the master event current.
         public static Event current
         {
             get { return s_Current; }
@@ -260,10 +276,11 @@ namespace QuarnEngine
             Internal_SetNativeEvent(s_MasterEvent.nativeRecord);
         }
 
-        // The stored type becomes Used.
+        /// The stored type becomes Used.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Use();
 
+        /// True for KeyDown and KeyUp events.
         public bool isKey
         {
             get
@@ -273,6 +290,7 @@ namespace QuarnEngine
             }
         }
 
+        /// True for the mouse events.
         public bool isMouse
         {
             get
@@ -291,9 +309,9 @@ namespace QuarnEngine
             "escape", "return", "space",
         };
 
-        // A key-down event from a key string: leading modifier characters ("&" Alt, "^" Control,
-        // "%" Command, "#" Shift), then a key name, a single character, or a KeyCode member name.
-        // A string it cannot read is logged and gives key code 0.
+        /// A key-down event from a key string: leading modifier characters ("&amp;" Alt, "^" Control,
+        /// "%" Command, "#" Shift), then a key name, a single character, or a KeyCode member name.
+        /// A string it cannot read is logged and gives key code 0.
         public static Event KeyboardEvent(string key)
         {
             Event e = new Event();
@@ -404,6 +422,7 @@ namespace QuarnEngine
             e.modifiers |= EventModifiers.FunctionKey;
         }
 
+        /// A hash of the key code (key events) or mouse position (mouse events) and the modifiers.
         public override int GetHashCode()
         {
             int h = 1;
@@ -414,6 +433,7 @@ namespace QuarnEngine
             return (h * 37) | (int)modifiers;
         }
 
+        /// True for an event of the same type and modifiers, and the same key (key events) or mouse position (mouse events); false for events of other kinds.
         public override bool Equals(object obj)
         {
             if (obj == null)
@@ -432,6 +452,7 @@ namespace QuarnEngine
             return false;
         }
 
+        /// "Event: &lt;type&gt;" with the key, character and modifiers of a key event or the position of a mouse event.
         public override string ToString()
         {
             if (isKey)

@@ -2,8 +2,8 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // One control or space of the automatic layout: its size limits, stretch weights and, once the
-    // layout has run, the rectangle it was given. Groups derive from it.
+    /// One control or space of the automatic layout: its size limits, stretch weights and, once the
+    /// layout has run, the rectangle it was given. Groups derive from it.
     public class GUIAutoLayoutEntry
     {
         GUIStyle m_Style;
@@ -58,7 +58,7 @@ namespace QuarnEngine
             get { return object.ReferenceEquals(m_Style, GUILayoutUtility.spaceStyle); }
         }
 
-        // A plain entry's sizes are fixed when it is made.
+        /// A plain entry's sizes are fixed when it is made.
         public virtual void MeasureWidth()
         {
         }
@@ -79,7 +79,7 @@ namespace QuarnEngine
             rect.height = height;
         }
 
-        // An entry stretches along an axis when its style has no fixed size there and stretches.
+        /// An entry stretches along an axis when its style has no fixed size there and stretches.
         public virtual void ApplyStyleSizing(GUIStyle style)
         {
             stretchWidth = style.fixedWidth == 0 && style.stretchWidth ? 1 : 0;

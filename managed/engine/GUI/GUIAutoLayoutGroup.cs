@@ -4,9 +4,9 @@ using System.Text;
 
 namespace QuarnEngine
 {
-    // A horizontal or vertical run of layout entries. The width pass, then the height pass, measure
-    // the tree bottom-up; the placement passes hand out x and width, then y and height, top-down.
-    // After the layout event the cursor gives the children back in declaration order.
+    /// A horizontal or vertical run of layout entries. The width pass, then the height pass, measure
+    /// the tree bottom-up; the placement passes hand out x and width, then y and height, top-down.
+    /// After the layout event the cursor gives the children back in declaration order.
     public class GUIAutoLayoutGroup : GUIAutoLayoutEntry
     {
         public List<GUIAutoLayoutEntry> entries = new List<GUIAutoLayoutEntry>();
@@ -15,7 +15,7 @@ namespace QuarnEngine
         public bool resetCoords;
         public float spacing;
         public int windowID = -1;
-        // Selects the window mode of the floating-group layout; nothing in the API sets it.
+        /// Selects the window mode of the floating-group layout; nothing in the API sets it.
         public bool isWindow;
         public int cursor;
         public int stretchCountX = 100;

@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    // One layout option passed with a control or group: a kind and its boxed value. Kinds 0 fixed
-    // width, 1 fixed height, 2 minimum width, 3 maximum width, 4 minimum height, 5 maximum height
-    // (float values), 6 stretch width, 7 stretch height (int weights), 13 spacing (int, groups
-    // only); kinds 8 to 12 are accepted and change nothing.
+    /// One layout option passed with a control or group: a kind and its boxed value. Kinds 0 fixed
+    /// width, 1 fixed height, 2 minimum width, 3 maximum width, 4 minimum height, 5 maximum height
+    /// (float values), 6 stretch width, 7 stretch height (int weights), 13 spacing (int, groups
+    /// only); kinds 8 to 12 are accepted and change nothing.
     public sealed class GUIAutoLayoutOption
     {
         internal const int kFixedWidth = 0;

@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // A layout group whose content may be larger than the group: the children are measured and
-    // placed at the content's size, the group itself at the size it is given, and the scrollbars
-    // it then needs take their room from the client area.
+    /// A layout group whose content may be larger than the group: the children are measured and
+    /// placed at the content's size, the group itself at the size it is given, and the scrollbars
+    /// it then needs take their room from the client area.
     public class GUIAutoLayoutScrollGroup : GUIAutoLayoutGroup
     {
         public GUIStyle horizontalScrollbar;

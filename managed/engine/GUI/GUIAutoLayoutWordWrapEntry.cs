@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // A layout entry of word-wrapped content: its width limits come from the content (unless the
-    // options fixed them), its height from the content at the width it was placed at (unless the
-    // options fixed it).
+    /// A layout entry of word-wrapped content: its width limits come from the content (unless the
+    /// options fixed them), its height from the content at the width it was placed at (unless the
+    /// options fixed it).
     public sealed class GUIAutoLayoutWordWrapEntry : GUIAutoLayoutEntry
     {
         GUIContent m_Content;

@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // Toolbars and selection grids: a grid of buttons of which one is selected.
+    /// Toolbars and selection grids: a grid of buttons of which one is selected.
     public partial class GUI
     {
         // The toolbar's edge styles are the skin's styles named after its style with these suffixes.
@@ -10,12 +10,18 @@ namespace QuarnEngine
         internal const string GridColumnsWarning =
             "You are trying to create a SelectionGrid with zero or less elements to be displayed in the horizontal direction. Set xCount to a positive value.";
 
+        /// A row of buttons with the texts: the index of the selected one, changed when another is clicked.
         public static int Toolbar(Rect position, int selected, string[] texts) { return Toolbar(position, selected, GUIContent.Temp(texts), s_Skin.button); }
+        /// A row of buttons with the pictures: the index of the selected one, changed when another is clicked.
         public static int Toolbar(Rect position, int selected, Texture[] images) { return Toolbar(position, selected, GUIContent.Temp(images), s_Skin.button); }
+        /// A row of buttons with the contents: the index of the selected one, changed when another is clicked.
         public static int Toolbar(Rect position, int selected, GUIContent[] content) { return Toolbar(position, selected, content, s_Skin.button); }
+        /// A row of buttons with the texts in the style: the index of the selected one, changed when another is clicked.
         public static int Toolbar(Rect position, int selected, string[] texts, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(texts), style); }
+        /// A row of buttons with the pictures in the style: the index of the selected one, changed when another is clicked.
         public static int Toolbar(Rect position, int selected, Texture[] images, GUIStyle style) { return Toolbar(position, selected, GUIContent.Temp(images), style); }
 
+        /// A row of buttons with the contents, in the style's first, middle and last variants: the index of the selected one, changed when another is clicked.
         public static int Toolbar(Rect position, int selected, GUIContent[] contents, GUIStyle style)
         {
             GUIStyle first, middle, last;
@@ -23,12 +29,18 @@ namespace QuarnEngine
             return DoButtonGrid(position, selected, contents, contents.Length, style, first, middle, last);
         }
 
+        /// A grid of buttons with the texts, xCount to a row: the index of the selected one, changed when another is clicked.
         public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount) { return SelectionGrid(position, selected, GUIContent.Temp(texts), xCount, null); }
+        /// A grid of buttons with the pictures, xCount to a row: the index of the selected one, changed when another is clicked.
         public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount) { return SelectionGrid(position, selected, GUIContent.Temp(images), xCount, null); }
+        /// A grid of buttons with the contents, xCount to a row: the index of the selected one, changed when another is clicked.
         public static int SelectionGrid(Rect position, int selected, GUIContent[] content, int xCount) { return SelectionGrid(position, selected, content, xCount, null); }
+        /// A grid of buttons with the texts, xCount to a row in the style: the index of the selected one, changed when another is clicked.
         public static int SelectionGrid(Rect position, int selected, string[] texts, int xCount, GUIStyle style) { return SelectionGrid(position, selected, GUIContent.Temp(texts), xCount, style); }
+        /// A grid of buttons with the pictures, xCount to a row in the style: the index of the selected one, changed when another is clicked.
         public static int SelectionGrid(Rect position, int selected, Texture[] images, int xCount, GUIStyle style) { return SelectionGrid(position, selected, GUIContent.Temp(images), xCount, style); }
 
+        /// A grid of buttons with the contents, xCount to a row, in the style (the skin's button style for null): the index of the selected one, changed when another is clicked.
         public static int SelectionGrid(Rect position, int selected, GUIContent[] contents, int xCount, GUIStyle style)
         {
             if (style == null)

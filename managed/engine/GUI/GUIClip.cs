@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The clip-and-offset stack of the running GUI pass.
+    /// The clip-and-offset stack of the running GUI pass.
     public sealed class GUIClip
     {
         internal static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
@@ -13,14 +13,14 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern void Pop();
 
-        // Clip coordinates to screen (absolute GUI) coordinates.
+        /// Clip coordinates to screen (absolute GUI) coordinates.
         public static Vector2 Unclip(Vector2 pos)
         {
             INTERNAL_CALL_Unclip_Vector2(ref pos);
             return pos;
         }
 
-        // Screen (absolute GUI) coordinates to clip coordinates.
+        /// Screen (absolute GUI) coordinates to clip coordinates.
         public static Vector2 Clip(Vector2 absolutePos)
         {
             INTERNAL_CALL_Clip_Vector2(ref absolutePos);

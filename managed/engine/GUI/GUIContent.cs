@@ -2,8 +2,8 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine
 {
-    // The text, image and tooltip of a GUI control. The controls fill the shared temporaries
-    // instead of allocating; EndGUI clears them after every pass.
+    /// The text, image and tooltip of a GUI control. The controls fill the shared temporaries
+    /// instead of allocating; EndGUI clears them after every pass.
     [StructLayout(LayoutKind.Sequential)]
     public class GUIContent
     {
@@ -11,23 +11,28 @@ namespace QuarnEngine
         Texture m_Image;
         string m_Tooltip = string.Empty;
 
+        /// The empty content.
         public static GUIContent none = new GUIContent("");
         static GUIContent s_Text = new GUIContent();
         static GUIContent s_Image = new GUIContent();
         static GUIContent s_TextImage = new GUIContent();
 
+        /// An empty content.
         public GUIContent() {}
 
+        /// A content of the text.
         public GUIContent(string text)
         {
             m_Text = text;
         }
 
+        /// A content of the picture.
         public GUIContent(Texture image)
         {
             m_Image = image;
         }
 
+        /// A copy.
         public GUIContent(GUIContent src)
         {
             m_Text = src.m_Text;
@@ -35,8 +40,11 @@ namespace QuarnEngine
             m_Tooltip = src.m_Tooltip;
         }
 
+        /// The text shown.
         public string text { get { return m_Text; } set { m_Text = value; } }
+        /// The picture shown.
         public Texture image { get { return m_Image; } }
+        /// The tooltip.
         public string tooltip { get { return m_Tooltip; } }
 
         internal int hash

@@ -4,9 +4,9 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Runs the automatic layout: one layout tree per script instance and per window, built during
-    // the layout event, measured and placed at its end, and handed back control by control, in
-    // declaration order, during the other events of the frame.
+    /// Runs the automatic layout: one layout tree per script instance and per window, built during
+    /// the layout event, measured and placed at its end, and handed back control by control, in
+    /// declaration order, during the other events of the frame.
     public class GUILayoutUtility
     {
         // A layout tree: its root (in the current cache: the innermost open group), the stack of
@@ -279,7 +279,7 @@ namespace QuarnEngine
             }
         }
 
-        // The style that marks space entries: they take room but no margins.
+        /// The style that marks space entries: they take room but no margins.
         public static GUIStyle spaceStyle
         {
             get

@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    // Groups and scroll views: regions that clip what is drawn between their begin and end calls
-    // and make their corner the origin of the controls inside. A scroll view shows a part of a
-    // content rectangle that may be larger, with scrollbars, the mouse wheel and scrolling a
-    // rectangle into view.
+    /// Groups and scroll views: regions that clip what is drawn between their begin and end calls
+    /// and make their corner the origin of the controls inside. A scroll view shows a part of a
+    /// content rectangle that may be larger, with scrollbars, the mouse wheel and scrolling a
+    /// rectangle into view.
     public partial class GUI
     {
         // The states of the scroll views begun and not yet ended in this pass, innermost on top.
@@ -16,8 +16,8 @@ namespace QuarnEngine
             public Rect visibleRect;
             public Rect viewRect;
             public Vector2 scrollPosition;
-            // The scroll view moved itself (wheel, scrolling into view): its next begin call
-            // returns the state's position instead of the caller's.
+            /// The scroll view moved itself (wheel, scrolling into view): its next begin call
+            /// returns the state's position instead of the caller's.
             public bool apply;
 
             public ScrollViewState()
@@ -29,8 +29,8 @@ namespace QuarnEngine
                 ScrollTowards(position, float.PositiveInfinity);
             }
 
-            // Scrolls by at most maxDelta towards showing the rectangle (content coordinates);
-            // false when it already shows. A rectangle larger than the view is centred.
+            /// Scrolls by at most maxDelta towards showing the rectangle (content coordinates);
+            /// false when it already shows. A rectangle larger than the view is centred.
             public bool ScrollTowards(Rect position, float maxDelta)
             {
                 Vector2 v = ScrollNeeded(position);
@@ -77,14 +77,22 @@ namespace QuarnEngine
 
         // ----- Groups
 
+        /// Starts a group at the rectangle: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position) { BeginGroup(position, GUIContent.none, GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the text: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, string text) { BeginGroup(position, GUIContent.Temp(text), GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the picture: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, Texture image) { BeginGroup(position, GUIContent.Temp(image), GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the content: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, GUIContent content) { BeginGroup(position, content, GUIStyle.none); }
+        /// Starts a group at the rectangle, drawn with the style's box: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, GUIStyle style) { BeginGroup(position, GUIContent.none, style); }
+        /// Starts a group at the rectangle, drawn with the text in the style: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, string text, GUIStyle style) { BeginGroup(position, GUIContent.Temp(text), style); }
+        /// Starts a group at the rectangle, drawn with the picture in the style: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, Texture image, GUIStyle style) { BeginGroup(position, GUIContent.Temp(image), style); }
 
+        /// Starts a group at the rectangle, drawn as a box of the content in the style unless both are none: the controls up to EndGroup count from its corner and are clipped to it.
         public static void BeginGroup(Rect position, GUIContent content, GUIStyle style)
         {
             GUIUtility.CheckOnGUI();
@@ -100,6 +108,7 @@ namespace QuarnEngine
             GUIClip.Push(position, Vector2.zero, Vector2.zero, false);
         }
 
+        /// Ends the group BeginGroup began.
         public static void EndGroup()
         {
             GUIClip.Pop();
@@ -107,12 +116,14 @@ namespace QuarnEngine
 
         // ----- Scroll views
 
+        /// Starts a scroll view: position on the screen, showing viewRect scrolled by scrollPosition, up to EndScrollView; the scroll position as the user moves it.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
             return BeginScrollView(position, scrollPosition, viewRect, false, false, s_Skin.horizontalScrollbar,
                                    s_Skin.verticalScrollbar, s_Skin.scrollView);
         }
 
+        /// BeginScrollView that shows the horizontal or vertical scrollbar always when asked (else only when the view is larger than position).
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical)
         {
@@ -120,6 +131,7 @@ namespace QuarnEngine
                                    s_Skin.horizontalScrollbar, s_Skin.verticalScrollbar, s_Skin.scrollView);
         }
 
+        /// BeginScrollView with the two scrollbars in the styles.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
         {
@@ -127,6 +139,7 @@ namespace QuarnEngine
                                    verticalScrollbar, s_Skin.scrollView);
         }
 
+        /// BeginScrollView with both choices of always showing a scrollbar and the two scrollbar styles.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
@@ -135,9 +148,9 @@ namespace QuarnEngine
                                    horizontalScrollbar, verticalScrollbar, null);
         }
 
-        // Every event takes seven control IDs (the view's and three per scrollbar, shown or not), so
-        // the IDs of the controls after it match between passes. The visible rectangle and the clip
-        // both lose what a shown bar takes, its margin towards the content included.
+        /// Every event takes seven control IDs (the view's and three per scrollbar, shown or not), so
+        /// the IDs of the controls after it match between passes. The visible rectangle and the clip
+        /// both lose what a shown bar takes, its margin towards the content included.
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
                                               bool alwaysShowHorizontal, bool alwaysShowVertical,
                                               GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
@@ -239,13 +252,14 @@ namespace QuarnEngine
             GUIUtility.GetControlID(s_RepeatButtonHash, FocusType.Passive);
         }
 
+        /// Ends the scroll view BeginScrollView began, the mouse wheel scrolling it.
         public static void EndScrollView()
         {
             EndScrollView(true);
         }
 
-        // The wheel over the view scrolls 20 pixels per unit of delta; the script sees the new
-        // position at the view's next begin call.
+        /// The wheel over the view scrolls 20 pixels per unit of delta; the script sees the new
+        /// position at the view's next begin call.
         public static void EndScrollView(bool handleScrollWheel)
         {
             ScrollViewState state = (ScrollViewState)s_ScrollViewStates.Peek();
@@ -265,12 +279,14 @@ namespace QuarnEngine
             }
         }
 
+        /// Scrolls the scroll views around the current one so the rectangle is in view.
         public static void ScrollTo(Rect position)
         {
             if (s_ScrollViewStates.Count > 0)
                 ((ScrollViewState)s_ScrollViewStates.Peek()).ScrollTo(position);
         }
 
+        /// ScrollTo by at most maxDelta; true while still scrolling.
         public static bool ScrollTowards(Rect position, float maxDelta)
         {
             if (s_ScrollViewStates.Count == 0)

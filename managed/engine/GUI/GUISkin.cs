@@ -6,7 +6,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine
 {
-    // The text-editing settings of a skin.
+    /// The text-editing settings of a skin.
     [Serializable]
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUISettings
@@ -17,10 +17,12 @@ namespace QuarnEngine
         [SerializeField] float m_CursorFlashSpeed = -1;
         [SerializeField] Color m_SelectionColor = new Color(0.5f, 0.5f, 1, 1);
 
+        /// The colour of the text cursor.
         public Color cursorColor { get { return m_CursorColor; } }
+        /// The colour behind selected text.
         public Color selectionColor { get { return m_SelectionColor; } }
 
-        // Seconds per blink cycle; a negative (or not-a-number) value reads as the engine's default.
+        /// Seconds per blink cycle; a negative (or not-a-number) value reads as the engine's default.
         public float cursorFlashSpeed
         {
             get { return m_CursorFlashSpeed >= 0 ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
@@ -33,8 +35,8 @@ namespace QuarnEngine
         static extern float Internal_GetCursorFlashSpeed();
     }
 
-    // The look of the immediate-mode GUI in one engine object: twenty built-in styles, custom
-    // styles found by name, and the text-editing settings. One skin at a time is current.
+    /// The look of the immediate-mode GUI in one engine object: twenty built-in styles, custom
+    /// styles found by name, and the text-editing settings. One skin at a time is current.
     [Serializable]
     public sealed class GUISkin : ScriptableObject, IEnumerable
     {
@@ -75,6 +77,7 @@ namespace QuarnEngine
             "verticalScrollbarDownButton", "scrollView",
         };
 
+        /// A new skin.
         public GUISkin()
         {
             m_CustomStyles = new GUIStyle[1];
@@ -97,27 +100,49 @@ namespace QuarnEngine
             }
         }
 
+        /// The style of boxes.
         public GUIStyle box { get { return m_box; } set { m_box = value; Apply(); } }
+        /// The style of buttons.
         public GUIStyle button { get { return m_button; } set { m_button = value; Apply(); } }
+        /// The style of toggles.
         public GUIStyle toggle { get { return m_toggle; } set { m_toggle = value; Apply(); } }
+        /// The style of labels.
         public GUIStyle label { get { return m_label; } set { m_label = value; Apply(); } }
+        /// The style of one-line text fields.
         public GUIStyle textField { get { return m_textField; } set { m_textField = value; Apply(); } }
+        /// The style of text areas.
         public GUIStyle textArea { get { return m_textArea; } set { m_textArea = value; Apply(); } }
+        /// The style of windows.
         public GUIStyle window { get { return m_window; } set { m_window = value; Apply(); } }
+        /// The style of horizontal sliders' troughs.
         public GUIStyle horizontalSlider { get { return m_horizontalSlider; } set { m_horizontalSlider = value; Apply(); } }
+        /// The style of horizontal sliders' thumbs.
         public GUIStyle horizontalSliderThumb { get { return m_horizontalSliderThumb; } set { m_horizontalSliderThumb = value; Apply(); } }
+        /// The style of vertical sliders' troughs.
         public GUIStyle verticalSlider { get { return m_verticalSlider; } set { m_verticalSlider = value; Apply(); } }
+        /// The style of vertical sliders' thumbs.
         public GUIStyle verticalSliderThumb { get { return m_verticalSliderThumb; } set { m_verticalSliderThumb = value; Apply(); } }
+        /// The style of horizontal scrollbars' troughs.
         public GUIStyle horizontalScrollbar { get { return m_horizontalScrollbar; } set { m_horizontalScrollbar = value; Apply(); } }
+        /// The style of horizontal scrollbars' thumbs.
         public GUIStyle horizontalScrollbarThumb { get { return m_horizontalScrollbarThumb; } set { m_horizontalScrollbarThumb = value; Apply(); } }
+        /// The style of horizontal scrollbars' left arrows.
         public GUIStyle horizontalScrollbarLeftButton { get { return m_horizontalScrollbarLeftButton; } set { m_horizontalScrollbarLeftButton = value; Apply(); } }
+        /// The style of horizontal scrollbars' right arrows.
         public GUIStyle horizontalScrollbarRightButton { get { return m_horizontalScrollbarRightButton; } set { m_horizontalScrollbarRightButton = value; Apply(); } }
+        /// The style of vertical scrollbars' troughs.
         public GUIStyle verticalScrollbar { get { return m_verticalScrollbar; } set { m_verticalScrollbar = value; Apply(); } }
+        /// The style of vertical scrollbars' thumbs.
         public GUIStyle verticalScrollbarThumb { get { return m_verticalScrollbarThumb; } set { m_verticalScrollbarThumb = value; Apply(); } }
+        /// The style of vertical scrollbars' up arrows.
         public GUIStyle verticalScrollbarUpButton { get { return m_verticalScrollbarUpButton; } set { m_verticalScrollbarUpButton = value; Apply(); } }
+        /// The style of vertical scrollbars' down arrows.
         public GUIStyle verticalScrollbarDownButton { get { return m_verticalScrollbarDownButton; } set { m_verticalScrollbarDownButton = value; Apply(); } }
+        /// The style of scroll views' backgrounds.
         public GUIStyle scrollView { get { return m_ScrollView; } set { m_ScrollView = value; Apply(); } }
+        /// The skin's further styles, found by name with GetStyle.
         public GUIStyle[] customStyles { get { return m_CustomStyles; } set { m_CustomStyles = value; Apply(); } }
+        /// The skin's text-editing settings.
         public GUISettings settings { get { return m_Settings; } }
 
         // Rebuilds the index after a change.
@@ -177,7 +202,7 @@ namespace QuarnEngine
             error.normal.textColor = Color.red;
         }
 
-        // The style of that name (the error style, with a warning, when there is none).
+        /// The style of that name (the error style, with a warning, when there is none).
         public GUIStyle GetStyle(string styleName)
         {
             GUIStyle style = FindStyle(styleName);
@@ -188,7 +213,7 @@ namespace QuarnEngine
             return error;
         }
 
-        // The style of that name, letter case ignored; null when there is none.
+        /// The style of that name, letter case ignored; null when there is none.
         public GUIStyle FindStyle(string styleName)
         {
             if (this == null)
@@ -208,6 +233,7 @@ namespace QuarnEngine
             GUIStyle.SetDefaultFont(m_Font);
         }
 
+        /// Visits the skin's styles, built-in and custom.
         public IEnumerator GetEnumerator()
         {
             if (m_Styles == null)

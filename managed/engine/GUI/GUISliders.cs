@@ -241,7 +241,7 @@ namespace QuarnEngine
         }
     }
 
-    // Sliders and scrollbars.
+    /// Sliders and scrollbars.
     public partial class GUI
     {
         // The scrollbar style's thumb and button styles are the skin's styles named after it with
@@ -260,11 +260,13 @@ namespace QuarnEngine
             set { s_NextScrollStepTime = value; }
         }
 
+        /// A horizontal slider in the skin's slider styles: the value, between leftValue and rightValue, as the user drags it.
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue)
         {
             return HorizontalSlider(position, value, leftValue, rightValue, s_Skin.horizontalSlider, s_Skin.horizontalSliderThumb);
         }
 
+        /// A horizontal slider in the trough and thumb styles: the value as the user drags it.
         public static float HorizontalSlider(Rect position, float value, float leftValue, float rightValue, GUIStyle slider,
                                              GUIStyle thumb)
         {
@@ -272,11 +274,13 @@ namespace QuarnEngine
                           GUIUtility.GetControlID(s_SliderHash, FocusType.Native, position));
         }
 
+        /// A vertical slider in the skin's slider styles: the value, between topValue and bottomValue, as the user drags it.
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue)
         {
             return VerticalSlider(position, value, topValue, bottomValue, s_Skin.verticalSlider, s_Skin.verticalSliderThumb);
         }
 
+        /// A vertical slider in the trough and thumb styles: the value as the user drags it.
         public static float VerticalSlider(Rect position, float value, float topValue, float bottomValue, GUIStyle slider,
                                            GUIStyle thumb)
         {
@@ -284,6 +288,7 @@ namespace QuarnEngine
                           GUIUtility.GetControlID(s_SliderHash, FocusType.Native, position));
         }
 
+        /// The slider control under every slider and scrollbar: the value as the user drags the thumb of that size.
         public static float Slider(Rect position, float value, float size, float start, float end, GUIStyle slider,
                                    GUIStyle thumb, bool horizontal, int id)
         {
@@ -291,6 +296,7 @@ namespace QuarnEngine
             return new SliderHandler(position, value, size, start, end, slider, thumb, horizontal, id).Handle();
         }
 
+        /// A horizontal scrollbar in the skin's styles: the value as the user drags the thumb (of that size) or presses the arrows.
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
         {
             return Scroller(position, value, size, leftValue, rightValue, s_Skin.horizontalScrollbar,
@@ -298,6 +304,7 @@ namespace QuarnEngine
                             s_Skin.horizontalScrollbarRightButton, true);
         }
 
+        /// HorizontalScrollbar in the style, its thumb and arrows in the skin's styles named after it.
         public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
                                                 GUIStyle style)
         {
@@ -306,6 +313,7 @@ namespace QuarnEngine
                             s_Skin.GetStyle(name + ScrollbarLeftSuffix), s_Skin.GetStyle(name + ScrollbarRightSuffix), true);
         }
 
+        /// A vertical scrollbar in the skin's styles: the value as the user drags the thumb (of that size) or presses the arrows.
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
         {
             return Scroller(position, value, size, topValue, bottomValue, s_Skin.verticalScrollbar,
@@ -313,6 +321,7 @@ namespace QuarnEngine
                             s_Skin.verticalScrollbarDownButton, false);
         }
 
+        /// VerticalScrollbar in the style, its thumb and arrows in the skin's styles named after it.
         public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
                                               GUIStyle style)
         {

@@ -4,7 +4,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine
 {
-    // Where a text sits inside its rectangle.
+    /// Where a text sits inside its rectangle.
     public enum TextAnchor
     {
         UpperLeft = 0,
@@ -18,7 +18,7 @@ namespace QuarnEngine
         LowerRight = 8,
     }
 
-    // Where a content's image goes relative to its text.
+    /// Where a content's image goes relative to its text.
     public enum ImagePosition
     {
         ImageLeft = 0,
@@ -61,9 +61,9 @@ namespace QuarnEngine
         public int drawSelectionAsComposition;
     }
 
-    // One look-and-interaction state of a style: a background image and a text colour. Taken from
-    // a style it borrows part of the style's native record (and keeps the style alive); made with
-    // its constructor it owns a free-standing record.
+    /// One look-and-interaction state of a style: a background image and a text colour. Taken from
+    /// a style it borrows part of the style's native record (and keeps the style alive); made with
+    /// its constructor it owns a free-standing record.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyleState
     {
@@ -73,6 +73,7 @@ namespace QuarnEngine
         Texture2D m_Background;
 #pragma warning restore 0414
 
+        /// A free-standing state with its own record.
         public GUIStyleState()
         {
             Init();
@@ -96,6 +97,7 @@ namespace QuarnEngine
             m_Background = GetBackgroundInternal();
         }
 
+        /// The colour of the text in this state.
         public Color textColor
         {
             set { INTERNAL_set_textColor(ref value); }
@@ -111,13 +113,14 @@ namespace QuarnEngine
         extern void INTERNAL_set_textColor(ref Color value);
     }
 
-    // The four edge widths of a style part (border, margin, padding, overflow), or free-standing.
+    /// The four edge widths of a style part (border, margin, padding, overflow), or free-standing.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
         internal IntPtr m_Ptr;
         readonly GUIStyle m_SourceStyle;
 
+        /// Four offsets of 0 with a record of their own.
         public RectOffset()
         {
             Init();
@@ -135,25 +138,32 @@ namespace QuarnEngine
                 Cleanup();
         }
 
+        /// The left edge's width.
         public extern int left { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// The right edge's width.
         public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// The top edge's width.
         public extern int top { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// The bottom edge's width.
         public extern int bottom { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// left + right.
         public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        /// top + bottom.
         public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        // The rectangle grown by the offsets.
+        /// The rectangle grown by the offsets.
         public Rect Add(Rect rect)
         {
             return INTERNAL_CALL_Add(this, ref rect);
         }
 
-        // The rectangle shrunk by the offsets.
+        /// The rectangle shrunk by the offsets.
         public Rect Remove(Rect rect)
         {
             return INTERNAL_CALL_Remove(this, ref rect);
         }
 
+        /// "RectOffset (l:… r:… t:… b:…)".
         public override string ToString()
         {
             return EngineString.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", left, right, top, bottom);
@@ -169,9 +179,9 @@ namespace QuarnEngine
         static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
     }
 
-    // How a GUI element looks and how much room it takes. The values live in a native style record
-    // that the engine draws and measures with; the handles of its states and offsets are made once
-    // and kept.
+    /// How a GUI element looks and how much room it takes. The values live in a native style record
+    /// that the engine draws and measures with; the handles of its states and offsets are made once
+    /// and kept.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
     {
@@ -183,9 +193,11 @@ namespace QuarnEngine
         Font m_FontInternal;
 #pragma warning restore 0169, 0414
 
+        /// Whether the styles draw the keyboard-focus state.
         public static bool showKeyboardFocus = true;
         static GUIStyle s_None;
 
+        /// A new empty style.
         public GUIStyle()
         {
             Init();
@@ -234,29 +246,49 @@ namespace QuarnEngine
             return cache;
         }
 
+        /// The style's name, by which a skin finds it.
         public extern string name { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        /// How the element looks normally.
         public GUIStyleState normal { get { return State(ref m_Normal, 0); } }
+        /// How the element looks under the mouse.
         public GUIStyleState hover { get { return State(ref m_Hover, 1); } }
+        /// How the element looks while pressed.
         public GUIStyleState active { get { return State(ref m_Active, 2); } }
+        /// How the element looks with the keyboard focus.
         public GUIStyleState focused { get { return State(ref m_Focused, 3); } }
+        /// How the element looks when it is on (a toggle set, say).
         public GUIStyleState onNormal { get { return State(ref m_OnNormal, 4); } }
+        /// How the element looks on and under the mouse.
         public GUIStyleState onHover { get { return State(ref m_OnHover, 5); } }
+        /// How the element looks on and pressed.
         public GUIStyleState onActive { get { return State(ref m_OnActive, 6); } }
+        /// How the element looks on and with the keyboard focus.
         public GUIStyleState onFocused { get { return State(ref m_OnFocused, 7); } }
 
+        /// The space kept free around the element in a layout.
         public RectOffset margin { get { return Offset(ref m_Margin, 1); } }
+        /// The space between the element's edge and its contents.
         public RectOffset padding { get { return Offset(ref m_Padding, 2); } }
 
+        /// Where the picture goes relative to the text.
         public extern ImagePosition imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        /// Where the contents sit in the element.
         public extern TextAnchor alignment { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// Whether the text wraps to the element's width.
         public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        /// A fixed width, or 0 for none.
         public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        /// A fixed height, or 0 for none.
         public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        /// Whether a layout may widen the element.
         public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// Whether a layout may make the element taller.
         public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        /// The text's size, 0 for the font's own.
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
+        /// How far the contents are moved from where they would be.
         public Vector2 contentOffset
         {
             get { Vector2 v; INTERNAL_get_contentOffset(out v); return v; }
@@ -268,18 +300,19 @@ namespace QuarnEngine
             set { INTERNAL_set_Internal_clipOffset(ref value); }
         }
 
-        // One line of the style's font, rounded (ties to even).
+        /// One line of the style's font, rounded (ties to even).
         public float lineHeight
         {
             get { return Mathf.Round(Internal_GetLineHeight(m_Ptr)); }
         }
 
+        /// True when wrapped text makes the height depend on the width.
         public bool heightDependsOnWidth
         {
             get { return fixedHeight == 0 && wordWrap && imagePosition != ImagePosition.ImageOnly; }
         }
 
-        // The shared empty style.
+        /// The shared empty style.
         public static GUIStyle none
         {
             get
@@ -290,26 +323,31 @@ namespace QuarnEngine
             }
         }
 
+        /// Draws the style's background in the rectangle in the state the flags name.
         public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_DrawPacked(m_Ptr, position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
         }
 
+        /// Draws the style with the text in the rectangle in the state the flags name.
         public void Draw(Rect position, string text, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_DrawPacked(m_Ptr, position, GUIContent.Temp(text), isHover, isActive, on, hasKeyboardFocus);
         }
 
+        /// Draws the style with the content in the rectangle in the state the flags name.
         public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_DrawPacked(m_Ptr, position, content, isHover, isActive, on, hasKeyboardFocus);
         }
 
+        /// Draws the style with the content in the state of that control (hover, active, focus).
         public void Draw(Rect position, GUIContent content, int controlID)
         {
             Draw(position, content, controlID, false);
         }
 
+        /// Draws the style with the content in the state of that control, on or off.
         public void Draw(Rect position, GUIContent content, int controlID, bool on)
         {
             if (content == null)
@@ -352,6 +390,7 @@ namespace QuarnEngine
             return cursor;
         }
 
+        /// Draws the text cursor before the character of the content's text.
         public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
         {
             if (Event.current == null || Event.current.type != EventType.Repaint)
@@ -385,6 +424,7 @@ namespace QuarnEngine
             Internal_DrawWithTextSelection(content, ref arguments);
         }
 
+        /// Where the cursor before that character of the text is drawn.
         public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
         {
             Vector2 result;
@@ -392,11 +432,13 @@ namespace QuarnEngine
             return result;
         }
 
+        /// The character index of the text nearest to the pixel position.
         public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
         {
             return INTERNAL_CALL_Internal_GetCursorStringIndex(m_Ptr, ref position, content, ref cursorPixelPosition);
         }
 
+        /// The size the content needs in this style, without wrapping.
         public Vector2 CalcSize(GUIContent content)
         {
             Vector2 size;
@@ -404,22 +446,25 @@ namespace QuarnEngine
             return size;
         }
 
+        /// The height the content needs in this style at that width.
         public float CalcHeight(GUIContent content, float width)
         {
             return Internal_CalcHeight(m_Ptr, content, width);
         }
 
+        /// The narrowest and widest the content can be laid out in this style.
         public void CalcMinMaxWidth(GUIContent content, out float minWidth, out float maxWidth)
         {
             Internal_CalcMinMaxWidth(m_Ptr, content, out minWidth, out maxWidth);
         }
 
+        /// "GUIStyle '&lt;name&gt;'".
         public override string ToString()
         {
             return EngineString.Format("GUIStyle '{0}'", name);
         }
 
-        // A style of the current skin by name (the error style, with a warning, when it has none).
+        /// A style of the current skin by name (the error style, with a warning, when it has none).
         public static implicit operator GUIStyle(string str)
         {
             if (GUISkin.current == null)
@@ -468,6 +513,7 @@ namespace QuarnEngine
         static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CalcMinMaxWidth(IntPtr target, GUIContent content, out float minWidth, out float maxWidth);
+        /// Makes the font the one of the styles that name no font of their own.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetDefaultFont(Font font);
     }

@@ -2,17 +2,21 @@ using System;
 
 namespace QuarnEngine
 {
-    // Text fields, text areas and password fields. Typing happens in the on-screen keyboard: a tap
-    // on a field makes it the keyboard control and opens the keyboard with the field's text; each
-    // repaint the field takes the keyboard's text, and when the keyboard is done the field lets it
-    // go and marks the GUI changed. The field's state is its TextEditor, kept under its control ID.
+    /// Text fields, text areas and password fields. Typing happens in the on-screen keyboard: a tap
+    /// on a field makes it the keyboard control and opens the keyboard with the field's text; each
+    /// repaint the field takes the keyboard's text, and when the keyboard is done the field lets it
+    /// go and marks the GUI changed. The field's state is its TextEditor, kept under its control ID.
     public partial class GUI
     {
 
+        /// A one-line text field in the skin's style: the text as the user edits it.
         public static string TextField(Rect position, string text) { return TextField(position, text, -1, s_Skin.textField); }
+        /// A one-line text field of at most maxLength characters: the text as the user edits it.
         public static string TextField(Rect position, string text, int maxLength) { return TextField(position, text, maxLength, s_Skin.textField); }
+        /// A one-line text field in the style: the text as the user edits it.
         public static string TextField(Rect position, string text, GUIStyle style) { return TextField(position, text, -1, style); }
 
+        /// A one-line text field of at most maxLength characters (-1: any) in the style: the text as the user edits it.
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
         {
             GUIContent content = GUIContent.Temp(text);
@@ -20,6 +24,7 @@ namespace QuarnEngine
             return content.text;
         }
 
+        /// A one-line text field showing the content's text and picture: the text as the user edits it.
         public static string TextField(Rect position, GUIContent content, int maxLength, GUIStyle style)
         {
             GUIContent temp = GUIContent.Temp(content.text, content.image);
@@ -27,10 +32,14 @@ namespace QuarnEngine
             return temp.text;
         }
 
+        /// A text field of several lines in the skin's style: the text as the user edits it.
         public static string TextArea(Rect position, string text) { return TextArea(position, text, -1, s_Skin.textArea); }
+        /// A text field of several lines and at most maxLength characters: the text as the user edits it.
         public static string TextArea(Rect position, string text, int maxLength) { return TextArea(position, text, maxLength, s_Skin.textArea); }
+        /// A text field of several lines in the style: the text as the user edits it.
         public static string TextArea(Rect position, string text, GUIStyle style) { return TextArea(position, text, -1, style); }
 
+        /// A text field of several lines and at most maxLength characters (-1: any) in the style: the text as the user edits it.
         public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
         {
             GUIContent content = GUIContent.Temp(text);
@@ -38,23 +47,26 @@ namespace QuarnEngine
             return content.text;
         }
 
+        /// A password field that shows maskChar for every character, in the skin's text field style.
         public static string PasswordField(Rect position, string password, char maskChar)
         {
             return PasswordField(position, password, maskChar, -1, s_Skin.textField);
         }
 
+        /// A password field of at most maxLength characters that shows maskChar for every character.
         public static string PasswordField(Rect position, string password, char maskChar, int maxLength)
         {
             return PasswordField(position, password, maskChar, maxLength, s_Skin.textField);
         }
 
+        /// A password field in the style that shows maskChar for every character.
         public static string PasswordField(Rect position, string password, char maskChar, GUIStyle style)
         {
             return PasswordField(position, password, maskChar, -1, style);
         }
 
-        // The keyboard edits the real password (opened as secure text); the field draws the mask.
-        // The password comes back changed only when the keyboard delivered a new one.
+        /// The keyboard edits the real password (opened as secure text); the field draws the mask.
+        /// The password comes back changed only when the keyboard delivered a new one.
         public static string PasswordField(Rect position, string password, char maskChar, int maxLength, GUIStyle style)
         {
             string shown = PasswordFieldShownText(password, maskChar);
@@ -68,7 +80,7 @@ namespace QuarnEngine
             return result;
         }
 
-        // The mask on repaint and mouse down (as long as the password), the password otherwise.
+        /// The mask on repaint and mouse down (as long as the password), the password otherwise.
         public static string PasswordFieldShownText(string password, char maskChar)
         {
             EventType type = Event.current.type;

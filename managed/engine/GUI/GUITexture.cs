@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A texture drawn into a screen rectangle over the camera's image (class ID 131).
+    /// A texture drawn into a screen rectangle over the camera's image (class ID 131).
     public sealed class GUITexture : GUIElement
     {
         public Color color
@@ -22,7 +22,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private extern void INTERNAL_set_color(ref Color value);
 
-        // Null removes the texture.
+        /// Null removes the texture.
         public extern Texture texture
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -4,7 +4,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // How a control may take the keyboard focus.
+    /// How a control may take the keyboard focus.
     public enum FocusType
     {
         Native = 0,
@@ -12,7 +12,7 @@ namespace QuarnEngine
         Passive = 2,
     }
 
-    // Thrown to leave a GUI pass at once (GUIUtility.ExitGUI); the pass ends without an error.
+    /// Thrown to leave a GUI pass at once (GUIUtility.ExitGUI); the pass ends without an error.
     public sealed class ExitGUIException : Exception
     {
     }
@@ -39,8 +39,8 @@ namespace QuarnEngine
         }
     }
 
-    // The frame of the immediate-mode GUI: the begin and end of a behaviour's pass (called by the
-    // engine), control IDs, the hot and keyboard control, leaving a pass early, the skins.
+    /// The frame of the immediate-mode GUI: the begin and end of a behaviour's pass (called by the
+    /// engine), control IDs, the hot and keyboard control, leaving a pass early, the skins.
     public class GUIUtility
     {
         internal static int s_SkinMode;

@@ -3,11 +3,11 @@ using System.Collections.Generic;
 
 namespace QuarnEngine
 {
-    // The editing state of one immediate-mode text field or text area: its text, cursor and
-    // selection, focus, scrolling, mouse-drag selection, a one-step undo and the key table that maps
-    // keyboard events to edit operations. The GUI keeps one per text control as its state object.
-    // On this platform typing goes through the on-screen keyboard (onScreenKeyboard); the key, mouse
-    // and drawing operations serve any caller.
+    /// The editing state of one immediate-mode text field or text area: its text, cursor and
+    /// selection, focus, scrolling, mouse-drag selection, a one-step undo and the key table that maps
+    /// keyboard events to edit operations. The GUI keeps one per text control as its state object.
+    /// On this platform typing goes through the on-screen keyboard (onScreenKeyboard); the key, mouse
+    /// and drawing operations serve any caller.
     public class TextEditor
     {
         public enum DragSnapping : byte
@@ -88,7 +88,7 @@ namespace QuarnEngine
             scrollOffset = Vector2.zero;
         }
 
-        // Follows the GUI's keyboard focus and keeps the indices inside the text.
+        /// Follows the GUI's keyboard focus and keeps the indices inside the text.
         public void SyncFocusAndClamp()
         {
             if (focused && controlID != GUIUtility.keyboardControl)
@@ -213,8 +213,8 @@ namespace QuarnEngine
             keyActions[Event.KeyboardEvent(key)] = action;
         }
 
-        // The key table, made once; its platform group is fixed then. The combinations are listed
-        // in docs/names.md.
+        /// The key table, made once; its platform group is fixed then. The combinations are listed
+        /// in docs/names.md.
         public static void InitKeyActions()
         {
             if (keyActions != null)

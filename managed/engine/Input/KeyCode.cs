@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // The engine's key codes, 0 to 569: one space for keys, mouse buttons (323 + b) and joystick
-    // buttons (330 + 20 * joystick + button; joystick 0 stands for any). 0 is no key; characters keep
-    // their ASCII codes, letters their lower-case ones.
+    /// The engine's key codes, 0 to 569: one space for keys, mouse buttons (323 + b) and joystick
+    /// buttons (330 + 20 * joystick + button; joystick 0 stands for any). 0 is no key; characters keep
+    /// their ASCII codes, letters their lower-case ones.
     public enum KeyCode
     {
         None = 0,

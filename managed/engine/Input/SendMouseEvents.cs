@@ -1,10 +1,10 @@
 namespace QuarnEngine
 {
-    // Turns the mouse (on this device: the touches' emulated button 0 and pointer) into messages
-    // to the game objects under it. The engine calls DoSendMouseEvents once per frame after the
-    // immediate-mode GUI has had the frame's events, when the build says a script implements one
-    // of the messages. Slot 0 of the records belongs to GUI elements of the cameras' GUI layers,
-    // slot 1 to scene objects found by a 3D ray cast or a 2D ray intersection.
+    /// Turns the mouse (on this device: the touches' emulated button 0 and pointer) into messages
+    /// to the game objects under it. The engine calls DoSendMouseEvents once per frame after the
+    /// immediate-mode GUI has had the frame's events, when the build says a script implements one
+    /// of the messages. Slot 0 of the records belongs to GUI elements of the cameras' GUI layers,
+    /// slot 1 to scene objects found by a 3D ray cast or a 2D ray intersection.
     public class SendMouseEvents
     {
         // The seven message names scripts implement (docs/names.md).
@@ -28,7 +28,7 @@ namespace QuarnEngine
                 this.camera = camera;
             }
 
-            // Set: both ends are live engine objects.
+            /// Set: both ends are live engine objects.
             public static implicit operator bool(MouseHitRecord hit)
             {
                 return hit.target != null && hit.camera != null;

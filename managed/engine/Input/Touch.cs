@@ -9,8 +9,8 @@ namespace QuarnEngine
         Canceled = 4,
     }
 
-    // One touch of the current frame, as Input.GetTouch copies it out of the engine's touch table:
-    // 40 bytes, these fields in this order (the native side fills the record in place).
+    /// One touch of the current frame, as Input.GetTouch copies it out of the engine's touch table:
+    /// 40 bytes, these fields in this order (the native side fills the record in place).
     public struct Touch
     {
 #pragma warning disable 0649
@@ -23,17 +23,19 @@ namespace QuarnEngine
         private TouchPhase m_Phase;
 #pragma warning restore 0649
 
-        // The touch-table slot (0 to 15); stable while the finger stays down.
+        /// The touch-table slot (0 to 15); stable while the finger stays down.
         public int fingerId { get { return m_FingerId; } }
-        // Screen pixels, origin at the bottom left.
+        /// Screen pixels, origin at the bottom left.
         public Vector2 position { get { return m_Position; } }
-        // The platform's location in view points, origin at the top left.
+        /// The platform's location in view points, origin at the top left.
         public Vector2 rawPosition { get { return m_RawPosition; } }
-        // Pixels moved during this frame.
+        /// Pixels moved during this frame.
         public Vector2 deltaPosition { get { return m_PositionDelta; } }
-        // Seconds between the touch's reports, summed over this frame; never negative.
+        /// Seconds between the touch's reports, summed over this frame; never negative.
         public float deltaTime { get { return m_TimeDelta; } }
+        /// The number of taps the platform counts for the touch.
         public int tapCount { get { return m_TapCount; } }
+        /// What the touch did this frame: began, moved, stayed, ended or was cancelled.
         public TouchPhase phase { get { return m_Phase; } }
     }
 

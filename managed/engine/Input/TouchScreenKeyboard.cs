@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Keyboard layouts of the on-screen keyboard; the number is passed to the keyboard unchanged.
+    /// Keyboard layouts of the on-screen keyboard; the number is passed to the keyboard unchanged.
     public enum TouchKeyboardLayout
     {
         Default = 0,
@@ -26,9 +26,9 @@ namespace QuarnEngine
         public int alert;
     }
 
-    // The on-screen keyboard as a script sees it: opened with a text and options, then polled each
-    // frame for its text, whether it is shown and whether the player finished. The one field is the
-    // native record (0 for none, and after Destroy).
+    /// The on-screen keyboard as a script sees it: opened with a text and options, then polled each
+    /// frame for its text, whether it is shown and whether the player finished. The one field is the
+    /// native record (0 for none, and after Destroy).
     public class TouchScreenKeyboard
     {
 #pragma warning disable 0649
@@ -80,7 +80,7 @@ namespace QuarnEngine
         extern void TouchScreenKeyboard_InternalConstructorHelper(
             ref TouchScreenKeyboard_InternalConstructorHelperArguments arguments, string text, string textPlaceholder);
 
-        // Frees the native record; later getters answer "" or false and setters do nothing.
+        /// Frees the native record; later getters answer "" or false and setters do nothing.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Destroy();
 

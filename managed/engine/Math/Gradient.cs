@@ -3,7 +3,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A colour key of a gradient: the colour (its alpha is not used) at a time 0..1.
+    /// A colour key of a gradient: the colour (its alpha is not used) at a time 0..1.
     public struct GradientColorKey
     {
         public Color color;
@@ -16,7 +16,7 @@ namespace QuarnEngine
         }
     }
 
-    // An alpha key of a gradient: the alpha at a time 0..1.
+    /// An alpha key of a gradient: the alpha at a time 0..1.
     public struct GradientAlphaKey
     {
         public float alpha;
@@ -29,8 +29,8 @@ namespace QuarnEngine
         }
     }
 
-    // A colour ramp of up to 8 colour keys and 8 alpha keys (stored at 8-bit channels and 16-bit
-    // times), evaluated between the two keys around a time. The handle owns its native gradient.
+    /// A colour ramp of up to 8 colour keys and 8 alpha keys (stored at 8-bit channels and 16-bit
+    /// times), evaluated between the two keys around a time. The handle owns its native gradient.
     public sealed class Gradient
     {
         internal IntPtr nativeGradient;

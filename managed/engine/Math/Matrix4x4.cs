@@ -3,32 +3,48 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A 4x4 float32 matrix stored column by column: the element in row r and column c is the
-    // (r + 4c)-th float, which is also its index in the flat element access. The native side reads
-    // this layout in place. Hashing follows the rule written down in Vector2.
+    /// A 4x4 float32 matrix stored column by column: the element in row r and column c is the
+    /// (r + 4c)-th float, which is also its index in the flat element access. The native side reads
+    /// this layout in place. Hashing follows the rule written down in Vector2.
     public struct Matrix4x4
     {
         const string kBadIndex = "Invalid matrix index!";
 
+        /// The element in row 0, column 0.
         public float m00;
+        /// The element in row 1, column 0.
         public float m10;
+        /// The element in row 2, column 0.
         public float m20;
+        /// The element in row 3, column 0.
         public float m30;
+        /// The element in row 0, column 1.
         public float m01;
+        /// The element in row 1, column 1.
         public float m11;
+        /// The element in row 2, column 1.
         public float m21;
+        /// The element in row 3, column 1.
         public float m31;
+        /// The element in row 0, column 2.
         public float m02;
+        /// The element in row 1, column 2.
         public float m12;
+        /// The element in row 2, column 2.
         public float m22;
+        /// The element in row 3, column 2.
         public float m32;
+        /// The element in row 0, column 3.
         public float m03;
+        /// The element in row 1, column 3.
         public float m13;
+        /// The element in row 2, column 3.
         public float m23;
+        /// The element in row 3, column 3.
         public float m33;
 
-        // Element by storage index 0..15; any other index throws IndexOutOfRangeException and
-        // leaves the matrix unchanged.
+        /// Element by storage index 0..15; any other index throws IndexOutOfRangeException and
+        /// leaves the matrix unchanged.
         public float this[int index]
         {
             get
@@ -79,19 +95,20 @@ namespace QuarnEngine
             }
         }
 
-        // Element at storage index row + 4 * column.
+        /// Element at storage index row + 4 * column.
         public float this[int row, int column]
         {
             get { return this[row + column * 4]; }
             set { this[row + column * 4] = value; }
         }
 
+        /// Column i (0 to 3) as a Vector4.
         public Vector4 GetColumn(int i)
         {
             return new Vector4(this[0 + i * 4], this[1 + i * 4], this[2 + i * 4], this[3 + i * 4]);
         }
 
-        // Projective transform of a point: divided by the resulting w.
+        /// Projective transform of a point: divided by the resulting w.
         public Vector3 MultiplyPoint(Vector3 v)
         {
             float w = m30 * v.x + m31 * v.y + m32 * v.z + m33;
@@ -103,7 +120,7 @@ namespace QuarnEngine
             return res;
         }
 
-        // Transform of a point by the upper 3x4 part (no division).
+        /// Transform of a point by the upper 3x4 part (no division).
         public Vector3 MultiplyPointAffine(Vector3 v)
         {
             Vector3 res;
@@ -113,7 +130,7 @@ namespace QuarnEngine
             return res;
         }
 
-        // Transform of a direction by the upper 3x3 part.
+        /// Transform of a direction by the upper 3x3 part.
         public Vector3 MultiplyVector(Vector3 v)
         {
             Vector3 res;
@@ -123,6 +140,7 @@ namespace QuarnEngine
             return res;
         }
 
+        /// The identity matrix.
         public static Matrix4x4 identity
         {
             get
@@ -136,7 +154,7 @@ namespace QuarnEngine
             }
         }
 
-        // Each element is one sum over k = 0..3, rounded once.
+        /// Each element is one sum over k = 0..3, rounded once.
         public static Matrix4x4 operator *(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             Matrix4x4 res;
@@ -159,7 +177,7 @@ namespace QuarnEngine
             return res;
         }
 
-        // Columns compared in turn with Vector4's tolerance equality.
+        /// Columns compared in turn with Vector4's tolerance equality.
         public static bool operator ==(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             return lhs.GetColumn(0) == rhs.GetColumn(0)
@@ -168,12 +186,13 @@ namespace QuarnEngine
                 && lhs.GetColumn(3) == rhs.GetColumn(3);
         }
 
+        /// The negation of ==.
         public static bool operator !=(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             return !(lhs == rhs);
         }
 
-        // Exact per element (NaN equals NaN, 0 equals -0).
+        /// Exact per element (NaN equals NaN, 0 equals -0).
         public override bool Equals(object other)
         {
             if (!(other is Matrix4x4))
@@ -185,19 +204,20 @@ namespace QuarnEngine
                 && GetColumn(3).Equals(m.GetColumn(3));
         }
 
+        /// A hash of the columns.
         public override int GetHashCode()
         {
             return GetColumn(0).GetHashCode() ^ (GetColumn(1).GetHashCode() << 2)
                 ^ (GetColumn(2).GetHashCode() >> 2) ^ (GetColumn(3).GetHashCode() >> 1);
         }
 
-        // The elements in row order, one row per line.
+        /// The elements in row order, one row per line.
         public override string ToString()
         {
             return EngineString.Format("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n", new object[] { m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33 });
         }
 
-        // Translation x rotation x scale; the rotation is not normalised.
+        /// Translation x rotation x scale; the rotation is not normalised.
         public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s)
         {
             return INTERNAL_CALL_TRS(ref pos, ref q, ref s);
@@ -206,6 +226,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Matrix4x4 INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s);
 
+        /// Makes this the matrix TRS(pos, q, s).
         public void SetTRS(Vector3 pos, Quaternion q, Vector3 s)
         {
             this = TRS(pos, q, s);

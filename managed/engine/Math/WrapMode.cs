@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // How a clip or curve continues before its first and after its last key.
+    /// How a clip or curve continues before its first and after its last key.
     public enum WrapMode
     {
         Once = 1,

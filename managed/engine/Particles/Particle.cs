@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // One particle of the legacy emitters, as a plain record: where it is and how it moves, how long
-    // it has to live, its size, turn and colour. The engine finds the type by name at start.
+    /// One particle of the legacy emitters, as a plain record: where it is and how it moves, how long
+    /// it has to live, its size, turn and colour. The engine finds the type by name at start.
     public struct Particle
     {
         private Vector3 m_Position;
@@ -16,11 +16,11 @@ namespace QuarnEngine
         public Vector3 position { get { return m_Position; } set { m_Position = value; } }
         public Vector3 velocity { get { return m_Velocity; } set { m_Velocity = value; } }
         public float size { get { return m_Size; } set { m_Size = value; } }
-        // Degrees.
+        /// Degrees.
         public float rotation { get { return m_Rotation; } set { m_Rotation = value; } }
-        // Degrees a second.
+        /// Degrees a second.
         public float angularVelocity { get { return m_AngularVelocity; } set { m_AngularVelocity = value; } }
-        // Seconds left to live, and the seconds it started with.
+        /// Seconds left to live, and the seconds it started with.
         public float energy { get { return m_Energy; } set { m_Energy = value; } }
         public float startEnergy { get { return m_StartEnergy; } set { m_StartEnergy = value; } }
         public Color color { get { return m_Color; } set { m_Color = value; } }

@@ -5,16 +5,18 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The managed handle of a particle system (class ID 198): playback and the alive test, for the
-    // system alone or for its tree of particle systems, and four of its start settings.
+    /// The managed handle of a particle system (class ID 198): playback and the alive test, for the
+    /// system alone or for its tree of particle systems, and four of its start settings.
     public sealed class ParticleSystem : Component
     {
+        /// Whether the system emits new particles.
         public extern bool enableEmission
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 
+        /// The speed new particles start with.
         public extern float startSpeed
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -23,6 +25,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The size new particles start with.
         public extern float startSize
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -31,6 +34,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The share of the world's gravity that pulls the particles.
         public extern float gravityModifier
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -45,13 +49,14 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern bool Internal_IsAlive();
 
+        /// Play(true): this system and its child systems.
         public void Play()
         {
             Play(true);
         }
 
-        // With children: this system first, then every child system reached through children that
-        // carry one.
+        /// With children: this system first, then every child system reached through children that
+        /// carry one.
         public void Play(bool withChildren)
         {
             if (!withChildren)
@@ -64,11 +69,13 @@ namespace QuarnEngine
                 systems[i].Internal_Play();
         }
 
+        /// IsAlive(true): this system or one of its child systems.
         public bool IsAlive()
         {
             return IsAlive(true);
         }
 
+        /// True while the system (or, withChildren, one of its child systems) plays or has live particles.
         public bool IsAlive(bool withChildren)
         {
             if (!withChildren)

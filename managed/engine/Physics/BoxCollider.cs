@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A box collider (class ID 65): its centre and size in the game object's local space.
+    /// A box collider (class ID 65): its centre and size in the game object's local space.
     public class BoxCollider : Collider
     {
         public Vector3 center

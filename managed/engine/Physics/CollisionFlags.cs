@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // What a character controller's move touched: something at its sides, above it, below it.
+    /// What a character controller's move touched: something at its sides, above it, below it.
     public enum CollisionFlags
     {
         None = 0,

@@ -1,8 +1,8 @@
 namespace QuarnEngine
 {
-    // A shape a character controller's move touched, made by the engine for
-    // "OnControllerColliderHit": the controller, the collider touched, the world contact point and
-    // normal, the move's direction and length. The field order is the layout the engine writes.
+    /// A shape a character controller's move touched, made by the engine for
+    /// "OnControllerColliderHit": the controller, the collider touched, the world contact point and
+    /// normal, the move's direction and length. The field order is the layout the engine writes.
     public class ControllerColliderHit
     {
 #pragma warning disable 0169, 0649

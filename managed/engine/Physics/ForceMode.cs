@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // How a force acts on a rigid body; passed to the engine as a 32-bit integer, unchanged.
+    /// How a force acts on a rigid body; passed to the engine as a 32-bit integer, unchanged.
     public enum ForceMode
     {
         Force = 0,

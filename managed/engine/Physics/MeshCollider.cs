@@ -2,8 +2,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A mesh collider (class ID 64): its mesh, whether it uses the mesh's convex hull and whether
-    // sphere contacts against it are smoothed.
+    /// A mesh collider (class ID 64): its mesh, whether it uses the mesh's convex hull and whether
+    /// sphere contacts against it are smoothed.
     public class MeshCollider : Collider
     {
         public extern Mesh sharedMesh

@@ -2,11 +2,12 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A 2D circle collider (class ID 58): its radius (kept in [1e-4, 1e6]; not finite: 0.5) and
-    // centre in the game object's local space (not finite: the origin). Setting either rebuilds
-    // the collider.
+    /// A 2D circle collider (class ID 58): its radius (kept in [1e-4, 1e6]; not finite: 0.5) and
+    /// centre in the game object's local space (not finite: the origin). Setting either rebuilds
+    /// the collider.
     public class CircleCollider2D : Collider2D
     {
+        /// The circle's radius in local units; setting it rebuilds the collider.
         public extern float radius
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -15,6 +16,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The circle's centre in the game object's local space; setting it rebuilds the collider.
         public Vector2 center
         {
             get { Vector2 value; INTERNAL_get_center(out value); return value; }

@@ -1,9 +1,9 @@
 namespace QuarnEngine
 {
-    // The skinning influences of one mesh vertex: four float32 weights, then four int32 bone
-    // indices (the native side reads this layout in place). Read-only; meshes fill arrays of it.
-    // The weights are hashed with the class library's float hash, by the rule written down in
-    // Vector2, so that weights that are Equals (0 and -0) hash alike.
+    /// The skinning influences of one mesh vertex: four float32 weights, then four int32 bone
+    /// indices (the native side reads this layout in place). Read-only; meshes fill arrays of it.
+    /// The weights are hashed with the class library's float hash, by the rule written down in
+    /// Vector2, so that weights that are Equals (0 and -0) hash alike.
     public struct BoneWeight
     {
         // Written in place by the native side (mesh arrays), never by managed code.
@@ -34,7 +34,7 @@ namespace QuarnEngine
                 ^ (m_Weight2.GetHashCode() >> 4) ^ (m_Weight3.GetHashCode() >> 3);
         }
 
-        // Indices exactly, then the weights as a Vector4 under its exact equality.
+        /// Indices exactly, then the weights as a Vector4 under its exact equality.
         public override bool Equals(object other)
         {
             if (!(other is BoneWeight))

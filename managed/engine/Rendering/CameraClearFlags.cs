@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // What a camera clears before it draws.
+    /// What a camera clears before it draws.
     public enum CameraClearFlags
     {
         Skybox = 1,

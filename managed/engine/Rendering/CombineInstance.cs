@@ -1,7 +1,7 @@
 namespace QuarnEngine
 {
-    // One input of Mesh.CombineMeshes: a mesh, which of its sub-meshes, and the matrix that
-    // carries its vertices into the combined mesh. The engine reads the fields as stored.
+    /// One input of Mesh.CombineMeshes: a mesh, which of its sub-meshes, and the matrix that
+    /// carries its vertices into the combined mesh. The engine reads the fields as stored.
     public struct CombineInstance
     {
         // Read by the engine from the passed structs, never in managed code (mcs: CS0414).
@@ -11,7 +11,7 @@ namespace QuarnEngine
         int m_SubMeshIndex;
         Matrix4x4 m_Transform;
 
-        // Stored as the mesh's instance ID (0 for none).
+        /// Stored as the mesh's instance ID (0 for none).
         public Mesh mesh
         {
             set { m_MeshInstanceID = value != null ? value.GetInstanceID() : 0; }

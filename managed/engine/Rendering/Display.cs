@@ -3,10 +3,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // One screen of the device: its surface size and buffers, and a way to ask for a rendering
-    // resolution. The engine rebuilds the list whenever screens come and go (RecreateDisplayList)
-    // and then raises displaysUpdated (FireDisplaysUpdated). Until the first rebuild the list holds
-    // one placeholder display with a null screen. Every property asks the engine anew.
+    /// One screen of the device: its surface size and buffers, and a way to ask for a rendering
+    /// resolution. The engine rebuilds the list whenever screens come and go (RecreateDisplayList)
+    /// and then raises displaysUpdated (FireDisplaysUpdated). Until the first rebuild the list holds
+    /// one placeholder display with a null screen. Every property asks the engine anew.
     public sealed class Display
     {
         internal IntPtr nativeDisplay;

@@ -3,25 +3,29 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A font asset (class ID 128): its material, fallback names and character table, glyph
-    // requests into a dynamic font's texture, and the callback the engine runs when it rebuilds
-    // that texture.
+    /// A font asset (class ID 128): its material, fallback names and character table, glyph
+    /// requests into a dynamic font's texture, and the callback the engine runs when it rebuilds
+    /// that texture.
     public sealed class Font : Object
     {
+        /// Told that the engine rebuilt a font's texture.
         public delegate void FontTextureRebuildCallback();
 
         private FontTextureRebuildCallback m_FontTextureRebuildCallback;
 
+        /// A new, empty font.
         public Font()
         {
             Internal_CreateFont(this, null);
         }
 
+        /// A new, empty font of that name.
         public Font(string name)
         {
             Internal_CreateFont(this, name);
         }
 
+        /// Called after the engine rebuilt the font's texture.
         public event FontTextureRebuildCallback textureRebuildCallback
         {
             add
@@ -45,6 +49,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void Internal_CreateFont(Font self, string name);
 
+        /// The material the font's text is drawn with.
         public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -53,9 +58,11 @@ namespace QuarnEngine
             set;
         }
 
+        /// True when the font has a glyph for the character.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool HasCharacter(char c);
 
+        /// The names of the system fonts the font falls back on.
         public extern string[] fontNames
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -64,6 +71,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The font's table of characters.
         public extern CharacterInfo[] characterInfo
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -72,14 +80,17 @@ namespace QuarnEngine
             set;
         }
 
+        /// Puts the glyphs of the characters at that size (0: the font's own) and style into a dynamic font's texture.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RequestCharactersInTexture(string characters, int size, FontStyle style);
 
+        /// RequestCharactersInTexture in the normal style.
         public void RequestCharactersInTexture(string characters, int size)
         {
             RequestCharactersInTexture(characters, size, FontStyle.Normal);
         }
 
+        /// RequestCharactersInTexture at the font's own size, normal style.
         public void RequestCharactersInTexture(string characters)
         {
             RequestCharactersInTexture(characters, 0, FontStyle.Normal);
@@ -92,14 +103,17 @@ namespace QuarnEngine
                 m_FontTextureRebuildCallback();
         }
 
+        /// The glyph of the character at that size and style in the font's texture; false when it is not there.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool GetCharacterInfo(char ch, out CharacterInfo info, int size, FontStyle style);
 
+        /// GetCharacterInfo in the normal style.
         public bool GetCharacterInfo(char ch, out CharacterInfo info, int size)
         {
             return GetCharacterInfo(ch, out info, size, FontStyle.Normal);
         }
 
+        /// GetCharacterInfo at the font's own size, normal style.
         public bool GetCharacterInfo(char ch, out CharacterInfo info)
         {
             return GetCharacterInfo(ch, out info, 0, FontStyle.Normal);

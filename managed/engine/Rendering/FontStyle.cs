@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // Style bits of a font's glyphs, passed through to the font code.
+    /// Style bits of a font's glyphs, passed through to the font code.
     public enum FontStyle
     {
         Normal = 0,

@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Debug drawing; the player draws no gizmos, so every call returns without effect.
+    /// Debug drawing; the player draws no gizmos, so every call returns without effect.
     public sealed class Gizmos
     {
         public static void DrawLine(Vector3 from, Vector3 to)

@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The argument record of Graphics.DrawTexture.
+    /// The argument record of Graphics.DrawTexture.
     public struct InternalDrawTextureArguments
     {
         public Rect screenRect;
@@ -16,7 +16,7 @@ namespace QuarnEngine
         public Material mat;
     }
 
-    // Drawing from scripts: one textured screen rectangle (the GUI texture drawing).
+    /// Drawing from scripts: one textured screen rectangle (the GUI texture drawing).
     public sealed class Graphics
     {
         [MethodImpl(MethodImplOptions.InternalCall)]

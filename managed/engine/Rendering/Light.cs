@@ -2,9 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A light component (class ID 108): its colour and intensity (kept within 0 to 8).
+    /// A light component (class ID 108): its colour and intensity (kept within 0 to 8).
     public sealed class Light : Behaviour
     {
+        /// The light's colour.
         public Color color
         {
             get
@@ -22,6 +23,7 @@ namespace QuarnEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_color(ref Color value);
 
+        /// The light's brightness, kept within 0 to 8.
         public extern float intensity
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

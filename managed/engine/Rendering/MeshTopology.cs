@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // How the indices of a sub-mesh form primitives.
+    /// How the indices of a sub-mesh form primitives.
     public enum MeshTopology
     {
         Triangles = 0,

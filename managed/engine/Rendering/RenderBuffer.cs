@@ -2,8 +2,8 @@ using System;
 
 namespace QuarnEngine
 {
-    // A colour or depth buffer of a rendering surface: an owner's instance ID and the native
-    // buffer handle. The display calls fill only the handle.
+    /// A colour or depth buffer of a rendering surface: an owner's instance ID and the native
+    /// buffer handle. The display calls fill only the handle.
     public struct RenderBuffer
     {
 #pragma warning disable 0649

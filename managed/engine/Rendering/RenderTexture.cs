@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // A texture cameras render into; scripts read its size.
+    /// A texture cameras render into; scripts read its size.
     public sealed class RenderTexture : Texture
     {
         public override int width

@@ -2,11 +2,12 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // The base of the components that draw (class ID 25): enabling, material slots and sorting.
-    // `material` and `materials` give materials of this renderer alone, copied from the shared
-    // ones on first use; the shared members read and write the slots themselves.
+    /// The base of the components that draw (class ID 25): enabling, material slots and sorting.
+    /// `material` and `materials` give materials of this renderer alone, copied from the shared
+    /// ones on first use; the shared members read and write the slots themselves.
     public class Renderer : Component
     {
+        /// Whether the renderer draws.
         public extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -15,6 +16,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// The first material slot's own copy for this renderer (made from the shared one on first use).
         public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -23,12 +25,14 @@ namespace QuarnEngine
             set;
         }
 
+        /// The first material slot's material, shared with every renderer that uses it.
         public extern Material sharedMaterial
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
+        /// The material slots' materials, shared with other renderers.
         public extern Material[] sharedMaterials
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -37,6 +41,7 @@ namespace QuarnEngine
             set;
         }
 
+        /// Copies of every slot's material for this renderer alone (made on first use).
         public extern Material[] materials
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -45,14 +50,14 @@ namespace QuarnEngine
             set;
         }
 
-        // World-space bounds of what the renderer draws.
+        /// World-space bounds of what the renderer draws.
         public extern Bounds bounds
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // Kept as a 16-bit signed number: only the low 16 bits of a value count.
+        /// Kept as a 16-bit signed number: only the low 16 bits of a value count.
         public extern int sortingOrder
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

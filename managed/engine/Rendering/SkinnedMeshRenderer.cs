@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Bones per vertex of a skinned renderer; the engine stores and returns the number unchanged.
+    /// Bones per vertex of a skinned renderer; the engine stores and returns the number unchanged.
     public enum SkinQuality
     {
         Auto = 0,
@@ -11,9 +11,9 @@ namespace QuarnEngine
         Bone4 = 4
     }
 
-    // The renderer of a mesh deformed by bones and blend shapes (class ID 137). With no bones
-    // listed, the nearest Animator's skeleton drives the mesh. `BakeMesh` writes the current pose
-    // into another mesh.
+    /// The renderer of a mesh deformed by bones and blend shapes (class ID 137). With no bones
+    /// listed, the nearest Animator's skeleton drives the mesh. `BakeMesh` writes the current pose
+    /// into another mesh.
     public class SkinnedMeshRenderer : Renderer
     {
         public extern Transform[] bones
@@ -56,14 +56,14 @@ namespace QuarnEngine
             set;
         }
 
-        // Kept for old scripts: always true, setting it does nothing.
+        /// Kept for old scripts: always true, setting it does nothing.
         public bool legacyFlag
         {
             get { return true; }
             set { }
         }
 
-        // Bounds in the root bone's space; once set, skinning no longer recomputes them.
+        /// Bounds in the root bone's space; once set, skinning no longer recomputes them.
         public Bounds localBounds
         {
             get

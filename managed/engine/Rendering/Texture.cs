@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // How a texture is sampled between texels.
+    /// How a texture is sampled between texels.
     public enum FilterMode
     {
         Point = 0,
@@ -10,14 +10,14 @@ namespace QuarnEngine
         Trilinear = 2,
     }
 
-    // What texture coordinates outside 0..1 read.
+    /// What texture coordinates outside 0..1 read.
     public enum TextureWrapMode
     {
         Repeat = 0,
         Clamp = 1,
     }
 
-    // The engine's texture format numbers.
+    /// The engine's texture format numbers.
     public enum TextureFormat
     {
         Alpha8 = 1,
@@ -42,29 +42,33 @@ namespace QuarnEngine
         ETC2_RGBA8 = 47,
     }
 
-    // The base of every texture: size and sampler settings of the engine texture behind it.
+    /// The base of every texture: size and sampler settings of the engine texture behind it.
     public class Texture : Object
     {
         protected Texture()
         {
         }
 
+        /// The width in texels.
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
         }
 
+        /// The height in texels.
         public virtual int height
         {
             get { return Internal_GetHeight(this); }
         }
 
+        /// How the texture is sampled between texels.
         public extern FilterMode filterMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 
+        /// What coordinates outside 0..1 read.
         public extern TextureWrapMode wrapMode
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

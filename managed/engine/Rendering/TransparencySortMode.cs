@@ -1,6 +1,6 @@
 namespace QuarnEngine
 {
-    // How a camera orders transparent objects.
+    /// How a camera orders transparent objects.
     public enum TransparencySortMode
     {
         Default = 0,

@@ -2,7 +2,7 @@ using System;
 
 namespace QuarnEngine.SocialPlatforms
 {
-    // One achievement of the local player and its progress.
+    /// One achievement of the local player and its progress.
     public class Achievement : IAchievement
     {
         string m_Id;

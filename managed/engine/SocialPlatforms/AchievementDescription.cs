@@ -1,6 +1,6 @@
 namespace QuarnEngine.SocialPlatforms
 {
-    // What an achievement is: its texts, image, points and whether it stays hidden until earned.
+    /// What an achievement is: its texts, image, points and whether it stays hidden until earned.
     public class AchievementDescription : IAchievementDescription
     {
         string m_Title;

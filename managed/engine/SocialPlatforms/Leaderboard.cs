@@ -1,7 +1,7 @@
 namespace QuarnEngine.SocialPlatforms
 {
-    // A leaderboard request and what its load brought: the scores of a range of ranks, the local
-    // player's own score, the board's size and title.
+    /// A leaderboard request and what its load brought: the scores of a range of ranks, the local
+    /// player's own score, the board's size and title.
     public class Leaderboard : ILeaderboard
     {
         IScore m_LocalUserScore;

@@ -1,6 +1,6 @@
 namespace QuarnEngine.SocialPlatforms
 {
-    // The player signed in on this device, with their friends.
+    /// The player signed in on this device, with their friends.
     public class LocalUser : UserProfile, ILocalUser
     {
         IUserProfile[] m_Friends;

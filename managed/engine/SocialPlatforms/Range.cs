@@ -1,6 +1,6 @@
 namespace QuarnEngine.SocialPlatforms
 {
-    // The ranks a leaderboard load asks for: the first rank and the number of entries.
+    /// The ranks a leaderboard load asks for: the first rank and the number of entries.
     public struct Range
     {
         public int from;

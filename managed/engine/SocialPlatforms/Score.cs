@@ -2,7 +2,7 @@ using System;
 
 namespace QuarnEngine.SocialPlatforms
 {
-    // One score on a leaderboard.
+    /// One score on a leaderboard.
     public class Score : IScore
     {
         string m_FormattedValue;

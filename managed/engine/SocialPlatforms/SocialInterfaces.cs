@@ -82,14 +82,14 @@ namespace QuarnEngine.SocialPlatforms
         string title { get; }
     }
 
-    // Whose scores a leaderboard load asks for.
+    /// Whose scores a leaderboard load asks for.
     public enum LeaderboardUserFilter
     {
         Everyone = 0,
         Friends = 1,
     }
 
-    // The period of the scores a leaderboard load asks for.
+    /// The period of the scores a leaderboard load asks for.
     public enum LeaderboardTimeSpan
     {
         Today = 0,
@@ -97,7 +97,7 @@ namespace QuarnEngine.SocialPlatforms
         AllTime = 2,
     }
 
-    // A user's presence. The platform reports none: its profiles carry NotShown.
+    /// A user's presence. The platform reports none: its profiles carry NotShown.
     public enum PresenceState
     {
         Unknown = 0,

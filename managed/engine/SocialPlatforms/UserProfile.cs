@@ -1,6 +1,6 @@
 namespace QuarnEngine.SocialPlatforms
 {
-    // A player as the platform describes them.
+    /// A player as the platform describes them.
     public class UserProfile : IUserProfile
     {
         protected string m_UserName;

@@ -2,18 +2,18 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine
 {
-    // Places a terrain asset in the scene at its game object's position. While enabled the terrain
-    // is drawn by every camera whose culling mask holds the game object's layer; the last one
-    // enabled is the active terrain. Neighbours along -X, +X, -Z and +Z share patch levels and
-    // normals across their borders.
+    /// Places a terrain asset in the scene at its game object's position. While enabled the terrain
+    /// is drawn by every camera whose culling mask holds the game object's layer; the last one
+    /// enabled is the active terrain. Neighbours along -X, +X, -Z and +Z share patch levels and
+    /// normals across their borders.
     public sealed class Terrain : MonoBehaviour
     {
         public TerrainData terrainData;
-        // Screen-space error in pixels the patch levels may show.
+        /// Screen-space error in pixels the patch levels may show.
         public float heightmapPixelError = 5;
-        // The level refinement stops at (0: the finest patches).
+        /// The level refinement stops at (0: the finest patches).
         public int heightmapMaximumLOD = 0;
-        // Beyond this distance patches draw with the base map alone.
+        /// Beyond this distance patches draw with the base map alone.
         public float basemapDistance = 1000;
         public int lightmapIndex = -1;
         public float treeDistance = 5000;
@@ -43,14 +43,14 @@ namespace QuarnEngine
             Internal_Disable(this);
         }
 
-        // The terrain enabled last, or null.
+        /// The terrain enabled last, or null.
         public static extern Terrain activeTerrain
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
 
-        // The height of the terrain below a world position (its y unused), in world units.
+        /// The height of the terrain below a world position (its y unused), in world units.
         public float SampleHeight(Vector3 worldPosition)
         {
             return Internal_SampleHeight(this, ref worldPosition);

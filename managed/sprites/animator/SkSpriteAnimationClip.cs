@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// One flip-book frame: which sprite it shows and, optionally, the event it fires when reached.
+/// One flip-book frame: which sprite it shows and, optionally, the event it fires when reached.
 [System.Serializable]
 public class SkSpriteAnimationFrame
 {
@@ -41,7 +41,7 @@ public class SkSpriteAnimationFrame
     }
 }
 
-// A named list of frames played at a frame rate in one of the play modes.
+/// A named list of frames played at a frame rate in one of the play modes.
 [System.Serializable]
 public class SkSpriteAnimationClip
 {
@@ -78,7 +78,7 @@ public class SkSpriteAnimationClip
         get { return frameList == null ? 0 : frameList.Length; }
     }
 
-    // Copies the settings and deep-copies the frames; a first-frame-only clip keeps one frame.
+    /// Copies the settings and deep-copies the frames; a first-frame-only clip keeps one frame.
     public void TakeFrom(SkSpriteAnimationClip source)
     {
         clipName = source.clipName;

@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// The clips of one animated object family, found by name or by their index in `entries`.
+/// The clips of one animated object family, found by name or by their index in `entries`.
 public class SkSpriteAnimationLibrary : MonoBehaviour
 {
     public SkSpriteAnimationClip[] entries = new SkSpriteAnimationClip[0];

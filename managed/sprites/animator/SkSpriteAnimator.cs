@@ -1,12 +1,14 @@
 using QuarnEngine;
 
+/// Told that a play-once clip reached its end.
 public delegate void SkClipCompleted(SkSpriteAnimator animator, SkSpriteAnimationClip clip);
+/// Told that the play position passed a frame that carries an event.
 public delegate void SkFrameEventFired(SkSpriteAnimator animator, SkSpriteAnimationClip clip, int frame);
 
-// Plays one clip at a time on the sprite of its game object: the play position advances every
-// frame, the clip's play mode picks the frame, frame events fire for every frame passed and the
-// end of a play-once clip is reported. The sprite is touched only when the frame changes.
-// Awake checks for the sprite, Start plays the start clip when asked, Update advances.
+/// Plays one clip at a time on the sprite of its game object: the play position advances every
+/// frame, the clip's play mode picks the frame, frame events fire for every frame passed and the
+/// end of a play-once clip is reported. The sprite is touched only when the frame changes.
+/// Awake checks for the sprite, Start plays the start clip when asked, Update advances.
 public class SkSpriteAnimator : MonoBehaviour
 {
     [System.Flags]
@@ -16,12 +18,16 @@ public class SkSpriteAnimator : MonoBehaviour
         Held = 2,
     }
 
+    /// The library of clips the animator plays from.
     public SkSpriteAnimationLibrary clipSet;
+    /// The clip playing (or last played).
     public SkSpriteAnimationClip activeClip;
     [System.NonSerialized] public SkClipCompleted ClipCompleted;
     [System.NonSerialized] public SkFrameEventFired FrameEventFired;
     [System.NonSerialized] SkBaseSprite cachedSprite;
+    /// The library index of the clip Start plays when autoPlay is set.
     public int startClipIndex;
+    /// Whether Start plays the start clip.
     public bool autoPlay;
     [System.NonSerialized] float playhead;
     [System.NonSerialized] float rate = -1f;
@@ -33,50 +39,59 @@ public class SkSpriteAnimator : MonoBehaviour
     const string MissingClipLead = "Sprite animator: no clip named '";
     const string MissingClipTail = "' in its library";
 
+    /// The clip library.
     public SkSpriteAnimationLibrary ClipSet
     {
         get { return clipSet; }
         set { clipSet = value; }
     }
 
+    /// The library index of the start clip.
     public int StartClipIndex
     {
         get { return startClipIndex; }
         set { startClipIndex = value; }
     }
 
+    /// The start clip, or null.
     public SkSpriteAnimationClip StartClip
     {
         get { return GetClipByIndex(startClipIndex); }
     }
 
+    /// The clip playing (or last played).
     public SkSpriteAnimationClip ActiveClip
     {
         get { return activeClip; }
     }
 
+    /// True while a clip plays.
     public bool Running
     {
         get { return (flags & Flags.Running) != 0; }
     }
 
+    /// While true the play position stands still.
     public bool Held
     {
         get { return (flags & Flags.Held) != 0; }
         set { flags = value ? flags | Flags.Held : flags & ~Flags.Held; }
     }
 
+    /// While true every animator's play position stands still.
     public static bool AllHeld
     {
         get { return (sharedFlags & Flags.Held) != 0; }
         set { sharedFlags = value ? Flags.Held : 0; }
     }
 
+    /// 0: as a rate, the clip's own frame rate.
     public static float UseClipFps
     {
         get { return 0f; }
     }
 
+    /// The frames per second of the playing clip; setting 0 or less takes the clip's own rate.
     public float PlaybackFps
     {
         get { return rate; }
@@ -88,12 +103,13 @@ public class SkSpriteAnimator : MonoBehaviour
         }
     }
 
+    /// The seconds of the clip played so far.
     public float ElapsedSeconds
     {
         get { return rate > 0f ? playhead / rate : playhead / activeClip.frameRate; }
     }
 
-    // The frame index of the current play position, 0 without a clip or frames.
+    /// The frame index of the current play position, 0 without a clip or frames.
     public int FrameAtPlayhead
     {
         get
@@ -120,6 +136,7 @@ public class SkSpriteAnimator : MonoBehaviour
         }
     }
 
+    /// The sprite on the same game object that the animator changes; an error is logged when there is none.
     public virtual SkBaseSprite TargetSprite
     {
         get
@@ -134,21 +151,25 @@ public class SkSpriteAnimator : MonoBehaviour
         }
     }
 
+    /// The library's clip at the index, or null.
     public SkSpriteAnimationClip GetClipByIndex(int index)
     {
         return clipSet == null ? null : clipSet.GetClipByIndex(index);
     }
 
+    /// The library's clip of that name, or null.
     public SkSpriteAnimationClip FindClip(string name)
     {
         return clipSet ? clipSet.FindClip(name) : null;
     }
 
+    /// The library index of the clip of that name, or -1.
     public int FindClipIndex(string name)
     {
         return clipSet == null ? -1 : clipSet.FindClipIndex(name);
     }
 
+    /// FindClip, logging an error when there is no such clip.
     public SkSpriteAnimationClip FindClipOrReport(string name)
     {
         if (clipSet == null)
@@ -162,16 +183,19 @@ public class SkSpriteAnimator : MonoBehaviour
         return clip;
     }
 
+    /// Logs that the library has no clip of that name.
     public void ReportMissingClipName(string name)
     {
         Debug.LogError(MissingClipLead + name + MissingClipTail);
     }
 
+    /// Logs that the library has no clip at that index.
     public void ReportMissingClipIndex(int index)
     {
         Debug.LogError("Sprite animator: no clip at index '" + index.ToString() + MissingClipTail);
     }
 
+    /// Plays the active clip (the start clip when there is none) from its start.
     public void PlayClip()
     {
         if (activeClip == null)
@@ -179,21 +203,25 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClip(activeClip);
     }
 
+    /// Plays the clip from its start; a null clip logs an error and stops.
     public void PlayClip(SkSpriteAnimationClip clip)
     {
         PlayClip(clip, 0f, 0f);
     }
 
+    /// Plays the library's clip of that name; an error is logged when there is none.
     public void PlayByName(string name)
     {
         PlayClip(FindClipOrReport(name));
     }
 
+    /// Plays the clip from startTime seconds in.
     public void PlayClipAt(SkSpriteAnimationClip clip, float startTime)
     {
         PlayClip(clip, startTime, 0f);
     }
 
+    /// Plays the active clip (the start clip when there is none) from startTime seconds in.
     public void PlayClipAt(float startTime)
     {
         if (activeClip == null)
@@ -201,6 +229,7 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClipAt(activeClip, startTime);
     }
 
+    /// Plays the library's clip of that name from startTime seconds in; an error is logged when there is none.
     public void PlayClipAt(string name, float startTime)
     {
         SkSpriteAnimationClip clip = FindClip(name);
@@ -212,7 +241,7 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClipAt(clip, startTime);
     }
 
-    // A null clip has no rate to turn the frame into a time: it goes to the null-clip report.
+    /// A null clip has no rate to turn the frame into a time: it goes to the null-clip report.
     public void PlayClipAtFrame(SkSpriteAnimationClip clip, int frame)
     {
         if (clip == null)
@@ -223,6 +252,7 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClipAt(clip, (frame + 0.001f) / clip.frameRate);
     }
 
+    /// Plays the active clip (the start clip when there is none) from the frame.
     public void PlayClipAtFrame(int frame)
     {
         if (activeClip == null)
@@ -230,11 +260,13 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClipAtFrame(activeClip, frame);
     }
 
+    /// Plays the library's clip of that name from the frame.
     public void PlayClipAtFrame(string name, int frame)
     {
         PlayClipAtFrame(FindClipOrReport(name), frame);
     }
 
+    /// Plays the clip from startTime seconds in at fpsOverride frames per second (0: the clip's rate); the clip already playing, asked from its start, only takes the new rate.
     public void PlayClip(SkSpriteAnimationClip clip, float startTime, float fpsOverride)
     {
         if (clip == null)
@@ -338,11 +370,13 @@ public class SkSpriteAnimator : MonoBehaviour
             ClipCompleted(this, activeClip);
     }
 
+    /// Stops playing; the sprite keeps its frame.
     public void Halt()
     {
         flags &= ~Flags.Running;
     }
 
+    /// Stops playing and shows the active clip's first frame.
     public void HaltAtFirstFrame()
     {
         if (activeClip != null && activeClip.FrameCount > 0)
@@ -353,31 +387,37 @@ public class SkSpriteAnimator : MonoBehaviour
         flags &= ~Flags.Running;
     }
 
+    /// Stands the play position still until Release.
     public void Hold()
     {
         flags |= Flags.Held;
     }
 
+    /// Lets the play position move again after Hold.
     public void Release()
     {
         flags &= ~Flags.Held;
     }
 
+    /// True while that clip plays.
     public bool IsRunning(SkSpriteAnimationClip clip)
     {
         return Running && activeClip != null && ReferenceEquals(activeClip, clip);
     }
 
+    /// True while the clip of that name plays.
     public bool IsRunning(string name)
     {
         return Running && activeClip != null && activeClip.clipName == name;
     }
 
+    /// Shows the frame of the active clip and fires its events.
     public void ShowFrameAt(int frame)
     {
         ShowFrameAt(frame, true);
     }
 
+    /// Shows the frame of the active clip (wrapped into its frames), firing its events when asked.
     public void ShowFrameAt(int frame, bool fire)
     {
         if (activeClip == null)
@@ -390,6 +430,7 @@ public class SkSpriteAnimator : MonoBehaviour
             FireFrameEvents(shown - 1, shown, 1);
     }
 
+    /// Shows the collection's definition at the index on the target sprite.
     public virtual void ApplySprite(SkSpriteCatalog catalog, int index)
     {
         SkBaseSprite sprite = TargetSprite;
@@ -397,6 +438,7 @@ public class SkSpriteAnimator : MonoBehaviour
             sprite.SetCollectionAndSprite(catalog, index);
     }
 
+    /// Adds an animator with the library to the game object, showing the first frame of the clip at the index.
     public static SkSpriteAnimator AddTo(GameObject owner, SkSpriteAnimationLibrary library, int clipIndex)
     {
         SkSpriteAnimationClip clip = library.GetClipByIndex(clipIndex);
@@ -407,6 +449,7 @@ public class SkSpriteAnimator : MonoBehaviour
         return animator;
     }
 
+    /// Moves the play position by deltaTime seconds, showing the frame it reaches and firing the events passed.
     public void AdvancePlayhead(float deltaTime)
     {
         if ((flags | sharedFlags) != Flags.Running)
@@ -487,6 +530,7 @@ public class SkSpriteAnimator : MonoBehaviour
         }
     }
 
+    /// AdvancePlayhead by this frame's Time.deltaTime; Update calls it.
     public virtual void PerFrameUpdate()
     {
         AdvancePlayhead(Time.deltaTime);

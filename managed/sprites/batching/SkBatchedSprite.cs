@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// One object folded into a static batch: a sprite of one of the kit's kinds, a text label, or an
-// empty node whose transform still places its children. Plain data: the batcher fills toBatch,
-// boxCentre and boxHalfSize on every build.
+/// One object folded into a static batch: a sprite of one of the kit's kinds, a text label, or an
+/// empty node whose transform still places its children. Plain data: the batcher fills toBatch,
+/// boxCentre and boxHalfSize on every build.
 [System.Serializable]
 public class SkBatchedSprite
 {
@@ -19,9 +19,9 @@ public class SkBatchedSprite
     [System.Flags]
     public enum Option
     {
-        // The sized kinds (Repeated, NineSlice, Cropped) get a box collider.
+        /// The sized kinds (Repeated, NineSlice, Cropped) get a box collider.
         AddBox = 1,
-        // The NineSlice kind leaves out its centre cell.
+        /// The NineSlice kind leaves out its centre cell.
         HollowCentre = 2,
     }
 
@@ -125,8 +125,8 @@ public class SkBatchedSprite
             options &= ~bits;
     }
 
-    // The record's sprite definition, or null without a collection or with entry index -1. An
-    // index past the definitions raises the runtime's index error.
+    /// The record's sprite definition, or null without a collection or with entry index -1. An
+    /// index past the definitions raises the runtime's index error.
     public SkSpriteEntry GetEntry()
     {
         if (entryIndex == -1 || catalog == null)

@@ -1,7 +1,7 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The fixed texts of the static batcher (its warnings).
+/// The fixed texts of the static batcher (its warnings).
 public static class SkBatchNames
 {
     public const string BadParent = "Static batch \"{0}\": record {1} names a parent outside the records or in a cycle; it is placed as if it had none";
@@ -11,9 +11,9 @@ public static class SkBatchNames
     public const string No2DColliders = "Static batch \"{0}\": its sprites select 2D physics, which has no edge colliders yet; no colliders were added";
 }
 
-// Replaces many static kit objects by one mesh on this game object, one sub-mesh per run of equal
-// materials, and optionally by one mesh collider. Each object is a SkBatchedSprite record; Awake
-// orders the records for drawing and builds the mesh and colliders from them.
+/// Replaces many static kit objects by one mesh on this game object, one sub-mesh per run of equal
+/// materials, and optionally by one mesh collider. Each object is a SkBatchedSprite record; Awake
+/// orders the records for drawing and builds the mesh and colliders from them.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
 {
@@ -39,8 +39,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
     [System.NonSerialized] SkBitmapFont[] fonts;
     [System.NonSerialized] bool[] buildable;
 
-    // The 2D outlines of the last build that selected 2D physics, in batch space: what the edge
-    // colliders would get, one point list per collider.
+    /// The 2D outlines of the last build that selected 2D physics, in batch space: what the edge
+    /// colliders would get, one point list per collider.
     [System.NonSerialized] public List<Vector2[]> edgePaths;
 
     public bool HasFlag(int mask)
@@ -146,10 +146,10 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         return true;
     }
 
-    // Every record's matrix into the batch: its parent's (identity without one) times its own
-    // translation-rotation-scale. Parents are computed before their children whatever the order
-    // of the records; a parent index outside the records (which is then cleared) or a parent
-    // cycle counts as no parent, with one warning.
+    /// Every record's matrix into the batch: its parent's (identity without one) times its own
+    /// translation-rotation-scale. Parents are computed before their children whatever the order
+    /// of the records; a parent index outside the records (which is then cleared) or a parent
+    /// cycle counts as no parent, with one warning.
     public void ComputeSpriteMatrices()
     {
         SkBatchedSprite[] records = batchedSprites;
@@ -326,9 +326,9 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             fault = NoMaterial;
     }
 
-    // The records in drawing order: those of no material or of render queue 2000 first, then the
-    // others, then the empties, each group in its old order; parent indices follow their records.
-    // What each record resolves to is kept for the build in the same order.
+    /// The records in drawing order: those of no material or of render queue 2000 first, then the
+    /// others, then the empties, each group in its old order; parent indices follow their records.
+    /// What each record resolves to is kept for the build in the same order.
     public void OrderSpritesByMaterial()
     {
         lastCatalog = null;
@@ -631,9 +631,9 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         GetComponent<Renderer>().sharedMaterials = materials.ToArray();
     }
 
-    // The label's colours: its first colour on a glyph's upper two vertices, the second (or the
-    // first again) on the lower two, each channel scaled by the glyph's own colour; nothing for
-    // fonts that pack glyphs into channels.
+    /// The label's colours: its first colour on a glyph's upper two vertices, the second (or the
+    /// first again) on the lower two, each channel scaled by the glyph's own colour; nothing for
+    /// fonts that pack glyphs into channels.
     public static void ColourLabel(Color32[] colors, int start, int count, SkLabelData data, SkBitmapFont font)
     {
         if (font.packed)
@@ -808,9 +808,9 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             meshCollider.sharedMesh = colliderMesh;
     }
 
-    // The point lists of the 2D colliders, in record order: a mesh definition's edge paths, then
-    // its polygon paths closed by their first point again; a box's four corners and the first
-    // again. Every point goes through the record's matrix as (x, y, 0).
+    /// The point lists of the 2D colliders, in record order: a mesh definition's edge paths, then
+    /// its polygon paths closed by their first point again; a box's four corners and the first
+    /// again. Every point goes through the record's matrix as (x, y, 0).
     public List<Vector2[]> BuildEdgePaths(int count)
     {
         List<Vector2[]> paths = new List<Vector2[]>(count);

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// A plain sprite that carries its own animation settings and plays clips through a sprite animator
-// on the same object, which it finds or adds (with its settings) on first use. It reports the
-// animator's completions by clip index and its frame events with the frame record. Awake attaches
-// the animator, OnEnable and OnDisable install and remove the relays.
+/// A plain sprite that carries its own animation settings and plays clips through a sprite animator
+/// on the same object, which it finds or adds (with its settings) on first use. It reports the
+/// animator's completions by clip index and its frame events with the frame record. Awake attaches
+/// the animator, OnEnable and OnDisable install and remove the relays.
 public class SkAnimatedSprite : SkPlainSprite
 {
     public delegate void ClipCompletedHandler(SkAnimatedSprite sprite, int clipIndex);
@@ -154,7 +154,7 @@ public class SkAnimatedSprite : SkPlainSprite
     public void ShowFrameAt(int frame, bool fire) { Driver.ShowFrameAt(frame, fire); }
     public void AdvancePlayhead(float deltaTime) { Driver.AdvancePlayhead(deltaTime); }
 
-    // The forms that always play the animator's start clip; without one they do nothing.
+    /// The forms that always play the animator's start clip; without one they do nothing.
     public void PlayClip()
     {
         SkSpriteAnimationClip start = Driver.StartClip;

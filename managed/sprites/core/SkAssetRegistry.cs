@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// A stored wrapper that makes an asset loadable from the resources by GUID
-// (Resources/<SkKitNames.AssetLinkPrefix><GUID>).
+/// A stored wrapper that makes an asset loadable from the resources by GUID
+/// (Resources/&lt;SkKitNames.AssetLinkPrefix&gt;&lt;GUID&gt;).
 public class SkAssetLink : ScriptableObject
 {
     public Object linked;
@@ -32,8 +32,8 @@ public class SkPlatformScale
     }
 }
 
-// The kit's registry of asset platforms and named resources, and the loads by GUID and by name
-// that fonts and collections use to find their per-platform variants.
+/// The kit's registry of asset platforms and named resources, and the loads by GUID and by name
+/// that fonts and collections use to find their per-platform variants.
 public class SkAssetRegistry : ScriptableObject
 {
     public SkPlatformScale[] platforms =

@@ -1,21 +1,23 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// What batches and tile maps ask of everything that draws from a sprite collection.
+/// What batches and tile maps ask of everything that draws from a sprite collection.
 public interface SkCollectionClient
 {
     bool DrawsFromCatalog(SkSpriteCatalog catalog);
     void RebuildNow();
 }
 
+/// Told that a sprite's definition or scale changed.
 public delegate void SkSpriteSwapped(SkBaseSprite sprite);
 
-// The base of every sprite kind: a collection and the index of the current definition in it, a
-// vertex colour, a geometry scale, the renderer's sorting order, the sprite-changed event and the
-// colliders built from the definition. Each change runs the cheapest sufficient build step of the
-// subclass, synchronously.
+/// The base of every sprite kind: a collection and the index of the current definition in it, a
+/// vertex colour, a geometry scale, the renderer's sorting order, the sprite-changed event and the
+/// colliders built from the definition. Each change runs the cheapest sufficient build step of the
+/// subclass, synchronously.
 public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
 {
+    /// The sprite collection the sprite draws from.
     public SkSpriteCatalog collection;
     [System.NonSerialized] public SkSpriteCatalog catalogInstance;
     [System.NonSerialized] protected BoxCollider boxCollider;
@@ -23,27 +25,39 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
     [System.NonSerialized] protected Vector3[] meshColliderPositions;
     [System.NonSerialized] protected Mesh meshColliderMesh;
     [System.NonSerialized] Renderer cachedRenderer;
+    /// The vertex colour the sprite is tinted with.
     public Color color = new Color(1f, 1f, 1f, 1f);
+    /// The scale of the sprite's geometry (a negative x or y flips it).
     public Vector3 scale = new Vector3(1f, 1f, 1f);
+    /// The index of the current definition in the collection.
     public int spriteIndex;
+    /// The renderer's sorting order, applied by InitCommon.
     public int sortingOrder;
 
+    /// Raised after the sprite's definition or scale changed.
     public event SkSpriteSwapped spriteSwapped;
 
+    /// Gives the renderer the current definition's material.
     public abstract void UpdateMaterial();
+    /// Writes the colour into the mesh.
     public abstract void UpdateColors();
+    /// Writes the current definition's positions, scaled, into the mesh.
     public abstract void UpdateVertices();
+    /// Rebuilds the mesh for the current definition.
     public abstract void UpdateGeometry();
+    /// The number of vertices in the sprite's mesh.
     public abstract int GetMeshVertexCount();
+    /// Builds the sprite's mesh and material from scratch.
     public abstract void Build();
 
+    /// Moves the sprite's edges by the deltas; this kind does nothing.
     public virtual void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
     {
     }
 
-    // Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units):
-    // the scale takes the new size and the object moves so that the lower-left edge lands where
-    // asked. With flattenZ the move keeps the object's depth.
+    /// Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units):
+    /// the scale takes the new size and the object moves so that the lower-left edge lands where
+    /// asked. With flattenZ the move keeps the object's depth.
     protected void ResizeUntrimmedBox(Vector3 minDelta, Vector3 maxDelta, bool flattenZ)
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -60,11 +74,13 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         SetScale(new Vector3(newScale.x, newScale.y, s.z));
     }
 
+    /// Whether the kind wants a box collider whatever its definition says (false here).
     public virtual bool WantsBoxCollider()
     {
         return false;
     }
 
+    /// True when the sprite draws from that collection.
     public bool DrawsFromCatalog(SkSpriteCatalog catalog)
     {
         return collection == catalog;
@@ -80,30 +96,39 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         }
     }
 
+    /// The collection field.
     public SkSpriteCatalog GetCollection() { return collection; }
+    /// The colour field.
     public Color GetColor() { return color; }
+    /// The scale field.
     public Vector3 GetScale() { return scale; }
+    /// The index of the current definition.
     public int GetSpriteIndex() { return spriteIndex; }
+    /// True when the x scale is negative.
     public bool GetFlipX() { return scale.x < 0f; }
+    /// True when the y scale is negative.
     public bool GetFlipY() { return scale.y < 0f; }
 
+    /// Sets the collection without rebuilding anything.
     public void SetCollectionField(SkSpriteCatalog catalog)
     {
         collection = catalog;
         catalogInstance = catalog != null ? catalog.GetPlatformInst() : null;
     }
 
+    /// SetSpriteById.
     public void SetSpriteIndexProperty(int index)
     {
         SetSpriteById(index);
     }
 
+    /// The renderer's sorting order.
     public int GetSortingOrder()
     {
         return CachedRenderer.sortingOrder;
     }
 
-    // The collection's platform instance, resolved when it is not yet.
+    /// The collection's platform instance, resolved when it is not yet.
     protected SkSpriteCatalog ResolveInstance()
     {
         // Inside a sprite change the instance was resolved at its start and cannot have gone.
@@ -124,6 +149,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
             handlers(this);
     }
 
+    /// Sets the colour and writes it into the mesh; an equal colour changes nothing.
     public void SetColor(Color value)
     {
         if (!(value != color))
@@ -133,6 +159,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         UpdateColors();
     }
 
+    /// Sets the scale, rewrites the vertices and the collider and raises spriteSwapped; an equal scale changes nothing.
     public void SetScale(Vector3 value)
     {
         if (!(value != scale))
@@ -144,6 +171,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         RaiseSpriteSwapped();
     }
 
+    /// Mirrors the sprite left to right (a negative x scale) or not.
     public void SetFlipX(bool flip)
     {
         Vector3 s = scale;
@@ -151,6 +179,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         SetScale(s);
     }
 
+    /// Mirrors the sprite top to bottom (a negative y scale) or not.
     public void SetFlipY(bool flip)
     {
         Vector3 s = scale;
@@ -158,6 +187,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         SetScale(s);
     }
 
+    /// Sets the renderer's sorting order.
     public void SetSortingOrder(int order)
     {
         Renderer target = CachedRenderer;
@@ -167,6 +197,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         target.sortingOrder = order;
     }
 
+    /// Shows the collection's definition at that index (clamped to the collection), rebuilding what it must, and raises spriteSwapped.
     public void SetSpriteById(int newId)
     {
         if (newId == spriteIndex)
@@ -202,6 +233,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         RaiseSpriteSwapped();
     }
 
+    /// Shows the definition of that name; false, with an error logged, when the collection has none.
     public bool SetSpriteByName(string name)
     {
         int index = collection.IndexOfNameOr(name, -1);
@@ -214,6 +246,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return true;
     }
 
+    /// Switches to the collection and shows its definition at the index.
     public void SetCollectionAndSprite(SkSpriteCatalog catalog, int index)
     {
         bool switched = catalog != collection;
@@ -228,6 +261,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
             UpdateMaterial();
     }
 
+    /// Switches to the collection and shows its definition of that name; false, with an error logged, when it has none.
     public bool SetCollectionAndSpriteByName(SkSpriteCatalog catalog, string name)
     {
         int index = catalog.IndexOfNameOr(name, -1);
@@ -240,11 +274,13 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return true;
     }
 
+    /// The index of the definition of that name in the collection.
     public int IndexOfName(string name)
     {
         return ResolveInstance().IndexOfName(name);
     }
 
+    /// The current definition, or null (no collection, or an index outside it).
     public SkSpriteEntry GetCurrentDefinition()
     {
         SkSpriteCatalog inst = ResolveInstance();
@@ -256,21 +292,25 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return inst.definitions[spriteIndex];
     }
 
+    /// The same as GetCurrentDefinition.
     public SkSpriteEntry ActiveEntry()
     {
         return GetCurrentDefinition();
     }
 
+    /// The current definition's vertex count.
     public int ActiveVertexCount()
     {
         return GetCurrentDefinition().positions.Length;
     }
 
+    /// The current definition's index count.
     public int ActiveIndexCount()
     {
         return GetCurrentDefinition().indices.Length;
     }
 
+    /// The current definition's bounds (trimmed), scaled, in local space.
     public Bounds GetBounds()
     {
         return GetBounds(GetCurrentDefinition());
@@ -281,6 +321,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return ScaledBounds(definition.bounds);
     }
 
+    /// The current definition's untrimmed bounds, scaled, in local space.
     public Bounds GetFullBounds()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -294,6 +335,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return new Bounds(centre, size);
     }
 
+    /// The bounds with their centre moved to depth -0.01 per layer.
     public static Bounds LayerShiftedBounds(Bounds bounds, int layer)
     {
         Vector3 centre = bounds.center;
@@ -301,6 +343,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return new Bounds(centre, bounds.size);
     }
 
+    /// Scales the sprite for pixel-exact display by the kit camera of its layer (else the main camera), keeping the signs of its scale; with no camera an error is logged.
     public void SnapToPixelSize()
     {
         float s = 1f;
@@ -338,8 +381,8 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return value < 0f ? -1f : 1f;
     }
 
-    // The renderer draws with the current definition's material; the renderer hands back the
-    // same managed object for the same material, so a reference comparison tells.
+    /// The renderer draws with the current definition's material; the renderer hands back the
+    /// same managed object for the same material, so a reference comparison tells.
     protected void ApplyDefinitionMaterial()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -348,7 +391,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
             target.material = definition.drawMaterial;
     }
 
-    // A mesh made at run time, never saved with the scene.
+    /// A mesh made at run time, never saved with the scene.
     protected static Mesh NewRuntimeMesh()
     {
         Mesh made = new Mesh();
@@ -356,7 +399,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return made;
     }
 
-    // The depth a sized sprite's area reports: the box collider's, else 1 unit around z 0.
+    /// The depth a sized sprite's area reports: the box collider's, else 1 unit around z 0.
     protected void BoxDepth(out float zCentre, out float zHalfDepth)
     {
         zCentre = 0f;
@@ -368,7 +411,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         }
     }
 
-    // Fits the existing 3D box collider to a sized sprite's area; creates none.
+    /// Fits the existing 3D box collider to a sized sprite's area; creates none.
     protected void FitBoxCollider(bool fit, Vector3 centre, Vector3 extent)
     {
         if (!fit || boxCollider == null)
@@ -381,7 +424,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         }
     }
 
-    // Sets a sized sprite's rebuilt arrays on its mesh, with the bounds moved for the sorting order.
+    /// Sets a sized sprite's rebuilt arrays on its mesh, with the bounds moved for the sorting order.
     protected void SendSizedMesh(Mesh target, Vector3[] positions, Color32[] colors, Vector2[] uvs, Vector3[] normals, Vector4[] tangents, int[] indices)
     {
         target.vertices = positions;
@@ -395,6 +438,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         GetComponent<MeshFilter>().sharedMesh = target;
     }
 
+    /// Resolves the collection and applies the sorting order (the sprite kinds run it when they start).
     public void InitCommon()
     {
         if (collection != null)
@@ -402,6 +446,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         CachedRenderer.sortingOrder = sortingOrder;
     }
 
+    /// Builds the sprite again from its collection (the first definition when the index is out of range) and raises spriteSwapped.
     public virtual void RebuildNow()
     {
         if (collection == null)
@@ -413,6 +458,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         RaiseSpriteSwapped();
     }
 
+    /// Adds a sprite of kind T to the game object, showing the collection's definition at the index, built.
     public static T AddComponent<T>(GameObject owner, SkSpriteCatalog catalog, int index) where T : SkBaseSprite
     {
         T sprite = owner.AddComponent<T>();
@@ -422,6 +468,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return sprite;
     }
 
+    /// AddComponent with the definition of that name; null, with an error logged, when the collection has none.
     public static T AddComponentByName<T>(GameObject owner, SkSpriteCatalog catalog, string name) where T : SkBaseSprite
     {
         int index = catalog.IndexOfNameOr(name, -1);
@@ -433,6 +480,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return AddComponent<T>(owner, catalog, index);
     }
 
+    /// A new game object with a sprite of kind T showing the region of the texture (a collection made for it); null when none can be made.
     public static GameObject CreateFromTexture<T>(Texture texture, SkCollectionSizing sizing, Rect region, Vector2 anchor) where T : SkBaseSprite
     {
         SkSpriteCatalog catalog = SkCatalogBuilder.CreateForRegion(texture, sizing, region, anchor);
@@ -443,8 +491,8 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return owner;
     }
 
-    // Positions of the current definition times the scale; normals and tangents unchanged (not
-    // flipped for a negative scale), when the given arrays are not empty.
+    /// Positions of the current definition times the scale; normals and tangents unchanged (not
+    /// flipped for a negative scale), when the given arrays are not empty.
     public void FillVertexArrays(Vector3[] positions, Vector3[] normals, Vector4[] tangents)
     {
         FillVertexArrays(GetCurrentDefinition(), positions, normals, tangents);
@@ -463,6 +511,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
                 tangents[i] = definition.tangents[i];
     }
 
+    /// Fills colors with the sprite's colour for every vertex of the current definition.
     public void FillColors(Color32[] colors)
     {
         FillColors(GetCurrentDefinition(), colors);
@@ -473,6 +522,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         SkSpriteMeshWriter.FillColors(colors, 0, definition.positions.Length, color, ResolveInstance().colorsPremultiplied);
     }
 
+    /// Fits the 3D collider to the current definition, when the definition has collider data.
     public virtual void RefreshCollider()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -500,6 +550,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         }
     }
 
+    /// Adds the collider the current definition asks for, when it has none, and fits it.
     public virtual void EnsureCollider()
     {
         SkSpriteEntry definition = GetCurrentDefinition();

@@ -1,33 +1,47 @@
 using QuarnEngine;
 
+/// Told of a button's press, hold, release or click.
 public delegate void SkButtonHandler(SkButton button);
 
-// Makes a sprite with a collider a push button for touches and the mouse: a press that starts
-// over its collider (not covered by another collider) is followed until release; the sprite
-// shows the down, up and pressed images, a sound plays for each change, the button grows while
-// pressed, four events are raised, and a release over the button sends the message to the target.
-//
-// Engine messages: Setup runs in Start, PollPress in Update, ClearBusy in OnDisable (the engine
-// stops a behaviour's coroutines when it is disabled, so a press being tracked ends there).
+/// Makes a sprite with a collider a push button for touches and the mouse: a press that starts
+/// over its collider (not covered by another collider) is followed until release; the sprite
+/// shows the down, up and pressed images, a sound plays for each change, the button grows while
+/// pressed, four events are raised, and a release over the button sends the message to the target.
+///
+/// Engine messages: Setup runs in Start, PollPress in Update, ClearBusy in OnDisable (the engine
+/// stops a behaviour's coroutines when it is disabled, so a press being tracked ends there).
 public partial class SkButton : MonoBehaviour
 {
+    /// The camera whose view the presses are tested through.
     public Camera viewCamera;
+    /// The sprite shown while the button is held down with the pointer over it.
     public string downSpriteName = SkKitNames.ButtonDownSprite;
+    /// The sprite shown at rest.
     public string upSpriteName = SkKitNames.ButtonUpSprite;
+    /// The sprite shown for pressedHoldTime after a click.
     public string pressedSpriteName = SkKitNames.ButtonUpSprite;
+    /// Played when the pointer goes down on (or back onto) the button.
     public AudioClip downSound;
+    /// Played when a held pointer leaves the button.
     public AudioClip upSound;
+    /// Played on a click.
     public AudioClip pressedSound;
+    /// The game object that gets messageName on a click.
     public GameObject targetObject;
+    /// The message sent to targetObject on a click.
     public string messageName = "";
     [System.NonSerialized] public SkBaseSprite sprite;
     [System.NonSerialized] public int downSpriteId = -1;
     [System.NonSerialized] public int upSpriteId = -1;
     [System.NonSerialized] public int pressedSpriteId = -1;
     [System.NonSerialized] public bool busy;
+    /// How much the button grows while held down.
     public float pressScale = 1.1f;
+    /// The seconds the grow and shrink take.
     public float scaleTime = 0.05f;
+    /// The seconds the pressed sprite shows after a click.
     public float pressedHoldTime = 0.3f;
+    /// Whether the click message carries the button's game object.
     public bool sendSender;
 
     event SkButtonHandler clicked;
@@ -41,13 +55,21 @@ public partial class SkButton : MonoBehaviour
     // Ray casts against the button's own collider have no practical limit.
     const float OwnHitDistance = 100000000f;
 
+    /// Calls the handler on every click (a release over the button).
     public void AddClickHandler(SkButtonHandler handler) { clicked += handler; }
+    /// Stops calling the handler on clicks.
     public void RemoveClickHandler(SkButtonHandler handler) { clicked -= handler; }
+    /// Calls the handler every frame the button is held with the pointer over it.
     public void AddHeldHandler(SkButtonHandler handler) { held += handler; }
+    /// Stops calling the handler while held.
     public void RemoveHeldHandler(SkButtonHandler handler) { held -= handler; }
+    /// Calls the handler when the pointer goes down on (or back onto) the button.
     public void AddDownHandler(SkButtonHandler handler) { pressedDown += handler; }
+    /// Stops calling the handler on presses.
     public void RemoveDownHandler(SkButtonHandler handler) { pressedDown -= handler; }
+    /// Calls the handler when a held pointer leaves the button or is released over it.
     public void AddUpHandler(SkButtonHandler handler) { released += handler; }
+    /// Stops calling the handler on releases.
     public void RemoveUpHandler(SkButtonHandler handler) { released -= handler; }
 
     void Raise(SkButtonHandler handlers)
@@ -56,6 +78,7 @@ public partial class SkButton : MonoBehaviour
             handlers(this);
     }
 
+    /// Plays the clip once on the button's AudioSource, when it has one.
     public void PlayButtonSound(AudioClip clip)
     {
         AudioSource source = GetComponent<AudioSource>();
@@ -63,6 +86,7 @@ public partial class SkButton : MonoBehaviour
             source.PlayOneShot(clip, 1f);
     }
 
+    /// Looks up the three sprite names in the button's sprite collection.
     public void ResolveSpriteIds()
     {
         downSpriteId = downSpriteName.Length != 0 ? sprite.IndexOfName(downSpriteName) : -1;
@@ -85,6 +109,7 @@ public partial class SkButton : MonoBehaviour
         ClearBusy();
     }
 
+    /// Finds the sprite, the sprite ids and the camera; Start runs it.
     public void Setup()
     {
         if (viewCamera == null)
@@ -129,6 +154,7 @@ public partial class SkButton : MonoBehaviour
         return !Physics.Raycast(ray, hit.distance - 0.01f);
     }
 
+    /// Starts following a press that began over the button this frame; Update runs it.
     public void PollPress()
     {
         if (busy || viewCamera == null)
@@ -152,7 +178,7 @@ public partial class SkButton : MonoBehaviour
             StartCoroutine(MakePressRoutine(-1));
     }
 
-    // Ends a press being tracked: the flag is cleared and a scale left mid-press is restored.
+    /// Ends a press being tracked: the flag is cleared and a scale left mid-press is restored.
     public void ClearBusy()
     {
         if (busy)

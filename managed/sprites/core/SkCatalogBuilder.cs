@@ -4,9 +4,9 @@ using System.Globalization;
 using System.IO;
 using QuarnEngine;
 
-// Builds sprite collections at run time from a texture: from pixel rectangles, or from a small
-// line-based atlas text. Rectangles count from the texture's top-left corner with y downward;
-// anchors are pixel offsets from the top-left corner of the untrimmed sprite.
+/// Builds sprite collections at run time from a texture: from pixel rectangles, or from a small
+/// line-based atlas text. Rectangles count from the texture's top-left corner with y downward;
+/// anchors are pixel offsets from the top-left corner of the untrimmed sprite.
 public static class SkCatalogBuilder
 {
     // Texture coordinates are inset (u) or widened (v) by this many pixels.
@@ -68,8 +68,8 @@ public static class SkCatalogBuilder
         return catalog;
     }
 
-    // The trim rectangle of a sprite that was not trimmed: its whole region (turned for a rotated
-    // one, whose region holds the image turned by 90 degrees).
+    /// The trim rectangle of a sprite that was not trimmed: its whole region (turned for a rotated
+    /// one, whose region holds the image turned by 90 degrees).
     public static Rect UntrimmedBox(Rect region, bool rotated)
     {
         return rotated ? new Rect(0f, 0f, region.height, region.width) : new Rect(0f, 0f, region.width, region.height);
@@ -122,9 +122,9 @@ public static class SkCatalogBuilder
     }
 }
 
-// The rectangles an atlas text describes. Lines are "<key> <value>": a header (w, h: texture size;
-// i: ignored) ended by "~", then entries (n: name; s: x y width height of the region;
-// o: x y width height of the trim box; r: 1 when rotated; p, q: ignored) each ended by "~".
+/// The rectangles an atlas text describes. Lines are "&lt;key&gt; &lt;value&gt;": a header (w, h: texture size;
+/// i: ignored) ended by "~", then entries (n: name; s: x y width height of the region;
+/// o: x y width height of the trim box; r: 1 when rotated; p, q: ignored) each ended by "~".
 public sealed class SkAtlasLayout
 {
     public Vector2 textureSize;
@@ -134,8 +134,8 @@ public sealed class SkAtlasLayout
     public readonly List<Vector2> anchors = new List<Vector2>();
     public readonly List<bool> rotated = new List<bool>();
 
-    // Throws FormatException (naming the line) for a number that does not parse and for a text
-    // without a positive width and height, whose texture coordinates would not be finite.
+    /// Throws FormatException (naming the line) for a number that does not parse and for a text
+    /// without a positive width and height, whose texture coordinates would not be finite.
     public static SkAtlasLayout Parse(string text)
     {
         SkAtlasLayout layout = new SkAtlasLayout();

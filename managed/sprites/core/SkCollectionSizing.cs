@@ -6,7 +6,7 @@ public enum SkSizingKind
     ByPixelsPerMeter = 1,
 }
 
-// How many world units one texture pixel of a run-time built collection covers.
+/// How many world units one texture pixel of a run-time built collection covers.
 [System.Serializable]
 public class SkCollectionSizing
 {

@@ -1,13 +1,13 @@
 using QuarnEngine;
 
-// The collider kinds of the mesh writer: a box given by centre and half size, and a definition's
-// own collider mesh, placed through a transform into the space of the mesh being filled. The
-// triangle winding follows the transform's handedness so mirrored objects keep outward faces.
+/// The collider kinds of the mesh writer: a box given by centre and half size, and a definition's
+/// own collider mesh, placed through a transform into the space of the mesh being filled. The
+/// triangle winding follows the transform's handedness so mirrored objects keep outward faces.
 public static partial class SkSpriteMeshWriter
 {
-    // The box's 12 triangles, two per face (-z, +z, -x, +x, -y, +y), over the corner numbering of
-    // cubeCorners. The plain table faces every triangle out under the front-face rule of the kit's
-    // quad; the mirrored one holds the same triangles wound the other way.
+    /// The box's 12 triangles, two per face (-z, +z, -x, +x, -y, +y), over the corner numbering of
+    /// cubeCorners. The plain table faces every triangle out under the front-face rule of the kit's
+    /// quad; the mirrored one holds the same triangles wound the other way.
     public static readonly int[] boxIndices =
     {
         0, 6, 2, 4, 6, 0, 1, 3, 7, 5, 1, 7, 0, 1, 5, 4, 0, 5,
@@ -20,14 +20,14 @@ public static partial class SkSpriteMeshWriter
         2, 3, 7, 6, 2, 7, 0, 1, 3, 2, 0, 3, 4, 7, 5, 6, 7, 4,
     };
 
-    // Corner i: x from bit 1, y from bit 2, z from bit 0 (set = +1).
+    /// Corner i: x from bit 1, y from bit 2, z from bit 0 (set = +1).
     public static readonly Vector3[] cubeCorners =
     {
         new Vector3(-1f, -1f, -1f), new Vector3(-1f, -1f, 1f), new Vector3(1f, -1f, -1f), new Vector3(1f, -1f, 1f),
         new Vector3(-1f, 1f, -1f), new Vector3(-1f, 1f, 1f), new Vector3(1f, 1f, -1f), new Vector3(1f, 1f, 1f),
     };
 
-    // Scratch of the box writes: each write sets its diagonal and translation, the rest stays.
+    /// Scratch of the box writes: each write sets its diagonal and translation, the rest stays.
     public static Matrix4x4 boxMatrix = Matrix4x4.identity;
 
     public static void WriteBoxCollider(Vector3[] vertices, int[] indices, int vertexOffset, int indexOffset, int vertexBase,

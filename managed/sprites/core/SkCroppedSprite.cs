@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// A sprite that shows only the part of its quad between two corners given as fractions of the
-// sprite's untrimmed box (a progress bar's filled part, say), in a one-quad mesh of its own, with
-// the box collider optionally fitted to the visible part. Definitions that are not plain quads draw
-// nothing. Awake builds, OnDestroy frees the mesh.
+/// A sprite that shows only the part of its quad between two corners given as fractions of the
+/// sprite's untrimmed box (a progress bar's filled part, say), in a one-quad mesh of its own, with
+/// the box collider optionally fitted to the visible part. Definitions that are not plain quads draw
+/// nothing. Awake builds, OnDestroy frees the mesh.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkCroppedSprite : SkBaseSprite
 {

@@ -1,34 +1,34 @@
-// The sprite kit's fixed texts. The game's data and scenes use the same texts, so they live in one
-// place: a change here is a change of the data format.
+/// The sprite kit's fixed texts. The game's data and scenes use the same texts, so they live in one
+/// place: a change here is a change of the data format.
 public static class SkKitNames
 {
-    // The shader every run-time built collection draws with: texture times vertex colour,
-    // alpha-blended (data/shaders/Sprite.shader).
+    /// The shader every run-time built collection draws with: texture times vertex colour,
+    /// alpha-blended (data/shaders/Sprite.shader).
     public const string SpriteShader = "Quarn/Sprite";
 
-    // The name of the single sprite SkCatalogBuilder.CreateForRegion makes.
+    /// The name of the single sprite SkCatalogBuilder.CreateForRegion makes.
     public const string DefaultSpriteName = "sprite";
 
-    // The name of the game object that carries a run-time built collection.
+    /// The name of the game object that carries a run-time built collection.
     public const string CollectionObjectName = "SpriteCatalog";
 
-    // A button's default sprites: shown while pressed over it, and at rest (also after a click).
+    /// A button's default sprites: shown while pressed over it, and at rest (also after a click).
     public const string ButtonDownSprite = "button_down";
     public const string ButtonUpSprite = "button_up";
 
-    // The asset registry's resource path and the prefix of the stored asset links (followed by
-    // the asset's GUID), both under Resources/.
+    /// The asset registry's resource path and the prefix of the stored asset links (followed by
+    /// the asset's GUID), both under Resources/.
     public const string RegistryPath = "sk/registry";
     public const string AssetLinkPrefix = "sk/link_";
 
-    // The three asset platforms (resolution classes) with scales 1, 2 and 4.
+    /// The three asset platforms (resolution classes) with scales 1, 2 and 4.
     public static readonly string[] PlatformNames = { "1x", "2x", "4x" };
 
-    // The name of the default resolution rule of a 2D camera.
+    /// The name of the default resolution rule of a 2D camera.
     public const string DefaultRuleName = "any screen";
 
-    // A texture sprite's built object and collection are named by these prefixes and the
-    // texture's name; its one sprite carries the default sprite name.
+    /// A texture sprite's built object and collection are named by these prefixes and the
+    /// texture's name; its one sprite carries the default sprite name.
     public const string TextureSpriteObjectPrefix = "TextureSprite ";
     public const string TextureSpriteCollectionPrefix = "TextureSprite collection ";
 }

@@ -1,10 +1,10 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// Keeps one child object at each named mount point of the sprite shown on its game object: on
-// Start, and while enabled whenever the sprite changes (from Start on when the sprite is found
-// there). Children are matched by name, made when
-// missing and, when asked, hidden while the current sprite has no mount point of their name.
+/// Keeps one child object at each named mount point of the sprite shown on its game object: on
+/// Start, and while enabled whenever the sprite changes (from Start on when the sprite is found
+/// there). Children are matched by name, made when
+/// missing and, when asked, hidden while the current sprite has no mount point of their name.
 public class SkMountFollower : MonoBehaviour
 {
     public SkBaseSprite watchedSprite;

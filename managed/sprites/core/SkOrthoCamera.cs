@@ -1,38 +1,50 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// The projection of a kit camera.
 public enum SkProjection
 {
     Orthographic = 0,
     Perspective = 1,
 }
 
+/// Where a kit camera's world origin lies on the screen: its bottom left or its centre.
 public enum SkOrthoOrigin
 {
     BottomLeft = 0,
     Centre = 1,
 }
 
+/// How an orthographic kit camera is sized: by pixels per world unit or by its orthographic size.
 public enum SkOrthoSizing
 {
     ByPixelsPerMeter = 0,
     ByOrthoSize = 1,
 }
 
-// A 2D camera's projection settings.
+/// A 2D camera's projection settings.
 [System.Serializable]
 public class SkOrthoCameraSettings
 {
+    /// Orthographic or perspective.
     public SkProjection projection = SkProjection.Orthographic;
+    /// Half the design height in world units, when sized by the orthographic size.
     public float orthographicSize = 10f;
+    /// Design pixels per world unit, when sized that way.
     public float pixelsPerMeter = 100f;
+    /// Where the world origin lies on the screen.
     public SkOrthoOrigin origin = SkOrthoOrigin.Centre;
+    /// How the orthographic projection is sized.
     public SkOrthoSizing sizingKind = SkOrthoSizing.ByPixelsPerMeter;
+    /// How the Camera orders transparent objects.
     public TransparencySortMode transparencySortMode = (TransparencySortMode)0;
+    /// The vertical field of view in degrees, for the perspective projection.
     public float fieldOfView = 60f;
+    /// The viewport in normalised screen coordinates.
     public Rect viewportRect = new Rect(0f, 0f, 1f, 1f);
 }
 
+/// Which screens a resolution rule applies to: one exact size, one aspect ratio or any.
 public enum SkRuleMatch
 {
     ExactSize = 0,
@@ -40,6 +52,7 @@ public enum SkRuleMatch
     AnyScreen = 2,
 }
 
+/// How a resolution rule scales the design area onto the screen.
 public enum SkRuleScale
 {
     Fixed = 0,
@@ -51,27 +64,39 @@ public enum SkRuleScale
     Unscaled = 6,
 }
 
+/// Where a resolution rule puts the design area: at its offset or centred.
 public enum SkRuleFit
 {
     FixedOffset = 0,
     Centred = 1,
 }
 
-// Which screens a resolution rule applies to and how it scales the design area onto them.
+/// Which screens a resolution rule applies to and how it scales the design area onto them.
 [System.Serializable]
 public class SkResolutionRule
 {
+    /// The rule's name.
     public string name = "";
+    /// Which screens the rule applies to.
     public SkRuleMatch matchKind = SkRuleMatch.ExactSize;
+    /// The screen width an exact-size rule applies to.
     public int width;
+    /// The screen height an exact-size rule applies to.
     public int height;
+    /// The width part of the aspect ratio an aspect rule applies to.
     public float aspectNumerator = 4f;
+    /// The height part of the aspect ratio an aspect rule applies to.
     public float aspectDenominator = 3f;
+    /// The scale of a fixed-scale rule.
     public float scale = 1f;
+    /// The offset of the design area under a fixed-offset rule.
     public Vector2 offset = Vector2.zero;
+    /// How the rule scales the design area.
     public SkRuleScale scaleMode = SkRuleScale.Fixed;
+    /// Where the rule puts the design area.
     public SkRuleFit fitMode = SkRuleFit.FixedOffset;
 
+    /// True when the rule applies to a screen of that size.
     public bool Accepts(int screenWidth, int screenHeight)
     {
         switch (matchKind)
@@ -83,6 +108,7 @@ public class SkResolutionRule
         }
     }
 
+    /// The rule every camera starts with: any screen, fit the visible area, centred.
     public static SkResolutionRule CreateDefault()
     {
         SkResolutionRule rule = new SkResolutionRule();
@@ -93,6 +119,7 @@ public class SkResolutionRule
         return rule;
     }
 
+    /// Brings a rule stored by an older version of the kit up to date.
     public void ConvertOldData(int version)
     {
         if (version != 0)
@@ -102,70 +129,94 @@ public class SkResolutionRule
     }
 }
 
-// The kit's camera behaviour: before its Camera draws, it sets the projection so that the design
-// resolution maps onto the screen by the first matching resolution rule, and it publishes the
-// visible area and the design area in world units.
-//
-// Engine messages: registration runs in Awake, enabling in OnEnable, unregistration in OnDestroy
-// and the per-frame preparation in OnPreCull (the camera's pre-cull message, sent just before it
-// culls and draws).
+/// The kit's camera behaviour: before its Camera draws, it sets the projection so that the design
+/// resolution maps onto the screen by the first matching resolution rule, and it publishes the
+/// visible area and the design area in world units.
+///
+/// Engine messages: registration runs in Awake, enabling in OnEnable, unregistration in OnDestroy
+/// and the per-frame preparation in OnPreCull (the camera's pre-cull message, sent just before it
+/// culls and draws).
 public class SkOrthoCamera : MonoBehaviour
 {
+    /// The version of the camera's stored data this kit writes.
     public const int CurrentVersion = 1;
 
+    /// The camera's projection settings.
     public SkOrthoCameraSettings settings = new SkOrthoCameraSettings();
+    /// The resolution rules, tried in order; the first that applies to the screen is used.
     public SkResolutionRule[] rules = { SkResolutionRule.CreateDefault() };
+    /// A kit camera whose settings and rules this one uses instead of its own.
     public SkOrthoCamera inheritCamera;
     [System.NonSerialized] Camera cachedCamera;
     [System.NonSerialized] SkOrthoCamera settingsSource;
+    /// The version of the stored data.
     public int dataVersion;
+    /// The width in pixels the game is designed for.
     public int designWidth = 960;
+    /// The height in pixels the game is designed for.
     public int designHeight = 640;
+    /// Whether the camera draws only its clip region of the screen.
     public bool regionClipping;
+    /// The clip region, when regionClipping is set.
     public Vector4 clipRegion = new Vector4(0f, 0f, 100f, 100f);
+    /// The screen size in pixels last measured.
     public Vector2 screenPixelSize = Vector2.zero;
+    /// The zoom: 2 shows everything twice as large.
     public float magnification = 1f;
-    // Stored with the camera, not read at run time: an authoring preview choice and its size.
+    /// Stored with the camera, not read at run time: an authoring preview choice and its size.
     public int previewChoice;
+    /// The size of the authoring preview (not read at run time).
     public Vector2 previewSize = new Vector2(960f, 640f);
     [System.NonSerialized] public Rect visibleArea;
     [System.NonSerialized] public Rect designArea;
     static readonly Rect UnitRect = new Rect(0f, 0f, 1f, 1f);
 
-    // Counts every value this behaviour writes to its Camera: an unchanged frame adds nothing.
+    /// Counts every value this behaviour writes to its Camera: an unchanged frame adds nothing.
     [System.NonSerialized] public int cameraWrites;
 
     static SkOrthoCamera mainInstance;
     static readonly List<SkOrthoCamera> allCameras = new List<SkOrthoCamera>();
 
+    /// The settings.
     public SkOrthoCameraSettings GetSettings() { return settings; }
+    /// The camera whose settings this one uses, or null.
     public SkOrthoCamera GetInheritCamera() { return inheritCamera; }
+    /// The area of the world the camera shows, in world units.
     public Rect GetVisibleArea() { return visibleArea; }
+    /// The design area in world units.
     public Rect GetDesignArea() { return designArea; }
+    /// The screen size in pixels last measured.
     public Vector2 GetScreenPixelSize() { return screenPixelSize; }
+    /// The design size in pixels.
     public Vector2 GetDesignSize() { return new Vector2(designWidth, designHeight); }
+    /// The zoom.
     public float GetMagnification() { return magnification; }
 
+    /// How far the visible area's corner lies from the design area's.
     public Vector2 GetVisibleAreaOffset()
     {
         return new Vector2(visibleArea.x - designArea.x, visibleArea.y - designArea.y);
     }
 
+    /// The visible area's top right corner.
     public Vector2 GetVisibleAreaMax()
     {
         return new Vector2(visibleArea.x + visibleArea.width, visibleArea.y + visibleArea.height);
     }
 
+    /// The same as GetVisibleAreaMax.
     public Vector2 GetVisibleAreaTopRight()
     {
         return GetVisibleAreaMax();
     }
 
+    /// The visible area's size.
     public Vector2 GetVisibleAreaSize()
     {
         return new Vector2(visibleArea.width, visibleArea.height);
     }
 
+    /// Makes this camera use the other's settings and rules (null: its own).
     public void SetInheritCamera(SkOrthoCamera camera)
     {
         if (camera == inheritCamera)
@@ -174,21 +225,25 @@ public class SkOrthoCamera : MonoBehaviour
         settingsSource = null;
     }
 
+    /// Sets the zoom, at least 0.01.
     public void SetZoomFactor(float value)
     {
         magnification = Mathf.Max(0.01f, value);
     }
 
+    /// 1 / the zoom.
     public float GetInverseMagnification()
     {
         return 1f / Mathf.Max(0.001f, magnification);
     }
 
+    /// Sets the zoom to 1 / value.
     public void SetInverseMagnification(float value)
     {
         SetZoomFactor(1f / Mathf.Max(0.001f, value));
     }
 
+    /// The Camera on the same game object; an error is logged when there is none.
     public Camera GetCamera()
     {
         if (cachedCamera == null)
@@ -200,11 +255,13 @@ public class SkOrthoCamera : MonoBehaviour
         return cachedCamera;
     }
 
+    /// The last kit camera without region clipping that was enabled or updated, or null.
     public static SkOrthoCamera GetMainInstance()
     {
         return mainInstance;
     }
 
+    /// The first kit camera whose Camera draws the layer, or null.
     public static SkOrthoCamera FindForLayer(int layer)
     {
         int bit = 1 << (layer & 31);
@@ -219,8 +276,8 @@ public class SkOrthoCamera : MonoBehaviour
         return null;
     }
 
-    // The end of the inheritance chain. A chain that comes back to a camera already walked (a
-    // cycle not through this camera) falls back to this camera instead of recursing for ever.
+    /// The end of the inheritance chain. A chain that comes back to a camera already walked (a
+    /// cycle not through this camera) falls back to this camera instead of recursing for ever.
     public SkOrthoCamera GetSettingsSource()
     {
         if (settingsSource == null)
@@ -245,6 +302,7 @@ public class SkOrthoCamera : MonoBehaviour
         return settingsSource;
     }
 
+    /// The Camera whose size the rules are matched against.
     public Camera GetMeasuringCamera()
     {
         if (regionClipping && inheritCamera != null)
@@ -256,12 +314,14 @@ public class SkOrthoCamera : MonoBehaviour
         return GetCamera();
     }
 
+    /// The pixel size of the measuring Camera now.
     public Vector2 ReadScreenPixelSize()
     {
         Camera measuring = GetMeasuringCamera();
         return new Vector2(measuring.pixelWidth, measuring.pixelHeight);
     }
 
+    /// The first rule that applies to the measuring Camera's size, or null.
     public SkResolutionRule FindActiveRule()
     {
         SkOrthoCamera source = GetSettingsSource();
@@ -275,6 +335,7 @@ public class SkOrthoCamera : MonoBehaviour
         return null;
     }
 
+    /// World units per design pixel at that distance from the camera.
     public float UnitsPerPixelAt(float distance)
     {
         SkOrthoCamera source = GetSettingsSource();
@@ -336,8 +397,8 @@ public class SkOrthoCamera : MonoBehaviour
         allCameras.Remove(this);
     }
 
-    // Commits the label meshes changed during the frame, then sets the projection, so that this
-    // camera draws everything in its final form.
+    /// Commits the label meshes changed during the frame, then sets the projection, so that this
+    /// camera draws everything in its final form.
     public void PrepareForDraw()
     {
         SkLabelCommitQueue.FlushAll();
@@ -461,7 +522,7 @@ public class SkOrthoCamera : MonoBehaviour
         }
     }
 
-    // Whole scales above 1, powers of two below.
+    /// Whole scales above 1, powers of two below.
     public static float SnapScale(float s)
     {
         return s > 1f ? Mathf.Floor(s) : Mathf.Pow(2f, Mathf.Floor(Mathf.Log(s, 2f)));

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// A scene singleton that tells how many world units half the view height covers, at the origin
-// and per unit of depth, for a reference height in pixels.
+/// A scene singleton that tells how many world units half the view height covers, at the origin
+/// and per unit of depth, for a reference height in pixels.
 public class SkPixelScaleCamera : MonoBehaviour
 {
     public Camera targetCamera;

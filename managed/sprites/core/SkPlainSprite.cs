@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// The everyday sprite: the current definition's geometry, unchanged in topology, in one mesh of
-// its own, every vertex in the sprite colour, drawn with the definition's material instance. The
-// game object carries a MeshFilter and a mesh renderer. Start-up runs in Awake, the clean-up in
-// OnDestroy.
+/// The everyday sprite: the current definition's geometry, unchanged in topology, in one mesh of
+/// its own, every vertex in the sprite colour, drawn with the definition's material instance. The
+/// game object carries a MeshFilter and a mesh renderer. Start-up runs in Awake, the clean-up in
+/// OnDestroy.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkPlainSprite : SkBaseSprite
 {
@@ -18,6 +18,7 @@ public class SkPlainSprite : SkBaseSprite
     [System.NonSerialized] bool sentNormals;
     [System.NonSerialized] bool sentTangents;
 
+    /// The sprite's own mesh.
     public Mesh GetMesh()
     {
         return mesh;
@@ -164,16 +165,19 @@ public class SkPlainSprite : SkBaseSprite
         ResizeUntrimmedBox(minDelta, maxDelta, false);
     }
 
+    /// Adds a plain sprite to the game object, showing the collection's definition at the index, built.
     public static SkPlainSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)
     {
         return AddComponent<SkPlainSprite>(owner, catalog, index);
     }
 
+    /// AddComponent with the definition of that name; null, with an error logged, when there is none.
     public static SkPlainSprite AddComponentByName(GameObject owner, SkSpriteCatalog catalog, string name)
     {
         return AddComponentByName<SkPlainSprite>(owner, catalog, name);
     }
 
+    /// A new game object with a plain sprite showing the region of the texture; null when none can be made.
     public static GameObject CreateFromTexture(Texture texture, SkCollectionSizing sizing, Rect region, Vector2 anchor)
     {
         return CreateFromTexture<SkPlainSprite>(texture, sizing, region, anchor);

@@ -1,10 +1,10 @@
 using QuarnEngine;
 
-// Keeps its game object at one of nine anchor points of a camera's screen area plus an offset in
-// design pixels. Under a kit camera (an orthographic SkOrthoCamera on the followed camera's
-// object) it places the object in the camera's local space from the visible or design area;
-// under a plain camera in world space through the camera's screen-to-world conversion. Placed on
-// OnEnable, Start and LateUpdate.
+/// Keeps its game object at one of nine anchor points of a camera's screen area plus an offset in
+/// design pixels. Under a kit camera (an orthographic SkOrthoCamera on the followed camera's
+/// object) it places the object in the camera's local space from the visible or design area;
+/// under a plain camera in world space through the camera's screen-to-world conversion. Placed on
+/// OnEnable, Start and LateUpdate.
 public class SkScreenPin : MonoBehaviour
 {
     public SkOrthoCamera legacyKitCamera;

@@ -1,9 +1,9 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The records that describe how a sprite collection is put together from its sources. The running
-// program only loads them with scene data; their operations are copies, comparisons, usability
-// tests, display names and the authoring behaviour's data upgrade.
+/// The records that describe how a sprite collection is put together from its sources. The running
+/// program only loads them with scene data; their operations are copies, comparisons, usability
+/// tests, display names and the authoring behaviour's data upgrade.
 [System.Serializable]
 public class SkOutlineLoop
 {
@@ -281,7 +281,7 @@ public class SkNamedSlotRecord
     }
 }
 
-// The authoring behaviour of a sprite collection: its build settings and data version.
+/// The authoring behaviour of a sprite collection: its build settings and data version.
 public class SkCollectionSourceBehaviour : MonoBehaviour
 {
     public const int CurrentVersion = 4;
@@ -304,7 +304,7 @@ public class SkCollectionSourceBehaviour : MonoBehaviour
     public float mipBias = 1f;
     public int dataVersion;
 
-    // Older data: one object per entry, taken into the records' first object field on upgrade.
+    /// Older data: one object per entry, taken into the records' first object field on upgrade.
     public Object[] legacyEntryObjects;
     public SkSourceSpriteRecord[] legacyRecords;
     public bool pixelPerfect;

@@ -1,8 +1,8 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// A sprite collection: the definitions every sprite draws from, their materials and textures,
-// the sizing the collection was built for, and its per-platform variants.
+/// A sprite collection: the definitions every sprite draws from, their materials and textures,
+/// the sizing the collection was built for, and its per-platform variants.
 public class SkSpriteCatalog : MonoBehaviour
 {
     public SkSpriteEntry[] definitions = new SkSpriteEntry[0];
@@ -29,8 +29,8 @@ public class SkSpriteCatalog : MonoBehaviour
     public bool hasVariants;
     public bool ownsResources;
 
-    // Stored with the collection, read by no code of the kit: the authoring source object and
-    // two authoring labels.
+    /// Stored with the collection, read by no code of the kit: the authoring source object and
+    /// two authoring labels.
     public Object sourceObject;
     public string sourcePath = "";
     public string sourceLabel = "";

@@ -14,8 +14,8 @@ public enum SkPhysicsKind
     World2D = 1,
 }
 
-// How a sprite's region is stored in its texture. Code 1 is an older rotated code that every
-// consumer treats like Rotated.
+/// How a sprite's region is stored in its texture. Code 1 is an older rotated code that every
+/// consumer treats like Rotated.
 public enum SkFlipKind
 {
     None = 0,
@@ -23,14 +23,14 @@ public enum SkFlipKind
     Rotated = 2,
 }
 
-// One 2D collider outline.
+/// One 2D collider outline.
 [System.Serializable]
 public class SkColliderPath
 {
     public Vector2[] points = new Vector2[0];
 }
 
-// A named point of a sprite (where children attach).
+/// A named point of a sprite (where children attach).
 [System.Serializable]
 public class SkMountPoint
 {
@@ -51,13 +51,13 @@ public class SkMountPoint
     }
 }
 
-// One sprite of a collection: its quad (or custom) geometry, texture coordinates, material and
-// collider data.
+/// One sprite of a collection: its quad (or custom) geometry, texture coordinates, material and
+/// collider data.
 [System.Serializable]
 public class SkSpriteEntry
 {
-    // The kit's standard quad over vertices 0 (bottom left), 1 (bottom right), 2 (top left) and
-    // 3 (top right), wound to face a camera looking along +z.
+    /// The kit's standard quad over vertices 0 (bottom left), 1 (bottom right), 2 (top left) and
+    /// 3 (top right), wound to face a camera looking along +z.
     public static int[] StandardQuadIndices()
     {
         return new int[] { 0, 3, 1, 2, 3, 0 };
@@ -88,8 +88,8 @@ public class SkSpriteEntry
     public SkColliderPath[] edgePaths = new SkColliderPath[0];
     public SkMountPoint[] mountPoints = new SkMountPoint[0];
 
-    // Stored with the definition, read by no code of the kit: the authoring source's material,
-    // whether the source region was packed with extrusion, and its packing numbers.
+    /// Stored with the definition, read by no code of the kit: the authoring source's material,
+    /// whether the source region was packed with extrusion, and its packing numbers.
     public Material sourceMaterial;
     public bool extruded;
     public int packedX;

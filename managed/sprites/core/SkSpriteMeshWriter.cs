@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Writes the geometry of the kit's sprite kinds into caller-owned arrays, which the caller sizes
-// from the count operations: an index outside an array raises the runtime's exception mid-write.
+/// Writes the geometry of the kit's sprite kinds into caller-owned arrays, which the caller sizes
+/// from the count operations: an index outside an array raises the runtime's exception mid-write.
 public static partial class SkSpriteMeshWriter
 {
     public static void FillColors(Color32[] colors, int start, int count, Color color, bool premultiplied)
@@ -17,8 +17,8 @@ public static partial class SkSpriteMeshWriter
             colors[start + i] = packed;
     }
 
-    // A pixel point of a width x height image, from its top-left corner with y downward, for
-    // anchor codes 0 (lower left) to 8 (upper right); other codes give (0, 0).
+    /// A pixel point of a width x height image, from its top-left corner with y downward, for
+    /// anchor codes 0 (lower left) to 8 (upper right); other codes give (0, 0).
     public static Vector2 AnchorPoint(int anchor, float width, float height)
     {
         if (anchor < 0 || anchor > 8)

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// Shows one whole texture as the sprite of its game object, without a prepared collection: at
-// Start (or on Create) it builds a one-sprite collection on a separate, unsaved root object and
-// points the object's sprite at it. It owns what it built and destroys it on a rebuild, a clear or
-// its own destruction.
+/// Shows one whole texture as the sprite of its game object, without a prepared collection: at
+/// Start (or on Create) it builds a one-sprite collection on a separate, unsaved root object and
+/// points the object's sprite at it. It owns what it built and destroys it on a rebuild, a clear or
+/// its own destruction.
 public class SkTextureSprite : MonoBehaviour
 {
     public Texture texture;

@@ -1,10 +1,10 @@
 using QuarnEngine;
 
-// A four-vertex sprite stretched over a size in texture pixels as a 4 x 4 grid: the corner cells
-// keep their size, the edge cells stretch one way and the centre both (or is left out when
-// hollow). The size is placed around the anchor code's point. Start-up runs in Awake, the mesh
-// goes in OnDestroy. Older data kept the size in the sprite's scale and is converted on its
-// first build.
+/// A four-vertex sprite stretched over a size in texture pixels as a 4 x 4 grid: the corner cells
+/// keep their size, the edge cells stretch one way and the centre both (or is left out when
+/// hollow). The size is placed around the anchor code's point. Start-up runs in Awake, the mesh
+/// goes in OnDestroy. Older data kept the size in the sprite's scale and is converted on its
+/// first build.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkNineSliceSprite : SkBaseSprite
 {
@@ -15,33 +15,46 @@ public class SkNineSliceSprite : SkBaseSprite
     [System.NonSerialized] Vector3[] normalBuffer = new Vector3[0];
     [System.NonSerialized] Vector4[] tangentBuffer = new Vector4[0];
     [System.NonSerialized] int[] indexBuffer;
+    /// The size of the panel in the texture's pixels (PanelSize).
     public Vector2 panelSize = new Vector2(50f, 50f);
+    /// Which point of the panel sits at the game object (AnchorCode).
     public int anchorCode;
+    /// Whether the centre cell is left out (Hollow).
     public bool hollow;
+    /// Set on data of older versions, whose size is converted on the first build.
     public bool needsUpgrade;
+    /// The top border, as a share of the sprite's height.
     public float marginTop = 0.2f;
+    /// The bottom border, as a share of the sprite's height.
     public float marginBottom = 0.2f;
+    /// The left border, as a share of the sprite's width.
     public float marginLeft = 0.2f;
+    /// The right border, as a share of the sprite's width.
     public float marginRight = 0.2f;
+    /// Whether the panel gets a box collider fitted to it (AddBoxCollider).
     public bool addBoxCollider;
     [System.NonSerialized] public Vector3 boxCentre;
     [System.NonSerialized] public Vector3 boxExtent;
 
+    /// The sprite's own mesh.
     public Mesh GetMesh()
     {
         return builtMesh;
     }
 
+    /// The mesh's indices.
     public int[] Indices
     {
         get { return indexBuffer; }
     }
 
+    /// The mesh's vertex positions.
     public Vector3[] Positions
     {
         get { return vertexBuffer; }
     }
 
+    /// The size of the panel in the texture's pixels; setting it rewrites the vertices and the collider.
     public Vector2 PanelSize
     {
         get { return panelSize; }
@@ -55,6 +68,7 @@ public class SkNineSliceSprite : SkBaseSprite
         }
     }
 
+    /// 0 to 8: the panel's column (code % 3) and row (code / 3), 0, 1 or 2 for its low edge, middle or high edge at the game object.
     public int AnchorCode
     {
         get { return anchorCode; }
@@ -68,6 +82,7 @@ public class SkNineSliceSprite : SkBaseSprite
         }
     }
 
+    /// Whether the centre cell is left out.
     public bool Hollow
     {
         get { return hollow; }
@@ -80,6 +95,7 @@ public class SkNineSliceSprite : SkBaseSprite
         }
     }
 
+    /// Whether the panel gets a box collider fitted to it.
     public bool AddBoxCollider
     {
         get { return addBoxCollider; }
@@ -92,6 +108,7 @@ public class SkNineSliceSprite : SkBaseSprite
         }
     }
 
+    /// Sets the four borders (shares of the sprite's width and height) and rewrites the vertices.
     public void SetMargins(float left, float bottom, float right, float top)
     {
         if (left == marginLeft && bottom == marginBottom && right == marginRight && top == marginTop)
@@ -123,6 +140,7 @@ public class SkNineSliceSprite : SkBaseSprite
             Object.Destroy(builtMesh);
     }
 
+    /// 16: the four-by-four grid.
     public override int GetMeshVertexCount()
     {
         return 16;
@@ -287,6 +305,7 @@ public class SkNineSliceSprite : SkBaseSprite
         PanelSize = p;
     }
 
+    /// Adds a nine-slice sprite showing the collection's definition at the index.
     public static SkNineSliceSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)
     {
         return AddComponent<SkNineSliceSprite>(owner, catalog, index);

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Fills a rectangle of a chosen size (in texels of the sprite) with repeated copies of one
-// sprite, the last column and row cut to fit, placed around one of nine anchor points. Start-up
-// runs in Awake, the mesh goes in OnDestroy.
+/// Fills a rectangle of a chosen size (in texels of the sprite) with repeated copies of one
+/// sprite, the last column and row cut to fit, placed around one of nine anchor points. Start-up
+/// runs in Awake, the mesh goes in OnDestroy.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkPatternSprite : SkBaseSprite
 {

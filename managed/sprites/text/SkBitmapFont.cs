@@ -1,8 +1,8 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// One glyph of a bitmap font: its quad relative to the pen, its texture rectangle, the pen advance,
-// gradient coordinates and, for a packed font, the colour channel that holds it.
+/// One glyph of a bitmap font: its quad relative to the pen, its texture rectangle, the pen advance,
+/// gradient coordinates and, for a packed font, the colour channel that holds it.
 [System.Serializable]
 public class SkFontChar
 {
@@ -24,9 +24,9 @@ public class SkKernPair
     public float amount;
 }
 
-// A bitmap font on a stored font object: glyphs by character code (or through a character map),
-// kerning pairs, line metrics and the material whose texture holds the glyphs. A font whose stored
-// tables are inconsistent logs one error and draws nothing.
+/// A bitmap font on a stored font object: glyphs by character code (or through a character map),
+/// kerning pairs, line metrics and the material whose texture holds the glyphs. A font whose stored
+/// tables are inconsistent logs one error and draws nothing.
 public class SkBitmapFont : MonoBehaviour
 {
     public SkFontChar[] glyphs;
@@ -169,9 +169,9 @@ public class SkBitmapFont : MonoBehaviour
         glyphMap = null;
     }
 
-    // True when the stored tables can be drawn from: a glyph table with a record in every slot
-    // (slot 0 included), or a character map of equal key and value lists that holds character 0.
-    // A broken font is reported once.
+    /// True when the stored tables can be drawn from: a glyph table with a record in every slot
+    /// (slot 0 included), or a character map of equal key and value lists that holds character 0.
+    /// A broken font is reported once.
     public bool IsUsable()
     {
         object tableRef = usesGlyphMap ? (object)mapValues : glyphs;
@@ -213,7 +213,7 @@ public class SkBitmapFont : MonoBehaviour
         return null;
     }
 
-    // The glyph of a character: a character without one takes character 0's.
+    /// The glyph of a character: a character without one takes character 0's.
     public SkFontChar GlyphOf(int code)
     {
         if (usesGlyphMap)
@@ -235,7 +235,7 @@ public class SkBitmapFont : MonoBehaviour
         return code >= 0 && code < glyphs.Length;
     }
 
-    // Makes the glyph map and checks the tables; false for a font that cannot be drawn.
+    /// Makes the glyph map and checks the tables; false for a font that cannot be drawn.
     public bool PrepareGlyphs()
     {
         if (!IsUsable())
@@ -245,7 +245,7 @@ public class SkBitmapFont : MonoBehaviour
     }
 }
 
-// The stored source settings of a bitmap font (kept with the font's source object).
+/// The stored source settings of a bitmap font (kept with the font's source object).
 public class SkFontSource : MonoBehaviour
 {
     public const int CurrentVersion = 1;

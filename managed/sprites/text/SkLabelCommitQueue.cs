@@ -2,10 +2,10 @@ using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 
-// Label meshes changed during a frame wait here and are committed together: late in the frame
-// (LateUpdate), before every kit camera draws (SkOrthoCamera.PrepareForDraw), or when a caller
-// flushes. A label is queued once however often it changed. The queue lives on a hidden object
-// that survives level loads, made on first use.
+/// Label meshes changed during a frame wait here and are committed together: late in the frame
+/// (LateUpdate), before every kit camera draws (SkOrthoCamera.PrepareForDraw), or when a caller
+/// flushes. A label is queued once however often it changed. The queue lives on a hidden object
+/// that survives level loads, made on first use.
 public class SkLabelCommitQueue : MonoBehaviour
 {
     public const string ObjectName = "Sprite kit label commits";
@@ -41,7 +41,7 @@ public class SkLabelCommitQueue : MonoBehaviour
         return instance;
     }
 
-    // The queue when one exists, else null (a flush with no queue has nothing to do).
+    /// The queue when one exists, else null (a flush with no queue has nothing to do).
     public static SkLabelCommitQueue ExistingInstance
     {
         get { return instance; }
@@ -59,9 +59,9 @@ public class SkLabelCommitQueue : MonoBehaviour
             queue.Flush();
     }
 
-    // Commits the labels queued before the flush began, in order, skipping destroyed ones. A label
-    // that could not commit (it has no font yet) keeps its place, so that it is committed once it
-    // has one; labels queued by the commits themselves wait for the next flush.
+    /// Commits the labels queued before the flush began, in order, skipping destroyed ones. A label
+    /// that could not commit (it has no font yet) keeps its place, so that it is committed once it
+    /// has one; labels queued by the commits themselves wait for the next flush.
     public void Flush()
     {
         int n = pending.Count;
@@ -98,7 +98,7 @@ public class SkLabelCommitQueue : MonoBehaviour
         Flush();
     }
 
-    // A coroutine whose first and only step flushes the queue.
+    /// A coroutine whose first and only step flushes the queue.
     public IEnumerator FlushRoutine()
     {
         Flush();

@@ -1,42 +1,60 @@
 using System.Text;
 using QuarnEngine;
 
-// The stored settings of a label.
+/// The stored settings of a label.
 [System.Serializable]
 public class SkLabelData
 {
+    /// The bitmap font (SkLabelMesh.GetFont).
     public SkBitmapFont font;
+    /// The text (SkLabelMesh.GetText).
     public string text = "";
+    /// 1 once the settings of older stored data were copied in.
     public int legacyMarker;
+    /// The text colour (SkLabelMesh.GetColor).
     public Color color = Color.white;
+    /// The gradient's bottom colour (SkLabelMesh.GetColor2).
     public Color color2 = Color.white;
+    /// Whether the text is shaded from color to color2.
     public bool useGradient;
+    /// The font's gradient row (SkLabelMesh.GetGradientIndex).
     public int gradientIndex;
+    /// Where the text sits against its position (SkLabelMesh.GetAnchor); 6 is the bottom left.
     public int anchor = 6;
+    /// The renderer's sorting order.
     public int sortingOrder;
+    /// The scale of the text's geometry.
     public Vector3 scale = Vector3.one;
+    /// Whether kerning pairs are applied.
     public bool kerning;
+    /// The number of glyph slots (SkLabelMesh.GetGlyphLimit).
     public int glyphLimit = 16;
+    /// Whether "^" commands style the text (SkLabelMesh.GetInlineStyling).
     public bool inlineStyling;
+    /// Whether the text wraps at wrapWidth.
     public bool formatting;
+    /// The wrapping width in the font's texels.
     public int wrapWidth;
+    /// Extra space between characters.
     public float spacing;
+    /// Extra space between lines.
     public float lineSpacing;
 }
 
-// A text drawn from a bitmap font into a mesh of a fixed number of glyph slots. Setting a property
-// marks what changed and queues the label once in the commit queue, which rebuilds it later in the
-// frame (or when a caller flushes): geometry for text changes, colours alone for colour changes,
-// new arrays when the glyph limit changes. Awake builds, OnDestroy frees the mesh.
+/// A text drawn from a bitmap font into a mesh of a fixed number of glyph slots. Setting a property
+/// marks what changed and queues the label once in the commit queue, which rebuilds it later in the
+/// frame (or when a caller flushes): geometry for text changes, colours alone for colour changes,
+/// new arrays when the glyph limit changes. Awake builds, OnDestroy frees the mesh.
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkLabelMesh : MonoBehaviour, SkCollectionClient
 {
+    /// The bits of UpdateFlags: the text or its layout, the colours alone, the glyph limit.
     public const int TextChanged = 1, ColorsChanged = 2, BuffersChanged = 4;
 
     [System.NonSerialized] SkBitmapFont fontVariant;
     [System.NonSerialized] string formattedText = "";
 
-    // Settings of older stored data, copied into the data record once.
+    /// Settings of older stored data, copied into the data record once.
     public SkBitmapFont legacyFont;
     public string legacyText = "";
     public Color legacyColor = Color.white;
@@ -53,6 +71,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     public float legacySpacing;
     public float legacyLineSpacing;
 
+    /// The label's stored settings.
     public SkLabelData data = new SkLabelData();
 
     [System.NonSerialized] Vector3[] positions;
@@ -67,11 +86,13 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     [System.NonSerialized] int updateFlags = BuffersChanged;
     [System.NonSerialized] StringBuilder wrapBuilder;
 
+    /// What changed since the last rebuild (TextChanged, ColorsChanged, BuffersChanged).
     public int UpdateFlags
     {
         get { return updateFlags; }
     }
 
+    /// The label's own mesh.
     public Mesh GetMesh()
     {
         return mesh;
@@ -97,6 +118,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         }
     }
 
+    /// Copies settings of older stored data into data, once.
     public void MigrateLegacy()
     {
         if (data.legacyMarker == 1)
@@ -119,6 +141,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         data.legacyMarker = 1;
     }
 
+    /// Marks what changed and queues the label for its rebuild later in the frame.
     public void MarkDirty(int bits)
     {
         int old = updateFlags;
@@ -127,22 +150,38 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
             SkLabelCommitQueue.Enqueue(this);
     }
 
+    /// The bitmap font the text is drawn with.
     public SkBitmapFont GetFont() { MigrateLegacy(); return data.font; }
+    /// The text.
     public string GetText() { MigrateLegacy(); return data.text; }
+    /// The text colour (the gradient's top colour).
     public Color GetColor() { MigrateLegacy(); return data.color; }
+    /// The gradient's bottom colour.
     public Color GetColor2() { MigrateLegacy(); return data.color2; }
+    /// Whether the text is shaded from color to color2.
     public bool GetUseGradient() { MigrateLegacy(); return data.useGradient; }
+    /// The font's gradient texture row the text uses.
     public int GetGradientIndex() { MigrateLegacy(); return data.gradientIndex; }
+    /// Where the text sits against its position: 0 to 8, row (top, middle, bottom) times 3 plus column (left, centre, right).
     public int GetAnchor() { MigrateLegacy(); return data.anchor; }
+    /// The scale of the text's geometry.
     public Vector3 GetScale() { MigrateLegacy(); return data.scale; }
+    /// Whether the font's kerning pairs are applied.
     public bool GetKerning() { MigrateLegacy(); return data.kerning; }
+    /// The number of glyph slots of the mesh: characters beyond them are not drawn.
     public int GetGlyphLimit() { MigrateLegacy(); return data.glyphLimit; }
+    /// Whether "^" commands in the text (^c, ^C, ^g, ^G and a digit) change its colours and gradient; "^^" is a "^".
     public bool GetInlineStyling() { MigrateLegacy(); return data.inlineStyling; }
+    /// Whether the text is wrapped to the wrap width.
     public bool GetFormatting() { MigrateLegacy(); return data.formatting; }
+    /// The width, in the font's texels, the text wraps at when formatting is on (0: no wrapping).
     public int GetWrapWidth() { MigrateLegacy(); return data.wrapWidth; }
+    /// Extra space between characters.
     public float GetSpacing() { MigrateLegacy(); return data.spacing; }
+    /// Extra space between lines.
     public float GetLineSpacing() { MigrateLegacy(); return data.lineSpacing; }
 
+    /// Sets the font and its material; the label is rebuilt later in the frame.
     public void SetFont(SkBitmapFont value)
     {
         MigrateLegacy();
@@ -152,11 +191,16 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         ApplyMaterial();
     }
 
+    /// Sets what GetText gives; the label is rebuilt later in the frame.
     public void SetText(string value) { MigrateLegacy(); data.text = value ?? ""; MarkDirty(TextChanged); }
+    /// Sets what GetColor gives; the label is rebuilt later in the frame.
     public void SetColor(Color value) { MigrateLegacy(); data.color = value; MarkDirty(ColorsChanged); }
+    /// Sets what GetColor2 gives; the label is rebuilt later in the frame.
     public void SetColor2(Color value) { MigrateLegacy(); data.color2 = value; MarkDirty(ColorsChanged); }
+    /// Sets what GetUseGradient gives; the label is rebuilt later in the frame.
     public void SetUseGradient(bool value) { MigrateLegacy(); data.useGradient = value; MarkDirty(ColorsChanged); }
 
+    /// Sets what GetGradientIndex gives; the label is rebuilt later in the frame.
     public void SetGradientIndex(int value)
     {
         MigrateLegacy();
@@ -165,12 +209,18 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         MarkDirty(TextChanged);
     }
 
+    /// Sets what GetAnchor gives; the label is rebuilt later in the frame.
     public void SetAnchor(int value) { MigrateLegacy(); data.anchor = value; MarkDirty(TextChanged); }
+    /// Sets what GetScale gives; the label is rebuilt later in the frame.
     public void SetScale(Vector3 value) { MigrateLegacy(); data.scale = value; MarkDirty(TextChanged); }
+    /// Sets what GetKerning gives; the label is rebuilt later in the frame.
     public void SetKerning(bool value) { MigrateLegacy(); data.kerning = value; MarkDirty(TextChanged); }
+    /// Sets what GetGlyphLimit gives; the label is rebuilt later in the frame.
     public void SetGlyphLimit(int value) { MigrateLegacy(); data.glyphLimit = value; MarkDirty(BuffersChanged); }
+    /// Sets what GetInlineStyling gives; the label is rebuilt later in the frame.
     public void SetInlineStyling(bool value) { MigrateLegacy(); data.inlineStyling = value; MarkDirty(TextChanged); }
 
+    /// Sets what GetFormatting gives; the label is rebuilt later in the frame.
     public void SetFormatting(bool value)
     {
         MigrateLegacy();
@@ -180,6 +230,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         MarkDirty(TextChanged);
     }
 
+    /// Sets what GetWrapWidth gives; the label is rebuilt later in the frame.
     public void SetWrapWidth(int value)
     {
         MigrateLegacy();
@@ -189,6 +240,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         MarkDirty(TextChanged);
     }
 
+    /// Sets what GetSpacing gives; the label is rebuilt later in the frame.
     public void SetSpacing(float value)
     {
         MigrateLegacy();
@@ -198,6 +250,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         MarkDirty(TextChanged);
     }
 
+    /// Sets what GetLineSpacing gives; the label is rebuilt later in the frame.
     public void SetLineSpacing(float value)
     {
         MigrateLegacy();
@@ -207,11 +260,13 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         MarkDirty(TextChanged);
     }
 
+    /// The renderer's sorting order.
     public int GetSortingOrder()
     {
         return CachedRenderer.sortingOrder;
     }
 
+    /// Sets the renderer's sorting order.
     public void SetSortingOrder(int value)
     {
         Renderer target = CachedRenderer;
@@ -221,6 +276,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         target.sortingOrder = value;
     }
 
+    /// The text as last laid out (wrapped when formatting is on).
     public string GetFormattedText()
     {
         return formattedText;
@@ -237,6 +293,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         return fontVariant != null;
     }
 
+    /// The size the text would take in this label's font and settings; zero without a font.
     public Vector2 MeasureString(string text)
     {
         MigrateLegacy();
@@ -245,6 +302,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         return SkTextGeometry.MeasureString(text, MakeRequest(text));
     }
 
+    /// The local bounds the text would take in this label; empty without a font.
     public Bounds EstimateBounds(string text)
     {
         MigrateLegacy();
@@ -258,6 +316,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         return new Bounds(new Vector3(x0 + size.x / 2f, y0 + size.y / 2f + lh, 0f), new Vector3(size.x, -size.y, 0f));
     }
 
+    /// The number of glyphs of the text (line breaks and styling commands not counted).
     public int CountGlyphs()
     {
         MigrateLegacy();
@@ -285,16 +344,19 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         return count;
     }
 
+    /// The number of glyphs drawn: CountGlyphs up to the glyph slots.
     public int VisibleGlyphCount()
     {
         return Mathf.Min(SkTextGeometry.GlyphSlots(data.glyphLimit), CountGlyphs());
     }
 
+    /// True when inline styling is on and the font has a gradient texture for it.
     public bool InlineStylingActive()
     {
         return data.inlineStyling && fontVariant != null && fontVariant.gradientTexture;
     }
 
+    /// The text wrapped as this label would wrap it.
     public string FormatString(string text)
     {
         MigrateLegacy();
@@ -303,6 +365,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         return FormatText(text);
     }
 
+    /// Lays out the label's own text again (wrapping it when formatting is on).
     public void FormatOwnText()
     {
         if (fontVariant == null || !fontVariant.PrepareGlyphs())
@@ -464,6 +527,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         mesh.bounds = SkBaseSprite.LayerShiftedBounds(box, data.sortingOrder);
     }
 
+    /// Builds the label's mesh from its settings now.
     public void Build()
     {
         if (fontVariant == null || ((updateFlags & BuffersChanged) == 0 && !ReferenceEquals(mesh, null)))
@@ -500,6 +564,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         updateFlags = 0;
     }
 
+    /// Rebuilds what the marks say changed, now, and clears them.
     public void ApplyPending()
     {
         MigrateLegacy();
@@ -539,6 +604,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         updateFlags = 0;
     }
 
+    /// Rebuilds the label now, with new vertex arrays when reallocate.
     public void Rebuild(bool reallocate)
     {
         if (reallocate)

@@ -1,10 +1,10 @@
 using QuarnEngine;
 
-// Turns a string into one quad per drawn character, written into caller-owned arrays of a fixed
-// number of glyph slots (four vertices each), with anchoring, line breaks, spacing, kerning and the
-// inline colour and gradient commands (a caret followed by c, C, g, G or a digit). Measuring,
-// building and the label's word wrap read a text alike: the same characters are commands, the same
-// ones break lines. The builder keeps its colours in statics: main thread only.
+/// Turns a string into one quad per drawn character, written into caller-owned arrays of a fixed
+/// number of glyph slots (four vertices each), with anchoring, line breaks, spacing, kerning and the
+/// inline colour and gradient commands (a caret followed by c, C, g, G or a digit). Measuring,
+/// building and the label's word wrap read a text alike: the same characters are commands, the same
+/// ones break lines. The builder keeps its colours in statics: main thread only.
 public static class SkTextGeometry
 {
     public sealed class Request
@@ -16,9 +16,9 @@ public static class SkTextGeometry
 
     static readonly Request request = new Request();
 
-    // The most glyph slots a label holds: four vertices each, within the 65000 vertices an engine
-    // mesh takes. A stored glyph limit beyond it (or below 0) gets this many (or none), so that
-    // the buffer sizes cannot overflow.
+    /// The most glyph slots a label holds: four vertices each, within the 65000 vertices an engine
+    /// mesh takes. A stored glyph limit beyond it (or below 0) gets this many (or none), so that
+    /// the buffer sizes cannot overflow.
     public const int MaxGlyphSlots = 16250;
 
     public static int GlyphSlots(int glyphLimit)
@@ -61,7 +61,7 @@ public static class SkTextGeometry
         indices = 6 * limit;
     }
 
-    // Characters a caret command takes after the caret: c 5, C and g 9, G 17, a gradient digit 1.
+    /// Characters a caret command takes after the caret: c 5, C and g 9, G 17, a gradient digit 1.
     public static int CommandLength(char command)
     {
         switch (command)
@@ -370,8 +370,8 @@ public static class SkTextGeometry
         lineHigh = float.NegativeInfinity;
     }
 
-    // The box of the vertices of the last BuildGeometry, when it wrote exactly this array from
-    // slot 0 with no NaN coordinate: what a walk over all of them gives (z is 0 throughout).
+    /// The box of the vertices of the last BuildGeometry, when it wrote exactly this array from
+    /// slot 0 with no NaN coordinate: what a walk over all of them gives (z is 0 throughout).
     public static bool TakeBuiltBox(Vector3[] positions, out Vector3 low, out Vector3 high)
     {
         bool ok = !ReferenceEquals(boxPositions, null) && ReferenceEquals(boxPositions, positions) &&
@@ -405,7 +405,7 @@ public static class SkTextGeometry
         }
     }
 
-    // Runs the command after a caret (text from start on) and answers how many characters it took.
+    /// Runs the command after a caret (text from start on) and answers how many characters it took.
     public static int ApplyStyleCommand(string text, int start)
     {
         if (start >= text.Length)

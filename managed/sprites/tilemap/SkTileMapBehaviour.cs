@@ -2,8 +2,8 @@ using System.Collections.Generic;
 using QuarnEngine;
 using SkRuntime.TileMap;
 
-// A tile map in a scene: layers of tile words, corner colours, the objects placed on tiles, and
-// the chunk objects, meshes and colliders built from them.
+/// A tile map in a scene: layers of tile words, corner colours, the objects placed on tiles, and
+/// the chunk objects, meshes and colliders built from them.
 public partial class SkTileMapBehaviour : MonoBehaviour
 {
     public const int TileFlagFlipX = 0x01000000;
@@ -54,8 +54,8 @@ public partial class SkTileMapBehaviour : MonoBehaviour
         word = (word & flag) != 0 ? word & ~flag : word | flag;
     }
 
-    // Start, end (exclusive) and step of the x and y loops of a chunk order; an unknown order
-    // logs and is visited as order 0.
+    /// Start, end (exclusive) and step of the x and y loops of a chunk order; an unknown order
+    /// logs and is visited as order 0.
     public static void GetVisitOrder(SkTileMapData.ChunkOrder order, int countX, int countY,
                                      out int startX, out int endX, out int stepX, out int startY, out int endY, out int stepY)
     {

@@ -2,7 +2,7 @@ using System.Collections.Generic;
 using QuarnEngine;
 using SkRuntime.TileMap;
 
-// The build: layer and chunk objects, then meshes, colliders and tile objects.
+/// The build: layer and chunk objects, then meshes, colliders and tile objects.
 public partial class SkTileMapBehaviour
 {
     [System.Flags]
@@ -12,7 +12,7 @@ public partial class SkTileMapBehaviour
         Forced = 2,
     }
 
-    // The application's platform code, read by Awake; tests replace it.
+    /// The application's platform code, read by Awake; tests replace it.
     public static System.Func<int> PlatformCode = DefaultPlatformCode;
 
     public static int DefaultPlatformCode()

@@ -3,10 +3,10 @@ using QuarnEngine;
 
 namespace SkRuntime.TileMap
 {
-    // Merging of coincident collider vertices shared by the 3D and 2D builders: a vertex joins
-    // the first kept vertex that lies within the tolerance on every axis, else it is kept. Kept
-    // vertices are found through a grid of tolerance-sized cells, so only the 27 cells around a
-    // vertex are searched; the result depends on the input order only.
+    /// Merging of coincident collider vertices shared by the 3D and 2D builders: a vertex joins
+    /// the first kept vertex that lies within the tolerance on every axis, else it is kept. Kept
+    /// vertices are found through a grid of tolerance-sized cells, so only the 27 cells around a
+    /// vertex are searched; the result depends on the input order only.
     public static class ColliderWeld
     {
         public const float Tolerance = 0.01f;
@@ -77,7 +77,7 @@ namespace SkRuntime.TileMap
             return kept.ToArray();
         }
 
-        // The lexicographic comparison of two vertices with a dead band of the tolerance.
+        /// The lexicographic comparison of two vertices with a dead band of the tolerance.
         public static int Compare(float ax, float ay, float az, float bx, float by, float bz)
         {
             if (System.Math.Abs(ax - bx) > Tolerance)
@@ -89,7 +89,7 @@ namespace SkRuntime.TileMap
             return 0;
         }
 
-        // One tile of a chunk that gets a collider shape: its definition, cell position and flags.
+        /// One tile of a chunk that gets a collider shape: its definition, cell position and flags.
         public struct ColliderTile
         {
             public SkSpriteEntry definition;
@@ -99,8 +99,8 @@ namespace SkRuntime.TileMap
             public bool Reverse { get { return flipX != flipY; } }
         }
 
-        // The tiles of a chunk in plain order (y outer, x inner) that draw from the catalog and
-        // have no prefab.
+        /// The tiles of a chunk in plain order (y outer, x inner) that draw from the catalog and
+        /// have no prefab.
         public static List<ColliderTile> ColliderTiles(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseY)
         {
             var tiles = new List<ColliderTile>();
@@ -129,7 +129,7 @@ namespace SkRuntime.TileMap
             return tiles;
         }
 
-        // True when the tile's sprite is drawn as a prefab instead.
+        /// True when the tile's sprite is drawn as a prefab instead.
         public static bool HasPrefab(SkTileMapBehaviour tileMap, int spriteId)
         {
             GameObject[] prefabs = tileMap.data.tilePrefabs;
@@ -137,8 +137,8 @@ namespace SkRuntime.TileMap
         }
     }
 
-    // One mesh collider per chunk: the union of its tiles' collider shapes with the walls between
-    // neighbouring shapes removed.
+    /// One mesh collider per chunk: the union of its tiles' collider shapes with the walls between
+    /// neighbouring shapes removed.
     public static class ChunkMeshColliderBuilder
     {
         // Two triangles on each side face of a box (min x, max x, min y, max y), split so that
@@ -311,15 +311,15 @@ namespace SkRuntime.TileMap
         }
     }
 
-    // 2D colliders per chunk: the outlines of its tiles' collider shapes, shared edges removed,
-    // joined into chains.
+    /// 2D colliders per chunk: the outlines of its tiles' collider shapes, shared edges removed,
+    /// joined into chains.
     public static class ChunkEdgeColliderBuilder
     {
         // The four sides of a box, joined end to start, counter-clockwise and clockwise.
         static readonly int[] BoxEdges = { 0, 1, 1, 2, 2, 3, 3, 0 };
         static readonly int[] BoxEdgesMirrored = { 0, 3, 3, 2, 2, 1, 1, 0 };
 
-        // Adds a 2D edge collider to a chunk object; null when the engine cannot make one.
+        /// Adds a 2D edge collider to a chunk object; null when the engine cannot make one.
         public static System.Func<GameObject, Collider2D> AddEdgeCollider = gameObject => gameObject.AddComponent<EdgeCollider2D>();
 
         public static void BuildEdgeColliders(SkTileMapBehaviour tileMap, bool forced)
@@ -354,7 +354,7 @@ namespace SkRuntime.TileMap
             }
         }
 
-        // Builds the chunk's chains and fits its collider list to them; returns the chains.
+        /// Builds the chunk's chains and fits its collider list to them; returns the chains.
         public static List<Vector2[]> BuildChunkEdgeColliders(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseX, int baseY)
         {
             Vector2[] vertices;
@@ -515,8 +515,8 @@ namespace SkRuntime.TileMap
             return keys[2 * p] == keys[2 * q] && keys[2 * p + 1] == keys[2 * q + 1];
         }
 
-        // Walks free edges forward from their end points. The next edge is the lowest-numbered free
-        // edge that starts where the chain ends, found through a map from start points to edges.
+        /// Walks free edges forward from their end points. The next edge is the lowest-numbered free
+        /// edge that starts where the chain ends, found through a map from start points to edges.
         public static List<Vector2[]> JoinEdgesIntoChains(Vector2[] vertices, int[] edges)
         {
             int count = edges.Length / 2;

@@ -1,7 +1,7 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The fixed texts of tile maps (listed in docs/names.md).
+/// The fixed texts of tile maps (listed in docs/names.md).
 public static class SkTileMapNames
 {
     public const string RenderRootSuffix = " tiles";
@@ -18,13 +18,13 @@ public static class SkTileMapNames
     public const string NoEdgeColliders = "Tile map \"{0}\": 2D edge colliders are not available; its chunks get no 2D colliders";
 }
 
-// The settings of one layer of a tile map.
+/// The settings of one layer of a tile map.
 [System.Serializable]
 public class SkTileMapLayerInfo
 {
     public string name;
     public PhysicMaterial physicMaterial;
-    // The 2D world's material; held as an engine object until the 2D material type exists.
+    /// The 2D world's material; held as an engine object until the 2D material type exists.
     public Object physicsMaterial2D;
     public int layerId;
     public bool useColor = true;
@@ -34,7 +34,7 @@ public class SkTileMapLayerInfo
     public bool excludeFromBuild;
 }
 
-// Extra values of one sprite of a tile map's catalog.
+/// Extra values of one sprite of a tile map's catalog.
 [System.Serializable]
 public class SkTileSpriteRecord
 {
@@ -44,7 +44,7 @@ public class SkTileSpriteRecord
     public bool offsetByPrefabPosition;
 }
 
-// How a tile map looks apart from its tiles; several maps may share one.
+/// How a tile map looks apart from its tiles; several maps may share one.
 public class SkTileMapData : ScriptableObject
 {
     public enum LayoutKind
@@ -128,7 +128,7 @@ public class SkTileMapData : ScriptableObject
         y = 0f;
     }
 
-    // The row shift of global row r, in tiles.
+    /// The row shift of global row r, in tiles.
     public float RowShift(int row)
     {
         float x, y;

@@ -3,24 +3,24 @@ using QuarnEngine;
 
 namespace SkRuntime.TileMap
 {
-    // The chunk array of a layer, chunk (cx, cy) at cx + cy * chunkCountX.
+    /// The chunk array of a layer, chunk (cx, cy) at cx + cy * chunkCountX.
     [System.Serializable]
     public class ChunkGrid
     {
         public TileChunk[] tileChunks = new TileChunk[0];
     }
 
-    // One partition-sized block of tile words with the engine objects built from it.
+    /// One partition-sized block of tile words with the engine objects built from it.
     [System.Serializable]
     public class TileChunk
     {
-        // Word of local cell (lx, ly) at lx + ly * partitionWidth; empty = no storage.
+        /// Word of local cell (lx, ly) at lx + ly * partitionWidth; empty = no storage.
         public int[] tiles = new int[0];
         public GameObject gameObject;
         public Mesh mesh;
         public MeshCollider meshCollider;
         public Mesh colliderMesh;
-        // The 2D colliders of the chunk; their chains come from ChunkEdgeColliderBuilder.
+        /// The 2D colliders of the chunk; their chains come from ChunkEdgeColliderBuilder.
         public List<Collider2D> edgeColliders = new List<Collider2D>();
         [System.NonSerialized] public bool dirty;
 
@@ -68,7 +68,7 @@ namespace SkRuntime.TileMap
         }
     }
 
-    // A rectangle of tile words cut into chunks.
+    /// A rectangle of tile words cut into chunks.
     [System.Serializable]
     public class Layer
     {
@@ -108,7 +108,7 @@ namespace SkRuntime.TileMap
             chunkGrid.tileChunks = chunks;
         }
 
-        // True for a size and partition whose chunk array and chunk storage stay within the limits.
+        /// True for a size and partition whose chunk array and chunk storage stay within the limits.
         public static bool IsSaneSize(int width, int height, int partitionWidth, int partitionHeight)
         {
             if (width < 0 || height < 0 || partitionWidth <= 0 || partitionHeight <= 0)
@@ -120,7 +120,7 @@ namespace SkRuntime.TileMap
             return countX * countY <= LayerLimits.MaxChunks;
         }
 
-        // True when cell (x, y) lies inside the layer and its chunk slot and storage can hold it.
+        /// True when cell (x, y) lies inside the layer and its chunk slot and storage can hold it.
         public bool CanAddress(int x, int y)
         {
             if (x < 0 || y < 0 || x >= width || y >= height || partitionWidth <= 0 || partitionHeight <= 0)
@@ -298,9 +298,9 @@ namespace SkRuntime.TileMap
             }
         }
 
-        // True when the stored arrays have the lengths this layer's size and partition give: a
-        // chunk array of chunkCountX * chunkCountY chunks, each without storage or with one word
-        // per cell of the partition.
+        /// True when the stored arrays have the lengths this layer's size and partition give: a
+        /// chunk array of chunkCountX * chunkCountY chunks, each without storage or with one word
+        /// per cell of the partition.
         public bool HasConsistentStorage()
         {
             if (!IsSaneSize(width, height, partitionWidth, partitionHeight))
@@ -319,13 +319,13 @@ namespace SkRuntime.TileMap
 
     public static class LayerLimits
     {
-        // The most chunks of a layer and tiles of a chunk a map may have; larger sizes are refused
-        // before any array is made.
+        /// The most chunks of a layer and tiles of a chunk a map may have; larger sizes are refused
+        /// before any array is made.
         public const int MaxChunks = 1 << 16;
         public const int MaxChunkTiles = 1 << 16;
     }
 
-    // Corner colours of one block, corner (lx, ly) at lx + ly * (partitionWidth + 1).
+    /// Corner colours of one block, corner (lx, ly) at lx + ly * (partitionWidth + 1).
     [System.Serializable]
     public class CornerColorBlock
     {
@@ -338,8 +338,8 @@ namespace SkRuntime.TileMap
         }
     }
 
-    // The map's corner colours on the (width + 1) x (height + 1) lattice, cut into blocks that
-    // follow the chunk partition and overlap by one corner.
+    /// The map's corner colours on the (width + 1) x (height + 1) lattice, cut into blocks that
+    /// follow the chunk partition and overlap by one corner.
     [System.Serializable]
     public class CornerColorGrid
     {
@@ -436,8 +436,8 @@ namespace SkRuntime.TileMap
             return block.colors[offset];
         }
 
-        // A corner outside the grid's blocks (or a grid whose stored sizes do not fit together) takes
-        // no write.
+        /// A corner outside the grid's blocks (or a grid whose stored sizes do not fit together) takes
+        /// no write.
         public void SetColor(int x, int y, Color color)
         {
             if (x < 0 || y < 0 || partitionWidth <= 0 || partitionHeight <= 0 || blockCountX <= 0 || blockCountY <= 0
@@ -523,7 +523,7 @@ namespace SkRuntime.TileMap
             return count;
         }
 
-        // True when the stored blocks have the counts and lengths the partition gives.
+        /// True when the stored blocks have the counts and lengths the partition gives.
         public bool HasConsistentStorage(int width, int height)
         {
             if (!Layer.IsSaneSize(width, height, partitionWidth, partitionHeight))
@@ -541,7 +541,7 @@ namespace SkRuntime.TileMap
         }
     }
 
-    // One object placed on a tile.
+    /// One object placed on a tile.
     [System.Serializable]
     public class TileObjectRecord
     {
@@ -549,11 +549,11 @@ namespace SkRuntime.TileMap
         public int x;
         public int y;
         public int layer;
-        // The prefab the object was made from, so that a tile whose prefab changed gets a new one.
+        /// The prefab the object was made from, so that a tile whose prefab changed gets a new one.
         public GameObject prefab;
     }
 
-    // The records collected during one placement pass.
+    /// The records collected during one placement pass.
     public static class TileObjectScratch
     {
         public static List<int> xs = new List<int>();
@@ -581,7 +581,7 @@ namespace SkRuntime.TileMap
         }
     }
 
-    // The object operations of the build.
+    /// The object operations of the build.
     public static class BuildTools
     {
         static string s_ActionName = "";
@@ -612,7 +612,7 @@ namespace SkRuntime.TileMap
             return new GameObject(name);
         }
 
-        // Meshes made at run time stay out of saved data.
+        /// Meshes made at run time stay out of saved data.
         public static Mesh CreateMesh()
         {
             Mesh mesh = new Mesh();

@@ -2,8 +2,8 @@ using System.Collections.Generic;
 using QuarnEngine;
 using SkRuntime.TileMap;
 
-// One render mesh per chunk: its tiles' sprite geometry placed in their cells, turned by the
-// tile flags, tinted by the corner colours, one sub-mesh per catalog material in use.
+/// One render mesh per chunk: its tiles' sprite geometry placed in their cells, turned by the
+/// tile flags, tinted by the corner colours, one sub-mesh per catalog material in use.
 public static class SkTileMapMeshBuilder
 {
     public static void BuildAll(SkTileMapBehaviour tileMap, bool editMode, bool forced)

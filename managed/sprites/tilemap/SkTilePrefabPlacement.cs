@@ -2,8 +2,8 @@ using System.Collections.Generic;
 using QuarnEngine;
 using SkRuntime.TileMap;
 
-// Instances of the data asset's tile prefabs on the tiles of their sprites, children of the
-// chunk objects; a stash keeps them while a forced build clears the chunks.
+/// Instances of the data asset's tile prefabs on the tiles of their sprites, children of the
+/// chunk objects; a stash keeps them while a forced build clears the chunks.
 public static class SkTilePrefabPlacement
 {
     public static void PlaceTilePrefabs(SkTileMapBehaviour tileMap, bool forced)

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Keeps another behaviour off from start-up and switches it on or off on request (typically by
-// method name from the messages of UI items and controls).
+/// Keeps another behaviour off from start-up and switches it on or off on request (typically by
+/// method name from the messages of UI items and controls).
 public class SkBehaviourSwitch : MonoBehaviour
 {
     public const string NoTargetError = "SkBehaviourSwitch has no behaviour to switch";

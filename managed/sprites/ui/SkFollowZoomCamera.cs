@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Moves its object (a camera rig) towards a target at a limited speed, keeping its own depth, and
-// zooms its 2D camera out as the target's rigid body gets faster.
+/// Moves its object (a camera rig) towards a target at a limited speed, keeping its own depth, and
+/// zooms its 2D camera out as the target's rigid body gets faster.
 public class SkFollowZoomCamera : MonoBehaviour
 {
     // The most the zoom factor changes per second.
@@ -39,7 +39,7 @@ public class SkFollowZoomCamera : MonoBehaviour
         orthoCamera.SetZoomFactor(zoom);
     }
 
-    // 1 at and below the slow speed, `fastZoom` at and above the fast speed, linear between.
+    /// 1 at and below the slow speed, `fastZoom` at and above the fast speed, linear between.
     public float WantedZoom(float targetSpeed)
     {
         float t = Mathf.Clamp01((targetSpeed - slowSpeed) / (fastSpeed - slowSpeed));

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Makes a physics body hop left or right on the arrow keys or a touch either side of the screen's
-// centre, shows a ready or a hopping sprite, and counts (and destroys) the triggers it touches on
-// a label that follows it without turning with it.
+/// Makes a physics body hop left or right on the arrow keys or a touch either side of the screen's
+/// centre, shows a ready or a hopping sprite, and counts (and destroys) the triggers it touches on
+/// a label that follows it without turning with it.
 public class SkHopController : MonoBehaviour
 {
     public const string NoLabelError = "SkHopController needs a count label authored as its child";
@@ -91,7 +91,7 @@ public class SkHopController : MonoBehaviour
             countLabel.transform.position = transform.position + labelOffset;
     }
 
-    // Right of the centre, the exact centre included, hops right.
+    /// Right of the centre, the exact centre included, hops right.
     public static float DirectionOfTouch(float x, float screenWidth)
     {
         return x - screenWidth * 0.5f >= 0f ? 1f : -1f;

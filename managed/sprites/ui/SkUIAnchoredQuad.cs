@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// One rectangle mesh of `size` on its own game object, placed by an anchor code (rows of three
-// from the bottom: 0 lower left .. 8 upper right) at the pivot and lying at local z = -depth,
-// with an optional thin box collider of the same rectangle. Layouts resize it with its anchor
-// point kept in place. The mesh's material is left to the object's renderer.
+/// One rectangle mesh of `size` on its own game object, placed by an anchor code (rows of three
+/// from the bottom: 0 lower left .. 8 upper right) at the pivot and lying at local z = -depth,
+/// with an optional thin box collider of the same rectangle. Layouts resize it with its anchor
+/// point kept in place. The mesh's material is left to the object's renderer.
 [RequiredComponent(typeof(MeshFilter))]
 public class SkUIAnchoredQuad : MonoBehaviour
 {
@@ -100,8 +100,8 @@ public class SkUIAnchoredQuad : MonoBehaviour
         box.size = new Vector3(b.size.x, b.size.y, 0.0002f);
     }
 
-    // Moves the rectangle's edges by the deltas (local space): the size grows by dMax - dMin and
-    // the pivot moves so that the new lower-left corner is the old one plus dMin.
+    /// Moves the rectangle's edges by the deltas (local space): the size grows by dMax - dMin and
+    /// the pivot moves so that the new lower-left corner is the old one plus dMin.
     public void Reshape(Vector3 dMin, Vector3 dMax)
     {
         Vector3 s = new Vector3(size.x, size.y, 0f);

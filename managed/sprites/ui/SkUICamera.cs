@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Marks a camera as one the UI input manager casts its rays through, on the layers that are both
-// in `hitMask` and visible to the camera.
+/// Marks a camera as one the UI input manager casts its rays through, on the layers that are both
+/// in `hitMask` and visible to the camera.
 public class SkUICamera : MonoBehaviour
 {
     public LayerMask hitMask = -1;

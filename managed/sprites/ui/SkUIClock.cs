@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// A frame time for the UI that ignores the engine's time scale, so that menus keep moving while
-// the game is paused with a time scale of zero. The UI's input pass steps it once per frame.
+/// A frame time for the UI that ignores the engine's time scale, so that menus keep moving while
+/// the game is paused with a time scale of zero. The UI's input pass steps it once per frame.
 public static class SkUIClock
 {
     static double lastRealTime;
@@ -30,7 +30,7 @@ public static class SkUIClock
     }
 }
 
-// A sprite animator that plays with the UI's frame time, so that UI sprites animate during a pause.
+/// A sprite animator that plays with the UI's frame time, so that UI sprites animate during a pause.
 public class SkUnscaledSpriteAnimator : SkSpriteAnimator
 {
     public override void PerFrameUpdate()

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// The base of the item-driven controls: the item whose events drive the control, its message
-// target, and the state-object switch and change report the controls share. A change is reported
-// in one order: store the state, switch the state objects, raise the control's event, then
-// `NotifyTarget` with the control's message name.
+/// The base of the item-driven controls: the item whose events drive the control, its message
+/// target, and the state-object switch and change report the controls share. A change is reported
+/// in one order: store the state, switch the state objects, raise the control's event, then
+/// `NotifyTarget` with the control's message name.
 public class SkUIControl : MonoBehaviour
 {
     public SkUIItem sourceItem;
@@ -18,8 +18,8 @@ public class SkUIControl : MonoBehaviour
         }
     }
 
-    // Links (or unlinks) press and release handlers to the item; the press ends at the touch
-    // lift or at the item's press end.
+    /// Links (or unlinks) press and release handlers to the item; the press ends at the touch
+    /// lift or at the item's press end.
     protected void LinkPress(System.Action press, System.Action release, bool useTouchLift, bool link)
     {
         if (link)
@@ -40,7 +40,7 @@ public class SkUIControl : MonoBehaviour
         }
     }
 
-    // Links (or unlinks) a tap handler and a press handler to the item.
+    /// Links (or unlinks) a tap handler and a press handler to the item.
     protected void LinkTapAndPress(System.Action tap, System.Action press, bool link)
     {
         if (link)
@@ -74,15 +74,15 @@ public class SkUIControl : MonoBehaviour
         target.SetActive(active);
     }
 
-    // A missing state object is skipped without error.
+    /// A missing state object is skipped without error.
     public static void SetObjectActiveIfPresent(GameObject target, bool active)
     {
         if (target != null)
             SetObjectActive(target, active);
     }
 
-    // Sends the method name with the argument to the message target, a receiver required; an
-    // empty name or a missing target sends nothing.
+    /// Sends the method name with the argument to the message target, a receiver required; an
+    /// empty name or a missing target sends nothing.
     public void NotifyTarget(string methodName, object argument)
     {
         GameObject target = MessageTarget;

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Lets the user drag its object: from the press on its item until the touch is lifted, the object
-// follows the pointer in the plane of its own depth, keeping the offset it had at the press. It
-// moves once per input pass of the input manager.
+/// Lets the user drag its object: from the press on its item until the touch is lifted, the object
+/// follows the pointer in the plane of its own depth, keeping the offset it had at the press. It
+/// moves once per input pass of the input manager.
 public class SkUIDragMover : SkUIControl
 {
     public Vector3 grabOffset = Vector3.zero;
@@ -53,7 +53,7 @@ public class SkUIDragMover : SkUIControl
         isDragging = false;
     }
 
-    // Without a UI camera for the object's layer the manager logs its error and nothing moves.
+    /// Without a UI camera for the object's layer the manager logs its error and nothing moves.
     public void FollowPointer()
     {
         Vector3 pointer;

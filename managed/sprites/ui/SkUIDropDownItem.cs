@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public delegate void SkUIDropDownItemEvent(SkUIDropDownItem entry);
 
-// One entry of a drop-down list: a clone of the list's template with a caption, its own item for
-// taps and a highlight button the list keeps on exactly one entry while open.
+/// One entry of a drop-down list: a clone of the list's template with a caption, its own item for
+/// taps and a highlight button the list keeps on exactly one entry while open.
 public class SkUIDropDownItem : SkUIControl
 {
     public SkLabelMesh caption;
@@ -12,7 +12,7 @@ public class SkUIDropDownItem : SkUIControl
     public float itemHeight;
     public int entryIndex;
 
-    // Written texts are committed at once, so the entry's bounds are current.
+    /// Written texts are committed at once, so the entry's bounds are current.
     public string Text
     {
         get { return caption == null ? "" : caption.GetText(); }

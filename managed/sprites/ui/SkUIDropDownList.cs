@@ -1,12 +1,12 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// A drop-down selector: its open button shows and hides a column of entries cloned from a hidden
-// template, a label shows the chosen text, and choosing an entry closes the column and reports the
-// selection. Entry objects are made on demand and reused: a shorter list only hides the surplus.
+/// A drop-down selector: its open button shows and hides a column of entries cloned from a hidden
+/// template, a label shows the chosen text, and choosing an entry closes the column and reports the
+/// selection. Entry objects are made on demand and reused: a shorter list only hides the surplus.
 public class SkUIDropDownList : MonoBehaviour
 {
-    // The name every cloned entry object gets.
+    /// The name every cloned entry object gets.
     public const string EntryObjectName = "DropDownEntry";
 
     public SkUIItem openButton;
@@ -24,14 +24,14 @@ public class SkUIDropDownList : MonoBehaviour
     public int chosenIndex;
     public bool isOpen;
 
-    // Writing does not rebuild the entries: `RebuildItems` does.
+    /// Writing does not rebuild the entries: `RebuildItems` does.
     public List<string> Entries
     {
         get { return entries; }
         set { entries = value; }
     }
 
-    // Every write reports, also of the current index.
+    /// Every write reports, also of the current index.
     public int ChosenIndex
     {
         get { return chosenIndex; }

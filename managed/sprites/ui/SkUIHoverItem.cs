@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public delegate void SkUIHoverChanged(SkUIHoverItem item);
 
-// Shows the over object while the pointer is over its item and the out object otherwise, and
-// reports each change of the over state through `OnHoverChanged` and `hoverChangedMessage`.
+/// Shows the over object while the pointer is over its item and the out object otherwise, and
+/// reports each change of the over state through `OnHoverChanged` and `hoverChangedMessage`.
 public class SkUIHoverItem : SkUIControl
 {
     public GameObject outStateObject;

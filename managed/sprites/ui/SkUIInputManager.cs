@@ -1,10 +1,10 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// Turns touches (or mouse button 0 as an emulated touch) into UI item events once per frame:
-// rays from the UI cameras, front to back, find the item under each pointer, and the items get
-// their press, follow, slide, lift and hover calls. One press at a time by default, up to five in
-// multi-touch mode. One manager per run, made on demand, kept across level loads.
+/// Turns touches (or mouse button 0 as an emulated touch) into UI item events once per frame:
+/// rays from the UI cameras, front to back, find the item under each pointer, and the items get
+/// their press, follow, slide, lift and hover calls. One press at a time by default, up to five in
+/// multi-touch mode. One manager per run, made on demand, kept across level loads.
 public class SkUIInputManager : MonoBehaviour
 {
     public const int MaxTouches = 5;
@@ -73,8 +73,8 @@ public class SkUIInputManager : MonoBehaviour
         get { return touchHitItems; }
     }
 
-    // Single pointer: the pressed item. Multi-touch: the item under the latest touch that began,
-    // while it is still pressed.
+    /// Single pointer: the pressed item. Multi-touch: the item under the latest touch that began,
+    /// while it is still pressed.
     public SkUIItem PressedItem
     {
         get
@@ -226,8 +226,8 @@ public class SkUIInputManager : MonoBehaviour
         return null;
     }
 
-    // An item's touch in world space through the UI camera that sees the item, at the item's
-    // depth. False when no camera sees it: the caller skips the step that wanted it.
+    /// An item's touch in world space through the UI camera that sees the item, at the item's
+    /// depth. False when no camera sees it: the caller skips the step that wanted it.
     public bool PointerWorldPoint(SkUIItem item, out Vector3 world)
     {
         world = Vector3.zero;

@@ -2,10 +2,10 @@ using QuarnEngine;
 
 public delegate void SkUIItemEvent(SkUIItem item);
 
-// Makes a game object with a collider touchable: the UI input manager hands it presses, touch
-// updates, slides over other items, lifts and hovers; the item keeps its pressed and hovered
-// state, raises its events and sends its message texts to `messageTarget`. Items nest: a press,
-// lift, slide or hover travels up the chain of parent items.
+/// Makes a game object with a collider touchable: the UI input manager hands it presses, touch
+/// updates, slides over other items, lifts and hovers; the item keeps its pressed and hovered
+/// state, raises its events and sends its message texts to `messageTarget`. Items nest: a press,
+/// lift, slide or hover travels up the chain of parent items.
 public class SkUIItem : MonoBehaviour
 {
     public GameObject messageTarget;

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Plays a clip on each of its item's events that has one: the press, the press end, the tap and
-// the touch lift. Clips are read at enable and disable, so a clip set while enabled takes effect
-// at the next enable.
+/// Plays a clip on each of its item's events that has one: the press, the press end, the tap and
+/// the touch lift. Clips are read at enable and disable, so a clip set while enabled takes effect
+/// at the next enable.
 public class SkUIItemSound : SkUIControl
 {
     public AudioClip pressSound;

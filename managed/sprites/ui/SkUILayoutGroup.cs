@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// A layout that owns nested layouts as its entries and arranges them itself on every reshape
-// (instead of pinning them to its edges), then raises `OnLayoutChanged`. `contentSize` is the
-// length the content needs along the stacking axis and the region's extent across it.
+/// A layout that owns nested layouts as its entries and arranges them itself on every reshape
+/// (instead of pinning them to its edges), then raises `OnLayoutChanged`. `contentSize` is the
+/// length the content needs along the stacking axis and the region's extent across it.
 public abstract class SkUILayoutGroup : SkUILayoutRect
 {
     public event System.Action OnLayoutChanged;
@@ -27,7 +27,7 @@ public abstract class SkUILayoutGroup : SkUILayoutRect
         Refresh();
     }
 
-    // Removes the first entry holding the layout and detaches it; re-arranges in every case.
+    /// Removes the first entry holding the layout and detaches it; re-arranges in every case.
     public void RemoveLayout(SkUILayoutRect layout)
     {
         for (int i = 0; i < layoutEntries.Count; i++)
@@ -42,8 +42,8 @@ public abstract class SkUILayoutGroup : SkUILayoutRect
         Refresh();
     }
 
-    // Resizes the region (the pivot goes to its upper-left corner as a plain world offset), then
-    // re-arranges; entries are not pinned and `OnReshape` is not raised.
+    /// Resizes the region (the pivot goes to its upper-left corner as a plain world offset), then
+    /// re-arranges; entries are not pinned and `OnReshape` is not raised.
     public override void Reshape(Vector3 dMin, Vector3 dMax, bool updateEntries)
     {
         MovePivotToTopLeft(dMin, dMax, false);
@@ -56,10 +56,10 @@ public abstract class SkUILayoutGroup : SkUILayoutRect
     public abstract void ArrangeEntries();
 }
 
-// Stacks the nested layouts from top to bottom (or left to right). Each entry's length along the
-// axis is its own (fixed size), a percentage of the free length (each percentage of the share
-// earlier percentages left), or a weighted part of what remains; margins at both ends and equal
-// spacing between neighbours.
+/// Stacks the nested layouts from top to bottom (or left to right). Each entry's length along the
+/// axis is its own (fixed size), a percentage of the free length (each percentage of the share
+/// earlier percentages left), or a weighted part of what remains; margins at both ends and equal
+/// spacing between neighbours.
 public class SkUILayoutStack : SkUILayoutGroup
 {
     public bool horizontal;

@@ -3,9 +3,9 @@ using QuarnEngine;
 
 public delegate void SkUIReshaped(Vector3 minDelta, Vector3 maxDelta);
 
-// One object attached to a layout: it follows the edges it is pinned to when the layout is
-// resized. A sprite stretches, an anchored quad or a nested layout resizes, and any other object
-// moves. The stacking container reads the last three fields.
+/// One object attached to a layout: it follows the edges it is pinned to when the layout is
+/// resized. A sprite stretches, an anchored quad or a nested layout resizes, and any other object
+/// moves. The stacking container reads the last three fields.
 [System.Serializable]
 public class SkUILayoutEntry
 {
@@ -30,10 +30,10 @@ public class SkUILayoutEntry
     }
 }
 
-// A rectangular region of a game object in its local space, with the pivot kept at the region's
-// upper-left corner (the region extends towards +x and -y), and the objects that follow its
-// edges. Optionally keeps the object's box collider equal to the region. `OnReshape` reports the
-// corner changes of every reshape.
+/// A rectangular region of a game object in its local space, with the pivot kept at the region's
+/// upper-left corner (the region extends towards +x and -y), and the objects that follow its
+/// edges. Optionally keeps the object's box collider equal to the region. `OnReshape` reports the
+/// corner changes of every reshape.
 public class SkUILayoutRect : MonoBehaviour
 {
     public List<SkUILayoutEntry> layoutEntries = new List<SkUILayoutEntry>();
@@ -62,9 +62,9 @@ public class SkUILayoutRect : MonoBehaviour
         Reshape(Vector3.zero, Vector3.zero, true);
     }
 
-    // Moves the region's lower corner by `dMin` and its upper corner by `dMax` (local space), keeps
-    // the pivot at the upper-left corner, and moves or resizes the entries by the edges they are
-    // pinned to; with `updateEntries` false the entries only keep their world positions.
+    /// Moves the region's lower corner by `dMin` and its upper corner by `dMax` (local space), keeps
+    /// the pivot at the upper-left corner, and moves or resizes the entries by the edges they are
+    /// pinned to; with `updateEntries` false the entries only keep their world positions.
     public virtual void Reshape(Vector3 dMin, Vector3 dMax, bool updateEntries)
     {
         foreach (SkUILayoutEntry entry in layoutEntries)
@@ -86,9 +86,9 @@ public class SkUILayoutRect : MonoBehaviour
             handlers(dMin, dMax);
     }
 
-    // Grows the region by the deltas, then moves the pivot to its upper-left corner: through the
-    // transform's frame, or as a plain world offset (the container's form). Answers the corner
-    // that was taken out of the bounds.
+    /// Grows the region by the deltas, then moves the pivot to its upper-left corner: through the
+    /// transform's frame, or as a plain world offset (the container's form). Answers the corner
+    /// that was taken out of the bounds.
     protected Vector3 MovePivotToTopLeft(Vector3 dMin, Vector3 dMax, bool throughFrame)
     {
         boundsMin += dMin;
@@ -149,15 +149,15 @@ public class SkUILayoutRect : MonoBehaviour
         }
     }
 
-    // Reshapes so that the region spans the two world points.
+    /// Reshapes so that the region spans the two world points.
     public void SetBounds(Vector3 worldMin, Vector3 worldMax)
     {
         Matrix4x4 w = transform.worldToLocalMatrix;
         Reshape(w.MultiplyPoint(worldMin) - boundsMin, w.MultiplyPoint(worldMax) - boundsMax, true);
     }
 
-    // Makes the region the object's box collider; the children and the collider keep their world
-    // places while the pivot moves to the box's upper-left corner.
+    /// Makes the region the object's box collider; the children and the collider keep their world
+    /// places while the pivot moves to the box's upper-left corner.
     public void FitToCollider()
     {
         BoxCollider box = GetComponent<Collider>() as BoxCollider;

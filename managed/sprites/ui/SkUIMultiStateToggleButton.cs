@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public delegate void SkUIMultiStateToggleButtonEvent(SkUIMultiStateToggleButton button);
 
-// Cycles through a row of state objects: the object at the current index is active, and each tap
-// (or, with `advanceOnPress`, each press) moves to the next one, wrapping to the first.
+/// Cycles through a row of state objects: the object at the current index is active, and each tap
+/// (or, with `advanceOnPress`, each press) moves to the next one, wrapping to the first.
 public class SkUIMultiStateToggleButton : SkUIControl
 {
     public GameObject[] stateObjects;
@@ -17,7 +17,7 @@ public class SkUIMultiStateToggleButton : SkUIControl
         get { return stateObjects == null ? 0 : stateObjects.Length; }
     }
 
-    // Writing clamps to the states there are; a change is shown, raised and sent.
+    /// Writing clamps to the states there are; a change is shown, raised and sent.
     public int CurrentState
     {
         get { return currentState; }
@@ -71,7 +71,7 @@ public class SkUIMultiStateToggleButton : SkUIControl
             Advance();
     }
 
-    // Touches only objects whose state is wrong, so their activation callbacks run on real changes.
+    /// Touches only objects whose state is wrong, so their activation callbacks run on real changes.
     public void ShowState()
     {
         for (int i = 0; i < StateCount; i++)

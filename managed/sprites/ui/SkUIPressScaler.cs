@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// Shrinks its object while its item is pressed and grows it back at the release. The change is
-// timed by the UI clock, so it keeps its speed when the game is paused with a time scale of zero.
+/// Shrinks its object while its item is pressed and grows it back at the release. The change is
+/// timed by the UI clock, so it keeps its speed when the game is paused with a time scale of zero.
 public class SkUIPressScaler : SkUIControl
 {
     public Vector3 restScale = Vector3.zero;
@@ -18,7 +18,7 @@ public class SkUIPressScaler : SkUIControl
     // Bumped on disable: a scale coroutine of an older generation ends at its next step.
     int routineGeneration;
 
-    // A change takes effect at the next enable.
+    /// A change takes effect at the next enable.
     public bool UseTouchLift
     {
         get { return useTouchLift; }

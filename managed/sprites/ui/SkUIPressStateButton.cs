@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Shows the up object while its item is not pressed and the down object while it is. The press
-// ends at the item's press end, or, with `useTouchLift`, only when the touch is lifted (dragging
-// off the item then keeps it down).
+/// Shows the up object while its item is not pressed and the down object while it is. The press
+/// ends at the item's press end, or, with `useTouchLift`, only when the touch is lifted (dragging
+/// off the item then keeps it down).
 public class SkUIPressStateButton : SkUIControl
 {
     public GameObject upStateObject;
@@ -10,7 +10,7 @@ public class SkUIPressStateButton : SkUIControl
     public bool useTouchLift;
     public bool pressed;
 
-    // A change takes effect at the next enable.
+    /// A change takes effect at the next enable.
     public bool UseTouchLift
     {
         get { return useTouchLift; }

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// Shows a value from 0 to 1 with the first bar kind that is set: a repeat sprite sized (value, 1),
-// a transform scaled in x, or a nine-slice sprite stretched in x from its border-only width to its
-// authored width. Reaching 1 reports completion once (event, then message) until the value drops
-// below 1 again.
+/// Shows a value from 0 to 1 with the first bar kind that is set: a repeat sprite sized (value, 1),
+/// a transform scaled in x, or a nine-slice sprite stretched in x from its border-only width to its
+/// authored width. Reaching 1 reports completion once (event, then message) until the value drops
+/// below 1 again.
 public class SkUIProgressGauge : MonoBehaviour
 {
     public Transform scaledBar;
@@ -59,7 +59,7 @@ public class SkUIProgressGauge : MonoBehaviour
         }
     }
 
-    // The nine-slice sizes at 0 (the two side borders alone) and at 1 (the authored size), once.
+    /// The nine-slice sizes at 0 (the two side borders alone) and at 1 (the authored size), once.
     public void PrepareSlicedSizes()
     {
         if (slicedSizesReady)

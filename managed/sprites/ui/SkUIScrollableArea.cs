@@ -2,14 +2,14 @@ using QuarnEngine;
 
 public delegate void SkUIScrolled(SkUIScrollableArea area);
 
-// Scrolls one content object along one axis behind a fixed window. A drag pulls the content
-// (with a rubber band past either end), after the release it glides on, slows down and springs
-// back into range. The position is published as a value from 0 (start) to 1 (end) through
-// `Scrolled` and a message to the message target. Content positions are handled in a flipped
-// frame F(p) = (-p.x, p.y, p.z) of the content's local position, so a growing value moves the
-// content towards -x or +y.
-// Presses, lifts and hovers come from `backgroundItem`; the per-frame step runs from the input
-// manager's pass only while a press is followed or the content moves.
+/// Scrolls one content object along one axis behind a fixed window. A drag pulls the content
+/// (with a rubber band past either end), after the release it glides on, slows down and springs
+/// back into range. The position is published as a value from 0 (start) to 1 (end) through
+/// `Scrolled` and a message to the message target. Content positions are handled in a flipped
+/// frame F(p) = (-p.x, p.y, p.z) of the content's local position, so a growing value moves the
+/// content towards -x or +y.
+/// Presses, lifts and hovers come from `backgroundItem`; the per-frame step runs from the input
+/// manager's pass only while a press is followed or the content moves.
 public class SkUIScrollableArea : MonoBehaviour
 {
     public enum ScrollAxis
@@ -47,7 +47,7 @@ public class SkUIScrollableArea : MonoBehaviour
         new Vector3(-1f, -1f, 1f), new Vector3(1f, -1f, 1f), new Vector3(-1f, 1f, 1f), new Vector3(1f, 1f, 1f),
     };
 
-    // True while a press is followed or the content moves: the per-frame step has work.
+    /// True while a press is followed or the content moves: the per-frame step has work.
     public bool NeedsFrames
     {
         get { return isPressed || isMoving; }
@@ -107,7 +107,7 @@ public class SkUIScrollableArea : MonoBehaviour
         return visibleAreaLayout;
     }
 
-    // Moves the reshape handler to the new layout, enabled or not.
+    /// Moves the reshape handler to the new layout, enabled or not.
     public void SetVisibleAreaLayout(SkUILayoutRect layout)
     {
         if (layout == visibleAreaLayout)
@@ -485,8 +485,8 @@ public class SkUIScrollableArea : MonoBehaviour
         swipeVelocity = 0f;
     }
 
-    // The content's length along the axis from the bounds of the meshes under the content
-    // object, in the content's own space and always covering its origin.
+    /// The content's length along the axis from the bounds of the meshes under the content
+    /// object, in the content's own space and always covering its origin.
     public float ComputeContentExtent()
     {
         Vector3 min = new Vector3(float.MaxValue, float.MaxValue, float.MaxValue);

@@ -2,11 +2,11 @@ using QuarnEngine;
 
 public delegate void SkUIScrollbarChanged(SkUIScrollbar scrollbar);
 
-// A one-axis scrollbar of UI items: a track that jumps the thumb to a pressed point, a thumb
-// that follows the finger, step buttons that step once on press and repeat while held (first
-// after 0.55 s, then every 0.45 s, in real time) and wheel steps while the pointer hovers over
-// the track. Its value (0..1) is published through `ValueChanged` and a message, and shown by
-// moving `thumbVisual`: towards +x or -y as the value grows.
+/// A one-axis scrollbar of UI items: a track that jumps the thumb to a pressed point, a thumb
+/// that follows the finger, step buttons that step once on press and repeat while held (first
+/// after 0.55 s, then every 0.45 s, in real time) and wheel steps while the pointer hovers over
+/// the track. Its value (0..1) is published through `ValueChanged` and a message, and shown by
+/// moving `thumbVisual`: towards +x or -y as the value grows.
 public class SkUIScrollbar : MonoBehaviour
 {
     public enum ScrollbarAxis
@@ -57,7 +57,7 @@ public class SkUIScrollbar : MonoBehaviour
         return trackLayout;
     }
 
-    // Moves the reshape handler to the new layout, enabled or not.
+    /// Moves the reshape handler to the new layout, enabled or not.
     public void SetTrackLayout(SkUILayoutRect layout)
     {
         if (layout == trackLayout)

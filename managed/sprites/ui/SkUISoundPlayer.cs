@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// The one place the UI plays short sounds through: a single behaviour with one audio source,
-// made on first use when the scene has none, playing each clip once at the listener's volume.
+/// The one place the UI plays short sounds through: a single behaviour with one audio source,
+/// made on first use when the scene has none, playing each clip once at the listener's volume.
 public class SkUISoundPlayer : MonoBehaviour
 {
     public const string ObjectName = "SkUISoundPlayer";
@@ -9,7 +9,7 @@ public class SkUISoundPlayer : MonoBehaviour
     static SkUISoundPlayer shared;
     public AudioSource source;
 
-    // Told of every clip played and its volume scale (the silent output of tests has no ears).
+    /// Told of every clip played and its volume scale (the silent output of tests has no ears).
     public static System.Action<AudioClip, float> playedSink;
 
     public static SkUISoundPlayer Shared
@@ -50,7 +50,7 @@ public class SkUISoundPlayer : MonoBehaviour
         source.playOnAwake = false;
     }
 
-    // The volume scale is the listener's volume, which the mixer applies once more.
+    /// The volume scale is the listener's volume, which the mixer applies once more.
     public void PlayClip(AudioClip clip)
     {
         float scale = AudioListener.volume;

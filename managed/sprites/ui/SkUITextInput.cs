@@ -3,11 +3,11 @@ using QuarnEngine;
 
 public delegate void SkUITextInputEvent(SkUITextInput field);
 
-// A single-line text field drawn with labels. A tap on its item starts editing: the field shows
-// its focused state and a caret, reads the frame's typed characters on each input pass and, on
-// the device, opens the on-screen keyboard and mirrors its text. A press anywhere else ends
-// editing. The text is limited in length, may be masked, is cut from the front to fit the field's
-// width, and a placeholder shows while the field is empty and idle.
+/// A single-line text field drawn with labels. A tap on its item starts editing: the field shows
+/// its focused state and a caret, reads the frame's typed characters on each input pass and, on
+/// the device, opens the on-screen keyboard and mirrors its text. A press anywhere else ends
+/// editing. The text is limited in length, may be masked, is cut from the front to fit the field's
+/// width, and a placeholder shows while the field is empty and idle.
 public class SkUITextInput : MonoBehaviour
 {
     public const string DefaultMask = "*";
@@ -38,7 +38,7 @@ public class SkUITextInput : MonoBehaviour
     public bool keyListenerHooked;
     public bool placeholderShown;
 
-    // Writing fits and shows the text; it raises neither `OnEdited` nor the message.
+    /// Writing fits and shows the text; it raises neither `OnEdited` nor the message.
     public string Content
     {
         get { return content; }
@@ -197,8 +197,8 @@ public class SkUITextInput : MonoBehaviour
         ApplyTypedKeys(Input.inputString);
     }
 
-    // One frame's typed characters: the delete character removes the last one, line breaks, tab
-    // and escape are dropped, anything else is appended.
+    /// One frame's typed characters: the delete character removes the last one, line breaks, tab
+    /// and escape are dropped, anything else is appended.
     public void ApplyTypedKeys(string typed)
     {
         if (string.IsNullOrEmpty(typed))

@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public delegate void SkUIToggleButtonEvent(SkUIToggleButton button);
 
-// An on/off control showing one of two state objects; it flips when its item is tapped (or, with
-// `toggleOnPress`, pressed). A member of a group that is on cannot be switched off by the user.
+/// An on/off control showing one of two state objects; it flips when its item is tapped (or, with
+/// `toggleOnPress`, pressed). A member of a group that is on cannot be switched off by the user.
 public class SkUIToggleButton : SkUIControl
 {
     public GameObject offStateObject;
@@ -14,7 +14,7 @@ public class SkUIToggleButton : SkUIControl
     public bool isChecked = true;
     public bool inGroup;
 
-    // Writing raises `OnFlipped` on a change but sends no message: only a user flip does.
+    /// Writing raises `OnFlipped` on a change but sends no message: only a user flip does.
     public bool IsChecked
     {
         get { return isChecked; }

@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// A toggle button that carries one more object reference for the scene's own use.
+/// A toggle button that carries one more object reference for the scene's own use.
 public class SkUIToggleButtonEx : SkUIToggleButton
 {
     public Object attachedObject;

@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public delegate void SkUIToggleButtonGroupEvent(SkUIToggleButtonGroup group);
 
-// Turns toggle buttons into a radio group: at most one member is on, and the group reports the
-// chosen button and its index. Empty slots of `buttons` are skipped everywhere.
+/// Turns toggle buttons into a radio group: at most one member is on, and the group reports the
+/// chosen button and its index. Empty slots of `buttons` are skipped everywhere.
 public class SkUIToggleButtonGroup : MonoBehaviour
 {
     public SkUIToggleButton[] buttons;
@@ -36,8 +36,8 @@ public class SkUIToggleButtonGroup : MonoBehaviour
         set { HandleButtonToggled(value); }
     }
 
-    // Runs after the members' own start-up, so they exist and show their state; subclasses may
-    // start the group differently.
+    /// Runs after the members' own start-up, so they exist and show their state; subclasses may
+    /// start the group differently.
     protected virtual void Start()
     {
         Attach();

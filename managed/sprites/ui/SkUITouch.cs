@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// One touch, or the emulated mouse touch (finger 9999), as the UI items see it.
+/// One touch, or the emulated mouse touch (finger 9999), as the UI items see it.
 public struct SkUITouch
 {
     public const int MouseFinger = 9999;

@@ -2,9 +2,9 @@ using QuarnEngine;
 
 public delegate void SkUIHighlightChanged(SkUIUpDownHoverButton button);
 
-// Up, down and hover objects for one item. The highlight state is "pressed or hovered": the item's
-// events raise `OnHighlightChanged` only when that state as a whole changes, and send no message;
-// a change made through `IsHighlighted` also sends `highlightChangedMessage`.
+/// Up, down and hover objects for one item. The highlight state is "pressed or hovered": the item's
+/// events raise `OnHighlightChanged` only when that state as a whole changes, and send no message;
+/// a change made through `IsHighlighted` also sends `highlightChangedMessage`.
 public class SkUIUpDownHoverButton : SkUIControl
 {
     public GameObject upStateObject;
@@ -22,7 +22,7 @@ public class SkUIUpDownHoverButton : SkUIControl
         set { useTouchLift = value; }
     }
 
-    // Writing true shows the hover state (not the press); writing false clears both.
+    /// Writing true shows the hover state (not the press); writing false clears both.
     public bool IsHighlighted
     {
         get { return pressed || hovered; }
@@ -99,7 +99,7 @@ public class SkUIUpDownHoverButton : SkUIControl
         Switch(ref hovered, false, pressed);
     }
 
-    // A down object shared with the hover object (or both missing) shows for either state.
+    /// A down object shared with the hover object (or both missing) shows for either state.
     public void ShowState()
     {
         SetObjectActiveIfPresent(upStateObject, !pressed && !hovered);

@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public delegate void SpringArrivedHandler(SpringPosition spring);
 
-// Moves its object toward a target with a frame-rate independent spring, snaps onto the target
-// once within a thousandth of the starting distance, notifies and disables itself.
+/// Moves its object toward a target with a frame-rate independent spring, snaps onto the target
+/// once within a thousandth of the starting distance, notifies and disables itself.
 public class SpringPosition : UIRealTimeBehaviour
 {
     public GameObject notifyTarget;

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// The widget that draws one named sprite of an atlas: it resolves the record by name, keeps its
-// rectangles in texture coordinates, takes its material from the atlas and builds plain,
-// nine-slice, repeated or partial geometry.
+/// The widget that draws one named sprite of an atlas: it resolves the record by name, keeps its
+/// rectangles in texture coordinates, takes its material from the atlas and builds plain,
+/// nine-slice, repeated or partial geometry.
 public partial class UIAtlasSprite : UIWidget
 {
     public enum SpriteKind { Plain = 0, NineSlice = 1, Repeat = 2, Partial = 3 }
@@ -298,19 +298,19 @@ public partial class UIAtlasSprite : UIWidget
     }
 }
 
-// A nine-slice sprite whatever kind is set.
+/// A nine-slice sprite whatever kind is set.
 public class UIFramedSprite : UIAtlasSprite
 {
     public override SpriteKind Kind { get { return SpriteKind.NineSlice; } set { base.Kind = value; } }
 }
 
-// A repeated sprite whatever kind is set.
+/// A repeated sprite whatever kind is set.
 public class UIPatternSprite : UIFramedSprite
 {
     public override SpriteKind Kind { get { return SpriteKind.Repeat; } set { base.Kind = value; } }
 }
 
-// A partially filled sprite whatever kind is set.
+/// A partially filled sprite whatever kind is set.
 public class UIProgressSprite : UIAtlasSprite
 {
     public override SpriteKind Kind { get { return SpriteKind.Partial; } set { base.Kind = value; } }

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// The atlas sprite's geometry: one quad (plain), three by three quads whose borders keep their
-// pixel size (nine-slice), the inner rectangle tiled (repeat), and partial fills (bars and sweeps).
+/// The atlas sprite's geometry: one quad (plain), three by three quads whose borders keep their
+/// pixel size (nine-slice), the inner rectangle tiled (repeat), and partial fills (bars and sweeps).
 public partial class UIAtlasSprite
 {
     public override void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors)

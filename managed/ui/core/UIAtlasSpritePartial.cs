@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Partial fills of the atlas sprite: a bar along x or y, or an angular sweep over a quarter, half
-// or whole turn.
+/// Partial fills of the atlas sprite: a bar along x or y, or an angular sweep over a quarter, half
+/// or whole turn.
 public partial class UIAtlasSprite
 {
     // Four rows of (x from, x to, y from, y to), one quarter of the normalised square each, in
@@ -108,8 +108,8 @@ public partial class UIAtlasSprite
         }
     }
 
-    // Cuts a four-corner quad (positions and texture coordinates alike) to a sweep of up to a
-    // quarter turn about its corner 2; false when nothing is left.
+    /// Cuts a four-corner quad (positions and texture coordinates alike) to a sweep of up to a
+    /// quarter turn about its corner 2; false when nothing is left.
     public static bool CutQuarterSweep(Vector2[] p, Vector2[] t, float f, bool reversed)
     {
         if (f < 0.001f)

@@ -1,15 +1,15 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The event camera: sits on a camera that draws UI layers, casts pointer rays into those layers
-// (with panel clipping) and sends the kit's event messages by name to the objects hit. Every event
-// camera joins one list sorted by depth, highest first; all of them take part in the ray casts,
-// and the first enabled, active one polls the input each frame (UICameraInput.cs).
+/// The event camera: sits on a camera that draws UI layers, casts pointer rays into those layers
+/// (with panel clipping) and sends the kit's event messages by name to the objects hit. Every event
+/// camera joins one list sorted by depth, highest first; all of them take part in the ray casts,
+/// and the first enabled, active one polls the input each frame (UICameraInput.cs).
 public partial class UICamera : MonoBehaviour
 {
     public enum ClickPolicy { Off = 0, Always = 1, IfNotMoved = 2 }
 
-    // One pointer: a mouse button, a finger or the submit keys.
+    /// One pointer: a mouse button, a finger or the submit keys.
     public class MouseOrTouch
     {
         public Camera pressCamera;
@@ -26,7 +26,7 @@ public partial class UICamera : MonoBehaviour
         public bool dragActive;
     }
 
-    // An object held in the hover state, with how many sources (mouse, selection) hold it.
+    /// An object held in the hover state, with how many sources (mouse, selection) hold it.
     public class HoverEntry
     {
         public GameObject target;

@@ -6,13 +6,13 @@ public static class UIClipMode
     public const int Unclipped = 0, Masked = 1, MaskedAlpha = 2, Feathered = 3;
 }
 
-// Turns the widgets below it into draw calls: records the transforms between itself and each
-// widget, finds what changed each frame, lets changed widgets refill or re-transform their
-// geometry into panel space and rebuilds one batch per touched material in depth order.
+/// Turns the widgets below it into draw calls: records the transforms between itself and each
+/// widget, finds what changed each frame, lets changed widgets refill or re-transform their
+/// geometry into panel space and rebuilds one batch per touched material in depth order.
 public partial class UIDrawPanel : MonoBehaviour
 {
-    // Batches are filled with at most this many vertices (whole quads, below the batch's limit);
-    // more geometry of one material goes into further batches.
+    /// Batches are filled with at most this many vertices (whole quads, below the batch's limit);
+    /// more geometry of one material goes into further batches.
     public const int BatchVertexCapacity = UIMeshBatch.VertexLimit - 4;
 
     Dictionary<Transform, UITrackedTransform> trackedByTransform = new Dictionary<Transform, UITrackedTransform>();

@@ -8,8 +8,8 @@ public delegate void UIObjectPairHandler(GameObject go, GameObject other);
 public delegate void UIStringHandler(GameObject go, string text);
 public delegate void UIKeyHandler(GameObject go, KeyCode key);
 
-// Passes the event messages its object receives on to delegates, so code can listen to an object
-// without a behaviour of its own. Each handler gets the relay's object and the message's argument.
+/// Passes the event messages its object receives on to delegates, so code can listen to an object
+/// without a behaviour of its own. Each handler gets the relay's object and the message's argument.
 public class UIEventRelay : MonoBehaviour
 {
     public object relayValue;

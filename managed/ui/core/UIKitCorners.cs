@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// Widget corners and bounding boxes, in world space or in the space of another transform.
+/// Widget corners and bounding boxes, in world space or in the space of another transform.
 public static partial class UIKitMath
 {
     public static Vector3[] GetWidgetWorldCorners(UIWidget widget)
@@ -73,8 +73,8 @@ public static partial class UIKitMath
         return GetWidgetBoundsIn(t, t);
     }
 
-    // The inner rectangle of a nine-slice sprite (inside its borders) in the space of root; other
-    // sprites give their whole rectangle.
+    /// The inner rectangle of a nine-slice sprite (inside its borders) in the space of root; other
+    /// sprites give their whole rectangle.
     public static Bounds GetNineSliceInnerBoundsIn(Transform root, UIAtlasSprite sprite)
     {
         Transform t = sprite.GetCachedTransform();

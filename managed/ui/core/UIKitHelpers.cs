@@ -1,8 +1,8 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The kit's shared operations on colours and text: inline colour tags ([RRGGBB] pushes a colour,
-// [-] returns to the previous one) and premultiplication by alpha.
+/// The kit's shared operations on colours and text: inline colour tags ([RRGGBB] pushes a colour,
+/// [-] returns to the previous one) and premultiplication by alpha.
 public static partial class UIKitHelpers
 {
     static Color transparentBlack = new Color(0f, 0f, 0f, 0f);
@@ -21,8 +21,8 @@ public static partial class UIKitHelpers
         return UIKitMath.FormatHex24((UIKitMath.ColorToPackedInt(c) >> 8) & 0xFFFFFF);
     }
 
-    // The number of characters a tag at index takes (0: no tag there). With a colour list, a push
-    // tag must hold six hexadecimal digits and a pop tag removes the last colour, never the base.
+    /// The number of characters a tag at index takes (0: no tag there). With a colour list, a push
+    /// tag must hold six hexadecimal digits and a pop tag removes the last colour, never the base.
     public static int ReadColorTag(string text, int index, List<Color> colors, bool premultiply)
     {
         if (index + 2 >= text.Length)
@@ -49,9 +49,9 @@ public static partial class UIKitHelpers
         return 8;
     }
 
-    // Whether the six characters at offset read as a colour and write back as the same digits in
-    // upper case: that is, all six are hexadecimal digits. Checked without building strings, so
-    // that printing tagged text allocates nothing.
+    /// Whether the six characters at offset read as a colour and write back as the same digits in
+    /// upper case: that is, all six are hexadecimal digits. Checked without building strings, so
+    /// that printing tagged text allocates nothing.
     public static bool IsHexColorText(string text, int offset)
     {
         if (offset < 0 || offset + 6 > text.Length)

@@ -1,11 +1,11 @@
 using QuarnEngine;
 
-// Object operations of the kit's shared helpers: destruction that fits play and edit mode, and the
-// live-and-active test.
+/// Object operations of the kit's shared helpers: destruction that fits play and edit mode, and the
+/// live-and-active test.
 public static partial class UIKitHelpers
 {
-    // In play mode a game object leaves its parent at once and is destroyed at the end of the
-    // frame; outside play mode it goes immediately.
+    /// In play mode a game object leaves its parent at once and is destroyed at the end of the
+    /// frame; outside play mode it goes immediately.
     public static void DestroySafely(Object obj)
     {
         if (obj == null)
@@ -43,7 +43,7 @@ public static partial class UIKitHelpers
         go.SetActive(state);
     }
 
-    // The component of type T on go, or on its nearest ancestor that has one.
+    /// The component of type T on go, or on its nearest ancestor that has one.
     public static T FindInSelfOrAncestors<T>(GameObject go) where T : Component
     {
         if (go == null)
@@ -81,8 +81,8 @@ public static partial class UIKitHelpers
     }
 }
 
-// Creation of kit objects, depth order among siblings, trigger colliders that fit widgets, and
-// hierarchy queries.
+/// Creation of kit objects, depth order among siblings, trigger colliders that fit widgets, and
+/// hierarchy queries.
 public static partial class UIKitHelpers
 {
     public static GameObject CreateChild(GameObject parent)
@@ -126,8 +126,8 @@ public static partial class UIKitHelpers
         return depth + 1;
     }
 
-    // A box trigger around the widgets under go, pushed towards the camera by a quarter unit per
-    // depth step, so that objects drawn later are hit first.
+    /// A box trigger around the widgets under go, pushed towards the camera by a quarter unit per
+    /// depth step, so that objects drawn later are hit first.
     public static BoxCollider FitTriggerCollider(GameObject go)
     {
         if (go == null)

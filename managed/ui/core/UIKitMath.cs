@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// The kit's pure functions: scalars and indices, hexadecimal digits and packed colours, pixel and
-// texture rectangles, containment offsets, the half-pixel correction and the frame-rate independent
-// springs. All arithmetic is single precision; rounding is the engine's (halves to even).
+/// The kit's pure functions: scalars and indices, hexadecimal digits and packed colours, pixel and
+/// texture rectangles, containment offsets, the half-pixel correction and the frame-rate independent
+/// springs. All arithmetic is single precision; rounding is the engine's (halves to even).
 public static partial class UIKitMath
 {
     public static float LerpUnclamped(float from, float to, float factor)
@@ -27,12 +27,12 @@ public static partial class UIKitMath
         return index;
     }
 
-    // Brings an angle into [-180, 180]: a value above 180 lands in (-180, 180] and one below -180 in
-    // [-180, 180), as taking off or adding whole turns one at a time would leave them. The remainder
-    // of a division by 360 is exact in floating point at any magnitude (a product such as
-    // 360 * round(x / 360) is not once x is large), and the one step of 360 after it is exact as
-    // well. NaN and the infinities have no place on the circle and come back unchanged, so the
-    // caller still sees the bad value instead of a made-up angle.
+    /// Brings an angle into [-180, 180]: a value above 180 lands in (-180, 180] and one below -180 in
+    /// [-180, 180), as taking off or adding whole turns one at a time would leave them. The remainder
+    /// of a division by 360 is exact in floating point at any magnitude (a product such as
+    /// 360 * round(x / 360) is not once x is large), and the one step of 360 after it is exact as
+    /// well. NaN and the infinities have no place on the circle and come back unchanged, so the
+    /// caller still sees the bad value instead of a made-up angle.
     public static float NormalizeAngle(float degrees)
     {
         if (degrees >= -180f && degrees <= 180f)
@@ -108,8 +108,8 @@ public static partial class UIKitMath
         return text.ToString();
     }
 
-    // Pixel rectangles have their origin at the texture's top-left with y down; texture
-    // rectangles at the bottom-left with y up, in 0..1.
+    /// Pixel rectangles have their origin at the texture's top-left with y down; texture
+    /// rectangles at the bottom-left with y up, in 0..1.
     public static Rect PixelRectToUV(Rect pixels, int width, int height)
     {
         if (width == 0 || height == 0)

@@ -2,9 +2,9 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 
-// The kit's growable array. Its storage and count are public so the draw path can read them in
-// place; Clear keeps the storage so per-frame rebuilds stop allocating once the capacity settles;
-// ToArray shrinks the storage in place and returns the storage itself.
+/// The kit's growable array. Its storage and count are public so the draw path can read them in
+/// place; Clear keeps the storage so per-frame rebuilds stop allocating once the capacity settles;
+/// ToArray shrinks the storage in place and returns the storage itself.
 public class UIList<T>
 {
     public T[] items;
@@ -127,7 +127,7 @@ public class UIList<T>
         return items;
     }
 
-    // Bubble sort: equal elements never swap, so the order is stable.
+    /// Bubble sort: equal elements never swap, so the order is stable.
     public void Sort(Comparison<T> comparison)
     {
         bool swapped = true;

@@ -1,12 +1,12 @@
 using QuarnEngine;
 
-// The kit's draw call: all geometry of one material of one panel, on its own object with a mesh
-// filter and renderer. Quads become two triangles each; two meshes alternate between uploads; a
-// clipping panel draws through a copy of the material with the clip shader variant, and an
-// optional depth-only material is drawn first.
+/// The kit's draw call: all geometry of one material of one panel, on its own object with a mesh
+/// filter and renderer. Quads become two triangles each; two meshes alternate between uploads; a
+/// clipping panel draws through a copy of the material with the clip shader variant, and an
+/// optional depth-only material is drawn first.
 public class UIMeshBatch : MonoBehaviour
 {
-    // One mesh holds fewer vertices than this (16-bit indices with room to spare).
+    /// One mesh holds fewer vertices than this (16-bit indices with room to spare).
     public const int VertexLimit = 65000;
 
     Transform transformCache;

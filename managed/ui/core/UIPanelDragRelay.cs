@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Sits on an item inside a scrolling panel (the object with the collider) and hands the item's
-// press, drag and wheel messages to the panel, which gets no events of its own.
+/// Sits on an item inside a scrolling panel (the object with the collider) and hands the item's
+/// press, drag and wheel messages to the panel, which gets no events of its own.
 public class UIPanelDragRelay : MonoBehaviour
 {
     public UIScrollPanel scrollPanel;

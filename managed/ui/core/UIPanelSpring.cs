@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Glides a clipped panel's transform to a target local position on real time while shifting its
-// clip region the opposite way, so the visible window stays put while the content slides through
-// it. Switches itself off on arrival, then calls the optional callback.
+/// Glides a clipped panel's transform to a target local position on real time while shifting its
+/// clip region the opposite way, so the visible window stays put while the content slides through
+/// it. Switches itself off on arrival, then calls the optional callback.
 public class UIPanelSpring : UIRealTimeBehaviour
 {
     public UICallback arrivedCallback;

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Base of the kit's animating behaviours: a per-frame delta on the engine's real-time clock, so
-// motion goes on while the game's time scale is 0. Deltas are whole milliseconds (the remainder
-// carries into the next frame) and at most one second.
+/// Base of the kit's animating behaviours: a per-frame delta on the engine's real-time clock, so
+/// motion goes on while the game's time scale is 0. Deltas are whole milliseconds (the remainder
+/// carries into the next frame) and at most one second.
 public class UIRealTimeBehaviour : MonoBehaviour
 {
     float lastRealTime;

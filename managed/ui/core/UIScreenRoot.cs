@@ -1,8 +1,8 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The top of a UI hierarchy: scales itself by 2 over the layout height each frame, so that under an
-// orthographic camera of size 1 the layout height spans the screen.
+/// The top of a UI hierarchy: scales itself by 2 over the layout height each frame, so that under an
+/// orthographic camera of size 1 the layout height spans the screen.
 public class UIScreenRoot : MonoBehaviour
 {
     public const int FollowScreen = 0, FixedHeight = 1, FixedHeightOnAllScreens = 2;
@@ -113,7 +113,7 @@ public class UIScreenRoot : MonoBehaviour
     }
 }
 
-// Keeps its camera orthographic with one unit of the camera's scaled space per screen pixel.
+/// Keeps its camera orthographic with one unit of the camera's scaled space per screen pixel.
 public class UIPixelOrthoCamera : MonoBehaviour
 {
     Camera targetCamera;

@@ -5,10 +5,10 @@ public enum ScrollBarOrientation { LeftToRight = 0, TopToBottom = 1 }
 public delegate void UIScrollBarHandler(UIScrollBar bar);
 public delegate void UICallback();
 
-// Lays out a track widget and a thumb widget as a scroll bar: the thumb's length is a fraction of
-// the track and its place a value from 0 to 1. Pressing or dragging the track moves the thumb to
-// the pointer, dragging the thumb moves it with the pointer. Setters only mark the layout; the
-// next Update lays out.
+/// Lays out a track widget and a thumb widget as a scroll bar: the thumb's length is a fraction of
+/// the track and its place a value from 0 to 1. Pressing or dragging the track moves the thumb to
+/// the pointer, dragging the thumb moves it with the pointer. Setters only mark the layout; the
+/// next Update lays out.
 public class UIScrollBar : MonoBehaviour
 {
     UIWidget trackWidget;

@@ -3,12 +3,12 @@ using QuarnEngine;
 public enum ScrollDragMode { Clamped = 0, ClampedGlide = 1, SpringBack = 2 }
 public enum ScrollBarVisibility { Always = 0, WhenScrollable = 1, WhileMoving = 2 }
 
-// Makes the contents of a clipped panel draggable: presses, drags and the wheel move the panel's
-// own transform while its clip centre moves the other way, so the window stays still on screen and
-// the content slides under it. After a release the content glides on with momentum that decays on
-// real time; content pulled past the clip edges comes back at once or by a spring. It drives up to
-// two scroll bars and follows them when the user moves one. Pointer input arrives through the
-// items' drag relays (UIPanelDragRelay).
+/// Makes the contents of a clipped panel draggable: presses, drags and the wheel move the panel's
+/// own transform while its clip centre moves the other way, so the window stays still on screen and
+/// the content slides under it. After a release the content glides on with momentum that decays on
+/// real time; content pulled past the clip edges comes back at once or by a spring. It drives up to
+/// two scroll bars and follows them when the user moves one. Pointer input arrives through the
+/// items' drag relays (UIPanelDragRelay).
 public class UIScrollPanel : UIRealTimeBehaviour
 {
     public UIScrollBar horizontalBar;

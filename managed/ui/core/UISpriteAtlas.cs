@@ -7,8 +7,8 @@ public enum AtlasRectUnits
     UVUnits = 1,
 }
 
-// One sprite of an atlas: its whole rectangle, its inner (border-free) rectangle and the empty
-// space around it as fractions of its size.
+/// One sprite of an atlas: its whole rectangle, its inner (border-free) rectangle and the empty
+/// space around it as fractions of its size.
 [System.Serializable]
 public class UISpriteRecord
 {
@@ -26,10 +26,10 @@ public class UISpriteRecord
     }
 }
 
-// A texture atlas: a material whose main texture holds the sprites, and the records naming their
-// rectangles. An atlas may redirect to another; reads and writes then go to the end of the chain.
-// The material, records, redirect, units and pixel scale are stored with the object, so an atlas
-// can come from scene data; the premultiplied-alpha answer is worked out again after loading.
+/// A texture atlas: a material whose main texture holds the sprites, and the records naming their
+/// rectangles. An atlas may redirect to another; reads and writes then go to the end of the chain.
+/// The material, records, redirect, units and pixel scale are stored with the object, so an atlas
+/// can come from scene data; the premultiplied-alpha answer is worked out again after loading.
 public class UISpriteAtlas : MonoBehaviour
 {
     [SerializeField] Material atlasMaterial;
@@ -247,8 +247,8 @@ public class UISpriteAtlas : MonoBehaviour
         return a == b || a.ReferencesAtlas(b) || b.ReferencesAtlas(a);
     }
 
-    // Makes every sprite, font and label of this atlas (directly or through a chain) rebind its
-    // record and material.
+    /// Makes every sprite, font and label of this atlas (directly or through a chain) rebind its
+    /// record and material.
     public void RefreshUsers()
     {
         RefreshUsers(new HashSet<UISpriteAtlas>());

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// A draw panel's record of one transform between itself and a widget: what was seen at the last
-// change, and this frame's change state (-1 undecided, 0 unchanged, 1 changed).
+/// A draw panel's record of one transform between itself and a widget: what was seen at the last
+/// change, and this frame's change state (-1 undecided, 0 unchanged, 1 changed).
 public class UITrackedTransform
 {
     public Transform target;

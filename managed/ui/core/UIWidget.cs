@@ -1,15 +1,15 @@
 using QuarnEngine;
 
-// Pivot codes, row by row from the top-left.
+/// Pivot codes, row by row from the top-left.
 public static class UIPivot
 {
     public const int TopLeft = 0, Top = 1, TopRight = 2, Left = 3, Center = 4, Right = 5;
     public const int BottomLeft = 6, Bottom = 7, BottomRight = 8;
 }
 
-// Base of everything the kit draws. A widget fills quads in its own unit space (top-left corner at
-// the origin, body at negative y; the local scale is its size in pixels), belongs to the nearest
-// draw panel above it, and keeps its colour, pivot, depth, material and texture and a dirty flag.
+/// Base of everything the kit draws. A widget fills quads in its own unit space (top-left corner at
+/// the origin, body at negative y; the local scale is its size in pixels), belongs to the nearest
+/// draw panel above it, and keeps its colour, pivot, depth, material and texture and a dirty flag.
 public class UIWidget : MonoBehaviour
 {
     Material assignedMaterial;
@@ -28,7 +28,7 @@ public class UIWidget : MonoBehaviour
     // per-frame change check reads it instead of asking the engine twice per widget.
     bool live;
 
-    // Appends this widget's quads (four vertices each) in its own space.
+    /// Appends this widget's quads (four vertices each) in its own space.
     public virtual void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors) { }
     public virtual bool RefreshContent() { return false; }
     protected virtual void OnWidgetStart() { }
@@ -239,12 +239,12 @@ public class UIWidget : MonoBehaviour
     public int InViewState { get { return inViewState; } set { inViewState = value; } }
     internal bool IsDirty { get { return dirty; } }
     internal bool IsLive { get { return live; } }
-    // The raw material, texture and panel references, for widgets that manage their own material
-    // (read and written without the setters' side effects).
+    /// The raw material, texture and panel references, for widgets that manage their own material
+    /// (read and written without the setters' side effects).
     protected Material AssignedMaterial { get { return assignedMaterial; } set { assignedMaterial = value; } }
     protected Texture AssignedTexture { get { return assignedTexture; } set { assignedTexture = value; } }
     protected UIDrawPanel OwnerPanel { get { return ownerPanel; } set { ownerPanel = value; } }
-    // The alpha of the panel the widget is registered with; 1 while detached.
+    /// The alpha of the panel the widget is registered with; 1 while detached.
     protected float PanelAlpha { get { return ownerPanel != null ? ownerPanel.Alpha : 1f; } }
     internal UIWidgetBuffers Buffers { get { return buffers; } }
 
@@ -331,8 +331,8 @@ public class UIWidget : MonoBehaviour
 
     public void OnParentChanged() { RecheckPanel(); }
 
-    // Refills or re-transforms the geometry into panel space; true when the material's batch must
-    // be rebuilt.
+    /// Refills or re-transforms the geometry into panel space; true when the material's batch must
+    /// be rebuilt.
     public bool BuildGeometry(UIDrawPanel panel, Matrix4x4 worldToPanel, bool parentMoved)
     {
         if (Material == null)

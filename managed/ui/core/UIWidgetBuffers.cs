@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// A widget's geometry: the positions, texture coordinates and colours it fills in its own space,
-// and the positions taken into panel space with one shared normal and tangent. The lists keep
-// their storage, so refilling the same geometry allocates nothing.
+/// A widget's geometry: the positions, texture coordinates and colours it fills in its own space,
+/// and the positions taken into panel space with one shared normal and tangent. The lists keep
+/// their storage, so refilling the same geometry allocates nothing.
 public class UIWidgetBuffers
 {
     public UIList<Vector3> positions = new UIList<Vector3>();

@@ -1,9 +1,9 @@
 using System.Collections;
 using QuarnEngine;
 
-// Small behaviours for effect prefabs and scene decoration: three move their object, four manage
-// its lifetime. The effect pool switches the lifetime ones on its copies from removing their
-// object to keeping it.
+/// Small behaviours for effect prefabs and scene decoration: three move their object, four manage
+/// its lifetime. The effect pool switches the lifetime ones on its copies from removing their
+/// object to keeping it.
 public class RandomStartRotation : MonoBehaviour
 {
     public Vector3 minAngles = Vector3.zero;
@@ -18,8 +18,8 @@ public class RandomStartRotation : MonoBehaviour
     }
 }
 
-// Moves along a random direction of the positive octant, scaled per axis (with the defaults only
-// forward, at a random speed factor between 0 and 1), optionally also falling by gravity.
+/// Moves along a random direction of the positive octant, scaled per axis (with the defaults only
+/// forward, at a random speed factor between 0 and 1), optionally also falling by gravity.
 public class RandomDrift : MonoBehaviour
 {
     public float driftSpeed = 30f;
@@ -61,8 +61,8 @@ public class ConstantSpin : MonoBehaviour
     }
 }
 
-// Removes (or, on a pooled copy, deactivates) its object once its particle system and the child
-// systems have died out, checking every half second.
+/// Removes (or, on a pooled copy, deactivates) its object once its particle system and the child
+/// systems have died out, checking every half second.
 public class ParticleFinishWatch : MonoBehaviour
 {
     public bool deactivateOnly;
@@ -96,8 +96,8 @@ public class DestroyWhenChildless : MonoBehaviour
     }
 }
 
-// Fades its light from the intensity it woke with to endIntensity after a delay in which the
-// light is off; the last step writes endIntensity itself.
+/// Fades its light from the intensity it woke with to endIntensity after a delay in which the
+/// light is off; the last step writes endIntensity itself.
 public class LightFade : MonoBehaviour
 {
     public float fadeSeconds = 1f;
@@ -156,7 +156,7 @@ public class LightFade : MonoBehaviour
     }
 }
 
-// Holds back emission of the object's particle systems until the frame after it is enabled.
+/// Holds back emission of the object's particle systems until the frame after it is enabled.
 public class DelayedParticleStart : MonoBehaviour
 {
     public ParticleSystem[] particleSystems;

@@ -1,9 +1,9 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// Inactive copies of effect prefabs made when the scene starts and handed out round-robin, keyed
-// by the prefab's instance ID. The lifetime behaviours on a copy deactivate it instead of
-// destroying it. A copy destroyed by someone else leaves the rotation.
+/// Inactive copies of effect prefabs made when the scene starts and handed out round-robin, keyed
+/// by the prefab's instance ID. The lifetime behaviours on a copy deactivate it instead of
+/// destroying it. A copy destroyed by someone else leaves the rotation.
 public class EffectPool : MonoBehaviour
 {
     public GameObject[] poolPrefabs = new GameObject[0];

@@ -4,14 +4,14 @@ using System.Globalization;
 using System.Text.RegularExpressions;
 using QuarnEngine;
 
-// A viewer of effect prefabs on a ground object with a renderer and a collider: browse the list,
-// spawn the current effect where the ground is pressed or repeatedly around the ground, and switch
-// the ground, slow motion and the camera orbit from a bar of immediate-mode controls.
+/// A viewer of effect prefabs on a ground object with a renderer and a collider: browse the list,
+/// spawn the current effect where the ground is pressed or repeatedly around the ground, and switch
+/// the ground, slow motion and the camera orbit from a bar of immediate-mode controls.
 public class EffectShowcase : MonoBehaviour
 {
     public const string RepeatRoutine = "RepeatSpawns";
     public const string DefaultInterval = "0.5";
-    // What a decimal number cannot hold is removed from the interval field.
+    /// What a decimal number cannot hold is removed from the interval field.
     public const string IntervalRejectPattern = "[^0-9.]";
     public const string GroundBSubstring = "Water";
     public const float SlowTimeScale = 0.33f;
@@ -184,7 +184,7 @@ public class EffectShowcase : MonoBehaviour
     }
 }
 
-// Turns its object around a centre about the world up axis while the shared switch is on.
+/// Turns its object around a centre about the world up axis while the shared switch is on.
 public class ShowcaseOrbit : MonoBehaviour
 {
     public static bool orbitEnabled = true;

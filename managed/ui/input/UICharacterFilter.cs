@@ -10,9 +10,9 @@ public enum CharacterFilterKind
     PersonName = 5,
 }
 
-// Restricts what can be typed into the text input field on the same object: at start it becomes
-// the field's character filter. It works on one UTF-16 code unit at a time and knows only ASCII
-// letters and digits.
+/// Restricts what can be typed into the text input field on the same object: at start it becomes
+/// the field's character filter. It works on one UTF-16 code unit at a time and knows only ASCII
+/// letters and digits.
 public class UICharacterFilter : MonoBehaviour
 {
     public CharacterFilterKind filterKind = CharacterFilterKind.Any;
@@ -37,7 +37,7 @@ public class UICharacterFilter : MonoBehaviour
     static bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
     static bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
-    // The character to insert after text, or 0 to refuse it.
+    /// The character to insert after text, or 0 to refuse it.
     public char Validate(string text, char c)
     {
         if (filterKind == CharacterFilterKind.Any || !enabled)

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Passes the event camera's pointer and text events on to another object, each kind behind its own
-// switch, under the same message name and with the same argument. Key and tooltip messages stay.
+/// Passes the event camera's pointer and text events on to another object, each kind behind its own
+/// switch, under the same message name and with the same argument. Key and tooltip messages stay.
 public class UIEventForwarder : MonoBehaviour
 {
     public GameObject forwardTarget;

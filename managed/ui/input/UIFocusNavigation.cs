@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Moves the event camera's selection between controls with the arrow keys and tab, selects its
-// control at start when nothing usable is selected, and selects another control on click.
+/// Moves the event camera's selection between controls with the arrow keys and tab, selects its
+/// control at start when nothing usable is selected, and selects another control on click.
 public class UIFocusNavigation : MonoBehaviour
 {
     public Component selectOnClick;

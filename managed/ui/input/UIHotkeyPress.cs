@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// A key that presses and clicks its control: the control's object gets the press and click
-// messages the event camera would send, so its reactions and actions work from the key. Idle while
-// a text field has the focus, so typing the key's letter into a field does not click.
+/// A key that presses and clicks its control: the control's object gets the press and click
+/// messages the event camera would send, so its reactions and actions work from the key. Idle while
+/// a text field has the focus, so typing the key's letter into a field does not click.
 public class UIHotkeyPress : MonoBehaviour
 {
     public int hotkey;

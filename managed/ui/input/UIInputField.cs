@@ -1,18 +1,18 @@
 using System.Text;
 using QuarnEngine;
 
-// Called for each incoming character with the field's text so far: the character to insert (maybe
-// changed), or 0 to drop it.
+/// Called for each incoming character with the field's text so far: the character to insert (maybe
+/// changed), or 0 to drop it.
 public delegate char UIInputCharFilter(string text, char c);
-// Called with the field's text when it is submitted, before the submit message.
+/// Called with the field's text when it is submitted, before the submit message.
 public delegate void UIInputSubmitHandler(string text);
 
-// Turns a label into an editable text box. A tap selects it through the event camera; on the touch
-// platforms selecting opens the on-screen keyboard, whose text is polled each frame, and the
-// keyboard's "done" submits. Elsewhere the event camera's typed text is edited in place. While
-// selected the label shows the caret; while empty and idle it shows the placeholder in the
-// placeholder colour; a password field masks its characters; a one-line label is kept scrolled to
-// the end of its text.
+/// Turns a label into an editable text box. A tap selects it through the event camera; on the touch
+/// platforms selecting opens the on-screen keyboard, whose text is polled each frame, and the
+/// keyboard's "done" submits. Elsewhere the event camera's typed text is edited in place. While
+/// selected the label shows the caret; while empty and idle it shows the placeholder in the
+/// placeholder colour; a password field masks its characters; a one-line label is kept scrolled to
+/// the end of its text.
 public class UIInputField : MonoBehaviour
 {
     public UITextLabel textLabel;
@@ -35,7 +35,7 @@ public class UIInputField : MonoBehaviour
     public float savedX;
     [System.NonSerialized] public bool needsInit = true;
 
-    // The field whose submit is being delivered, for the receivers of the submit message.
+    /// The field whose submit is being delivered, for the receivers of the submit message.
     public static UIInputField submitting;
 
     const int ControlRight = 305, ControlLeft = 306;
@@ -99,8 +99,8 @@ public class UIInputField : MonoBehaviour
         }
     }
 
-    // Takes the label, its colour as the placeholder colour and its place as the one to return to.
-    // Without a label there is nothing to edit and the field switches itself off.
+    /// Takes the label, its colour as the placeholder colour and its place as the one to return to.
+    /// Without a label there is nothing to edit and the field switches itself off.
     protected void Init()
     {
         needsInit = false;
@@ -273,8 +273,8 @@ public class UIInputField : MonoBehaviour
         gameObject.SendMessage(UIKitNames.InputTextChangedMessage, this, SendMessageOptions.DontRequireReceiver);
     }
 
-    // Follows the on-screen keyboard: its text through the filter and the length limit (written
-    // back when that changed it), and its "done" as a submit.
+    /// Follows the on-screen keyboard: its text through the filter and the length limit (written
+    /// back when that changed it), and its "done" as a submit.
     public void Update()
     {
         if (touchKeyboard == null)
@@ -323,8 +323,8 @@ public class UIInputField : MonoBehaviour
         IsSelected = false;
     }
 
-    // Shows the value (masked, with the composition and the caret while selected); a one-line label
-    // shows the end that fits its width, pinned at its right edge.
+    /// Shows the value (masked, with the composition and the caret while selected); a one-line label
+    /// shows the end that fits its width, pinned at its right edge.
     public void RefreshLabel()
     {
         if (needsInit)

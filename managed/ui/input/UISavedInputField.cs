@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// A text input field whose text lives in the preferences under prefsKey (nothing is stored for an
-// empty key): read back on wake-up, written on every change, on submit and when the application
-// quits. A password field is never stored, and an entry left under its key is deleted.
+/// A text input field whose text lives in the preferences under prefsKey (nothing is stored for an
+/// empty key): read back on wake-up, written on every change, on submit and when the application
+/// quits. A password field is never stored, and an entry left under its key is deleted.
 public class UISavedInputField : UIInputField
 {
     public string prefsKey = "";

@@ -1,13 +1,13 @@
 using QuarnEngine;
 
-// How a dragged thing moves after release and meets its limits: Stop (no momentum from drags,
-// limits applied at once), Glide (momentum, limits applied at once) or GlideAndSpring (momentum,
-// no limits while dragging, a spring brings it back on release).
+/// How a dragged thing moves after release and meets its limits: Stop (no momentum from drags,
+/// limits applied at once), Glide (momentum, limits applied at once) or GlideAndSpring (momentum,
+/// no limits while dragging, a spring brings it back on release).
 public enum DragInertia { Stop = 0, Glide = 1, GlideAndSpring = 2 }
 
-// Sits on a control and moves another transform (a window, say) along a plane in world space
-// while the control is dragged, with momentum after release on the real-time clock, and can keep
-// the moved widgets inside the clipping panel that contains them.
+/// Sits on a control and moves another transform (a window, say) along a plane in world space
+/// while the control is dragged, with momentum after release on the real-time clock, and can keep
+/// the moved widgets inside the clipping panel that contains them.
 public class UIDragTransform : UIRealTimeBehaviour
 {
     public Transform movedTransform;

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// Sets its object's local scale every frame so the object covers an area: the clip region of a
-// panel (or the screen for an unclipped one), the area of a widget or the pixel rectangle of a
-// camera. Widgets take their pixel size from their scale, so a widget with this stretches to that
-// area; the style picks the axes that follow and whether the content keeps its aspect ratio.
+/// Sets its object's local scale every frame so the object covers an area: the clip region of a
+/// panel (or the screen for an unclipped one), the area of a widget or the pixel rectangle of a
+/// camera. Widgets take their pixel size from their scale, so a widget with this stretches to that
+/// area; the style picks the axes that follow and whether the content keeps its aspect ratio.
 public class UIFitToArea : MonoBehaviour
 {
     public enum FitStyle

@@ -3,10 +3,10 @@ using QuarnEngine;
 
 public enum GridFillOrder { AcrossFirst = 0, DownFirst = 1 }
 
-// Places the direct children of its object on a grid of equal cells, each child at its cell's
-// top-left corner with its own depth (z) kept, filled row by row or column by column and wrapped
-// after maxPerLine. It arranges once at start and again in the update after a request; a
-// scrolling panel above is told to recompute its bars after every arrangement.
+/// Places the direct children of its object on a grid of equal cells, each child at its cell's
+/// top-left corner with its own depth (z) kept, filled row by row or column by column and wrapped
+/// after maxPerLine. It arranges once at start and again in the update after a request; a
+/// scrolling panel above is told to recompute its bars after every arrangement.
 public class UIGridLayout : MonoBehaviour
 {
     public GridFillOrder fillOrder = GridFillOrder.AcrossFirst;

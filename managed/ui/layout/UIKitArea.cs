@@ -2,8 +2,8 @@ using QuarnEngine;
 
 public static partial class UIKitMath
 {
-    // The rectangle a widget covers in its parent's space: its pixel size (local scale times its
-    // extent) placed by its pivot from its local position.
+    /// The rectangle a widget covers in its parent's space: its pixel size (local scale times its
+    /// extent) placed by its pivot from its local position.
     public static Rect WidgetAreaInParent(UIWidget widget)
     {
         Transform t = widget.GetCachedTransform();

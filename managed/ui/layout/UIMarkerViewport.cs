@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// On a camera: limits the camera's viewport to the screen rectangle between two marker objects as
-// another camera sees them, and sets its orthographic size so the content keeps its scale inside
-// that rectangle.
+/// On a camera: limits the camera's viewport to the screen rectangle between two marker objects as
+/// another camera sees them, and sets its orthographic size so the content keeps its scale inside
+/// that rectangle.
 public class UIMarkerViewport : MonoBehaviour
 {
     public Camera sourceCamera;
@@ -18,7 +18,7 @@ public class UIMarkerViewport : MonoBehaviour
             sourceCamera = Camera.main;
     }
 
-    // After the update, so markers moved this frame are followed in the same frame.
+    /// After the update, so markers moved this frame are followed in the same frame.
     public void LateUpdate()
     {
         if (topLeftMarker == null || bottomRightMarker == null || sourceCamera == null || ownCamera == null)

@@ -5,10 +5,10 @@ public enum AnchorPoint
     BottomLeft = 0, Left = 1, TopLeft = 2, Top = 3, TopRight = 4, Right = 5, BottomRight = 6, Bottom = 7, Center = 8,
 }
 
-// Keeps its object pinned, every frame, to one of nine points (corners, edge midpoints, centre) of
-// a reference area: the visible area of a panel, the rectangle of a widget or the pixel rectangle
-// of a camera, plus an offset given as a fraction of the area's size. While the object's legacy
-// animation plays the position is left to the animation.
+/// Keeps its object pinned, every frame, to one of nine points (corners, edge midpoints, centre) of
+/// a reference area: the visible area of a panel, the rectangle of a widget or the pixel rectangle
+/// of a camera, plus an offset given as a fraction of the area's size. While the object's legacy
+/// animation plays the position is left to the animation.
 public class UIScreenAnchor : MonoBehaviour
 {
     public Camera referenceCamera;

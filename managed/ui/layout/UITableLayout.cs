@@ -3,11 +3,11 @@ using QuarnEngine;
 
 public delegate void TableRepositionedHandler();
 
-// Arranges the direct children of its object in a table: cells fill a row from left to right, rows
-// follow downward or upward, every column is as wide and every row as tall as the box round its
-// cells (measured from the widgets under each child). It lays out at start and in the late update
-// after a request, optionally sorted by name and skipping inactive children, and can keep the
-// table inside the clipped or scrolling panel above it.
+/// Arranges the direct children of its object in a table: cells fill a row from left to right, rows
+/// follow downward or upward, every column is as wide and every row as tall as the box round its
+/// cells (measured from the widgets under each child). It lays out at start and in the late update
+/// after a request, optionally sorted by name and skipping inactive children, and can keep the
+/// table inside the clipped or scrolling panel above it.
 public class UITableLayout : MonoBehaviour
 {
     public enum FillDirection { Downward = 0, Upward = 1 }

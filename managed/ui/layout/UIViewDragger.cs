@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Sits on a camera and moves it over a 2D view in screen units while the controls under it are
-// dragged (their UIViewDragRelay passes the messages on), with momentum after release on the
-// real-time clock, keeping the camera's view over the widgets under boundsRoot.
+/// Sits on a camera and moves it over a 2D view in screen units while the controls under it are
+/// dragged (their UIViewDragRelay passes the messages on), with momentum after release on the
+/// real-time clock, keeping the camera's view over the widgets under boundsRoot.
 public class UIViewDragger : UIRealTimeBehaviour
 {
     public Transform boundsRoot;
@@ -161,8 +161,8 @@ public class UIViewDragger : UIRealTimeBehaviour
     }
 }
 
-// Sits on a draggable control under a view dragger's camera and hands the control's press, drag
-// and wheel messages to the dragger, which gets no events of its own.
+/// Sits on a draggable control under a view dragger's camera and hands the control's press, drag
+/// and wheel messages to the dragger, which gets no events of its own.
 public class UIViewDragRelay : UIRealTimeBehaviour
 {
     public UIViewDragger viewDragger;

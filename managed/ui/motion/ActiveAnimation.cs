@@ -8,7 +8,7 @@ public enum ActivationRule
     ActivateThenPlay = 1,
 }
 
-// The values match PlayDirection: the rule fires when the last direction equals it.
+/// The values match PlayDirection: the rule fires when the last direction equals it.
 public enum DeactivationRule
 {
     DeactivateAfterBackward = -1,
@@ -16,8 +16,8 @@ public enum DeactivationRule
     DeactivateAfterOnward = 1,
 }
 
-// Plays the clips of a legacy animation component onward or backward on the real-time clock,
-// sampling them itself, and notifies (and optionally deactivates the object) when playback ends.
+/// Plays the clips of a legacy animation component onward or backward on the real-time clock,
+/// sampling them itself, and notifies (and optionally deactivates the object) when playback ends.
 public class ActiveAnimation : UIRealTimeBehaviour
 {
     public AnimationFinishedHandler finishedHandler;

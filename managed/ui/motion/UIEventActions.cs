@@ -19,8 +19,8 @@ public enum UISoundTrigger
     PressEnd = 4,
 }
 
-// Sends a message by name to a target object (and optionally its active descendants) when the
-// chosen pointer event reaches the control.
+/// Sends a message by name to a target object (and optionally its active descendants) when the
+/// chosen pointer event reaches the control.
 public class UIMessageAction : MonoBehaviour
 {
     public GameObject messageTarget;
@@ -87,7 +87,7 @@ public class UIMessageAction : MonoBehaviour
     }
 }
 
-// Plays a sound clip through the kit's effect player when the chosen pointer event arrives.
+/// Plays a sound clip through the kit's effect player when the chosen pointer event arrives.
 public class UISoundAction : MonoBehaviour
 {
     public AudioClip soundClip;
@@ -114,7 +114,7 @@ public class UISoundAction : MonoBehaviour
     }
 }
 
-// Switches a target hierarchy on or off on click; it acts even while disabled.
+/// Switches a target hierarchy on or off on click; it acts even while disabled.
 public class UIActivateAction : MonoBehaviour
 {
     public GameObject activationTarget;

@@ -1,8 +1,8 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// A minimal on-screen log for play mode: the latest lines drawn by a persistent overlay object
-// made on first use; outside play mode the lines go to the engine log.
+/// A minimal on-screen log for play mode: the latest lines drawn by a persistent overlay object
+/// made on first use; outside play mode the lines go to the engine log.
 public class UIKitDebug : MonoBehaviour
 {
     static List<string> debugLines = new List<string>();

@@ -18,9 +18,9 @@ public enum UIPlayTrigger
     SelectEnd = 13,
 }
 
-// The event-to-play table both triggers share: which trigger values a message fires and the
-// forward argument it passes. Selection triggers always play forward; hover, press and check-box
-// triggers pass the message's state, so their end values play backward.
+/// The event-to-play table both triggers share: which trigger values a message fires and the
+/// forward argument it passes. Selection triggers always play forward; hover, press and check-box
+/// triggers pass the message's state, so their end values play backward.
 public abstract class UIPlayTriggerBase : MonoBehaviour
 {
     public UIPlayTrigger trigger = UIPlayTrigger.Click;
@@ -92,7 +92,7 @@ public abstract class UIPlayTriggerBase : MonoBehaviour
     }
 }
 
-// Plays a clip of a legacy animation component through ActiveAnimation on a pointer event.
+/// Plays a clip of a legacy animation component through ActiveAnimation on a pointer event.
 public class UIAnimationTrigger : UIPlayTriggerBase
 {
     public Animation animationTarget;
@@ -140,8 +140,8 @@ public class UIAnimationTrigger : UIPlayTriggerBase
     }
 }
 
-// Plays, reverses or flips every tween of one group on a target object on a pointer event, and
-// can deactivate the target once those tweens have finished in a chosen direction.
+/// Plays, reverses or flips every tween of one group on a target object on a pointer event, and
+/// can deactivate the target once those tweens have finished in a chosen direction.
 public class UITweenTrigger : UIPlayTriggerBase
 {
     public GameObject tweenTarget;

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Hover and press feedback: each reaction starts a short tween on its target when the event
-// camera reports the pointer over or pressing the object, and puts the target back at rest when
-// it is disabled mid-tween.
+/// Hover and press feedback: each reaction starts a short tween on its target when the event
+/// camera reports the pointer over or pressing the object, and puts the target back at rest when
+/// it is disabled mid-tween.
 public class UITintReaction : MonoBehaviour
 {
     public GameObject reactionTarget;
@@ -99,8 +99,8 @@ public class UITintReaction : MonoBehaviour
     }
 }
 
-// A tint reaction whose enabled state is its object's collider, with a tint of its own while
-// disabled.
+/// A tint reaction whose enabled state is its object's collider, with a tint of its own while
+/// disabled.
 public class UITintButton : UITintReaction
 {
     public Color disabledValue = new Color(0.5f, 0.5f, 0.5f, 1f);

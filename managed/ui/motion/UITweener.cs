@@ -9,8 +9,8 @@ public enum PlayDirection
 
 public delegate void TweenFinishedHandler(UITweener tween);
 
-// The timing of one tween: delay, duration, direction, play style and easing. A concrete tween
-// turns the eased value into its property in ApplyValue.
+/// The timing of one tween: delay, duration, direction, play style and easing. A concrete tween
+/// turns the eased value into its property in ApplyValue.
 public abstract class UITweener : UIRealTimeBehaviour
 {
     public enum EasingMode
@@ -111,7 +111,7 @@ public abstract class UITweener : UIRealTimeBehaviour
         return tween;
     }
 
-    // Applies the end at once for a start with no duration; the tween is then done.
+    /// Applies the end at once for a start with no duration; the tween is then done.
     protected void FinishAtOnceIfInstant()
     {
         if (durationSeconds <= 0f)

@@ -115,7 +115,7 @@ public class UIAlphaTween : UITweener
     }
 }
 
-// Without a camera on its object the tween reads 0 and writes nothing.
+/// Without a camera on its object the tween reads 0 and writes nothing.
 public class UIFieldOfViewTween : UITweener
 {
     Camera cachedCamera;
@@ -153,7 +153,7 @@ public class UIFieldOfViewTween : UITweener
     }
 }
 
-// Without a camera on its object the tween reads 0 and writes nothing.
+/// Without a camera on its object the tween reads 0 and writes nothing.
 public class UIOrthoSizeTween : UITweener
 {
     Camera cachedCamera;
@@ -316,8 +316,8 @@ public class UIScaleTween : UITweener
     }
 }
 
-// Blends the whole pose from a source transform (or the pose recorded at the first apply) to a
-// target transform, and can move the object under the target when done.
+/// Blends the whole pose from a source transform (or the pose recorded at the first apply) to a
+/// target transform, and can move the object under the target when done.
 public class UITransformTween : UITweener
 {
     public Transform fromTransform;

@@ -4,10 +4,10 @@ using QuarnEngine;
 
 public delegate void UpdateCallback(float delta);
 
-// Calls registered callbacks in order once per frame (Update, LateUpdate) and once per real-time
-// step (on the unscaled clock, so also while the time scale is 0), and destroys objects after a
-// real-time delay. Lives on an object of its own that survives level loads and destroys it when
-// nothing is registered any more.
+/// Calls registered callbacks in order once per frame (Update, LateUpdate) and once per real-time
+/// step (on the unscaled clock, so also while the time scale is 0), and destroys objects after a
+/// real-time delay. Lives on an object of its own that survives level loads and destroys it when
+/// nothing is registered any more.
 public class UpdateManager : MonoBehaviour
 {
     public class UpdateEntry

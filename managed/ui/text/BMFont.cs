@@ -1,12 +1,12 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// One character of a bitmap font: its rectangle in the glyph texture (pixels, y down from the top
-// row), where its quad sits relative to the pen, its advance and its kerning pairs.
+/// One character of a bitmap font: its rectangle in the glyph texture (pixels, y down from the top
+/// row), where its quad sits relative to the pen, its advance and its kerning pairs.
 [System.Serializable]
 public class BMGlyph
 {
-    // Flat pairs (previous character code, adjustment in pixels); none until the first pair.
+    /// Flat pairs (previous character code, adjustment in pixels); none until the first pair.
     public List<int> kerningPairs;
     public int charCode;
     public int atlasX;
@@ -16,7 +16,7 @@ public class BMGlyph
     public int drawOffsetX;
     public int drawOffsetY;
     public int advanceX;
-    // 0 or 15: all channels; 1, 2, 4, 8: the glyph lives in blue, green, red or alpha alone.
+    /// 0 or 15: all channels; 1, 2, 4, 8: the glyph lives in blue, green, red or alpha alone.
     public int channelMask;
 
     public int GetKerningAfter(int previousCode)
@@ -75,7 +75,7 @@ public class BMGlyph
     }
 }
 
-// A bitmap font's metrics and glyphs, with a map by character code built on first lookup.
+/// A bitmap font's metrics and glyphs, with a map by character code built on first lookup.
 [System.Serializable]
 public class BMGlyphTable
 {
@@ -140,7 +140,7 @@ public class BMGlyphTable
     }
 }
 
-// A run of characters in a text (a smiley, say) drawn as one sprite of the font's atlas.
+/// A run of characters in a text (a smiley, say) drawn as one sprite of the font's atlas.
 [System.Serializable]
 public class BMSequenceSprite
 {

@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// A small box of text shown at the pointer. The enabled box is the current one; any code shows or
-// hides a text in it with ShowHint. The backdrop is sized round the text, the box is kept on the
-// screen, and its widgets fade in and out (squared alpha), optionally growing into place.
+/// A small box of text shown at the pointer. The enabled box is the current one; any code shows or
+/// hides a text in it with ShowHint. The backdrop is sized round the text, the box is kept on the
+/// screen, and its widgets fade in and out (squared alpha), optionally growing into place.
 public class UIHintBox : MonoBehaviour
 {
     public static UIHintBox current;
@@ -110,7 +110,7 @@ public class UIHintBox : MonoBehaviour
         Step(Time.deltaTime);
     }
 
-    // One frame of the fade, over dt seconds.
+    /// One frame of the fade, over dt seconds.
     public void Step(float dt)
     {
         if (currentAlpha == targetAlpha)

@@ -1,9 +1,9 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// The kit's localization service: one persistent table of the selected language's texts, read
-// from the text asset named like the language, the language remembered in the preferences and
-// each change broadcast to the screen roots so localized labels look their texts up again.
+/// The kit's localization service: one persistent table of the selected language's texts, read
+/// from the text asset named like the language, the language remembered in the preferences and
+/// each change broadcast to the screen roots so localized labels look their texts up again.
 public class UILanguageTable : MonoBehaviour
 {
     static UILanguageTable instance;

@@ -2,8 +2,8 @@ using System.Collections.Generic;
 using System.Text;
 using QuarnEngine;
 
-// Reads the lines of a text held as bytes (normally a text asset's), decoding each line alone as
-// UTF-8, and reads a text of "key = value" lines into a table. A repeated key's later value wins.
+/// Reads the lines of a text held as bytes (normally a text asset's), decoding each line alone as
+/// UTF-8, and reads a text of "key = value" lines into a table. A repeated key's later value wins.
 public class UILineReader
 {
     byte[] sourceBytes;
@@ -29,9 +29,9 @@ public class UILineReader
         return Encoding.UTF8.GetString(bytes, start, count);
     }
 
-    // The next non-empty line; control bytes before it (blank lines, the LF of a CR LF, leading
-    // tabs) are skipped, and so is a UTF-8 byte-order mark at the start of the text (editors save
-    // one), which would otherwise become part of the first key. None at the end.
+    /// The next non-empty line; control bytes before it (blank lines, the LF of a CR LF, leading
+    /// tabs) are skipped, and so is a UTF-8 byte-order mark at the start of the text (editors save
+    /// one), which would otherwise become part of the first key. None at the end.
     public string ReadLine()
     {
         if (sourceBytes == null)

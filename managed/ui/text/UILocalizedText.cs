@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Fills the widget beside it from the localization table under a key: a label's text (or the
-// placeholder of the input field it belongs to), or an atlas sprite's sprite name. Refreshes on
-// start, on every later enable and when the language changes.
+/// Fills the widget beside it from the localization table under a key: a label's text (or the
+/// placeholder of the input field it belongs to), or an atlas sprite's sprite name. Refreshes on
+/// start, on every later enable and when the language changes.
 public class UILocalizedText : MonoBehaviour
 {
     public string key;

@@ -15,11 +15,11 @@ public enum SequenceSpriteStyle
     Tinted = 2,
 }
 
-// The font a text is drawn with. Its glyphs come from a bitmap glyph table with its own material,
-// from a glyph table whose texture is one sprite of an atlas, or from an engine font asked for
-// characters at a size and style. A font with a substitute forwards nearly everything to it, so a
-// whole interface switches font through one reference. Measuring, wrapping and printing live in
-// UITextFontLayout.cs.
+/// The font a text is drawn with. Its glyphs come from a bitmap glyph table with its own material,
+/// from a glyph table whose texture is one sprite of an atlas, or from an engine font asked for
+/// characters at a size and style. A font with a substitute forwards nearly everything to it, so a
+/// whole interface switches font through one reference. Measuring, wrapping and printing live in
+/// UITextFontLayout.cs.
 public partial class UITextFont : MonoBehaviour
 {
     public Material material;
@@ -49,7 +49,7 @@ public partial class UITextFont : MonoBehaviour
     // elsewhere could still hold one, and this bound keeps forwarding finite.
     const int MaxSubstituteChain = 32;
 
-    // The font that finally answers: the end of the substitute chain.
+    /// The font that finally answers: the end of the substitute chain.
     public UITextFont Target
     {
         get
@@ -362,7 +362,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
-    // Not forwarded: callers ask the font that answers.
+    /// Not forwarded: callers ask the font that answers.
     public bool IsUsable { get { return engineFont != null || (glyphTable != null && glyphTable.IsUsable); } }
     public bool UsesEngineFont { get { return engineFont != null; } }
 
@@ -400,7 +400,7 @@ public partial class UITextFont : MonoBehaviour
         InvalidateSequenceSprites();
     }
 
-    // Bound to the engine font's texture-rebuilt callback only while this font requests characters.
+    /// Bound to the engine font's texture-rebuilt callback only while this font requests characters.
     public void OnEngineTextureRebuilt()
     {
         NotifyChanged();
@@ -507,8 +507,8 @@ public partial class UITextFont : MonoBehaviour
         return made;
     }
 
-    // The first sequence sprite, in list order, whose characters start at offset and that
-    // validates against the font's atlas.
+    /// The first sequence sprite, in list order, whose characters start at offset and that
+    /// validates against the font's atlas.
     public BMSequenceSprite FindSequenceSprite(string text, int offset, int textLength)
     {
         List<BMSequenceSprite> list = sequenceSprites;

@@ -1,5 +1,6 @@
 using QuarnEngine;
 
+/// What a label draws beneath its text: nothing, a shadow or an outline.
 public enum LabelEffect
 {
     None = 0,
@@ -7,27 +8,41 @@ public enum LabelEffect
     Outline = 2,
 }
 
-// The widget that shows text. Its settings give a display text (masked, wrapped, measured: its
-// extent for layout), rebuilt lazily when text, extent or geometry is next asked for; its geometry
-// is the display text printed with its font, aligned by the pivot, with an optional shadow or
-// outline drawn beneath.
+/// The widget that shows text. Its settings give a display text (masked, wrapped, measured: its
+/// extent for layout), rebuilt lazily when text, extent or geometry is next asked for; its geometry
+/// is the display text printed with its font, aligned by the pivot, with an optional shadow or
+/// outline drawn beneath.
 public class UITextLabel : UIWidget
 {
+    /// The font the text is printed with (Font).
     public UITextFont font;
+    /// The text (Text).
     public string text = "";
     [System.NonSerialized] public string displayText;
     [System.NonSerialized] public string lastText = "";
+    /// The width the text wraps at, 0 for none (WrapWidth).
     public int wrapWidth;
+    /// Whether markup in the text is read (ParseMarkup).
     public bool parseMarkup = true;
+    /// The most lines shown, 0 for any number (MaxLines).
     public int maxLines;
+    /// Whether each character shows as the password mask (Masked).
     public bool masked;
+    /// Whether a masked label shows its last character (RevealLastChar).
     public bool revealLastChar;
+    /// What is drawn beneath the text (Effect).
     public LabelEffect effect = LabelEffect.None;
+    /// The colour of the shadow or outline (EffectColor).
     public Color effectColor = Color.black;
+    /// How sprites in the text are tinted (SpriteStyle).
     public SequenceSpriteStyle spriteStyle = SequenceSpriteStyle.WhiteKeepAlpha;
+    /// How far the shadow or outline is moved from the text (EffectOffset).
     public Vector2 effectOffset = Vector2.one;
+    /// Whether the label shrinks its scale to fit the wrap width instead of wrapping (ScaleToFit).
     public bool scaleToFit;
+    /// The wrap width of older stored data.
     public float legacyLineWidth;
+    /// The multi-line switch of older stored data.
     public bool legacyMultiLine = true;
     [System.NonSerialized] public bool needsRebuild = true;
     [System.NonSerialized] public Vector3 lastScale = Vector3.one;
@@ -40,6 +55,7 @@ public class UITextLabel : UIWidget
     [System.NonSerialized] public Vector3 relativeSize = Vector3.zero;
     [System.NonSerialized] public bool premultiply;
 
+    /// The font; setting one marks the label for rebuilding.
     public UITextFont Font
     {
         get { return font; }
@@ -55,6 +71,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// The text; setting a different one marks the label for rebuilding.
     public string Text
     {
         get { return text; }
@@ -74,6 +91,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Whether markup in the text is read rather than shown; true turns masking off.
     public bool ParseMarkup
     {
         get { return parseMarkup; }
@@ -88,6 +106,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// How sprites in the text are tinted.
     public SequenceSpriteStyle SpriteStyle
     {
         get { return spriteStyle; }
@@ -100,6 +119,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// The width the text wraps at, 0 for none.
     public int WrapWidth
     {
         get { return wrapWidth; }
@@ -112,6 +132,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Whether the label may show more than one line (MaxLines other than 1); true turns masking off.
     public bool IsMultiLine
     {
         get { return maxLines != 1; }
@@ -126,6 +147,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// The most lines shown, 0 for any number; 1 turns masking off.
     public int MaxLines
     {
         get { return maxLines; }
@@ -140,6 +162,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Whether each character shows as the password mask; true makes the label one line without markup.
     public bool Masked
     {
         get { return masked; }
@@ -157,6 +180,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Whether a masked label shows its last character.
     public bool RevealLastChar
     {
         get { return revealLastChar; }
@@ -169,6 +193,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// What is drawn beneath the text: nothing, a shadow or an outline.
     public LabelEffect Effect
     {
         get { return effect; }
@@ -181,6 +206,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// The colour of the shadow or outline.
     public Color EffectColor
     {
         get { return effectColor; }
@@ -194,6 +220,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// How far the shadow or outline is moved from the text.
     public Vector2 EffectOffset
     {
         get { return effectOffset; }
@@ -206,6 +233,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Whether the label shrinks its scale to fit the wrap width instead of wrapping.
     public bool ScaleToFit
     {
         get { return scaleToFit; }
@@ -219,6 +247,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// True when a setting changed since the display text was last built; setting true forces a rebuild.
     public bool NeedsRebuild
     {
         get
@@ -248,6 +277,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// The text as shown (masked, wrapped), rebuilt first when a setting changed.
     public string DisplayText
     {
         get
@@ -264,6 +294,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Builds the display text and the label's size from its settings now; nothing without a font.
     public void RebuildDisplayText()
     {
         if (font == null)
@@ -317,6 +348,7 @@ public class UITextLabel : UIWidget
         relativeSize.y = Mathf.Max(relativeSize.y, 1f);
     }
 
+    /// The label's size in its own space, for layout.
     public override Vector2 LocalExtent()
     {
         if (font == null)
@@ -326,12 +358,14 @@ public class UITextLabel : UIWidget
         return new Vector2(relativeSize.x, relativeSize.y);
     }
 
+    /// Marks the label for rebuilding.
     public override void MarkChanged()
     {
         NeedsRebuild = true;
         base.MarkChanged();
     }
 
+    /// The label's material: the font's, unless another was set.
     public override Material Material
     {
         get
@@ -365,6 +399,7 @@ public class UITextLabel : UIWidget
         premultiply = m != null && m.shader != null && m.shader.name.Contains(UIKitNames.PremultipliedMarker);
     }
 
+    /// Appends the quads of the display text (with its shadow or outline beneath) to the lists.
     public override void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors)
     {
         if (font == null)
@@ -442,6 +477,7 @@ public class UITextLabel : UIWidget
         }
     }
 
+    /// Moves the label onto whole pixels when it is drawn at its font's size without rotation.
     public void SnapPosition()
     {
         float p = font.PixelScale;
@@ -468,6 +504,7 @@ public class UITextLabel : UIWidget
             t.localPosition = pos;
     }
 
+    /// Moves the label onto whole pixels.
     public override void SnapToPixels()
     {
         if (font == null)

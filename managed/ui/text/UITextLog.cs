@@ -2,16 +2,16 @@ using System.Collections.Generic;
 using System.Text;
 using QuarnEngine;
 
-// One entry of a text log: the text as added and its wrapped lines (none until wrapped).
+/// One entry of a text log: the text as added and its wrapped lines (none until wrapped).
 public class UITextLogEntry
 {
     public string entryText;
     public string[] entryLines;
 }
 
-// Keeps the latest entries of a log, wraps them with a label's font and shows in that label the
-// window of lines that fits its height, counted from the first line or from the last. The wheel
-// scrolls it while the log holds the selection (a touch screen has no hover).
+/// Keeps the latest entries of a log, wraps them with a label's font and shows in that label the
+/// window of lines that fits its height, counted from the first line or from the last. The wheel
+/// scrolls it while the log holds the selection (a touch screen has no hover).
 public class UITextLog : MonoBehaviour
 {
     public enum ScrollMode

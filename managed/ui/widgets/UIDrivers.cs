@@ -1,8 +1,8 @@
 using QuarnEngine;
 
-// Turns a plain field, which the legacy animation component can animate, into the alpha of the
-// widget and the panel on its object. It applies in the late update, after the animation sampled
-// the field in the same frame; the setters change nothing when the value is the same.
+/// Turns a plain field, which the legacy animation component can animate, into the alpha of the
+/// widget and the panel on its object. It applies in the late update, after the animation sampled
+/// the field in the same frame; the setters change nothing when the value is the same.
 public class UIAlphaDriver : MonoBehaviour
 {
     UIWidget widget;
@@ -25,7 +25,7 @@ public class UIAlphaDriver : MonoBehaviour
     }
 }
 
-// Turns a plain colour field into the colour of the widget on its own object, in the late update.
+/// Turns a plain colour field into the colour of the widget on its own object, in the late update.
 public class UIColorDriver : MonoBehaviour
 {
     UIWidget widget;

@@ -3,8 +3,8 @@ using QuarnEngine;
 
 public delegate void ListSelectionHandler(string choice);
 
-// Where a drop-down list opens: above the control when it lies in the lower half of its event
-// camera's view (else below), or always above or below.
+/// Where a drop-down list opens: above the control when it lies in the lower half of its event
+/// camera's view (else below), or always above or below.
 public enum DropDownPlacement
 {
     ByScreenHalf = 0,
@@ -12,9 +12,9 @@ public enum DropDownPlacement
     Below = 2,
 }
 
-// A clickable control offering a list of strings. A click builds the list next to the control (a
-// background sprite, one label per choice and a highlight behind the current one); the control's
-// label shows the chosen string. A change is announced through Current, the callback and a message.
+/// A clickable control offering a list of strings. A click builds the list next to the control (a
+/// background sprite, one label per choice and a highlight behind the current one); the control's
+/// label shows the chosen string. A change is announced through Current, the callback and a message.
 public class UIDropDownList : MonoBehaviour
 {
     public static UIDropDownList Current;
@@ -72,7 +72,7 @@ public class UIDropDownList : MonoBehaviour
         }
     }
 
-    // The list handles the arrow keys itself while the focus navigation beside it is off.
+    /// The list handles the arrow keys itself while the focus navigation beside it is off.
     public bool OwnKeyHandling
     {
         get

@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Fills the drop-down list on its object with the languages of the localization table and
-// switches the language when one is picked.
+/// Fills the drop-down list on its object with the languages of the localization table and
+/// switches the language when one is picked.
 public class UILanguagePicker : MonoBehaviour
 {
     public UIDropDownList languageList;

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// Keeps a user's choice in the preferences across runs: the selection of the drop-down list on the
-// same object, else the state of its tick box (1 or 0), else the name of the checked tick box of
-// the group below the object. Single controls are saved at every change, a group when this is
-// disabled; every kind is restored when this is enabled.
+/// Keeps a user's choice in the preferences across runs: the selection of the drop-down list on the
+/// same object, else the state of its tick box (1 or 0), else the name of the checked tick box of
+/// the group below the object. Single controls are saved at every change, a group when this is
+/// disabled; every kind is restored when this is enabled.
 public class UISavedChoice : MonoBehaviour
 {
     public string storageKey;

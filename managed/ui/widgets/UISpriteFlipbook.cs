@@ -1,9 +1,9 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-// Animates the atlas sprite on its object by switching it through the atlas's sprites whose names
-// begin with a prefix, in name order, at a fixed frame rate, once or in a loop; every shown frame
-// is snapped to its pixel size. It runs on the game's clock, so it pauses with the game.
+/// Animates the atlas sprite on its object by switching it through the atlas's sprites whose names
+/// begin with a prefix, in name order, at a fixed frame rate, once or in a loop; every shown frame
+/// is snapped to its pixel size. It runs on the game's clock, so it pauses with the game.
 public class UISpriteFlipbook : MonoBehaviour
 {
     public string namePrefix = "";

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// Turns an atlas sprite into a button image with four looks (normal, hovered, pressed, disabled),
-// each a sprite name of the sprite's atlas. It sits on the object with the collider and answers
-// the event camera's hover and press messages; the button is enabled while that collider exists
-// and is enabled. Every change snaps the sprite to its pixel size.
+/// Turns an atlas sprite into a button image with four looks (normal, hovered, pressed, disabled),
+/// each a sprite name of the sprite's atlas. It sits on the object with the collider and answers
+/// the event camera's hover and press messages; the button is enabled while that collider exists
+/// and is enabled. Every change snaps the sprite to its pixel size.
 public class UIStateImageButton : MonoBehaviour
 {
     public UIAtlasSprite targetSprite;

@@ -1,9 +1,9 @@
 using QuarnEngine;
 
-// A widget that draws one whole texture, or a rectangle of it, as a single quad without an atlas.
-// Given a texture but no material it makes a material of its own from a shader (not saved with the
-// scene) and owns it: the material goes when another one is set or when the widget is destroyed.
-// Snapping sizes it to the texture's pixels.
+/// A widget that draws one whole texture, or a rectangle of it, as a single quad without an atlas.
+/// Given a texture but no material it makes a material of its own from a shader (not saved with the
+/// scene) and owns it: the material goes when another one is set or when the widget is destroyed.
+/// Snapping sizes it to the texture's pixels.
 public class UITexturedQuad : UIWidget
 {
     public Shader quadShader;

@@ -2,9 +2,9 @@ using QuarnEngine;
 
 public delegate void TickChangedHandler(bool state);
 
-// The kit's check box: a click flips its state, shown by fading a check mark (and optionally an
-// animation) and announced to a handler and by a message. Tick boxes with the same group root
-// form a radio group in which at most one is checked.
+/// The kit's check box: a click flips its state, shown by fading a check mark (and optionally an
+/// animation) and announced to a handler and by a message. Tick boxes with the same group root
+/// form a radio group in which at most one is checked.
 public class UITickBox : MonoBehaviour
 {
     public static UITickBox current;
@@ -101,7 +101,7 @@ public class UITickBox : MonoBehaviour
     }
 }
 
-// Enables or disables a behaviour with the tick box on its object (inverted when asked).
+/// Enables or disables a behaviour with the tick box on its object (inverted when asked).
 public class UITickBoxComponentSwitch : MonoBehaviour
 {
     public Behaviour switchedBehaviour;
@@ -123,7 +123,7 @@ public class UITickBoxComponentSwitch : MonoBehaviour
             switchedBehaviour.enabled = invert ? !state : state;
     }
 
-    // The state arrives once whichever way: through the handler once subscribed, else here.
+    /// The state arrives once whichever way: through the handler once subscribed, else here.
     public void OnCheckedChanged(bool state)
     {
         if (!subscribed)
@@ -131,7 +131,7 @@ public class UITickBoxComponentSwitch : MonoBehaviour
     }
 }
 
-// Activates or deactivates an object with the tick box on its object (inverted when asked).
+/// Activates or deactivates an object with the tick box on its object (inverted when asked).
 public class UITickBoxObjectSwitch : MonoBehaviour
 {
     public GameObject switchedObject;

@@ -2,10 +2,10 @@ using QuarnEngine;
 
 public delegate void SliderValueHandler(float value);
 
-// The kit's slider: a value in 0..1, optionally snapped to steps, shown by a foreground bar scaled
-// to it (or a partial-fill sprite filled to it) and a thumb at the bar's end, changed by pressing
-// or dragging on the slider or the thumb and by the arrow keys, and reported by a message, a
-// delegate and Current.
+/// The kit's slider: a value in 0..1, optionally snapped to steps, shown by a foreground bar scaled
+/// to it (or a partial-fill sprite filled to it) and a thumb at the bar's end, changed by pressing
+/// or dragging on the slider or the thumb and by the arrow keys, and reported by a message, a
+/// delegate and Current.
 public class UIValueSlider : UIRealTimeBehaviour
 {
     public enum Orientation
@@ -245,8 +245,8 @@ public class UIValueSlider : UIRealTimeBehaviour
     }
 }
 
-// Colours a widget along evenly spread gradient stops by the slider's stepped value, keeping the
-// widget's own alpha.
+/// Colours a widget along evenly spread gradient stops by the slider's stepped value, keeping the
+/// widget's own alpha.
 public class UISliderTint : MonoBehaviour
 {
     public UIWidget tintTarget;
@@ -281,7 +281,7 @@ public class UISliderTint : MonoBehaviour
     }
 }
 
-// Binds the slider on its object to the kit's stored effects volume.
+/// Binds the slider on its object to the kit's stored effects volume.
 public class UIVolumeSlider : MonoBehaviour
 {
     UIValueSlider slider;

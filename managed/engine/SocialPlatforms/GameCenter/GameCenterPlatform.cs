@@ -4,10 +4,10 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine.SocialPlatforms.GameCenter
 {
-    // The device's game service as a social platform. A request keeps the script's callback in a
-    // static slot and starts the native operation; the native side answers by calling the entry
-    // points below by name, with data at once and with the final trigger queued for the main
-    // thread (one per frame).
+    /// The device's game service as a social platform. A request keeps the script's callback in a
+    /// static slot and starts the native operation; the native side answers by calling the entry
+    /// points below by name, with data at once and with the final trigger queued for the main
+    /// thread (one per frame).
     public class GameCenterPlatform : ISocialPlatform
     {
         static Action<bool> AuthenticateCallback;

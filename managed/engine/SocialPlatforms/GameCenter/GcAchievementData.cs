@@ -3,7 +3,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine.SocialPlatforms.GameCenter
 {
-    // An achievement as the native side writes it, field by field in this order.
+    /// An achievement as the native side writes it, field by field in this order.
     [StructLayout(LayoutKind.Sequential)]
     public struct GcAchievementData
     {
@@ -11,7 +11,7 @@ namespace QuarnEngine.SocialPlatforms.GameCenter
         public double m_PercentCompleted;
         public int m_Completed;
         public int m_Hidden;
-        // Whole seconds since 1970-01-01.
+        /// Whole seconds since 1970-01-01.
         public int m_LastReportedDate;
 
         public Achievement ToAchievement()

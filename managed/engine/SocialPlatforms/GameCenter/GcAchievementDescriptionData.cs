@@ -2,7 +2,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine.SocialPlatforms.GameCenter
 {
-    // An achievement description as the native side writes it; the image follows separately.
+    /// An achievement description as the native side writes it; the image follows separately.
     [StructLayout(LayoutKind.Sequential)]
     public struct GcAchievementDescriptionData
     {

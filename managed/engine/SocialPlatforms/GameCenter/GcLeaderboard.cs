@@ -3,8 +3,8 @@ using System.Runtime.CompilerServices;
 
 namespace QuarnEngine.SocialPlatforms.GameCenter
 {
-    // One score load into a leaderboard record: the native request behind it and the record that
-    // receives the results.
+    /// One score load into a leaderboard record: the native request behind it and the record that
+    /// receives the results.
     public class GcLeaderboard
     {
         // The native leaderboard record: the internal calls store and clear it, managed code never

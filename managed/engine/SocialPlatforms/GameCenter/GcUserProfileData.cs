@@ -2,7 +2,7 @@ using System.Runtime.InteropServices;
 
 namespace QuarnEngine.SocialPlatforms.GameCenter
 {
-    // A user profile as the native side writes it.
+    /// A user profile as the native side writes it.
     [StructLayout(LayoutKind.Sequential)]
     public struct GcUserProfileData
     {

@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// Plays the clips of the sprite animator on its object from a column of GUI buttons, and pops up
-// a label that tells each frame event, opaque for half a second and fading out over the next.
+/// Plays the clips of the sprite animator on its object from a column of GUI buttons, and pops up
+/// a label that tells each frame event, opaque for half a second and fading out over the next.
 public class SkDemoAnimationPlayer : MonoBehaviour
 {
     public const string CompletedText = "The sample clip has finished";
@@ -57,7 +57,7 @@ public class SkDemoAnimationPlayer : MonoBehaviour
         source.PlayByName("walk");
     }
 
-    // Full for the first half of the second, then linearly out.
+    /// Full for the first half of the second, then linearly out.
     public static float PopupAlpha(float elapsed)
     {
         return Mathf.Clamp01(2f * (1f - elapsed));

@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// A click on empty space moves `mover` between its start and the place `target` points to, while
-// the spinners tumble.
+/// A click on empty space moves `mover` between its start and the place `target` points to, while
+/// the spinners tumble.
 public class SkDemoClickMover : MonoBehaviour
 {
     public Transform mover;

@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// Morphs a layout through six rectangles, one step per request, the first being where the layout
-// starts and the last the 2D camera's visible area.
+/// Morphs a layout through six rectangles, one step per request, the first being where the layout
+/// starts and the last the 2D camera's visible area.
 public class SkDemoLayoutCycler : SkDemoTransitions
 {
     public SkUILayoutRect layout;

@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// A two-page view: next flies the second page in and fills a gauge over two seconds of UI time,
-// after which the gauge follows a slider; back returns to the first page.
+/// A two-page view: next flies the second page in and fills a gauge over two seconds of UI time,
+/// after which the gauge follows a slider; back returns to the first page.
 public class SkDemoPages : SkDemoTransitions
 {
     public SkUIItem nextButton;

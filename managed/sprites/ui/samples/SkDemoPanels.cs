@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// Panels that fly in from below and out again, a toggle that tips over, a shake, and an intro
-// that flies an object in and out.
+/// Panels that fly in from below and out again, a toggle that tips over, a shake, and an intro
+/// that flies an object in and out.
 public class SkDemoPanels : SkDemoTransitions
 {
     public Transform shakeTarget;

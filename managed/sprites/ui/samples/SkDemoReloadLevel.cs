@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// Reloads the level that is loaded now.
+/// Reloads the level that is loaded now.
 public class SkDemoReloadLevel : MonoBehaviour
 {
     public void ReloadLevel()

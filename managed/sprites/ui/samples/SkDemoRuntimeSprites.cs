@@ -1,7 +1,7 @@
 using QuarnEngine;
 
-// Builds sprites and sprite collections at run time from a texture (and a packer's text) from
-// GUI buttons; each button first removes what the previous one made.
+/// Builds sprites and sprite collections at run time from a texture (and a packer's text) from
+/// GUI buttons; each button first removes what the previous one made.
 public class SkDemoRuntimeSprites : MonoBehaviour
 {
     public Texture2D texture;

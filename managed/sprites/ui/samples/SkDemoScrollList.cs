@@ -1,8 +1,8 @@
 using System.Collections;
 using QuarnEngine;
 
-// A scroll list filled with generated entries: ten along a scroll area's content with an end
-// marker after them, ten more in a container's layout group; more are added on request.
+/// A scroll list filled with generated entries: ten along a scroll area's content with an end
+/// marker after them, ten more in a container's layout group; more are added on request.
 public class SkDemoScrollList : SkDemoTransitions
 {
     static readonly string[] FirstWords = { "Amber", "Brisk", "Cobalt", "Dusty", "Eager", "Frosty", "Golden", "Hidden", "Ivory", "Jolly" };
@@ -58,8 +58,8 @@ public class SkDemoScrollList : SkDemoTransitions
         Fill(copy);
     }
 
-    // Inserted one below the entry count, so that the group's last entry stays last; an empty
-    // group takes the layout at index 0.
+    /// Inserted one below the entry count, so that the group's last entry stays last; an empty
+    /// group takes the layout at index 0.
     public static void InsertBeforeLast(SkUILayoutGroup group, SkUILayoutRect layout)
     {
         group.InsertLayout(layout, SkUILayoutEntry.FixedSizeEntry(), System.Math.Max(group.layoutEntries.Count - 1, 0));

@@ -1,6 +1,6 @@
 using QuarnEngine;
 
-// Turns its object about its own up axis at `speed` degrees per second.
+/// Turns its object about its own up axis at `speed` degrees per second.
 public class SkDemoSpinner : MonoBehaviour
 {
     public float speed;

@@ -2,7 +2,7 @@ using System.Collections;
 using System.Collections.Generic;
 using QuarnEngine;
 
-// What a transition remembers of an object: where it rests, its size and its turn about z.
+/// What a transition remembers of an object: where it rests, its size and its turn about z.
 public class SkDemoSavedState
 {
     public Vector3 position;
@@ -10,9 +10,9 @@ public class SkDemoSavedState
     public float angleZ;
 }
 
-// Animated page and panel transitions shared by the sample behaviours: objects fly in from the
-// left and out to the right, layouts morph, objects turn, move and shake. Each timed step is a
-// coroutine started on the behaviour.
+/// Animated page and panel transitions shared by the sample behaviours: objects fly in from the
+/// left and out to the right, layouts morph, objects turn, move and shake. Each timed step is a
+/// coroutine started on the behaviour.
 public class SkDemoTransitions : MonoBehaviour
 {
     public Dictionary<Transform, SkDemoSavedState> savedStates = new Dictionary<Transform, SkDemoSavedState>();
@@ -65,7 +65,7 @@ public class SkDemoTransitions : MonoBehaviour
         t.gameObject.SetActive(false);
     }
 
-    // Eases out on a quarter sine over the UI clock.
+    /// Eases out on a quarter sine over the UI clock.
     public IEnumerator AnimateTo(Transform t, float time, Vector3 position, Vector3 scale, float angleZ)
     {
         Vector3 startPosition = t.localPosition;
