@@ -6,7 +6,10 @@
 // It places everything by the numbers of scripts/PeerBoardScene.cs, from the pictures the engine
 // wrote as PNG (--pictures DIR: background.png, tile_01.png ... tile_16.png, digits.png).
 //
-//   quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT]
+//   quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test]
+//
+// --depth-test (a diagnostic) draws with the engine's sprite state as well: depth test LEQUAL
+// without depth writes, depth and stencil cleared each frame.
 //
 // Prints one "floor run <i> ms_per_frame=<ms>" line a run and "floor median_ms_per_frame=<ms>";
 // --png writes the last frame (RGBA, top row first). Exits 1 on a missing picture or GL failure.
@@ -118,6 +121,7 @@ struct Options
 {
     std::string pictures, png;
     int frames = 600, warmup = 60, runs = 5, hold = -1;
+    bool depthTest = false;  // diagnostic: the engine's sprite state (depth test LEQUAL, no depth write)
 };
 
 bool ParseOptions(int argc, char** argv, Options& o)
@@ -125,6 +129,11 @@ bool ParseOptions(int argc, char** argv, Options& o)
     for (int i = 1; i < argc; i++)
     {
         const std::string a = argv[i];
+        if (a == "--depth-test")
+        {
+            o.depthTest = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char* v = argv[++i];
@@ -174,7 +183,7 @@ int main(int argc, char** argv)
     Options o;
     if (!ParseOptions(argc, argv, o))
     {
-        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT]\n");
+        std::fprintf(stderr, "usage: quarn-peers-floor --pictures DIR [--frames N] [--warmup N] [--runs N] [--hold F] [--png OUT] [--depth-test]\n");
         return 2;
     }
     if (!CreateContext())
@@ -237,6 +246,13 @@ int main(int argc, char** argv)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(0, 0, 0, 1);
+    if (o.depthTest)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    }
+    const GLbitfield clearBits = o.depthTest ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
 
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
@@ -250,7 +266,11 @@ int main(int argc, char** argv)
     auto drawFrame = [&]() {
         BuildFrame(o.hold >= 0 ? o.hold : f, vertices);
         f++;
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (o.depthTest)
+            glDepthMask(GL_TRUE);  // a masked depth buffer is not cleared
+        glClear(clearBits);
+        if (o.depthTest)
+            glDepthMask(GL_FALSE);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
         glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)0);
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (const void*)(2 * sizeof(float)));
