@@ -90,7 +90,7 @@ for ax, row in zip(axes[0], table):
     ax.plot(sizes, [p[2] * 1e9 for p in row["points"]], "s--", label=row["baseline"])
     ax.set_xscale("log"); ax.set_yscale("log")
     ax.set_title(row["name"], fontsize=10)
-    ax.set_xlabel(row["item"] + "s"); ax.set_ylabel("ns per " + row["item"])
+    ax.set_xlabel(row["items"]); ax.set_ylabel("ns per " + row["item"])
     ax.grid(True, which="both", alpha=0.3); ax.legend(fontsize=8)
 fig.suptitle("Cost per item as the work grows (" + table[0]["load"] + ")", fontsize=11)
 fig.tight_layout()
@@ -126,7 +126,7 @@ def main():
             continue
         load = "load %.1f" % os.getloadavg()[0]
         points = run_pair(args.build, row)
-        table.append({"name": row[0], "item": row[6], "baseline": baselines[row[1]], "points": points, "load": load})
+        table.append({"name": row[0], "item": row[6], "items": "bodies" if row[6] == "body" else row[6] + "s", "baseline": baselines[row[1]], "points": points, "load": load})
     header = ["row", "baseline"] + ["%s" % "10x / 100x / 1,000x: per item, engine vs baseline (ratio)"] + [
         "engine largest/smallest", "ratio grows", "load"]
     lines = []
