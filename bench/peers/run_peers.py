@@ -136,9 +136,12 @@ def ensure_godot():
         print("run_peers: installing godot3", flush=True)
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         argv = sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends", "godot3"]
-        if subprocess.run(argv, env=env, capture_output=True).returncode != 0:
-            subprocess.run(sudo + ["apt-get", "update", "-qq"], env=env, capture_output=True)
-            subprocess.run(argv, env=env, capture_output=True)
+        try:
+            if subprocess.run(argv, env=env, capture_output=True, timeout=120).returncode != 0:
+                subprocess.run(sudo + ["apt-get", "update", "-qq"], env=env, capture_output=True, timeout=120)
+                subprocess.run(argv, env=env, capture_output=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            return None
     if shutil.which("godot3") is None or shutil.which("xvfb-run") is None:
         return None
     return shutil.which("godot3")
@@ -216,6 +219,8 @@ def main():
         godot = Godot(godot_path, pictures, scratch)
         godot.picture(os.path.join(scratch, "godot.png"))
         programs.append(("godot", godot))
+    elif args.no_godot:
+        print("run_peers: godot skipped (--no-godot)")
     else:
         print("run_peers: godot skipped (godot3 or xvfb-run missing and not installable here)")
 
