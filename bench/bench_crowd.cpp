@@ -27,8 +27,11 @@ struct Field
     dtCrowdSystem crowd;
     std::vector<int> slots;
     std::vector<float> starts, goals;
+    int members;
 
-    Field()
+    // `members` members in two groups crossing the field, in rows of `columns`, from x0 and x1.
+    explicit Field(int members = kMembers, int columns = 10, float x0 = 4.0f, float x1 = 50.0f, float cross = 46.0f)
+        : members(members)
     {
         NavBakeGrid g;
         g.cellsX = g.cellsZ = kCells;
@@ -37,16 +40,16 @@ struct Field
         const std::vector<unsigned char> blob = WriteNavTileSet(g);
         mesh = dtCreateRuntimeMesh();
         mesh->InitFromTileSet(blob.data(), (int)blob.size());
-        crowd.Init(kMembers, 20000);  // paths for every member within the first few dozen updates
+        crowd.Init(members, 20000);  // paths for every member within the first few dozen updates
         crowd.SetMesh(mesh, 5.0f);
-        for (int i = 0; i < kMembers; ++i)
+        for (int i = 0; i < members; ++i)
         {
-            const bool left = i < kMembers / 2;
-            const int k = left ? i : i - kMembers / 2;
-            const float x = (left ? 4.0f : 50.0f) + (float)(k % 10) * 1.1f;
-            const float z = 4.0f + (float)(k / 10) * 2.2f;
+            const bool left = i < members / 2;
+            const int k = left ? i : i - members / 2;
+            const float x = (left ? x0 : x1) + (float)(k % columns) * 1.1f;
+            const float z = 4.0f + (float)(k / columns) * 2.2f;
             starts.insert(starts.end(), {x, 0.0f, z});
-            goals.insert(goals.end(), {left ? x + 46.0f : x - 46.0f, 0.0f, 60.0f - z + 2.0f});
+            goals.insert(goals.end(), {left ? x + cross : x - cross, 0.0f, 60.0f - z + 2.0f});
         }
         Restart();
     }
@@ -65,7 +68,7 @@ struct Field
     {
         for (int& s : slots)
             crowd.RemoveMember(&s);
-        slots.assign(kMembers, -1);
+        slots.assign(members, -1);
         dtMemberParams p = {};
         p.radius = 0.4f;
         p.height = 2.0f;
@@ -75,7 +78,7 @@ struct Field
         p.updateFlags = kDtMemberAvoidance | kDtMemberAutoTraverse | kDtMemberBraking;
         p.samplerQuality = 4;
         p.includeMask = 0xFFFFFFFFu;
-        for (int i = 0; i < kMembers; ++i)
+        for (int i = 0; i < members; ++i)
         {
             crowd.AddMember(&slots[i], &starts[i * 3], p);
             float snapped[3];
@@ -86,11 +89,10 @@ struct Field
     }
 };
 
-void BM_CrowdUpdate(benchmark::State& state)
+void CrowdUpdate(benchmark::State& state, int workers, Field& field)
 {
-    JobScheduler scheduler((int)state.range(0));
+    JobScheduler scheduler(workers);
     dtCrowdSystem::SetJobSchedulerOverride(&scheduler);
-    Field field;
     // One crossing to warm every buffer up.
     for (int u = 0; u < kRestartEvery; ++u)
         field.crowd.Update(1.0f / 60.0f, nullptr);
@@ -120,7 +122,22 @@ void BM_CrowdUpdate(benchmark::State& state)
     state.counters["allocs/update"] = updates ? (double)allocations / (double)updates : 0.0;
     dtCrowdSystem::SetJobSchedulerOverride(nullptr);
 }
+
+void BM_CrowdUpdate(benchmark::State& state)
+{
+    Field field;
+    CrowdUpdate(state, (int)state.range(0), field);
+}
 BENCHMARK(BM_CrowdUpdate)->Arg(0)->Arg(7)->ArgName("workers")->Unit(benchmark::kMillisecond)->Iterations(960);
+
+// 10, 100 and 1,000 members on 0 and 7 workers (bench/peers/scaling.py: the cost per member as the
+// crowd grows), in rows of 20 so that the largest groups stay on the field.
+void BM_CrowdScaling(benchmark::State& state)
+{
+    Field field((int)state.range(0), 20, 2.0f, 38.0f, 36.0f);
+    CrowdUpdate(state, (int)state.range(1), field);
+}
+BENCHMARK(BM_CrowdScaling)->ArgsProduct({{10, 100, 1000}, {0, 7}})->ArgNames({"members", "workers"})->Unit(benchmark::kMillisecond)->Iterations(480);
 }  // namespace
 
 BENCHMARK_MAIN();

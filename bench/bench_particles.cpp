@@ -77,11 +77,11 @@ constexpr float kFrameDelta = 1.0f / 60.0f;
 
 // 50 playing systems under gravity, each holding 1,000 particles (rate 1,000 a second over a
 // one-second lifetime) once warmed up.
-std::vector<Quarn::GameObject*> MakeSystems()
+std::vector<Quarn::GameObject*> MakeSystems(int systems)
 {
     StartBenchRuntimeWithMessages();
     std::vector<Quarn::GameObject*> objects;
-    for (int i = 0; i < kSystems; ++i)
+    for (int i = 0; i < systems; ++i)
     {
         Quarn::GameObject* gameObject = CreateGameObjectWithComponents("ps", {"Transform", "ParticleSystem"});
         ParticleSystem* system =
@@ -101,10 +101,10 @@ std::vector<Quarn::GameObject*> MakeSystems()
     return objects;
 }
 
-void RunPass(benchmark::State& state, JobScheduler* scheduler)
+void RunPass(benchmark::State& state, JobScheduler* scheduler, int systems = kSystems)
 {
     ParticleSystem::SetJobSchedulerOverride(scheduler);
-    std::vector<Quarn::GameObject*> objects = MakeSystems();
+    std::vector<Quarn::GameObject*> objects = MakeSystems(systems);
     for (auto _ : state)
         for (int frame = 0; frame < kFrames; ++frame)
         {
@@ -131,6 +131,15 @@ void BM_ParticlePassThreeWorkers(benchmark::State& state)
     RunPass(state, &workers);
 }
 BENCHMARK(BM_ParticlePassThreeWorkers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The inline pass over 1, 10 and 100 systems of 1,000 particles (bench/peers/scaling.py: the cost
+// per particle as the count grows; against BM_PlainArrayOfStructsScaling).
+void BM_ParticlePassScaling(benchmark::State& state)
+{
+    JobScheduler inline0(0);
+    RunPass(state, &inline0, (int)state.range(0));
+}
+BENCHMARK(BM_ParticlePassScaling)->Arg(1)->Arg(10)->Arg(100)->ArgName("systems")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // What the speed costs: one system of 1,000 particles (as above) warmed up at speed 1, then frames
 // of 1/60 s at the speed given. A frame's scaled time is cut into sub-steps of at most 0.03 s, each
@@ -175,9 +184,9 @@ struct PlainParticle
     float lifetime;
 };
 
-void BM_PlainArrayOfStructs(benchmark::State& state)
+void PlainArrayOfStructs(benchmark::State& state, int systemCount)
 {
-    std::vector<std::vector<PlainParticle>> systems(kSystems, std::vector<PlainParticle>(kParticlesPerSystem));
+    std::vector<std::vector<PlainParticle>> systems(systemCount, std::vector<PlainParticle>(kParticlesPerSystem));
     for (std::vector<PlainParticle>& particles : systems)
         for (size_t i = 0; i < particles.size(); ++i)
             particles[i] = PlainParticle{{0, 0, 0}, {0, 0, 1}, (float)i / kParticlesPerSystem};
@@ -209,7 +218,17 @@ void BM_PlainArrayOfStructs(benchmark::State& state)
     state.counters["s_per_frame"] =
         benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+void BM_PlainArrayOfStructs(benchmark::State& state)
+{
+    PlainArrayOfStructs(state, kSystems);
+}
 BENCHMARK(BM_PlainArrayOfStructs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PlainArrayOfStructsScaling(benchmark::State& state)
+{
+    PlainArrayOfStructs(state, (int)state.range(0));
+}
+BENCHMARK(BM_PlainArrayOfStructsScaling)->Arg(1)->Arg(10)->Arg(100)->ArgName("systems")->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 BENCHMARK_MAIN();

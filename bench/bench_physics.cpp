@@ -278,7 +278,8 @@ void EnsureSteppedRuntime()
     GetTimeManager().SetFixedDeltaTime(kStep);
 }
 
-void BM_EngineBodiesSettle(benchmark::State& state)
+// `count` unit boxes in layers of 10 x 10 over a floor box, stepped kSettleSteps times.
+void EngineBodiesSettle(benchmark::State& state, int count)
 {
     EnsureSteppedRuntime();
     std::vector<Quarn::GameObject*> made;
@@ -286,7 +287,7 @@ void BM_EngineBodiesSettle(benchmark::State& state)
     floor->QueryTransform()->SetPosition(Vector3f(1007, -0.5f, 7));
     static_cast<BoxCollider*>(Quarn::FindComponentOfClass(*floor, BoxCollider::kClassID))->SetSize(Vector3f(100, 1, 100));
     made.push_back(floor);
-    for (int i = 0; i < kBodyCount; ++i)
+    for (int i = 0; i < count; ++i)
     {
         Quarn::GameObject* box = CreateGameObjectWithComponents("body", {"Transform", "BoxCollider", "Rigidbody"});
         box->QueryTransform()->SetPosition(BodyPosition(i));
@@ -298,6 +299,10 @@ void BM_EngineBodiesSettle(benchmark::State& state)
     state.counters["seconds_per_step"] = benchmark::Counter(kSettleSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     for (Quarn::GameObject* gameObject : made)
         DestroyObjectImmediate(gameObject);
+}
+void BM_EngineBodiesSettle(benchmark::State& state)
+{
+    EngineBodiesSettle(state, kBodyCount);
 }
 BENCHMARK(BM_EngineBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -326,7 +331,7 @@ struct BareWorld
     }
 };
 
-void BM_BareBulletBodiesSettle(benchmark::State& state)
+void BareBulletBodiesSettle(benchmark::State& state, int count)
 {
     BareWorld bare;
     btDiscreteDynamicsWorld& world = bare.world;
@@ -342,7 +347,7 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
     btVector3 inertia;
     boxShape.calculateLocalInertia(1, inertia);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kBodyCount; ++i)
+    for (int i = 0; i < count; ++i)
     {
         bodies.push_back(std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia));
         const Vector3f p = BodyPosition(i);
@@ -357,7 +362,25 @@ void BM_BareBulletBodiesSettle(benchmark::State& state)
         world.removeRigidBody(body.get());
     world.removeRigidBody(&floor);
 }
+void BM_BareBulletBodiesSettle(benchmark::State& state)
+{
+    BareBulletBodiesSettle(state, kBodyCount);
+}
 BENCHMARK(BM_BareBulletBodiesSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same pair at 10, 100 and 1,000 bodies (bench/peers/scaling.py: the cost per body as the
+// world grows).
+void BM_EngineBodiesSettleScaling(benchmark::State& state)
+{
+    EngineBodiesSettle(state, (int)state.range(0));
+}
+BENCHMARK(BM_EngineBodiesSettleScaling)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BareBulletBodiesSettleScaling(benchmark::State& state)
+{
+    BareBulletBodiesSettle(state, (int)state.range(0));
+}
+BENCHMARK(BM_BareBulletBodiesSettleScaling)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 constexpr int kChainLength = 100;
 

@@ -67,14 +67,15 @@ Quarn::GameObject* MakeBox(const Vector3f& position, const char* components2)
     return gameObject;
 }
 
-void BM_EngineBodies2D(benchmark::State& state)
+// `count` boxes dropped in rows of kColumns onto a ground box, stepped kSteps times.
+void EngineBodies2D(benchmark::State& state, int count)
 {
     EnsureSteppedRuntime();
     std::vector<Quarn::GameObject*> made;
     Quarn::GameObject* ground = MakeBox(Vector3f(0, -0.5f, 0), nullptr);
     static_cast<BoxCollider2D*>(Quarn::FindComponentOfClass(*ground, kBoxCollider2DClassID))->SetSize(Vector2f(100, 1));
     made.push_back(ground);
-    for (int i = 0; i < kColumns * kRows; ++i)
+    for (int i = 0; i < count; ++i)
     {
         const b2Vec2 p = BoxPosition(i);
         made.push_back(MakeBox(Vector3f(p.x, p.y, 0), "Rigidbody2D"));
@@ -88,9 +89,13 @@ void BM_EngineBodies2D(benchmark::State& state)
     for (Quarn::GameObject* gameObject : made)
         DestroyObjectImmediate(gameObject);
 }
+void BM_EngineBodies2D(benchmark::State& state)
+{
+    EngineBodies2D(state, kColumns * kRows);
+}
 BENCHMARK(BM_EngineBodies2D)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_BareBox2DBodies(benchmark::State& state)
+void BareBox2DBodies(benchmark::State& state, int count)
 {
     b2World world(b2Vec2(0, -9.81f));
     b2BodyDef groundDefinition;
@@ -100,7 +105,7 @@ void BM_BareBox2DBodies(benchmark::State& state)
     world.CreateBody(&groundDefinition)->CreateFixture(&groundShape, 1);
     b2PolygonShape box;
     box.SetAsBox(0.5f, 0.5f);
-    for (int i = 0; i < kColumns * kRows; ++i)
+    for (int i = 0; i < count; ++i)
     {
         b2BodyDef definition;
         definition.type = b2_dynamicBody;
@@ -119,7 +124,25 @@ void BM_BareBox2DBodies(benchmark::State& state)
     state.counters["seconds_per_step"] =
         benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+void BM_BareBox2DBodies(benchmark::State& state)
+{
+    BareBox2DBodies(state, kColumns * kRows);
+}
 BENCHMARK(BM_BareBox2DBodies)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same pair at 10, 100 and 1,000 boxes (bench/peers/scaling.py: the cost per body as the
+// world grows).
+void BM_EngineBodies2DScaling(benchmark::State& state)
+{
+    EngineBodies2D(state, (int)state.range(0));
+}
+BENCHMARK(BM_EngineBodies2DScaling)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BareBox2DBodiesScaling(benchmark::State& state)
+{
+    BareBox2DBodies(state, (int)state.range(0));
+}
+BENCHMARK(BM_BareBox2DBodiesScaling)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RayIntersectionNonAlloc(benchmark::State& state)
 {

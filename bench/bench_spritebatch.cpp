@@ -35,6 +35,8 @@
 namespace
 {
 const int kQuads = 2000;
+// The quads of the scene drawn a frame: the first g_DrawnQuads are active (the scaling pair).
+int g_DrawnQuads = kQuads;
 const int kColumns = 50;
 const float kSpacing = 0.2f, kHalf = 0.01f, kDepth = 10.0f;
 
@@ -147,7 +149,7 @@ void RawFrame(Scene& s)
 {
     // Each quad's corners moved to its world position, as the dynamic batch does on the CPU.
     float* out = s.rawVertices.data();
-    for (int q = 0; q < kQuads; ++q)
+    for (int q = 0; q < g_DrawnQuads; ++q)
     {
         const Vector3f p = QuadPosition(q);
         const float corners[4][2] = {{-kHalf, -kHalf}, {kHalf, -kHalf}, {-kHalf, kHalf}, {kHalf, kHalf}};
@@ -164,12 +166,12 @@ void RawFrame(Scene& s)
     gGL.UseProgram(s.rawProgram);
     gGL.UniformMatrix4fv(s.rawMVP, 1, GL_FALSE, s.viewProjection.GetPtr());
     gGL.BindBuffer(GL_ARRAY_BUFFER, s.rawBuffer);
-    gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(s.rawVertices.size() * sizeof(float)), s.rawVertices.data(),
+    gGL.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)((size_t)g_DrawnQuads * 4 * 3 * sizeof(float)), s.rawVertices.data(),
                    GL_STREAM_DRAW);
     gGL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.rawIndices);
     gGL.EnableVertexAttribArray(0);
     gGL.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-    gGL.DrawElements(GL_TRIANGLES, kQuads * 6, GL_UNSIGNED_SHORT, nullptr);
+    gGL.DrawElements(GL_TRIANGLES, g_DrawnQuads * 6, GL_UNSIGNED_SHORT, nullptr);
     gGL.Finish();
 }
 
@@ -195,11 +197,42 @@ void BM_SpriteFrame(benchmark::State& state, bool engine)
     // The raw frame drew outside the device.
     device.InvalidateState();
     state.counters["quads_per_s"] =
-        benchmark::Counter((double)state.iterations() * kQuads, benchmark::Counter::kIsRate);
+        benchmark::Counter((double)state.iterations() * g_DrawnQuads, benchmark::Counter::kIsRate);
+}
+
+// The first `count` quads active, the rest not (objects[0] is the camera).
+void ShowQuads(Scene& s, int count)
+{
+    for (int q = 0; q < kQuads; ++q)
+    {
+        GameObject* go = s.objects[(size_t)q + 1];
+        if (q < count && !go->IsSelfActive())
+            go->Activate();
+        else if (q >= count && go->IsSelfActive())
+            go->Deactivate(Quarn::kNormalDeactivate);
+    }
+    Renderer::UpdatePendingRenderers();
+    g_DrawnQuads = count;
+}
+
+// The same pair at 20, 200 and 2,000 quads (bench/peers/scaling.py: the cost per sprite as the
+// frame fills).
+void BM_SpriteScaling(benchmark::State& state, bool engine)
+{
+    if (!g_Scene)
+    {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    ShowQuads(*g_Scene, (int)state.range(0));
+    BM_SpriteFrame(state, engine);
+    ShowQuads(*g_Scene, kQuads);
 }
 
 BENCHMARK_CAPTURE(BM_SpriteFrame, CullForwardLoopDynamicBatching, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SpriteFrame, RawDynamicBuffer, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SpriteScaling, Engine, true)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SpriteScaling, Raw, false)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv)
