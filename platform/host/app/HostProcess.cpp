@@ -161,6 +161,8 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             NumericSwitch(arguments, i, 0, 128, options.jobWorkers, options.error);
         else if (a == "--no-render-textures")
             options.noRenderTextures = true;
+        else if (a == "--frame-steps")
+            options.frameSteps = true;
         else if (a == "--frames")
             NumericSwitch(arguments, i, 1, INT_MAX, options.frameLimit, options.error);
         else if (a == "--stats-every")

@@ -22,6 +22,8 @@
 //   --job-workers N  the particle and skinning jobs run on N workers of their own (0: on the main thread)
 //   --cloth-digest N  every Nth frame and the last, one line per live cloth
 //   --no-render-textures  the graphics device answers as one without render-texture support
+//   --frame-steps  after the first frame, one line per installed step of the frame, in its order:
+//                  "frame step <slot> <owner>" (player/PlayerLoop.h)
 //   --stats [N]    the frame statistics: one line every Nth frame (default 60) on standard output;
 //                  in a window the overlay (F3) starts shown. The next argument is N unless it
 //                  starts with "-" and a letter; --stats-every N is the same with N required
@@ -44,6 +46,7 @@ struct HostProcessOptions
     int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
     bool noRenderTextures = false;  // --no-render-textures
+    bool frameSteps = false;        // --frame-steps
     int statsEvery = 0;      // --stats [N], --stats-every N: a statistics line every Nth frame; 0 none
     std::string windowTitle;  // --window-title TEXT: the window's title after "Quarn"; empty: "Quarn" alone
     std::string error;       // the first bad numeric switch, one line naming it; empty when all are fine
