@@ -42,6 +42,7 @@ enum class SlotGroup : unsigned char
     Update,
     Render,
     FrameEnd,
+    AfterFrame,
 };
 
 enum class SlotCondition : unsigned char
@@ -464,6 +465,11 @@ void RenderFrame()
     if (!device.IsInsideFrame())
         device.BeginFrame();
     WalkGroup<SlotGroup::Render>();
+}
+
+void RunAfterFrameSteps()
+{
+    WalkGroup<SlotGroup::AfterFrame>();
 }
 
 void PresentFrame()

@@ -12,7 +12,7 @@ class WWW;
 // The frame is one ordered table of named slots (QUARN_PLAYER_LOOP_SLOTS below, read top to
 // bottom). Each slot holds at most one step and names its owner; the player fills its own slots,
 // and every other owner (render, the textures, text, the GUI, scripting, physics, 2D physics,
-// animation, navigation, particles, the shell) installs its steps into its slots when it starts
+// animation, navigation, particles, the shell, the shell's test tooling) installs its steps into its slots when it starts
 // and takes them out when it stops. An empty slot is skipped. The loop walks the table once per
 // frame, group by group:
 //   Tick        InputTick: the display-link tick's input, before the frame
@@ -22,6 +22,8 @@ class WWW;
 //   Update      the scripts' updates and the per-frame subsystems
 //   Render      RenderFrame: the cameras, the GUI's repaint, the shell's step over the drawn frame
 //   FrameEnd    the end-of-frame pass, the present, the bookkeeping
+//   AfterFrame  RunAfterFrameSteps: after the app shell's bookkeeping of a frame, paused or not; the
+//               test tooling's (platform/ios/testing/), which the shipped player does not link
 // A slot's condition is checked when the loop reaches it:
 //   Always, DeviceCreated (a graphics device exists), TimeScaleZero (the time scale is (near)
 //   zero), MouseEvents (the build's scripts use the mouse events).
@@ -91,7 +93,10 @@ class WWW;
     X(PreferencesSync, FrameEnd, Always, player)              /* what the frame stored reaches disk */ \
     X(GameCenterQueue, FrameEnd, Always, shell)               /* one queued Game Center completion */ \
     X(ResetFrameStats, FrameEnd, DeviceCreated, player)       /* the device's frame counters */ \
-    X(ClearFrameList, FrameEnd, Always, render)               /* the one-frame renderers go */
+    X(ClearFrameList, FrameEnd, Always, render)               /* the one-frame renderers go */ \
+    X(ParticleDigest, AfterFrame, Always, testing)            /* --particle-digest */ \
+    X(ClothDigest, AfterFrame, Always, testing)               /* --cloth-digest */ \
+    X(FrameStepList, AfterFrame, Always, testing)             /* --frame-steps */
 
 enum class PlayerLoopSlot : unsigned char
 {
@@ -201,6 +206,8 @@ void InputTick();
 // The Render group, after beginning the device's frame when it is not inside one. The frame's
 // start checked the device; needs one.
 void RenderFrame();
+// The AfterFrame group (the app shell calls it after each of its frames).
+void RunAfterFrameSteps();
 void PresentFrame();
 // Gives back what the engine can rebuild when memory runs short: every unused temporary render
 // texture and every cached text layout. Nothing on this platform calls it: the shell's memory

@@ -2,10 +2,8 @@
 
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/Screenshot.h"
-#include "platform/ios/Classes/ClothDigest.h"
 #include "platform/ios/Classes/FrameStats.h"
-#include "platform/ios/Classes/FrameStepList.h"
-#include "platform/ios/Classes/ParticleDigest.h"
+#include "platform/ios/Classes/ShellTestTooling.h"
 
 #include <GLES2/gl2.h>
 
@@ -47,6 +45,7 @@
 namespace
 {
 IShellEngine* g_Engine = nullptr;
+const ShellTestTooling* g_TestTooling = nullptr;
 
 PlayerShellEngine& PlayerEngine()
 {
@@ -90,6 +89,16 @@ void StaticCleanupAfterScreenshots()
     WaitForScreenshotWriter();
     RuntimeStaticCleanup();
 }
+}
+
+void SetShellTestTooling(const ShellTestTooling* tooling)
+{
+    g_TestTooling = tooling;
+}
+
+const ShellTestTooling* GetShellTestTooling()
+{
+    return g_TestTooling;
 }
 
 IShellEngine& GetShellEngine()
@@ -251,7 +260,8 @@ void PlayerShellEngine::StartEngine(const std::string& bundlePath)
     GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;
     GetApplicationPlatformQueries().internetReachability = &GetInternetReachability;
     ::StartEngine(EngineString(bundlePath.c_str()));
-    StartParticleTestTooling();
+    if (g_TestTooling != nullptr && g_TestTooling->afterEngineStart != nullptr)
+        g_TestTooling->afterEngineStart();
     StartFrameStats();
     HostApplication* application = HostApplication::Shared();
     if (application != nullptr && application->IsHeadless() && GetTimeManagerPtr() != nullptr)
@@ -282,9 +292,7 @@ void PlayerShellEngine::RunFrame()
     ::RunFrame();
     FrameStatsEndFrame();
     EndStartupAfterFirstFrame();
-    ParticleDigestAfterFrame();
-    ClothDigestAfterFrame();
-    FrameStepListAfterFrame();
+    RunAfterFrameSteps();
 }
 
 void PlayerShellEngine::SetPlayerPaused(bool paused)
@@ -299,7 +307,8 @@ void PlayerShellEngine::SetPlayerPauseState(int state)
 
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
-    StopParticleTestTooling();
+    if (g_TestTooling != nullptr && g_TestTooling->beforeShutdown != nullptr)
+        g_TestTooling->beforeShutdown();
     StopFrameStats();
     WaitForScreenshotWriter();
     ::QuitPlayerAndCleanup();

@@ -1,4 +1,4 @@
-#include "platform/ios/Classes/FrameStepList.h"
+#include "platform/ios/testing/FrameStepList.h"
 
 #include <cstdio>
 
