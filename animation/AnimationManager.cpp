@@ -84,15 +84,16 @@ void AnimationManager::Initialize()
     if (g_Manager != nullptr)
         return;
     g_Manager = new AnimationManager();
-    GetPlayerLoopHooks().AnimationUpdate = &UpdateAnimationManager;
+    InstallPlayerLoopStep(PlayerLoopSlot::AnimationFixedStep, "animation", &UpdateAnimationManager);
+    InstallPlayerLoopStep(PlayerLoopSlot::AnimationFrameStep, "animation", &UpdateAnimationManager);
     g_Provider = new AnimationStateNetworkProvider();
     SetIAnimationStateNetworkProvider(g_Provider);
 }
 
 void AnimationManager::Cleanup()
 {
-    if (GetPlayerLoopHooks().AnimationUpdate == &UpdateAnimationManager)
-        GetPlayerLoopHooks().AnimationUpdate = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::AnimationFixedStep, &UpdateAnimationManager);
+    RemovePlayerLoopStep(PlayerLoopSlot::AnimationFrameStep, &UpdateAnimationManager);
     delete g_Manager;
     g_Manager = nullptr;
     if (GetIAnimationStateNetworkProvider() == g_Provider)

@@ -376,20 +376,18 @@ void AnimatorManager::Initialize()
     if (s_Manager != nullptr)
         return;
     s_Manager = new AnimatorManager();
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.AnimatorFixedEvaluate = &RunFixedUpdate;
-    hooks.AnimatorFixedWrite = &RunFixedWriteOutput;
-    hooks.AnimatorFrameEvaluate = &RunUpdate;
-    hooks.AnimatorFrameWrite = &RunWriteOutput;
+    InstallPlayerLoopStep(PlayerLoopSlot::AnimatorFixedEvaluate, "animation", &RunFixedUpdate);
+    InstallPlayerLoopStep(PlayerLoopSlot::AnimatorFixedWrite, "animation", &RunFixedWriteOutput);
+    InstallPlayerLoopStep(PlayerLoopSlot::AnimatorFrameEvaluate, "animation", &RunUpdate);
+    InstallPlayerLoopStep(PlayerLoopSlot::AnimatorFrameWrite, "animation", &RunWriteOutput);
 }
 
 void AnimatorManager::Cleanup()
 {
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.AnimatorFixedEvaluate = nullptr;
-    hooks.AnimatorFixedWrite = nullptr;
-    hooks.AnimatorFrameEvaluate = nullptr;
-    hooks.AnimatorFrameWrite = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::AnimatorFixedEvaluate, &RunFixedUpdate);
+    RemovePlayerLoopStep(PlayerLoopSlot::AnimatorFixedWrite, &RunFixedWriteOutput);
+    RemovePlayerLoopStep(PlayerLoopSlot::AnimatorFrameEvaluate, &RunUpdate);
+    RemovePlayerLoopStep(PlayerLoopSlot::AnimatorFrameWrite, &RunWriteOutput);
     delete s_Manager;
     s_Manager = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "foundation/RuntimeCallbacks.h"
 #include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
+#include "player/PlayerLoop.h"
 #include "player/TimeManager.h"
 
 namespace
@@ -310,17 +311,19 @@ void StartImmediateGUI()
     GetIMGUIManager();
     GetIMGUIState();
     SetGUIEventQueue(&QueueIntoManager);
-    GUIPlayerHooks& hooks = GetGUIPlayerHooks();
-    hooks.dispatchEvents = &DispatchStep;
-    hooks.mouseUsed = &MouseUsedStep;
-    hooks.repaint = &RepaintStep;
-    hooks.setDefaultFont = &DefaultFontStep;
+    InstallPlayerLoopStep(PlayerLoopSlot::GUIEvents, "gui", &DispatchStep);
+    InstallPlayerLoopStep(PlayerLoopSlot::GUIRepaint, "gui", &RepaintStep);
+    GetPlayerServices().guiMouseUsed = &MouseUsedStep;
+    GetPlayerServices().setDefaultGUIFont = &DefaultFontStep;
 }
 
 void StopImmediateGUI()
 {
     SetGUIEventQueue(nullptr);
-    GetGUIPlayerHooks() = GUIPlayerHooks();
+    RemovePlayerLoopStep(PlayerLoopSlot::GUIEvents, &DispatchStep);
+    RemovePlayerLoopStep(PlayerLoopSlot::GUIRepaint, &RepaintStep);
+    GetPlayerServices().guiMouseUsed = nullptr;
+    GetPlayerServices().setDefaultGUIFont = nullptr;
     delete GetIMGUIStatePtr();
     CleanupGUIDrawing();
     delete g_Manager;

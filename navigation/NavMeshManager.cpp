@@ -27,12 +27,12 @@ void CreateNavMeshManager()
 {
     if (!g_Manager)
         g_Manager = new NavMeshManager();
-    GetPlayerLoopHooks().NavigationUpdate = &NavigationUpdate;
+    InstallPlayerLoopStep(PlayerLoopSlot::Navigation, "navigation", &NavigationUpdate);
 }
 
 void DestroyNavMeshManager()
 {
-    GetPlayerLoopHooks().NavigationUpdate = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::Navigation, &NavigationUpdate);
     delete g_Manager;
     g_Manager = nullptr;
 }

@@ -25,7 +25,6 @@
 #include "player/ComponentRequirements.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
-#include "player/PlayerRenderHooks.h"
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"
 
@@ -105,22 +104,26 @@ void OnShapeMeshDeleted(void* receiver, int, MessageData&)
 }
 
 // The pass joins the frame around the late update, and the level loader's update of a new scene.
+// The frame's particle jobs start (they run during the late update).
+void BeginUpdateAllStep()
+{
+    ParticleSystem::BeginUpdateAll();
+}
+
 void InitializeParticleSystemClass()
 {
     CreateActiveList();
     RegisterMessageHandler(ParticleSystem::kClassID, kDidModifyMesh, &OnShapeMeshChanged, 0);
     RegisterMessageHandler(ParticleSystem::kClassID, kDidDeleteMesh, &OnShapeMeshDeleted, 0);
     g_ClassInitialized = true;
-    PlayerLoopHooks& loop = GetPlayerLoopHooks();
-    loop.ParticlesBeginUpdateAll = [] { ParticleSystem::BeginUpdateAll(); };
-    loop.UpdateTimedParticleList = &ParticleSystem::UpdateTimedParticleList;
-    loop.ParticlesEndUpdateAll = &ParticleSystem::EndUpdateAll;
+    InstallPlayerLoopStep(PlayerLoopSlot::ParticlesBeginUpdate, "particles", &BeginUpdateAllStep);
+    InstallPlayerLoopStep(PlayerLoopSlot::TimedParticles, "particles", &ParticleSystem::UpdateTimedParticleList);
+    InstallPlayerLoopStep(PlayerLoopSlot::ParticlesEndUpdate, "particles", &ParticleSystem::EndUpdateAll);
     GetLevelSwitchingHooks().updateParticlesAndRenderers = [] {
         ParticleSystem::BeginUpdateAll();
         ParticleSystem::EndUpdateAll();
         ParticleSystem::UpdateTimedParticleList();
-        if (void (*update)() = GetPlayerRenderHooks().updateAllRenderers)
-            update();
+        RunPlayerLoopSlot(PlayerLoopSlot::UpdateRenderers);
     };
 }
 

@@ -786,23 +786,21 @@ void PhysicsManager::InitializeClass()
         CharacterController::CreateControllerManager();
     }
 
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.PhysicsFixedSimulate = &PhysicsManager::FixedUpdate;
-    hooks.PhysicsAfterFixedSteps = &PhysicsManager::InterpolateTransforms;
-    hooks.PhysicsTimeScaleZero = &PhysicsManager::ZeroTimeStep;
-    hooks.PhysicsBeforeFixedSteps = &PhysicsManager::ResetInterpolatedTransforms;
-    hooks.PhysicsRenderingFrame = &PhysicsManager::ClothStep;
+    InstallPlayerLoopStep(PlayerLoopSlot::PhysicsFixedStep, "physics", &PhysicsManager::FixedUpdate);
+    InstallPlayerLoopStep(PlayerLoopSlot::PhysicsAfterFixedSteps, "physics", &PhysicsManager::InterpolateTransforms);
+    InstallPlayerLoopStep(PlayerLoopSlot::PhysicsTimeScaleZero, "physics", &PhysicsManager::ZeroTimeStep);
+    InstallPlayerLoopStep(PlayerLoopSlot::PhysicsBeforeFixedSteps, "physics", &PhysicsManager::ResetInterpolatedTransforms);
+    InstallPlayerLoopStep(PlayerLoopSlot::PhysicsRenderingFrame, "physics", &PhysicsManager::ClothStep);
     GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
 void PhysicsManager::CleanupClass()
 {
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.PhysicsFixedSimulate = nullptr;
-    hooks.PhysicsAfterFixedSteps = nullptr;
-    hooks.PhysicsTimeScaleZero = nullptr;
-    hooks.PhysicsBeforeFixedSteps = nullptr;
-    hooks.PhysicsRenderingFrame = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::PhysicsFixedStep, &PhysicsManager::FixedUpdate);
+    RemovePlayerLoopStep(PlayerLoopSlot::PhysicsAfterFixedSteps, &PhysicsManager::InterpolateTransforms);
+    RemovePlayerLoopStep(PlayerLoopSlot::PhysicsTimeScaleZero, &PhysicsManager::ZeroTimeStep);
+    RemovePlayerLoopStep(PlayerLoopSlot::PhysicsBeforeFixedSteps, &PhysicsManager::ResetInterpolatedTransforms);
+    RemovePlayerLoopStep(PlayerLoopSlot::PhysicsRenderingFrame, &PhysicsManager::ClothStep);
     GetGlobalCallbacks()[kGlobalCallbacksLevelLoading].Unregister(&PhysicsManager::RecreateSceneIfEmpty);
     RemovePhysicsModule();
     NxCloseCooking();

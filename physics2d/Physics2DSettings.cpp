@@ -176,19 +176,17 @@ void Physics2DSettings::InitializeClass()
     b2BodyDef ground;
     g_State.groundBody = g_State.world->CreateBody(&ground);
 
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.Physics2DFixedSimulate = &FixedStepHook;
-    hooks.Physics2DAfterFixedSteps = &InterpolationHook;
-    hooks.Physics2DBeforeFixedSteps = &ResetInterpolationHook;
+    InstallPlayerLoopStep(PlayerLoopSlot::Physics2DFixedStep, "physics2d", &FixedStepHook);
+    InstallPlayerLoopStep(PlayerLoopSlot::Physics2DAfterFixedSteps, "physics2d", &InterpolationHook);
+    InstallPlayerLoopStep(PlayerLoopSlot::Physics2DBeforeFixedSteps, "physics2d", &ResetInterpolationHook);
     SetManagedArgumentMaker(kCollision2DMessageParameter, &MakeManagedCollision2D);
 }
 
 void Physics2DSettings::CleanupClass()
 {
-    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.Physics2DFixedSimulate = nullptr;
-    hooks.Physics2DAfterFixedSteps = nullptr;
-    hooks.Physics2DBeforeFixedSteps = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::Physics2DFixedStep, &FixedStepHook);
+    RemovePlayerLoopStep(PlayerLoopSlot::Physics2DAfterFixedSteps, &InterpolationHook);
+    RemovePlayerLoopStep(PlayerLoopSlot::Physics2DBeforeFixedSteps, &ResetInterpolationHook);
     if (GetManagedArgumentMaker(kCollision2DMessageParameter) == &MakeManagedCollision2D)
         SetManagedArgumentMaker(kCollision2DMessageParameter, nullptr);
     // Components still alive forget the world's objects before it goes.

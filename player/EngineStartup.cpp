@@ -184,14 +184,14 @@ void StartEngine(const EngineString& bundlePath)
         FailStartup("gfx device intialization failed");
     Glimmer::InitShaderSystem();
 
-    CallHook(GetPlayerPlatformHooks().onMainDisplayReady);
+    CallHook(GetPlayerServices().onMainDisplayReady);
 
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
     FailStartupOnDamagedData();
 
-    CallHook(GetPlayerPlatformHooks().startMotionSensors);
-    CallHook(GetPlayerPlatformHooks().resetInputState);
+    CallHook(GetPlayerServices().startMotionSensors);
+    CallHook(GetPlayerServices().resetInputState);
 }
 
 bool PlayerInitEngineNoGraphics(const EngineString& dataFolder, const EngineString& bundlePath)
@@ -273,9 +273,9 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     // The GUI's fallback font: the built-in one.
-    CallHook(GetGUIPlayerHooks().setDefaultFont);
+    CallHook(GetPlayerServices().setDefaultGUIFont);
     // The one-time hardware statistics report (the shell's); its request lives until shutdown.
-    if (void (*report)(WWW**) = GetPlayerPlatformHooks().hardwareStatsReport)
+    if (void (*report)(WWW**) = GetPlayerServices().hardwareStatsReport)
         report(&g_HardwareStatsRequest);
     EngineString error;
     PlayerLoadGlobalManagers(error, "mainData");
@@ -364,7 +364,7 @@ void PlayerCleanup()
     ApplicationQuitStep();
     ReleasePreloadManager();
     PlayerPrefs::Sync();
-    CallHook(GetPlayerPlatformHooks().shutdownInputState);
+    CallHook(GetPlayerServices().shutdownInputState);
     CleanupEngine();
     CallHook(GetPlayerScriptingHooks().stopRuntime);
     DestroyPersistentManager();
@@ -373,7 +373,7 @@ void PlayerCleanup()
 void QuitPlayerAndCleanup()
 {
     PlayerCleanup();
-    CallHook(GetPlayerPlatformHooks().runtimeStaticCleanup);
+    CallHook(GetPlayerServices().runtimeStaticCleanup);
 }
 
 void CleanupEngine()

@@ -3,7 +3,6 @@
 namespace
 {
 QueueGUIEventFunction g_Queue = nullptr;
-GUIPlayerHooks g_Hooks;
 }
 
 void SetGUIEventQueue(QueueGUIEventFunction queue)
@@ -15,9 +14,4 @@ void QueueGUIEvent(const NativeEvent& event)
 {
     if (g_Queue != nullptr)
         g_Queue(event);
-}
-
-GUIPlayerHooks& GetGUIPlayerHooks()
-{
-    return g_Hooks;
 }

@@ -16,12 +16,9 @@
 #include "gfx/screen/ScreenManager.h"
 #include "player/BuildSettings.h"
 #include "player/EngineStartup.h"
-#include "player/GUIEventSeam.h"
 #include "player/InputManager.h"
 #include "player/ModuleInterfaces.h"
 #include "player/PlayerPrefs.h"
-#include "player/PlayerRenderHooks.h"
-#include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
@@ -29,23 +26,69 @@
 
 namespace
 {
-PlayerLoopHooks g_Hooks;
-PlayerPlatformHooks g_PlatformHooks;
-PlayerRenderHooks g_RenderHooks;
+PlayerServices g_Services;
 bool g_PlayerLoopActive = false;
 int g_PlayerPauseState = kPlayerRunning;
 int g_TargetFrameRate = -1;
+// The input reset request as it stood before the scripts ran (InputResetBeforeScripts).
+bool g_ResetRequestedBeforeScripts = false;
 
-inline void CallHook(void (*hook)())
+enum class SlotGroup : unsigned char
 {
-    if (hook != nullptr)
-        hook();
+    Tick,
+    FrameStart,
+    BeforeFixed,
+    Fixed,
+    Update,
+    Render,
+    FrameEnd,
+    AfterFrame,
+};
+
+enum class SlotCondition : unsigned char
+{
+    Always,
+    DeviceCreated,
+    TimeScaleZero,
+    MouseEvents,
+};
+
+struct SlotInfo
+{
+    const char* name;
+    const char* owner;
+    SlotGroup group;
+    SlotCondition condition;
+};
+
+constexpr SlotInfo kSlots[] = {
+#define QUARN_PLAYER_LOOP_SLOT_INFO(slot, group, condition, owner) \
+    {#slot, #owner, SlotGroup::group, SlotCondition::condition},
+    QUARN_PLAYER_LOOP_SLOTS(QUARN_PLAYER_LOOP_SLOT_INFO)
+#undef QUARN_PLAYER_LOOP_SLOT_INFO
+};
+static_assert(sizeof(kSlots) / sizeof(kSlots[0]) == kPlayerLoopSlotCount, "one entry per slot");
+
+// A group's slots follow each other in the table, in group order.
+constexpr bool GroupsAreContiguous()
+{
+    for (int i = 1; i < kPlayerLoopSlotCount; ++i)
+        if ((int)kSlots[i].group < (int)kSlots[i - 1].group)
+            return false;
+    return true;
 }
+static_assert(GroupsAreContiguous(), "the table lists the groups in order, each in one run");
 
 void SendToAllActiveGameObjects(const EngineMessage& message, MessageData& data)
 {
-    if (g_PlatformHooks.sendMessageToAllActiveGameObjects != nullptr)
-        g_PlatformHooks.sendMessageToAllActiveGameObjects(message, data);
+    if (g_Services.sendMessageToAllActiveGameObjects != nullptr)
+        g_Services.sendMessageToAllActiveGameObjects(message, data);
+}
+
+inline void CallService(void (*service)())
+{
+    if (service != nullptr)
+        service();
 }
 
 // Delayed calls and coroutines whose mode shares a bit with the pass mask.
@@ -53,6 +96,200 @@ void DelayedCallPass(int mask)
 {
     if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
         calls->Update(mask);
+}
+
+// ----- The player's own steps
+
+void TimeStep()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
+}
+
+void InputAxesStep()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->ProcessInput();
+}
+
+void FixedAudioStep()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->FixedUpdate();
+}
+
+void InputResetBeforeScriptsStep()
+{
+    InputManager* input = GetInputManagerPtr();
+    g_ResetRequestedBeforeScripts = input != nullptr && input->IsResetRequested();
+}
+
+void NetworkingStep()
+{
+    if (GameManager* network = GetManagerPtrAt(kNetworkManager))
+        network->UpdateNetworking();
+    if (GameManager* masterServer = GetManagerPtrAt(kMasterServerInterfaceManager))
+        masterServer->UpdateNetworking();
+}
+
+void AudioStep()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
+}
+
+void VideoTexturesStep()
+{
+    if (IAudio* audio = GetIAudio())
+        audio->UpdateVideoTextures();
+}
+
+void PresentStep()
+{
+    GetGfxDevice().EndFrame();
+    PresentFrame();
+}
+
+void ScreenRequestsStep()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyRequests();
+}
+
+// Key edges for the next frame; a reset the scripts asked for this frame happens now.
+void InputNewFrameStep()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return;
+    input->NewFrame();
+    if (!g_ResetRequestedBeforeScripts && input->IsResetRequested())
+        input->ResetInputAxes();
+}
+
+constexpr PlayerLoopStep PlayerOwnStep(PlayerLoopSlot slot)
+{
+    switch (slot)
+    {
+    case PlayerLoopSlot::Time: return &TimeStep;
+    case PlayerLoopSlot::WebRequests: return &PumpWebRequests;
+    case PlayerLoopSlot::StreamedLevels: return &FileStream::UpdateAllStreams;
+    case PlayerLoopSlot::PreloadIntegration: return [] { GetPreloadManager().UpdateMainThread(); };
+    case PlayerLoopSlot::InputAxes: return &InputAxesStep;
+    case PlayerLoopSlot::StartupFramePass: return [] { DelayedCallPass(DelayedCallManager::kRunStartupFrame); };
+    case PlayerLoopSlot::FixedAudio: return &FixedAudioStep;
+    case PlayerLoopSlot::FixedUpdate: return [] { GetFixedBehaviourManager().Update(); };
+    case PlayerLoopSlot::FixedDelayedCalls: return [] { DelayedCallPass(DelayedCallManager::kRunFixedFrameRate); };
+    case PlayerLoopSlot::InputResetBeforeScripts: return &InputResetBeforeScriptsStep;
+    case PlayerLoopSlot::Update: return [] { GetBehaviourManager().Update(); };
+    case PlayerLoopSlot::UpdateDelayedCalls:
+    case PlayerLoopSlot::LateUpdateDelayedCalls:
+        return [] { DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate); };
+    case PlayerLoopSlot::Networking: return &NetworkingStep;
+    case PlayerLoopSlot::LateUpdate: return [] { GetLateBehaviourManager().Update(); };
+    case PlayerLoopSlot::Audio: return &AudioStep;
+    case PlayerLoopSlot::UpdateManager: return [] { GetUpdateManager().Update(); };
+    case PlayerLoopSlot::VideoTextures: return &VideoTexturesStep;
+    case PlayerLoopSlot::ResetGrabTextures: return &Glimmer::ResetGrabTextures;
+    case PlayerLoopSlot::EndOfFramePass: return [] { DelayedCallPass(DelayedCallManager::kEndOfFrame); };
+    case PlayerLoopSlot::Present: return &PresentStep;
+    case PlayerLoopSlot::ScreenRequests: return &ScreenRequestsStep;
+    case PlayerLoopSlot::InputNewFrame: return &InputNewFrameStep;
+    case PlayerLoopSlot::MemoryFrameEnd: return [] { GetMemoryManager().NotifyFrameEnd(false); };
+    case PlayerLoopSlot::PreferencesSync: return &PlayerPrefs::SyncIfChanged;
+    case PlayerLoopSlot::ResetFrameStats: return [] { GetGfxDevice().ResetFrameStats(); };
+    default: return nullptr;
+    }
+}
+
+struct StepTable
+{
+    PlayerLoopStepEntry entries[kPlayerLoopSlotCount];
+};
+
+constexpr StepTable PlayerOwnSteps()
+{
+    StepTable table{};
+    for (int i = 0; i < kPlayerLoopSlotCount; ++i)
+        if (PlayerLoopStep step = PlayerOwnStep((PlayerLoopSlot)i))
+            table.entries[i] = PlayerLoopStepEntry{step, "player"};
+    return table;
+}
+
+// Constant-initialised: owners may install from their static start-up callbacks.
+constinit StepTable g_Steps = PlayerOwnSteps();
+
+bool ConditionHolds(SlotCondition condition)
+{
+    switch (condition)
+    {
+    case SlotCondition::Always: return true;
+    case SlotCondition::DeviceCreated: return IsGfxDeviceCreated();
+    case SlotCondition::TimeScaleZero:
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time != nullptr && std::fabs(time->GetTimeScale()) < 0.000001f;
+    }
+    case SlotCondition::MouseEvents:
+    {
+        BuildSettings* build = TryGetBuildSettings();
+        return build != nullptr && build->usesOnMouseEvents;
+    }
+    }
+    return false;
+}
+
+// The first slot of the group and the one past its last.
+struct SlotRange
+{
+    int first;
+    int end;
+};
+
+constexpr SlotRange GroupRange(SlotGroup group)
+{
+    int first = 0;
+    while (first < kPlayerLoopSlotCount && kSlots[first].group != group)
+        ++first;
+    int end = first;
+    while (end < kPlayerLoopSlotCount && kSlots[end].group == group)
+        ++end;
+    return SlotRange{first, end};
+}
+
+// The group's slots in order; an empty slot costs one test, a condition is asked only of a slot
+// that holds a step.
+template <SlotGroup group>
+void WalkGroup()
+{
+    constexpr SlotRange range = GroupRange(group);
+    for (int i = range.first; i < range.end; ++i)
+    {
+        PlayerLoopStep step = g_Steps.entries[i].step;
+        if (step == nullptr)
+            continue;
+        if constexpr (group == SlotGroup::Tick || group == SlotGroup::Fixed || group == SlotGroup::BeforeFixed)
+            step();  // these groups have no conditions (checked below)
+        else if (kSlots[i].condition == SlotCondition::Always || ConditionHolds(kSlots[i].condition))
+            step();
+    }
+}
+
+constexpr bool GroupHasOnlyAlways(SlotGroup group)
+{
+    for (const SlotInfo& slot : kSlots)
+        if (slot.group == group && slot.condition != SlotCondition::Always)
+            return false;
+    return true;
+}
+static_assert(GroupHasOnlyAlways(SlotGroup::Tick) && GroupHasOnlyAlways(SlotGroup::BeforeFixed) &&
+                  GroupHasOnlyAlways(SlotGroup::Fixed),
+              "the walk skips the condition in these groups");
+
+// The one pause check of a display-link tick's two calls.
+bool PlayerIsRunning()
+{
+    return g_PlayerPauseState == kPlayerRunning;
 }
 
 // The object model's clocks are the time manager's.
@@ -71,10 +308,9 @@ public:
     }
 };
 
-// The device's answer when one exists; without a device there is nothing to lose.
-bool DeviceIsValid()
+bool IsSlot(PlayerLoopSlot slot)
 {
-    return !IsGfxDeviceCreated() || GetGfxDevice().IsValidState();
+    return (int)slot < kPlayerLoopSlotCount;  // the enum's type is unsigned
 }
 
 }
@@ -85,19 +321,48 @@ void InstallPlayerTimeSource()
     SetPlayerTimeSource(&source);
 }
 
-PlayerLoopHooks& GetPlayerLoopHooks()
+const char* GetPlayerLoopSlotName(PlayerLoopSlot slot)
 {
-    return g_Hooks;
+    return IsSlot(slot) ? kSlots[(int)slot].name : "";
 }
 
-PlayerRenderHooks& GetPlayerRenderHooks()
+const char* GetPlayerLoopSlotOwner(PlayerLoopSlot slot)
 {
-    return g_RenderHooks;
+    return IsSlot(slot) ? kSlots[(int)slot].owner : "";
 }
 
-PlayerPlatformHooks& GetPlayerPlatformHooks()
+void InstallPlayerLoopStep(PlayerLoopSlot slot, const char* owner, PlayerLoopStep step)
 {
-    return g_PlatformHooks;
+    if (!IsSlot(slot))
+        return;
+    g_Steps.entries[(int)slot] = step != nullptr ? PlayerLoopStepEntry{step, owner} : PlayerLoopStepEntry{};
+}
+
+void RemovePlayerLoopStep(PlayerLoopSlot slot, PlayerLoopStep step)
+{
+    if (IsSlot(slot) && g_Steps.entries[(int)slot].step == step)
+        g_Steps.entries[(int)slot] = PlayerLoopStepEntry{};
+}
+
+PlayerLoopStepEntry GetPlayerLoopStep(PlayerLoopSlot slot)
+{
+    return IsSlot(slot) ? g_Steps.entries[(int)slot] : PlayerLoopStepEntry{};
+}
+
+void RunPlayerLoopSlot(PlayerLoopSlot slot)
+{
+    if (PlayerLoopStep step = GetPlayerLoopStep(slot).step)
+        step();
+}
+
+void ResetPlayerLoopSteps()
+{
+    g_Steps = PlayerOwnSteps();
+}
+
+PlayerServices& GetPlayerServices()
+{
+    return g_Services;
 }
 
 int GetPlayerPause()
@@ -121,7 +386,7 @@ void SetPlayerPause(int state)
         return;
     }
     if (state == kPlayerRunning)
-        CallHook(g_PlatformHooks.playerResume);
+        CallService(g_Services.playerResume);
     g_PlayerPauseState = state;
 
     MessageData data;
@@ -147,7 +412,6 @@ bool IsMouseInsideScreen(float x, float y, int width, int height)
 
 bool PlayerLoop()
 {
-    // 1. The recursion guard.
     if (g_PlayerLoopActive)
     {
         LogMessage("PlayerLoop called recursively!", 0, "", 0, kLogModeError, 0, 0);
@@ -155,7 +419,7 @@ bool PlayerLoop()
     }
     g_PlayerLoopActive = true;
 
-    // 2. A lost device that does not come back skips the whole frame.
+    // The one device check of the frame: a lost device that does not come back skips it whole.
     if (IsGfxDeviceCreated())
     {
         GfxDevice& device = GetGfxDevice();
@@ -168,146 +432,21 @@ bool PlayerLoop()
         }
     }
 
-    InputManager* input = GetInputManagerPtr();
-    TimeManager* time = GetTimeManagerPtr();
-
-    // 4. Whether the mouse is inside the screen: the screen manager keeps no such state yet.
-    // 5. Time.
-    if (time != nullptr)
-        time->Update();
-    // 6. Web requests move on (their callbacks run here, on the main thread), then container
-    // downloads count the levels whose data is complete.
-    PumpWebRequests();
-    FileStream::UpdateAllStreams();
-    // 7. Objects the preload thread finished reading are integrated here; then, on rendering
-    // frames, renderers that left every camera's view hear so.
-    GetPreloadManager().UpdateMainThread();
-    if (IsGfxDeviceCreated())
-        CallHook(g_RenderHooks.notifyBecameInvisible);
-    // 8. Temporary render textures nobody asked for over 15 frames are destroyed.
-    if (g_RenderHooks.releaseUnusedRenderTextures != nullptr)
-        g_RenderHooks.releaseUnusedRenderTextures(15);
-    // 9. Text layouts unused over five frames are deleted.
-    CallHook(g_Hooks.TextLayoutPurge);
-    // 10. Input axes.
-    if (input != nullptr)
-        input->ProcessInput();
-    // 11. The frame-start pass.
-    DelayedCallPass(DelayedCallManager::kRunStartupFrame);
-    // 12. A frozen clock.
-    if (time != nullptr && std::fabs(time->GetTimeScale()) < 0.000001f)
-        CallHook(g_Hooks.PhysicsTimeScaleZero);
-    // 13. Application events raised by platform callbacks.
-    CallHook(g_PlatformHooks.deliverPendingApplicationMessages);
-
-    // 14. The fixed steps the elapsed time asks for.
+    WalkGroup<SlotGroup::FrameStart>();
     bool firstFixedStep = true;
-    while (time != nullptr && time->IsFixedStepDue())
+    for (TimeManager* time = GetTimeManagerPtr(); time != nullptr && time->IsFixedStepDue(); time = GetTimeManagerPtr())
     {
         if (firstFixedStep)
         {
-            CallHook(g_Hooks.PhysicsBeforeFixedSteps);
-            CallHook(g_Hooks.Physics2DBeforeFixedSteps);
+            WalkGroup<SlotGroup::BeforeFixed>();
             firstFixedStep = false;
         }
-        if (IAudio* audio = GetIAudio())
-            audio->FixedUpdate();
-        GetFixedBehaviourManager().Update();
-        CallHook(g_Hooks.AnimatorFixedEvaluate);
-        CallHook(g_Hooks.AnimationUpdate);
-        CallHook(g_Hooks.PhysicsFixedSimulate);
-        CallHook(g_Hooks.Physics2DFixedSimulate);
-        CallHook(g_Hooks.AnimatorFixedWrite);
-        DelayedCallPass(DelayedCallManager::kRunFixedFrameRate);
+        WalkGroup<SlotGroup::Fixed>();
     }
-    // 15.
-    CallHook(g_Hooks.PhysicsAfterFixedSteps);
-    CallHook(g_Hooks.Physics2DAfterFixedSteps);
-
-    // 16. The input reset request as it stands before the scripts run.
-    const bool resetRequestedBefore = input != nullptr && input->IsResetRequested();
-
-    // 17. The queued GUI input events go to the OnGUI behaviours.
-    CallHook(GetGUIPlayerHooks().dispatchEvents);
-    // 18. Mouse events for scripts.
-    if (BuildSettings* build = TryGetBuildSettings(); build != nullptr && build->usesOnMouseEvents)
-        CallHook(GetPlayerScriptingHooks().sendMouseEvents);
-    // 19.
-    CallHook(g_Hooks.NavigationUpdate);
-    // 20-21. The scripts' "Update" and the pass after it.
-    GetBehaviourManager().Update();
-    DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
-
-    // 22.
-    CallHook(g_Hooks.AnimatorFrameEvaluate);
-    CallHook(g_Hooks.AnimationUpdate);
-    CallHook(g_Hooks.AnimatorFrameWrite);
-    // 23. Networking of the network manager and the master-server interface.
-    if (GameManager* network = GetManagerPtrAt(kNetworkManager))
-        network->UpdateNetworking();
-    if (GameManager* masterServer = GetManagerPtrAt(kMasterServerInterfaceManager))
-        masterServer->UpdateNetworking();
-    // 24. The particle systems' jobs start; they run during the late update.
-    CallHook(g_Hooks.ParticlesBeginUpdateAll);
-    // 25-26. The scripts' "LateUpdate" and the pass after it, then the audio module's frame.
-    GetLateBehaviourManager().Update();
-    DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate);
-    if (IAudio* audio = GetIAudio())
-        audio->Update();
-    // 28.
-    CallHook(g_Hooks.UpdateTimedParticleList);
-    // 30. The particle jobs finish, then renderers queued for a scene-registration update refresh
-    // it.
-    CallHook(g_Hooks.ParticlesEndUpdateAll);
-    CallHook(g_RenderHooks.updateAllRenderers);
-    CallHook(g_RenderHooks.updateAllSkinnedMeshes);
-
-    // 29.
-    if (DeviceIsValid())
-        CallHook(g_Hooks.PhysicsRenderingFrame);
-    // 32. Native-to-script messages.
-    CallHook(g_PlatformHooks.processSendMessageQueue);
-    // 33.
-    GetUpdateManager().Update();
-    // 34. Every playing video texture takes its next frame.
-    if (DeviceIsValid())
-        if (IAudio* audio = GetIAudio())
-            audio->UpdateVideoTextures();
-
-    // 35-37. Render; the end-of-frame pass (after rendering, before presenting); end the device's
-    // frame and present.
+    WalkGroup<SlotGroup::Update>();
     if (IsGfxDeviceCreated())
         RenderFrame();
-    DelayedCallPass(DelayedCallManager::kEndOfFrame);
-    if (IsGfxDeviceCreated())
-    {
-        GetGfxDevice().EndFrame();
-        PresentFrame();
-    }
-
-    // 39. A pending resolution or full-screen request.
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyRequests();
-    // 40-41.
-    if (input != nullptr)
-    {
-        input->NewFrame();
-        if (!resetRequestedBefore && input->IsResetRequested())
-            input->ResetInputAxes();
-    }
-    // 42.
-    GetMemoryManager().NotifyFrameEnd(false);
-    // Coroutine records whose managed objects the finalizer thread let go of.
-    CallHook(GetPlayerScriptingHooks().drainCoroutineReleases);
-    // What the frame stored (a new best score) reaches the disk now, not only at a pause or exit.
-    PlayerPrefs::SyncIfChanged();
-    // 43.
-    CallHook(g_PlatformHooks.drainGameCenterCallbackQueue);
-    // 44.
-    if (IsGfxDeviceCreated())
-        GetGfxDevice().ResetFrameStats();
-    // 45. The one-frame renderers go (and removals the frame deferred are applied).
-    CallHook(g_RenderHooks.clearFrameList);
+    WalkGroup<SlotGroup::FrameEnd>();
 
     g_PlayerLoopActive = false;
     return true;
@@ -315,35 +454,22 @@ bool PlayerLoop()
 
 void ReleaseMemoryUnderPressure()
 {
-    if (GetPlayerRenderHooks().releaseUnusedRenderTextures != nullptr)
-        GetPlayerRenderHooks().releaseUnusedRenderTextures(0);
-    if (GetPlayerLoopHooks().TextLayoutFlush != nullptr)
-        GetPlayerLoopHooks().TextLayoutFlush();
+    if (g_Services.releaseUnusedRenderTextures != nullptr)
+        g_Services.releaseUnusedRenderTextures(0);
+    CallService(g_Services.flushTextLayouts);
 }
 
 void RenderFrame()
 {
     GfxDevice& device = GetGfxDevice();
-    for (;;)
-    {
-        if (!device.IsInsideFrame())
-            device.BeginFrame();
-        if (device.IsValidState())
-            break;
-        if (!device.HandleInvalidState())
-        {
-            LogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "", 0,
-                       kLogModeLog, 0, 0);
-            return;
-        }
-    }
-    // The grabs of the last frame are forgotten; then the texture cameras, the screen cameras,
-    // the immediate-mode GUI on top and the shell's step over the drawn frame.
-    Glimmer::ResetGrabTextures();
-    CallHook(g_RenderHooks.renderOffscreenCameras);
-    CallHook(g_RenderHooks.renderCameras);
-    CallHook(GetGUIPlayerHooks().repaint);
-    CallHook(g_PlatformHooks.frameDrawn);
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    WalkGroup<SlotGroup::Render>();
+}
+
+void RunAfterFrameSteps()
+{
+    WalkGroup<SlotGroup::AfterFrame>();
 }
 
 void PresentFrame()
@@ -353,24 +479,23 @@ void PresentFrame()
 
 void RunFrame()
 {
-    if (g_PlayerPauseState != kPlayerRunning)
+    if (!PlayerIsRunning())
         return;
     PlayerLoop();
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr && input->GetShouldQuit())
     {
         PlayerCleanup();
-        CallHook(g_PlatformHooks.runtimeStaticCleanup);
+        CallService(g_Services.runtimeStaticCleanup);
         std::exit(0);
     }
 }
 
 void InputTick()
 {
-    if (g_PlayerPauseState != kPlayerRunning)
+    if (!PlayerIsRunning())
         return;
-    CallHook(g_PlatformHooks.sampleMotionSensors);
-    CallHook(g_PlatformHooks.inputFrameStep);
+    WalkGroup<SlotGroup::Tick>();
 }
 
 void ApplicationQuitStep()
@@ -403,8 +528,8 @@ int GetTargetFrameRate()
 void SetTargetFrameRate(int rate)
 {
     g_TargetFrameRate = rate;
-    if (g_PlatformHooks.setDisplayLinkFrameRate != nullptr)
-        g_PlatformHooks.setDisplayLinkFrameRate(rate);
+    if (g_Services.setDisplayLinkFrameRate != nullptr)
+        g_Services.setDisplayLinkFrameRate(rate);
 }
 
 int GetClampedTargetFrameRate()

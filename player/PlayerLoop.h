@@ -2,81 +2,174 @@
 
 class EngineMessage;
 struct MessageData;
+class WWW;
 
 // The engine's frame: one PlayerLoop call advances time, runs the fixed steps the elapsed time
 // asks for, the scripts' per-frame passes, the per-frame subsystems, renders and presents, and
 // does the end-of-frame bookkeeping. Also the player's pause state, the quit step, the target
-// frame rate and the table of hooks through which optional modules join the frame. Main thread.
+// frame rate, and the services the player calls in code above it. Main thread.
+//
+// The frame is one ordered table of named slots (QUARN_PLAYER_LOOP_SLOTS below, read top to
+// bottom). Each slot holds at most one step and names its owner; the player fills its own slots,
+// and every other owner (render, the textures, text, the GUI, scripting, physics, 2D physics,
+// animation, navigation, particles, the shell, the shell's test tooling) installs its steps into its slots when it starts
+// and takes them out when it stops. An empty slot is skipped. The loop walks the table once per
+// frame, group by group:
+//   Tick        InputTick: the display-link tick's input, before the frame
+//   FrameStart  time, loading, input axes, the frame-start pass
+//   BeforeFixed once, before the first of the frame's fixed steps (none when no step is due)
+//   Fixed       once per fixed step the elapsed time asks for
+//   Update      the scripts' updates and the per-frame subsystems
+//   Render      RenderFrame: the cameras, the GUI's repaint, the shell's step over the drawn frame
+//   FrameEnd    the end-of-frame pass, the present, the bookkeeping
+//   AfterFrame  RunAfterFrameSteps: after the app shell's bookkeeping of a frame, paused or not; the
+//               test tooling's (platform/ios/testing/), which the shipped player does not link
+// A slot's condition is checked when the loop reaches it:
+//   Always, DeviceCreated (a graphics device exists), TimeScaleZero (the time scale is (near)
+//   zero), MouseEvents (the build's scripts use the mouse events).
+// The pause (RunFrame, InputTick) and the device's validity (PlayerLoop's start) are each checked
+// in one place: a frame that starts runs with a valid device or none.
+//
+//   X(slot, group, condition, owner of the slot)
+#define QUARN_PLAYER_LOOP_SLOTS(X) \
+    X(MotionSensors, Tick, Always, shell)                     /* the accelerometer's sample */ \
+    X(TouchInput, Tick, Always, shell)                        /* the touch table, then the controllers */ \
+    X(Time, FrameStart, Always, player)                       /* the time manager's frame */ \
+    X(WebRequests, FrameStart, Always, player)                /* requests move on; their callbacks run */ \
+    X(StreamedLevels, FrameStart, Always, player)             /* container downloads count complete levels */ \
+    X(PreloadIntegration, FrameStart, Always, player)         /* what the preload thread read joins */ \
+    X(BecameInvisible, FrameStart, DeviceCreated, render)     /* "OnBecameInvisible" */ \
+    X(ReleaseTemporaryRenderTextures, FrameStart, Always, textures) /* unused over 15 frames */ \
+    X(TextLayoutPurge, FrameStart, Always, text)              /* layouts unused over five frames */ \
+    X(InputAxes, FrameStart, Always, player)                  /* the input manager's axes */ \
+    X(StartupFramePass, FrameStart, Always, player)           /* delayed calls of the frame start */ \
+    X(PhysicsTimeScaleZero, FrameStart, TimeScaleZero, physics) \
+    X(ApplicationMessages, FrameStart, Always, shell)         /* events raised by platform callbacks */ \
+    X(PhysicsBeforeFixedSteps, BeforeFixed, Always, physics) \
+    X(Physics2DBeforeFixedSteps, BeforeFixed, Always, physics2d) \
+    X(FixedAudio, Fixed, Always, player)                      /* the audio module's fixed step */ \
+    X(FixedUpdate, Fixed, Always, player)                     /* the scripts' "FixedUpdate" */ \
+    X(AnimatorFixedEvaluate, Fixed, Always, animation)        /* first pass of the fixed-step animators */ \
+    X(AnimationFixedStep, Fixed, Always, animation)           /* legacy animation */ \
+    X(PhysicsFixedStep, Fixed, Always, physics)               /* one step of the 3D scene */ \
+    X(Physics2DFixedStep, Fixed, Always, physics2d) \
+    X(AnimatorFixedWrite, Fixed, Always, animation)           /* second pass of the fixed-step animators */ \
+    X(FixedDelayedCalls, Fixed, Always, player)               /* delayed calls of the fixed rate */ \
+    X(PhysicsAfterFixedSteps, Update, Always, physics)        /* interpolated transforms */ \
+    X(Physics2DAfterFixedSteps, Update, Always, physics2d) \
+    X(InputResetBeforeScripts, Update, Always, player)        /* the reset request as the scripts find it */ \
+    X(GUIEvents, Update, Always, gui)                         /* queued input events to the OnGUI behaviours */ \
+    X(MouseEvents, Update, MouseEvents, scripting)            /* the scripts' mouse events */ \
+    X(Navigation, Update, Always, navigation)                 /* crowds and agents */ \
+    X(Update, Update, Always, player)                         /* the scripts' "Update" */ \
+    X(UpdateDelayedCalls, Update, Always, player)             /* delayed calls and coroutines after it */ \
+    X(AnimatorFrameEvaluate, Update, Always, animation)       /* first pass of the frame animators */ \
+    X(AnimationFrameStep, Update, Always, animation)          /* legacy animation */ \
+    X(AnimatorFrameWrite, Update, Always, animation)          /* second pass of the frame animators */ \
+    X(Networking, Update, Always, player)                     /* network manager, master server */ \
+    X(ParticlesBeginUpdate, Update, Always, particles)        /* particle jobs start; they run meanwhile */ \
+    X(LateUpdate, Update, Always, player)                     /* the scripts' "LateUpdate" */ \
+    X(LateUpdateDelayedCalls, Update, Always, player)         /* delayed calls and coroutines after it */ \
+    X(Audio, Update, Always, player)                          /* the audio module's frame */ \
+    X(TimedParticles, Update, Always, particles)              /* the timed particle list */ \
+    X(ParticlesEndUpdate, Update, Always, particles)          /* particle jobs waited for and finished */ \
+    X(UpdateRenderers, Update, Always, render)                /* queued scene registrations */ \
+    X(SkinnedMeshes, Update, Always, render)                  /* the visible skinned renderers skinned */ \
+    X(PhysicsRenderingFrame, Update, Always, physics)         /* cloth */ \
+    X(SendMessageQueue, Update, Always, shell)                /* native-to-script messages */ \
+    X(UpdateManager, Update, Always, player)                  /* the update manager's objects */ \
+    X(VideoTextures, Update, Always, player)                  /* playing video textures' next frame */ \
+    X(ResetGrabTextures, Render, Always, player)              /* last frame's grabs forgotten */ \
+    X(OffscreenCameras, Render, Always, render)               /* cameras into textures */ \
+    X(Cameras, Render, Always, render)                        /* cameras onto the screen */ \
+    X(GUIRepaint, Render, Always, gui)                        /* the immediate-mode GUI on top */ \
+    X(FrameDrawn, Render, Always, shell)                      /* drawn, not presented: the statistics */ \
+    X(EndOfFramePass, FrameEnd, Always, player)               /* delayed calls of the frame's end */ \
+    X(Present, FrameEnd, DeviceCreated, player)               /* the device's frame ends; present */ \
+    X(ScreenRequests, FrameEnd, Always, player)               /* a resolution or full-screen request */ \
+    X(InputNewFrame, FrameEnd, Always, player)                /* key edges; a reset the scripts asked */ \
+    X(MemoryFrameEnd, FrameEnd, Always, player)               /* the memory manager's frame end */ \
+    X(CoroutineReleases, FrameEnd, Always, scripting)         /* released by the finalizer thread */ \
+    X(PreferencesSync, FrameEnd, Always, player)              /* what the frame stored reaches disk */ \
+    X(GameCenterQueue, FrameEnd, Always, shell)               /* one queued Game Center completion */ \
+    X(ResetFrameStats, FrameEnd, DeviceCreated, player)       /* the device's frame counters */ \
+    X(ClearFrameList, FrameEnd, Always, render)               /* the one-frame renderers go */ \
+    X(ParticleDigest, AfterFrame, Always, testing)            /* --particle-digest */ \
+    X(ClothDigest, AfterFrame, Always, testing)               /* --cloth-digest */ \
+    X(FrameStepList, AfterFrame, Always, testing)             /* --frame-steps */
 
-// The optional modules' entries into the frame, all null until a module's initialisation installs
-// its own. The loop skips a null entry. Process-wide; written during module start-up, outside
-// frames.
-struct PlayerLoopHooks
+enum class PlayerLoopSlot : unsigned char
 {
-    void (*AnimatorFixedWrite)() = nullptr;      // second pass of the fixed-step animators
-    void (*AnimatorFrameWrite)() = nullptr;      // second pass of the frame animators
-    void (*AnimatorFrameEvaluate)() = nullptr;   // first pass of the frame animators
-    void (*AnimatorFixedEvaluate)() = nullptr;   // first pass of the fixed-step animators
-    void (*PhysicsFixedSimulate)() = nullptr;    // one fixed step of the 3D scene
-    void (*PhysicsAfterFixedSteps)() = nullptr;  // after the fixed steps of a frame
-    void (*PhysicsTimeScaleZero)() = nullptr;    // when the time scale is (near) zero
-    void (*PhysicsRenderingFrame)() = nullptr;   // once per rendering frame, after the late update
-    void (*PhysicsBeforeFixedSteps)() = nullptr; // before the first fixed step of a frame
-    void (*Physics2DAfterFixedSteps)() = nullptr;
-    void (*Physics2DFixedSimulate)() = nullptr;
-    void (*Physics2DBeforeFixedSteps)() = nullptr;
-    void (*NavigationUpdate)() = nullptr;        // the crowd and agent update of the frame
-    void (*AnimationUpdate)() = nullptr;         // legacy animation: every fixed step and once a frame
-    void (*ParticlesBeginUpdateAll)() = nullptr; // particle jobs of the frame start (before LateUpdate)
-    void (*UpdateTimedParticleList)() = nullptr;
-    void (*ParticlesEndUpdateAll)() = nullptr;   // the particle jobs are waited for and finished
-    void (*TextLayoutPurge)() = nullptr;         // the text layout cache's purge, once a frame
-    void (*TextLayoutFlush)() = nullptr;         // every cached text layout dropped
+#define QUARN_PLAYER_LOOP_SLOT_ENUM(slot, group, condition, owner) slot,
+    QUARN_PLAYER_LOOP_SLOTS(QUARN_PLAYER_LOOP_SLOT_ENUM)
+#undef QUARN_PLAYER_LOOP_SLOT_ENUM
+    Count
 };
-PlayerLoopHooks& GetPlayerLoopHooks();
+constexpr int kPlayerLoopSlotCount = (int)PlayerLoopSlot::Count;
 
-// Services of code above the player library (the app shell) or not yet in the tree, installed by
-// their owners before the engine starts. A null entry is skipped: the frame and the start-up go
-// on without it.
-class WWW;
-
-struct PlayerPlatformHooks
+typedef void (*PlayerLoopStep)();
+struct PlayerLoopStepEntry
 {
-    // ----- The frame
-    // The application events raised by platform callbacks, delivered to scripts (frame start).
-    void (*deliverPendingApplicationMessages)() = nullptr;
-    // The queued native-to-script messages (after the late update).
-    void (*processSendMessageQueue)() = nullptr;
-    // One queued Game Center completion (end of the frame).
-    void (*drainGameCenterCallbackQueue)() = nullptr;
-    // Motion sampling and the touch-table step of one display-link tick (InputTick).
-    void (*sampleMotionSensors)() = nullptr;
-    void (*inputFrameStep)() = nullptr;
+    PlayerLoopStep step = nullptr;
+    const char* owner = nullptr;  // the installer's name ("render", "shell", ...); null when empty
+};
+
+// The slot's name as the table writes it ("TouchInput"); "" for a value outside the table.
+const char* GetPlayerLoopSlotName(PlayerLoopSlot slot);
+// Who the table gives the slot to ("player", "render", ...); "" outside the table. Owners install
+// into their own slots; tests may put any step anywhere.
+const char* GetPlayerLoopSlotOwner(PlayerLoopSlot slot);
+// Puts the step into the slot under the owner's name (a static string), replacing what was there.
+// Null empties the slot. Outside frames.
+void InstallPlayerLoopStep(PlayerLoopSlot slot, const char* owner, PlayerLoopStep step);
+// Empties the slot when it holds that step; a step installed since stays.
+void RemovePlayerLoopStep(PlayerLoopSlot slot, PlayerLoopStep step);
+// What the slot holds (step and owner both null when empty).
+PlayerLoopStepEntry GetPlayerLoopStep(PlayerLoopSlot slot);
+// Runs the slot's step, if any, outside the loop's walk and without the slot's condition (a level
+// change refreshes the renderers, a screenshot's extra passes draw the cameras and the GUI).
+void RunPlayerLoopSlot(PlayerLoopSlot slot);
+// Every slot back to the player's own steps, every other slot empty (tests).
+void ResetPlayerLoopSteps();
+
+// Services of code above the player library (the app shell, render, text, the GUI), installed by
+// their owners as they start. None of them is a step of the frame. A null entry is skipped: the
+// frame and the start-up go on without it.
+struct PlayerServices
+{
+    // ----- The shell
     // The display link's interval follows a new target frame rate at once.
     void (*setDisplayLinkFrameRate)(int framesPerSecond) = nullptr;
-    // The frame is drawn (the cameras, then the immediate-mode GUI's repaint) and not yet
-    // presented: the shell's frame statistics read the frame's counters here and draw their
-    // overlay over the picture.
-    void (*frameDrawn)() = nullptr;
     // The platform's player-resume hook.
     void (*playerResume)() = nullptr;
     // Sends an engine message to every game object active in the hierarchy (the pause and quit
     // notifications).
     void (*sendMessageToAllActiveGameObjects)(const EngineMessage& message, MessageData& data) = nullptr;
-
-    // ----- Start-up and shutdown
-    // The main display's GL surface is built and bound (after the graphics device exists).
+    // Start-up: the main display's GL surface is built and bound (after the graphics device
+    // exists); the motion sensors start; the touch state is reset.
     void (*onMainDisplayReady)() = nullptr;
     void (*startMotionSensors)() = nullptr;
+    void (*resetInputState)() = nullptr;
     // The one-time hardware statistics report: a request it sends goes into the slot, which the
     // player releases at shutdown.
     void (*hardwareStatsReport)(WWW** slot) = nullptr;
-    void (*resetInputState)() = nullptr;
+    // Shutdown: the touch state goes; the process's static clean-up, after PlayerCleanup and
+    // before a quit's exit.
     void (*shutdownInputState)() = nullptr;
-    // The process's static clean-up, after PlayerCleanup and before a quit's exit.
     void (*runtimeStaticCleanup)() = nullptr;
+
+    // ----- The subsystems above the player
+    // The temporary render textures unused for more than maxAge frames are destroyed (the
+    // textures).
+    void (*releaseUnusedRenderTextures)(int maxAge) = nullptr;
+    // Every cached text layout dropped (text).
+    void (*flushTextLayouts)() = nullptr;
+    // Whether the GUI used the mouse in the last event; the fallback font after graphics start
+    // (the built-in one). Both the immediate-mode GUI's.
+    bool (*guiMouseUsed)() = nullptr;
+    void (*setDefaultGUIFont)() = nullptr;
 };
-PlayerPlatformHooks& GetPlayerPlatformHooks();
+PlayerServices& GetPlayerServices();
 
 // Makes the time manager (slot 7) the object model's clock (the delayed calls read it).
 void InstallPlayerTimeSource();
@@ -100,18 +193,21 @@ void SetPlayerPaused(bool paused);
 void ForcePlayerPauseForShutdown();
 
 // ----- Frames
-// One frame. False when the graphics device is lost and does not come back (the frame is
-// skipped, time does not advance); true otherwise, also for a recursive call, which only logs
-// "PlayerLoop called recursively!".
+// One frame: the table's groups from FrameStart to FrameEnd. False when the graphics device is
+// lost and does not come back: the frame is skipped (it logs "Skipped frame because GfxDevice is
+// in invalid state (device lost)"; time does not advance). True otherwise, also for a recursive
+// call, which only logs "PlayerLoop called recursively!".
 bool PlayerLoop();
 // Nothing while paused; otherwise PlayerLoop, then, when a script asked to quit, the full
 // clean-up and the end of the process with status 0.
 void RunFrame();
-// Nothing while paused; otherwise the motion sampling and the touch-table step.
+// Nothing while paused; otherwise the Tick group (the motion sampling, the touch-table step).
 void InputTick();
-// Begins the device's frame when needed, recovers a lost device (else logs "Skipped rendering
-// frame because GfxDevice is in invalid state (device lost)" and renders nothing), renders.
+// The Render group, after beginning the device's frame when it is not inside one. The frame's
+// start checked the device; needs one.
 void RenderFrame();
+// The AfterFrame group (the app shell calls it after each of its frames).
+void RunAfterFrameSteps();
 void PresentFrame();
 // Gives back what the engine can rebuild when memory runs short: every unused temporary render
 // texture and every cached text layout. Nothing on this platform calls it: the shell's memory

@@ -26,11 +26,6 @@ struct PlayerScriptingHooks
     void* (*getDomain)() = nullptr;
     void (*attachThread)(void* domain) = nullptr;
     void (*detachThread)() = nullptr;
-    // The frame's mouse events to scripts (after the fixed steps); skipped when null.
-    void (*sendMouseEvents)() = nullptr;
-    // Finishes the coroutine releases the finalizer thread queued (end of the frame); skipped
-    // when null.
-    void (*drainCoroutineReleases)() = nullptr;
     // True when an assembly of the script set that is in the bundle did not load (it was named
     // when it failed); start-up then ends. Skipped when null.
     bool (*scriptAssembliesFailed)() = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/PathUtils.h"
 #include "imgui/IMGUIManager.h"
 #include "player/LevelSwitching.h"
+#include "player/PlayerLoop.h"
 #include "player/PlayerScriptingHooks.h"
 #include "scripting/ClassLibraries.h"
 #include "scripting/CommonScriptingClasses.h"
@@ -59,8 +60,9 @@ void InstallPlayerScriptingHooks()
     hooks.getDomain = [] { return (void*)GetScriptingDomain(); };
     hooks.attachThread = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
     hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };
-    hooks.sendMouseEvents = &SendMouseEvents;
-    hooks.drainCoroutineReleases = &DrainManagedCoroutineReleases;
+    // The scripting host's two steps of the frame.
+    InstallPlayerLoopStep(PlayerLoopSlot::MouseEvents, "scripting", &SendMouseEvents);
+    InstallPlayerLoopStep(PlayerLoopSlot::CoroutineReleases, "scripting", &DrainManagedCoroutineReleases);
     hooks.scriptAssembliesFailed = &ScriptAssembliesFailed;
     hooks.managedHeapUsedBytes = [](bool collectFirst) {
         if (collectFirst)

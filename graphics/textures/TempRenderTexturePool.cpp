@@ -5,7 +5,7 @@
 #include "core/Object.h"
 #include "foundation/Log.h"
 #include "foundation/RuntimeCallbacks.h"
-#include "player/PlayerRenderHooks.h"
+#include "player/PlayerLoop.h"
 #include "player/PlayerSettings.h"
 
 namespace
@@ -22,6 +22,12 @@ void ReleaseUnusedHook(int maxAge)
     if (g_Pool != nullptr)
         g_Pool->ReleaseUnused(maxAge);
 }
+
+// The frame's clean-up: what nobody asked for over 15 frames.
+void ReleaseUnusedOfTheFrame()
+{
+    ReleaseUnusedHook(15);
+}
 }
 
 TempRenderTexturePool* GetTempRenderTexturePool()
@@ -33,12 +39,14 @@ void TempRenderTexturePool::Create()
 {
     if (g_Pool == nullptr)
         g_Pool = new TempRenderTexturePool();
-    GetPlayerRenderHooks().releaseUnusedRenderTextures = &ReleaseUnusedHook;
+    InstallPlayerLoopStep(PlayerLoopSlot::ReleaseTemporaryRenderTextures, "textures", &ReleaseUnusedOfTheFrame);
+    GetPlayerServices().releaseUnusedRenderTextures = &ReleaseUnusedHook;
 }
 
 void TempRenderTexturePool::Destroy()
 {
-    GetPlayerRenderHooks().releaseUnusedRenderTextures = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::ReleaseTemporaryRenderTextures, &ReleaseUnusedOfTheFrame);
+    GetPlayerServices().releaseUnusedRenderTextures = nullptr;
     delete g_Pool;
     g_Pool = nullptr;
 }

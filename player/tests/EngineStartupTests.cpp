@@ -100,8 +100,8 @@ TEST(PlayerQuitDeathTest, AScriptsQuitRequestCleansUpAndExitsWithZeroEvenWhenScr
             SetManagerAt(kPlayerSettingsManager, settings.get());
             SetManagerAt(kInputManager, input.get());
             SetManagerAt(kBuildSettingsManager, build.get());
-            GetPlayerPlatformHooks().sendMessageToAllActiveGameObjects = &CancelQuitInScripts;
-            GetPlayerPlatformHooks().runtimeStaticCleanup = [] {
+            GetPlayerServices().sendMessageToAllActiveGameObjects = &CancelQuitInScripts;
+            GetPlayerServices().runtimeStaticCleanup = [] {
                 std::fprintf(stderr, "static clean-up after the %s\n",
                              g_QuitMessageSeen ? "quit message" : "frame");
             };

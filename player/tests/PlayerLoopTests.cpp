@@ -11,8 +11,6 @@
 #include "player/BuildSettings.h"
 #include "player/InputManager.h"
 #include "player/PlayerLoop.h"
-#include "player/PlayerRenderHooks.h"
-#include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/TimeManager.h"
 #include "player/tests/PlayerTestHelpers.h"
@@ -54,7 +52,7 @@ PHASE(CoroutineReleases)
 PHASE(UpdateAllRenderers)
 PHASE(ClearFrameList)
 #undef PHASE
-constexpr char kReleaseUnused15[] = "release unused 15";
+constexpr char kReleaseUnused15[] = "release unused 15";  // the textures' step of the frame
 constexpr char kDelayed4[] = "delayed 4";
 constexpr char kDelayed1[] = "delayed 1";
 constexpr char kDelayed2[] = "delayed 2";
@@ -79,7 +77,7 @@ void RecordMessage(const EngineMessage& message, MessageData& data)
 }
 
 // A player with a time manager on a test clock, an input manager and build settings in their
-// slots, every loop hook recording its name, and the message broadcast recording what it sends.
+// slots, the other owners' loop slots recording their names, and the message broadcast recording what it sends.
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
@@ -94,36 +92,31 @@ protected:
         m_Time->SetClock(&TestClock);
         m_Time->ResetTime();
 
-        PlayerLoopHooks& h = GetPlayerLoopHooks();
-        h.AnimatorFixedWrite = &Record<kAnimatorFixedWrite>;
-        h.AnimatorFrameWrite = &Record<kAnimatorFrameWrite>;
-        h.AnimatorFrameEvaluate = &Record<kAnimatorFrameEvaluate>;
-        h.AnimatorFixedEvaluate = &Record<kAnimatorFixedEvaluate>;
-        h.PhysicsFixedSimulate = &Record<kPhysicsFixedSimulate>;
-        h.PhysicsAfterFixedSteps = &Record<kPhysicsAfterFixedSteps>;
-        h.PhysicsTimeScaleZero = &Record<kPhysicsTimeScaleZero>;
-        h.PhysicsRenderingFrame = &Record<kPhysicsRenderingFrame>;
-        h.PhysicsBeforeFixedSteps = &Record<kPhysicsBeforeFixedSteps>;
-        h.Physics2DAfterFixedSteps = &Record<kPhysics2DAfterFixedSteps>;
-        h.Physics2DFixedSimulate = &Record<kPhysics2DFixedSimulate>;
-        h.Physics2DBeforeFixedSteps = &Record<kPhysics2DBeforeFixedSteps>;
-        h.NavigationUpdate = &Record<kNavigationUpdate>;
-        h.AnimationUpdate = &Record<kAnimationUpdate>;
-        PlayerPlatformHooks& p = GetPlayerPlatformHooks();
-        p.deliverPendingApplicationMessages = &Record<kApplicationEvents>;
-        p.processSendMessageQueue = &Record<kSendMessageQueue>;
-        p.drainGameCenterCallbackQueue = &Record<kGameCenterQueue>;
-        p.sendMessageToAllActiveGameObjects = &RecordMessage;
-        PlayerScriptingHooks& s = GetPlayerScriptingHooks();
-        s.sendMouseEvents = &Record<kMouseEvents>;
-        s.drainCoroutineReleases = &Record<kCoroutineReleases>;
-        PlayerRenderHooks& r = GetPlayerRenderHooks();
-        r.updateAllRenderers = &Record<kUpdateAllRenderers>;
-        r.clearFrameList = &Record<kClearFrameList>;
-        r.releaseUnusedRenderTextures = [](int maxAge) {
-            if (maxAge == 15)
-                Calls().push_back(kReleaseUnused15);
-        };
+        const auto install = [](PlayerLoopSlot slot, PlayerLoopStep step) { InstallPlayerLoopStep(slot, "test", step); };
+        install(PlayerLoopSlot::AnimatorFixedWrite, &Record<kAnimatorFixedWrite>);
+        install(PlayerLoopSlot::AnimatorFrameWrite, &Record<kAnimatorFrameWrite>);
+        install(PlayerLoopSlot::AnimatorFrameEvaluate, &Record<kAnimatorFrameEvaluate>);
+        install(PlayerLoopSlot::AnimatorFixedEvaluate, &Record<kAnimatorFixedEvaluate>);
+        install(PlayerLoopSlot::PhysicsFixedStep, &Record<kPhysicsFixedSimulate>);
+        install(PlayerLoopSlot::PhysicsAfterFixedSteps, &Record<kPhysicsAfterFixedSteps>);
+        install(PlayerLoopSlot::PhysicsTimeScaleZero, &Record<kPhysicsTimeScaleZero>);
+        install(PlayerLoopSlot::PhysicsRenderingFrame, &Record<kPhysicsRenderingFrame>);
+        install(PlayerLoopSlot::PhysicsBeforeFixedSteps, &Record<kPhysicsBeforeFixedSteps>);
+        install(PlayerLoopSlot::Physics2DAfterFixedSteps, &Record<kPhysics2DAfterFixedSteps>);
+        install(PlayerLoopSlot::Physics2DFixedStep, &Record<kPhysics2DFixedSimulate>);
+        install(PlayerLoopSlot::Physics2DBeforeFixedSteps, &Record<kPhysics2DBeforeFixedSteps>);
+        install(PlayerLoopSlot::Navigation, &Record<kNavigationUpdate>);
+        install(PlayerLoopSlot::AnimationFixedStep, &Record<kAnimationUpdate>);
+        install(PlayerLoopSlot::AnimationFrameStep, &Record<kAnimationUpdate>);
+        install(PlayerLoopSlot::ApplicationMessages, &Record<kApplicationEvents>);
+        install(PlayerLoopSlot::SendMessageQueue, &Record<kSendMessageQueue>);
+        install(PlayerLoopSlot::GameCenterQueue, &Record<kGameCenterQueue>);
+        install(PlayerLoopSlot::MouseEvents, &Record<kMouseEvents>);
+        install(PlayerLoopSlot::CoroutineReleases, &Record<kCoroutineReleases>);
+        install(PlayerLoopSlot::UpdateRenderers, &Record<kUpdateAllRenderers>);
+        install(PlayerLoopSlot::ClearFrameList, &Record<kClearFrameList>);
+        install(PlayerLoopSlot::ReleaseTemporaryRenderTextures, &Record<kReleaseUnused15>);
+        GetPlayerServices().sendMessageToAllActiveGameObjects = &RecordMessage;
         // One call per delayed-call pass kind, due in every pass of its kind.
         const PPtr<Object> owner(m_Time.get());
         m_Calls->ScheduleCall(&RecordDelayed<kDelayed4>, owner, 0.0f, nullptr, -1.0f, nullptr,
@@ -140,10 +133,8 @@ protected:
 
     void TearDown() override
     {
-        GetPlayerLoopHooks() = PlayerLoopHooks();
-        GetPlayerPlatformHooks() = PlayerPlatformHooks();
-        GetPlayerScriptingHooks() = PlayerScriptingHooks();
-        GetPlayerRenderHooks() = PlayerRenderHooks();
+        ResetPlayerLoopSteps();
+        GetPlayerServices() = PlayerServices();
         SetPlayerPause(kPlayerRunning);
         for (int slot : {kTimeManager, kInputManager, kBuildSettingsManager, kDelayedCallManager})
             SetManagerAt(slot, nullptr);
@@ -230,10 +221,10 @@ TEST_F(PlayerLoopTest, RecursiveCallIsLoggedOnceAndIgnored)
 {
     static int nested = 0;
     static bool nestedResult = false;
-    GetPlayerLoopHooks().NavigationUpdate = [] {
+    InstallPlayerLoopStep(PlayerLoopSlot::Navigation, "test", [] {
         ++nested;
         nestedResult = PlayerLoop();
-    };
+    });
     ConsoleCapture console;
     EXPECT_TRUE(PlayerLoop());
     EXPECT_EQ(nested, 1);
@@ -273,7 +264,7 @@ TEST_F(PlayerLoopTest, PauseIsIgnoredBeforeTheBuildSettingsExist)
 TEST_F(PlayerLoopTest, WhilePausedFramesAndInputTicksDoNothingAndTimeStandsStill)
 {
     static int ticks = 0;
-    GetPlayerPlatformHooks().inputFrameStep = [] { ++ticks; };
+    InstallPlayerLoopStep(PlayerLoopSlot::TouchInput, "test", [] { ++ticks; });
     RunFrame();
     InputTick();
     const int frames = m_Time->GetFrameCount();
@@ -291,7 +282,7 @@ TEST_F(PlayerLoopTest, WhilePausedFramesAndInputTicksDoNothingAndTimeStandsStill
 TEST_F(PlayerLoopTest, TargetFrameRateStartsUnsetClampsOnlyForStartAndReachesTheDisplayLink)
 {
     static std::vector<int> rates;
-    GetPlayerPlatformHooks().setDisplayLinkFrameRate = [](int rate) { rates.push_back(rate); };
+    GetPlayerServices().setDisplayLinkFrameRate = [](int rate) { rates.push_back(rate); };
     EXPECT_EQ(GetTargetFrameRate(), -1);
     struct Case
     {
@@ -338,4 +329,50 @@ TEST_F(PlayerLoopTest, RunInBackgroundIsThePlayerSettingAndTurningItOnResumes)
     SetRunInBackground(true);
     EXPECT_EQ(GetPlayerPause(), kPlayerPaused);
     SetManagerAt(kPlayerSettingsManager, nullptr);
+}
+
+// The table itself: every slot has its own name; an owner's removal takes out only its own step;
+// the reset gives the player's slots back their steps and empties the others.
+TEST(PlayerLoopTable, SlotsAreNamedOnceAndRemovalTakesOutOnlyTheOwnersStep)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < kPlayerLoopSlotCount; ++i)
+    {
+        const std::string name = GetPlayerLoopSlotName((PlayerLoopSlot)i);
+        EXPECT_FALSE(name.empty()) << i;
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+        names.push_back(name);
+        // The player's own slots hold its steps from the start; every other slot starts empty.
+        const PlayerLoopStepEntry entry = GetPlayerLoopStep((PlayerLoopSlot)i);
+        const bool players = std::string(GetPlayerLoopSlotOwner((PlayerLoopSlot)i)) == "player";
+        EXPECT_EQ(entry.step != nullptr, players) << name;
+        if (players)
+        {
+            EXPECT_STREQ(entry.owner, "player") << name;
+        }
+    }
+    EXPECT_STREQ(GetPlayerLoopSlotName(PlayerLoopSlot::TouchInput), "TouchInput");
+    EXPECT_STREQ(GetPlayerLoopSlotName(PlayerLoopSlot::Count), "");
+
+    static int first = 0, second = 0;
+    const PlayerLoopStep firstStep = [] { ++first; };
+    const PlayerLoopStep secondStep = [] { ++second; };
+    InstallPlayerLoopStep(PlayerLoopSlot::Navigation, "navigation", firstStep);
+    InstallPlayerLoopStep(PlayerLoopSlot::Navigation, "test", secondStep);
+    // The first owner's clean-up runs after the second installed: the second's step stays.
+    RemovePlayerLoopStep(PlayerLoopSlot::Navigation, firstStep);
+    EXPECT_STREQ(GetPlayerLoopStep(PlayerLoopSlot::Navigation).owner, "test");
+    RunPlayerLoopSlot(PlayerLoopSlot::Navigation);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    RemovePlayerLoopStep(PlayerLoopSlot::Navigation, secondStep);
+    EXPECT_EQ(GetPlayerLoopStep(PlayerLoopSlot::Navigation).step, nullptr);
+    EXPECT_EQ(GetPlayerLoopStep(PlayerLoopSlot::Navigation).owner, nullptr);
+
+    InstallPlayerLoopStep(PlayerLoopSlot::Time, "test", firstStep);
+    InstallPlayerLoopStep(PlayerLoopSlot::Cameras, "test", secondStep);
+    ResetPlayerLoopSteps();
+    EXPECT_STREQ(GetPlayerLoopStep(PlayerLoopSlot::Time).owner, "player");
+    EXPECT_NE(GetPlayerLoopStep(PlayerLoopSlot::Time).step, firstStep);
+    EXPECT_EQ(GetPlayerLoopStep(PlayerLoopSlot::Cameras).step, nullptr);
 }

@@ -22,7 +22,7 @@
 #include "gfx/material/RendererPropertyBlock.h"
 #include "player/IAnimation.h"
 #include "player/ModuleInterfaces.h"
-#include "player/PlayerRenderHooks.h"
+#include "player/PlayerLoop.h"
 #include "player/QualitySettings.h"
 #include "render/renderers/MeshRenderer.h"
 
@@ -180,12 +180,12 @@ void SkinnedMeshRenderer::InitializeClass()
     hooks.beginJobGroup = &BeginSkinJobGroup;
     hooks.submitJob = &SubmitSkinJob;
     hooks.waitForJobGroup = &WaitForSkinJobGroup;
-    GetPlayerRenderHooks().updateAllSkinnedMeshes = &UpdateAllSkinnedMeshesHook;
+    InstallPlayerLoopStep(PlayerLoopSlot::SkinnedMeshes, "render", &UpdateAllSkinnedMeshesHook);
 }
 
 void SkinnedMeshRenderer::CleanupClass()
 {
-    GetPlayerRenderHooks().updateAllSkinnedMeshes = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::SkinnedMeshes, &UpdateAllSkinnedMeshesHook);
     GfxDeviceHooks& hooks = GetGfxDeviceHooks();
     hooks.skinMeshJob = nullptr;
     hooks.setSkinDestination = nullptr;

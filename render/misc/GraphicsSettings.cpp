@@ -3,7 +3,7 @@
 #include "core/EngineClasses.h"
 #include "gfx/screen/ScreenManager.h"
 #include "graphics/textures/RenderTexture.h"
-#include "player/PlayerRenderHooks.h"
+#include "player/PlayerLoop.h"
 #include "render/camera/CameraManager.h"
 #include "render/camera/GrabPasses.h"
 #include "render/camera/RendererScene.h"
@@ -85,12 +85,11 @@ void GraphicsSettings::InitializeClass()
 {
     CreateCameraManager();
     InstallGrabPassHooks();
-    PlayerRenderHooks& hooks = GetPlayerRenderHooks();
-    hooks.notifyBecameInvisible = &NotifyBecameInvisible;
-    hooks.updateAllRenderers = &RenderManager::UpdateAllRenderers;
-    hooks.renderOffscreenCameras = &RenderOffscreenCameras;
-    hooks.renderCameras = &RenderCameras;
-    hooks.clearFrameList = &ClearFrameList;
+    InstallPlayerLoopStep(PlayerLoopSlot::BecameInvisible, "render", &NotifyBecameInvisible);
+    InstallPlayerLoopStep(PlayerLoopSlot::UpdateRenderers, "render", &RenderManager::UpdateAllRenderers);
+    InstallPlayerLoopStep(PlayerLoopSlot::OffscreenCameras, "render", &RenderOffscreenCameras);
+    InstallPlayerLoopStep(PlayerLoopSlot::Cameras, "render", &RenderCameras);
+    InstallPlayerLoopStep(PlayerLoopSlot::ClearFrameList, "render", &ClearFrameList);
     GetScreenManagerHooks().screenSizeChanged = &ScreenSizeChanged;
     GetRenderTextureCameraHooks().getWindowRect = &GetWindowRect;
     GetRenderTextureCameraHooks().getCurrentCameraPixelSize = &GetCurrentCameraPixelSize;
@@ -100,12 +99,11 @@ void GraphicsSettings::InitializeClass()
 
 void GraphicsSettings::CleanupClass()
 {
-    PlayerRenderHooks& hooks = GetPlayerRenderHooks();
-    hooks.notifyBecameInvisible = nullptr;
-    hooks.updateAllRenderers = nullptr;
-    hooks.renderOffscreenCameras = nullptr;
-    hooks.renderCameras = nullptr;
-    hooks.clearFrameList = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::BecameInvisible, &NotifyBecameInvisible);
+    RemovePlayerLoopStep(PlayerLoopSlot::UpdateRenderers, &RenderManager::UpdateAllRenderers);
+    RemovePlayerLoopStep(PlayerLoopSlot::OffscreenCameras, &RenderOffscreenCameras);
+    RemovePlayerLoopStep(PlayerLoopSlot::Cameras, &RenderCameras);
+    RemovePlayerLoopStep(PlayerLoopSlot::ClearFrameList, &ClearFrameList);
     GetScreenManagerHooks().screenSizeChanged = nullptr;
     GetRenderTextureCameraHooks() = RenderTextureCameraHooks();
     RemoveGrabPassHooks();

@@ -48,13 +48,10 @@ void Native_PhysicsSteps(int count)
 {
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetFixedDeltaTime(0.02f);
-    const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     for (int i = 0; i < count; ++i)
     {
-        if (hooks.PhysicsFixedSimulate != nullptr)
-            hooks.PhysicsFixedSimulate();
-        if (hooks.Physics2DFixedSimulate != nullptr)
-            hooks.Physics2DFixedSimulate();
+        RunPlayerLoopSlot(PlayerLoopSlot::PhysicsFixedStep);
+        RunPlayerLoopSlot(PlayerLoopSlot::Physics2DFixedStep);
     }
 }
 }

@@ -652,5 +652,5 @@ void RegisterTestSupportBindings()
     RegisterInternalCall("QuarnEngine.Tests.Native::ResetKeyboard", &Native_ResetKeyboard);
     RegisterInternalCall("QuarnEngine.Tests.Native::AssetBundleCompatibilityChecks",
                          &Native_AssetBundleCompatibilityChecks);
-    GetPlayerPlatformHooks().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
+    GetPlayerServices().setDisplayLinkFrameRate = &RecordDisplayLinkFrameRate;
 }

@@ -659,13 +659,14 @@ void ShutdownTextLayouts()
     g_Flushed.clear();
     g_BuiltinFont = nullptr;
     g_BuiltinLookedUp = false;
-    GetPlayerLoopHooks().TextLayoutPurge = nullptr;
-    GetPlayerLoopHooks().TextLayoutFlush = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::TextLayoutPurge, &TextLayoutCache::PurgeUnused);
+    if (GetPlayerServices().flushTextLayouts == &FlushTextLayouts)
+        GetPlayerServices().flushTextLayouts = nullptr;
 }
 
 void InstallTextLayoutHooks()
 {
     Font::s_FlushLayoutsHook = &FlushTextLayouts;
-    GetPlayerLoopHooks().TextLayoutPurge = &TextLayoutCache::PurgeUnused;
-    GetPlayerLoopHooks().TextLayoutFlush = &FlushTextLayouts;
+    InstallPlayerLoopStep(PlayerLoopSlot::TextLayoutPurge, "text", &TextLayoutCache::PurgeUnused);
+    GetPlayerServices().flushTextLayouts = &FlushTextLayouts;
 }

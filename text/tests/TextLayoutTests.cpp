@@ -11,7 +11,6 @@
 #include "graphics/textures/Texture2D.h"
 #include "core/GameManager.h"
 #include "player/PlayerLoop.h"
-#include "player/PlayerRenderHooks.h"
 #include "player/TimeManager.h"
 #include "text/fonts/Font.h"
 #include "text/layout/RichText.h"
@@ -143,10 +142,10 @@ TEST(TextLayout, MemoryPressureFlushesTheCacheAndEmptiesThePool)
     Layout(f.font.get(), u"abc", 0, 0);
     ASSERT_EQ(TextLayoutCache::CachedCount(), 1);
     static int s_MaxAge = -1;
-    void (*kept)(int) = GetPlayerRenderHooks().releaseUnusedRenderTextures;
-    GetPlayerRenderHooks().releaseUnusedRenderTextures = [](int maxAge) { s_MaxAge = maxAge; };
+    void (*kept)(int) = GetPlayerServices().releaseUnusedRenderTextures;
+    GetPlayerServices().releaseUnusedRenderTextures = [](int maxAge) { s_MaxAge = maxAge; };
     ReleaseMemoryUnderPressure();
-    GetPlayerRenderHooks().releaseUnusedRenderTextures = kept;
+    GetPlayerServices().releaseUnusedRenderTextures = kept;
     EXPECT_EQ(TextLayoutCache::CachedCount(), 0);
     EXPECT_EQ(s_MaxAge, 0);
     TextLayoutCache::PurgeUnused();

@@ -163,6 +163,8 @@ HostProcessOptions HostProcessInfo::ParseOptions(const std::vector<std::string>&
             options.noRenderTextures = true;
         else if (a == "--verbose")
             options.verbose = true;
+        else if (a == "--frame-steps")
+            options.frameSteps = true;
         else if (a == "--frames")
             NumericSwitch(arguments, i, 1, INT_MAX, options.frameLimit, options.error);
         else if (a == "--stats-every")

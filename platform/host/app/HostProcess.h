@@ -24,6 +24,8 @@
 //   --no-render-textures  the graphics device answers as one without render-texture support
 //   --verbose      the service stand-ins' lines ("host <service>: ...", HostServiceLog.h) on the
 //                  console too; without it the application shell keeps them in the system log
+//   --frame-steps  after the first frame, one line per installed step of the frame, in its order:
+//                  "frame step <slot> <owner>" (player/PlayerLoop.h)
 //   --stats [N]    the frame statistics: one line every Nth frame (default 60) on standard output;
 //                  in a window the overlay (F3) starts shown. The next argument is N unless it
 //                  starts with "-" and a letter; --stats-every N is the same with N required
@@ -46,6 +48,7 @@ struct HostProcessOptions
     int jobWorkers = -1;     // --job-workers N: the particle and skinning jobs' workers (0 inline); -1 the engine's
     int clothDigest = 0;     // --cloth-digest N: the cloth lines every Nth frame; 0 none
     bool noRenderTextures = false;  // --no-render-textures
+    bool frameSteps = false;        // --frame-steps
     int statsEvery = 0;      // --stats [N], --stats-every N: a statistics line every Nth frame; 0 none
     bool verbose = false;    // --verbose: the service stand-ins' lines on the console as well
     std::string windowTitle;  // --window-title TEXT: the window's title after "Quarn"; empty: "Quarn" alone

@@ -291,7 +291,7 @@ void StartFrameStats()
         g_Window = !app->IsHeadless();
     }
     g_Overlay = g_Window && g_Every > 0;
-    GetPlayerPlatformHooks().frameDrawn = &FrameDrawn;
+    InstallPlayerLoopStep(PlayerLoopSlot::FrameDrawn, "shell", &FrameDrawn);
 }
 
 void FrameStatsBeginFrame()
@@ -331,5 +331,5 @@ void StopFrameStats()
 {
     g_Recorder.reset();
     g_Overlay = false;
-    GetPlayerPlatformHooks().frameDrawn = nullptr;
+    RemovePlayerLoopStep(PlayerLoopSlot::FrameDrawn, &FrameDrawn);
 }

@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <SDL_keycode.h>
 
 #include <cctype>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "platform/ios/Classes/ShellServices.h"
 #include "platform/ios/Classes/UI/QuarnViewController.h"
 #include "platform/ios/Classes/iPhone/DeviceInfo.h"
+#include "platform/ios/Classes/iPhone/KeyboardKeys.h"
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/NotificationInbox.h"
 #include "platform/ios/Classes/iPhone/ScreenManagerIPhone.h"
@@ -58,30 +60,39 @@ ScreenManager* ScreenManagerOrNull()
     return GetScreenManagerPtr();
 }
 
-// The desktop's keyboard reaches the engine's input as a hardware keyboard would: by name, SDL's
-// "Up", "Return", "Space" or "W" being the input manager's "up", "return", "space" and "w". Typed
-// text and auto-repeat are not key presses. F3 is the shell's own: it shows and hides the frame
-// statistics' overlay and does not reach the game.
+// The desktop's keyboard reaches the engine's input as a hardware keyboard would: by its key code,
+// through one table (EngineKeyForHostKeyCode): SDL's Up, Return, Space or W being the input
+// manager's "up", "return", "space" and "w". A scripted key has only its name ("Return"): that is
+// looked up as the input manager's. Typed text and auto-repeat are not key presses. F3 is the
+// shell's own: it shows and hides the frame statistics' overlay and does not reach the game.
 class HardwareKeys : public HostKeyEventHandler
 {
 public:
     void OnKeyEvent(const HostKeyEvent& event) override
     {
-        if (event.text.empty() && event.name == "F3")
+        if (!event.text.empty())
+            return;
+        if (event.keycode != 0 ? event.keycode == SDLK_F3 : event.name == "F3")
         {
             if (event.down && !event.repeat)
                 ToggleStatsOverlay();
             return;
         }
-        if (!event.text.empty() || event.repeat || event.name.empty())
+        if (event.repeat)
             return;
-        std::string name = event.name;
-        for (char& c : name)
-            c = (char)std::tolower((unsigned char)c);
-        if (name == "keypad enter")
-            name = "enter";
-        if (const int code = KeyCodeForName(name.c_str()))
+        if (const int code = event.keycode != 0 ? EngineKeyForHostKeyCode(event.keycode) : ScriptedKeyCode(event.name))
             ReportKeyState(code, event.down);
+    }
+
+private:
+    static int ScriptedKeyCode(const std::string& name)
+    {
+        if (name.empty())
+            return 0;
+        std::string lower = name;
+        for (char& c : lower)
+            c = (char)std::tolower((unsigned char)c);
+        return KeyCodeForName(lower.c_str());
     }
 };
 HardwareKeys g_HardwareKeys;

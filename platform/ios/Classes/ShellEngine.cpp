@@ -2,9 +2,8 @@
 
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 #include "platform/ios/Classes/iPhone/Screenshot.h"
-#include "platform/ios/Classes/ClothDigest.h"
 #include "platform/ios/Classes/FrameStats.h"
-#include "platform/ios/Classes/ParticleDigest.h"
+#include "platform/ios/Classes/ShellTestTooling.h"
 
 #include <GLES2/gl2.h>
 
@@ -47,6 +46,7 @@
 namespace
 {
 IShellEngine* g_Engine = nullptr;
+const ShellTestTooling* g_TestTooling = nullptr;
 
 PlayerShellEngine& PlayerEngine()
 {
@@ -76,6 +76,30 @@ void ProcessQueuedMessages()
 {
     ProcessSendMessageQueue();
 }
+
+// The controllers are polled inside the touch step, after the mouse emulation.
+void TouchInputStep()
+{
+    InputFrameStep();
+    PollGameControllers();
+}
+
+// A script's quit ends the process after this: the last screenshot is written first.
+void StaticCleanupAfterScreenshots()
+{
+    WaitForScreenshotWriter();
+    RuntimeStaticCleanup();
+}
+}
+
+void SetShellTestTooling(const ShellTestTooling* tooling)
+{
+    g_TestTooling = tooling;
+}
+
+const ShellTestTooling* GetShellTestTooling()
+{
+    return g_TestTooling;
 }
 
 IShellEngine& GetShellEngine()
@@ -109,36 +133,30 @@ WebRequestLimits ReadWebRequestLimits()
     return limits;
 }
 
-void InstallPlayerPlatformHooks()
+void InstallShellFrameSteps()
 {
-    PlayerPlatformHooks& hooks = GetPlayerPlatformHooks();
-    hooks.deliverPendingApplicationMessages = &DeliverPendingApplicationMessages;
-    hooks.processSendMessageQueue = &ProcessQueuedMessages;
-    hooks.drainGameCenterCallbackQueue = &DrainGameCenterCallbackQueue;
-    hooks.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
-    hooks.onMainDisplayReady = &OnMainDisplayReady;
-    // A script's quit ends the process after this: the last screenshot is written first.
-    hooks.runtimeStaticCleanup = [] {
-        WaitForScreenshotWriter();
-        RuntimeStaticCleanup();
-    };
+    // The shell's steps of the frame.
+    InstallPlayerLoopStep(PlayerLoopSlot::MotionSensors, "shell", &SampleMotionSensors);
+    InstallPlayerLoopStep(PlayerLoopSlot::TouchInput, "shell", &TouchInputStep);
+    InstallPlayerLoopStep(PlayerLoopSlot::ApplicationMessages, "shell", &DeliverPendingApplicationMessages);
+    InstallPlayerLoopStep(PlayerLoopSlot::SendMessageQueue, "shell", &ProcessQueuedMessages);
+    InstallPlayerLoopStep(PlayerLoopSlot::GameCenterQueue, "shell", &DrainGameCenterCallbackQueue);
+
+    PlayerServices& services = GetPlayerServices();
+    services.setDisplayLinkFrameRate = &SetDisplayLinkFrameRate;
+    services.onMainDisplayReady = &OnMainDisplayReady;
+    services.runtimeStaticCleanup = &StaticCleanupAfterScreenshots;
     // The touch table follows the host's touches; its step runs once per display-link tick.
     InstallTouchInputPlatform();
-    // The controllers are polled inside the touch step, after the mouse emulation.
-    hooks.inputFrameStep = [] {
-        InputFrameStep();
-        PollGameControllers();
-    };
-    hooks.sampleMotionSensors = &SampleMotionSensors;
-    hooks.startMotionSensors = &StartMotionSensors;
-    hooks.hardwareStatsReport = &HardwareStatsReport;
+    services.startMotionSensors = &StartMotionSensors;
+    services.hardwareStatsReport = &HardwareStatsReport;
     // The master server's host is a bundle setting ("QuarnMasterServerHost"), unset by default: no
     // master is contacted until a bundle names one.
     const HostValue& masterHost = HostBundle::Main().ObjectForInfoDictionaryKey("QuarnMasterServerHost");
     MasterServerInterface::SetDefaultMasterServerHost(masterHost.IsString() ? masterHost.String() : std::string());
     SetWebRequestLimits(ReadWebRequestLimits());
-    hooks.resetInputState = &ResetInputState;
-    hooks.shutdownInputState = &ShutdownInputState;
+    services.resetInputState = &ResetInputState;
+    services.shutdownInputState = &ShutdownInputState;
 }
 
 bool ContextHasGLExtension(const char* name)
@@ -236,14 +254,15 @@ static void InstallDisplayBindingBackend()
 
 void PlayerShellEngine::StartEngine(const std::string& bundlePath)
 {
-    InstallPlayerPlatformHooks();
+    InstallShellFrameSteps();
     InstallPlayerScriptingHooks();
     InstallScreenManagerIPhoneFactory();
     InstallDisplayBindingBackend();
     GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;
     GetApplicationPlatformQueries().internetReachability = &GetInternetReachability;
     ::StartEngine(EngineString(bundlePath.c_str()));
-    StartParticleTestTooling();
+    if (g_TestTooling != nullptr && g_TestTooling->afterEngineStart != nullptr)
+        g_TestTooling->afterEngineStart();
     StartFrameStats();
     HostApplication* application = HostApplication::Shared();
     if (application != nullptr && application->IsHeadless() && GetTimeManagerPtr() != nullptr)
@@ -274,8 +293,7 @@ void PlayerShellEngine::RunFrame()
     ::RunFrame();
     FrameStatsEndFrame();
     EndStartupAfterFirstFrame();
-    ParticleDigestAfterFrame();
-    ClothDigestAfterFrame();
+    RunAfterFrameSteps();
 }
 
 void PlayerShellEngine::SetPlayerPaused(bool paused)
@@ -295,7 +313,8 @@ void PlayerShellEngine::SetPlayerPauseState(int state)
 
 void PlayerShellEngine::QuitPlayerAndCleanup()
 {
-    StopParticleTestTooling();
+    if (g_TestTooling != nullptr && g_TestTooling->beforeShutdown != nullptr)
+        g_TestTooling->beforeShutdown();
     StopFrameStats();
     WaitForScreenshotWriter();
     ::QuitPlayerAndCleanup();

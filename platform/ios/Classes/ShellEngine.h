@@ -84,7 +84,7 @@ void SetShellEngine(IShellEngine* engine);
 // colour, 24-bit depth, OS autorotation, native resolution, 60 Hz accelerometer). The
 // render-surface handles are small records of the shell's GL names until the device wraps shell
 // surfaces itself; the blit is BlitLowerResTarget. StartEngine first
-// installs the shell's services into the player (InstallPlayerPlatformHooks) and the device's
+// installs the shell's steps and services into the player (InstallShellFrameSteps) and the device's
 // screen manager kind.
 class PlayerShellEngine : public IShellEngine
 {
@@ -128,10 +128,12 @@ private:
     unsigned m_DefaultFramebuffer = ~0u;
 };
 
-// Gives the player the shell's services it calls (application events, the message queue, the
-// display link's rate, the main display, the process's static clean-up, the touch table's reset,
-// per-tick step and shutdown over the host's touches).
-void InstallPlayerPlatformHooks();
+// Installs the shell's steps into the player loop's slots (motion sampling, the touch table's
+// per-tick step with the controllers, application events, the message queue, the Game Center
+// queue) and gives the player the shell's services (the display link's rate, the main display,
+// the motion sensors' start, the hardware report, the process's static clean-up, the touch
+// table's reset and shutdown over the host's touches).
+void InstallShellFrameSteps();
 // The web requests' bounds from the main bundle's information keys (player/README.md lists them).
 WebRequestLimits ReadWebRequestLimits();
 

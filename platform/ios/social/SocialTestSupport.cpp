@@ -73,8 +73,7 @@ void SocialNative_HoldService(bool held)
 void SocialNative_EndFrame()
 {
     HostGameKit::Shared().WaitUntilIdle();
-    if (void (*drain)() = GetPlayerPlatformHooks().drainGameCenterCallbackQueue)
-        drain();
+    RunPlayerLoopSlot(PlayerLoopSlot::GameCenterQueue);
 }
 
 int SocialNative_QueuedAnswers()
@@ -100,5 +99,5 @@ void RegisterSocialTestBindings()
     RegisterInternalCall("QuarnEngine.Tests.SocialNative::EndFrame", &SocialNative_EndFrame);
     RegisterInternalCall("QuarnEngine.Tests.SocialNative::QueuedAnswers", &SocialNative_QueuedAnswers);
     RegisterInternalCall("QuarnEngine.Tests.SocialNative::LeaderboardFile", &SocialNative_LeaderboardFile);
-    GetPlayerPlatformHooks().drainGameCenterCallbackQueue = &DrainGameCenterCallbackQueue;
+    InstallPlayerLoopStep(PlayerLoopSlot::GameCenterQueue, "shell", &DrainGameCenterCallbackQueue);
 }

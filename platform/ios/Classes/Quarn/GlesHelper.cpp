@@ -10,7 +10,7 @@
 #include "foundation/Log.h"
 #include "platform/host/app/HostGLContext.h"
 #include "platform/host/app/HostView.h"
-#include "platform/ios/Classes/FramesOut.h"
+#include "platform/ios/Classes/ShellTestTooling.h"
 #include "platform/ios/Classes/PluginBase/RenderPluginDelegate.h"
 #include "platform/ios/Classes/QuarnAppController.h"
 #include "platform/ios/Classes/ShellEngine.h"
@@ -347,11 +347,13 @@ void PreparePresent(QuarnRenderingSurface* s, HostGLContext* mainContext)
         BlitTargetToScreen(s->targetColorRT, (int)s->targetW, (int)s->targetH, (int)s->systemW, (int)s->systemH);
     }
 
-    if (FramesOutWanted())
+    // The test tooling's frame output (--frames-out) reads the presented frame.
+    const ShellTestTooling* tooling = GetShellTestTooling();
+    if (tooling != nullptr && tooling->wantsPresentedFrames != nullptr && tooling->wantsPresentedFrames())
     {
         EAGLContextScope scope(s->targetColorRT != 0 ? mainContext : s->context);
         GLES_CHK(glBindFramebuffer(GL_FRAMEBUFFER, s->systemFB));
-        WriteFrameIfDue((int)s->systemW, (int)s->systemH);
+        tooling->presentedFrame((int)s->systemW, (int)s->systemH);
     }
 
     if (SupportsDiscardFramebuffer)

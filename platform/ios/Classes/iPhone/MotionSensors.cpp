@@ -1,13 +1,13 @@
 #include "platform/ios/Classes/iPhone/MotionSensors.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "foundation/Mutex.h"
 #include "platform/host/app/HostGameController.h"
 #include "platform/host/app/HostMotion.h"
 #include "platform/ios/Classes/ProgramStart.h"
 #include "platform/ios/Classes/QuarnAppController.h"
+#include "platform/ios/Classes/iPhone/KeyboardKeys.h"
 #include "player/TouchInput.h"
 
 namespace
@@ -281,11 +281,8 @@ void LoadGameControllerFramework()
 
 void SetJoystickButton(int joystick, int button, bool pressed)
 {
-    char name[64];
-    std::snprintf(name, sizeof(name), "joystick %d button %d", joystick, button);
-    ReportKeyState(KeyCodeForName(name), pressed);
-    std::snprintf(name, sizeof(name), "joystick button %d", button);
-    ReportKeyState(KeyCodeForName(name), pressed);
+    ReportKeyState(JoystickButtonKey(joystick, button), pressed);
+    ReportKeyState(AnyJoystickButtonKey(button), pressed);
 }
 
 void PollGameControllers()

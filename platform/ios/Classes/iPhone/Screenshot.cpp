@@ -14,8 +14,7 @@
 #include "graphics/textures/ImageCodecs.h"
 #include "graphics/textures/Texture.h"
 #include "player/ApplicationServices.h"
-#include "player/GUIEventSeam.h"
-#include "player/PlayerRenderHooks.h"
+#include "player/PlayerLoop.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraManager.h"
 
@@ -51,10 +50,8 @@ void RenderPass()
         g_Hooks.renderPass();
         return;
     }
-    if (void (*render)() = GetPlayerRenderHooks().renderCameras)
-        render();
-    if (void (*repaint)() = GetGUIPlayerHooks().repaint)
-        repaint();
+    RunPlayerLoopSlot(PlayerLoopSlot::Cameras);
+    RunPlayerLoopSlot(PlayerLoopSlot::GUIRepaint);
 }
 
 bool ReadPixels(int x, int y, int width, int height, uint8_t* dest)

@@ -1,4 +1,4 @@
-#include "platform/ios/Classes/ClothDigest.h"
+#include "platform/ios/testing/ClothDigest.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,7 +9,7 @@
 #include "physics/cloth/Cloth.h"
 #include "physics/cloth/ClothRenderer.h"
 #include "platform/host/app/HostApplication.h"
-#include "platform/ios/Classes/ParticleDigest.h"
+#include "platform/ios/testing/ParticleDigest.h"
 
 namespace
 {

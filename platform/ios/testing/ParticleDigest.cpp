@@ -1,4 +1,4 @@
-#include "platform/ios/Classes/ParticleDigest.h"
+#include "platform/ios/testing/ParticleDigest.h"
 
 #include <algorithm>
 #include <cinttypes>

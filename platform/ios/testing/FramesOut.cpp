@@ -1,4 +1,4 @@
-#include "platform/ios/Classes/FramesOut.h"
+#include "platform/ios/testing/FramesOut.h"
 
 #include <GLES2/gl2.h>
 
