@@ -1,7 +1,7 @@
 // One rendered frame of 1,000 opaque lit quads and 16 point lights (always pixel lights) on a
-// 128 x 128 headless screen, drawn by a deferred camera and by a forward one in the same run; each
-// reports the frame's draw calls ("draws", the GPU finished inside the timing). The deferred frame
-// should draw at most 2 x objects + 2 x lights + 2 times.
+// 128 x 128 headless screen, drawn by a deferred camera, by a forward one and by a vertex-lit one in
+// the same run; each reports the frame's draw calls ("draws", the GPU finished inside the timing).
+// The deferred frame should draw at most 2 x objects + 2 x lights + 2 times.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchEngineSupport.h"
@@ -163,6 +163,9 @@ BENCHMARK(BM_DeferredFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ForwardFrame(benchmark::State& state) { RenderFrame(state, kRenderPathForward); }
 BENCHMARK(BM_ForwardFrame)->Unit(benchmark::kMillisecond);
+
+void BM_VertexLitFrame(benchmark::State& state) { RenderFrame(state, kRenderPathVertex); }
+BENCHMARK(BM_VertexLitFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

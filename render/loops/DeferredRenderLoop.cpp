@@ -547,42 +547,30 @@ RenderTexture* RenderDeferredLightShadows(CameraRenderLoop& state, const CulledL
     return texture;
 }
 
-void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, RenderTexture*& lightBuffer,
-                         RenderTexture* cameraTarget, int lightmapsMode, const Vector4f& fade,
-                         const LightLayerStencilTable& layers, Material& material, DeferredShadowContext& shadows)
-{
-    const Light& light = *culled.light;
-    Camera& camera = *state.camera;
-    GfxDevice& device = GetGfxDevice();
-    DeferredLoopRecord& record = GetDeferredLoopRecord();
-    const int type = light.GetType();
-    const int bakedMode = type == kLightArea ? 2 : culled.lightmappingMode;
-    Transform* transform = TransformOfLight(light);
-    Matrix4x4f lightMatrix;
-    lightMatrix.SetIdentity();
-    if (transform != nullptr)
-        lightMatrix = transform->GetLocalToWorldMatrixNoScale();
-    const Vector3f position = light.GetWorldPosition();
-    const Vector3f forward = light.GetForward();
+// A light's phases: the light buffer bound, the cookie's matrix, the material's light values, the
+// layers the light leaves out, the marking of the volume's stencil, each lit pass's fade values and
+// stencil, and the shadow texture given back.
 
+// The light buffer bound over the camera's depth; the first light makes it (cleared to no light).
+// False when it could not be made.
+static inline bool BindLightBuffer(RenderTexture*& lightBuffer, Camera& camera, RenderTexture* cameraTarget)
+{
     if (lightBuffer == nullptr)
     {
         lightBuffer = MakeLightBuffer(camera);
         if (lightBuffer == nullptr)
-            return;
+            return false;
         BindWithCameraDepth(lightBuffer, cameraTarget, 4);
         GraphicsHelper::ClearActiveTarget(1, camera.GetHDR() ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     }
     else
         BindWithCameraDepth(lightBuffer, cameraTarget, 4);
-    light.SetShaderKeyword();
+    return true;
+}
 
-    const ColorRGBAf c = ColorInActiveSpace(light.GetColor());
-    const float w = light.GetIntensity() * 2.0f;
-    const Vector4f colour(c.r * w, c.g * w, c.b * w, c.a);
-    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
-    Matrix4x4f& light0 = values.GetWritableMatrixParam(kShaderMatLight0);
-    const Matrix4x4f worldToLight = light.GetWorldToLightMatrix();
+// The world-to-cookie matrix: a spot's cone, a directional light's cookie tiles, or the light's own.
+static inline void SetLightCookieMatrix(Matrix4x4f& light0, const Light& light, int type, const Matrix4x4f& worldToLight)
+{
     if (type == kLightSpot)
     {
         // Cookie coordinates: x / w and y / w in 0..1 across the cone, w the negated distance
@@ -608,7 +596,14 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
     }
     else
         light0 = worldToLight;
+}
 
+// The lighting material's values of the light: its cookie (the settings' spot cookie or white
+// without one), position, direction, colour and attenuation. Whether the light draws as a screen
+// quad.
+static inline bool SetLightMaterialValues(Material& material, const Light& light, const CulledLight& culled, int type,
+                                          const Vector3f& position, const Vector3f& forward, const Vector4f& colour)
+{
     static const FastPropertyName s_LightTexture0("_LightTexture0"), s_LightAsQuad("_LightAsQuad"),
         s_LightPos("_LightPos"), s_LightDir("_LightDir"), s_LightColor("_LightColor"),
         s_LightTextureB0("_LightTextureB0");
@@ -628,13 +623,118 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
     material.SetTexture(s_LightTextureB0, GetAttenuationTexture());
     static const FastPropertyName s_InRed("_AttenuationInRed");
     material.SetFloat(s_InRed, gGraphicsCaps.supportsTextureFormat[kTexFormatR16] ? 1.0f : 0.0f);
-    RenderTexture* shadowTexture = RenderDeferredLightShadows(state, culled, shadows, lightBuffer, cameraTarget, material);
+    return asQuad;
+}
 
+// The stencil bits of the layers the light's culling mask leaves out.
+static inline uint32_t ExcludedLayerBits(const Light& light, const LightLayerStencilTable& layers)
+{
     uint32_t excluded = 0;
     if (light.GetCullingMask() != 0xffffffffu)
         for (int layer = 0; layer < 32; ++layer)
             if ((light.GetCullingMask() & (1u << layer)) == 0 && layers.bit[layer] >= 0)
                 excluded |= 1u << layers.bit[layer];
+    return excluded;
+}
+
+// The volume's front and back faces flip the stencil's marking bit without writing colour, so the
+// lit pass lights only what lies inside the volume.
+static inline void MarkLightVolume(CameraRenderLoop& state, const CulledLight& culled, const Matrix4x4f& lightMatrix,
+                                   bool asQuad, uint32_t excluded, GfxDevice& device, DeferredLoopRecord& record)
+{
+    if (const ChannelAssigns* channels =
+            Material::GetDefaultMaterial()->SetPassWithShader(0, Material::GetDefaultMaterial()->GetShader(), 0))
+    {
+        GfxBlendState noColour;
+        noColour.renderTargetWriteMask = 0;
+        device.SetBlendState(device.CreateBlendState(noColour), 0.0f);
+        SetRasterAndDepth(kCullOff, kFuncLEqual, false);
+        device.SetStencilState(Stencil(true, excluded != 0 ? kFuncNotEqual : kFuncAlways, 255, 16, kStencilOpKeep,
+                                       kStencilOpKeep, kStencilOpInvert),
+                               (int)(excluded | 192));
+        DrawLightVolume(state, culled, lightMatrix, asQuad, *channels);
+        record.volumes.pop_back();
+        ++record.markings;
+    }
+}
+
+// A lit pass's lightmap fade and shadow data: the realtime pass's, or the baked light's second pass.
+static inline void SetLightPassFade(BuiltinShaderParamValues& values, const Light& light, const Vector4f& fade,
+                                    bool realtimePass)
+{
+    if (realtimePass)
+    {
+        values.SetVectorParam(BuiltinVectorIndex("quarn_LightmapFade"), Vector4f(fade.x, fade.y, 0, 0));
+        values.SetVectorParam(BuiltinVectorIndex("_LightShadowData"),
+                              Vector4f(1.0f - light.GetShadows().m_Strength, fade.y, fade.z, fade.w));
+    }
+    else
+    {
+        values.SetVectorParam(BuiltinVectorIndex("quarn_LightmapFade"), fade);
+        values.SetVectorParam(BuiltinVectorIndex("_LightShadowData"),
+                              Vector4f(1.0f - light.GetShadows().m_Strength, fade.y, 0, 0));
+    }
+}
+
+// A lit pass's stencil test (clearing the marking bit where the volume was marked), its read mask
+// and reference.
+static inline const DeviceStencilState* LightPassStencil(uint32_t excluded, int bakedMode, int pass, int ref,
+                                                         bool marking, int& readMask, int& reference)
+{
+    readMask = (int)excluded | (bakedMode == 0 ? 128 : (pass == 0 ? 192 : 224));
+    reference = ref + 128;
+    if (marking)
+    {
+        readMask |= 16;
+        reference |= 16;
+        return Stencil(true, kFuncEqual, readMask, 16, kStencilOpZero, kStencilOpZero, kStencilOpZero);
+    }
+    return Stencil(true, kFuncEqual, readMask, 255, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep);
+}
+
+// The light's shadow texture off the material and back to the pool.
+static inline void ReleaseLightShadowTexture(Material& material, RenderTexture* shadowTexture)
+{
+    static const FastPropertyName s_ShadowMap("_ShadowMapTexture");
+    material.SetTexture(s_ShadowMap, nullptr);
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        pool->Release(shadowTexture);
+}
+
+void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, RenderTexture*& lightBuffer,
+                         RenderTexture* cameraTarget, int lightmapsMode, const Vector4f& fade,
+                         const LightLayerStencilTable& layers, Material& material, DeferredShadowContext& shadows)
+{
+    const Light& light = *culled.light;
+    Camera& camera = *state.camera;
+    GfxDevice& device = GetGfxDevice();
+    DeferredLoopRecord& record = GetDeferredLoopRecord();
+    const int type = light.GetType();
+    const int bakedMode = type == kLightArea ? 2 : culled.lightmappingMode;
+    Transform* transform = TransformOfLight(light);
+    Matrix4x4f lightMatrix;
+    lightMatrix.SetIdentity();
+    if (transform != nullptr)
+        lightMatrix = transform->GetLocalToWorldMatrixNoScale();
+    const Vector3f position = light.GetWorldPosition();
+    const Vector3f forward = light.GetForward();
+
+    if (!BindLightBuffer(lightBuffer, camera, cameraTarget))
+        return;
+    light.SetShaderKeyword();
+
+    const ColorRGBAf c = ColorInActiveSpace(light.GetColor());
+    const float w = light.GetIntensity() * 2.0f;
+    const Vector4f colour(c.r * w, c.g * w, c.b * w, c.a);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    Matrix4x4f& light0 = values.GetWritableMatrixParam(kShaderMatLight0);
+    const Matrix4x4f worldToLight = light.GetWorldToLightMatrix();
+    SetLightCookieMatrix(light0, light, type, worldToLight);
+
+    const bool asQuad = SetLightMaterialValues(material, light, culled, type, position, forward, colour);
+    RenderTexture* shadowTexture = RenderDeferredLightShadows(state, culled, shadows, lightBuffer, cameraTarget, material);
+
+    const uint32_t excluded = ExcludedLayerBits(light, layers);
 
     int refs[2] = {0, 0};
     int refCount = 1;
@@ -646,51 +746,16 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
     const bool marking =
         !culled.crossesNearPlane && !culled.crossesFarPlane && bakedMode == 0 && (type == kLightSpot || type == kLightPoint);
     if (marking)
-    {
-        if (const ChannelAssigns* channels =
-                Material::GetDefaultMaterial()->SetPassWithShader(0, Material::GetDefaultMaterial()->GetShader(), 0))
-        {
-            GfxBlendState noColour;
-            noColour.renderTargetWriteMask = 0;
-            device.SetBlendState(device.CreateBlendState(noColour), 0.0f);
-            SetRasterAndDepth(kCullOff, kFuncLEqual, false);
-            device.SetStencilState(Stencil(true, excluded != 0 ? kFuncNotEqual : kFuncAlways, 255, 16, kStencilOpKeep,
-                                           kStencilOpKeep, kStencilOpInvert),
-                                   (int)(excluded | 192));
-            DrawLightVolume(state, culled, lightMatrix, asQuad, *channels);
-            record.volumes.pop_back();
-            ++record.markings;
-        }
-    }
+        MarkLightVolume(state, culled, lightMatrix, asQuad, excluded, device, record);
     for (int i = 0; i < refCount; ++i)
     {
-        if (i == 0 || bakedMode == 0)
-        {
-            values.SetVectorParam(BuiltinVectorIndex("quarn_LightmapFade"), Vector4f(fade.x, fade.y, 0, 0));
-            values.SetVectorParam(BuiltinVectorIndex("_LightShadowData"),
-                                  Vector4f(1.0f - light.GetShadows().m_Strength, fade.y, fade.z, fade.w));
-        }
-        else
-        {
-            values.SetVectorParam(BuiltinVectorIndex("quarn_LightmapFade"), fade);
-            values.SetVectorParam(BuiltinVectorIndex("_LightShadowData"),
-                                  Vector4f(1.0f - light.GetShadows().m_Strength, fade.y, 0, 0));
-        }
+        SetLightPassFade(values, light, fade, i == 0 || bakedMode == 0);
         const int pass = material.GetPassCount() >= 2 && camera.GetHDR() ? 1 : 0;
         const ChannelAssigns* channels = material.SetPassWithShader(pass, material.GetShader(), 0);
         if (channels == nullptr)
             continue;
-        int readMask = (int)excluded | (bakedMode == 0 ? 128 : (i == 0 ? 192 : 224));
-        int reference = refs[i] + 128;
-        const DeviceStencilState* stencil;
-        if (marking)
-        {
-            readMask |= 16;
-            reference |= 16;
-            stencil = Stencil(true, kFuncEqual, readMask, 16, kStencilOpZero, kStencilOpZero, kStencilOpZero);
-        }
-        else
-            stencil = Stencil(true, kFuncEqual, readMask, 255, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep);
+        int readMask, reference;
+        const DeviceStencilState* stencil = LightPassStencil(excluded, bakedMode, i, refs[i], marking, readMask, reference);
         device.SetStencilState(stencil, reference);
         const bool inside = culled.crossesNearPlane && !culled.crossesFarPlane && (type == kLightSpot || type == kLightPoint);
         if (inside)
@@ -705,12 +770,7 @@ void RenderDeferredLight(CameraRenderLoop& state, const CulledLight& culled, Ren
     // The leftovers' forward receivers sample their own maps on this device: no light's shadow
     // texture outlives its light.
     if (shadowTexture != nullptr)
-    {
-        static const FastPropertyName s_ShadowMap("_ShadowMapTexture");
-        material.SetTexture(s_ShadowMap, nullptr);
-        if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
-            pool->Release(shadowTexture);
-    }
+        ReleaseLightShadowTexture(material, shadowTexture);
 }
 
 RenderTexture* RenderDeferredLighting(CameraRenderLoop& state, const CulledLightList* lights, RenderTexture* cameraTarget,

@@ -380,6 +380,168 @@ struct ForwardDrawState
 };
 }  // namespace
 
+// The draw's phases: the run's shadow maps, each pass's state, the additional lights' passes, the
+// other passes' lights and lightmaps, and the maps given back.
+
+// The shadow maps of the run: the main light's (the screen's map when the camera has one) into
+// mainShadow, which keeps no light without a map, and every other shadowed light's into its record.
+// Whether any shadows were rendered.
+static inline bool RenderForwardShadowMaps(ForwardPreparation& prep, const ShadowCullData* shadowData,
+                                           RenderTexture* screenShadowMap, bool softShadows,
+                                           const Matrix4x4f& worldToCamera, ShadowLightRecord& mainShadow)
+{
+    if (shadowData == nullptr || (prep.mainShadowLight == nullptr && prep.shadowLights.empty()))
+        return false;
+    ShadowRenderData rendering(*shadowData);
+    if (prep.mainShadowLight != nullptr)
+    {
+        if (screenShadowMap != nullptr)
+            mainShadow.map = screenShadowMap;
+        else
+        {
+            mainShadow.light = prep.mainShadowLight;
+            mainShadow.bounds = prep.mainLightReceiverBounds;
+            RenderLightShadowMap(mainShadow, rendering, softShadows, worldToCamera);
+        }
+        mainShadow.light = prep.mainShadowLight;
+        if (mainShadow.map == nullptr)
+            mainShadow.light = nullptr;
+    }
+    for (ShadowLightRecord& record : prep.shadowLights)
+        RenderLightShadowMap(record, rendering, softShadows, worldToCamera);
+    return true;
+}
+
+// The state one pass of an object draws with; whether it receives the run's shadows is in
+// receivesShadows.
+static inline void ForwardDrawStateOf(ForwardDrawState& next, const RenderObject& object,
+                                      const ForwardObjectRecord& record, const ObjectLightBlock& block,
+                                      int passIndex, int lightMode, bool shadowsRendered,
+                                      const ShadowCullData* shadowData, const Vector4f& noScaleOffset)
+{
+    const VisibleNode& node = *object.visibleNode;
+    BaseRenderer* renderer = node.renderer;
+    const bool staticBatched = object.staticBatchIndex != 0;
+    next.rendererType = renderer->GetRendererType();
+    next.transformType = node.transformType;
+    next.inverseScale = record.inverseScale;
+    next.lodFade = record.lodFade;
+    next.material = object.material;
+    next.shader = object.shader;
+    next.subShader = record.subShader;
+    next.lightMode = lightMode;
+    next.passIndex = passIndex;
+    next.lightBlock = &block;
+    next.receivesShadows = shadowsRendered && renderer->GetReceiveShadows() &&
+                           IsObjectWithinShadowRange(*shadowData, node.worldAABB);
+    next.lightmapIndex = object.lightmapIndex;
+    next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
+    next.propertyBlockHash = renderer->GetPropertyBlockHash();
+}
+
+// An additional-lights pass: once per additional pixel light, straight to the renderer, with the
+// light's shadow map when the object receives it.
+static inline void DrawForwardAddLights(const RenderObject& object, const ForwardObjectRecord& record,
+                                        const ObjectLightBlock& block, int passIndex, bool receivesShadows,
+                                        const dynamic_array<ShadowLightRecord>& shadowLights, Camera& camera,
+                                        bool softShadows)
+{
+    const CulledLight* const* lights = block.GetLights();
+    for (int k = 0; k < block.pixelLightCount; ++k)
+    {
+        const float fade = k == block.pixelLightCount - 1 ? block.pixelFade : 1.0f;
+        SetupForwardAddLight(*lights[k]->light, fade);
+        const ShadowLightRecord* shadow = nullptr;
+        if (receivesShadows && CastsShadows(lights[k]))
+            for (const ShadowLightRecord& r : shadowLights)
+                if (r.light == lights[k] && r.map != nullptr)
+                    shadow = &r;
+        const Light& light = *lights[k]->light;
+        if (shadow != nullptr)
+        {
+            SetupShadowReceiverConstants(camera, light, shadow->map, shadow->matrix, false);
+            SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, light.GetType() == kLightDirectionalType,
+                               softShadows);
+        }
+        if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
+            DrawObject(object, *channels);
+        if (shadow != nullptr)
+            SetNoShadowsKeywords();
+    }
+}
+
+// A new pass's lights and lightmap by its light mode: the base pass's lights (and the main light's
+// shadows when the object receives them), the vertex lights, or none.
+static inline void SetupForwardPassLights(GfxDevice& device, int lightMode, const ObjectLightBlock& block,
+                                          const RenderObject& object, const ForwardDrawState& next,
+                                          LightmapSettings* lightmaps, const Matrix4x4f& identity,
+                                          bool mainShadowLight, const ShadowLightRecord& mainShadow, Camera& camera,
+                                          bool softShadows)
+{
+    switch (lightMode)
+    {
+    case kLightModeForwardBase:
+        device.SetWorldMatrix(identity);
+        SetupForwardBaseLights(block);
+        SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
+        if (next.receivesShadows && mainShadowLight && block.mainLight == mainShadow.light)
+        {
+            const Light& light = *mainShadow.light->light;
+            SetupShadowReceiverConstants(camera, light, mainShadow.map, mainShadow.matrix, false);
+            SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, true, softShadows);
+        }
+        break;
+    case kLightModeVertex:
+    case kLightModeVertexLM:
+    case kLightModeVertexLMRGBM:
+        device.SetWorldMatrix(identity);
+        SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, true);
+        SetupVertexLights(block.vertexLightCount, block.GetVertexLights());
+        break;
+    default:
+    {
+        device.DisableLights(0);
+        const float zero[kLightProbeCoefficientCount] = {};
+        SetSHConstants(zero, device.GetBuiltinParamValues());
+        SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
+        break;
+    }
+    }
+}
+
+// The run's shadow maps back to the pool (the screen's map is the camera's).
+static inline void ReleaseForwardShadowMaps(const ShadowLightRecord& mainShadow, RenderTexture* screenShadowMap,
+                                            dynamic_array<ShadowLightRecord>& shadowLights)
+{
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+    {
+        if (mainShadow.map != nullptr && mainShadow.map != screenShadowMap)
+            pool->Release(mainShadow.map);
+        for (ShadowLightRecord& record : shadowLights)
+            if (record.map != nullptr)
+                pool->Release(record.map);
+    }
+}
+
+// The scissor as the loop found it.
+static inline void RestoreScissor(GfxDevice& device, bool scissorWasOn, const int (&savedScissor)[4])
+{
+    if (scissorWasOn)
+        device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
+    else
+        device.DisableScissor();
+}
+
+// The renderables of the camera's queues that no object's queue reached, after the objects.
+static inline void InvokeRemainingRenderables(std::multimap<int, Renderable*>::const_iterator& cursor,
+                                              const std::multimap<int, Renderable*>& renderables,
+                                              const CameraRenderLoop& context, const CullResults& results)
+{
+    while (cursor != renderables.end() && cursor->first < context.firstQueue)
+        ++cursor;
+    InvokeRenderables(cursor, renderables, context.endQueue, false, results);
+}
+
 void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque, bool afterDeferred,
                        RenderTexture* screenShadowMap, const CulledLightList* activeLights, bool linearColorSpace,
                        bool clearsCamera)
@@ -399,28 +561,8 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
     const bool softShadows = AreSoftShadowsEnabled();
     const ShadowCullData* shadowData = context.shadowCullData;
     ShadowLightRecord mainShadow;
-    bool shadowsRendered = false;
-    if (shadowData != nullptr && (prep.mainShadowLight != nullptr || !prep.shadowLights.empty()))
-    {
-        ShadowRenderData rendering(*shadowData);
-        shadowsRendered = true;
-        if (prep.mainShadowLight != nullptr)
-        {
-            if (screenShadowMap != nullptr)
-                mainShadow.map = screenShadowMap;
-            else
-            {
-                mainShadow.light = prep.mainShadowLight;
-                mainShadow.bounds = prep.mainLightReceiverBounds;
-                RenderLightShadowMap(mainShadow, rendering, softShadows, context.worldToCamera);
-            }
-            mainShadow.light = prep.mainShadowLight;
-            if (mainShadow.map == nullptr)
-                mainShadow.light = nullptr;
-        }
-        for (ShadowLightRecord& record : prep.shadowLights)
-            RenderLightShadowMap(record, rendering, softShadows, context.worldToCamera);
-    }
+    const bool shadowsRendered =
+        RenderForwardShadowMaps(prep, shadowData, screenShadowMap, softShadows, context.worldToCamera, mainShadow);
     const bool scissorWasOn = device.IsScissorEnabled();
     int savedScissor[4];
     device.GetScissorRect(savedScissor);
@@ -465,22 +607,9 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
         const bool staticBatched = object.staticBatchIndex != 0;
 
         ForwardDrawState next;
-        next.rendererType = renderer->GetRendererType();
-        next.transformType = node.transformType;
-        next.inverseScale = record.inverseScale;
-        next.lodFade = record.lodFade;
-        next.material = object.material;
-        next.shader = object.shader;
-        next.subShader = record.subShader;
-        next.lightMode = lightMode;
-        next.passIndex = passIndex;
-        next.lightBlock = &block;
-        const bool receivesShadows = shadowsRendered && renderer->GetReceiveShadows() &&
-                                     IsObjectWithinShadowRange(*shadowData, node.worldAABB);
-        next.receivesShadows = receivesShadows;
-        next.lightmapIndex = object.lightmapIndex;
-        next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
-        next.propertyBlockHash = renderer->GetPropertyBlockHash();
+        ForwardDrawStateOf(next, object, record, block, passIndex, lightMode, shadowsRendered, shadowData,
+                           noScaleOffset);
+        const bool receivesShadows = next.receivesShadows;
 
         // Multi-pass objects and the deferred loop's left-overs draw on their own.
         const bool ownDraw = !staticBatched && ((entry.flags & kForwardPassMulti) != 0 || afterDeferred);
@@ -504,64 +633,16 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
 
         if (lightMode == kLightModeForwardAdd)
         {
-            // Once per additional pixel light, straight to the renderer.
-            const CulledLight* const* lights = block.GetLights();
-            for (int k = 0; k < block.pixelLightCount; ++k)
-            {
-                const float fade = k == block.pixelLightCount - 1 ? block.pixelFade : 1.0f;
-                SetupForwardAddLight(*lights[k]->light, fade);
-                const ShadowLightRecord* shadow = nullptr;
-                if (receivesShadows && CastsShadows(lights[k]))
-                    for (const ShadowLightRecord& r : prep.shadowLights)
-                        if (r.light == lights[k] && r.map != nullptr)
-                            shadow = &r;
-                const Light& light = *lights[k]->light;
-                if (shadow != nullptr)
-                {
-                    SetupShadowReceiverConstants(camera, light, shadow->map, shadow->matrix, false);
-                    SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, light.GetType() == kLightDirectionalType,
-                                       softShadows);
-                }
-                if (const ChannelAssigns* channels = object.material->SetPassWithShader(passIndex, object.shader, record.subShader))
-                    DrawObject(object, *channels);
-                if (shadow != nullptr)
-                    SetNoShadowsKeywords();
-            }
+            DrawForwardAddLights(object, record, block, passIndex, receivesShadows, prep.shadowLights, camera,
+                                 softShadows);
             // The next entry sets its pass up again.
             state = ForwardDrawState();
             continue;
         }
         if (setup)
         {
-            switch (lightMode)
-            {
-            case kLightModeForwardBase:
-                device.SetWorldMatrix(identity);
-                SetupForwardBaseLights(block);
-                SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
-                if (receivesShadows && mainShadowLight && block.mainLight == mainShadow.light)
-                {
-                    const Light& light = *mainShadow.light->light;
-                    SetupShadowReceiverConstants(camera, light, mainShadow.map, mainShadow.matrix, false);
-                    SetShadowsKeywords(light.GetType(), light.GetShadows().m_Type, true, softShadows);
-                }
-                break;
-            case kLightModeVertex:
-            case kLightModeVertexLM:
-            case kLightModeVertexLMRGBM:
-                device.SetWorldMatrix(identity);
-                SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, true);
-                SetupVertexLights(block.vertexLightCount, block.GetVertexLights());
-                break;
-            default:
-            {
-                device.DisableLights(0);
-                const float zero[kLightProbeCoefficientCount] = {};
-                SetSHConstants(zero, device.GetBuiltinParamValues());
-                SetLightmapState(lightmaps, object.lightmapIndex, next.lightmapScaleOffset, false);
-                break;
-            }
-            }
+            SetupForwardPassLights(device, lightMode, block, object, next, lightmaps, identity, mainShadowLight,
+                                   mainShadow, camera, softShadows);
             pass = object.material->SetPassWithShader(passIndex, object.shader, record.subShader);
         }
         if (pass != nullptr)
@@ -572,24 +653,10 @@ void RenderForwardLoop(CameraRenderLoop& context, RenderObjectList& objects, boo
 
     batch.Flush();
     SetNoShadowsKeywords();
-    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
-    {
-        if (mainShadow.map != nullptr && mainShadow.map != screenShadowMap)
-            pool->Release(mainShadow.map);
-        for (ShadowLightRecord& record : prep.shadowLights)
-            if (record.map != nullptr)
-                pool->Release(record.map);
-    }
-    if (scissorWasOn)
-        device.SetScissorRect(savedScissor[0], savedScissor[1], savedScissor[2], savedScissor[3]);
-    else
-        device.DisableScissor();
+    ReleaseForwardShadowMaps(mainShadow, screenShadowMap, prep.shadowLights);
+    RestoreScissor(device, scissorWasOn, savedScissor);
     if (!context.noRenderables)
-    {
-        while (cursor != renderables.end() && cursor->first < context.firstQueue)
-            ++cursor;
-        InvokeRenderables(cursor, renderables, context.endQueue, false, results);
-    }
+        InvokeRemainingRenderables(cursor, renderables, context, results);
     device.SetSRGBWrite(false);
     device.SetViewMatrix(context.worldToCamera);
 }

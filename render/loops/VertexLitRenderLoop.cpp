@@ -131,23 +131,17 @@ bool IsVertexLitPassUsed(uint32_t qualityOptions, uint32_t requiredOptions, int 
     }
 }
 
-void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque,
-                         const CulledLightList* activeLights, bool linearColorSpace, bool clearsCamera)
+// The loop's phases: each object's record, lights and passes, the passes sorted, each pass's state,
+// and the drawing.
+
+// The objects' records (sub-shader and where their lights are), their vertex lights into lightData
+// and their passes, sorted for drawing.
+static inline void PrepareVertexLitPasses(RenderObjectList& objects, bool isOpaque, uint32_t qualityOptions,
+                                          const CulledLightList& lights, const CullResults& results,
+                                          LightmapSettings* lightmaps, dynamic_array<ForwardObjectRecord>& records,
+                                          dynamic_array<uint8_t>& lightData, dynamic_array<ForwardPassEntry>& passes)
 {
-    const uint32_t qualityOptions = IsSoftVegetationEnabled() ? 1u : 0u;
     const bool rgbmLightmaps = false;  // the OpenGL ES 2.0 device keeps RGBM lightmaps off
-    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
-    static const CulledLightList s_NoLights;
-    const CulledLightList& lights = activeLights != nullptr ? *activeLights : s_NoLights;
-    const CullResults& results = *context.cullResults;
-
-    dynamic_array<ForwardObjectRecord> records(kMemTempAlloc);
-    dynamic_array<uint8_t> lightData(kMemTempAlloc);
-    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
-    records.reserve(objects.size());
-    passes.reserve(objects.size());
-    lightData.reserve(objects.size() * 16);
-
     for (size_t i = 0; i < objects.size(); ++i)
     {
         const RenderObject& object = objects[i];
@@ -201,6 +195,46 @@ void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, b
         std::sort(passes.begin(), passes.end(), VertexLitOpaqueLess{objects.data()});
     else
         std::sort(passes.begin(), passes.end(), VertexLitTransparentLess{objects.data()});
+}
+
+// The state one pass of an object draws with.
+static inline void VertexLitDrawStateOf(VertexLitDrawState& next, const ForwardPassEntry& entry,
+                                        const RenderObject& object, const ForwardObjectRecord& record,
+                                        const VertexLightBlock& block, const Vector4f& noScaleOffset)
+{
+    const VisibleNode& node = *object.visibleNode;
+    BaseRenderer* renderer = node.renderer;
+    const bool staticBatched = object.staticBatchIndex != 0;
+    next.rendererType = renderer->GetRendererType();
+    next.transformType = node.transformType;
+    next.material = object.material;
+    next.shader = object.shader;
+    next.lights = &block;
+    next.subShader = record.subShader;
+    next.passIndex = (int)(entry.flags & 0xff);
+    next.inverseScale = record.inverseScale;
+    next.lodFade = record.lodFade;
+    next.lightmapIndex = object.lightmapIndex;
+    next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
+    next.propertyBlockHash = renderer->GetPropertyBlockHash();
+}
+
+void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, bool isOpaque,
+                         const CulledLightList* activeLights, bool linearColorSpace, bool clearsCamera)
+{
+    const uint32_t qualityOptions = IsSoftVegetationEnabled() ? 1u : 0u;
+    LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    static const CulledLightList s_NoLights;
+    const CulledLightList& lights = activeLights != nullptr ? *activeLights : s_NoLights;
+    const CullResults& results = *context.cullResults;
+
+    dynamic_array<ForwardObjectRecord> records(kMemTempAlloc);
+    dynamic_array<uint8_t> lightData(kMemTempAlloc);
+    dynamic_array<ForwardPassEntry> passes(kMemTempAlloc);
+    records.reserve(objects.size());
+    passes.reserve(objects.size());
+    lightData.reserve(objects.size() * 16);
+    PrepareVertexLitPasses(objects, isOpaque, qualityOptions, lights, results, lightmaps, records, lightData, passes);
 
     // Drawing.
     GfxDevice& device = GetGfxDevice();
@@ -240,18 +274,7 @@ void RenderVertexLitLoop(CameraRenderLoop& context, RenderObjectList& objects, b
         }
         const bool staticBatched = object.staticBatchIndex != 0;
         VertexLitDrawState next;
-        next.rendererType = renderer->GetRendererType();
-        next.transformType = node.transformType;
-        next.material = object.material;
-        next.shader = object.shader;
-        next.lights = &block;
-        next.subShader = record.subShader;
-        next.passIndex = (int)(entry.flags & 0xff);
-        next.inverseScale = record.inverseScale;
-        next.lodFade = record.lodFade;
-        next.lightmapIndex = object.lightmapIndex;
-        next.lightmapScaleOffset = staticBatched ? noScaleOffset : renderer->GetLightmapTilingOffset();
-        next.propertyBlockHash = renderer->GetPropertyBlockHash();
+        VertexLitDrawStateOf(next, entry, object, record, block, noScaleOffset);
         bool setup = false;
         if ((!staticBatched && (entry.flags & kVertexLitPassMulti) != 0) || !next.Equals(state))
         {
