@@ -167,38 +167,46 @@ void InputNewFrameStep()
         input->ResetInputAxes();
 }
 
-constexpr PlayerLoopStep PlayerOwnStep(PlayerLoopSlot slot)
+constexpr PlayerLoopStepEntry PlayerEntry(PlayerLoopStep step)
+{
+    return PlayerLoopStepEntry{step, "player"};
+}
+
+// The player's own step of a slot, as its table entry; empty for a slot another owner fills.
+// (The entry says whether there is a step, so building the table never compares a function's
+// address with null, which a sanitized build cannot do in a constant expression.)
+constexpr PlayerLoopStepEntry PlayerOwnStep(PlayerLoopSlot slot)
 {
     switch (slot)
     {
-    case PlayerLoopSlot::Time: return &TimeStep;
-    case PlayerLoopSlot::WebRequests: return &PumpWebRequests;
-    case PlayerLoopSlot::StreamedLevels: return &FileStream::UpdateAllStreams;
-    case PlayerLoopSlot::PreloadIntegration: return [] { GetPreloadManager().UpdateMainThread(); };
-    case PlayerLoopSlot::InputAxes: return &InputAxesStep;
-    case PlayerLoopSlot::StartupFramePass: return [] { DelayedCallPass(DelayedCallManager::kRunStartupFrame); };
-    case PlayerLoopSlot::FixedAudio: return &FixedAudioStep;
-    case PlayerLoopSlot::FixedUpdate: return [] { GetFixedBehaviourManager().Update(); };
-    case PlayerLoopSlot::FixedDelayedCalls: return [] { DelayedCallPass(DelayedCallManager::kRunFixedFrameRate); };
-    case PlayerLoopSlot::InputResetBeforeScripts: return &InputResetBeforeScriptsStep;
-    case PlayerLoopSlot::Update: return [] { GetBehaviourManager().Update(); };
+    case PlayerLoopSlot::Time: return PlayerEntry(&TimeStep);
+    case PlayerLoopSlot::WebRequests: return PlayerEntry(&PumpWebRequests);
+    case PlayerLoopSlot::StreamedLevels: return PlayerEntry(&FileStream::UpdateAllStreams);
+    case PlayerLoopSlot::PreloadIntegration: return PlayerEntry([] { GetPreloadManager().UpdateMainThread(); });
+    case PlayerLoopSlot::InputAxes: return PlayerEntry(&InputAxesStep);
+    case PlayerLoopSlot::StartupFramePass: return PlayerEntry([] { DelayedCallPass(DelayedCallManager::kRunStartupFrame); });
+    case PlayerLoopSlot::FixedAudio: return PlayerEntry(&FixedAudioStep);
+    case PlayerLoopSlot::FixedUpdate: return PlayerEntry([] { GetFixedBehaviourManager().Update(); });
+    case PlayerLoopSlot::FixedDelayedCalls: return PlayerEntry([] { DelayedCallPass(DelayedCallManager::kRunFixedFrameRate); });
+    case PlayerLoopSlot::InputResetBeforeScripts: return PlayerEntry(&InputResetBeforeScriptsStep);
+    case PlayerLoopSlot::Update: return PlayerEntry([] { GetBehaviourManager().Update(); });
     case PlayerLoopSlot::UpdateDelayedCalls:
     case PlayerLoopSlot::LateUpdateDelayedCalls:
-        return [] { DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate); };
-    case PlayerLoopSlot::Networking: return &NetworkingStep;
-    case PlayerLoopSlot::LateUpdate: return [] { GetLateBehaviourManager().Update(); };
-    case PlayerLoopSlot::Audio: return &AudioStep;
-    case PlayerLoopSlot::UpdateManager: return [] { GetUpdateManager().Update(); };
-    case PlayerLoopSlot::VideoTextures: return &VideoTexturesStep;
-    case PlayerLoopSlot::ResetGrabTextures: return &Glimmer::ResetGrabTextures;
-    case PlayerLoopSlot::EndOfFramePass: return [] { DelayedCallPass(DelayedCallManager::kEndOfFrame); };
-    case PlayerLoopSlot::Present: return &PresentStep;
-    case PlayerLoopSlot::ScreenRequests: return &ScreenRequestsStep;
-    case PlayerLoopSlot::InputNewFrame: return &InputNewFrameStep;
-    case PlayerLoopSlot::MemoryFrameEnd: return [] { GetMemoryManager().NotifyFrameEnd(false); };
-    case PlayerLoopSlot::PreferencesSync: return &PlayerPrefs::SyncIfChanged;
-    case PlayerLoopSlot::ResetFrameStats: return [] { GetGfxDevice().ResetFrameStats(); };
-    default: return nullptr;
+        return PlayerEntry([] { DelayedCallPass(DelayedCallManager::kRunDynamicFrameRate); });
+    case PlayerLoopSlot::Networking: return PlayerEntry(&NetworkingStep);
+    case PlayerLoopSlot::LateUpdate: return PlayerEntry([] { GetLateBehaviourManager().Update(); });
+    case PlayerLoopSlot::Audio: return PlayerEntry(&AudioStep);
+    case PlayerLoopSlot::UpdateManager: return PlayerEntry([] { GetUpdateManager().Update(); });
+    case PlayerLoopSlot::VideoTextures: return PlayerEntry(&VideoTexturesStep);
+    case PlayerLoopSlot::ResetGrabTextures: return PlayerEntry(&Glimmer::ResetGrabTextures);
+    case PlayerLoopSlot::EndOfFramePass: return PlayerEntry([] { DelayedCallPass(DelayedCallManager::kEndOfFrame); });
+    case PlayerLoopSlot::Present: return PlayerEntry(&PresentStep);
+    case PlayerLoopSlot::ScreenRequests: return PlayerEntry(&ScreenRequestsStep);
+    case PlayerLoopSlot::InputNewFrame: return PlayerEntry(&InputNewFrameStep);
+    case PlayerLoopSlot::MemoryFrameEnd: return PlayerEntry([] { GetMemoryManager().NotifyFrameEnd(false); });
+    case PlayerLoopSlot::PreferencesSync: return PlayerEntry(&PlayerPrefs::SyncIfChanged);
+    case PlayerLoopSlot::ResetFrameStats: return PlayerEntry([] { GetGfxDevice().ResetFrameStats(); });
+    default: return {};
     }
 }
 
@@ -211,8 +219,7 @@ constexpr StepTable PlayerOwnSteps()
 {
     StepTable table{};
     for (int i = 0; i < kPlayerLoopSlotCount; ++i)
-        if (PlayerLoopStep step = PlayerOwnStep((PlayerLoopSlot)i))
-            table.entries[i] = PlayerLoopStepEntry{step, "player"};
+        table.entries[i] = PlayerOwnStep((PlayerLoopSlot)i);
     return table;
 }
 
