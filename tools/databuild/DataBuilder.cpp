@@ -1108,7 +1108,8 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             if (!order.second.IsScalar() || !YAML::convert<int32_t>::decode(order.second, value))
                 return Fail(manifestPath, order.second,
                             "executionOrder: " + name + ": expected a whole number from -2147483648 to 2147483647");
-            m_ExecutionOrders[name] = value;
+            if (!m_ExecutionOrders.emplace(name, value).second)
+                return Fail(manifestPath, order.first, "executionOrder: " + name + " is given twice");
         }
     }
 

@@ -90,7 +90,7 @@ public:
     //                       the script asset carries (m_ExecutionOrder; 0 for a script not named).
     //                       Each frame's Update, LateUpdate and FixedUpdate calls go by ascending
     //                       order, so a script that reads input for another runs before it. Each
-    //                       name must be a script some source of the build uses
+    //                       name, given once, must be a script some source of the build uses
     // On failure the staging folder is removed and dataFolder is left as it was.
     bool BuildAll(const std::string& manifestPath, const std::string& dataFolder);
 

@@ -254,6 +254,7 @@ TEST_F(ScriptComponentTest, ABadExecutionOrderStopsTheBuildNamingTheScript)
          "2: executionOrder: OtherBehaviour: expected a whole number from -2147483648 to 2147483647"},
         {"executionOrder: {OtherBehaviour: [1]}",
          "2: executionOrder: OtherBehaviour: expected a whole number from -2147483648 to 2147483647"},
+        {"executionOrder: {OtherBehaviour: 1, OtherBehaviour: 2}", "2: executionOrder: OtherBehaviour is given twice"},
         // A class of the assemblies no source uses, and a name that is no class at all.
         {"executionOrder: {OtherBehaviour: 1, FieldsBehaviour: 2}",
          "2: executionOrder: \"FieldsBehaviour\" is no script of this build (no source uses it)"},
