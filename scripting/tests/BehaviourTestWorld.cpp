@@ -124,12 +124,18 @@ GameObject& NewActiveObject(const char* name)
     return *gameObject;
 }
 
-MonoBehaviour* AddScript(GameObject& gameObject, const char* className, std::string* error)
+MonoScript* ScriptAsset(const char* className)
 {
     static std::map<std::string, MonoScript*> scripts;
     MonoScript*& script = scripts[className];
     if (script == nullptr)
         script = CreateMonoScriptForClass(ScriptClass(className));
-    return static_cast<MonoBehaviour*>(AddComponentToGameObject(gameObject, MonoBehaviour::kClassID, script, error));
+    return script;
+}
+
+MonoBehaviour* AddScript(GameObject& gameObject, const char* className, std::string* error)
+{
+    return static_cast<MonoBehaviour*>(
+        AddComponentToGameObject(gameObject, MonoBehaviour::kClassID, ScriptAsset(className), error));
 }
 }

@@ -5,6 +5,7 @@
 #include "core/GameObject.h"
 #include "scripting/MonoBehaviour.h"
 
+class MonoScript;
 class TimeManager;
 
 // The script behaviour and coroutine tests' world: a time manager on a hand-driven clock, the
@@ -29,6 +30,10 @@ void AdvanceClock(double realSeconds);
 std::string Journal();
 void ClearJournal();
 void Note(const char* entry);
+
+// The fixture script class's script asset (null for no such class), made on first use and kept
+// for the process: a test that changes it, such as its execution order, puts it back.
+MonoScript* ScriptAsset(const char* className);
 
 // A game object made at run time, named and active.
 GameObject& NewActiveObject(const char* name = "Actor");

@@ -345,3 +345,34 @@ TEST_F(ScriptBehaviours, RenderObjectScriptsAreCalledWhileEnabled)
     if (own)
         DestroyCameraManager();
 }
+
+// The behaviour lists go by the scripts' execution order, lowest first, whatever order the
+// behaviours joined in: here the late one joins first and runs second in every update pass. Start
+// is not an update pass: it keeps the order the behaviours were added in.
+TEST_F(ScriptBehaviours, UpdatesGoByTheScriptsExecutionOrderNotTheOrderAdded)
+{
+    MonoScript* early = ScriptAsset("OrderedEarly");
+    ASSERT_NE(early, nullptr);
+    early->SetExecutionOrder(-100);
+    GameObject& late = NewActiveObject("Late");
+    GameObject& first = NewActiveObject("Early");
+    std::string error;
+    ASSERT_NE(AddScript(late, "OrderedLate", &error), nullptr) << error;
+    ASSERT_NE(AddScript(first, "OrderedEarly", &error), nullptr) << error;
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "Late.Start Early.Start Early.FixedUpdate Late.FixedUpdate Early.Update Late.Update "
+                         "Early.LateUpdate Late.LateUpdate render present ");
+
+    // With the same order they run as they joined.
+    DestroyObjectImmediate(&first);
+    early->SetExecutionOrder(0);
+    GameObject& again = NewActiveObject("Early");
+    ASSERT_NE(AddScript(again, "OrderedEarly", &error), nullptr) << error;
+    Frame(0.125);
+    ClearJournal();
+    Frame(0.125);
+    EXPECT_EQ(Journal(), "Late.FixedUpdate Early.FixedUpdate Late.Update Early.Update Late.LateUpdate Early.LateUpdate "
+                         "render present ");
+    DestroyObjectImmediate(&again);
+    DestroyObjectImmediate(&late);
+}

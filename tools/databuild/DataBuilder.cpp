@@ -340,6 +340,8 @@ bool DataBuilder::FileBuild::FindOrMakeScript(const std::string& name, bool comp
     made->SetClassName(className.c_str());
     made->SetNamespace(nameSpace.c_str());
     made->SetAssemblyName(assembly.c_str());
+    if (auto order = builder.m_ExecutionOrders.find(name); order != builder.m_ExecutionOrders.end())
+        made->SetExecutionOrder(order->second);
     made->Rebuild();
     error = ScriptKindRefusal(made->GetScriptKind(), name, component);
     if (!error.empty())
@@ -1089,6 +1091,28 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
             kits.push_back(name.Scalar());
         }
     }
+    // The scripts' execution orders, given to each script asset as it is made.
+    m_ExecutionOrders.clear();
+    const YAML::Node orders = manifest["executionOrder"];
+    if (orders.IsDefined())
+    {
+        if (!orders.IsMap())
+            return Fail(manifestPath, orders,
+                        "\"executionOrder\" maps script classes to their order, as in executionOrder: {SwipeInput: -100}");
+        for (const auto& order : orders)
+        {
+            const std::string name = order.first.IsScalar() ? order.first.Scalar() : std::string();
+            int32_t value = 0;
+            if (name.empty())
+                return Fail(manifestPath, order.first, "executionOrder: expected a script class name");
+            if (!order.second.IsScalar() || !YAML::convert<int32_t>::decode(order.second, value))
+                return Fail(manifestPath, order.second,
+                            "executionOrder: " + name + ": expected a whole number from -2147483648 to 2147483647");
+            if (!m_ExecutionOrders.emplace(name, value).second)
+                return Fail(manifestPath, order.first, "executionOrder: " + name + " is given twice");
+        }
+    }
+
     // The sprite and UI kits draw with shaders of the built-in extra resources, found by name.
     bool kitShaders = std::find(kits.begin(), kits.end(), "sprites") != kits.end() ||
                       std::find(kits.begin(), kits.end(), "ui") != kits.end();
@@ -1209,6 +1233,15 @@ bool DataBuilder::BuildAll(const std::string& manifestPath, const std::string& d
         if (hasAssets)
             outputs.push_back(assets);
     }
+
+    // An order for a script no source uses orders nothing: a misspelt or stale name.
+    for (const auto& order : orders)
+        if (m_ScriptAssets.find(order.first.Scalar()) == m_ScriptAssets.end())
+        {
+            fs::remove_all(staging, ignored);
+            return Fail(manifestPath, order.first,
+                        "executionOrder: \"" + order.first.Scalar() + "\" is no script of this build (no source uses it)");
+        }
 
     fs::create_directories(target, ignored);
     for (const std::string& output : outputs)

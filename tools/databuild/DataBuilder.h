@@ -86,6 +86,11 @@ public:
     //                       (kBuiltinExtraName: the kits' shaders, from the engine's
     //                       data/builtinExtra.yaml) are built before the files, unless the files
     //                       write that output themselves
+    //   executionOrder: {}  optional: script class -> order, as in {SwipeInput: -100}: the order
+    //                       the script asset carries (m_ExecutionOrder; 0 for a script not named).
+    //                       Each frame's Update, LateUpdate and FixedUpdate calls go by ascending
+    //                       order, so a script that reads input for another runs before it. Each
+    //                       name, given once, must be a script some source of the build uses
     // On failure the staging folder is removed and dataFolder is left as it was.
     bool BuildAll(const std::string& manifestPath, const std::string& dataFolder);
 
@@ -137,6 +142,7 @@ private:
 
     ScriptHost* m_Scripts;
     std::map<std::string, ScriptAsset> m_ScriptAssets;   // by the name sources give
+    std::map<std::string, int32_t> m_ExecutionOrders;    // the manifest's executionOrder, by script name
     std::map<std::string, BuiltFile> m_Files;   // by output name
     std::map<std::string, Shader*> m_Shaders;   // every shader built, by parsed name
     std::vector<Object*> m_Owned;

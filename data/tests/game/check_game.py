@@ -26,6 +26,10 @@ win:      two 1024 + 1024 merges in one move: the game ends with moves left, the
           after the flip-in, and the game-over sequence (and its bonus) runs once.
 keys:     the demo's swipes as arrow and W A S D key presses log the same LOG and FINAL lines as the
           swipes; Escape and P pause, Space and Return resume.
+keyFrame: an arrow key moves the board in the frame it arrives (the frame of the resume key before
+          it, which the pause screen reads itself, plus the keys' distance), also with the scene's
+          swipe detector listed after the board: the detector's lower execution order makes it; the
+          swapped scene built without that order moves the board a frame late.
 screens:  pictures read at named points: the help on the first launch and after Next, the title on
           the second launch, tiles of known values in their colours, the pause panel; a swipe while
           paused moves nothing, one after Resume does.
@@ -652,8 +656,76 @@ def case_keys(args):
           % (len(lines(keyed, "LOG ")) - 1))
 
 
+def swapped_data(args, run, with_order):
+    """A source folder like data/ whose game scene lists the Swipe object after the Board, with the
+    shipped manifest, or the manifest without its executionOrder; links stand for the rest."""
+    folder = os.path.join(args.runs, run + "-sources")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(os.path.join(folder, "game"))
+    for name in os.listdir(args.data):
+        if name not in ("build.yaml", "game"):
+            os.symlink(os.path.join(args.data, name), os.path.join(folder, name))
+    for name in os.listdir(os.path.join(args.data, "game")):
+        if name != "Game.yaml":
+            os.symlink(os.path.join(args.data, "game", name), os.path.join(folder, "game", name))
+    with open(os.path.join(args.data, "build.yaml")) as f:
+        manifest = f.read()
+    order = re.compile(r"^executionOrder: \{SwipeInput: -100\}\n", re.M)
+    if not order.search(manifest):
+        fail("data/build.yaml gives SwipeInput no executionOrder of -100")
+    with open(os.path.join(folder, "build.yaml"), "w") as f:
+        f.write(manifest if with_order else order.sub("", manifest))
+    # The scene's objects are the "  - class: ..." blocks; the Swipe block moves to after the Board's.
+    with open(os.path.join(args.data, "game", "Game.yaml")) as f:
+        head, *blocks = re.split(r"(?m)^(?=  - )", f.read())
+    names = [re.search(r"(?m)^    name: (\S+)$", block) for block in blocks]
+    names = [m.group(1) if m else None for m in names]
+    swipe, board = names.index("Swipe"), names.index("Board")
+    if swipe > board:
+        fail("the game scene already lists Swipe after Board")
+    blocks.insert(board, blocks.pop(swipe))
+    with open(os.path.join(folder, "game", "Game.yaml"), "w") as f:
+        f.write(head + "".join(blocks))
+    return os.path.join(folder, "build.yaml")
+
+
+def case_key_frame(args):
+    # The pause screen reads Escape and Space in its own Update, so its TIME lines carry the keys'
+    # frames whatever the order of the other behaviours; the arrow comes 0.5 s (30 frames) after
+    # Space.
+    cells = [-1] * 16
+    cells[0] = 2          # (0, 0)
+    cells[2 * 4 + 1] = 4  # (1, 2)
+    script = os.path.join(args.runs, "keyframe.txt")
+    os.makedirs(args.runs, exist_ok=True)
+    with open(script, "w") as f:
+        f.write("1.00 key Escape\n1.50 key Space\n2.00 key Right\n")
+    moved = {}
+    for run, with_order in (("shipped", None), ("swapped", True), ("swapped-unordered", False)):
+        player = fresh_home(args.bundle, os.path.join(args.runs, "keyframe-" + run))
+        if with_order is not None:
+            data = os.path.join(os.path.dirname(player), "Data")
+            done = subprocess.run([args.databuild, swapped_data(args, "keyframe-" + run, with_order), data],
+                                  capture_output=True, text=True, timeout=300)
+            if done.returncode != 0:
+                fail("the swapped scene's data did not build (%d)" % done.returncode, done.stdout + done.stderr)
+        out = play(player, ["-start-game", "-game-seed", "5", "--input", script, "--frames", "200"] + start_board(cells))
+        logs, _, _ = check_moves(out)
+        if [m.group(2) for m in logs[1:]] != ["R"]:
+            fail("%s: expected one move right: %s" % (run, [m.group(2) for m in logs[1:]]), out)
+        resume, move = moment_frames(out, "resume"), moment_frames(out, "move")
+        if len(resume) != 1 or len(move) != 1:
+            fail("%s: expected one resume and one move: %s %s" % (run, resume, move), out)
+        moved[run] = move[0] - (resume[0] + 30)
+    if moved != {"shipped": 0, "swapped": 0, "swapped-unordered": 1}:
+        fail("frames from the arrow key to the move (shipped, Swipe after Board, the same without the execution "
+             "order): %s, expected 0, 0 and 1" % moved)
+    print("keyFrame: the arrow key moves the board in its own frame, also with Swipe listed after Board; "
+          "without the execution order a frame late")
+
+
 CASES = {"seeded": case_seeded, "lock": case_lock, "stuck": case_stuck, "win": case_win, "screens": case_screens,
-         "pausewait": case_pausewait, "keys": case_keys, "pauseshare": case_pauseshare, "GameOverScreen": case_game_over_screen}
+         "pausewait": case_pausewait, "keys": case_keys, "keyFrame": case_key_frame, "pauseshare": case_pauseshare, "GameOverScreen": case_game_over_screen}
 
 
 def main():
@@ -664,6 +736,7 @@ def main():
     parser.add_argument("--inputs", default=HERE)
     parser.add_argument("--runs", required=True)
     parser.add_argument("--frames-out", required=True)
+    parser.add_argument("--databuild", help="the data builder (keyFrame builds a variant of the game's data)")
     args = parser.parse_args()
     CASES[args.case](args)
 

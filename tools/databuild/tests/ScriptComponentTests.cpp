@@ -205,6 +205,76 @@ TEST_F(ScriptComponentTest, LaterFilesReuseTheScriptAssetsOfEarlierOnes)
     EXPECT_TRUE(secondAssets->m_Assets.empty());
 }
 
+// The manifest's executionOrder lands in the script assets it names, whichever file makes them;
+// the others keep 0.
+TEST_F(ScriptComponentTest, TheManifestsExecutionOrderGoesIntoTheScriptAssets)
+{
+    Source("first.yaml", "objects:\n  - class: GameObject\n    name: A\n    components:\n      - script: FieldsBehaviour\n");
+    Source("second.yaml", "objects:\n  - class: GameObject\n    name: B\n    components:\n"
+                          "      - script: OtherBehaviour\n      - script: Game.Named\n");
+    const std::string manifest = Source("build.yaml",
+                                        "assemblies: [QuarnEngine.dll, QuarnEditor.dll, BuilderFixtureScripts.dll]\n"
+                                        "executionOrder: {OtherBehaviour: -100, FieldsBehaviour: 7}\n"
+                                        "files:\n"
+                                        "  - {source: first.yaml, output: mainData, assets: sharedassets0.assets}\n"
+                                        "  - {source: second.yaml, output: level0, assets: sharedassets1.assets}\n");
+    {
+        DataBuilder builder(&TestScriptHost());
+        ASSERT_TRUE(builder.BuildAll(manifest, Path("Data"))) << builder.GetError();
+    }
+    SetBaseDirectory(EngineString(Path("Data").c_str()));
+    MonoScript* fields = dynamic_cast<MonoScript*>(Load("sharedassets0.assets", 2));
+    MonoScript* other = dynamic_cast<MonoScript*>(Load("sharedassets1.assets", 2));
+    MonoScript* named = dynamic_cast<MonoScript*>(Load("sharedassets1.assets", 3));
+    ASSERT_TRUE(fields && other && named);
+    EXPECT_EQ(fields->GetScriptClassName(), "FieldsBehaviour");
+    EXPECT_EQ(fields->GetExecutionOrder(), 7);
+    EXPECT_EQ(other->GetScriptClassName(), "OtherBehaviour");
+    EXPECT_EQ(other->GetExecutionOrder(), -100);
+    EXPECT_EQ(named->GetExecutionOrder(), 0);
+}
+
+// A bad executionOrder stops the build at its line, naming what is wrong, and writes nothing.
+TEST_F(ScriptComponentTest, ABadExecutionOrderStopsTheBuildNamingTheScript)
+{
+    Source("scene.yaml", "objects:\n  - class: GameObject\n    name: A\n    components:\n      - script: OtherBehaviour\n");
+    struct Case
+    {
+        const char* order;   // the executionOrder line
+        std::string error;   // after "<manifest>:"
+    };
+    const Case cases[] = {
+        {"executionOrder: [OtherBehaviour]",
+         "2: \"executionOrder\" maps script classes to their order, as in executionOrder: {SwipeInput: -100}"},
+        {"executionOrder: {OtherBehaviour: soon}",
+         "2: executionOrder: OtherBehaviour: expected a whole number from -2147483648 to 2147483647"},
+        {"executionOrder: {OtherBehaviour: 1.5}",
+         "2: executionOrder: OtherBehaviour: expected a whole number from -2147483648 to 2147483647"},
+        {"executionOrder: {OtherBehaviour: 2147483648}",
+         "2: executionOrder: OtherBehaviour: expected a whole number from -2147483648 to 2147483647"},
+        {"executionOrder: {OtherBehaviour: [1]}",
+         "2: executionOrder: OtherBehaviour: expected a whole number from -2147483648 to 2147483647"},
+        {"executionOrder: {OtherBehaviour: 1, OtherBehaviour: 2}", "2: executionOrder: OtherBehaviour is given twice"},
+        // A class of the assemblies no source uses, and a name that is no class at all.
+        {"executionOrder: {OtherBehaviour: 1, FieldsBehaviour: 2}",
+         "2: executionOrder: \"FieldsBehaviour\" is no script of this build (no source uses it)"},
+        {"executionOrder: {OtherBehavior: 1}",
+         "2: executionOrder: \"OtherBehavior\" is no script of this build (no source uses it)"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string manifest = Source("build.yaml", std::string("assemblies: [QuarnEngine.dll, QuarnEditor.dll, "
+                                                                      "BuilderFixtureScripts.dll]\n") +
+                                                              c.order + "\nfiles:\n"
+                                                              "  - {source: scene.yaml, output: mainData, assets: "
+                                                              "sharedassets0.assets}\n");
+        DataBuilder builder(&TestScriptHost());
+        EXPECT_FALSE(builder.BuildAll(manifest, Path("Data"))) << c.order;
+        EXPECT_EQ(builder.GetError(), manifest + ":" + c.error) << c.order;
+        EXPECT_FALSE(IsDirectoryCreated(EngineString(Path("Data").c_str()))) << c.order;
+    }
+}
+
 TEST_F(ScriptComponentTest, BadScriptSourcesStopTheBuildNamingFileLineAndProblem)
 {
     const std::string holder = "objects:\n  - class: GameObject\n    name: G\n    components:\n      - class: Transform\n";
