@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/host/HostFolders.h"
 #include "platform/host/app/HostActivitySheet.h"
@@ -590,6 +592,14 @@ public:
     std::vector<std::string> keys;
 };
 
+// The scripted input of the windowed review prompt, in run-loop seconds: a tap beside the box and
+// a Return while it is up, the tap on its button 1, then a tap and a Return the game gets.
+const double kTapBeside = 0.2, kReturnWhileUp = 0.25, kTapOnButton = 1.0, kTapAfter = 1.3, kReturnAfter = 1.35;
+// The window is read once the input while the prompt is up has been delivered and a game frame
+// presented (a frame presented at or after kCaptureAfter), and the run ends the same way after the
+// last event.
+const double kCaptureAfter = kReturnWhileUp, kEndAfter = kReturnAfter;
+
 class WindowedAlertDelegate : public HostApplicationDelegate
 {
 public:
@@ -607,6 +617,11 @@ public:
     int contentsWidth = 0, pictureWidth = 0;
     std::vector<uint8_t> frame;  // RGB, top row first
     int frames = 0;
+    // The run-loop time of the last frame presented, -1 before the first. A turn delivers the
+    // scripted input due by the time of the refresh before it, so once a frame presented at T,
+    // the next frame sees every event up to T delivered and the window showing a game frame.
+    double presentedAt = -1.0;
+    std::vector<double> frameTimes;
 
     bool DidFinishLaunchingWithOptions(HostApplication* application, const HostLaunchOptions&) override
     {
@@ -635,7 +650,8 @@ public:
     {
         ++frames;
         const double now = application->Time();
-        if (!captured && now >= 0.4 && HostServiceOverlays::Shown() != nullptr)
+        frameTimes.push_back(now);
+        if (!captured && presentedAt >= kCaptureAfter && HostServiceOverlays::Shown() != nullptr)
         {
             // What the window shows: the last frame with the overlay over it.
             captured = true;
@@ -655,13 +671,15 @@ public:
                     for (int c = 0; c < 3; ++c)
                         frame[((size_t)y * width + x) * 3 + c] = rgba[((size_t)(height - 1 - y) * width + x) * 4 + c];
         }
-        if (now >= 1.6)
+        // Ended once the last scripted event has been delivered, however far apart the frames come.
+        if (presentedAt >= kEndAfter)
             application->Terminate();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glClearColor(kGame[0] / 255.0f, kGame[1] / 255.0f, kGame[2] / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
         context->PresentRenderbuffer(GL_RENDERBUFFER);
+        presentedAt = now;
     }
 
     // A pixel of the captured window at a point in window points.
@@ -716,11 +734,11 @@ TEST(ServiceOverlaysInAWindow, ATapOnTheReviewPromptsButtonAnswersItAsTheHostAns
     const std::string input = ::testing::TempDir() + "/overlay-input-" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream file(input);
-        file << "0.2 tap 10 10\n"         // beside the box: blocked, answers nothing
-                "0.25 key Return\n"       // two buttons: Return does nothing, and the game sees no press
-                "1.0 tap " << target.x << " " << target.y << "\n"
-             << "1.3 tap 10 10\n"         // the prompt is gone: the game gets this one
-                "1.35 key Return\n";
+        file << kTapBeside << " tap 10 10\n"    // beside the box: blocked, answers nothing
+             << kReturnWhileUp << " key Return\n"  // two buttons: Return does nothing, and the game sees no press
+             << kTapOnButton << " tap " << target.x << " " << target.y << "\n"
+             << kTapAfter << " tap 10 10\n"     // the prompt is gone: the game gets this one
+             << kReturnAfter << " key Return\n";
     }
     WindowedAlertDelegate d;
     HostProcessOptions options;
@@ -734,7 +752,10 @@ TEST(ServiceOverlaysInAWindow, ATapOnTheReviewPromptsButtonAnswersItAsTheHostAns
 
     EXPECT_EQ(d.answers.answers, reference.answers);
     EXPECT_EQ(AlertLines(), referenceLines);
-    ASSERT_TRUE(d.captured) << d.frames << " frames";
+    std::string times;
+    for (double t : d.frameTimes)
+        times += " " + std::to_string(t);
+    ASSERT_TRUE(d.captured) << d.frames << " frames, at" << times;
     EXPECT_EQ(d.gameTouchesWhileUp, 0);
     // The Return press was taken by the prompt; its release still reaches the handler.
     EXPECT_EQ(d.gameKeysWhileUp, 1);
