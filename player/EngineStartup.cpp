@@ -32,7 +32,6 @@
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
 #include "player/PlayerPrefs.h"
-#include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/PreloadManager.h"
 #include "player/TimeManager.h"
@@ -84,7 +83,7 @@ void ReportMissingBuiltinResources(PersistentManager& persistent, const std::vec
 void FailStartupOnDamagedData()
 {
     PersistentManager* persistent = GetPersistentManager();
-    bool (*assembliesFailed)() = GetPlayerScriptingHooks().scriptAssembliesFailed;
+    bool (*assembliesFailed)() = GetPlayerServices().scriptAssembliesFailed;
     if ((persistent != nullptr &&
          (!persistent->GetRefusedFiles().empty() || !persistent->GetFilesWithDamagedObjects().empty())) ||
         g_BuiltinResourceMissing ||
@@ -164,7 +163,7 @@ void StartEngine(const EngineString& bundlePath)
 
     std::vector<EngineString> monoPaths;
     monoPaths.push_back(managedFolder);
-    bool (*startRuntime)(const std::vector<EngineString>&, const EngineString&) = GetPlayerScriptingHooks().startRuntime;
+    bool (*startRuntime)(const std::vector<EngineString>&, const EngineString&) = GetPlayerServices().startRuntime;
     if (startRuntime == nullptr || !startRuntime(monoPaths, managedFolder))
         FailStartup("mono intialization failed");
 
@@ -177,7 +176,7 @@ void StartEngine(const EngineString& bundlePath)
 
     // Headless, the device's window waits for the GL driver loading beside the start: the
     // runtime's first uses fill part of that wait instead of the engine domain's start.
-    if (void (*warmRuntime)() = GetPlayerScriptingHooks().warmRuntime)
+    if (void (*warmRuntime)() = GetPlayerServices().warmRuntime)
         warmRuntime();
 
     if (!InitializeGfxDevice())
@@ -366,7 +365,7 @@ void PlayerCleanup()
     PlayerPrefs::Sync();
     CallHook(GetPlayerServices().shutdownInputState);
     CleanupEngine();
-    CallHook(GetPlayerScriptingHooks().stopRuntime);
+    CallHook(GetPlayerServices().stopRuntime);
     DestroyPersistentManager();
 }
 

@@ -13,7 +13,7 @@
 constexpr const char* kEngineVersion = "4.3.3f1 (c8ca9b6b9936)";
 
 // Starts the engine from the application bundle: data and managed folders, the managed runtime
-// (through PlayerScriptingHooks: a missing startRuntime fails like a runtime that would not start),
+// (through PlayerServices: a missing startRuntime fails like a runtime that would not start),
 // the engine without graphics, the screen manager's orientation set-up from the player settings,
 // the graphics device and the main display's surface, the engine's graphics side, the motion
 // sensors and the touch state. Returns only on success: a failing step prints its own line and
@@ -37,7 +37,7 @@ constexpr const char* kBuiltinExtraResourcesPath = "Resources/quarn_builtin_extr
 void SetBuiltinResourceAliases(const EngineString& bundlePath);
 // The hooks through which loading reaches the component rules: a level change destroys the old
 // scene with DestroyObjectImmediate, so its scripts get OnDisable and OnDestroy. InitializeEngine
-// installs them. (The preload thread reaches the managed runtime through PlayerScriptingHooks.)
+// installs them. (The preload thread reaches the managed runtime through PlayerServices.)
 void InstallLevelLoadingHooks();
 // Class registration and initialisation, the message table, the manager table's classes and the
 // screen manager. Always true.

@@ -24,7 +24,6 @@
 #include "foundation/StringUtils.h"
 #include "player/BuildSettings.h"
 #include "player/MemoryFigures.h"
-#include "player/PlayerScriptingHooks.h"
 #include "player/PreloadManager.h"
 #include "player/QualitySettings.h"
 #include "player/TimeManager.h"

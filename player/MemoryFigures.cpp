@@ -7,7 +7,7 @@
 #include "foundation/MemoryManager.h"
 #include "foundation/StackAllocator.h"
 #include "foundation/TLSAllocator.h"
-#include "player/PlayerScriptingHooks.h"
+#include "player/PlayerLoop.h"
 
 int ReadAllocatorBytes(AllocatorBytes* out, int capacity, size_t& total)
 {
@@ -29,13 +29,13 @@ int ReadAllocatorBytes(AllocatorBytes* out, int capacity, size_t& total)
 
 long long ReadManagedHeapUsedBytes(bool collectFirst)
 {
-    long long (*used)(bool) = GetPlayerScriptingHooks().managedHeapUsedBytes;
+    long long (*used)(bool) = GetPlayerServices().managedHeapUsedBytes;
     return used != nullptr ? used(collectFirst) : -1;
 }
 
 long long ReadManagedHeapSizeBytes()
 {
-    long long (*size)() = GetPlayerScriptingHooks().managedHeapSizeBytes;
+    long long (*size)() = GetPlayerServices().managedHeapSizeBytes;
     return size != nullptr ? size() : -1;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "foundation/EngineString.h"
+
 class EngineMessage;
 struct MessageData;
 class WWW;
@@ -132,9 +136,10 @@ void RunPlayerLoopSlot(PlayerLoopSlot slot);
 // Every slot back to the player's own steps, every other slot empty (tests).
 void ResetPlayerLoopSteps();
 
-// Services of code above the player library (the app shell, render, text, the GUI), installed by
-// their owners as they start. None of them is a step of the frame. A null entry is skipped: the
-// frame and the start-up go on without it.
+// Services of code above the player library (the app shell, render, text, the GUI, the managed
+// runtime), installed by their owners as they start. None of them is a step of the frame. A null
+// entry is skipped: the frame and the start-up go on without it (a missing startRuntime fails the
+// start like a runtime that would not start).
 struct PlayerServices
 {
     // ----- The shell
@@ -168,6 +173,35 @@ struct PlayerServices
     // (the built-in one). Both the immediate-mode GUI's.
     bool (*guiMouseUsed)() = nullptr;
     void (*setDefaultGUIFont)() = nullptr;
+
+    // ----- The managed runtime
+    // The scripting host builds on the player, so the player reaches the runtime only through
+    // these (InstallPlayerScriptingServices in scripting/PlayerScriptingServices.h fills them; the
+    // shell and the test hosts call it before the engine starts). Read on the main thread and by
+    // the preload thread (the thread entries).
+    // Starts the runtime over the assembly folders (the first is its root) with the configuration
+    // folder; false when it would not start. StartEngine fails without it.
+    bool (*startRuntime)(const std::vector<EngineString>& assemblyFolders, const EngineString& configFolder) = nullptr;
+    // Ends the runtime at shutdown.
+    void (*stopRuntime)() = nullptr;
+    // Runs the runtime's own first uses ahead (WarmClassLibraryFirstUses in scripting/MonoManager.h);
+    // StartEngine calls it before the graphics device, where a headless start waits for the GL
+    // driver to finish loading.
+    void (*warmRuntime)() = nullptr;
+    // The current domain (null before the runtime starts), and attaching the calling thread to it
+    // for the thread's whole life, then detaching it when the thread ends. The preload thread uses
+    // them: loading may build managed objects.
+    void* (*getDomain)() = nullptr;
+    void (*attachThread)(void* domain) = nullptr;
+    void (*detachThread)() = nullptr;
+    // True when an assembly of the script set that is in the bundle did not load (it was named
+    // when it failed); start-up then ends.
+    bool (*scriptAssembliesFailed)() = nullptr;
+    // The bytes the managed heap's objects take (with `collectFirst` after a full collection, which
+    // the call runs: the live objects'; without it as the heap stands, uncollected garbage
+    // included) and the bytes the collector holds from the system.
+    long long (*managedHeapUsedBytes)(bool collectFirst) = nullptr;
+    long long (*managedHeapSizeBytes)() = nullptr;
 };
 PlayerServices& GetPlayerServices();
 

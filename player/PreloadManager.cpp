@@ -10,7 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringUtils.h"
 #include "player/LevelSwitching.h"
-#include "player/PlayerScriptingHooks.h"
+#include "player/PlayerLoop.h"
 
 namespace
 {
@@ -318,7 +318,7 @@ int PreloadManager::ThreadEntry(void* self)
 
 void PreloadManager::RunThread()
 {
-    PlayerScriptingHooks& scripting = GetPlayerScriptingHooks();
+    PlayerServices& scripting = GetPlayerServices();
     const bool attached = m_ScriptingDomain != nullptr && scripting.attachThread != nullptr;
     if (attached)
         scripting.attachThread(m_ScriptingDomain);
@@ -401,7 +401,7 @@ void PreloadManager::Step(bool force, bool forceActivation, bool mayStartThread)
         {
             // A thread that ended on its own (after a stop) is joined before it runs again.
             m_Thread.WaitForExit(false);
-            void* (*getDomain)() = GetPlayerScriptingHooks().getDomain;
+            void* (*getDomain)() = GetPlayerServices().getDomain;
             m_ScriptingDomain = getDomain != nullptr ? getDomain() : nullptr;
             m_Thread.Run(&PreloadManager::ThreadEntry, this, kPreloadThreadStackSize);
         }

@@ -83,8 +83,8 @@ struct PreloadManagerHooks
     // (a load frees its read buffers and the pixels of the textures nobody reads, much of it in
     // the loading thread's own heap, which nothing else fills again).
     void (*releaseFreedMemory)() = &LowLevelAllocator::ReleaseFreePages;
-    // The thread attaches to the managed runtime through the player's scripting hooks
-    // (PlayerScriptingHooks.h).
+    // The thread attaches to the managed runtime through the player's services
+    // (PlayerServices in PlayerLoop.h).
 };
 PreloadManagerHooks& GetPreloadManagerHooks();
 

@@ -35,7 +35,7 @@ std::string ManagedImageProblem(const uint8_t* data, size_t size);
 // and false comes back.
 bool CheckClassLibraries(const std::vector<EngineString>& folders, bool runtimeStarted);
 
-// The player's runtime start (its PlayerScriptingHooks' startRuntime): the class libraries'
+// The player's runtime start (its PlayerServices' startRuntime): the class libraries'
 // files checked, the runtime started (InitializeMono), the libraries opened by it. False, with
 // the damaged library named, when one is damaged; false when the runtime would not start.
 bool StartPlayerRuntime(const std::vector<EngineString>& folders, const EngineString& configFolder);

@@ -19,7 +19,6 @@
 #include "player/TimeManager.h"
 #include "player/tests/FakeLevelPersistence.h"
 #include "player/PlayerLoop.h"
-#include "player/PlayerScriptingHooks.h"
 #include "player/PlayerSettings.h"
 #include "player/tests/PlayerTestHelpers.h"
 
@@ -123,7 +122,7 @@ TEST(EngineStartupDeathTest, TheManagedRuntimeStartsThroughTheScriptingHookOrThe
         {
             std::fflush(stdout);
             dup2(2, 1);
-            GetPlayerScriptingHooks() = PlayerScriptingHooks();
+            GetPlayerServices().startRuntime = nullptr;
             StartEngine("/nowhere/Quarn.app");
         },
         ::testing::ExitedWithCode(1), "^   mono intialization failed\n");
@@ -131,8 +130,8 @@ TEST(EngineStartupDeathTest, TheManagedRuntimeStartsThroughTheScriptingHookOrThe
         {
             std::fflush(stdout);
             dup2(2, 1);
-            GetPlayerScriptingHooks().startRuntime = [](const std::vector<EngineString>& folders,
-                                                        const EngineString& config) {
+            GetPlayerServices().startRuntime = [](const std::vector<EngineString>& folders,
+                                                  const EngineString& config) {
                 std::fprintf(stderr, "runtime over %s (%zu) config %s\n", folders[0].c_str(), folders.size(),
                              config.c_str());
                 return false;

@@ -33,7 +33,7 @@
 #include "player/TimeManager.h"
 #include "scripting/ManagedFieldTransfer.h"
 #include "scripting/MonoManager.h"
-#include "scripting/PlayerScriptingHooks.h"
+#include "scripting/PlayerScriptingServices.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/detail/Mono.h"
 
@@ -118,7 +118,7 @@ void StartScriptFuzzHost()
     CreateManager<TimeManager>(TimeManager::kClassID, kManagerTime);
     CreateManager<InputManager>(InputManager::kClassID, kInputManager);
     InstallPlayerTimeSource();
-    InstallPlayerScriptingHooks();
+    InstallPlayerScriptingServices();
     CreateManager<DelayedCallManager>(DelayedCallManager::kClassID, kManagerDelayedCall);
     SetDestroyObjectImmediateFunction([](Object* object) { DestroyObjectImmediate(object); });
     BuildSettings* buildSettings = CreateManager<BuildSettings>(BuildSettings::kClassID, kManagerBuildSettings);

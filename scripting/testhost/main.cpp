@@ -61,7 +61,7 @@
 #include "player/TimeManager.h"
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
-#include "scripting/PlayerScriptingHooks.h"
+#include "scripting/PlayerScriptingServices.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/detail/Mono.h"
 #include "scripting/testhost/TestSupport.h"
@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     // The delayed calls read the time manager's time and frame count, as in the player.
     InstallPlayerTimeSource();
     // The frame's and the preload thread's managed-runtime calls, as the shell installs them.
-    InstallPlayerScriptingHooks();
+    InstallPlayerScriptingServices();
     // Delayed destruction and coroutine waits; the tests run its passes (Native.RunDelayedCalls).
     DelayedCallManager* delayedCalls = static_cast<DelayedCallManager*>(
         CreateObjectOfClass(DelayedCallManager::kClassID, 0, kMemManager, kCreateObjectDefault));

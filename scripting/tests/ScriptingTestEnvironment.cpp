@@ -26,7 +26,7 @@
 #include "scripting/InternalCalls.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
-#include "scripting/PlayerScriptingHooks.h"
+#include "scripting/PlayerScriptingServices.h"
 #include "scripting/ScriptingBridge.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingManager.h"
@@ -188,7 +188,7 @@ public:
         options.buildMessageTable = true;
         StartEngineRuntime(options);
         // The player's frame and preload thread reach the runtime as in the player.
-        InstallPlayerScriptingHooks();
+        InstallPlayerScriptingServices();
 
         SetBaseDirectory(FixtureFolder());
 

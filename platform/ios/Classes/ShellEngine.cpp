@@ -39,7 +39,7 @@
 #include "player/TouchInput.h"
 #include "render/camera/CameraManager.h"
 #include "render/imagefilters/ImageFilters.h"
-#include "scripting/PlayerScriptingHooks.h"
+#include "scripting/PlayerScriptingServices.h"
 #include "scripting/bindings/DisplayBindings.h"
 #include "platform/ios/social/GameCenterSocialPlatform.h"
 
@@ -255,7 +255,7 @@ static void InstallDisplayBindingBackend()
 void PlayerShellEngine::StartEngine(const std::string& bundlePath)
 {
     InstallShellFrameSteps();
-    InstallPlayerScriptingHooks();
+    InstallPlayerScriptingServices();
     InstallScreenManagerIPhoneFactory();
     InstallDisplayBindingBackend();
     GetApplicationPlatformQueries().systemLanguage = &GetSystemLanguage;

@@ -1,11 +1,10 @@
-#include "scripting/PlayerScriptingHooks.h"
+#include "scripting/PlayerScriptingServices.h"
 
 #include "foundation/File.h"
 #include "foundation/PathUtils.h"
 #include "imgui/IMGUIManager.h"
 #include "player/LevelSwitching.h"
 #include "player/PlayerLoop.h"
-#include "player/PlayerScriptingHooks.h"
 #include "scripting/ClassLibraries.h"
 #include "scripting/CommonScriptingClasses.h"
 #include "scripting/Coroutine.h"
@@ -50,26 +49,26 @@ bool ScriptAssembliesFailed()
 }
 }
 
-void InstallPlayerScriptingHooks()
+void InstallPlayerScriptingServices()
 {
-    PlayerScriptingHooks& hooks = GetPlayerScriptingHooks();
+    PlayerServices& services = GetPlayerServices();
     // The class libraries are checked around the start: a damaged one is named, not aborted on.
-    hooks.startRuntime = &StartPlayerRuntime;
-    hooks.stopRuntime = &CleanupMono;
-    hooks.warmRuntime = &WarmClassLibraryFirstUses;
-    hooks.getDomain = [] { return (void*)GetScriptingDomain(); };
-    hooks.attachThread = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
-    hooks.detachThread = [] { DetachCurrentThreadFromScripting(); };
+    services.startRuntime = &StartPlayerRuntime;
+    services.stopRuntime = &CleanupMono;
+    services.warmRuntime = &WarmClassLibraryFirstUses;
+    services.getDomain = [] { return (void*)GetScriptingDomain(); };
+    services.attachThread = [](void* domain) { AttachCurrentThreadToScripting((ScriptingDomainPtr)domain); };
+    services.detachThread = [] { DetachCurrentThreadFromScripting(); };
     // The scripting host's two steps of the frame.
     InstallPlayerLoopStep(PlayerLoopSlot::MouseEvents, "scripting", &SendMouseEvents);
     InstallPlayerLoopStep(PlayerLoopSlot::CoroutineReleases, "scripting", &DrainManagedCoroutineReleases);
-    hooks.scriptAssembliesFailed = &ScriptAssembliesFailed;
-    hooks.managedHeapUsedBytes = [](bool collectFirst) {
+    services.scriptAssembliesFailed = &ScriptAssembliesFailed;
+    services.managedHeapUsedBytes = [](bool collectFirst) {
         if (collectFirst)
             mono_gc_collect(mono_gc_max_generation());
         return (long long)mono_gc_get_used_size();
     };
-    hooks.managedHeapSizeBytes = [] { return (long long)mono_gc_get_heap_size(); };
+    services.managedHeapSizeBytes = [] { return (long long)mono_gc_get_heap_size(); };
     // Every level that replaces the scene frees the assets nothing refers to any more.
     GetLevelSwitchingHooks().unloadUnusedAssets = &UnloadUnusedAssets;
     // Once the new scene is in and the caches are released, a full collection of the managed heap.

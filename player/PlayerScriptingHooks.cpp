@@ -1,7 +1,0 @@
-#include "player/PlayerScriptingHooks.h"
-
-PlayerScriptingHooks& GetPlayerScriptingHooks()
-{
-    static PlayerScriptingHooks hooks;
-    return hooks;
-}
