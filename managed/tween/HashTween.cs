@@ -8,50 +8,105 @@ using QuarnEngine;
 /// them every frame, fires its callbacks, loops or removes itself.
 public partial class HashTween : MonoBehaviour
 {
-    public enum LoopKind { None, Restart, Alternate }
+    /// What a tween does when a run ends: the table's "looptype" (default None).
+    public enum LoopKind
+    {
+        /// One run: the tween then discards itself.
+        None,
+        /// Each run starts again from the start values, after the delay.
+        Restart,
+        /// Runs go from the start values to the end ones and back in turn, each after the delay.
+        Alternate
+    }
 
     /// Material colour properties the colour kind writes; member 0 is the default.
-    public enum ColorProperty { _Color, _SpecColor, _Emission, _ReflectColor }
+    public enum ColorProperty
+    {
+        /// The material's main colour, "_Color".
+        _Color,
+        /// The material's specular colour, "_SpecColor".
+        _SpecColor,
+        /// The material's emissive colour, "_Emission".
+        _Emission,
+        /// The material's reflection colour, "_ReflectColor".
+        _ReflectColor
+    }
 
+    /// An applier: writes the tween's values at the current fraction onto its target, once a frame while it runs.
     public delegate void ApplyStep();
 
     /// Every launched tween's table, newest first, until the tween is disposed.
     public static List<Hashtable> registry = new List<Hashtable>();
 
+    /// The tween's ID, its table's "id": a new GUID text unless the caller gave one; the registry entry goes by it.
     public string id;
+    /// The tween's kind text, its table's "type" (one of the TweenKeys kinds, as "move").
     public string kind;
+    /// The tween's method text within its kind, its table's "method" (as "to" or "by"); null for a one-shot sound.
     public string method;
+    /// The tween's name, its table's "name", which StopTweensNamed looks for; null when the caller gave none.
     public string tweenName;
+    /// The tween's argument table, taken as the component wakes; the tween also writes into it (a value tween's current value, a path move's look target).
     public Hashtable args;
+    /// The curve of easing, chosen by SelectEasing; null for Punch, whose appliers use PunchCurve without it.
     public EaseFunction easeFunction;
+    /// The kind's applier, run every frame while the tween runs; null until the set-up, and when no applier matches the kind and method.
     public ApplyStep applyStep;
+    /// The audio source an audio or one-shot sound tween drives; null for the other kinds.
     public AudioSource audioSource;
+    /// The Vector3 working values of the move, scale, rotate, look, shake and punch kinds and of a Vector3 value tween: start in 0, end in 1, current in 2 (a path move keeps its padded points here).
     public Vector3[] vectorValues;
+    /// The working values of a Vector2 value tween and of the audio kind (x volume, y pitch): start, end, current.
     public Vector2[] pairValues;
+    /// The colours of the colour kind, one row per material (one row for the other targets) and of a colour value tween: columns start, end, current.
     public Color[,] colorTable;
+    /// A float value tween's start, end and current value.
     public float[] floatValues;
+    /// A Rect value tween's start, end and current value.
     public Rect[] rectValues;
+    /// A path move's curve; null for the other kinds.
     public CurvePath path;
+    /// The game object's transform, taken as the component wakes.
     public Transform cachedTransform;
+    /// The easing, the table's "easetype" (default ExponentialOut).
     public EaseType easing;
+    /// The run's length in seconds: the table's "time" (default 1), or the distance over a "speed", or a one-shot sound's clip length over its pitch; a run of zero or less jumps to its end after one frame.
     public float duration;
+    /// Seconds waited before the run begins and before each loop's restart, the table's "delay" (default 0); pausing in the delay keeps what is left of it here.
     public float delaySeconds;
+    /// What follows a run, the table's "looptype" (default None).
     public LoopKind loopKind;
+    /// True from the moment the run begins until it finishes (the appliers step only then).
     public bool running;
+    /// True after PauseTweens disabled the component, until it is enabled again.
     public bool paused;
+    /// Seconds of the current run so far, in game time (real time in real-time mode); zero again at each loop.
     public float elapsed;
+    /// How far the run has gone, 0 at the start values and 1 at the end ones (counting down while backward); the appliers ease by it.
     public float fraction;
+    /// The game time at which the current delay wait began.
     public float delayBegan;
+    /// True once a loop has restarted: later begins skip the duplicate check and the set-up, keeping the values of the first run.
     public bool loopRestart;
+    /// True while an alternating loop runs from the end values back to the start ones.
     public bool backward;
+    /// True after a tween paused in its delay was resumed: the restarted delay wait then begins the run itself.
     public bool resumedInDelay;
+    /// True when the object had a rigid body as the component woke: the tween then steps in FixedUpdate and hands its moves and turns to the body.
     public bool usesRigidbody;
+    /// The real time (seconds since start-up) at the last clock step, from which real-time mode measures the next one.
     public float realTimeMark;
+    /// True when the run advances by real time instead of the frame time, the table's "ignoretimescale" (default false).
     public bool realTimeMode;
+    /// The material colour property a colour tween reads and writes on a renderer, the table's "namedcolorvalue" (default _Color).
     public ColorProperty colorProperty;
+    /// The axes of relative moves and turns, rotation shakes and punches, the table's "space" (default the object's own axes).
     public TransformSpace moveSpace;
+    /// True to move and turn in the parent's space, the table's "islocal" (default false).
     public bool localSpace;
+    /// The position (or Euler angles) before the latest step: a rigid body's transform goes back to it while the body makes the move.
     public Vector3 beforeStep;
+    /// The position (or Euler angles) the latest step reached, handed to the rigid body when there is one.
     public Vector3 afterStep;
     // Set by Discard: a generator that found nothing to animate stops its tween from running.
     bool disposed;
@@ -72,6 +127,7 @@ public partial class HashTween : MonoBehaviour
 
     // ---- Argument tables and launching ----
 
+    /// Builds an argument table from alternating keys and values; an odd number of arguments logs an error and gives null.
     public static Hashtable Hash(params object[] pairs)
     {
         if (pairs.Length % 2 != 0)
@@ -85,7 +141,7 @@ public partial class HashTween : MonoBehaviour
         return table;
     }
 
-    /// Numbers become floats, keys lower case. The given table receives the float conversions too.
+    /// A copy of the table with int and double values as floats and every key in lower case. The given table receives the float conversions too.
     public static Hashtable NormalizeArgs(Hashtable table)
     {
         Hashtable copy = new Hashtable(table.Count), result = new Hashtable(table.Count);
@@ -106,11 +162,13 @@ public partial class HashTween : MonoBehaviour
         return result;
     }
 
+    /// A new unique tween ID: a GUID as text.
     public static string NewTweenId()
     {
         return Guid.NewGuid().ToString();
     }
 
+    /// Launches a tween on the target: gives the table an ID and the target when it lacks them, puts it first in the registry and adds the HashTween component that runs it (the table is used as given, not normalised).
     public static void Attach(GameObject target, Hashtable table)
     {
         if (!table.Contains(TweenKeys.id))
@@ -137,6 +195,7 @@ public partial class HashTween : MonoBehaviour
         realTimeMark = RealTime();
     }
 
+    /// Takes the tween's table (the launch in progress, else this object's newest registered table, else an empty one) and reads its ID, kind, method, name, time, delay, easing, loop, spaces, clock and colour property, with the defaults where a key is absent.
     public void ReadArgs()
     {
         if (launching != null && ReferenceEquals(launching[TweenKeys.target], gameObject))
@@ -196,11 +255,13 @@ public partial class HashTween : MonoBehaviour
         return failed;
     }
 
+    /// Sets easeFunction to the curve of easing (null for Punch).
     public void SelectEasing()
     {
         easeFunction = CurveOf((int)easing);
     }
 
+    /// Picks the applier of the tween's kind and method and runs its set-up, which reads the start values and works out the end ones; an unknown kind or method leaves the tween without an applier, doing nothing for its time.
     public void DispatchSetUp()
     {
         if (kind == null)
@@ -359,11 +420,13 @@ public partial class HashTween : MonoBehaviour
     {
     }
 
+    /// Starts the delay wait again (after a resume in the delay); the run begins when it ends.
     public void RestartDelayWait()
     {
         StartCoroutine("WaitThenBegin");
     }
 
+    /// Adds the frame's time (the real time passed, in real-time mode) to elapsed and works out fraction from it; a run of zero or negative duration jumps to its end.
     public void AdvanceClock()
     {
         if (realTimeMode)
@@ -380,6 +443,7 @@ public partial class HashTween : MonoBehaviour
         realTimeMark = RealTime();
     }
 
+    /// Sends the method named under the callback key (as "oncomplete") to the key's receiver ("oncompletetarget", else this object) with its "params" value, if the table names one; a child's copy of a colour tween sends nothing, and a name that is not text logs an error and discards the tween.
     public void FireCallback(string callbackKey)
     {
         if (!args.Contains(callbackKey) || args.Contains(TweenKeys.isChild))
@@ -397,6 +461,7 @@ public partial class HashTween : MonoBehaviour
         receiver.SendMessage(message, args[callbackKey + TweenKeys.parameterSuffix], SendMessageOptions.DontRequireReceiver);
     }
 
+    /// Ends the tween: takes its table out of the registry and destroys the component.
     public void Discard()
     {
         disposed = true;
@@ -422,6 +487,7 @@ public partial class HashTween : MonoBehaviour
         }
     }
 
+    /// When the tween first begins, settles a clash with a running tween of the same kind and method on the object: one with other arguments is discarded, one with the same arguments makes this one discard itself.
     public void ResolveDuplicates()
     {
         foreach (HashTween other in GetComponents<HashTween>())
@@ -456,6 +522,7 @@ public partial class HashTween : MonoBehaviour
 
     // ---- Run steps ----
 
+    /// Begins a run after the delay: fires the on-start callback; on the first run resolves duplicates and runs the set-up; a one-shot sound plays its clip; then the tween runs.
     public void Begin()
     {
         FireCallback(TweenKeys.onStart);
@@ -476,6 +543,7 @@ public partial class HashTween : MonoBehaviour
         running = true;
     }
 
+    /// One frame of a run: applies the current fraction, fires the on-update callback, then moves the clock on.
     public void Advance()
     {
         if (applyStep != null)
@@ -484,6 +552,7 @@ public partial class HashTween : MonoBehaviour
         AdvanceClock();
     }
 
+    /// Ends a run: snaps fraction to the nearer end and applies it (a value tween fires its on-update callback once more), discards the tween or starts its next loop, then fires the on-complete callback.
     public void Finish()
     {
         running = false;
@@ -499,6 +568,7 @@ public partial class HashTween : MonoBehaviour
         FireCallback(TweenKeys.onComplete);
     }
 
+    /// Starts the next loop: a restart loop applies the start values again, an alternating one turns round, and either waits the delay before the next run.
     public void Repeat()
     {
         switch (loopKind)
@@ -520,24 +590,28 @@ public partial class HashTween : MonoBehaviour
 
     // ---- Approach functions: an exponential approach by speed x frame time per call ----
 
+    /// Moves current toward target by speed times the frame time of the distance left, one step of an exponential approach (a step of speed times frame time above 1 overshoots).
     public static float ApproachFloat(float current, float target, float speed)
     {
         float dt = FrameTime();
         return current + (target - current) * speed * dt;
     }
 
+    /// Moves current toward target by speed times the frame time of the distance left, one step of an exponential approach.
     public static Vector2 ApproachVector2(Vector2 current, Vector2 target, float speed)
     {
         float dt = FrameTime();
         return current + ((target - current) * speed) * dt;
     }
 
+    /// Moves current toward target by speed times the frame time of the distance left, one step of an exponential approach.
     public static Vector3 ApproachVector3(Vector3 current, Vector3 target, float speed)
     {
         float dt = FrameTime();
         return current + ((target - current) * speed) * dt;
     }
 
+    /// Moves each of the rectangle's x, y, width and height toward the target's by speed times the frame time of the distance left.
     public static Rect ApproachRect(Rect current, Rect target, float speed)
     {
         return new Rect(ApproachFloat(current.x, target.x, speed), ApproachFloat(current.y, target.y, speed),

@@ -68,7 +68,7 @@ public partial class HashTween
         Launch(target, table, TweenKeys.valueKind, methodText);
     }
 
-    /// Move to a position (or to a transform's position at launch time).
+    /// Moves the target to the table's position (or to a transform's position at launch time, or to its x, y and z keys), or along the table's "path".
     public static void SnapshotTweenA(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -82,7 +82,7 @@ public partial class HashTween
         SnapshotTweenA(target, Hash(TweenKeys.position, position, TweenKeys.duration, time));
     }
 
-    /// Move by an amount along the object's own axes (or the world's, by the space key).
+    /// Moves the target by the table's amount along its own axes (or the world's, by the space key).
     public static void TweenMoveBy(GameObject target, Hashtable table)
     {
         Launch(target, NormalizeArgs(table), TweenKeys.moveKind, TweenKeys.byMethod);
@@ -106,7 +106,7 @@ public partial class HashTween
         TweenMoveAdd(target, Hash(TweenKeys.amount, amount, TweenKeys.duration, time));
     }
 
-    /// Scale to a size (or to a transform's local scale at launch time).
+    /// Scales the target to the table's scale (or to a transform's local scale at launch time, or to its x, y and z keys).
     public static void SnapshotTweenB(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);

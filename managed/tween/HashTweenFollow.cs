@@ -54,6 +54,7 @@ public partial class HashTween
         return current;
     }
 
+    /// Moves the target one smoothing step toward the table's position (a Vector3 or a Transform's position, else its x, y and z keys); call it every frame, and a target with a rigid body moves by the body.
     public static void FollowPosition(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -78,11 +79,13 @@ public partial class HashTween
         }
     }
 
+    /// Moves the target one smoothing step toward the position, with a smoothing time of followTimeFraction of time seconds; call it every frame.
     public static void FollowPosition(GameObject target, Vector3 position, float time)
     {
         FollowPosition(target, Hash(TweenKeys.position, position, TweenKeys.duration, time));
     }
 
+    /// Moves the target's local scale one smoothing step toward the table's scale (a Vector3 or a Transform's local scale, else its x, y and z keys); call it every frame.
     public static void FollowScale(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -91,11 +94,13 @@ public partial class HashTween
         scaled.localScale = Damp(current, TargetOf(table, TweenKeys.scale, current, t => t.localScale, true), FollowTimeOf(table));
     }
 
+    /// Moves the target's local scale one smoothing step toward the scale, with a smoothing time of followTimeFraction of time seconds; call it every frame.
     public static void FollowScale(GameObject target, Vector3 scale, float time)
     {
         FollowScale(target, Hash(TweenKeys.scale, scale, TweenKeys.duration, time));
     }
 
+    /// Turns the target one smoothing step toward the table's rotation (Euler angles in degrees, or a Transform's), the short way round each axis; call it every frame, and a table without a rotation turns it toward zero angles.
     public static void FollowRotation(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -115,11 +120,13 @@ public partial class HashTween
         }
     }
 
+    /// Turns the target one smoothing step toward the Euler angles, with a smoothing time of followTimeFraction of time seconds; call it every frame.
     public static void FollowRotation(GameObject target, Vector3 rotation, float time)
     {
         FollowRotation(target, Hash(TweenKeys.rotation, rotation, TweenKeys.duration, time));
     }
 
+    /// Moves the volume and pitch of the target's audio source (or the table's "audiosource") one smoothing step toward the table's; call it every frame, and without a source it logs an error.
     public static void FollowAudio(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -138,11 +145,13 @@ public partial class HashTween
         source.pitch = nextPitch;
     }
 
+    /// Moves the volume and pitch of the target's audio source one smoothing step toward these, with a smoothing time of followTimeFraction of time seconds; call it every frame.
     public static void FollowAudio(GameObject target, float volume, float pitch, float time)
     {
         FollowAudio(target, Hash(TweenKeys.volume, volume, TweenKeys.pitch, pitch, TweenKeys.duration, time));
     }
 
+    /// Moves the colour of the target's renderer material (else its light) one smoothing step toward the table's colour (its "color", else its r, g, b and a keys), and its children's too unless "includechildren" is false; call it every frame.
     public static void FollowColor(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -162,22 +171,26 @@ public partial class HashTween
         else if (lamp) lamp.color = next;
     }
 
+    /// Moves the colour of the target and its children one smoothing step toward the colour, with a smoothing time of followTimeFraction of time seconds; call it every frame.
     public static void FollowColor(GameObject target, Color color, float time)
     {
         FollowColor(target, Hash(TweenKeys.color, color, TweenKeys.duration, time));
     }
 
+    /// Moves the alpha of the target and its children one smoothing step toward the table's "alpha", as FollowColor does; a table without a lower-case "alpha" key throws a NullReferenceException.
     public static void FollowAlpha(GameObject target, Hashtable table)
     {
         table[TweenKeys.a] = table[TweenKeys.alpha];
         FollowColor(target, table);
     }
 
+    /// Moves the alpha of the target and its children one smoothing step toward the value, with a smoothing time of followTimeFraction of time seconds; call it every frame.
     public static void FollowAlpha(GameObject target, float alpha, float time)
     {
         FollowAlpha(target, Hash(TweenKeys.alpha, alpha, TweenKeys.duration, time));
     }
 
+    /// Turns the target one smoothing step toward facing the table's "looktarget" (a point or a Transform), only about the "axis" when one is named; call it every frame, and without a look target it logs an error.
     public static void FollowLook(GameObject target, Hashtable table)
     {
         table = NormalizeArgs(table);
@@ -203,6 +216,7 @@ public partial class HashTween
             turned.eulerAngles = KeepOneAxis(table[TweenKeys.axis] as string, start, turned.eulerAngles);
     }
 
+    /// Turns the target one smoothing step toward facing the point, with a smoothing time of 0.15 x followTimeFraction of time seconds; call it every frame.
     public static void FollowLook(GameObject target, Vector3 point, float time)
     {
         FollowLook(target, Hash(TweenKeys.lookTarget, point, TweenKeys.duration, time));

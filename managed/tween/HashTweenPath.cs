@@ -6,22 +6,27 @@ public partial class HashTween
 {
     const string OnePointPathError = "A path needs at least two points.";
 
+    /// A path move's curve: its padded control points and the point at a fraction of the path.
     public class CurvePath
     {
+        /// The padded control points: the path's points with one phantom control point before them and one after.
         public Vector3[] points;
 
+        /// A curve through a copy of the padded control points (as PadControlPoints makes them).
         public CurvePath(Vector3[] padded)
         {
             points = new Vector3[padded.Length];
             System.Array.Copy(padded, points, padded.Length);
         }
 
+        /// The point at fraction t of the path, as EvaluateCurve gives it.
         public Vector3 Evaluate(float t)
         {
             return EvaluateCurve(points, t);
         }
     }
 
+    /// The supplied points with a phantom control point added at each end (a closed path, its first point equal to its last, borrows its neighbours); fewer than two points throw an ArgumentException.
     public static Vector3[] PadControlPoints(Vector3[] supplied)
     {
         int n = supplied.Length;
@@ -46,7 +51,7 @@ public partial class HashTween
         }
     }
 
-    /// Fractions below 0 clamp to the path's start; above 1 the last segment's cubic goes on. A
+    /// The point at fraction t (0 to 1) of the curve through a padded path (PadControlPoints). Fractions below 0 clamp to the path's start; above 1 the last segment's cubic goes on. A
     /// padded array of fewer than four points (one supplied point) is refused.
     public static Vector3 EvaluateCurve(Vector3[] r, float t)
     {
@@ -66,6 +71,7 @@ public partial class HashTween
         return 0.5f * (cubic * u3 + quadratic * u2 + linear * u + 2f * b);
     }
 
+    /// The length of the curve through the transforms' positions, summed over twenty straight pieces per point; fewer than two points throw an ArgumentException.
     public static float CurveLength(Transform[] path)
     {
         Vector3[] points = new Vector3[path.Length];
@@ -74,6 +80,7 @@ public partial class HashTween
         return CurveLength(points);
     }
 
+    /// The length of the curve through the points, summed over twenty straight pieces per point; fewer than two points throw an ArgumentException.
     public static float CurveLength(Vector3[] path)
     {
         Vector3[] r = PadControlPoints(path);

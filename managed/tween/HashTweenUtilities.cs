@@ -38,18 +38,21 @@ public partial class HashTween
         return false;
     }
 
+    /// Puts the target at fraction (0 to 1) of the curve through the points; a path of fewer than two points logs an error and moves nothing.
     public static void PlaceOnCurve(Transform target, Vector3[] path, float fraction)
     {
         if (CurveAccepts(path))
             target.position = EvaluateCurve(PadControlPoints(path), fraction);
     }
 
+    /// Puts the object at fraction (0 to 1) of the curve through the points; a path of fewer than two points logs an error and moves nothing.
     public static void PlaceOnCurve(GameObject target, Vector3[] path, float fraction)
     {
         if (CurveAccepts(path))
             PlaceOnCurve(target.transform, path, fraction);
     }
 
+    /// Puts the object at fraction (0 to 1) of the curve through the transforms' positions; a path of fewer than two logs an error and moves nothing.
     public static void PlaceOnCurve(GameObject target, Transform[] path, float fraction)
     {
         Vector3[] points = PointsOf(path);
@@ -57,46 +60,72 @@ public partial class HashTween
             PlaceOnCurve(target.transform, points, fraction);
     }
 
+    /// Puts the target at fraction (0 to 1) of the curve through the transforms' positions; a path of fewer than two logs an error and moves nothing.
     public static void PlaceOnCurve(Transform target, Transform[] path, float fraction)
     {
         PlaceOnCurve(target, PointsOf(path), fraction);
     }
 
-    /// A refused path gives the origin.
+    /// The point at fraction (0 to 1) of the curve through the points; a path of fewer than two logs an error and gives the origin.
     public static Vector3 CurvePointAt(Vector3[] path, float fraction)
     {
         return CurveAccepts(path) ? EvaluateCurve(PadControlPoints(path), fraction) : Vector3.zero;
     }
 
+    /// The point at fraction (0 to 1) of the curve through the transforms' positions; a path of fewer than two logs an error and gives the origin.
     public static Vector3 CurvePointAt(Transform[] path, float fraction)
     {
         return CurvePointAt(PointsOf(path), fraction);
     }
 
+    /// Sends lines from each point to the next to the gizmo lines, in the default gizmo colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawPolyline(Vector3[] path) { DrawPolyline(path, DefaultValues.gizmoColor); }
+    /// Sends lines from each point to the next to the gizmo lines, in the colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawPolyline(Vector3[] path, Color color) { DrawPolylineIn(path, color, GizmoMode); }
+    /// Sends lines between the transforms' positions to the gizmo lines, in the default gizmo colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawPolyline(Transform[] path) { DrawPolyline(path, DefaultValues.gizmoColor); }
+    /// Sends lines between the transforms' positions to the gizmo lines, in the colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawPolyline(Transform[] path, Color color) { DrawPolylineIn(path, color, GizmoMode); }
+    /// The same as DrawPolyline.
     public static void DrawPolylineGizmos(Vector3[] path) { DrawPolyline(path); }
+    /// The same as DrawPolyline.
     public static void DrawPolylineGizmos(Vector3[] path, Color color) { DrawPolyline(path, color); }
+    /// The same as DrawPolyline.
     public static void DrawPolylineGizmos(Transform[] path) { DrawPolyline(path); }
+    /// The same as DrawPolyline.
     public static void DrawPolylineGizmos(Transform[] path, Color color) { DrawPolyline(path, color); }
+    /// Editor drawing of lines from each point to the next: the player has none and logs an error for each line instead.
     public static void DrawPolylineInEditor(Vector3[] path) { DrawPolylineInEditor(path, DefaultValues.gizmoColor); }
+    /// Editor drawing of lines from each point to the next: the player has none and logs an error for each line instead.
     public static void DrawPolylineInEditor(Vector3[] path, Color color) { DrawPolylineIn(path, color, EditorMode); }
+    /// Editor drawing of lines between the transforms' positions: the player has none and logs an error for each line instead.
     public static void DrawPolylineInEditor(Transform[] path) { DrawPolylineInEditor(path, DefaultValues.gizmoColor); }
+    /// Editor drawing of lines between the transforms' positions: the player has none and logs an error for each line instead.
     public static void DrawPolylineInEditor(Transform[] path, Color color) { DrawPolylineIn(path, color, EditorMode); }
 
+    /// Sends the curve through the points to the gizmo lines, in the default gizmo colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawCurve(Vector3[] path) { DrawCurve(path, DefaultValues.gizmoColor); }
+    /// Sends the curve through the points to the gizmo lines, in the colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawCurve(Vector3[] path, Color color) { DrawCurveIn(path, color, GizmoMode); }
+    /// Sends the curve through the transforms' positions to the gizmo lines, in the default gizmo colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawCurve(Transform[] path) { DrawCurve(path, DefaultValues.gizmoColor); }
+    /// Sends the curve through the transforms' positions to the gizmo lines, in the colour; the player draws no gizmos, so only a gizmoLineSink sees them.
     public static void DrawCurve(Transform[] path, Color color) { DrawCurveIn(path, color, GizmoMode); }
+    /// The same as DrawCurve.
     public static void DrawCurveGizmos(Vector3[] path) { DrawCurve(path); }
+    /// The same as DrawCurve.
     public static void DrawCurveGizmos(Vector3[] path, Color color) { DrawCurve(path, color); }
+    /// The same as DrawCurve.
     public static void DrawCurveGizmos(Transform[] path) { DrawCurve(path); }
+    /// The same as DrawCurve.
     public static void DrawCurveGizmos(Transform[] path, Color color) { DrawCurve(path, color); }
+    /// Editor drawing of the curve through the points: the player has none and logs an error for each of its twenty pieces per point instead.
     public static void DrawCurveInEditor(Vector3[] path) { DrawCurveInEditor(path, DefaultValues.gizmoColor); }
+    /// Editor drawing of the curve through the points: the player has none and logs an error for each of its twenty pieces per point instead.
     public static void DrawCurveInEditor(Vector3[] path, Color color) { DrawCurveIn(path, color, EditorMode); }
+    /// Editor drawing of the curve through the transforms' positions: the player has none and logs an error for each of its twenty pieces per point instead.
     public static void DrawCurveInEditor(Transform[] path) { DrawCurveInEditor(path, DefaultValues.gizmoColor); }
+    /// Editor drawing of the curve through the transforms' positions: the player has none and logs an error for each of its twenty pieces per point instead.
     public static void DrawCurveInEditor(Transform[] path, Color color) { DrawCurveIn(path, color, EditorMode); }
 
     static void DrawPolylineIn(Vector3[] path, Color color, string mode)
@@ -123,7 +152,7 @@ public partial class HashTween
             DrawCurveWith(PointsOf(path), color, mode);
     }
 
-    /// Lines from each point to the next; the editor mode has no drawing in the player and logs
+    /// Draws lines from each point to the next in the mode "gizmos" (to the gizmo lines) or "editor"; the editor mode has no drawing in the player and logs
     /// an error per segment instead. Another mode text draws nothing.
     public static void DrawPolylineWith(Vector3[] points, Color color, string mode)
     {
@@ -137,7 +166,7 @@ public partial class HashTween
         }
     }
 
-    /// Twenty pieces per supplied point, each drawn from the newer sample back to the older.
+    /// Draws the curve through the points in the mode "gizmos" (to the gizmo lines) or "editor" (an error logged per piece in the player), another mode drawing nothing; fewer than two points log an error. Twenty pieces per supplied point, each drawn from the newer sample back to the older.
     public static void DrawCurveWith(Vector3[] points, Color color, string mode)
     {
         if (!CurveAccepts(points))
@@ -169,7 +198,7 @@ public partial class HashTween
         return texture;
     }
 
-    /// The one overlay: none while another exists.
+    /// Makes the screen-fade overlay, a GUI texture of the texture at that depth, transparent until a screen fade tweens it; while an overlay exists it makes none and gives null.
     public static GameObject ScreenFadeCreate(Texture texture, int depth)
     {
         if (screenFadeObject)
@@ -183,12 +212,13 @@ public partial class HashTween
         return overlay;
     }
 
+    /// Makes the screen-fade overlay showing the texture, at the default depth, transparent until a screen fade tweens it; while an overlay exists it makes none and gives null.
     public static GameObject ScreenFadeCreate(Texture texture)
     {
         return ScreenFadeCreate(texture, DefaultValues.screenFadeDepth);
     }
 
-    /// Black over the whole screen, unless an overlay exists already (then no texture is made).
+    /// Makes a black screen-fade overlay at the default depth, transparent until a screen fade tweens it; while an overlay exists it makes none (and no texture) and gives null.
     public static GameObject ScreenFadeCreate()
     {
         if (screenFadeObject)
@@ -196,6 +226,7 @@ public partial class HashTween
         return ScreenFadeCreate(CreateScreenFillTexture(Color.black), DefaultValues.screenFadeDepth);
     }
 
+    /// Moves the screen-fade overlay to that depth (its z); without an overlay it does nothing.
     public static void ScreenFadeSetDepth(int depth)
     {
         if (!screenFadeObject)
@@ -204,12 +235,14 @@ public partial class HashTween
         screenFadeObject.transform.position = new Vector3(position.x, position.y, depth);
     }
 
+    /// Gives the screen-fade overlay another texture; without an overlay it does nothing.
     public static void ScreenFadeSetTexture(Texture texture)
     {
         if (screenFadeObject)
             screenFadeObject.GetComponent<GUITexture>().texture = texture;
     }
 
+    /// Destroys the screen-fade overlay; without one it does nothing.
     public static void ScreenFadeRemove()
     {
         if (screenFadeObject)
