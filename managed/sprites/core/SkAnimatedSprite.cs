@@ -13,7 +13,7 @@ public class SkAnimatedSprite : SkPlainSprite
     /// and its index.
     public delegate void FrameEventHandler(SkAnimatedSprite sprite, SkSpriteAnimationClip clip, SkSpriteAnimationFrame frame, int frameIndex);
 
-    /// The animator that plays the clips, found or added on first use.
+    /// The animator that plays the clips, found or added in Awake.
     public SkSpriteAnimator driver;
     /// The library an animator added by the sprite starts with (ClipSet reads and sets the animator's
     /// own).
@@ -31,7 +31,8 @@ public class SkAnimatedSprite : SkPlainSprite
     /// Whether the sprite wants a box collider whatever its definition says.
     public bool wantsCollider;
 
-    /// The wantsCollider field.
+    /// True when wantsCollider is set: the sprite then gets a box collider whatever its definition
+    /// says.
     public override bool WantsBoxCollider()
     {
         return wantsCollider;

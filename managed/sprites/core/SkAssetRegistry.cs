@@ -12,7 +12,7 @@ public class SkAssetLink : ScriptableObject
 [System.Serializable]
 public class SkAssetEntry
 {
-    /// The asset's path where it was stored; kept, read by no code of the kit.
+    /// A stored path of the asset; kept, read by no code of the kit.
     public string storedPath = "";
     /// The name FindNamedAsset looks the asset up by.
     public string assetName = "";

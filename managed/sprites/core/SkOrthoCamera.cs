@@ -463,8 +463,8 @@ public class SkOrthoCamera : MonoBehaviour
         dataVersion = CurrentVersion;
     }
 
-    /// Sets the Camera's viewport and projection from the settings and the first matching resolution
-    /// rule, and the visible and design areas; values that did not change are not written.
+    /// Sets the Camera's viewport and projection from the settings, the zoom and the first matching
+    /// resolution rule, and the visible and design areas; OnEnable and every OnPreCull run it.
     public void UpdateProjection()
     {
         ConvertOldData();

@@ -6,11 +6,11 @@ public class SkPixelScaleCamera : MonoBehaviour
 {
     /// The camera measured: the Camera on the same object, else this one, else the main camera.
     public Camera targetCamera;
-    /// The reference screen height in pixels the numbers are scaled to, over viewHeight.
+    /// A reference height in pixels: the results are multiplied by referenceHeight / viewHeight.
     public int referenceHeight = 640;
-    /// The world units per unit of the results: the half-heights are divided by it.
+    /// The unit of the results: the half-heights are divided by it.
     public float unitScale = 1f;
-    /// The screen height in pixels the reference height is compared with.
+    /// The height in pixels referenceHeight is divided by.
     public float viewHeight = 640f;
     /// The half view height, in scaled units, that each unit of distance from a perspective camera
     /// adds; 0 for an orthographic one.

@@ -103,8 +103,8 @@ public class SkPlainSprite : SkBaseSprite
         return meshPositions == null ? 0 : meshPositions.Length;
     }
 
-    /// Rebuilds the mesh from the current definition, which may have another vertex count, keeping the
-    /// material and collider; nothing happens before Awake made the mesh.
+    /// Rebuilds the mesh from the current definition, which may have another vertex count, without
+    /// touching the material or collider; nothing happens before Awake made the mesh.
     public override void UpdateGeometry()
     {
         if (mesh == null)

@@ -50,15 +50,15 @@ public class SkSourceSpriteRecord
 {
     /// The sprite's name.
     public string name = "";
-    /// The source texture the sprite is cut from.
+    /// The sprite's source texture.
     public Object texture;
     /// An authoring image reference; stored, not copied by TakeFrom nor compared by SameAs.
     public Object sourceImage;
-    /// The material the sprite is drawn with.
+    /// The sprite's source material.
     public Object material;
-    /// The sprite's collider outlines.
+    /// The sprite's source collider outlines.
     public SkOutlineLoop[] outlines = new SkOutlineLoop[0];
-    /// Further collider outlines; null counts as none.
+    /// Further source collider outlines; null counts as none.
     public SkOutlineLoop[] extraOutlines;
     /// The sprite's named mount points.
     public List<SkMountPoint> mounts = new List<SkMountPoint>();
@@ -275,8 +275,8 @@ public class SkSourceImageRecord
     }
 }
 
-/// A set of up to five source objects that go together (a font's sources, say), loaded with scene data
-/// and never built from at run time.
+/// A set of up to five source objects that go together, loaded with scene data and never built from at
+/// run time.
 [System.Serializable]
 public class SkSourceBundleRecord
 {
@@ -356,7 +356,7 @@ public class SkNamedSlotRecord
     public string name = "";
     /// The object named.
     public Object target;
-    /// The slot number; -1 for none.
+    /// The slot number, -1 when made.
     public int slot = -1;
 
     /// True when the other record has the same name, object and slot.

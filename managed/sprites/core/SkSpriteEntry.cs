@@ -18,7 +18,8 @@ public enum SkPhysicsKind
 {
     /// The 3D physics world: box and mesh colliders.
     World3D = 0,
-    /// The 2D physics world: the 2D outlines in polygonPaths and edgePaths.
+    /// The 2D physics world: the outlines in polygonPaths and edgePaths, for which the kit builds no
+    /// colliders yet.
     World2D = 1,
 }
 
@@ -98,7 +99,7 @@ public class SkSpriteEntry
     public Vector2[] uvs = new Vector2[0];
     /// The triangle indices over positions; the standard quad's when made.
     public int[] indices = StandardQuadIndices();
-    /// The material the definition is drawn with.
+    /// The definition's material; sprites draw with drawMaterial, which is this one or its slot's copy.
     public Material material;
     /// The material sprites draw with, set when the collection is first used: material itself, or its
     /// slot's copy for a collection whose textures come from bytes.
@@ -112,7 +113,8 @@ public class SkSpriteEntry
     /// Whether the geometry is no plain quad; the cropped and nine-slice kinds draw nothing of such a
     /// definition.
     public bool customGeometry;
-    /// The physics world the collider belongs to: 3D (box and mesh colliders) or 2D (outlines).
+    /// The physics world the collider belongs to: 3D (box and mesh colliders) or 2D (outlines, not
+    /// built yet).
     public SkPhysicsKind physicsKind;
     /// The collider the definition asks for; NotSet leaves the object's colliders alone.
     public SkColliderKind colliderKind;
