@@ -31,7 +31,7 @@ public class SkNineSliceSprite : SkBaseSprite
     public float marginLeft = 0.2f;
     /// The right border, as a share of the sprite's width.
     public float marginRight = 0.2f;
-    /// Whether the panel gets a box collider fitted to it (AddBoxCollider).
+    /// Whether a box collider already on the object is fitted to the panel (AddBoxCollider).
     public bool addBoxCollider;
     /// The centre of the panel's area in local space, as the last build wrote it (where a fitted box
     /// collider goes).
@@ -99,7 +99,7 @@ public class SkNineSliceSprite : SkBaseSprite
         }
     }
 
-    /// Whether the panel gets a box collider fitted to it.
+    /// Whether a box collider already on the object is fitted to the panel; it adds none.
     public bool AddBoxCollider
     {
         get { return addBoxCollider; }
