@@ -3,6 +3,7 @@ using QuarnEngine;
 /// The clips of one animated object family, found by name or by their index in `entries`.
 public class SkSpriteAnimationLibrary : MonoBehaviour
 {
+    /// The library's clips; a clip's place here is its clip index.
     public SkSpriteAnimationClip[] entries = new SkSpriteAnimationClip[0];
 
     int ClipCount
@@ -10,12 +11,14 @@ public class SkSpriteAnimationLibrary : MonoBehaviour
         get { return entries == null ? 0 : entries.Length; }
     }
 
+    /// The first clip of that name (compared exactly), or null.
     public SkSpriteAnimationClip FindClip(string name)
     {
         int index = FindClipIndex(name);
         return index < 0 ? null : entries[index];
     }
 
+    /// The clip at the index, or null when the index is out of range or the clip is missing or blank.
     public SkSpriteAnimationClip GetClipByIndex(int index)
     {
         if (index < 0 || index >= ClipCount || entries[index] == null || entries[index].IsBlank)
@@ -23,6 +26,7 @@ public class SkSpriteAnimationLibrary : MonoBehaviour
         return entries[index];
     }
 
+    /// The index of the first clip of that name (compared exactly), or -1.
     public int FindClipIndex(string name)
     {
         for (int i = 0; i < ClipCount; i++)
@@ -31,6 +35,7 @@ public class SkSpriteAnimationLibrary : MonoBehaviour
         return -1;
     }
 
+    /// The index of that very clip object in the library, or -1.
     public int IndexOfClip(SkSpriteAnimationClip clip)
     {
         for (int i = 0; i < ClipCount; i++)
@@ -39,6 +44,7 @@ public class SkSpriteAnimationLibrary : MonoBehaviour
         return -1;
     }
 
+    /// The first clip that is not blank and whose first frame names a collection and a sprite, or null.
     public SkSpriteAnimationClip FirstPlayableClip()
     {
         for (int i = 0; i < ClipCount; i++)

@@ -11,10 +11,13 @@ public delegate void SkFrameEventFired(SkSpriteAnimator animator, SkSpriteAnimat
 /// Awake checks for the sprite, Start plays the start clip when asked, Update advances.
 public class SkSpriteAnimator : MonoBehaviour
 {
+    /// The animator's state bits.
     [System.Flags]
     public enum Flags
     {
+        /// A clip is playing.
         Running = 1,
+        /// The play position stands still.
         Held = 2,
     }
 
@@ -22,7 +25,9 @@ public class SkSpriteAnimator : MonoBehaviour
     public SkSpriteAnimationLibrary clipSet;
     /// The clip playing (or last played).
     public SkSpriteAnimationClip activeClip;
+    /// Called when a play-once clip reaches its end, and when asked to play a null clip.
     [System.NonSerialized] public SkClipCompleted ClipCompleted;
+    /// Called for each frame with an event that the play position reaches or passes.
     [System.NonSerialized] public SkFrameEventFired FrameEventFired;
     [System.NonSerialized] SkBaseSprite cachedSprite;
     /// The library index of the clip Start plays when autoPlay is set.
@@ -241,7 +246,8 @@ public class SkSpriteAnimator : MonoBehaviour
         PlayClipAt(clip, startTime);
     }
 
-    /// A null clip has no rate to turn the frame into a time: it goes to the null-clip report.
+    /// Plays the clip from the frame (turned into a time by the clip's frame rate). A null clip
+    /// has no rate to turn the frame into a time: it goes to the null-clip report.
     public void PlayClipAtFrame(SkSpriteAnimationClip clip, int frame)
     {
         if (clip == null)

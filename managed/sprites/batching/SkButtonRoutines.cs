@@ -5,21 +5,27 @@ using QuarnEngine;
 /// press from touch-down to release. Times are real time since start-up.
 public partial class SkButton
 {
+    /// A coroutine that scales the button from baseScale times from to baseScale times to over
+    /// scaleTime real-time seconds.
     public IEnumerator StartRoutineA(Vector3 baseScale, float from, float to)
     {
         return ScaleRoutine(baseScale, from, to);
     }
 
+    /// A coroutine that waits the seconds of real time, whatever the time scale.
     public IEnumerator StartRoutineB(float seconds)
     {
         return WaitRoutine(seconds);
     }
 
+    /// A coroutine that follows one press from touch-down to release (fingerId -1: the mouse), showing
+    /// the sprites, playing the sounds, raising the events and sending the click message.
     public IEnumerator MakePressRoutine(int fingerId)
     {
         return TrackInputRoutine(fingerId);
     }
 
+    /// The same coroutine as MakePressRoutine.
     public IEnumerator MakeTrackInputRoutine(int fingerId)
     {
         return TrackInputRoutine(fingerId);

@@ -4,10 +4,20 @@ using QuarnEngine;
 /// The fixed texts of the static batcher (its warnings).
 public static class SkBatchNames
 {
+    /// The warning for a record whose parent index lies outside the records or in a cycle: {0} the
+    /// batch's name, {1} the record.
     public const string BadParent = "Static batch \"{0}\": record {1} names a parent outside the records or in a cycle; it is placed as if it had none";
+    /// The warning for a sprite record without a sprite definition, left out of the build: {0} the
+    /// batch's name, {1} the record.
     public const string NoDefinition = "Static batch \"{0}\": record {1} has no sprite definition; it is left out";
+    /// The warning for a label record without a drawable font or label data, left out of the build: {0}
+    /// the batch's name, {1} the record.
     public const string NoFont = "Static batch \"{0}\": label record {1} has no font or no label data; it is left out";
+    /// The warning for a record whose definition or font has no material, left out of the build: {0}
+    /// the batch's name, {1} the record.
     public const string NoMaterial = "Static batch \"{0}\": record {1} has no material; it is left out";
+    /// The warning when the batch's sprites select 2D physics: no collider is added, the outlines go to
+    /// edgePaths; {0} the batch's name.
     public const string No2DColliders = "Static batch \"{0}\": its sprites select 2D physics, which has no edge colliders yet; no colliders were added";
 }
 
@@ -17,21 +27,35 @@ public static class SkBatchNames
 [RequiredComponent(typeof(MeshFilter), typeof(MeshRenderer))]
 public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
 {
+    /// The batcher's option bits in flags.
     public enum BatchFlags
     {
+        /// Build one mesh collider from the records' colliders (set when added).
         MakeColliders = 1,
+        /// Put every vertex of the drawn mesh at depth 0, and leave the records' depth offsets out of the
+        /// collider.
         ZeroDepth = 2,
     }
 
+    /// The version of the batch data this code writes; older data is migrated on the next build.
     public const int CurrentDataVersion = 3;
 
+    /// The records of the objects the batch replaces, reordered for drawing on every build.
     public SkBatchedSprite[] batchedSprites;
+    /// The settings of the batch's text labels, which Label records name by index.
     public SkLabelData[] labelData;
+    /// The one collection of data older than version 3, moved into the records' catalog when migrated,
+    /// then cleared.
     public SkSpriteCatalog legacyCollection;
+    /// The batch's drawn mesh, made by the build and destroyed with the batcher.
     public Mesh renderMesh;
+    /// The mesh of the batch's mesh collider, made again on every build; null without colliders.
     public Mesh colliderMesh;
+    /// The version of the stored data; MigrateData brings it to CurrentDataVersion.
     public int dataVersion;
+    /// The BatchFlags bits; MakeColliders when added.
     public int flags = (int)BatchFlags.MakeColliders;
+    /// A scale applied to the whole batch, mesh and colliders, in the batch's space.
     public Vector3 scale = Vector3.one;
 
     // What each record resolves to in the current build (parallel to batchedSprites).
@@ -43,11 +67,14 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
     /// colliders would get, one point list per collider.
     [System.NonSerialized] public List<Vector2[]> edgePaths;
 
+    /// True when any of the mask's BatchFlags bits is set.
     public bool HasFlag(int mask)
     {
         return (flags & mask) != 0;
     }
 
+    /// Sets or clears the mask's BatchFlags bits and rebuilds the batch; nothing happens when they
+    /// already read so.
     public void SetFlag(int mask, bool value)
     {
         if (HasFlag(mask) == value)
@@ -59,11 +86,14 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         Rebuild();
     }
 
+    /// True only for the legacy collection of data not yet migrated: the records' own collections are
+    /// not compared.
     public bool DrawsFromCatalog(SkSpriteCatalog catalog)
     {
         return catalog == legacyCollection;
     }
 
+    /// Rebuild, for a collection or font that changed.
     public void RebuildNow()
     {
         Rebuild();
@@ -84,6 +114,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         colliderMesh = null;
     }
 
+    /// Migrates old data, orders the records and builds the mesh and the colliders again; Awake runs
+    /// it.
     public void Rebuild()
     {
         MigrateData();
@@ -111,6 +143,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         }
     }
 
+    /// Brings data of an older version to the current one (parents, kinds, collections, matrices);
+    /// false when it already is current.
     public bool MigrateData()
     {
         if (dataVersion == CurrentDataVersion)
@@ -266,6 +300,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         return font.materialInstance != null ? font.materialInstance : font.material;
     }
 
+    /// The material the record draws with (its definition's, or its label font's), or null for an empty
+    /// record or one that cannot be drawn.
     public Material MaterialOf(SkBatchedSprite record)
     {
         if (record.kind == SkBatchedSprite.Kind.Empty)
@@ -453,6 +489,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         }
     }
 
+    /// Writes every buildable record, up to the first empty one, into the one mesh, one sub-mesh per
+    /// run of equal materials, and gives the renderer those materials.
     public void BuildRenderMesh()
     {
         SkBatchedSprite[] records = batchedSprites;
@@ -691,6 +729,9 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
         }
     }
 
+    /// Builds the batch's one mesh collider from the records' boxes and collider meshes when
+    /// MakeColliders is set, removing it otherwise; leaves alone a mesh collider that is not the
+    /// object's collider.
     public void BuildColliders()
     {
         MeshCollider meshCollider = GetComponent<MeshCollider>();
@@ -757,6 +798,8 @@ public class SkStaticMeshBatcher : MonoBehaviour, SkCollectionClient
             Object.DestroyImmediate(meshCollider);
     }
 
+    /// Fills the collider mesh with the records' boxes and collider meshes of the given total counts
+    /// and gives it to the mesh collider, adding one when null.
     public void BuildMeshCollider3D(MeshCollider meshCollider, bool zeroDepth, int vertexCount, int indexCount)
     {
         if (meshCollider == null)

@@ -4,7 +4,10 @@ using QuarnEngine;
 /// What batches and tile maps ask of everything that draws from a sprite collection.
 public interface SkCollectionClient
 {
+    /// True when the object draws from that collection, so that its rebuild must follow the
+    /// collection's.
     bool DrawsFromCatalog(SkSpriteCatalog catalog);
+    /// Builds the object again from its collections at once.
     void RebuildNow();
 }
 
@@ -19,10 +22,15 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
 {
     /// The sprite collection the sprite draws from.
     public SkSpriteCatalog collection;
+    /// The collection's platform instance the sprite draws from, resolved from collection.
     [System.NonSerialized] public SkSpriteCatalog catalogInstance;
+    /// The 3D box collider the sprite fits, found or added when its definition asks for one.
     [System.NonSerialized] protected BoxCollider boxCollider;
+    /// The mesh collider the sprite fills, found or added when its definition asks for one.
     [System.NonSerialized] protected MeshCollider meshCollider;
+    /// The scaled collider points last given to the mesh collider.
     [System.NonSerialized] protected Vector3[] meshColliderPositions;
+    /// The mesh made for the mesh collider.
     [System.NonSerialized] protected Mesh meshColliderMesh;
     [System.NonSerialized] Renderer cachedRenderer;
     /// The vertex colour the sprite is tinted with.
@@ -86,6 +94,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return collection == catalog;
     }
 
+    /// The game object's renderer, looked up once.
     protected Renderer CachedRenderer
     {
         get
@@ -142,6 +151,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
     // True while SetSpriteById runs its build steps.
     [System.NonSerialized] bool changing;
 
+    /// Calls the spriteSwapped handlers, when there are any.
     protected void RaiseSpriteSwapped()
     {
         SkSpriteSwapped handlers = spriteSwapped;
@@ -316,6 +326,7 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         return GetBounds(GetCurrentDefinition());
     }
 
+    /// The definition's trimmed bounds, scaled by the sprite's scale, in local space.
     protected Bounds GetBounds(SkSpriteEntry definition)
     {
         return ScaledBounds(definition.bounds);
@@ -498,6 +509,8 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         FillVertexArrays(GetCurrentDefinition(), positions, normals, tangents);
     }
 
+    /// Fills the arrays from the definition: positions times the scale, normals and tangents copied
+    /// when their arrays are not empty.
     protected void FillVertexArrays(SkSpriteEntry definition, Vector3[] positions, Vector3[] normals, Vector4[] tangents)
     {
         Vector3[] source = definition.positions;
@@ -517,6 +530,8 @@ public abstract class SkBaseSprite : MonoBehaviour, SkCollectionClient
         FillColors(GetCurrentDefinition(), colors);
     }
 
+    /// Fills colors with the sprite's colour for every vertex of the definition (premultiplied when the
+    /// collection says so).
     protected void FillColors(SkSpriteEntry definition, Color32[] colors)
     {
         SkSpriteMeshWriter.FillColors(colors, 0, definition.positions.Length, color, ResolveInstance().colorsPremultiplied);

@@ -30,10 +30,18 @@ public partial class SkButton : MonoBehaviour
     public GameObject targetObject;
     /// The message sent to targetObject on a click.
     public string messageName = "";
+    /// The sprite on the button's game object, found by Setup; null when it has none.
     [System.NonSerialized] public SkBaseSprite sprite;
+    /// The index of downSpriteName in the sprite's collection, found by Setup: -1 for an empty name,
+    /// 0 (the first sprite) for a name the collection lacks.
     [System.NonSerialized] public int downSpriteId = -1;
+    /// The index of upSpriteName in the sprite's collection, found by Setup: -1 for an empty name,
+    /// 0 (the first sprite) for a name the collection lacks.
     [System.NonSerialized] public int upSpriteId = -1;
+    /// The index of pressedSpriteName in the sprite's collection, found by Setup: -1 for an empty name,
+    /// 0 (the first sprite) for a name the collection lacks.
     [System.NonSerialized] public int pressedSpriteId = -1;
+    /// True while a press is being followed; no new press starts meanwhile.
     [System.NonSerialized] public bool busy;
     /// How much the button grows while held down.
     public float pressScale = 1.1f;

@@ -12,23 +12,31 @@ public static class SkCatalogBuilder
     // Texture coordinates are inset (u) or widened (v) by this many pixels.
     const float TexelInset = 0.001f;
 
+    /// A new collection, on a new game object, of one sprite named "sprite" showing the region of the
+    /// texture with its origin at the anchor.
     public static SkSpriteCatalog CreateForRegion(Texture texture, SkCollectionSizing sizing, Rect region, Vector2 anchor)
     {
         return CreateForRegions(texture, sizing, new string[] { SkKitNames.DefaultSpriteName }, new Rect[] { region }, new Vector2[] { anchor });
     }
 
+    /// A new collection, on a new game object, of one sprite for each name, region and anchor of the
+    /// texture.
     public static SkSpriteCatalog CreateForRegions(Texture texture, SkCollectionSizing sizing, string[] names, Rect[] regions, Vector2[] anchors)
     {
         Vector2 textureSize = new Vector2(texture.width, texture.height);
         return CreateSized(texture, sizing, textureSize, names, regions, null, anchors, null);
     }
 
+    /// A new collection, on a new game object, of one sprite for each name and region of a texture of
+    /// textureSize pixels, with optional trim boxes and rotated flags (null: untrimmed, not rotated).
     public static SkSpriteCatalog CreateSized(Texture texture, SkCollectionSizing sizing, Vector2 textureSize, string[] names, Rect[] regions,
                                               Rect[] trims, Vector2[] anchors, bool[] rotated)
     {
         return Build(null, texture, sizing, textureSize, names, regions, trims, anchors, rotated);
     }
 
+    /// A new collection of the sprites an atlas text describes over the texture, each anchored at its
+    /// trim box's centre; a malformed text throws FormatException.
     public static SkSpriteCatalog CreateFromPackerText(SkCollectionSizing sizing, string text, Texture texture)
     {
         SkAtlasLayout layout = SkAtlasLayout.Parse(text);
@@ -36,6 +44,8 @@ public static class SkCatalogBuilder
                            layout.anchors.ToArray(), layout.rotated.ToArray());
     }
 
+    /// Builds the collection on parent (a new game object when null): one material of the kit's sprite
+    /// shader on the texture, owned by the collection, and a quad definition for each region.
     public static SkSpriteCatalog Build(GameObject parent, Texture texture, SkCollectionSizing sizing, Vector2 textureSize, string[] names,
                                         Rect[] regions, Rect[] trims, Vector2[] anchors, bool[] rotated)
     {
@@ -75,6 +85,8 @@ public static class SkCatalogBuilder
         return rotated ? new Rect(0f, 0f, region.height, region.width) : new Rect(0f, 0f, region.width, region.height);
     }
 
+    /// A quad definition of the region (texture pixels from the top-left corner), its positions
+    /// pixelScale units a pixel around the anchor, with no collider set.
     public static SkSpriteEntry CreateDefinition(string name, Vector2 textureSize, float pixelScale, Rect region, Rect trim, Vector2 anchor, bool rotated)
     {
         float W = textureSize.x, H = textureSize.y, s = pixelScale, e = TexelInset;
@@ -127,15 +139,23 @@ public static class SkCatalogBuilder
 /// o: x y width height of the trim box; r: 1 when rotated; p, q: ignored) each ended by "~".
 public sealed class SkAtlasLayout
 {
+    /// The texture's width and height in pixels, from the header's w and h lines.
     public Vector2 textureSize;
+    /// The entries' names, in the order of the text.
     public readonly List<string> names = new List<string>();
+    /// The entries' regions in the texture, in pixels from its top-left corner.
     public readonly List<Rect> regions = new List<Rect>();
+    /// The entries' trim boxes: where the region lies in the untrimmed sprite (the whole region when
+    /// the text gives none).
     public readonly List<Rect> trims = new List<Rect>();
+    /// The entries' anchors: the centre of each trim box, in whole pixels.
     public readonly List<Vector2> anchors = new List<Vector2>();
+    /// Whether each entry's region holds the image turned by 90 degrees.
     public readonly List<bool> rotated = new List<bool>();
 
-    /// Throws FormatException (naming the line) for a number that does not parse and for a text
-    /// without a positive width and height, whose texture coordinates would not be finite.
+    /// Reads an atlas text into its rectangles, names and anchors. Throws FormatException (naming the
+    /// line) for a number that does not parse and for a text without a positive width and height,
+    /// whose texture coordinates would not be finite.
     public static SkAtlasLayout Parse(string text)
     {
         SkAtlasLayout layout = new SkAtlasLayout();

@@ -14,6 +14,7 @@ public static partial class SkSpriteMeshWriter
         2, 7, 3, 6, 7, 2, 0, 3, 1, 2, 3, 0, 4, 5, 7, 6, 4, 7,
     };
 
+    /// The box's 12 triangles of boxIndices wound the other way, for mirrored transforms.
     public static readonly int[] boxIndicesMirrored =
     {
         0, 2, 6, 4, 0, 6, 1, 7, 3, 5, 7, 1, 0, 5, 1, 4, 5, 0,
@@ -30,6 +31,8 @@ public static partial class SkSpriteMeshWriter
     /// Scratch of the box writes: each write sets its diagonal and translation, the rest stays.
     public static Matrix4x4 boxMatrix = Matrix4x4.identity;
 
+    /// Writes the box's 8 corners through the transform (centre and half-size times the scale) and its
+    /// 36 indices, wound by the handedness of the transform's diagonal and the scale.
     public static void WriteBoxCollider(Vector3[] vertices, int[] indices, int vertexOffset, int indexOffset, int vertexBase,
                                         Vector3 centre, Vector3 halfSize, Matrix4x4 transform, Vector3 scale)
     {
@@ -48,6 +51,8 @@ public static partial class SkSpriteMeshWriter
             indices[indexOffset + i] = vertexBase + table[i];
     }
 
+    /// Writes the definition's collider points, times the scale, through the transform and its collider
+    /// triangles, the mirrored list when the product of the transform's diagonal is negative.
     public static void WriteMeshCollider(Vector3[] vertices, int[] indices, int vertexOffset, int indexOffset, int vertexBase,
                                          SkSpriteEntry definition, Matrix4x4 transform, Vector3 scale)
     {

@@ -13,18 +13,27 @@ public class SkCroppedSprite : SkBaseSprite
     [System.NonSerialized] Color32[] colourBuffer;
     [System.NonSerialized] Vector3[] normalBuffer = new Vector3[0];
     [System.NonSerialized] Vector4[] tangentBuffer = new Vector4[0];
+    /// The lower-left corner of the shown part as shares (0 to 1) of the untrimmed box (CropLow).
     public Vector2 cropLow = Vector2.zero;
+    /// The upper-right corner of the shown part as shares (0 to 1) of the untrimmed box (CropHigh).
     public Vector2 cropHigh = Vector2.one;
     [System.NonSerialized] Rect cropAreaCache;
+    /// Whether a box collider already on the object is fitted to the shown part (AddBoxCollider).
     public bool addBoxCollider;
+    /// The centre of the shown part in local space, as the last build wrote it.
     [System.NonSerialized] public Vector3 boxCentre;
+    /// The half-size of the shown part in local space, as the last build wrote it (the depth from the
+    /// box collider, else 0.5).
     [System.NonSerialized] public Vector3 boxExtent;
 
+    /// The sprite's own one-quad mesh, made in Awake.
     public Mesh GetMesh()
     {
         return builtMesh;
     }
 
+    /// The lower-left corner of the shown part as shares of the untrimmed box; setting another rebuilds
+    /// the mesh and fits the collider.
     public Vector2 CropLow
     {
         get { return cropLow; }
@@ -38,6 +47,8 @@ public class SkCroppedSprite : SkBaseSprite
         }
     }
 
+    /// The upper-right corner of the shown part as shares of the untrimmed box; setting another
+    /// rebuilds the mesh and fits the collider.
     public Vector2 CropHigh
     {
         get { return cropHigh; }
@@ -51,6 +62,8 @@ public class SkCroppedSprite : SkBaseSprite
         }
     }
 
+    /// The shown part as a rectangle of shares of the untrimmed box, from CropLow to CropHigh; setting
+    /// it sets both.
     public Rect CropArea
     {
         get
@@ -65,6 +78,7 @@ public class SkCroppedSprite : SkBaseSprite
         }
     }
 
+    /// Whether a box collider already on the object is fitted to the shown part; it adds none.
     public bool AddBoxCollider
     {
         get { return addBoxCollider; }
@@ -87,6 +101,8 @@ public class SkCroppedSprite : SkBaseSprite
         ReleaseMesh();
     }
 
+    /// Resolves the collection, applies the sorting order, makes the mesh and builds it when there is a
+    /// collection; Awake runs it.
     public void WakeUp()
     {
         InitCommon();
@@ -100,17 +116,22 @@ public class SkCroppedSprite : SkBaseSprite
         }
     }
 
+    /// Destroys the sprite's mesh at once; OnDestroy runs it.
     public void ReleaseMesh()
     {
         if (builtMesh != null)
             Object.DestroyImmediate(builtMesh);
     }
 
+    /// 4: one quad.
     public override int GetMeshVertexCount()
     {
         return 4;
     }
 
+    /// Builds the one-quad mesh of the shown part of the current definition, then fits the collider and
+    /// sets the material; nothing happens without a definition, and a definition that is no plain quad
+    /// draws nothing.
     public override void Build()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -165,6 +186,8 @@ public class SkCroppedSprite : SkBaseSprite
             SkSpriteMeshWriter.FillColors(colours, 0, 4, color, ResolveInstance().colorsPremultiplied);
     }
 
+    /// Writes the colour into the quad's four vertex colours, building the mesh first when it was never
+    /// built.
     public override void UpdateColors()
     {
         if (colourBuffer == null || colourBuffer.Length == 0)
@@ -176,6 +199,8 @@ public class SkCroppedSprite : SkBaseSprite
         builtMesh.colors32 = colourBuffer;
     }
 
+    /// Rewrites the quad's positions, texture coordinates, normals and tangents for the crop corners
+    /// and the scale; the whole mesh is built when it was never built.
     public override void UpdateVertices()
     {
         if (vertexBuffer == null || vertexBuffer.Length == 0 || builtMesh == null)
@@ -195,16 +220,21 @@ public class SkCroppedSprite : SkBaseSprite
         builtMesh.bounds = LayerShiftedBounds(builtMesh.bounds, sortingOrder);
     }
 
+    /// The same as UpdateVertices: the mesh is always one quad.
     public override void UpdateGeometry()
     {
         UpdateVertices();
     }
 
+    /// Fits a box collider already on the object to the shown part when AddBoxCollider is set; it adds
+    /// none.
     public override void EnsureCollider()
     {
         RefreshCollider();
     }
 
+    /// Fits a box collider already on the object to the shown part when AddBoxCollider is set and the
+    /// definition uses 3D physics.
     public override void RefreshCollider()
     {
         if (!addBoxCollider)
@@ -224,11 +254,15 @@ public class SkCroppedSprite : SkBaseSprite
         // 2D box colliders wait for the 2D physics world.
     }
 
+    /// Gives the renderer the current definition's material when it has another.
     public override void UpdateMaterial()
     {
         ApplyDefinitionMaterial();
     }
 
+    /// Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units): the
+    /// scale takes the new size and the object moves, keeping its depth, so that the lower-left edge
+    /// lands where asked.
     public override void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
     {
         ResizeUntrimmedBox(minDelta, maxDelta, true);

@@ -12,13 +12,15 @@ public static class SkKitNames
     /// The name of the game object that carries a run-time built collection.
     public const string CollectionObjectName = "SpriteCatalog";
 
-    /// A button's default sprites: shown while pressed over it, and at rest (also after a click).
+    /// A button's default sprite while pressed over it, "button_down".
     public const string ButtonDownSprite = "button_down";
+    /// A button's default rest sprite, "button_up", also shown after a click.
     public const string ButtonUpSprite = "button_up";
 
-    /// The asset registry's resource path and the prefix of the stored asset links (followed by
-    /// the asset's GUID), both under Resources/.
+    /// The asset registry's resource path under Resources/, "sk/registry".
     public const string RegistryPath = "sk/registry";
+    /// The resource path prefix under Resources/ of the stored asset links, "sk/link_", followed by
+    /// the asset's GUID.
     public const string AssetLinkPrefix = "sk/link_";
 
     /// The three asset platforms (resolution classes) with scales 1, 2 and 4.
@@ -27,8 +29,10 @@ public static class SkKitNames
     /// The name of the default resolution rule of a 2D camera.
     public const string DefaultRuleName = "any screen";
 
-    /// A texture sprite's built object and collection are named by these prefixes and the
-    /// texture's name; its one sprite carries the default sprite name.
+    /// The prefix, before the texture's name, of the name of a texture sprite's built object; its
+    /// one sprite carries the default sprite name.
     public const string TextureSpriteObjectPrefix = "TextureSprite ";
+    /// The prefix, before the texture's name, of the name of a texture sprite's collection (and its
+    /// material).
     public const string TextureSpriteCollectionPrefix = "TextureSprite collection ";
 }

@@ -7,8 +7,14 @@ using QuarnEngine;
 /// missing and, when asked, hidden while the current sprite has no mount point of their name.
 public class SkMountFollower : MonoBehaviour
 {
+    /// The sprite whose mount points the children follow; found on the same object at Start when not
+    /// set.
     public SkBaseSprite watchedSprite;
+    /// The children kept at the mount points, matched by game object name; those made for missing names
+    /// are added here.
     public List<Transform> mountObjects = new List<Transform>();
+    /// Whether children whose name the current sprite has no mount point for are deactivated (and
+    /// activated again when it has).
     public bool hideUnmatched;
 
     static bool[] matchScratch;
@@ -33,6 +39,8 @@ public class SkMountFollower : MonoBehaviour
         Unsubscribe();
     }
 
+    /// When no sprite is set, finds the one on the same object, places the children and follows its
+    /// changes; with a sprite set already it does nothing. Start runs it.
     public void StartFollowing()
     {
         if (watchedSprite != null)
@@ -46,12 +54,14 @@ public class SkMountFollower : MonoBehaviour
             Subscribe();
     }
 
+    /// Follows the sprite's changes; OnEnable runs it.
     public void Subscribe()
     {
         if (watchedSprite != null)
             watchedSprite.spriteSwapped += UpdateMounts;
     }
 
+    /// Stops following the sprite's changes; OnDisable runs it.
     public void Unsubscribe()
     {
         if (watchedSprite != null)
@@ -63,6 +73,8 @@ public class SkMountFollower : MonoBehaviour
         return value < 0f ? -1f : 1f;
     }
 
+    /// Puts the target at the mount point, scaled like the sprite and turned by its angle (mirrored
+    /// with the sprite's flips).
     public void PlaceAtMount(SkMountPoint mount, Transform target)
     {
         Vector3 k = watchedSprite.scale;
@@ -83,6 +95,8 @@ public class SkMountFollower : MonoBehaviour
         }
     }
 
+    /// Places every child at the sprite's mount point of its name, making a child for each name without
+    /// one, and hides or shows children when hideUnmatched is set.
     public void UpdateMounts(SkBaseSprite sprite)
     {
         SkSpriteEntry definition = sprite.GetCurrentDefinition();

@@ -4,21 +4,27 @@ using QuarnEngine;
 /// The projection of a kit camera.
 public enum SkProjection
 {
+    /// An orthographic projection set from the resolution rules.
     Orthographic = 0,
+    /// A perspective projection of the settings' field of view, divided by the zoom.
     Perspective = 1,
 }
 
 /// Where a kit camera's world origin lies on the screen: its bottom left or its centre.
 public enum SkOrthoOrigin
 {
+    /// The world origin lies at the bottom left of the design area.
     BottomLeft = 0,
+    /// The world origin lies at the centre of the screen.
     Centre = 1,
 }
 
 /// How an orthographic kit camera is sized: by pixels per world unit or by its orthographic size.
 public enum SkOrthoSizing
 {
+    /// A design pixel covers 1 / pixelsPerMeter world units.
     ByPixelsPerMeter = 0,
+    /// A design pixel covers 2 x orthographicSize / designHeight world units.
     ByOrthoSize = 1,
 }
 
@@ -47,27 +53,39 @@ public class SkOrthoCameraSettings
 /// Which screens a resolution rule applies to: one exact size, one aspect ratio or any.
 public enum SkRuleMatch
 {
+    /// Only a screen of exactly width x height pixels.
     ExactSize = 0,
+    /// A screen whose aspect ratio is aspectNumerator : aspectDenominator.
     AspectRatio = 1,
+    /// Every screen.
     AnyScreen = 2,
 }
 
 /// How a resolution rule scales the design area onto the screen.
 public enum SkRuleScale
 {
+    /// The design area is scaled by the rule's scale.
     Fixed = 0,
+    /// The design width fills the screen's width.
     FitWidth = 1,
+    /// The design height fills the screen's height.
     FitHeight = 2,
+    /// The whole design area fits on the screen, as large as it can.
     FitVisible = 3,
+    /// The design area fills the screen, stretched apart across and up.
     Stretch = 4,
+    /// Like FitVisible, the scale cut down to a whole number above 1, or a power of two below.
     FitVisibleSnapped = 5,
+    /// A design pixel is a screen pixel.
     Unscaled = 6,
 }
 
 /// Where a resolution rule puts the design area: at its offset or centred.
 public enum SkRuleFit
 {
+    /// The design area is moved by the rule's offset, in screen pixels.
     FixedOffset = 0,
+    /// The design area is centred on the screen.
     Centred = 1,
 }
 
@@ -167,7 +185,9 @@ public class SkOrthoCamera : MonoBehaviour
     public int previewChoice;
     /// The size of the authoring preview (not read at run time).
     public Vector2 previewSize = new Vector2(960f, 640f);
+    /// The area of the world the camera shows, in world units, set by UpdateProjection.
     [System.NonSerialized] public Rect visibleArea;
+    /// The design area in world units, set by UpdateProjection.
     [System.NonSerialized] public Rect designArea;
     static readonly Rect UnitRect = new Rect(0f, 0f, 1f, 1f);
 
@@ -367,6 +387,8 @@ public class SkOrthoCamera : MonoBehaviour
         PrepareForDraw();
     }
 
+    /// Converts older data and joins the list of kit cameras (FindForLayer looks there); a perspective
+    /// camera takes the settings' transparency sort mode. Awake runs it.
     public void Register()
     {
         ConvertOldData();
@@ -381,6 +403,8 @@ public class SkOrthoCamera : MonoBehaviour
         }
     }
 
+    /// Sets the projection, makes this the main kit camera unless it clips to a region and joins the
+    /// kit cameras; OnEnable runs it.
     public void Enable()
     {
         if (GetCamera() == null)
@@ -392,6 +416,7 @@ public class SkOrthoCamera : MonoBehaviour
             allCameras.Add(this);
     }
 
+    /// Leaves the list of kit cameras; OnDestroy runs it.
     public void Unregister()
     {
         allCameras.Remove(this);
@@ -405,6 +430,8 @@ public class SkOrthoCamera : MonoBehaviour
         UpdateProjection();
     }
 
+    /// Brings data of version 0 up to date (one pixel to a unit, origin at the bottom left, the
+    /// viewport and projection from the Camera) with a log line; nothing happens for current data.
     public void ConvertOldData()
     {
         if (dataVersion == CurrentVersion)
@@ -436,6 +463,8 @@ public class SkOrthoCamera : MonoBehaviour
         dataVersion = CurrentVersion;
     }
 
+    /// Sets the Camera's viewport and projection from the settings, the zoom and the first matching
+    /// resolution rule, and the visible and design areas; OnEnable and every OnPreCull run it.
     public void UpdateProjection()
     {
         ConvertOldData();
@@ -493,6 +522,8 @@ public class SkOrthoCamera : MonoBehaviour
         }
     }
 
+    /// The screen pixels per design pixel, across and up, that the rule gives on a pw x ph screen; (1,
+    /// 1) without a rule.
     public Vector2 ComputeRuleScale(SkOrthoCamera source, SkResolutionRule rule, float pw, float ph)
     {
         if (rule == null)
@@ -528,6 +559,8 @@ public class SkOrthoCamera : MonoBehaviour
         return s > 1f ? Mathf.Floor(s) : Mathf.Pow(2f, Mathf.Floor(Mathf.Log(s, 2f)));
     }
 
+    /// The screen-pixel shift of the design area under the rule: centred (whole pixels) for a
+    /// bottom-left origin, none for a centre origin, or minus the rule's offset.
     public Vector2 ComputeRuleOffset(SkOrthoCamera source, SkResolutionRule rule, float sx, float sy, float pw, float ph)
     {
         if (rule == null)
@@ -542,6 +575,8 @@ public class SkOrthoCamera : MonoBehaviour
         return -rule.offset;
     }
 
+    /// The orthographic projection for a pw x ph screen under the rule, the zoom and the clip region,
+    /// setting the visible and design areas (and a clipping camera's viewport) on the way.
     public Matrix4x4 ComputeRuleProjection(SkOrthoCamera source, SkResolutionRule rule, float pw, float ph, bool halfTexel)
     {
         Vector2 scale = ComputeRuleScale(source, rule, pw, ph);
@@ -628,6 +663,8 @@ public class SkOrthoCamera : MonoBehaviour
         return BuildOrthoMatrix(sx, sy, l, rr, b, tp, camera.nearClipPlane, camera.farClipPlane);
     }
 
+    /// An orthographic projection of the box from left to right, bottom to top and near to far, its x
+    /// and y scaled by sx and sy.
     public static Matrix4x4 BuildOrthoMatrix(float sx, float sy, float left, float right, float bottom, float top, float near, float far)
     {
         Matrix4x4 m = new Matrix4x4();

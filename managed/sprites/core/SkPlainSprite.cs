@@ -24,6 +24,8 @@ public class SkPlainSprite : SkBaseSprite
         return mesh;
     }
 
+    /// Resolves the collection, applies the sorting order, makes the mesh and builds the sprite when it
+    /// has a collection (an index outside it shows the first definition).
     protected virtual void Awake()
     {
         InitCommon();
@@ -67,6 +69,9 @@ public class SkPlainSprite : SkBaseSprite
         sentTangents = meshTangents.Length != 0;
     }
 
+    /// Builds the mesh from the current definition (positions times the scale, the colour on every
+    /// vertex, its texture coordinates and triangles), sets the material and adds or fits the collider;
+    /// nothing happens without a definition.
     public override void Build()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -92,11 +97,14 @@ public class SkPlainSprite : SkBaseSprite
         EnsureCollider();
     }
 
+    /// The vertices of the mesh last built, 0 before the first build.
     public override int GetMeshVertexCount()
     {
         return meshPositions == null ? 0 : meshPositions.Length;
     }
 
+    /// Rebuilds the mesh from the current definition, which may have another vertex count, without
+    /// touching the material or collider; nothing happens before Awake made the mesh.
     public override void UpdateGeometry()
     {
         if (mesh == null)
@@ -128,6 +136,8 @@ public class SkPlainSprite : SkBaseSprite
             meshTangents = new Vector4[definition.tangents.Length];
     }
 
+    /// Rewrites the positions (times the scale), normals, tangents and texture coordinates of a
+    /// definition of the same vertex count; nothing happens before the first build.
     public override void UpdateVertices()
     {
         if (mesh == null || meshPositions == null || meshPositions.Length == 0)
@@ -141,6 +151,7 @@ public class SkPlainSprite : SkBaseSprite
         mesh.bounds = MeshBounds(definition);
     }
 
+    /// Writes the colour into every vertex colour; nothing happens before the first build.
     public override void UpdateColors()
     {
         if (mesh == null || meshColors == null || meshColors.Length == 0)
@@ -149,17 +160,22 @@ public class SkPlainSprite : SkBaseSprite
         mesh.colors32 = meshColors;
     }
 
+    /// Gives the renderer the current definition's material when it has another.
     public override void UpdateMaterial()
     {
         ApplyDefinitionMaterial();
     }
 
+    /// Builds the sprite again from its collection (as the base does) and puts its mesh back on the
+    /// MeshFilter.
     public override void RebuildNow()
     {
         base.RebuildNow();
         GetComponent<MeshFilter>().sharedMesh = mesh;
     }
 
+    /// Moves the untrimmed box's lower-left and upper-right edges by the deltas (local units): the
+    /// scale takes the new size and the object moves so that the lower-left edge lands where asked.
     public override void ResizeToBounds(Vector3 minDelta, Vector3 maxDelta)
     {
         ResizeUntrimmedBox(minDelta, maxDelta, false);

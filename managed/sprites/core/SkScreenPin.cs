@@ -7,16 +7,26 @@ using QuarnEngine;
 /// OnEnable, Start and LateUpdate.
 public class SkScreenPin : MonoBehaviour
 {
+    /// The kit camera older data names; its Camera moves to pinCamera on first use.
     public SkOrthoCamera legacyKitCamera;
+    /// The camera whose screen area the object is kept in.
     public Camera pinCamera;
     [System.NonSerialized] Camera cacheKey;
     [System.NonSerialized] SkOrthoCamera kitCamera;
     [System.NonSerialized] Transform cachedTransform;
+    /// The anchor in the older numbering (rows counted from the top), moved to anchor on first use; -1
+    /// for none.
     public int legacyAnchor = -1;
+    /// Which of the area's nine points the object is kept at: column code % 3 (left, centre, right) and
+    /// row code / 3 (bottom, middle, top); 6, the top left, when added.
     public int anchor = 6;
+    /// Whether a kit camera's design area is used, not its visible area.
     public bool useDesignArea;
+    /// The shift from the anchor point, in design pixels under a kit camera, in screen pixels under a
+    /// plain one.
     public Vector2 offset = Vector2.zero;
 
+    /// The anchor code, converting one of the older numbering first.
     public int GetAnchor()
     {
         if (legacyAnchor != -1)
@@ -32,12 +42,18 @@ public class SkScreenPin : MonoBehaviour
         return anchor;
     }
 
+    /// Sets the anchor code; the object moves at the next placing.
     public void SetAnchor(int value) { anchor = value; }
+    /// The shift from the anchor point.
     public Vector2 GetOffset() { return offset; }
+    /// Sets the shift from the anchor point; the object moves at the next placing.
     public void SetOffset(Vector2 value) { offset = value; }
+    /// Whether a kit camera's design area is used.
     public bool GetPinToDesignArea() { return useDesignArea; }
+    /// Sets whether a kit camera's design area is used, not its visible area.
     public void SetPinToDesignArea(bool value) { useDesignArea = value; }
 
+    /// The camera followed, taking it from the older kit camera field first.
     public Camera GetCamera()
     {
         if (legacyKitCamera != null)
@@ -48,12 +64,14 @@ public class SkScreenPin : MonoBehaviour
         return pinCamera;
     }
 
+    /// Follows that camera from now on.
     public void SetCamera(Camera value)
     {
         pinCamera = value;
         cacheKey = null;
     }
 
+    /// The kit camera on the followed camera's object, or null.
     public SkOrthoCamera GetKitCamera()
     {
         Camera current = GetCamera();
@@ -65,6 +83,7 @@ public class SkScreenPin : MonoBehaviour
         return kitCamera;
     }
 
+    /// The object's transform, looked up once.
     public Transform GetTransform()
     {
         if (cachedTransform == null)
@@ -76,6 +95,9 @@ public class SkScreenPin : MonoBehaviour
     void Start() { Place(); }
     void LateUpdate() { Place(); }
 
+    /// Moves the object to the anchor point plus the offset: in the camera's local space under an
+    /// orthographic kit camera, else in world space at its own local depth from the camera; nothing
+    /// happens without a camera.
     public void Place()
     {
         Camera cam = GetCamera();

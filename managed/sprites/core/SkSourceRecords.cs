@@ -1,21 +1,26 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-/// The records that describe how a sprite collection is put together from its sources. The running
+/// One collider outline of a source sprite: its points and whether the loop closes. It is one of
+/// the records that describe how a sprite collection is put together from its sources. The running
 /// program only loads them with scene data; their operations are copies, comparisons, usability
 /// tests, display names and the authoring behaviour's data upgrade.
 [System.Serializable]
 public class SkOutlineLoop
 {
+    /// The outline's points, in order.
     public Vector2[] loopPoints;
+    /// Whether the last point joins the first again; true when made.
     public bool isClosed = true;
 
+    /// True when the outline has enough points: three for a closed loop, two for an open one.
     public bool IsUsable()
     {
         int count = loopPoints == null ? 0 : loopPoints.Length;
         return isClosed ? count > 2 : count >= 2;
     }
 
+    /// Copies the source's closing switch and points (a null point list copies as none).
     public void TakeFrom(SkOutlineLoop source)
     {
         isClosed = source.isClosed;
@@ -25,6 +30,7 @@ public class SkOutlineLoop
             loopPoints[i] = source.loopPoints[i];
     }
 
+    /// True when the other outline closes alike and has the same points in the same order.
     public bool SameAs(SkOutlineLoop other)
     {
         int a = loopPoints == null ? 0 : loopPoints.Length, b = other.loopPoints == null ? 0 : other.loopPoints.Length;
@@ -37,29 +43,62 @@ public class SkOutlineLoop
     }
 }
 
+/// The source settings of one sprite of a collection: its name, texture, material, collider outlines,
+/// mount points and authoring settings, loaded with scene data and never built from at run time.
 [System.Serializable]
 public class SkSourceSpriteRecord
 {
+    /// The sprite's name.
     public string name = "";
+    /// The sprite's source texture.
     public Object texture;
+    /// An authoring image reference; stored, not copied by TakeFrom nor compared by SameAs.
     public Object sourceImage;
+    /// The sprite's source material.
     public Object material;
+    /// The sprite's source collider outlines.
     public SkOutlineLoop[] outlines = new SkOutlineLoop[0];
+    /// Further source collider outlines; null counts as none.
     public SkOutlineLoop[] extraOutlines;
+    /// The sprite's named mount points.
     public List<SkMountPoint> mounts = new List<SkMountPoint>();
+    /// An authoring switch, like flag2 and flag3 declared with it, stored with the record and read by
+    /// no code of the kit; SameAs leaves flag1 and flag2 out.
     public bool flag1, flag2, flag3;
+    /// The sprite's authoring scale.
     public Vector3 scale = Vector3.one;
+    /// An authoring number, like number2 (4 when made) declared with it, stored with the record and
+    /// read by no code of the kit.
     public int number1, number2 = 4;
+    /// An authoring value, like real2 declared with it, stored with the record and read by no code of
+    /// the kit.
     public float real1, real2;
+    /// An authoring switch, like flag5 and flag6 declared with it, stored with the record and read by
+    /// no code of the kit.
     public bool flag4, flag5, flag6;
+    /// An authoring number, 64 when made, like number4 (also 64) and number5 to number8 declared with
+    /// it, stored with the record and read by no code of the kit.
     public int number3 = 64, number4 = 64, number5, number6, number7, number8;
+    /// An authoring switch, like flag8 declared with it, stored with the record and read by no code of
+    /// the kit.
     public bool flag7, flag8;
+    /// An authoring number, like number10 and number11 declared with it, stored with the record and
+    /// read by no code of the kit.
     public int number9, number10, number11;
+    /// An authoring switch stored with the record; read by no code of the kit.
     public bool flag9;
+    /// An authoring number, like number13 to number17 declared with it, stored with the record and read
+    /// by no code of the kit.
     public int number12, number13, number14, number15, number16, number17;
+    /// An authoring vector, like vector3 declared with it, stored with the record and read by no code
+    /// of the kit.
     public Vector2 vector2, vector3;
+    /// An authoring number, 1 when made, stored with the record; read by no code of the kit.
     public int number18 = 1;
+    /// An authoring switch, like flag11 declared with it, stored with the record and read by no code of
+    /// the kit.
     public bool flag10, flag11;
+    /// An authoring number stored with the record; read by no code of the kit.
     public int number19;
 
     static SkOutlineLoop[] CopyOutlines(SkOutlineLoop[] source)
@@ -76,6 +115,8 @@ public class SkSourceSpriteRecord
         return copy;
     }
 
+    /// Copies every setting of the source record but sourceImage, deep-copying the outlines and mount
+    /// points.
     public void TakeFrom(SkSourceSpriteRecord s)
     {
         name = s.name;
@@ -108,6 +149,7 @@ public class SkSourceSpriteRecord
         number19 = s.number19;
     }
 
+    /// Gives every setting its value of a new record and clears sourceImage.
     public void RestoreDefaults()
     {
         TakeFrom(new SkSourceSpriteRecord());
@@ -133,6 +175,8 @@ public class SkSourceSpriteRecord
         return true;
     }
 
+    /// True when the other record holds the same settings (outlines and mount points by content),
+    /// leaving flag1, flag2 and sourceImage out.
     public bool SameAs(SkSourceSpriteRecord o)
     {
         if (name != o.name || texture != o.texture || material != o.material)
@@ -162,29 +206,49 @@ public class SkSourceSpriteRecord
     }
 }
 
+/// Default settings of a collection's sources; stored with scene data, read by no code of the kit.
 [System.Serializable]
 public class SkSourceDefaultsRecord
 {
+    /// An authoring number stored with the record; read by no code of the kit.
     public int value1;
+    /// The authoring default scale stored with the record; read by no code of the kit.
     public Vector3 scale = Vector3.one;
+    /// An authoring number, 4 when made, stored with the record; read by no code of the kit.
     public int number = 4;
+    /// An authoring number stored with the record; read by no code of the kit.
     public int value2;
+    /// An authoring number stored with the record; read by no code of the kit.
     public int value3;
 }
 
+/// The source settings of one image of a collection, loaded with scene data and never built from at run
+/// time.
 [System.Serializable]
 public class SkSourceImageRecord
 {
+    /// The display name of a record without an image, "(no image)".
     public const string NoImageName = "(no image)";
 
+    /// The source image.
     public Object image;
+    /// An authoring number, like number2 and number3 declared with it, stored with the record and read
+    /// by no code of the kit.
     public int number1, number2, number3;
+    /// An authoring number, 4 when made, stored with the record; read by no code of the kit.
     public int number4 = 4;
+    /// An authoring number stored with the record; read by no code of the kit.
     public int number5;
+    /// The image's authoring scale.
     public Vector3 scale = Vector3.one;
+    /// Whether the image is selected while authoring; not copied nor compared (flag2, declared with it,
+    /// is both).
     public bool selected, flag2;
+    /// An authoring number, like number7 to number14 declared with it, stored with the record and read
+    /// by no code of the kit.
     public int number6, number7, number8, number9, number10, number11, number12, number13, number14;
 
+    /// Copies every setting of the source record but selected.
     public void TakeFrom(SkSourceImageRecord s)
     {
         image = s.image;
@@ -195,6 +259,7 @@ public class SkSourceImageRecord
         number11 = s.number11; number12 = s.number12; number13 = s.number13; number14 = s.number14;
     }
 
+    /// True when the other record holds the same settings, leaving selected out.
     public bool SameAs(SkSourceImageRecord o)
     {
         return image == o.image && number1 == o.number1 && number2 == o.number2 && number3 == o.number3 && number4 == o.number4 &&
@@ -203,24 +268,38 @@ public class SkSourceImageRecord
                number12 == o.number12 && number13 == o.number13 && number14 == o.number14;
     }
 
+    /// The image's name, or "(no image)" without one.
     public string DisplayName()
     {
         return image != null ? image.name : NoImageName;
     }
 }
 
+/// A set of up to five source objects that go together, loaded with scene data and never built from at
+/// run time.
 [System.Serializable]
 public class SkSourceBundleRecord
 {
+    /// The display name of a bundle without its first or second object, "(empty)".
     public const string EmptyName = "(empty)";
+    /// The text added to the display name of a bundle without its third object, " (incomplete)".
     public const string MissingThirdSuffix = " (incomplete)";
 
+    /// The bundle's first object, whose name is the bundle's display name (declared with the second to
+    /// fifth objects).
     public Object first, second, third, fourth, fifth;
+    /// Whether the bundle is used (declared with flag2 and flag3, authoring switches read by no code of
+    /// the kit).
     public bool inUse, flag2, flag3;
+    /// An authoring number, like number2 declared with it, stored with the record and read by no code
+    /// of the kit.
     public int number1, number2;
+    /// An authoring switch stored with the record; read by no code of the kit.
     public bool flag4;
+    /// An authoring number, 1 when made, stored with the record; read by no code of the kit.
     public int number3 = 1;
 
+    /// Copies the source bundle's objects and settings.
     public void TakeFrom(SkSourceBundleRecord s)
     {
         first = s.first; second = s.second; third = s.third; fourth = s.fourth; fifth = s.fifth;
@@ -230,11 +309,14 @@ public class SkSourceBundleRecord
         number3 = s.number3;
     }
 
+    /// True when the bundle is in use and has its first four objects.
     public bool IsUsable()
     {
         return inUse && first != null && second != null && third != null && fourth != null;
     }
 
+    /// The first object's name, with " (incomplete)" when the third is missing; "(empty)" without the
+    /// first or second.
     public string DisplayName()
     {
         if (first == null || second == null)
@@ -243,17 +325,22 @@ public class SkSourceBundleRecord
     }
 }
 
+/// A name and the object it stands for, loaded with scene data.
 [System.Serializable]
 public class SkNamedRefRecord
 {
+    /// The name.
     public string name = "";
+    /// The object named.
     public Object target;
 
+    /// True when the record has a name and an object.
     public bool IsUsable()
     {
         return !string.IsNullOrEmpty(name) && target != null;
     }
 
+    /// Copies the source record's name and object.
     public void TakeFrom(SkNamedRefRecord s)
     {
         name = s.name;
@@ -261,18 +348,24 @@ public class SkNamedRefRecord
     }
 }
 
+/// A name, the object it stands for and a slot number, loaded with scene data.
 [System.Serializable]
 public class SkNamedSlotRecord
 {
+    /// The name.
     public string name = "";
+    /// The object named.
     public Object target;
+    /// The slot number, -1 when made.
     public int slot = -1;
 
+    /// True when the other record has the same name, object and slot.
     public bool SameAs(SkNamedSlotRecord o)
     {
         return name == o.name && target == o.target && slot == o.slot;
     }
 
+    /// Copies the source record's name, object and slot.
     public void TakeFrom(SkNamedSlotRecord s)
     {
         name = s.name;
@@ -284,45 +377,81 @@ public class SkNamedSlotRecord
 /// The authoring behaviour of a sprite collection: its build settings and data version.
 public class SkCollectionSourceBehaviour : MonoBehaviour
 {
+    /// The data version UpgradeData brings the behaviour to, 4.
     public const int CurrentVersion = 4;
 
+    /// The source settings of the collection's sprites.
     public List<SkSourceSpriteRecord> spriteRecords = new List<SkSourceSpriteRecord>();
+    /// The source settings of the collection's images.
     public SkSourceImageRecord[] imageRecords = new SkSourceImageRecord[0];
+    /// How the collection sizes its pixels; set from the older pixelPerfect, orthoSize and targetHeight
+    /// by UpgradeData.
     public SkCollectionSizing sizing = SkCollectionSizing.Default;
+    /// The collection's bundles of source objects.
     public List<SkSourceBundleRecord> bundles = new List<SkSourceBundleRecord>();
+    /// The authoring build's output name; stored with the behaviour; read by no code of the kit.
     public string outputName = "";
+    /// The authoring build's atlas width limit, 2048 when made, like maxHeight and maxSize declared
+    /// with it; stored with the behaviour; read by no code of the kit.
     public int maxWidth = 2048, maxHeight = 2048, maxSize = 2048;
+    /// The authoring build's several-atlases switch, true when made; stored with the behaviour; read by
+    /// no code of the kit.
     public bool allowMultipleAtlases = true;
+    /// The design screen height of older data, taken into sizing by UpgradeData.
     public int targetHeight = 640;
+    /// The orthographic size of older data, taken into sizing by UpgradeData.
     public float orthoSize = 10f;
+    /// The authoring build's overall scale; stored with the behaviour; read by no code of the kit.
     public float globalScale = 1f;
+    /// The authoring build's collider depth; stored with the behaviour; read by no code of the kit.
     public float physicsDepth = 1f;
+    /// The authoring build's packing padding, 1 when made, like filterMode and textureFormat declared
+    /// with it; stored with the behaviour; read by no code of the kit.
     public int padding = 1, filterMode = 1, textureFormat = 1;
+    /// The authoring build's collider outline tolerance; stored with the behaviour; read by no code of
+    /// the kit.
     public float colliderTolerance = 0.1f;
+    /// An authoring atlas choice, -1 when made; stored with the behaviour; read by no code of the kit.
     public int atlasIndex = -1;
+    /// The authoring build's duplicate-removal switch, true when made; stored with the behaviour; read
+    /// by no code of the kit.
     public bool removeDuplicates = true;
+    /// The authoring build's mipmap bias; stored with the behaviour; read by no code of the kit.
     public float mipBias = 1f;
+    /// The version of the stored data; UpgradeData brings it to CurrentVersion.
     public int dataVersion;
 
-    /// Older data: one object per entry, taken into the records' first object field on upgrade.
+    /// The one object per entry of older data, given to the legacy records as their texture by
+    /// UpgradeData and then cleared.
     public Object[] legacyEntryObjects;
+    /// The sprite records of older data, each given its entry object as texture by UpgradeData.
     public SkSourceSpriteRecord[] legacyRecords;
+    /// The pixel-perfect switch of older data, taken into sizing by UpgradeData.
     public bool pixelPerfect;
+    /// The premultiplied-alpha switch of data of version 0, turned into alphaMode by UpgradeData.
     public bool premultipliedOption;
+    /// The alpha mode (0 premultiplied, 1 straight as UpgradeData sets it from older data); stored with
+    /// the behaviour; read by no code of the kit.
     public int alphaMode;
+    /// Whether alphaMode holds the choice (set by UpgradeData for data of version 0); stored with the
+    /// behaviour; read by no code of the kit.
     public bool useAlphaMode;
 
+    /// The one object per entry of older data (legacyEntryObjects).
     public Object[] LegacyEntryObjects
     {
         get { return legacyEntryObjects; }
         set { legacyEntryObjects = value; }
     }
 
+    /// True when the behaviour has more than one sprite record.
     public bool HasSeveralEntries()
     {
         return spriteRecords != null && spriteRecords.Count > 1;
     }
 
+    /// Brings data of an older version up to date (alpha mode, the legacy records' textures, the
+    /// sizing) with a log line; nothing happens for current data.
     public void UpgradeData()
     {
         if (dataVersion == CurrentVersion)

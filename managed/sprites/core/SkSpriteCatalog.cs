@@ -5,36 +5,70 @@ using QuarnEngine;
 /// the sizing the collection was built for, and its per-platform variants.
 public class SkSpriteCatalog : MonoBehaviour
 {
+    /// The collection's sprite definitions; a sprite's index points into these.
     public SkSpriteEntry[] definitions = new SkSpriteEntry[0];
+    /// The definitions' indices by name, built on the first look-up by name (a repeated name gives its
+    /// last index).
     [System.NonSerialized] public Dictionary<string, int> nameIndex;
+    /// The material SkCatalogBuilder made for a collection built at run time; null otherwise.
     public Material builtMaterial;
+    /// The collection's materials, one per texture slot.
     public Material[] materials = new Material[0];
+    /// The materials sprites draw with, one per slot, set by InitInstances: the materials themselves,
+    /// or copies on the decoded textures.
     [System.NonSerialized] public Material[] drawMaterials;
+    /// The textures decoded from textureBytes, owned by the collection.
     [System.NonSerialized] public Texture2D[] decodedTextures = new Texture2D[0];
+    /// The collection's textures, one per material slot.
     public Texture[] textures = new Texture[0];
+    /// The encoded images decoded into textures (Texture2D.LoadImage) when texturesFromBytes is set.
     public TextAsset[] textureBytes = new TextAsset[0];
+    /// The collection's name, used in messages.
     public string collectionName = "";
+    /// The asset platform names ("1x", "2x", "4x") that have a variant, parallel to platformIds.
     public string[] platformNames = new string[0];
+    /// The asset GUIDs of the variants, parallel to platformNames; the first is taken for a platform
+    /// without one.
     public string[] platformIds = new string[0];
+    /// The variant resolved for the active platform (this collection itself without variants); null
+    /// until resolved.
     [System.NonSerialized] public SkSpriteCatalog platformInst;
+    /// The data version of the collection; sizing sprites pixel-exact needs 2 or more, and run-time
+    /// built collections are 3.
     public int version;
+    /// Whether AssignMaterialSlots has run on this collection.
     [System.NonSerialized] public bool materialSlotsReady;
+    /// Whether the textures are decoded from textureBytes on first use, the materials then drawn as
+    /// copies on them.
     public bool texturesFromBytes;
+    /// Whether sprites of the collection write their colours premultiplied by alpha.
     public bool colorsPremultiplied;
+    /// The filter mode of the decoded textures (0 point, 1 bilinear, 2 trilinear).
     public int textureFilter = 1;
+    /// Whether the decoded textures get mipmaps.
     public bool textureMipmaps;
+    /// 1 over the orthographic size the collection was sized for; pixel-exact sizing scales by it.
     public float orthoSizeReciprocal = 1f;
+    /// Half the screen height in pixels the collection was sized for.
     public float designHalfHeight = 1f;
+    /// A number drawn anew on every run-time build, by which tile maps tell a rebuilt collection.
     public int buildStamp;
+    /// Whether the collection stands for per-platform variants loaded through the asset registry.
     public bool hasVariants;
+    /// Whether the collection destroys its materials when it is destroyed (run-time built collections
+    /// do).
     public bool ownsResources;
 
-    /// Stored with the collection, read by no code of the kit: the authoring source object and
-    /// two authoring labels.
+    /// The authoring source object. Stored with the collection, read by no code of the kit, like the
+    /// two authoring labels below.
     public Object sourceObject;
+    /// An authoring label; stored, read by no code of the kit.
     public string sourcePath = "";
+    /// An authoring label; stored, read by no code of the kit.
     public string sourceLabel = "";
 
+    /// The collection for the active asset platform, its material instances ready: the variant when it
+    /// has variants and one loads, else this collection.
     public SkSpriteCatalog GetPlatformInst()
     {
         if (platformInst == null)
@@ -73,6 +107,8 @@ public class SkSpriteCatalog : MonoBehaviour
         return platformIds[0];
     }
 
+    /// Sets up drawMaterials once: the materials themselves, or, with texturesFromBytes, copies on the
+    /// textures decoded from the bytes.
     public void InitInstances()
     {
         if (drawMaterials != null)
@@ -115,6 +151,7 @@ public class SkSpriteCatalog : MonoBehaviour
         }
     }
 
+    /// The number of definitions of the platform instance.
     public int Count
     {
         get { return GetPlatformInst().definitions.Length; }
@@ -129,6 +166,8 @@ public class SkSpriteCatalog : MonoBehaviour
             nameIndex[definitions[i].name] = i;
     }
 
+    /// The index of the definition of that name in the platform instance, or defaultIndex when there is
+    /// none (or the name is null).
     public int IndexOfNameOr(string name, int defaultIndex)
     {
         SkSpriteCatalog inst = GetPlatformInst();
@@ -137,23 +176,27 @@ public class SkSpriteCatalog : MonoBehaviour
         return name != null && inst.nameIndex.TryGetValue(name, out index) ? index : defaultIndex;
     }
 
+    /// The index of the definition of that name, or 0 (the first) when there is none.
     public int IndexOfName(string name)
     {
         return IndexOfNameOr(name, 0);
     }
 
+    /// The platform instance's definition of that name, or null.
     public SkSpriteEntry GetDefinitionByName(string name)
     {
         int index = IndexOfNameOr(name, -1);
         return index == -1 ? null : GetPlatformInst().definitions[index];
     }
 
+    /// The platform instance's first definition with a name, or null.
     public SkSpriteEntry FirstValidDefinition()
     {
         int index = FirstNamedIndex();
         return index == -1 ? null : GetPlatformInst().definitions[index];
     }
 
+    /// The index of the platform instance's first definition with a name, or -1.
     public int FirstNamedIndex()
     {
         SkSpriteEntry[] all = GetPlatformInst().definitions;
@@ -163,6 +206,8 @@ public class SkSpriteCatalog : MonoBehaviour
         return -1;
     }
 
+    /// True when the index falls within the platform instance's definitions and that definition has a
+    /// name.
     public bool IsUsableIndex(int index)
     {
         SkSpriteEntry[] all = GetPlatformInst().definitions;
@@ -171,6 +216,8 @@ public class SkSpriteCatalog : MonoBehaviour
         return all[index].IsValid();
     }
 
+    /// Gives every definition of the platform instance the slot of its material (the first material's
+    /// for one not in the list), once; an error is logged when the collection has no material.
     public void AssignMaterialSlots()
     {
         SkSpriteCatalog inst = GetPlatformInst();
@@ -200,16 +247,19 @@ public class SkSpriteCatalog : MonoBehaviour
         inst.materialSlotsReady = true;
     }
 
+    /// The ownsResources field.
     public bool GetOwnsResources()
     {
         return ownsResources;
     }
 
+    /// Sets the ownsResources field.
     public void SetOwnsResources(bool value)
     {
         ownsResources = value;
     }
 
+    /// Destroys the textures decoded from bytes at once.
     public void DestroyDecodedTextures()
     {
         if (decodedTextures != null)
@@ -219,6 +269,8 @@ public class SkSpriteCatalog : MonoBehaviour
         decodedTextures = new Texture2D[0];
     }
 
+    /// Destroys the decoded textures of the collection and its variant and forgets both the variant and
+    /// the material instances, so the next use resolves them again.
     public void ForgetVariant()
     {
         if (platformInst != null)
@@ -228,6 +280,7 @@ public class SkSpriteCatalog : MonoBehaviour
         drawMaterials = null;
     }
 
+    /// Unloads the platform instance's textures from memory and destroys its decoded ones.
     public void UnloadSourceTextures()
     {
         SkSpriteCatalog inst = GetPlatformInst();
@@ -237,6 +290,8 @@ public class SkSpriteCatalog : MonoBehaviour
         inst.DestroyDecodedTextures();
     }
 
+    /// Destroys the materials the collection owns (or, for textures from bytes, the material copies and
+    /// decoded textures) and forgets the variant; OnDestroy runs it.
     public void ReleaseResources()
     {
         if (ownsResources)
@@ -267,11 +322,15 @@ public class SkSpriteCatalog : MonoBehaviour
         ReleaseResources();
     }
 
+    /// A new collection of one sprite for each name, region and anchor of the texture
+    /// (SkCatalogBuilder.CreateForRegions).
     public static SkSpriteCatalog CreateFromTexture(Texture texture, SkCollectionSizing sizing, string[] names, Rect[] regions, Vector2[] anchors)
     {
         return SkCatalogBuilder.CreateForRegions(texture, sizing, names, regions, anchors);
     }
 
+    /// A new collection of the sprites an atlas text describes over the texture
+    /// (SkCatalogBuilder.CreateFromPackerText).
     public static SkSpriteCatalog CreateFromTextureSimple(SkCollectionSizing sizing, string text, Texture texture)
     {
         return SkCatalogBuilder.CreateFromPackerText(sizing, text, texture);

@@ -4,6 +4,8 @@ using QuarnEngine;
 /// from the count operations: an index outside an array raises the runtime's exception mid-write.
 public static partial class SkSpriteMeshWriter
 {
+    /// Writes the colour into count entries from start on, its red, green and blue multiplied by its
+    /// alpha when premultiplied.
     public static void FillColors(Color32[] colors, int start, int count, Color color, bool premultiplied)
     {
         if (premultiplied)
@@ -34,12 +36,15 @@ public static partial class SkSpriteMeshWriter
         return (float)System.Math.Truncate(value);
     }
 
+    /// The vertices and indices of a plain sprite: the definition's own.
     public static void CountPlain(out int vertices, out int indices, SkSpriteEntry definition)
     {
         vertices = definition.positions.Length;
         indices = definition.indices.Length;
     }
 
+    /// Writes the definition's positions times the scale, its texture coordinates and (when the arrays
+    /// are not null) its normals and tangents from offset on.
     public static void WritePlain(Vector3[] positions, Vector2[] uvs, Vector3[] normals, Vector4[] tangents, int offset,
                                   SkSpriteEntry definition, Vector3 scale)
     {
@@ -56,6 +61,7 @@ public static partial class SkSpriteMeshWriter
                 tangents[offset + i] = definition.tangents[i];
     }
 
+    /// Writes the definition's triangle indices from offset on, vertex numbers counted from vertexBase.
     public static void WritePlainIndices(int[] indices, int offset, int vertexBase, SkSpriteEntry definition)
     {
         int[] source = definition.indices;
@@ -63,6 +69,8 @@ public static partial class SkSpriteMeshWriter
             indices[offset + i] = vertexBase + source[i];
     }
 
+    /// The vertices (4) and indices (6) of a cropped sprite; 0 and 0 when the definition is no
+    /// four-vertex quad.
     public static void CountCropped(out int vertices, out int indices, SkSpriteEntry definition)
     {
         bool quad = definition.positions.Length == 4;
@@ -70,6 +78,9 @@ public static partial class SkSpriteMeshWriter
         indices = quad ? 6 : 0;
     }
 
+    /// Writes the four positions and texture coordinates of the part of the quad between low and high
+    /// (shares of the untrimmed box) from offset on, and puts out that part's centre and half-size;
+    /// nothing is written for a definition that is no four-vertex quad.
     public static void WriteCropped(Vector3[] positions, Vector2[] uvs, int offset, out Vector3 centre, out Vector3 extent,
                                     SkSpriteEntry definition, Vector3 scale, Vector2 low, Vector2 high, float zCentre, float zHalfDepth)
     {
@@ -119,6 +130,8 @@ public static partial class SkSpriteMeshWriter
         }
     }
 
+    /// Writes the cropped quad's two triangles from offset on, vertex numbers counted from vertexBase;
+    /// nothing for a definition that is no four-vertex quad.
     public static void WriteCroppedIndices(int[] indices, int offset, int vertexBase, SkSpriteEntry definition)
     {
         if (definition.positions.Length != 4)
@@ -131,6 +144,8 @@ public static partial class SkSpriteMeshWriter
         indices[offset + 5] = vertexBase + 0;
     }
 
+    /// Gives every position a normal and tangent blended from the quad's four corner values by where it
+    /// lies between low and high; corner arrays that do not hold four values are left out.
     public static void BlendCornerNormals(Vector3[] positions, Vector3 low, Vector3 high, Vector3[] cornerNormals, Vector4[] cornerTangents,
                                           Vector3[] outNormals, Vector4[] outTangents)
     {

@@ -6,12 +6,18 @@ using QuarnEngine;
 /// its own destruction.
 public class SkTextureSprite : MonoBehaviour
 {
+    /// The texture shown, built into a collection at Start and on Rebuild; with null nothing is built.
     public Texture texture;
+    /// How the built collection sizes the texture in world units.
     public SkCollectionSizing sizing = new SkCollectionSizing();
+    /// The one-sprite collection built for the texture; null before Start or after a clear.
     [System.NonSerialized] public SkSpriteCatalog catalog;
     [System.NonSerialized] SkBaseSprite cachedSprite;
+    /// Which of the texture's nine points sits at the game object: 0 lower left to 8 upper right, 4
+    /// (the centre) when added.
     public int anchorCode = 4;
 
+    /// The sprite on the same object, a plain sprite added (with a log line) when there is none.
     public SkBaseSprite GetSprite()
     {
         if (cachedSprite != null)
@@ -35,16 +41,20 @@ public class SkTextureSprite : MonoBehaviour
         CleanUpOnDestroy();
     }
 
+    /// Builds the collection from the texture, sizing and anchor fields; Start runs it.
     public void BuildOnWake()
     {
         Create(sizing, texture, anchorCode);
     }
 
+    /// True while a built collection exists.
     public bool HasCatalog()
     {
         return catalog != null;
     }
 
+    /// Destroys the built collection and its material and clears the renderer's material; OnDestroy
+    /// runs it.
     public void CleanUpOnDestroy()
     {
         DestroyCatalog();
@@ -53,6 +63,9 @@ public class SkTextureSprite : MonoBehaviour
             target.material = null;
     }
 
+    /// Destroys any collection built before, then builds a one-sprite collection of the whole texture
+    /// (sizing copied, anchor taken) on an unsaved object and shows it on the sprite; a null texture
+    /// leaves nothing built.
     public void Create(SkCollectionSizing newSizing, Texture newTexture, int newAnchor)
     {
         DestroyCatalog();
@@ -83,17 +96,21 @@ public class SkTextureSprite : MonoBehaviour
         GetSprite().SetCollectionAndSprite(catalog, 0);
     }
 
+    /// Destroys the built collection and its material; the sprite is not told and keeps the destroyed collection.
     public void Clear()
     {
         DestroyCatalog();
     }
 
+    /// Builds the collection again from the texture, sizing and anchor fields.
     public void Rebuild()
     {
         DestroyCatalog();
         Create(sizing, texture, anchorCode);
     }
 
+    /// Destroys the built collection's material and its object at once; nothing happens when none is
+    /// built.
     public void DestroyCatalog()
     {
         if (catalog == null)

@@ -31,9 +31,13 @@ public class SkNineSliceSprite : SkBaseSprite
     public float marginLeft = 0.2f;
     /// The right border, as a share of the sprite's width.
     public float marginRight = 0.2f;
-    /// Whether the panel gets a box collider fitted to it (AddBoxCollider).
+    /// Whether a box collider already on the object is fitted to the panel (AddBoxCollider).
     public bool addBoxCollider;
+    /// The centre of the panel's area in local space, as the last build wrote it (where a fitted box
+    /// collider goes).
     [System.NonSerialized] public Vector3 boxCentre;
+    /// The half-size of the panel's area in local space, as the last build wrote it (the depth from the
+    /// box collider, else 0.5).
     [System.NonSerialized] public Vector3 boxExtent;
 
     /// The sprite's own mesh.
@@ -95,7 +99,7 @@ public class SkNineSliceSprite : SkBaseSprite
         }
     }
 
-    /// Whether the panel gets a box collider fitted to it.
+    /// Whether a box collider already on the object is fitted to the panel; it adds none.
     public bool AddBoxCollider
     {
         get { return addBoxCollider; }
@@ -146,11 +150,15 @@ public class SkNineSliceSprite : SkBaseSprite
         return 16;
     }
 
+    /// Fits a box collider already on the object to the panel when AddBoxCollider is set; it adds none.
     public override void EnsureCollider()
     {
         RefreshCollider();
     }
 
+    /// Builds the 16-vertex mesh for the current definition (converting older data first), then fits
+    /// the collider and sets the material; nothing happens without a definition. A definition that
+    /// is no plain four-vertex quad gets every vertex at the origin: it draws nothing.
     public override void Build()
     {
         if (needsUpgrade)
@@ -209,6 +217,8 @@ public class SkNineSliceSprite : SkBaseSprite
         SkSpriteMeshWriter.FillColors(colourBuffer, 0, 16, color, ResolveInstance().colorsPremultiplied);
     }
 
+    /// Writes the colour into the mesh's 16 vertex colours, building the mesh first when it was never
+    /// built.
     public override void UpdateColors()
     {
         if (colourBuffer == null || colourBuffer.Length == 0)
@@ -220,6 +230,8 @@ public class SkNineSliceSprite : SkBaseSprite
         builtMesh.colors32 = colourBuffer;
     }
 
+    /// Rewrites the grid's positions, texture coordinates, normals and tangents for the size, borders
+    /// and anchor, and fits the collider; the whole mesh is built when it was never built.
     public override void UpdateVertices()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -238,16 +250,20 @@ public class SkNineSliceSprite : SkBaseSprite
         RefreshCollider();
     }
 
+    /// The same as UpdateVertices: the grid always has 16 vertices.
     public override void UpdateGeometry()
     {
         UpdateVertices();
     }
 
+    /// Fits a box collider already on the object to the panel's area when AddBoxCollider is set and the
+    /// definition uses 3D physics.
     public override void RefreshCollider()
     {
         FitBoxCollider(addBoxCollider, boxCentre, boxExtent);
     }
 
+    /// Gives the renderer the current definition's material when it has another.
     public override void UpdateMaterial()
     {
         ApplyDefinitionMaterial();
@@ -285,6 +301,8 @@ public class SkNineSliceSprite : SkBaseSprite
         needsUpgrade = false;
     }
 
+    /// Moves the panel's lower-left and upper-right edges by the deltas (local units): the
+    /// size changes and the object moves so that the lower-left edge lands where asked.
     public override void ResizeToBounds(Vector3 lowDelta, Vector3 highDelta)
     {
         SkSpriteEntry definition = GetCurrentDefinition();

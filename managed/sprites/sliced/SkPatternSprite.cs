@@ -13,17 +13,27 @@ public class SkPatternSprite : SkBaseSprite
     [System.NonSerialized] Vector3[] meshNormals = new Vector3[0];
     [System.NonSerialized] Vector4[] meshTangents = new Vector4[0];
     [System.NonSerialized] int[] meshIndices;
+    /// The size of the filled rectangle in the texture's pixels (PanelSize); 50 x 50 when added.
     public Vector2 size = new Vector2(50f, 50f);
+    /// Which of the rectangle's nine points sits at the game object (Anchor).
     public int anchor;
+    /// Whether a box collider already on the object is fitted to the rectangle (BoxColliderOn).
     public bool boxColliderOn;
+    /// The centre of the rectangle in local space, as the last build wrote it (where a fitted box
+    /// collider goes).
     [System.NonSerialized] public Vector3 boxCentre;
+    /// The half-size of the rectangle in local space, as the last build wrote it (the depth from the
+    /// box collider, else 0.5).
     [System.NonSerialized] public Vector3 boxExtents;
 
+    /// The sprite's own mesh, made in Awake.
     public Mesh GetMesh()
     {
         return patternMesh;
     }
 
+    /// The size of the filled rectangle in the texture's pixels; setting another rebuilds the mesh and
+    /// fits the collider.
     public Vector2 PanelSize
     {
         get { return size; }
@@ -37,6 +47,8 @@ public class SkPatternSprite : SkBaseSprite
         }
     }
 
+    /// 0 to 8: the rectangle's column (code % 3) and row (code / 3), 0, 1 or 2 for its low edge, middle
+    /// or high edge at the game object; other codes put its lower-left corner there.
     public int Anchor
     {
         get { return anchor; }
@@ -50,6 +62,7 @@ public class SkPatternSprite : SkBaseSprite
         }
     }
 
+    /// Whether a box collider already on the object is fitted to the rectangle; it adds none.
     public bool BoxColliderOn
     {
         get { return boxColliderOn; }
@@ -84,16 +97,21 @@ public class SkPatternSprite : SkBaseSprite
             Object.Destroy(patternMesh);
     }
 
+    /// 16, whatever the number of copies, so that a change of sprite always rebuilds the whole mesh.
     public override int GetMeshVertexCount()
     {
         return 16;
     }
 
+    /// Fits a box collider already on the object to the rectangle when BoxColliderOn is set; it adds
+    /// none.
     public override void EnsureCollider()
     {
         RefreshCollider();
     }
 
+    /// Builds the mesh of whole copies of the current definition over the size (the last column and row
+    /// cut to fit), then fits the collider and sets the material; nothing happens without a definition.
     public override void Build()
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -135,16 +153,20 @@ public class SkPatternSprite : SkBaseSprite
         UpdateMaterial();
     }
 
+    /// Builds the whole mesh again (Build).
     public override void UpdateGeometry()
     {
         Build();
     }
 
+    /// Builds the whole mesh again (Build): the number of copies may change.
     public override void UpdateVertices()
     {
         Build();
     }
 
+    /// Writes the colour into every vertex colour of the mesh, building the mesh first when it was
+    /// never built.
     public override void UpdateColors()
     {
         if (meshColors == null || meshColors.Length == 0)
@@ -156,16 +178,21 @@ public class SkPatternSprite : SkBaseSprite
         patternMesh.colors32 = meshColors;
     }
 
+    /// Gives the renderer the current definition's material when it has another.
     public override void UpdateMaterial()
     {
         ApplyDefinitionMaterial();
     }
 
+    /// Fits a box collider already on the object to the rectangle when BoxColliderOn is set and the
+    /// definition uses 3D physics.
     public override void RefreshCollider()
     {
         FitBoxCollider(boxColliderOn, boxCentre, boxExtents);
     }
 
+    /// Moves the rectangle's lower-left and upper-right edges by the deltas (local units): the
+    /// size changes and the object moves so that the lower-left edge lands where asked.
     public override void ResizeToBounds(Vector3 lowDelta, Vector3 highDelta)
     {
         SkSpriteEntry definition = GetCurrentDefinition();
@@ -184,6 +211,7 @@ public class SkPatternSprite : SkBaseSprite
         PanelSize = n;
     }
 
+    /// Adds a pattern sprite showing the collection's definition at the index, built.
     public static SkPatternSprite AddComponent(GameObject owner, SkSpriteCatalog catalog, int index)
     {
         return AddComponent<SkPatternSprite>(owner, catalog, index);

@@ -36,6 +36,8 @@ public static partial class SkSpriteMeshWriter
         return k;
     }
 
+    /// The vertices (16) and indices (54, or 48 when hollow) of a nine-slice panel; 0 and 0 when the
+    /// definition is no four-vertex quad.
     public static void CountNineSlice(out int vertices, out int indices, SkSpriteEntry definition, bool hollow)
     {
         bool quad = definition.positions.Length == 4;
@@ -49,6 +51,10 @@ public static partial class SkSpriteMeshWriter
         return part == 0 ? 0f : part == 1 ? -Trunc(size / 2f) : -Trunc(size);
     }
 
+    /// Writes the 16 positions and texture coordinates of a nine-slice panel of pixelSize texture
+    /// pixels from offset on, with borders given as shares of the quad, placed by the anchor code, and
+    /// puts out its area's centre and half-size; nothing is written for a definition that is no
+    /// four-vertex quad.
     public static void WriteNineSlice(Vector3[] positions, Vector2[] uvs, int offset, out Vector3 centre, out Vector3 extent,
                                       SkSpriteEntry definition, Vector3 scale, Vector2 pixelSize,
                                       float left, float bottom, float right, float top, int anchor, float zCentre, float zHalfDepth)
@@ -92,6 +98,8 @@ public static partial class SkSpriteMeshWriter
         }
     }
 
+    /// Writes the panel's triangle indices (48 when hollow, else 54) from offset on, vertex numbers
+    /// counted from vertexBase; nothing for a definition that is no four-vertex quad.
     public static void WriteNineSliceIndices(int[] indices, int offset, int vertexBase, SkSpriteEntry definition, bool hollow)
     {
         if (definition.positions.Length != 4)
@@ -109,6 +117,8 @@ public static partial class SkSpriteMeshWriter
         rows = (int)System.Math.Ceiling(pixelSize.y * texel.y / untrimmed.y);
     }
 
+    /// The vertices (4 a copy) and indices (6 a copy) of whole copies of the sprite's untrimmed size
+    /// over pixelSize texture pixels.
     public static void CountRepeat(out int vertices, out int indices, SkSpriteEntry definition, Vector2 pixelSize)
     {
         int columns, rows;
@@ -117,6 +127,9 @@ public static partial class SkSpriteMeshWriter
         indices = 6 * columns * rows;
     }
 
+    /// Writes the positions and texture coordinates of the copies covering pixelSize texture pixels
+    /// from offset on, the last column and row cut to fit and the whole placed by the anchor code, and
+    /// puts out the area's centre and half-size.
     public static void WriteRepeat(Vector3[] positions, Vector2[] uvs, int offset, out Vector3 centre, out Vector3 extent,
                                    SkSpriteEntry definition, Vector3 scale, Vector2 pixelSize, int anchor, float zCentre, float zHalfDepth)
     {
@@ -198,6 +211,8 @@ public static partial class SkSpriteMeshWriter
         }
     }
 
+    /// Writes the definition's quad indices once for every copy from offset on, vertex numbers counted
+    /// from vertexBase.
     public static void WriteRepeatIndices(int[] indices, int offset, int vertexBase, SkSpriteEntry definition, Vector2 pixelSize)
     {
         int vertices, count;
