@@ -17,7 +17,7 @@ public class SkLabelData
     public Color color2 = Color.white;
     /// Whether the text is shaded from color to color2.
     public bool useGradient;
-    /// The font's gradient row (SkLabelMesh.GetGradientIndex).
+    /// Which of the font's gradients the text uses (SkLabelMesh.GetGradientIndex).
     public int gradientIndex;
     /// Where the text sits against its position (SkLabelMesh.GetAnchor); 6 is the bottom left.
     public int anchor = 6;
@@ -54,7 +54,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     [System.NonSerialized] SkBitmapFont fontVariant;
     [System.NonSerialized] string formattedText = "";
 
-    /// Settings of older stored data, copied into the data record once.
+    /// Older stored data: the font; MigrateLegacy copies it, with the other legacy settings, into data once.
     public SkBitmapFont legacyFont;
     /// Older stored data: the text; MigrateLegacy copies it into data.
     public string legacyText = "";
@@ -174,7 +174,8 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     public Color GetColor2() { MigrateLegacy(); return data.color2; }
     /// Whether the text is shaded from color to color2.
     public bool GetUseGradient() { MigrateLegacy(); return data.useGradient; }
-    /// The font's gradient texture row the text uses.
+    /// Which of the font's gradients the text uses: an index into the gradients laid side by side in its gradient
+    /// texture.
     public int GetGradientIndex() { MigrateLegacy(); return data.gradientIndex; }
     /// Where the text sits against its position: 0 to 8, row (top, middle, bottom) times 3 plus column (left, centre, right).
     public int GetAnchor() { MigrateLegacy(); return data.anchor; }

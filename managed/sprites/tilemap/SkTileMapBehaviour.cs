@@ -169,7 +169,7 @@ public partial class SkTileMapBehaviour : MonoBehaviour
             layers[layer].SetTile(x, y, spriteId);
     }
 
-    /// Sets the flag bits of the tile at (x, y) of a layer (an empty tile stays empty); the change shows at the
+    /// Replaces the flag bits of the tile at (x, y) of a layer (an empty tile stays empty); the change shows at the
     /// next build.
     public void SetTileFlags(int x, int y, int layer, int flags)
     {
