@@ -8,17 +8,20 @@ using QuarnEngine;
 /// that survives level loads, made on first use.
 public class SkLabelCommitQueue : MonoBehaviour
 {
+    /// The name of the hidden object that holds the queue.
     public const string ObjectName = "Sprite kit label commits";
 
     static SkLabelCommitQueue instance;
 
     [System.NonSerialized] readonly List<SkLabelMesh> pending = new List<SkLabelMesh>(64);
 
+    /// The number of labels waiting for their commit.
     public int PendingCount
     {
         get { return pending.Count; }
     }
 
+    /// The queue, found in the scene or made on first use on a hidden object that survives level loads.
     public static SkLabelCommitQueue GetInstance()
     {
         // The queue clears the reference when it is destroyed, so a set one is alive.
@@ -47,11 +50,14 @@ public class SkLabelCommitQueue : MonoBehaviour
         get { return instance; }
     }
 
+    /// Adds a label to the queue, making the queue when there is none; a label's MarkDirty calls it only when
+    /// the label had no marks, so a label waits once.
     public static void Enqueue(SkLabelMesh label)
     {
         GetInstance().pending.Add(label);
     }
 
+    /// Flushes the queue when one exists; does nothing otherwise.
     public static void FlushAll()
     {
         SkLabelCommitQueue queue = ExistingInstance;
@@ -88,11 +94,13 @@ public class SkLabelCommitQueue : MonoBehaviour
         FlushNow();
     }
 
+    /// Starts FlushRoutine on the queue's object, which flushes at once; the queue does it when it is enabled.
     public void StartFlushRoutine()
     {
         StartCoroutine(FlushRoutine());
     }
 
+    /// Flushes the queue now, as its LateUpdate does every frame.
     public void FlushNow()
     {
         Flush();

@@ -17,7 +17,7 @@ public class SkLabelData
     public Color color2 = Color.white;
     /// Whether the text is shaded from color to color2.
     public bool useGradient;
-    /// The font's gradient row (SkLabelMesh.GetGradientIndex).
+    /// Which of the font's gradients the text uses (SkLabelMesh.GetGradientIndex).
     public int gradientIndex;
     /// Where the text sits against its position (SkLabelMesh.GetAnchor); 6 is the bottom left.
     public int anchor = 6;
@@ -54,21 +54,35 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     [System.NonSerialized] SkBitmapFont fontVariant;
     [System.NonSerialized] string formattedText = "";
 
-    /// Settings of older stored data, copied into the data record once.
+    /// Older stored data: the font; MigrateLegacy copies it, with the other legacy settings, into data once.
     public SkBitmapFont legacyFont;
+    /// Older stored data: the text; MigrateLegacy copies it into data.
     public string legacyText = "";
+    /// Older stored data: the text colour; MigrateLegacy copies it into data.
     public Color legacyColor = Color.white;
+    /// Older stored data: the gradient's bottom colour; MigrateLegacy copies it into data.
     public Color legacyColor2 = Color.white;
+    /// Older stored data: whether the text is shaded with a gradient; MigrateLegacy copies it into data.
     public bool legacyUseGradient;
+    /// Older stored data: the font's gradient the text uses; MigrateLegacy copies it into data.
     public int legacyGradientIndex;
+    /// Older stored data: the anchor (6, the bottom left, by default); MigrateLegacy copies it into data.
     public int legacyAnchor = 6;
+    /// Older stored data: the text's scale; MigrateLegacy copies it into data.
     public Vector3 legacyScale = Vector3.one;
+    /// Older stored data: whether kerning applies; MigrateLegacy copies it into data.
     public bool legacyKerning;
+    /// Older stored data: the number of glyph slots; MigrateLegacy copies it into data.
     public int legacyGlyphLimit = 16;
+    /// Older stored data: whether caret commands style the text; MigrateLegacy copies it into data.
     public bool legacyInlineStyling;
+    /// Older stored data: whether the text wraps; MigrateLegacy copies it into data.
     public bool legacyFormatting;
+    /// Older stored data: the wrap width in font texels; MigrateLegacy copies it into data.
     public int legacyWrapWidth;
+    /// Older stored data: the extra space between characters; MigrateLegacy copies it into data.
     public float legacySpacing;
+    /// Older stored data: the extra space between lines; MigrateLegacy copies it into data.
     public float legacyLineSpacing;
 
     /// The label's stored settings.
@@ -160,7 +174,8 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
     public Color GetColor2() { MigrateLegacy(); return data.color2; }
     /// Whether the text is shaded from color to color2.
     public bool GetUseGradient() { MigrateLegacy(); return data.useGradient; }
-    /// The font's gradient texture row the text uses.
+    /// Which of the font's gradients the text uses: an index into the gradients laid side by side in its gradient
+    /// texture.
     public int GetGradientIndex() { MigrateLegacy(); return data.gradientIndex; }
     /// Where the text sits against its position: 0 to 8, row (top, middle, bottom) times 3 plus column (left, centre, right).
     public int GetAnchor() { MigrateLegacy(); return data.anchor; }
@@ -612,11 +627,14 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         Build();
     }
 
+    /// Commits every queued label now (SkLabelCommitQueue.FlushAll), this one among them.
     public void FlushPendingCommits()
     {
         SkLabelCommitQueue.FlushAll();
     }
 
+    /// Puts the font variant's material instance on the renderer when it is not there yet; does nothing while
+    /// the label has no font variant.
     public void ApplyMaterial()
     {
         if (fontVariant == null)
@@ -626,11 +644,14 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
             target.material = fontVariant.materialInstance;
     }
 
+    /// True when the label's font draws from that sprite collection, or has no packing collection, or the label
+    /// has no font.
     public bool DrawsFromCatalog(SkSpriteCatalog catalog)
     {
         return data.font == null || data.font.packingCollection == null || data.font.packingCollection == catalog;
     }
 
+    /// Takes the font's variant and material again and rebuilds the whole mesh, with new arrays, now.
     public void RebuildNow()
     {
         if (data.font != null)
@@ -646,6 +667,8 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         Wake();
     }
 
+    /// What Awake does: copies older settings in, then with a font takes its variant and builds the mesh and
+    /// material; the marks are cleared.
     public void Wake()
     {
         MigrateLegacy();
@@ -665,6 +688,7 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         ReleaseMesh();
     }
 
+    /// Destroys the label's mesh and empties its mesh filter; OnDestroy does it.
     public void ReleaseMesh()
     {
         MeshFilter filter = CachedFilter;
@@ -676,6 +700,9 @@ public class SkLabelMesh : MonoBehaviour, SkCollectionClient
         mesh = null;
     }
 
+    /// Sets the scale from the camera that draws the label: the kit camera of its layer (its world units per
+    /// pixel at the label's depth, times the font's pixelScaleA and pixelScaleB), else the main camera (its
+    /// orthographic size, or half its view height at that depth, times pixelScaleA); each axis keeps its sign.
     public void FitToPixels()
     {
         MigrateLegacy();

@@ -7,10 +7,14 @@ using QuarnEngine;
 /// ones break lines. The builder keeps its colours in statics: main thread only.
 public static class SkTextGeometry
 {
+    /// The label settings, font and text that one geometry call works from.
     public sealed class Request
     {
+        /// The label's settings: anchor, scale, spacing, kerning, styling and glyph limit.
         public SkLabelData labelData;
+        /// The font (variant) to draw with.
         public SkBitmapFont font;
+        /// The text to lay out; MakeRequest turns null into the empty text.
         public string text = "";
     }
 
@@ -21,15 +25,19 @@ public static class SkTextGeometry
     /// the buffer sizes cannot overflow.
     public const int MaxGlyphSlots = 16250;
 
+    /// The glyph slots a label of that glyph limit gets: the limit, kept within 0 and MaxGlyphSlots.
     public static int GlyphSlots(int glyphLimit)
     {
         return glyphLimit < 0 ? 0 : glyphLimit > MaxGlyphSlots ? MaxGlyphSlots : glyphLimit;
     }
 
+    /// The vertex colours that pick each channel of a packed font: blue, green, red and alpha for channels 0 to
+    /// 3.
     public static readonly Color32[] ChannelColors =
     {
         new Color32(0, 0, 255, 0), new Color32(0, 255, 0, 0), new Color32(255, 0, 0, 0), new Color32(0, 0, 0, 255),
     };
+    /// The magenta a malformed colour command draws in.
     public static readonly Color32 ErrorColor = new Color32(255, 0, 255, 255);
     static readonly Color32 White = new Color32(255, 255, 255, 255);
 
@@ -46,6 +54,8 @@ public static class SkTextGeometry
     static float gradientU;
     static int gradientCount = 1;
 
+    /// Fills the one shared request with the settings, font and text (null as empty) and answers it: main
+    /// thread only, and each call reuses it.
     public static Request MakeRequest(SkLabelData data, SkBitmapFont font, string text)
     {
         request.labelData = data;
@@ -54,6 +64,7 @@ public static class SkTextGeometry
         return request;
     }
 
+    /// The vertices and indices the request's glyph slots take: 4 and 6 per slot.
     public static void CountBuffers(Request r, out int vertices, out int indices)
     {
         int limit = GlyphSlots(r.labelData.glyphLimit);
@@ -74,6 +85,8 @@ public static class SkTextGeometry
         return command >= '0' && command <= '9' ? 1 : 0;
     }
 
+    /// The distance between two lines: the font's line height plus the label's line spacing, times the label's
+    /// y scale.
     public static float LineHeight(Request r)
     {
         return (r.font.lineHeight + r.labelData.lineSpacing) * r.labelData.scale.y;
@@ -99,6 +112,8 @@ public static class SkTextGeometry
         return 0f;
     }
 
+    /// The size of the text as the builder lays it out, counting only the glyphs that fit the label's slots:
+    /// the widest line's width and, as a negative y, one line height per line; zero without a drawable font.
     public static Vector2 MeasureString(string text, Request r)
     {
         if (text == null || r.font == null || !r.font.PrepareGlyphs())
@@ -147,6 +162,9 @@ public static class SkTextGeometry
         return Mathf.Floor(value / step) * step;
     }
 
+    /// The y offset of the first line for a text of that height (negative, as MeasureString gives) and the
+    /// label's anchor row: one line height down at the top, down by half the height more in the middle (snapped
+    /// to texels from font data version 2 on), by all of it at the bottom.
     public static float VerticalOffset(float height, Request r)
     {
         float h = LineHeight(r);
@@ -165,6 +183,8 @@ public static class SkTextGeometry
         return -h;
     }
 
+    /// The x shift of a line of that width for the label's anchor column: none at the left, half the width back
+    /// in the centre (snapped to texels from font data version 2 on), the whole width at the right.
     public static float HorizontalOffset(float width, Request r)
     {
         switch (r.labelData.anchor % 3)
@@ -182,6 +202,7 @@ public static class SkTextGeometry
         return 0f;
     }
 
+    /// Moves the vertices of glyph slots from up to to (exclusive), counted from vertex first, by dx along x.
     public static void ShiftLine(Vector3[] positions, int first, int from, int to, float dx)
     {
         // A left-aligned line moves by nothing.
@@ -191,6 +212,9 @@ public static class SkTextGeometry
             positions[v].x += dx;
     }
 
+    /// Writes the quads of the request's text into the arrays from vertex first on (positions, texture and
+    /// gradient coordinates, colours) and collapses the unused slots to the origin; answers the number of
+    /// glyphs written (0, every slot collapsed, for a font that cannot be drawn).
     public static int BuildGeometry(Vector3[] positions, Vector2[] uvs, Vector2[] gradientUvs, Color32[] colors, int first, Request r)
     {
         SkLabelData d = r.labelData;
@@ -426,6 +450,8 @@ public static class SkTextGeometry
         return 0;
     }
 
+    /// Reads the colour digits of a ^c, ^C, ^g or ^G command from start and makes them the current colours
+    /// (magenta when they are short or not hex); answers the number of digits the command takes either way.
     public static int ApplyColorCommand(string text, int start, bool twoColors, bool longForm)
     {
         int n = longForm ? 8 : 4;
@@ -444,6 +470,8 @@ public static class SkTextGeometry
         return total;
     }
 
+    /// Reads an RGBA colour at start, 4 hex digits (each doubled: "f" is 255) or 8 in the long form; false,
+    /// with a clear colour, when the digits are short or not hex.
     public static bool ParseColor(string text, int start, bool longForm, out Color32 color)
     {
         color = new Color32(0, 0, 0, 0);
@@ -485,6 +513,8 @@ public static class SkTextGeometry
         return -1;
     }
 
+    /// Writes two triangles for each glyph slot into indices from first on, numbering the vertices from
+    /// firstVertex.
     public static void BuildIndices(int[] indices, int first, int firstVertex, Request r)
     {
         int limit = GlyphSlots(r.labelData.glyphLimit);

@@ -5,26 +5,36 @@ using SkRuntime.TileMap;
 /// The build: layer and chunk objects, then meshes, colliders and tile objects.
 public partial class SkTileMapBehaviour
 {
+    /// How Build treats what earlier builds made.
     [System.Flags]
     public enum RebuildFlags
     {
+        /// Only the chunks whose tiles or colours changed are built again.
         None = 0,
+        /// Chunk children are cleared and every mesh, collider and tile object is made anew.
         Forced = 2,
     }
 
     /// The application's platform code, read by Awake; tests replace it.
     public static System.Func<int> PlatformCode = DefaultPlatformCode;
 
+    /// The running application's platform (Application.platform) as a number: what PlatformCode gives unless a
+    /// test replaces it.
     public static int DefaultPlatformCode()
     {
         return (int)Application.platform;
     }
 
+    /// Builds the chunks whose tiles or colours changed since the last build (all of them when the sprite
+    /// collection was rebuilt).
     public void Build()
     {
         Build(RebuildFlags.None);
     }
 
+    /// Brings the layers in step with the data, then makes the layer and chunk objects, the chunk meshes and,
+    /// outside edit mode, the colliders and tile objects; nothing happens without data or a sprite collection,
+    /// and a size that cannot be built logs an error.
     public void Build(RebuildFlags flags)
     {
         if (data == null || spriteCatalog == null)
@@ -71,6 +81,9 @@ public partial class SkTileMapBehaviour
             catalogBuildKey = catalog.buildStamp;
     }
 
+    /// Makes the layers match the data's layer records by layer ID (new layers start empty; one whose stored
+    /// tiles do not fit starts empty with an error), and fits the corner colours to the map's size; true when
+    /// the layers changed.
     public bool SyncLayersWithData()
     {
         int n = data.GetLayerInfoCount();
@@ -135,6 +148,7 @@ public partial class SkTileMapBehaviour
         return count;
     }
 
+    /// Moves the tile objects to the stash and destroys every other child of the chunk objects.
     public void ClearChunkChildren()
     {
         if (layers == null)
@@ -156,6 +170,8 @@ public partial class SkTileMapBehaviour
         }
     }
 
+    /// Makes (or destroys) the render root, layer and chunk objects to fit the tiles, placing each layer at its
+    /// depth; a layer keeps whether it was active when previousActive names it, outside edit mode.
     public void CreateLayerAndChunkObjects(bool inEditMode, Dictionary<Layer, bool> previousActive)
     {
         if (renderRoot == null)
@@ -230,11 +246,13 @@ public partial class SkTileMapBehaviour
         }
     }
 
+    /// The position, local to the layer, of the chunk whose first tile is (tileX, tileY).
     public Vector3 GetChunkLocalPosition(int tileX, int tileY)
     {
         return new Vector3(data.tileSize.x * tileX, data.tileSize.y * tileY, 0f);
     }
 
+    /// Leaves edit mode: the map is built again in full and the prefab stash destroyed.
     public void EndEditMode()
     {
         editMode = false;
@@ -245,6 +263,7 @@ public partial class SkTileMapBehaviour
         prefabStash = null;
     }
 
+    /// Shows or hides the prefab stash, when there is one.
     public void SetPrefabStashActive(bool value)
     {
         if (prefabStash != null)

@@ -9,6 +9,7 @@ namespace SkRuntime.TileMap
     /// vertex are searched; the result depends on the input order only.
     public static class ColliderWeld
     {
+        /// The distance, on each axis, within which two collider vertices are merged.
         public const float Tolerance = 0.01f;
 
         static long CellOf(float value)
@@ -23,6 +24,8 @@ namespace SkRuntime.TileMap
             return ((x & 0x1fffff) << 42) | ((y & 0x1fffff) << 21) | (z & 0x1fffff);
         }
 
+        /// Merges the vertices that lie within the tolerance of an earlier kept one, renumbers indices in place
+        /// to the kept vertices and answers those.
         public static Vector3[] Weld(Vector3[] vertices, int[] indices)
         {
             var kept = new List<Vector3>(vertices.Length);
@@ -92,10 +95,14 @@ namespace SkRuntime.TileMap
         /// One tile of a chunk that gets a collider shape: its definition, cell position and flags.
         public struct ColliderTile
         {
+            /// The tile's sprite definition, which holds its collider shape.
             public SkSpriteEntry definition;
+            /// The position of the tile's cell in its chunk.
             public Vector3 cellPos;
+            /// The tile's flags: mirrored left to right, mirrored top to bottom, turned a quarter turn.
             public bool flipX, flipY, rotate90;
 
+            /// True when exactly one flip is set: the shape's winding must then be reversed.
             public bool Reverse { get { return flipX != flipY; } }
         }
 
@@ -151,6 +158,8 @@ namespace SkRuntime.TileMap
             4, 5, 7, 4, 7, 6,
         };
 
+        /// Builds the 3D mesh collider of each chunk with tiles on the layers that generate colliders: every
+        /// chunk when forced, else the dirty ones.
         public static void BuildMeshColliders(SkTileMapBehaviour tileMap, bool forced)
         {
             bool incremental = !forced;
@@ -176,6 +185,9 @@ namespace SkRuntime.TileMap
             }
         }
 
+        /// Builds one chunk's mesh collider from its tiles' box and mesh collider shapes, welded and with
+        /// shared walls removed; a chunk with no shapes loses its colliders, and its 2D colliders go either
+        /// way.
         public static void BuildChunkMeshCollider(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseX, int baseY)
         {
             Vector3[] vertices;
@@ -215,6 +227,8 @@ namespace SkRuntime.TileMap
             chunk.meshCollider.sharedMesh = mesh;
         }
 
+        /// The vertices and triangles of a chunk's tile collider shapes, turned by each tile's flags, before
+        /// welding.
         public static void BuildColliderGeometry(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseX, int baseY,
                                                  out Vector3[] outVertices, out int[] outIndices)
         {
@@ -250,16 +264,20 @@ namespace SkRuntime.TileMap
             outIndices = indices.ToArray();
         }
 
+        /// Orders two vertices by x, then y, then z, counting differences within the tolerance as equal.
         public static int CompareVertices(Vector3 a, Vector3 b)
         {
             return ColliderWeld.Compare(a.x, a.y, a.z, b.x, b.y, b.z);
         }
 
+        /// Merges coincident vertices (see ColliderWeld.Weld).
         public static Vector3[] WeldVertices(Vector3[] vertices, int[] indices)
         {
             return ColliderWeld.Weld(vertices, indices);
         }
 
+        /// Drops each pair of triangles over the same three vertices (the walls two neighbouring shapes
+        /// share), whatever their winding.
         public static int[] RemoveDoubleTriangles(int[] indices)
         {
             int count = indices.Length / 3;
@@ -322,6 +340,9 @@ namespace SkRuntime.TileMap
         /// Adds a 2D edge collider to a chunk object; null when the engine cannot make one.
         public static System.Func<GameObject, Collider2D> AddEdgeCollider = gameObject => gameObject.AddComponent<EdgeCollider2D>();
 
+        /// Builds the 2D edge colliders of each chunk with tiles on the layers that generate colliders (every
+        /// chunk when forced, else the dirty ones), with the layer's 2D material; a warning says when the
+        /// engine could not add enough.
         public static void BuildEdgeColliders(SkTileMapBehaviour tileMap, bool forced)
         {
             bool incremental = !forced;
@@ -406,6 +427,8 @@ namespace SkRuntime.TileMap
             return chains;
         }
 
+        /// The vertices and edges of a chunk's tile outlines (box sides, open edge paths and closed polygon
+        /// paths), turned by each tile's flags, before welding.
         public static void BuildColliderGeometry(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseX, int baseY,
                                                  out Vector2[] outVertices, out int[] outEdges)
         {
@@ -466,11 +489,13 @@ namespace SkRuntime.TileMap
             }
         }
 
+        /// Orders two points by x, then y, counting differences within the tolerance as equal.
         public static int CompareVertices(Vector2 a, Vector2 b)
         {
             return ColliderWeld.Compare(a.x, a.y, 0f, b.x, b.y, 0f);
         }
 
+        /// Merges coincident points (see ColliderWeld.Weld), renumbering edges in place.
         public static Vector2[] WeldVertices(Vector2[] vertices, int[] edges)
         {
             Vector3[] points = new Vector3[vertices.Length];
@@ -483,6 +508,8 @@ namespace SkRuntime.TileMap
             return result;
         }
 
+        /// Drops each pair of edges between the same two points (the sides two neighbouring shapes share),
+        /// whatever their direction.
         public static int[] RemoveDoubleEdges(int[] edges)
         {
             int count = edges.Length / 2;

@@ -7,6 +7,7 @@ namespace SkRuntime.TileMap
     [System.Serializable]
     public class ChunkGrid
     {
+        /// The layer's chunks, chunk (cx, cy) at cx + cy * chunkCountX.
         public TileChunk[] tileChunks = new TileChunk[0];
     }
 
@@ -16,19 +17,28 @@ namespace SkRuntime.TileMap
     {
         /// Word of local cell (lx, ly) at lx + ly * partitionWidth; empty = no storage.
         public int[] tiles = new int[0];
+        /// The chunk's object, made by the build for a chunk with tiles (every chunk in edit mode); null before
+        /// that.
         public GameObject gameObject;
+        /// The chunk's render mesh.
         public Mesh mesh;
+        /// The chunk's 3D mesh collider, when its tiles have 3D collider shapes.
         public MeshCollider meshCollider;
+        /// The mesh the chunk's mesh collider holds.
         public Mesh colliderMesh;
         /// The 2D colliders of the chunk; their chains come from ChunkEdgeColliderBuilder.
         public List<Collider2D> edgeColliders = new List<Collider2D>();
+        /// Set when a tile of the chunk was written; the next build rebuilds the chunk, then clears it. Not
+        /// stored.
         [System.NonSerialized] public bool dirty;
 
+        /// True when the chunk has no storage (no tile was ever written, or Optimize found it all empty).
         public bool IsEmpty
         {
             get { return tiles == null || tiles.Length == 0; }
         }
 
+        /// True when the build made any object, mesh or collider for the chunk.
         public bool HasGameData
         {
             get
@@ -38,6 +48,7 @@ namespace SkRuntime.TileMap
             }
         }
 
+        /// Destroys the chunk's object, render mesh and colliders.
         public void DestroyGameData(SkTileMapBehaviour tileMap)
         {
             if (mesh != null)
@@ -48,6 +59,7 @@ namespace SkRuntime.TileMap
             DestroyColliderData(tileMap);
         }
 
+        /// Destroys the chunk's 3D mesh collider and its mesh, and its 2D colliders.
         public void DestroyColliderData(SkTileMapBehaviour tileMap)
         {
             if (colliderMesh != null)
@@ -72,14 +84,23 @@ namespace SkRuntime.TileMap
     [System.Serializable]
     public class Layer
     {
+        /// The layer's chunks.
         public ChunkGrid chunkGrid = new ChunkGrid();
+        /// The layer's object under the map's render root; null while the layer is empty.
         public GameObject gameObject;
+        /// The ID of the layer record this layer belongs to.
         public int layerId;
+        /// The layer's width in tiles.
         public int width;
+        /// The layer's height in tiles.
         public int height;
+        /// The number of chunk columns: width over partitionWidth, rounded up.
         public int chunkCountX;
+        /// The number of chunk rows: height over partitionHeight, rounded up.
         public int chunkCountY;
+        /// The width of a chunk in tiles.
         public int partitionWidth;
+        /// The height of a chunk in tiles.
         public int partitionHeight;
 
         // For the serializer, which fills the fields from data.
@@ -87,12 +108,15 @@ namespace SkRuntime.TileMap
         {
         }
 
+        /// Makes an empty layer of that size and partition (see Init).
         public Layer(int layerId, int width, int height, int partitionWidth, int partitionHeight)
         {
             chunkGrid = new ChunkGrid();
             Init(layerId, width, height, partitionWidth, partitionHeight);
         }
 
+        /// Sets the layer's ID, size and partition and gives it a fresh array of chunks without storage (the
+        /// size is not checked here: see IsSaneSize).
         public void Init(int layerId, int width, int height, int partitionWidth, int partitionHeight)
         {
             this.layerId = layerId;
@@ -139,31 +163,38 @@ namespace SkRuntime.TileMap
             return tiles == null || tiles.Length == 0 || tiles.Length == chunkTiles;
         }
 
+        /// The layer's chunks, chunk (cx, cy) at cx + cy * chunkCountX.
         public TileChunk[] Chunks
         {
             get { return chunkGrid.tileChunks; }
         }
 
+        /// True when the layer has no chunks at all; a layer whose chunks hold no tiles is not empty.
         public bool IsEmpty
         {
             get { return chunkGrid.tileChunks == null || chunkGrid.tileChunks.Length == 0; }
         }
 
+        /// Replaces the chunk array with one of null slots of the same count.
         public void ResetChunkArray()
         {
             chunkGrid.tileChunks = new TileChunk[chunkCountX * chunkCountY];
         }
 
+        /// The chunk at chunk column cx and row cy (not checked: out of range throws).
         public TileChunk GetChunk(int cx, int cy)
         {
             return chunkGrid.tileChunks[cx + cy * chunkCountX];
         }
 
+        /// The tile words of chunk (cx, cy); empty for a chunk without storage.
         public int[] GetChunkTiles(int cx, int cy)
         {
             return GetChunk(cx, cy).tiles;
         }
 
+        /// The chunk holding tile (x, y), with the tile's index in the chunk's words (not checked: see
+        /// CanAddress).
         public TileChunk LocateTile(int x, int y, out int offset)
         {
             int cx = x / partitionWidth;
@@ -172,6 +203,7 @@ namespace SkRuntime.TileMap
             return chunkGrid.tileChunks[cx + cy * chunkCountX];
         }
 
+        /// The word stored for tile (x, y); false, with -1, when its chunk has no storage.
         public bool TryGetTileWord(int x, int y, out int word)
         {
             int offset;
@@ -185,18 +217,21 @@ namespace SkRuntime.TileMap
             return true;
         }
 
+        /// The sprite ID at tile (x, y); -1 for an empty tile or a chunk without storage.
         public int GetTile(int x, int y)
         {
             int word;
             return TryGetTileWord(x, y, out word) && word != -1 ? word & SkTileMapBehaviour.TileIdMask : -1;
         }
 
+        /// The flag bits of the tile at (x, y); 0 for an empty tile.
         public int GetTileFlags(int x, int y)
         {
             int word;
             return TryGetTileWord(x, y, out word) && word != -1 ? word & SkTileMapBehaviour.TileFlagMask : 0;
         }
 
+        /// The whole word of tile (x, y), sprite ID and flags; -1 for an empty tile.
         public int GetTileWord(int x, int y)
         {
             int word;
@@ -214,11 +249,14 @@ namespace SkRuntime.TileMap
             chunk.dirty = true;
         }
 
+        /// Puts a sprite ID at tile (x, y), keeping its flags (-1 empties it), giving the chunk storage and
+        /// marking it dirty.
         public void SetTile(int x, int y, int spriteId)
         {
             StoreTileWord(x, y, spriteId == -1 ? -1 : spriteId | GetTileFlags(x, y));
         }
 
+        /// Replaces the flag bits of the tile at (x, y); an empty tile stays empty.
         public void SetTileFlags(int x, int y, int flags)
         {
             int spriteId = GetTile(x, y);
@@ -227,16 +265,20 @@ namespace SkRuntime.TileMap
             StoreTileWord(x, y, spriteId | flags);
         }
 
+        /// Empties tile (x, y).
         public void ClearTile(int x, int y)
         {
             SetTile(x, y, -1);
         }
 
+        /// Stores a whole tile word, sprite ID and flags, at (x, y), giving the chunk storage and marking it
+        /// dirty.
         public void SetTileWord(int x, int y, int word)
         {
             StoreTileWord(x, y, word);
         }
 
+        /// Gives a chunk without storage one word per cell of the partition, all empty (-1).
         public void CreateChunkStorage(TileChunk chunk)
         {
             if (chunk.tiles != null && chunk.tiles.Length != 0)
@@ -247,6 +289,7 @@ namespace SkRuntime.TileMap
             chunk.tiles = tiles;
         }
 
+        /// Drops the storage of a chunk whose tiles are all empty.
         public void OptimizeChunk(TileChunk chunk)
         {
             if (chunk.tiles != null)
@@ -256,6 +299,7 @@ namespace SkRuntime.TileMap
             chunk.tiles = new int[0];
         }
 
+        /// Drops the storage of every chunk whose tiles are all empty.
         public void Optimize()
         {
             foreach (TileChunk chunk in chunkGrid.tileChunks)
@@ -263,6 +307,7 @@ namespace SkRuntime.TileMap
                     OptimizeChunk(chunk);
         }
 
+        /// Drops the storage of every dirty chunk whose tiles are all empty.
         public void OptimizeDirty()
         {
             foreach (TileChunk chunk in chunkGrid.tileChunks)
@@ -270,6 +315,7 @@ namespace SkRuntime.TileMap
                     OptimizeChunk(chunk);
         }
 
+        /// Clears the dirty mark of every chunk.
         public void ClearDirtyFlags()
         {
             foreach (TileChunk chunk in chunkGrid.tileChunks)
@@ -277,6 +323,7 @@ namespace SkRuntime.TileMap
                     chunk.dirty = false;
         }
 
+        /// The number of chunks that have storage.
         public int CountChunksWithStorage()
         {
             int count = 0;
@@ -286,6 +333,7 @@ namespace SkRuntime.TileMap
             return count;
         }
 
+        /// Destroys the objects, meshes and colliders the build made for every chunk of the layer.
         public void DestroyGameData(SkTileMapBehaviour tileMap)
         {
             foreach (TileChunk chunk in chunkGrid.tileChunks)
@@ -317,11 +365,13 @@ namespace SkRuntime.TileMap
         }
     }
 
+    /// The size limits of a tile map, checked before any array is made.
     public static class LayerLimits
     {
         /// The most chunks of a layer and tiles of a chunk a map may have; larger sizes are refused
         /// before any array is made.
         public const int MaxChunks = 1 << 16;
+        /// The most tiles one chunk may hold (its partition width times height).
         public const int MaxChunkTiles = 1 << 16;
     }
 
@@ -329,9 +379,13 @@ namespace SkRuntime.TileMap
     [System.Serializable]
     public class CornerColorBlock
     {
+        /// The block's corner colours, corner (lx, ly) at lx + ly * (partitionWidth + 1); empty for no storage.
         public Color32[] colors = new Color32[0];
+        /// Set when a colour of the block was written; the next build rebuilds the chunk under it, then clears
+        /// it. Not stored.
         [System.NonSerialized] public bool dirty;
 
+        /// True when the block has no storage (every corner in it has the clear colour).
         public bool IsEmpty
         {
             get { return colors == null || colors.Length == 0; }
@@ -343,24 +397,34 @@ namespace SkRuntime.TileMap
     [System.Serializable]
     public class CornerColorGrid
     {
+        /// The blocks, block (bx, by) at bx + by * blockCountX; empty until a colour is set.
         public CornerColorBlock[] colorBlocks = new CornerColorBlock[0];
+        /// The colour of every corner without a stored one (white unless set).
         public Color clearColor = Color.white;
+        /// The number of block columns: the map's width over partitionWidth, rounded up.
         public int blockCountX;
+        /// The number of block rows: the map's height over partitionHeight, rounded up.
         public int blockCountY;
+        /// The width of a block in tiles: the map's chunk width.
         public int partitionWidth;
+        /// The height of a block in tiles: the map's chunk height.
         public int partitionHeight;
 
+        /// Makes a grid of no blocks whose clear colour is white.
         public CornerColorGrid()
         {
             clearColor = Color.white;
         }
 
+        /// Makes a grid for a map of that size and partition, with no colours stored and a white clear colour.
         public CornerColorGrid(int width, int height, int partitionWidth, int partitionHeight)
         {
             clearColor = Color.white;
             Init(width, height, partitionWidth, partitionHeight);
         }
 
+        /// Sets the block counts and partition for a map of that size and drops every stored colour (the clear
+        /// colour stays).
         public void Init(int width, int height, int partitionWidth, int partitionHeight)
         {
             blockCountX = (width + partitionWidth - 1) / partitionWidth;
@@ -370,6 +434,7 @@ namespace SkRuntime.TileMap
             this.partitionHeight = partitionHeight;
         }
 
+        /// Makes every block, each without storage yet.
         public void Create()
         {
             colorBlocks = new CornerColorBlock[blockCountX * blockCountY];
@@ -377,16 +442,19 @@ namespace SkRuntime.TileMap
                 colorBlocks[i] = new CornerColorBlock();
         }
 
+        /// Drops every block; all corners read as the clear colour.
         public void DeleteAll()
         {
             colorBlocks = new CornerColorBlock[0];
         }
 
+        /// True when the grid has no blocks (no colour was ever set, or DeleteAll ran).
         public bool IsEmpty()
         {
             return colorBlocks == null || colorBlocks.Length == 0;
         }
 
+        /// The block at column bx, row by; null for a grid without blocks.
         public CornerColorBlock GetBlock(int bx, int by)
         {
             if (IsEmpty())
@@ -394,6 +462,8 @@ namespace SkRuntime.TileMap
             return colorBlocks[bx + by * blockCountX];
         }
 
+        /// The block at column bx, row by, given storage filled with the clear colour when it had none; null
+        /// for a grid without blocks.
         public CornerColorBlock GetBlockWithStorage(int bx, int by)
         {
             CornerColorBlock block = GetBlock(bx, by);
@@ -402,6 +472,7 @@ namespace SkRuntime.TileMap
             return block;
         }
 
+        /// Gives a block without storage one colour per corner, all the clear colour.
         public void CreateBlockStorage(CornerColorBlock block)
         {
             if (!block.IsEmpty)
@@ -413,6 +484,8 @@ namespace SkRuntime.TileMap
             block.colors = colors;
         }
 
+        /// The block holding corner (x, y) (the nearest block for a corner beyond the grid), with the corner's
+        /// index in it; null for a grid without blocks.
         public CornerColorBlock LocateCorner(int x, int y, out int offset)
         {
             offset = 0;
@@ -425,6 +498,7 @@ namespace SkRuntime.TileMap
             return index >= 0 && index < colorBlocks.Length ? colorBlocks[index] : null;
         }
 
+        /// The colour at corner (x, y); the clear colour where none is stored.
         public Color GetColor(int x, int y)
         {
             if (IsEmpty())
@@ -472,6 +546,7 @@ namespace SkRuntime.TileMap
             block.dirty = true;
         }
 
+        /// Sets every stored corner of a block to the clear colour.
         public void FillBlock(CornerColorBlock block)
         {
             if (block.IsEmpty)
@@ -481,6 +556,7 @@ namespace SkRuntime.TileMap
                 block.colors[i] = clear;
         }
 
+        /// Makes that the clear colour and drops every stored colour.
         public void Clear(Color color)
         {
             clearColor = color;
@@ -490,6 +566,7 @@ namespace SkRuntime.TileMap
             Optimize();
         }
 
+        /// Drops the storage of a block whose corners all have the clear colour.
         public void OptimizeBlock(CornerColorBlock block)
         {
             Color32 clear = clearColor;
@@ -500,6 +577,7 @@ namespace SkRuntime.TileMap
             block.colors = new Color32[0];
         }
 
+        /// Drops the storage of every block whose corners all have the clear colour.
         public void Optimize()
         {
             foreach (CornerColorBlock block in colorBlocks)
@@ -507,6 +585,7 @@ namespace SkRuntime.TileMap
                     OptimizeBlock(block);
         }
 
+        /// Clears the dirty mark of every block.
         public void ClearDirtyFlags()
         {
             foreach (CornerColorBlock block in colorBlocks)
@@ -514,6 +593,7 @@ namespace SkRuntime.TileMap
                     block.dirty = false;
         }
 
+        /// The number of blocks that have storage.
         public int CountBlocksWithStorage()
         {
             int count = 0;
@@ -545,9 +625,13 @@ namespace SkRuntime.TileMap
     [System.Serializable]
     public class TileObjectRecord
     {
+        /// The object placed on the tile.
         public GameObject gameObject;
+        /// The tile's column.
         public int x;
+        /// The tile's row.
         public int y;
+        /// The index of the tile's layer in the map's layers.
         public int layer;
         /// The prefab the object was made from, so that a tile whose prefab changed gets a new one.
         public GameObject prefab;
@@ -556,12 +640,18 @@ namespace SkRuntime.TileMap
     /// The records collected during one placement pass.
     public static class TileObjectScratch
     {
+        /// The columns of the records collected so far.
         public static List<int> xs = new List<int>();
+        /// The rows of the records collected so far.
         public static List<int> ys = new List<int>();
+        /// The layer indices of the records collected so far.
         public static List<int> layerIndices = new List<int>();
+        /// The objects of the records collected so far.
         public static List<GameObject> objects = new List<GameObject>();
+        /// The prefabs of the records collected so far (null for an object of none).
         public static List<GameObject> prefabs = new List<GameObject>();
 
+        /// Starts a new pass with fresh, empty lists (lists handed out before stay as they are).
         public static void Reset()
         {
             xs = new List<int>();
@@ -571,6 +661,7 @@ namespace SkRuntime.TileMap
             prefabs = new List<GameObject>();
         }
 
+        /// Adds one record to the lists.
         public static void Add(int x, int y, int layer, GameObject instance, GameObject prefab)
         {
             xs.Add(x);
@@ -587,26 +678,32 @@ namespace SkRuntime.TileMap
         static string s_ActionName = "";
         static bool s_ActionActive;
 
+        /// The name of the action BeginAction began; empty after EndAction.
         public static string actionName { get { return s_ActionName; } }
+        /// True once BeginAction has run; EndAction does not clear it.
         public static bool actionActive { get { return s_ActionActive; } }
 
+        /// Marks the start of a named build action (the kit keeps only its name).
         public static void BeginAction(string name)
         {
             s_ActionActive = true;
             s_ActionName = name;
         }
 
+        /// Clears the action's name.
         public static void EndAction()
         {
             s_ActionName = "";
         }
 
+        /// Destroys an object at once; null is ignored.
         public static void Destroy(Object target)
         {
             if (target != null)
                 Object.DestroyImmediate(target);
         }
 
+        /// Makes a new game object of that name.
         public static GameObject CreateGameObject(string name)
         {
             return new GameObject(name);
@@ -620,17 +717,20 @@ namespace SkRuntime.TileMap
             return mesh;
         }
 
+        /// Adds a component of that type to the object.
         public static Component AddComponent(GameObject gameObject, System.Type type)
         {
             return gameObject.AddComponent(type);
         }
 
+        /// Activates or deactivates the object when it is not so already.
         public static void SetActive(GameObject gameObject, bool value)
         {
             if (gameObject.activeSelf != value)
                 gameObject.SetActive(value);
         }
 
+        /// Puts the transform under a new parent (null for the scene's root).
         public static void SetTransformParent(Transform child, Transform parent)
         {
             child.parent = parent;

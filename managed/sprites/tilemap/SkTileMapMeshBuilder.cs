@@ -6,6 +6,8 @@ using SkRuntime.TileMap;
 /// tile flags, tinted by the corner colours, one sub-mesh per catalog material in use.
 public static class SkTileMapMeshBuilder
 {
+    /// Builds the render mesh of every chunk with tiles on the layers that are built: every chunk when forced,
+    /// else those whose tiles or colour block changed.
     public static void BuildAll(SkTileMapBehaviour tileMap, bool editMode, bool forced)
     {
         bool skipPrefabTiles = !editMode;
@@ -45,6 +47,9 @@ public static class SkTileMapMeshBuilder
         }
     }
 
+    /// Builds one chunk's render mesh: each tile's sprite geometry in its cell, turned by its flags, tinted by
+    /// the corner colours when useColor, one sub-mesh per material in use; tiles with a prefab are left out
+    /// when skipPrefabTiles.
     public static void BuildForChunk(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, CornerColorBlock colorBlock,
                                      bool useColor, bool skipPrefabTiles, int baseX, int baseY)
     {

@@ -6,6 +6,8 @@ using SkRuntime.TileMap;
 /// chunk objects; a stash keeps them while a forced build clears the chunks.
 public static class SkTilePrefabPlacement
 {
+    /// Places the tile prefab instances of each chunk with tiles (every chunk when forced, else the dirty
+    /// ones), layers excluded from the build aside, and keeps the tile object records of the other chunks.
     public static void PlaceTilePrefabs(SkTileMapBehaviour tileMap, bool forced)
     {
         TileObjectScratch.Reset();
@@ -51,6 +53,8 @@ public static class SkTilePrefabPlacement
         return ((long)layer << 32) | (uint)chunkIndex;
     }
 
+    /// Places an instance of its sprite's prefab on each tile of one chunk, reusing the object already recorded
+    /// there when it came from the same prefab, and adds the records to the scratch lists.
     public static void PlaceChunkPrefabs(SkTileMapBehaviour tileMap, Layer layer, TileChunk chunk, int baseX, int baseY, int layerIndex, int[] counters)
     {
         SkTileMapData data = tileMap.data;
@@ -91,6 +95,8 @@ public static class SkTilePrefabPlacement
         }
     }
 
+    /// Moves the tile objects that are children of a chunk, or that stand on a tile with a prefab, into the
+    /// prefab stash (made when missing); the records of the others are dropped, their objects left where they are.
     public static void StashTileObjects(SkTileMapBehaviour tileMap)
     {
         if (tileMap.renderRoot == null || tileMap.layers == null)

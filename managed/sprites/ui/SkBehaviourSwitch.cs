@@ -4,8 +4,10 @@ using QuarnEngine;
 /// method name from the messages of UI items and controls).
 public class SkBehaviourSwitch : MonoBehaviour
 {
+    /// The error logged at start-up when there is no behaviour to switch.
     public const string NoTargetError = "SkBehaviourSwitch has no behaviour to switch";
 
+    /// The behaviour switched on and off; it is switched off at start-up.
     public Behaviour target;
 
     void Start()
@@ -19,12 +21,14 @@ public class SkBehaviourSwitch : MonoBehaviour
         target.enabled = false;
     }
 
+    /// Switches the target off; nothing without a target.
     public void SwitchOff()
     {
         if (target != null && target.enabled)
             target.enabled = false;
     }
 
+    /// Switches the target on; nothing without a target.
     public void SwitchOn()
     {
         if (target != null && !target.enabled)

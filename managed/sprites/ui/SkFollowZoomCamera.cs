@@ -7,11 +7,17 @@ public class SkFollowZoomCamera : MonoBehaviour
     // The most the zoom factor changes per second.
     const float ZoomRate = 0.2f;
 
+    /// The 2D camera zoomed, found on the object when it wakes; without one the rig follows but never zooms.
     public SkOrthoCamera orthoCamera;
+    /// The object followed; null stops the rig.
     public Transform target;
+    /// The most the rig moves towards the target, in world units per second.
     public float followSpeed = 1f;
+    /// The target's speed at and below which the zoom factor is 1.
     public float slowSpeed = 20f;
+    /// The target's speed at and above which the zoom factor is fastZoom.
     public float fastSpeed = 40f;
+    /// The zoom factor at the fast speed and beyond.
     public float fastZoom = 0.6f;
 
     void Awake()
@@ -24,6 +30,8 @@ public class SkFollowZoomCamera : MonoBehaviour
         Step(Time.deltaTime);
     }
 
+    /// One frame of following: moves towards the target (keeping the rig's depth) and turns the zoom towards
+    /// the wanted one by at most 0.2 a second; Update runs it with the frame time.
     public void Step(float frameTime)
     {
         if (target == null)
@@ -39,7 +47,8 @@ public class SkFollowZoomCamera : MonoBehaviour
         orthoCamera.SetZoomFactor(zoom);
     }
 
-    /// 1 at and below the slow speed, `fastZoom` at and above the fast speed, linear between.
+    /// The zoom factor for a target of that speed: 1 at and below the slow speed, `fastZoom` at and above the fast
+    /// speed, linear between.
     public float WantedZoom(float targetSpeed)
     {
         float t = Mathf.Clamp01((targetSpeed - slowSpeed) / (fastSpeed - slowSpeed));

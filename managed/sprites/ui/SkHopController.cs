@@ -5,26 +5,46 @@ using QuarnEngine;
 /// a label that follows it without turning with it.
 public class SkHopController : MonoBehaviour
 {
+    /// The error logged at start-up when the count label is missing or not the controller's child.
     public const string NoLabelError = "SkHopController needs a count label authored as its child";
+    /// The name of the sprite shown while a hop is allowed.
     public const string ReadySprite = "hop_ready";
+    /// The name of the sprite shown while the body hops.
     public const string HoppingSprite = "hop_jump";
+    /// The hint label's text before the first hop.
     public const string FirstHint = "Hop to collect the stars";
+    /// The hint label's text from the first hop request on.
     public const string SecondHint = "Keep hopping";
+    /// The count label's text before the first hop on a platform with a keyboard.
     public const string KeyboardHint = "Use the arrow keys";
+    /// The count label's text before the first hop on a touch platform.
     public const string TouchHint = "Touch left or right";
 
+    /// The label that shows the pickup count (first a how-to hint), authored as the controller's child and
+    /// detached at start-up to follow without turning.
     public SkLabelMesh countLabel;
+    /// The label that shows the hints; may be null.
     public SkLabelMesh hintLabel;
+    /// The sprite on the controller's object that shows the ready or hopping sprite, found at start-up.
     public SkBaseSprite sprite;
+    /// The count label's offset from the body, taken at start-up.
     public Vector3 labelOffset = Vector3.zero;
+    /// Whether the first hop was requested.
     public bool started;
+    /// The time after a hop before the next one is allowed, in seconds.
     public float hopInterval = 1f;
+    /// The hop's push, sideways and up alike, applied as an impulse times the fixed step.
     public float hopForce = 500f;
+    /// The hop's turn about z, applied as an impulse times the fixed step.
     public float spinForce = 50f;
+    /// The number of triggers the body has touched.
     public int pickupCount;
+    /// The time left before the next hop is allowed, in seconds; below 0 a hop is allowed.
     public float hopTimer;
+    /// The direction of the hop asked for this step: 1 right, -1 left, 0 none.
     public float hopDirection;
 
+    /// True when a hop is allowed.
     public bool CanHop
     {
         get { return hopTimer < 0f; }
@@ -91,12 +111,14 @@ public class SkHopController : MonoBehaviour
             countLabel.transform.position = transform.position + labelOffset;
     }
 
-    /// Right of the centre, the exact centre included, hops right.
+    /// The hop direction of a touch at x on a screen that wide: 1 from the centre (included) rightwards, else -1.
     public static float DirectionOfTouch(float x, float screenWidth)
     {
         return x - screenWidth * 0.5f >= 0f ? 1f : -1f;
     }
 
+    /// Asks for a hop in that direction (1 right, -1 left) at the next fixed step; the first request also shows
+    /// the second hint and the count.
     public void Request(float direction)
     {
         if (!started)

@@ -12,11 +12,18 @@ public class SkUIAnchoredQuad : MonoBehaviour
 
     [System.NonSerialized] MeshFilter meshFilterCache;
     [System.NonSerialized] BoxCollider boxColliderCache;
+    /// Where the pivot sits in the rectangle: 0 lower left to 8 upper right in rows of three from the bottom
+    /// (4, the centre, unless set); another code puts the lower-left corner at the pivot.
     public int anchor = 4;
+    /// The rectangle's width and height in local units (1 x 1 unless set).
     public Vector2 size = new Vector2(1f, 1f);
+    /// How far in front of the object the rectangle lies: at local z = -depth.
     public float depth = 1f;
+    /// Whether the object keeps a thin box collider over the rectangle; when off, a box collider it has is
+    /// removed at the next build.
     public bool createCollider = true;
 
+    /// The object's mesh filter, which holds the rectangle mesh.
     public MeshFilter MeshFilterComponent
     {
         get
@@ -27,6 +34,7 @@ public class SkUIAnchoredQuad : MonoBehaviour
         }
     }
 
+    /// The object's box collider; null when it has none.
     public BoxCollider BoxColliderComponent
     {
         get
@@ -55,6 +63,8 @@ public class SkUIAnchoredQuad : MonoBehaviour
         return new Vector3(-f.x * size.x, -f.y * size.y, 0f);
     }
 
+    /// Writes the rectangle's four vertices, texture coordinates, two triangles and bounds into the mesh and
+    /// answers it.
     public Mesh FillMesh(Mesh mesh)
     {
         Vector3 c = CornerOffset();
@@ -70,6 +80,8 @@ public class SkUIAnchoredQuad : MonoBehaviour
         return mesh;
     }
 
+    /// Fills the rectangle mesh (made when the filter has none) and adds, fits or removes the box collider as
+    /// createCollider says; Awake does it.
     public void Build()
     {
         MeshFilter filter = MeshFilterComponent;

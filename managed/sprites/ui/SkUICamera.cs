@@ -4,18 +4,22 @@ using QuarnEngine;
 /// in `hitMask` and visible to the camera.
 public class SkUICamera : MonoBehaviour
 {
+    /// The layers whose colliders the UI rays hit (all unless set), within those the camera sees.
     public LayerMask hitMask = -1;
 
+    /// Sets the layers the UI rays hit.
     public void SetHitMask(LayerMask mask)
     {
         hitMask = mask;
     }
 
+    /// The camera on this object.
     public Camera OwnCamera
     {
         get { return GetComponent<Camera>(); }
     }
 
+    /// The layers the rays hit: the hit mask within the camera's culling mask.
     public int EffectiveMask
     {
         get { return (int)hitMask & OwnCamera.cullingMask; }

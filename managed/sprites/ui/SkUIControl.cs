@@ -6,8 +6,11 @@ using QuarnEngine;
 /// `NotifyTarget` with the control's message name.
 public class SkUIControl : MonoBehaviour
 {
+    /// The item whose events drive the control; the control links to it when enabled (null: the control does
+    /// nothing).
     public SkUIItem sourceItem;
 
+    /// The source item's message target, which the control's messages go to; null without a source item.
     public GameObject MessageTarget
     {
         get { return sourceItem == null ? null : sourceItem.messageTarget; }
@@ -55,6 +58,7 @@ public class SkUIControl : MonoBehaviour
         }
     }
 
+    /// Links (or unlinks) hover start and end handlers to the item.
     protected void LinkHover(System.Action start, System.Action end, bool link)
     {
         if (link)
@@ -69,12 +73,13 @@ public class SkUIControl : MonoBehaviour
         }
     }
 
+    /// Activates or deactivates a state object.
     public static void SetObjectActive(GameObject target, bool active)
     {
         target.SetActive(active);
     }
 
-    /// A missing state object is skipped without error.
+    /// Activates or deactivates a state object; a missing one is skipped without error.
     public static void SetObjectActiveIfPresent(GameObject target, bool active)
     {
         if (target != null)

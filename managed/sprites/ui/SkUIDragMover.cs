@@ -5,7 +5,9 @@ using QuarnEngine;
 /// moves once per input pass of the input manager.
 public class SkUIDragMover : SkUIControl
 {
+    /// The object's offset from the pointer, taken at the press.
     public Vector3 grabOffset = Vector3.zero;
+    /// Whether the object follows the pointer.
     public bool isDragging;
 
     void OnEnable()
@@ -32,6 +34,8 @@ public class SkUIDragMover : SkUIControl
         }
     }
 
+    /// Starts following the pointer at each input pass, keeping the object's present offset from it: what a
+    /// press on the item does.
     public void BeginDrag()
     {
         if (!isDragging)
@@ -43,6 +47,7 @@ public class SkUIDragMover : SkUIControl
             grabOffset = transform.position - pointer;
     }
 
+    /// Stops following the pointer: what the touch's lift does.
     public void EndDrag()
     {
         if (!isDragging)
@@ -53,7 +58,8 @@ public class SkUIDragMover : SkUIControl
         isDragging = false;
     }
 
-    /// Without a UI camera for the object's layer the manager logs its error and nothing moves.
+    /// Moves the object to the pointer plus the grab offset, once per input pass while dragging; without a UI
+    /// camera for the object's layer the manager logs its error and nothing moves.
     public void FollowPointer()
     {
         Vector3 pointer;
@@ -61,6 +67,8 @@ public class SkUIDragMover : SkUIControl
             transform.position = pointer + grabOffset;
     }
 
+    /// Where the object would go now: the pointer at the object's depth plus the grab offset (the object's own
+    /// position when no UI camera sees it).
     public Vector3 PointerWorldPosition
     {
         get

@@ -9,29 +9,44 @@ public class SkUIDropDownList : MonoBehaviour
     /// The name every cloned entry object gets.
     public const string EntryObjectName = "DropDownEntry";
 
+    /// The item whose press opens and closes the column; its message target gets the selection message.
     public SkUIItem openButton;
+    /// The label that shows the chosen text; may be null.
     public SkLabelMesh selectionLabel;
+    /// The hidden entry the entries are cloned from; the list hides it when it wakes.
     public SkUIDropDownItem itemTemplate;
+    /// The texts the list starts with, added to entries when it wakes.
     public string[] initialEntries;
+    /// The entries' texts, in order.
     public List<string> entries = new List<string>();
+    /// The method called on the message target, with the list, at every selection report; empty for none.
     public string selectionChangedMessage = "";
+    /// The entry objects made so far, in order; those beyond the entries are hidden.
     public List<SkUIDropDownItem> itemObjects = new List<SkUIDropDownItem>();
+    /// With itemLayout, the layout whose bottom edge the first entry hangs from; may be null.
     public SkUILayoutRect headerLayout;
+    /// With headerLayout, the layout whose height spaces the entries; may be null.
     public SkUILayoutRect itemLayout;
+    /// Raised at every selection report, even of the same index, before the message is sent.
     public event System.Action OnSelectionChanged;
+    /// The space above the first entry when the list has no layouts, in local units.
     public float headerHeight;
+    /// The index chosen when the list wakes.
     public int initialIndex;
+    /// The index of the chosen entry.
     public int chosenIndex;
+    /// Whether the column of entries is shown.
     public bool isOpen;
 
-    /// Writing does not rebuild the entries: `RebuildItems` does.
+    /// The entries' texts; writing does not rebuild the entries: `RebuildItems` does.
     public List<string> Entries
     {
         get { return entries; }
         set { entries = value; }
     }
 
-    /// Every write reports, also of the current index.
+    /// The index of the chosen entry; writing clamps it to the entries, shows its text and reports the
+    /// selection, also for the current index.
     public int ChosenIndex
     {
         get { return chosenIndex; }
@@ -42,11 +57,13 @@ public class SkUIDropDownList : MonoBehaviour
         }
     }
 
+    /// The chosen entry's text; empty when there is none.
     public string ChosenText
     {
         get { return chosenIndex >= 0 && chosenIndex < entries.Count ? entries[chosenIndex] : ""; }
     }
 
+    /// The open button's message target, which gets the selection message; null without an open button.
     public GameObject MessageTarget
     {
         get { return openButton == null ? null : openButton.messageTarget; }
@@ -57,18 +74,21 @@ public class SkUIDropDownList : MonoBehaviour
         }
     }
 
+    /// The layout whose bottom edge the first entry hangs from (with ItemLayout).
     public SkUILayoutRect HeaderLayout
     {
         get { return headerLayout; }
         set { headerLayout = value; }
     }
 
+    /// The layout whose height spaces the entries (with HeaderLayout).
     public SkUILayoutRect ItemLayout
     {
         get { return itemLayout; }
         set { itemLayout = value; }
     }
 
+    /// Whether the column of entries is shown.
     public bool IsOpen
     {
         get { return isOpen; }
@@ -108,6 +128,8 @@ public class SkUIDropDownList : MonoBehaviour
         }
     }
 
+    /// Makes entry objects for the entries (reusing those there are, hiding the surplus), places and captions
+    /// them, then reports the selection.
     public void RebuildItems()
     {
         for (int i = entries.Count; i < itemObjects.Count; i++)
@@ -173,6 +195,7 @@ public class SkUIDropDownList : MonoBehaviour
             target.SendMessage(selectionChangedMessage, this, SendMessageOptions.RequireReceiver);
     }
 
+    /// Shows the entries and highlights the chosen one.
     public void Open()
     {
         isOpen = true;
@@ -183,6 +206,7 @@ public class SkUIDropDownList : MonoBehaviour
             itemObjects[chosenIndex].highlightButton.IsHighlighted = true;
     }
 
+    /// Hides every entry.
     public void Close()
     {
         isOpen = false;
@@ -190,6 +214,7 @@ public class SkUIDropDownList : MonoBehaviour
             entry.gameObject.SetActive(false);
     }
 
+    /// Opens a closed list or closes an open one: what a press of the open button does.
     public void ToggleOpen()
     {
         if (isOpen)

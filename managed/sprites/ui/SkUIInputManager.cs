@@ -7,6 +7,7 @@ using QuarnEngine;
 /// multi-touch mode. One manager per run, made on demand, kept across level loads.
 public class SkUIInputManager : MonoBehaviour
 {
+    /// The most touches multi-touch mode follows at once.
     public const int MaxTouches = 5;
     const string ManagerObjectName = "SkUIInputManager";
     const string WheelAxis = "Mouse ScrollWheel";
@@ -15,6 +16,7 @@ public class SkUIInputManager : MonoBehaviour
     static readonly List<SkUICamera> registeredCameras = new List<SkUICamera>();
     static System.Comparison<SkUICamera> depthComparison;
 
+    /// A camera the manager makes a UI camera of when it starts (with plainCameraMask), then forgets.
     public Camera plainCamera;
     [System.NonSerialized] List<SkUICamera> sortedCameras = new List<SkUICamera>();
     [System.NonSerialized] SkUIItem pressedItem;
@@ -23,18 +25,28 @@ public class SkUIInputManager : MonoBehaviour
     [System.NonSerialized] List<SkUIItem> pressedItems = new List<SkUIItem>();
     [System.NonSerialized] SkUIItem[] touchHitItems = new SkUIItem[MaxTouches];
     [System.NonSerialized] SkUIItem latestBeganItem;
+    /// Raised in a frame where a touch or mouse press began, whether or not it hit an item.
     public event System.Action OnPressAnywhere;
+    /// Raised after each frame's input pass, while input is active.
     public event System.Action OnInputPassDone;
+    /// Raised with the mouse wheel's movement in frames where it moved, while input is active.
     public event System.Action<float> OnScrollWheel;
+    /// The hit mask the plain camera's UI camera gets.
     public LayerMask plainCameraMask = -1;
+    /// Whether the manager hands touches to items; see InputActive to switch it at run time.
     public bool inputActive = true;
+    /// Whether the mouse pointer's hovers are followed, read when the manager wakes (hovers also stop for good
+    /// once a touch is seen).
     public bool trackHover = true;
     [System.NonSerialized] SkUITouch pressTouch;
     [System.NonSerialized] bool checkHover = true;
+    /// Whether up to five touches press items at once (in place of one pointer); see MultiTouchMode to switch
+    /// it at run time.
     public bool multiTouchMode;
     [System.NonSerialized] int touchCount;
     [System.NonSerialized] Vector2 mouseDownPosition;
 
+    /// The manager, found in the scene or made on first use.
     public static SkUIInputManager Instance
     {
         get
@@ -47,27 +59,32 @@ public class SkUIInputManager : MonoBehaviour
         }
     }
 
+    /// The manager when one exists, else null.
     public static SkUIInputManager InstanceIfExists
     {
         get { return instance; }
     }
 
+    /// Adds a UI camera to those the rays are cast through (an enabled SkUICamera does it).
     public static void EnlistCamera(SkUICamera camera)
     {
         registeredCameras.Add(camera);
     }
 
+    /// Removes a UI camera from those the rays are cast through.
     public static void DelistCamera(SkUICamera camera)
     {
         registeredCameras.Remove(camera);
     }
 
+    /// The camera the manager makes a UI camera of when it starts.
     public Camera PlainCamera
     {
         get { return plainCamera; }
         set { plainCamera = value; }
     }
 
+    /// The item under each of this frame's touches in multi-touch mode, in touch order (null where none).
     public SkUIItem[] TouchHitItems
     {
         get { return touchHitItems; }
@@ -85,6 +102,8 @@ public class SkUIInputManager : MonoBehaviour
         }
     }
 
+    /// Whether the manager hands touches to items; switching it off runs one last pass without input, so that
+    /// pressed items are lifted.
     public bool InputActive
     {
         get { return inputActive; }
@@ -101,6 +120,8 @@ public class SkUIInputManager : MonoBehaviour
         }
     }
 
+    /// Whether up to five touches press items at once; switching it while input is active lifts the presses of
+    /// the old mode first.
     public bool MultiTouchMode
     {
         get { return multiTouchMode; }
@@ -187,6 +208,7 @@ public class SkUIInputManager : MonoBehaviour
             CheckSinglePointer();
     }
 
+    /// Sorts the UI cameras by depth, the front one (highest depth) first, leaving out destroyed ones.
     public void OrderCameras()
     {
         sortedCameras.Clear();
@@ -198,11 +220,14 @@ public class SkUIInputManager : MonoBehaviour
         sortedCameras.Sort(depthComparison);
     }
 
+    /// Orders UI cameras from the highest depth to the lowest.
     public static int CompareCameraDepth(SkUICamera a, SkUICamera b)
     {
         return b.OwnCamera.depth.CompareTo(a.OwnCamera.depth);
     }
 
+    /// The item of the first collider a ray through that screen point hits, trying the UI cameras front to back;
+    /// null when nothing is hit or the collider hit has no item.
     public SkUIItem RaycastForItem(Vector2 screenPoint)
     {
         foreach (SkUICamera uiCamera in sortedCameras)
@@ -216,6 +241,7 @@ public class SkUIInputManager : MonoBehaviour
         return null;
     }
 
+    /// The first UI camera whose rays hit the object's layer; null, with an error logged, when none does.
     public Camera GetCameraForObject(GameObject target)
     {
         int bit = 1 << (target.layer & 31);
@@ -241,6 +267,8 @@ public class SkUIInputManager : MonoBehaviour
         return true;
     }
 
+    /// Cancels the presses of the items within a container item (its descendants), as if their touches had
+    /// moved onto it.
     public void CancelPressesBelow(SkUIItem container)
     {
         if (multiTouchMode)

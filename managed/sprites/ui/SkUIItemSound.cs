@@ -5,9 +5,13 @@ using QuarnEngine;
 /// at the next enable.
 public class SkUIItemSound : SkUIControl
 {
+    /// The clip played when the item is pressed; null plays nothing.
     public AudioClip pressSound;
+    /// The clip played when the item's press ends, lifted or cancelled; null plays nothing.
     public AudioClip upSound;
+    /// The clip played when the item is tapped; null plays nothing.
     public AudioClip clickSound;
+    /// The clip played when the touch that pressed the item lifts, wherever it is; null plays nothing.
     public AudioClip releaseSound;
 
     void OnEnable()

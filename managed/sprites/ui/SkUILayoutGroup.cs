@@ -5,19 +5,25 @@ using QuarnEngine;
 /// length the content needs along the stacking axis and the region's extent across it.
 public abstract class SkUILayoutGroup : SkUILayoutRect
 {
+    /// Raised after every reshape, once the nested layouts are arranged.
     public event System.Action OnLayoutChanged;
+    /// The length the content needs along the stacking axis, and the region's extent across it, as of the last
+    /// arrangement.
     public Vector2 contentSize;
 
+    /// The length the content needs along the stacking axis, and the region's extent across it.
     public Vector2 ContentSize
     {
         get { return contentSize; }
     }
 
+    /// Adds a nested layout at the end, under this object, with the entry's sizing, and re-arranges.
     public void AddLayout(SkUILayoutRect layout, SkUILayoutEntry entry)
     {
         InsertLayout(layout, entry, layoutEntries.Count);
     }
 
+    /// Inserts a nested layout at that place, under this object, with the entry's sizing, and re-arranges.
     public void InsertLayout(SkUILayoutRect layout, SkUILayoutEntry entry, int index)
     {
         entry.gameObj = layout.gameObject;
@@ -53,6 +59,7 @@ public abstract class SkUILayoutGroup : SkUILayoutRect
             handlers();
     }
 
+    /// Places the nested layouts within the region and sets contentSize.
     public abstract void ArrangeEntries();
 }
 
@@ -62,9 +69,14 @@ public abstract class SkUILayoutGroup : SkUILayoutRect
 /// spacing between neighbours.
 public class SkUILayoutStack : SkUILayoutGroup
 {
+    /// Whether the layouts are stacked left to right (in place of top to bottom).
     public bool horizontal;
+    /// Whether each layout spans the region across the stacking axis, less the margins (in place of keeping its
+    /// own span).
     public bool expandAcross = true;
+    /// The space kept at both ends of each axis, in local units.
     public Vector2 margin;
+    /// The space between neighbouring layouts, in local units.
     public float spacing;
 
     float AlongExtent(SkUILayoutRect layout)
@@ -93,6 +105,8 @@ public class SkUILayoutStack : SkUILayoutGroup
         }
     }
 
+    /// Stacks the nested layouts in order: fixed ones at their own length, percentage ones at their share,
+    /// weighted ones in the rest, with margins and spacing.
     public override void ArrangeEntries()
     {
         int n = layoutEntries.Count;

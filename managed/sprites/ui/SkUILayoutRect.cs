@@ -1,6 +1,7 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// A handler of a layout's reshape, given how far its lower and upper corners moved (local space).
 public delegate void SkUIReshaped(Vector3 minDelta, Vector3 maxDelta);
 
 /// One object attached to a layout: it follows the edges it is pinned to when the layout is
@@ -9,19 +10,33 @@ public delegate void SkUIReshaped(Vector3 minDelta, Vector3 maxDelta);
 [System.Serializable]
 public class SkUILayoutEntry
 {
+    /// A sprite that stretches to the edges it is pinned to; the first of the entry's kinds that is set.
     public SkBaseSprite sprite;
+    /// An anchored quad that resizes with the edges it is pinned to, when there is no sprite.
     public SkUIAnchoredQuad quad;
+    /// A nested layout that is reshaped with the edges it is pinned to, when there is no sprite or quad.
     public SkUILayoutRect layout;
+    /// The entry's object: moved to follow its pinned edges when it has no sprite, quad or layout.
     public GameObject gameObj;
+    /// Whether the entry follows the layout's left edge.
     public bool snapLeft;
+    /// Whether the entry follows the layout's right edge.
     public bool snapRight;
+    /// Whether the entry follows the layout's top edge.
     public bool snapTop;
+    /// Whether the entry follows the layout's bottom edge.
     public bool snapBottom;
+    /// In a layout stack: the entry keeps its own length along the stacking axis.
     public bool fixedSize;
+    /// In a layout stack: the entry's share of the free length in percent (of what earlier percentages left); 0
+    /// or less (-1 unless set) for none.
     public float sizePercent = -1f;
+    /// In a layout stack: the entry's weight in sharing the length that fixed and percentage entries leave.
     public float weight = 1f;
+    /// The entry object's world position at the start of the current reshape.
     public Vector3 savedPosition;
 
+    /// A new entry that keeps its own length in a layout stack.
     public static SkUILayoutEntry FixedSizeEntry()
     {
         SkUILayoutEntry entry = new SkUILayoutEntry();
@@ -36,27 +51,36 @@ public class SkUILayoutEntry
 /// corner changes of every reshape.
 public class SkUILayoutRect : MonoBehaviour
 {
+    /// The objects that follow the region's edges.
     public List<SkUILayoutEntry> layoutEntries = new List<SkUILayoutEntry>();
+    /// Raised after every reshape, with the corner changes.
     public event SkUIReshaped OnReshape;
+    /// The region's lower-left corner in local space ((0, -1, 0) unless set).
     public Vector3 boundsMin = new Vector3(0f, -1f, 0f);
+    /// The region's upper-right corner in local space ((1, 0, 0) unless set).
     public Vector3 boundsMax = new Vector3(1f, 0f, 0f);
+    /// Whether the object's box collider is resized with the region.
     public bool fitCollider;
 
+    /// The number of objects that follow the region's edges.
     public int EntryCount
     {
         get { return layoutEntries.Count; }
     }
 
+    /// The region's lower-left corner in world space.
     public Vector3 GetMinBounds()
     {
         return transform.localToWorldMatrix.MultiplyPoint(boundsMin);
     }
 
+    /// The region's upper-right corner in world space.
     public Vector3 GetMaxBounds()
     {
         return transform.localToWorldMatrix.MultiplyPoint(boundsMax);
     }
 
+    /// Reshapes by nothing, so that the pivot and every entry are brought in line with the region again.
     public void Refresh()
     {
         Reshape(Vector3.zero, Vector3.zero, true);

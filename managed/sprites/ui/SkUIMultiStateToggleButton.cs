@@ -1,15 +1,21 @@
 using QuarnEngine;
 
+/// A handler of a multi-state button's change of state, given the button.
 public delegate void SkUIMultiStateToggleButtonEvent(SkUIMultiStateToggleButton button);
 
 /// Cycles through a row of state objects: the object at the current index is active, and each tap
 /// (or, with `advanceOnPress`, each press) moves to the next one, wrapping to the first.
 public class SkUIMultiStateToggleButton : SkUIControl
 {
+    /// One object per state, shown while that state is current; slots may be empty.
     public GameObject[] stateObjects;
+    /// The method called on the message target, with the button, after a change of state; empty for none.
     public string stateChangedMessage = "";
+    /// Raised after a change of state, before the message is sent.
     public event SkUIMultiStateToggleButtonEvent OnStateChanged;
+    /// Whether the button advances when its item is pressed, in place of when it is tapped.
     public bool advanceOnPress;
+    /// The index of the current state.
     public int currentState;
 
     int StateCount
@@ -17,7 +23,8 @@ public class SkUIMultiStateToggleButton : SkUIControl
         get { return stateObjects == null ? 0 : stateObjects.Length; }
     }
 
-    /// Writing clamps to the states there are; a change is shown, raised and sent.
+    /// The index of the current state; writing clamps it to the states there are, and a change is shown, raised
+    /// and sent.
     public int CurrentState
     {
         get { return currentState; }
@@ -35,6 +42,7 @@ public class SkUIMultiStateToggleButton : SkUIControl
         }
     }
 
+    /// Moves to the next state, wrapping to the first after the last.
     public void Advance()
     {
         int next = currentState + 1;
@@ -71,7 +79,8 @@ public class SkUIMultiStateToggleButton : SkUIControl
             Advance();
     }
 
-    /// Touches only objects whose state is wrong, so their activation callbacks run on real changes.
+    /// Activates the current state's object and deactivates the others, by their activity in the hierarchy;
+    /// objects already right are not touched, so their activation callbacks run on real changes.
     public void ShowState()
     {
         for (int i = 0; i < StateCount; i++)

@@ -5,20 +5,30 @@ using QuarnEngine;
 /// timed by the UI clock, so it keeps its speed when the game is paused with a time scale of zero.
 public class SkUIPressScaler : SkUIControl
 {
+    /// The object's scale at rest, taken from its scale when it wakes.
     public Vector3 restScale = Vector3.zero;
+    /// The scale the object shrinks to while pressed (0.9 on each axis unless set).
     public Vector3 pressedScale = new Vector3(0.9f, 0.9f, 0.9f);
+    /// How long each change of scale takes, in seconds of the UI clock; 0 or less jumps at once.
     public float duration = 0.1f;
+    /// Whether the object stays small until the release; when off, it springs back as soon as it reaches the
+    /// pressed scale.
     public bool holdWhilePressed = true;
+    /// Whether the release is the touch's lift, wherever it is, in place of the item's press end.
     public bool useTouchLift;
+    /// Whether a change of scale is under way.
     public bool tweenRunning;
+    /// The scale the running change ends at.
     public Vector3 tweenTo = Vector3.one;
+    /// The scale the running change started from.
     public Vector3 tweenFrom = Vector3.one;
+    /// The time the running change has taken so far, in seconds of the UI clock.
     public float tweenElapsed;
 
     // Bumped on disable: a scale coroutine of an older generation ends at its next step.
     int routineGeneration;
 
-    /// A change takes effect at the next enable.
+    /// Whether the release is the touch's lift (useTouchLift); a change takes effect at the next enable.
     public bool UseTouchLift
     {
         get { return useTouchLift; }
@@ -58,6 +68,8 @@ public class SkUIPressScaler : SkUIControl
             sourceItem.OnPressStart -= HandlePressStart;
     }
 
+    /// Starts shrinking from the rest scale to the pressed scale (or jumps there when duration is 0 or less):
+    /// what a press on the item does.
     public void HandlePressStart()
     {
         if (duration <= 0f)
@@ -69,6 +81,8 @@ public class SkUIPressScaler : SkUIControl
         ChangeTo(pressedScale);
     }
 
+    /// Starts growing back to the rest scale from where the object is (or jumps there when duration is 0 or
+    /// less): what the release does.
     public void HandleRelease()
     {
         if (duration <= 0f)
@@ -91,6 +105,8 @@ public class SkUIPressScaler : SkUIControl
         }
     }
 
+    /// A coroutine that blends the scale from tweenFrom to tweenTo over the duration by the UI clock; it ends
+    /// early when the scaler is disabled.
     public IEnumerator ScaleRoutine()
     {
         int generation = routineGeneration;

@@ -5,12 +5,17 @@ using QuarnEngine;
 /// off the item then keeps it down).
 public class SkUIPressStateButton : SkUIControl
 {
+    /// The object shown while the item is not pressed; may be null.
     public GameObject upStateObject;
+    /// The object shown while the item is pressed; may be null.
     public GameObject downStateObject;
+    /// Whether the press lasts until the touch lifts, wherever it is, in place of ending at the item's press
+    /// end.
     public bool useTouchLift;
+    /// Whether the button shows as pressed.
     public bool pressed;
 
-    /// A change takes effect at the next enable.
+    /// Whether the press lasts until the touch lifts (useTouchLift); a change takes effect at the next enable.
     public bool UseTouchLift
     {
         get { return useTouchLift; }
@@ -46,6 +51,7 @@ public class SkUIPressStateButton : SkUIControl
         ShowState();
     }
 
+    /// Activates the up or the down object to match the pressed state.
     public void ShowState()
     {
         SetObjectActiveIfPresent(upStateObject, !pressed);

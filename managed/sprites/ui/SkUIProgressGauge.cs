@@ -6,19 +6,33 @@ using QuarnEngine;
 /// below 1 again.
 public class SkUIProgressGauge : MonoBehaviour
 {
+    /// A bar shown by its x scale, set to the level; used when there is no repeat bar.
     public Transform scaledBar;
+    /// A repeat sprite sized (level, 1); the first bar kind used when set.
     public SkPatternSprite repeatBar;
+    /// A nine-slice sprite stretched in x with the level; used when there is neither a repeat nor a scaled bar.
     public SkNineSliceSprite slicedBar;
+    /// The object that receives completedMessage; null sends none.
     public GameObject messageTarget;
+    /// The method called on messageTarget, with the gauge, when the level reaches 1; empty for none.
     public string completedMessage = "";
+    /// Raised when the level reaches 1, once until it drops below 1 again.
     public event System.Action OnCompleted;
+    /// Whether the nine-slice bar's empty and full sizes are taken (PrepareSlicedSizes).
     public bool slicedSizesReady;
+    /// The nine-slice bar's size at level 0: its two side borders alone.
     public Vector2 emptySlicedSize;
+    /// The nine-slice bar's size at level 1: its size as authored.
     public Vector2 fullSlicedSize;
+    /// The nine-slice bar's size at the current level.
     public Vector2 currentSlicedSize;
+    /// The value shown, from 0 to 1.
     public float level;
+    /// Whether the level has reached 1 (and completion was reported) and not dropped since.
     public bool isComplete;
 
+    /// The value shown, kept within 0 and 1; while playing, setting it resizes the bar and, on reaching 1,
+    /// reports completion (event, then message).
     public float Level
     {
         get { return level; }

@@ -1,5 +1,6 @@
 using QuarnEngine;
 
+/// A handler of a scroll area's change of position, given the area.
 public delegate void SkUIScrolled(SkUIScrollableArea area);
 
 /// Scrolls one content object along one axis behind a fixed window. A drag pulls the content
@@ -12,23 +13,40 @@ public delegate void SkUIScrolled(SkUIScrollableArea area);
 /// manager's pass only while a press is followed or the content moves.
 public class SkUIScrollableArea : MonoBehaviour
 {
+    /// The axis a scroll area scrolls along.
     public enum ScrollAxis
     {
+        /// The content moves along x (a growing value moves it towards -x).
         Horizontal = 0,
+        /// The content moves along y (a growing value moves it towards +y).
         Vertical = 1,
     }
 
+    /// The object that moves behind the window; an area needs one.
     public GameObject contentObject;
+    /// The scrollbar that shows and sets the position, shown only while the content is longer than the window;
+    /// may be null.
     public SkUIScrollbar scrollbar;
+    /// The item whose presses drag the content and whose hovers take the mouse wheel; its message target gets
+    /// the scroll message.
     public SkUIItem backgroundItem;
+    /// The layout whose reshapes change the window's length along the axis; may be null.
     public SkUILayoutRect visibleAreaLayout;
+    /// The layout group whose content size sets the content's length along the axis; may be null.
     public SkUILayoutGroup contentGroup;
+    /// The method called on the message target, with the area, at each change of position; empty for none.
     public string scrollMessageName = "";
+    /// Raised at each change of position, before the message is sent.
     public event SkUIScrolled Scrolled;
+    /// The content's length along the axis, in the area's local units.
     public float contentLength = 1f;
+    /// The window's length along the axis, in the area's local units.
     public float visibleAreaLength = 1f;
+    /// The axis the content scrolls along (vertical unless set).
     public ScrollAxis axis = ScrollAxis.Vertical;
+    /// Whether dragging on the background item scrolls the content.
     public bool dragScrollEnabled = true;
+    /// Whether the mouse wheel scrolls the content while the pointer is over the background item.
     public bool wheelScrollEnabled = true;
     [System.NonSerialized] bool isPressed;
     [System.NonSerialized] bool isWheelSubscribed;
@@ -39,6 +57,7 @@ public class SkUIScrollableArea : MonoBehaviour
     [System.NonSerialized] Vector3 lastLocalPoint;
     [System.NonSerialized] float swipeVelocity;
     [System.NonSerialized] float snapVelocity;
+    /// The position from 0 (start) to 1 (end); it leaves that range while a drag pulls past an end.
     public float value;
 
     static readonly Vector3[] unitCubeCorners =
@@ -53,6 +72,7 @@ public class SkUIScrollableArea : MonoBehaviour
         get { return isPressed || isMoving; }
     }
 
+    /// True while a drag has passed its threshold or the content glides or springs back.
     public bool IsMoving
     {
         get { return isMoving; }
@@ -82,32 +102,39 @@ public class SkUIScrollableArea : MonoBehaviour
         get { return contentLength - visibleAreaLength; }
     }
 
+    /// The content's length along the axis.
     public float GetContentLength()
     {
         return contentLength;
     }
 
+    /// Sets the content's length, keeping the content's offset (the start when nothing is left to scroll), and
+    /// shows or hides the scrollbar.
     public void SetContentLength(float length)
     {
         ChangeLengths(contentLength, length, visibleAreaLength, visibleAreaLength);
     }
 
+    /// The window's length along the axis.
     public float GetVisibleAreaLength()
     {
         return visibleAreaLength;
     }
 
+    /// Sets the window's length, keeping the content's offset (the start when nothing is left to scroll), and
+    /// shows or hides the scrollbar.
     public void SetVisibleAreaLength(float length)
     {
         ChangeLengths(contentLength, contentLength, visibleAreaLength, length);
     }
 
+    /// The layout whose reshapes change the window's length.
     public SkUILayoutRect GetVisibleAreaLayout()
     {
         return visibleAreaLayout;
     }
 
-    /// Moves the reshape handler to the new layout, enabled or not.
+    /// Sets the layout whose reshapes change the window's length, moving the reshape handler to it, enabled or not.
     public void SetVisibleAreaLayout(SkUILayoutRect layout)
     {
         if (layout == visibleAreaLayout)
@@ -119,11 +146,14 @@ public class SkUIScrollableArea : MonoBehaviour
             visibleAreaLayout.OnReshape += HandleVisibleAreaReshape;
     }
 
+    /// The layout group whose content size sets the content's length.
     public SkUILayoutGroup GetContentGroup()
     {
         return contentGroup;
     }
 
+    /// Sets the layout group whose content size sets the content's length, moving the layout-change handler to
+    /// it, enabled or not.
     public void SetContentGroup(SkUILayoutGroup group)
     {
         if (group == contentGroup)
@@ -148,22 +178,27 @@ public class SkUIScrollableArea : MonoBehaviour
             SetContentLength(axis == ScrollAxis.Horizontal ? contentGroup.ContentSize.x : contentGroup.ContentSize.y);
     }
 
+    /// The background item's message target, which gets the scroll message; null without a background item.
     public GameObject GetMessageTarget()
     {
         return backgroundItem == null ? null : backgroundItem.messageTarget;
     }
 
+    /// Sets the background item's message target; nothing without a background item.
     public void SetMessageTarget(GameObject target)
     {
         if (backgroundItem != null && backgroundItem.messageTarget != target)
             backgroundItem.messageTarget = target;
     }
 
+    /// The position from 0 (start) to 1 (end).
     public float GetValue()
     {
         return Mathf.Clamp01(value);
     }
 
+    /// Moves the content to a position from 0 to 1 (clamped); a change raises Scrolled, ends a drag or glide
+    /// and sends the scroll message, and the scrollbar follows.
     public void SetValue(float newValue)
     {
         newValue = Mathf.Clamp01(newValue);
@@ -181,6 +216,7 @@ public class SkUIScrollableArea : MonoBehaviour
         PlaceContent();
     }
 
+    /// Moves the content to a position from 0 to 1 (clamped), with the scrollbar, raising nothing.
     public void SetValueNoNotify(float newValue)
     {
         value = Mathf.Clamp01(newValue);

@@ -1,5 +1,6 @@
 using QuarnEngine;
 
+/// A handler of a scrollbar's notifying value change, given the scrollbar.
 public delegate void SkUIScrollbarChanged(SkUIScrollbar scrollbar);
 
 /// A one-axis scrollbar of UI items: a track that jumps the thumb to a pressed point, a thumb
@@ -9,55 +10,82 @@ public delegate void SkUIScrollbarChanged(SkUIScrollbar scrollbar);
 /// moving `thumbVisual`: towards +x or -y as the value grows.
 public class SkUIScrollbar : MonoBehaviour
 {
+    /// The axis a scrollbar lies along.
     public enum ScrollbarAxis
     {
+        /// The thumb moves towards +x as the value grows; a forward step lowers the value.
         Horizontal = 0,
+        /// The thumb moves towards -y as the value grows; a forward step raises the value.
         Vertical = 1,
     }
 
     const float FirstRepeatDelay = 0.55f;
     const float RepeatDelay = 0.45f;
 
+    /// The track: a press jumps the value to the pressed point and a hover lets the wheel step; its message
+    /// target gets the value message.
     public SkUIItem trackItem;
+    /// The item dragged to set the value.
     public SkUIItem thumbItem;
+    /// The transform moved to show the value; its parent's local space is the track's frame.
     public Transform thumbVisual;
+    /// The step button of direction -1; may be null.
     public SkUIItem backButton;
+    /// The hover item on the back button's object, found when the scrollbar wakes; shown hovered while the
+    /// thumb is dragged.
     [System.NonSerialized] public SkUIHoverItem backButtonHover;
+    /// The step button of direction +1; may be null.
     public SkUIItem forwardButton;
+    /// The hover item on the forward button's object, found when the scrollbar wakes; shown hovered while the
+    /// thumb is dragged.
     [System.NonSerialized] public SkUIHoverItem forwardButtonHover;
+    /// A progress gauge that also shows the value; may be null.
     public SkUIProgressGauge valueProgressBar;
+    /// A layout whose reshapes lengthen or shorten the track; may be null.
     public SkUILayoutRect trackLayout;
+    /// The method called on the message target, with the scrollbar, at every notifying value change; empty for
+    /// none.
     public string valueMessageName = "";
+    /// Raised at every notifying value change (SetValue), even when the value stays the same.
     public event SkUIScrollbarChanged ValueChanged;
+    /// The track's length along the axis, in the thumb parent's local units.
     public float trackSpan;
+    /// The thumb's length along the axis: the thumb travels trackSpan minus thumbSpan.
     public float thumbSpan;
+    /// The factor on the step fraction for the buttons and the wheel.
     public float stepScale = 1f;
+    /// Whether the mouse wheel steps the value while the pointer hovers over the track.
     public bool wheelScrollEnabled = true;
+    /// The axis the scrollbar lies along (vertical unless set).
     public ScrollbarAxis axis = ScrollbarAxis.Vertical;
     [System.NonSerialized] bool isThumbDragged;
     [System.NonSerialized] bool isWheelSubscribed;
+    /// The position from 0 to 1.
     public float value;
     [System.NonSerialized] Vector3 thumbGrabOffset;
     [System.NonSerialized] int heldStepDirection;
     [System.NonSerialized] float stepPressTime;
     [System.NonSerialized] float stepRepeatCount;
 
+    /// The part of the range one step moves (before stepScale): 0.1.
     public float StepFraction
     {
         get { return 0.1f; }
     }
 
+    /// The direction of the step button held down (-1 or +1), else 0.
     public int HeldStepDirection
     {
         get { return heldStepDirection; }
     }
 
+    /// The layout whose reshapes change the track's length.
     public SkUILayoutRect GetTrackLayout()
     {
         return trackLayout;
     }
 
-    /// Moves the reshape handler to the new layout, enabled or not.
+    /// Sets the layout whose reshapes change the track's length, moving the reshape handler to it, enabled or not.
     public void SetTrackLayout(SkUILayoutRect layout)
     {
         if (layout == trackLayout)
@@ -75,22 +103,27 @@ public class SkUIScrollbar : MonoBehaviour
         trackSpan += axis == ScrollbarAxis.Horizontal ? dMax.x - dMin.x : dMax.y - dMin.y;
     }
 
+    /// The track item's message target, which gets the value message; null without a track item.
     public GameObject GetMessageTarget()
     {
         return trackItem == null ? null : trackItem.messageTarget;
     }
 
+    /// Sets the track item's message target; nothing without a track item.
     public void SetMessageTarget(GameObject target)
     {
         if (trackItem != null && trackItem.messageTarget != target)
             trackItem.messageTarget = target;
     }
 
+    /// The position from 0 to 1.
     public float GetValue()
     {
         return value;
     }
 
+    /// Stores the value clamped to 0..1, raises ValueChanged, moves the thumb and progress gauge and sends the
+    /// value message, changed or not.
     public void SetValue(float v)
     {
         value = Mathf.Clamp01(v);
@@ -103,17 +136,22 @@ public class SkUIScrollbar : MonoBehaviour
             target.SendMessage(valueMessageName, this, SendMessageOptions.RequireReceiver);
     }
 
+    /// Stores the value clamped to 0..1 and moves the thumb and progress gauge, raising nothing.
     public void SetValueNoNotify(float v)
     {
         value = Mathf.Clamp01(v);
         UpdateVisual();
     }
 
+    /// One step of direction -1: the value rises on a horizontal bar and falls on a vertical one, by
+    /// StepFraction times stepScale.
     public void ScrollBackStep()
     {
         Step(-1);
     }
 
+    /// One step of direction +1: the value falls on a horizontal bar and rises on a vertical one, by
+    /// StepFraction times stepScale.
     public void ScrollForwardStep()
     {
         Step(1);

@@ -4,14 +4,17 @@ using QuarnEngine;
 /// made on first use when the scene has none, playing each clip once at the listener's volume.
 public class SkUISoundPlayer : MonoBehaviour
 {
+    /// The name of the object made for the player when the scene has none.
     public const string ObjectName = "SkUISoundPlayer";
 
     static SkUISoundPlayer shared;
+    /// The audio source the clips play through, found or added when the player wakes.
     public AudioSource source;
 
     /// Told of every clip played and its volume scale (the silent output of tests has no ears).
     public static System.Action<AudioClip, float> playedSink;
 
+    /// The player, found in the scene or made on first use.
     public static SkUISoundPlayer Shared
     {
         get
@@ -39,6 +42,7 @@ public class SkUISoundPlayer : MonoBehaviour
         PrepareSource();
     }
 
+    /// Finds or adds the audio source and keeps it from playing on wake.
     public void PrepareSource()
     {
         if (source == null)
@@ -50,7 +54,8 @@ public class SkUISoundPlayer : MonoBehaviour
         source.playOnAwake = false;
     }
 
-    /// The volume scale is the listener's volume, which the mixer applies once more.
+    /// Plays the clip once through the player's audio source; the volume scale is the listener's volume, which
+    /// the mixer applies once more.
     public void PlayClip(AudioClip clip)
     {
         float scale = AudioListener.volume;

@@ -1,6 +1,7 @@
 using System.Collections;
 using QuarnEngine;
 
+/// A handler of a text field's edit, given the field.
 public delegate void SkUITextInputEvent(SkUITextInput field);
 
 /// A single-line text field drawn with labels. A tap on its item starts editing: the field shows
@@ -10,35 +11,60 @@ public delegate void SkUITextInputEvent(SkUITextInput field);
 /// width, and a placeholder shows while the field is empty and idle.
 public class SkUITextInput : MonoBehaviour
 {
+    /// The character a masked field shows in place of each character unless maskText says otherwise.
     public const string DefaultMask = "*";
     const char DeleteCharacter = '\b';
     const char LineFeed = '\n';
     const char CarriageReturn = '\r';
     const string TrailingSpace = " ";
 
+    /// The item whose tap starts editing; its message target gets the edit message.
     public SkUIItem sourceItem;
+    /// The label that shows the text (masked and cut to the field's width).
     public SkLabelMesh textLabel;
+    /// The label that shows the placeholder while the field is empty and idle; may be null.
     public SkLabelMesh placeholderLabel;
+    /// The object shown while the field is not being edited; may be null.
     public GameObject idleStateObject;
+    /// The object shown while the field is being edited; may be null.
     public GameObject focusedStateObject;
+    /// The object placed after the text and shown while editing; may be null.
     public GameObject caret;
+    /// The text the placeholder label shows.
     public string placeholderText;
+    /// A masked field shows its first character in place of each character (empty: "*").
     public string maskText = DefaultMask;
+    /// A layout whose reshapes widen or narrow the field, which then fits its text again; may be null.
     public SkUILayoutRect widthLayout;
+    /// The on-screen keyboard open while editing on a device; null otherwise.
     public TouchScreenKeyboard screenKeyboard;
+    /// Called after typed characters change the text (not after a write of Content).
     public SkUITextInputEvent OnEdited;
+    /// The method called on the message target, with the field, after typed characters change the text; empty
+    /// for none.
     public string editedMessage = "";
+    /// The text, at most maxLength characters.
     public string content = "";
+    /// The width the shown text must fit in world units: the text is cut from the front until it does.
     public float fieldWidth = 1f;
+    /// The most characters the text may have; longer texts are cut at the end.
     public int maxLength = 30;
+    /// Whether the field shows mask characters in place of its text, and asks the on-screen keyboard for secure
+    /// entry.
     public bool isMasked;
+    /// Whether the field is being edited.
     public bool hasFocus;
+    /// Whether the field has run its start-up.
     public bool started;
+    /// Whether the field has taken its place in the input manager's press-anywhere report (set at start-up even
+    /// when no manager existed then).
     public bool anyPressHooked;
+    /// Whether the field reads typed characters at each input pass.
     public bool keyListenerHooked;
+    /// Whether the placeholder shows in place of the text label.
     public bool placeholderShown;
 
-    /// Writing fits and shows the text; it raises neither `OnEdited` nor the message.
+    /// The text; writing cuts it to maxLength and shows it, raising neither `OnEdited` nor the message.
     public string Content
     {
         get { return content; }
@@ -55,17 +81,20 @@ public class SkUITextInput : MonoBehaviour
         }
     }
 
+    /// Whether the field is being edited.
     public bool HasFocus
     {
         get { return hasFocus; }
     }
 
+    /// Starts editing, as a tap on the field does; nothing when it is being edited already.
     public void Focus()
     {
         if (!hasFocus)
             BeginEditing();
     }
 
+    /// The source item's message target, which gets the edit message; null without a source item.
     public GameObject MessageTarget
     {
         get { return sourceItem == null ? null : sourceItem.messageTarget; }
@@ -76,6 +105,7 @@ public class SkUITextInput : MonoBehaviour
         }
     }
 
+    /// The layout whose reshapes change the field's width; writing moves the reshape handler to the new layout.
     public SkUILayoutRect WidthLayout
     {
         get { return widthLayout; }
@@ -134,6 +164,8 @@ public class SkUITextInput : MonoBehaviour
             widthLayout.OnReshape -= HandleLayoutReshape;
     }
 
+    /// Starts editing: hides the placeholder, reads typed characters at each input pass, shows the focused
+    /// state and the caret and, on a device, opens the on-screen keyboard.
     public void BeginEditing()
     {
         if (content.Length == 0)
@@ -155,6 +187,8 @@ public class SkUITextInput : MonoBehaviour
         StartCoroutine(KeyboardWatch());
     }
 
+    /// A coroutine that mirrors the on-screen keyboard's text each frame until it is done or closed, then ends
+    /// editing.
     public IEnumerator KeyboardWatch()
     {
         while (screenKeyboard != null && !screenKeyboard.done && screenKeyboard.active)
@@ -168,6 +202,8 @@ public class SkUITextInput : MonoBehaviour
             EndEditing();
     }
 
+    /// Ends editing: shows the placeholder for an empty text, stops reading typed characters, shows the idle
+    /// state and closes the on-screen keyboard.
     public void EndEditing()
     {
         if (content.Length == 0)
@@ -246,6 +282,8 @@ public class SkUITextInput : MonoBehaviour
         textLabel.FlushPendingCommits();
     }
 
+    /// Shows the text in the label (masked when isMasked), cut from the front until it fits the field's width,
+    /// and the placeholder when nothing is left while idle.
     public void ShowText(string text)
     {
         string shown = text;
@@ -266,6 +304,7 @@ public class SkUITextInput : MonoBehaviour
             HidePlaceholder();
     }
 
+    /// The text the label shows now (masked and cut); empty without a label.
     public string ShownText
     {
         get { return textLabel == null ? "" : textLabel.GetText(); }

@@ -1,23 +1,33 @@
 using QuarnEngine;
 
+/// A handler of a toggle group's change of selection, given the group.
 public delegate void SkUIToggleButtonGroupEvent(SkUIToggleButtonGroup group);
 
 /// Turns toggle buttons into a radio group: at most one member is on, and the group reports the
 /// chosen button and its index. Empty slots of `buttons` are skipped everywhere.
 public class SkUIToggleButtonGroup : MonoBehaviour
 {
+    /// The member buttons; empty slots are skipped.
     public SkUIToggleButton[] buttons;
+    /// The object that receives selectionChangedMessage; null sends none.
     public GameObject messageTarget;
+    /// The button that is on; null when none is.
     public SkUIToggleButton chosenButton;
+    /// The method called on messageTarget, with the group, when the chosen button changes; empty for none.
     public string selectionChangedMessage = "";
+    /// Raised when the chosen button changes, before the message is sent.
     public event SkUIToggleButtonGroupEvent OnSelectionChanged;
+    /// The index of the chosen button in buttons; -1 when none is.
     public int chosenIndex;
 
+    /// The member buttons.
     public SkUIToggleButton[] Buttons
     {
         get { return buttons; }
     }
 
+    /// The index of the chosen button (-1 for none); writing another index switches that button on, or, out of
+    /// range or on an empty slot, all off.
     public int ChosenIndex
     {
         get { return chosenIndex; }
@@ -30,19 +40,24 @@ public class SkUIToggleButtonGroup : MonoBehaviour
         }
     }
 
+    /// The button that is on (null for none); writing one that is on makes it the choice and switches the others
+    /// off, writing one that is off changes nothing, writing null switches all off.
     public SkUIToggleButton ChosenButton
     {
         get { return chosenButton; }
         set { HandleButtonToggled(value); }
     }
 
-    /// Runs after the members' own start-up, so they exist and show their state; subclasses may
-    /// start the group differently.
+    /// Takes the members into the group (each switched off) and switches on the one at chosenIndex; it runs
+    /// after the members' own start-up, so they exist and show their state, and subclasses may start the group
+    /// differently.
     protected virtual void Start()
     {
         Attach();
     }
 
+    /// Releases the old members (switched off, out of the group), takes the new ones and switches on the one at
+    /// chosenIndex.
     public void ReplaceButtons(SkUIToggleButton[] newButtons)
     {
         Detach();

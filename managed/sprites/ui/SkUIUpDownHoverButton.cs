@@ -1,5 +1,6 @@
 using QuarnEngine;
 
+/// A handler of a button's change of highlight (pressed or hovered), given the button.
 public delegate void SkUIHighlightChanged(SkUIUpDownHoverButton button);
 
 /// Up, down and hover objects for one item. The highlight state is "pressed or hovered": the item's
@@ -7,22 +8,34 @@ public delegate void SkUIHighlightChanged(SkUIUpDownHoverButton button);
 /// a change made through `IsHighlighted` also sends `highlightChangedMessage`.
 public class SkUIUpDownHoverButton : SkUIControl
 {
+    /// The object shown while the item is neither pressed nor hovered; may be null.
     public GameObject upStateObject;
+    /// The object shown while the item is pressed; may be null.
     public GameObject downStateObject;
+    /// The object shown while the pointer is over the item; may be null.
     public GameObject hoverStateObject;
+    /// The method called on the message target, with the button, when IsHighlighted is changed by a script;
+    /// empty for none.
     public string highlightChangedMessage = "";
+    /// Raised when the highlight state (pressed or hovered) as a whole changes.
     public event SkUIHighlightChanged OnHighlightChanged;
+    /// Whether the press lasts until the touch lifts, wherever it is, in place of ending at the item's press
+    /// end.
     public bool useTouchLift;
+    /// Whether the item is pressed, as last reported.
     public bool pressed;
+    /// Whether the pointer is over the item, as last reported.
     public bool hovered;
 
+    /// Whether the press lasts until the touch lifts (useTouchLift); a change takes effect at the next enable.
     public bool UseTouchLift
     {
         get { return useTouchLift; }
         set { useTouchLift = value; }
     }
 
-    /// Writing true shows the hover state (not the press); writing false clears both.
+    /// Whether the item is pressed or hovered; writing true shows the hover state (not the press), writing false
+    /// clears both, and a change raises OnHighlightChanged and sends highlightChangedMessage.
     public bool IsHighlighted
     {
         get { return pressed || hovered; }
@@ -99,7 +112,8 @@ public class SkUIUpDownHoverButton : SkUIControl
         Switch(ref hovered, false, pressed);
     }
 
-    /// A down object shared with the hover object (or both missing) shows for either state.
+    /// Activates the state objects to match: the up object when neither pressed nor hovered, else the down or
+    /// hover object; a down object shared with the hover object (or both missing) shows for either state.
     public void ShowState()
     {
         SetObjectActiveIfPresent(upStateObject, !pressed && !hovered);

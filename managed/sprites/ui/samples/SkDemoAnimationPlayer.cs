@@ -5,11 +5,14 @@ using QuarnEngine;
 /// a label that tells each frame event, opaque for half a second and fading out over the next.
 public class SkDemoAnimationPlayer : MonoBehaviour
 {
+    /// The line logged when the "wave" clip finishes.
     public const string CompletedText = "The sample clip has finished";
     const string EventWords = " played ";
     const string EventTextWords = " with the event ";
 
+    /// The sprite animator on the object, found at start-up; without one no buttons show.
     public SkSpriteAnimator animator;
+    /// The label that pops up with each frame event's text; hidden at start-up.
     public SkLabelMesh popupLabel;
 
     void Start()
@@ -57,12 +60,14 @@ public class SkDemoAnimationPlayer : MonoBehaviour
         source.PlayByName("walk");
     }
 
-    /// Full for the first half of the second, then linearly out.
+    /// The popup's opacity that many seconds after it showed: full for the first half second, then linearly out.
     public static float PopupAlpha(float elapsed)
     {
         return Mathf.Clamp01(2f * (1f - elapsed));
     }
 
+    /// A coroutine that shows the popup label with the text, fades it by PopupAlpha over one second of game
+    /// time, then hides it.
     public IEnumerator Popup(string text)
     {
         popupLabel.SetText(text);

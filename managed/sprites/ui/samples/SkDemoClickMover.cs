@@ -5,12 +5,19 @@ using QuarnEngine;
 /// the spinners tumble.
 public class SkDemoClickMover : MonoBehaviour
 {
+    /// The object moved between its two places.
     public Transform mover;
+    /// The object whose local position, taken from the mover's start, gives the second place.
     public Transform target;
+    /// Objects turned at 360 degrees a second about a new random axis each frame; empty slots are skipped.
     public Transform[] spinners = new Transform[0];
+    /// The mover's starting local position.
     public Vector3 positionA;
+    /// The mover's second local position: its start minus the target's local position.
     public Vector3 positionB;
+    /// Whether the mover is at (or bound for) its second place.
     public bool atB;
+    /// Whether a move is under way; clicks are ignored meanwhile.
     public bool isMoving;
 
     void Start()

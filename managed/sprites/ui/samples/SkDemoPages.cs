@@ -5,14 +5,23 @@ using QuarnEngine;
 /// after which the gauge follows a slider; back returns to the first page.
 public class SkDemoPages : SkDemoTransitions
 {
+    /// The item whose tap shows the second page.
     public SkUIItem nextButton;
+    /// The first page, shown at start-up.
     public GameObject pageOne;
+    /// The item whose tap returns to the first page.
     public SkUIItem backButton;
+    /// The second page, hidden at start-up.
     public GameObject pageTwo;
+    /// The gauge filled on the second page.
     public SkUIProgressGauge gauge;
+    /// The scrollbar the gauge follows once filled; may be null (then it sinks to 0).
     public SkUIScrollbar slider;
+    /// The page shown or being shown.
     public GameObject currentPage;
+    /// The UI time since the second page was asked for, in seconds.
     public float loadTime;
+    /// The gauge's speed while it follows the slider (kept for the smoothing).
     public float followVelocity;
 
     void Start()
@@ -39,6 +48,8 @@ public class SkDemoPages : SkDemoTransitions
             backButton.OnTap -= Back;
     }
 
+    /// Flies the first page out and the second in and, when coming from the first page, starts filling the
+    /// gauge.
     public void Next()
     {
         loadTime = 0f;
@@ -52,6 +63,7 @@ public class SkDemoPages : SkDemoTransitions
         ShowAnimated(pageTwo.transform);
     }
 
+    /// Flies the second page out and the first in.
     public void Back()
     {
         loadTime = 0f;
@@ -60,6 +72,8 @@ public class SkDemoPages : SkDemoTransitions
         currentPage = pageOne;
     }
 
+    /// A coroutine that fills the gauge over two seconds of UI time, then keeps it gliding towards the slider's
+    /// value, while the second page is current.
     public IEnumerator LoadingRoutine()
     {
         while (currentPage == pageTwo && gauge.Level < 1f)

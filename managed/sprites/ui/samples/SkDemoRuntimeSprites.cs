@@ -4,10 +4,15 @@ using QuarnEngine;
 /// GUI buttons; each button first removes what the previous one made.
 public class SkDemoRuntimeSprites : MonoBehaviour
 {
+    /// The texture the sprites and collections are cut from; without one no buttons show.
     public Texture2D texture;
+    /// The atlas text the "Packed" button builds its collection from; may be null.
     public TextAsset packerText;
+    /// An object destroyed together with the demo; may be null.
     public GameObject destroyedWithDemo;
+    /// The sprite object the last button made (its siblings hang under it); null before a button is used.
     public GameObject firstSprite;
+    /// The sprite collection the last collection button made; null otherwise.
     public SkSpriteCatalog catalog;
 
     static readonly string[] RegionNames = { "crate", "coin", "corner" };

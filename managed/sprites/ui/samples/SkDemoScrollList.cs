@@ -18,9 +18,13 @@ public class SkDemoScrollList : SkDemoTransitions
     const string ScoreText = " points";
     const string PriceText = " coins";
 
+    /// The entry copied for each generated entry; detached and hidden at start-up.
     public SkUILayoutRect itemPrefab;
+    /// The scroll area whose content gets entries side by side, and whose content length follows them.
     public SkUIScrollableArea scrollArea;
+    /// The marker kept after the scroll area's last entry.
     public SkUILayoutRect endMarker;
+    /// The scroll area whose content group gets entries before its last one.
     public SkUIScrollableArea container;
 
     float itemWidth;
@@ -58,8 +62,8 @@ public class SkDemoScrollList : SkDemoTransitions
         Fill(copy);
     }
 
-    /// Inserted one below the entry count, so that the group's last entry stays last; an empty
-    /// group takes the layout at index 0.
+    /// Inserts the layout as a fixed-size entry one below the entry count, so that the group's last entry stays
+    /// last; an empty group takes the layout at index 0.
     public static void InsertBeforeLast(SkUILayoutGroup group, SkUILayoutRect layout)
     {
         group.InsertLayout(layout, SkUILayoutEntry.FixedSizeEntry(), System.Math.Max(group.layoutEntries.Count - 1, 0));
@@ -86,6 +90,7 @@ public class SkDemoScrollList : SkDemoTransitions
             label.SetText(text);
     }
 
+    /// A coroutine that appends one to four entries to the scroll area, 0.2 s apart.
     public IEnumerator AddItems()
     {
         int count = Random.Range(1, 5);
@@ -96,6 +101,7 @@ public class SkDemoScrollList : SkDemoTransitions
         }
     }
 
+    /// A coroutine that adds one to four entries to the container, 0.2 s apart.
     public IEnumerator AddContainerItems()
     {
         int count = Random.Range(1, 5);

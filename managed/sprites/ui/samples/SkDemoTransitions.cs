@@ -5,8 +5,11 @@ using QuarnEngine;
 /// What a transition remembers of an object: where it rests, its size and its turn about z.
 public class SkDemoSavedState
 {
+    /// The object's world position when its state was saved.
     public Vector3 position;
+    /// The object's local scale at rest.
     public Vector3 scale;
+    /// The object's local turn about z at rest, in degrees.
     public float angleZ;
 }
 
@@ -15,6 +18,7 @@ public class SkDemoSavedState
 /// coroutine started on the behaviour.
 public class SkDemoTransitions : MonoBehaviour
 {
+    /// The rest states of the objects shown or hidden so far.
     public Dictionary<Transform, SkDemoSavedState> savedStates = new Dictionary<Transform, SkDemoSavedState>();
 
     static Vector3 Scaled(Vector3 a, Vector3 b)
@@ -27,6 +31,8 @@ public class SkDemoTransitions : MonoBehaviour
         return 3f * k * k - 2f * k * k * k;
     }
 
+    /// Wraps the object's world position (x modulo 2, y modulo 1), stores its rest state and leaves it
+    /// inactive.
     public void SaveState(Transform t)
     {
         Vector3 p = t.position;
@@ -40,6 +46,7 @@ public class SkDemoTransitions : MonoBehaviour
         t.gameObject.SetActive(false);
     }
 
+    /// Flies the object in from the left, growing and turning to its rest state over 0.3 s of UI time.
     public void ShowAnimated(Transform t)
     {
         if (!savedStates.ContainsKey(t))
@@ -52,6 +59,7 @@ public class SkDemoTransitions : MonoBehaviour
         StartCoroutine(AnimateTo(t, 0.3f, state.position, state.scale, state.angleZ));
     }
 
+    /// Flies the object out to the right, shrinking and turning, over 0.3 s of UI time, then deactivates it.
     public void HideAnimated(Transform t)
     {
         if (!savedStates.ContainsKey(t))
@@ -65,7 +73,8 @@ public class SkDemoTransitions : MonoBehaviour
         t.gameObject.SetActive(false);
     }
 
-    /// Eases out on a quarter sine over the UI clock.
+    /// A coroutine that brings the object's local position, scale and turn about z to the given ones over the
+    /// time; it eases out on a quarter sine over the UI clock.
     public IEnumerator AnimateTo(Transform t, float time, Vector3 position, Vector3 scale, float angleZ)
     {
         Vector3 startPosition = t.localPosition;
@@ -86,6 +95,8 @@ public class SkDemoTransitions : MonoBehaviour
         t.localEulerAngles = new Vector3(startAngles.x, startAngles.y, angleZ);
     }
 
+    /// A coroutine that morphs the layout to the world corners min and max over the time (UI time), eased at
+    /// both ends.
     public IEnumerator MoveLayout(SkUILayoutRect layout, Vector3 min, Vector3 max, float time)
     {
         Vector3 startMin = layout.GetMinBounds();
@@ -101,6 +112,8 @@ public class SkDemoTransitions : MonoBehaviour
         layout.SetBounds(min, max);
     }
 
+    /// A coroutine that turns the object about x to the angle over the time (game time), eased at both ends;
+    /// its other turns are reset to 0.
     public IEnumerator RotateX(Transform t, float angle, float time)
     {
         float start = t.localEulerAngles.x;
@@ -117,6 +130,7 @@ public class SkDemoTransitions : MonoBehaviour
         t.localEulerAngles = new Vector3(angle, 0f, 0f);
     }
 
+    /// A coroutine that moves the object to the world position over the time (game time), eased at both ends.
     public IEnumerator MoveTo(Transform t, Vector3 position, float time)
     {
         Vector3 start = t.position;
@@ -130,6 +144,8 @@ public class SkDemoTransitions : MonoBehaviour
         t.position = position;
     }
 
+    /// A coroutine that shakes the object in random small steps and turns, scaled per axis, dying away over the
+    /// time (game time), then puts it back.
     public IEnumerator Shake(Transform t, Vector3 directionScale, Vector3 axisScale, float time)
     {
         Vector3 startPosition = t.position;
