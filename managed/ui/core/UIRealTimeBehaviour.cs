@@ -11,14 +11,20 @@ public class UIRealTimeBehaviour : MonoBehaviour
     float pendingRealTime;
     bool clockStarted;
 
+    /// The real-time clock's reading, in seconds since start-up, at the last step.
     public float LastRealTime { get { return lastRealTime; } }
+    /// The last step's delta in seconds: whole milliseconds, at most 1, and 0 on the first step
+    /// after enabling.
     public float LastRealDelta { get { return lastRealDelta; } }
 
+    /// Restarts the clock, so the first step after enabling gives 0.
     protected virtual void OnEnable()
     {
         RestartClockAt(Time.realtimeSinceStartup);
     }
 
+    /// Steps the clock to the current real time and returns the delta in seconds (whole
+    /// milliseconds, at most 1); call it once a frame.
     protected float AdvanceRealClock()
     {
         return AdvanceRealClockAt(Time.realtimeSinceStartup);
