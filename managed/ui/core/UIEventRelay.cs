@@ -21,7 +21,8 @@ public class UIEventRelay : MonoBehaviour
 {
     /// A value of the caller's own, kept with the relay; the relay never reads it.
     public object relayValue;
-    /// Called on OnSubmitted.
+    /// Called on the OnSubmitted message, which a text input field sends to its receiver (by
+    /// default its own object) when its text is submitted.
     public UIObjectHandler Submitted;
     /// Called when the object is clicked.
     public UIObjectHandler Clicked;
@@ -41,7 +42,8 @@ public class UIEventRelay : MonoBehaviour
     public UIObjectPairHandler DropReceived;
     /// Called with the characters typed while the object is selected.
     public UIStringHandler TextTyped;
-    /// Called with each navigation key pressed while the object is selected.
+    /// Called with the arrow key, Tab or Escape pressed while the object is selected (axes count as
+    /// arrows).
     public UIKeyHandler KeyPressed;
 
     /// The object's relay, added when it has none.

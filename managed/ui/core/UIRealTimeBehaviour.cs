@@ -13,11 +13,10 @@ public class UIRealTimeBehaviour : MonoBehaviour
 
     /// The real-time clock's reading, in seconds since start-up, at the last step.
     public float LastRealTime { get { return lastRealTime; } }
-    /// The last step's delta in seconds: whole milliseconds, at most 1, and 0 on the first step
-    /// after enabling.
+    /// The last step's delta in seconds: whole milliseconds, at most 1.
     public float LastRealDelta { get { return lastRealDelta; } }
 
-    /// Restarts the clock, so the first step after enabling gives 0.
+    /// Restarts the clock from now, so the first step after enabling counts only the time since.
     protected virtual void OnEnable()
     {
         RestartClockAt(Time.realtimeSinceStartup);

@@ -392,7 +392,8 @@ public class UIWidget : MonoBehaviour
         AttachToPanel();
     }
 
-    /// Sent when the widget's parent changes; rechecks which panel it belongs to.
+    /// Rechecks which panel the widget belongs to, as RecheckPanel; neither the engine nor the kit
+    /// sends this message, so a script that moves a widget to another parent calls it.
     public void OnParentChanged() { RecheckPanel(); }
 
     /// Refills or re-transforms the geometry into panel space; true when the material's batch must
