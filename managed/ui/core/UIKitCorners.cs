@@ -1,6 +1,7 @@
 using QuarnEngine;
 
-/// Widget corners and bounding boxes, in world space or in the space of another transform.
+// Widget corners and bounding boxes, in world space or in the space of another transform (the
+// class's summary is in UIKitMath.cs).
 public static partial class UIKitMath
 {
     /// The four world corners of the widget's rectangle grown by its margins: top-left,

@@ -1,8 +1,10 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-/// The kit's shared operations on colours and text: inline colour tags ([RRGGBB] pushes a colour,
-/// [-] returns to the previous one) and premultiplication by alpha.
+/// The kit's shared static helpers: colours and colour tags, creation, destruction and hierarchy
+/// queries of objects, name order, and device services (sounds, web requests, files, the
+/// clipboard). The kit's shared operations on colours and text: inline colour tags ([RRGGBB]
+/// pushes a colour, [-] returns to the previous one) and premultiplication by alpha.
 public static partial class UIKitHelpers
 {
     static Color transparentBlack = new Color(0f, 0f, 0f, 0f);

@@ -1,8 +1,9 @@
 using QuarnEngine;
 
 /// The kit's pure functions: scalars and indices, hexadecimal digits and packed colours, pixel and
-/// texture rectangles, containment offsets, the half-pixel correction and the frame-rate independent
-/// springs. All arithmetic is single precision; rounding is the engine's (halves to even).
+/// texture rectangles, containment offsets, the half-pixel correction, the frame-rate independent
+/// springs, and widget corners and bounding boxes in world space or in the space of another
+/// transform. All arithmetic is single precision; rounding is the engine's (halves to even).
 public static partial class UIKitMath
 {
     /// from * (1 - factor) + to * factor, with factor not clamped, so values outside 0..1 reach
