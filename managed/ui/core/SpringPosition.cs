@@ -1,21 +1,33 @@
 using QuarnEngine;
 
+/// Called by a SpringPosition when it has reached its target, with the spring itself.
 public delegate void SpringArrivedHandler(SpringPosition spring);
 
 /// Moves its object toward a target with a frame-rate independent spring, snaps onto the target
 /// once within a thousandth of the starting distance, notifies and disables itself.
 public class SpringPosition : UIRealTimeBehaviour
 {
+    /// The object sent notifyMessage (with the spring as its argument) on arrival; none when null.
     public GameObject notifyTarget;
+    /// The message sent to notifyTarget on arrival; nothing is sent when it is empty.
     public string notifyMessage;
+    /// Called on arrival, before the message; MoveTo clears it.
     public SpringArrivedHandler arrivedHandler;
     Transform cachedTransform;
+    /// Where the object moves to: a world position when inWorldSpace is set, else a local one.
     public Vector3 targetPosition;
+    /// The spring's strength: each millisecond it closes stiffness thousandths of the remaining
+    /// distance.
     public float stiffness = 10f;
+    /// When set, the target and the motion are in world space; otherwise in the parent's space.
     public bool inWorldSpace;
+    /// When set, the spring runs on the real-time clock (on while the time scale is 0); otherwise
+    /// on game time.
     public bool useRealTime;
     float arrivalThreshold;
 
+    /// Starts (adding it when missing) the object's spring toward position with the given
+    /// stiffness, clearing its arrival handler; returns the spring.
     public static SpringPosition MoveTo(GameObject target, Vector3 position, float stiffness)
     {
         SpringPosition sp = target.GetComponent<SpringPosition>();
@@ -37,6 +49,8 @@ public class SpringPosition : UIRealTimeBehaviour
         cachedTransform = transform;
     }
 
+    /// Moves the object one spring step toward the target, and on arrival snaps onto it, notifies
+    /// and disables the spring.
     public void Update()
     {
         Step(useRealTime ? AdvanceRealClock() : Time.deltaTime);

@@ -5,8 +5,33 @@ using QuarnEngine;
 /// nine-slice, repeated or partial geometry.
 public partial class UIAtlasSprite : UIWidget
 {
-    public enum SpriteKind { Plain = 0, NineSlice = 1, Repeat = 2, Partial = 3 }
-    public enum FillShape { Across = 0, Upward = 1, QuarterSweep = 2, HalfSweep = 3, FullSweep = 4 }
+    /// How the sprite's geometry is built.
+    public enum SpriteKind
+    {
+        /// One quad stretched over the widget.
+        Plain = 0,
+        /// Three by three quads: the borders keep their size and the inner rectangle stretches.
+        NineSlice = 1,
+        /// The inner rectangle tiled over the widget at its own size, the last tiles cut.
+        Repeat = 2,
+        /// Part of the sprite, by FillFraction and Shape.
+        Partial = 3,
+    }
+
+    /// The shape of a partial sprite's fill.
+    public enum FillShape
+    {
+        /// A bar along x: from the left, or from the right when reversed.
+        Across = 0,
+        /// A bar along y: from the bottom, or from the top when reversed.
+        Upward = 1,
+        /// A sweep of up to a quarter turn about a corner.
+        QuarterSweep = 2,
+        /// A sweep of up to a half turn about the middle of an edge.
+        HalfSweep = 3,
+        /// A sweep of up to a whole turn about the centre, the default.
+        FullSweep = 4,
+    }
 
     UISpriteAtlas spriteAtlas;
     string nameInAtlas;
@@ -23,6 +48,7 @@ public partial class UIAtlasSprite : UIWidget
     Vector3 lastScale = Vector3.one;
     bool recordBound;
 
+    /// How the geometry is built: plain, nine-slice, repeat or partial; Plain by default.
     public virtual SpriteKind Kind
     {
         get { return kind; }
@@ -36,24 +62,28 @@ public partial class UIAtlasSprite : UIWidget
         }
     }
 
+    /// Whether a nine-slice sprite draws its middle quad; true by default.
     public bool DrawCentre
     {
         get { return drawCentre; }
         set { if (drawCentre != value) { drawCentre = value; MarkChanged(); } }
     }
 
+    /// The shape a partial sprite fills: a bar or a sweep; FullSweep by default.
     public FillShape Shape
     {
         get { return fillShape; }
         set { if (fillShape != value) { fillShape = value; ForceDirty(); } }
     }
 
+    /// When set, a partial sprite fills from the other end or turns the other way.
     public bool FillReversed
     {
         get { return fillReversed; }
         set { if (fillReversed != value) { fillReversed = value; ForceDirty(); } }
     }
 
+    /// How much of a partial sprite is drawn, kept in 0..1; 1 by default.
     public float FillFraction
     {
         get { return fillFraction; }
@@ -68,11 +98,17 @@ public partial class UIAtlasSprite : UIWidget
         }
     }
 
+    /// True when the sprite finds its record in its atlas.
     public bool IsValid { get { return GetSpriteRecord() != null; } }
+    /// The record's inner rectangle in texture coordinates.
     public Rect InnerUV { get { RefreshUVs(false); return innerUV; } }
+    /// The record's whole rectangle in texture coordinates.
     public Rect OuterUV { get { RefreshUVs(false); return outerUV; } }
+    /// The name of the sprite drawn; set it with SetSpriteName.
     public string SpriteName { get { return nameInAtlas; } }
 
+    /// The atlas the sprite comes from; setting it takes the atlas's material and binds the record
+    /// of the same name, or the atlas's first record when the sprite has no name.
     public UISpriteAtlas SpriteAtlas
     {
         get { return spriteAtlas; }
@@ -99,6 +135,8 @@ public partial class UIAtlasSprite : UIWidget
         }
     }
 
+    /// Draws the atlas's sprite of this name from the next build (an empty name clears it); a name
+    /// the atlas lacks leaves the sprite invalid.
     public void SetSpriteName(string name)
     {
         if (string.IsNullOrEmpty(name))
@@ -121,6 +159,8 @@ public partial class UIAtlasSprite : UIWidget
             RefreshUVs(true);
     }
 
+    /// The record drawn, looked up by name (or the atlas's first record when the sprite has no
+    /// name); null without an atlas or a record of the name.
     public UISpriteRecord GetSpriteRecord()
     {
         if (!recordBound)
@@ -151,6 +191,8 @@ public partial class UIAtlasSprite : UIWidget
         return bound;
     }
 
+    /// Binds the record (its name becomes the sprite's) and marks the geometry for a refill; null
+    /// unbinds it.
     public void BindSpriteRecord(UISpriteRecord record)
     {
         ForceDirty();
@@ -168,6 +210,8 @@ public partial class UIAtlasSprite : UIWidget
         }
     }
 
+    /// With force, takes the record's rectangles into texture coordinates; a nine-slice or repeat
+    /// sprite also marks itself changed when its scale changed.
     public virtual void RefreshUVs(bool force)
     {
         SpriteKind k = Kind;
@@ -197,8 +241,11 @@ public partial class UIAtlasSprite : UIWidget
         }
     }
 
+    /// True for a nine-slice sprite.
     public override bool SnapAfterResize() { return Kind == SpriteKind.NineSlice; }
 
+    /// A nine-slice sprite's border widths (left, top, right, bottom) in UI units, its pixel sizes
+    /// times the atlas's pixel scale; zero for other kinds.
     public override Vector4 EdgeInsets()
     {
         if (Kind != SpriteKind.NineSlice || !IsValid)
@@ -214,6 +261,8 @@ public partial class UIAtlasSprite : UIWidget
              * spriteAtlas.PixelScale;
     }
 
+    /// A plain sprite's record pads (left, top, right, bottom) as fractions of its size; zero for
+    /// other kinds.
     public override Vector4 MarginFraction()
     {
         if (Kind == SpriteKind.Plain && IsValid)
@@ -221,6 +270,8 @@ public partial class UIAtlasSprite : UIWidget
         return base.MarginFraction();
     }
 
+    /// The atlas's material (taken from the atlas when none is assigned); setting it assigns
+    /// another.
     public override Material Material
     {
         get
@@ -238,6 +289,9 @@ public partial class UIAtlasSprite : UIWidget
         set { base.Material = value; }
     }
 
+    /// Snaps to whole pixels: a nine-slice or repeat sprite rounds its position and scale (a
+    /// nine-slice one to even sizes); any other takes the pixel size of its record times the pixel
+    /// scale.
     public override void SnapToPixels()
     {
         if (!IsValid)
@@ -277,6 +331,7 @@ public partial class UIAtlasSprite : UIWidget
         t.localPosition = pos;
     }
 
+    /// Rebinds the record and takes its rectangles again when the sprite changed; true then.
     public override bool RefreshContent()
     {
         if (IsDirty || !recordBound)
@@ -291,6 +346,7 @@ public partial class UIAtlasSprite : UIWidget
         return false;
     }
 
+    /// Takes the record's rectangles when the sprite has an atlas.
     protected override void OnWidgetStart()
     {
         if (spriteAtlas != null)
@@ -301,17 +357,20 @@ public partial class UIAtlasSprite : UIWidget
 /// A nine-slice sprite whatever kind is set.
 public class UIFramedSprite : UIAtlasSprite
 {
+    /// Always NineSlice; a kind set is stored but never read.
     public override SpriteKind Kind { get { return SpriteKind.NineSlice; } set { base.Kind = value; } }
 }
 
 /// A repeated sprite whatever kind is set.
 public class UIPatternSprite : UIFramedSprite
 {
+    /// Always Repeat; a kind set is stored but never read.
     public override SpriteKind Kind { get { return SpriteKind.Repeat; } set { base.Kind = value; } }
 }
 
 /// A partially filled sprite whatever kind is set.
 public class UIProgressSprite : UIAtlasSprite
 {
+    /// Always Partial; a kind set is stored but never read.
     public override SpriteKind Kind { get { return SpriteKind.Partial; } set { base.Kind = value; } }
 }

@@ -4,6 +4,8 @@ using QuarnEngine;
 /// pixel size (nine-slice), the inner rectangle tiled (repeat), and partial fills (bars and sweeps).
 public partial class UIAtlasSprite
 {
+    /// Appends the sprite's quads for its kind, coloured by Color and the panel's alpha
+    /// (premultiplied for a premultiplied atlas).
     public override void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors)
     {
         switch (Kind)
@@ -31,6 +33,7 @@ public partial class UIAtlasSprite
         c.Add(color);
     }
 
+    /// Appends one quad over the widget showing the whole record.
     protected void FillPlain(UIList<Vector3> v, UIList<Vector2> uv, UIList<Color32> c)
     {
         Color32 color = VertexColor();
@@ -40,6 +43,8 @@ public partial class UIAtlasSprite
         AddVertex(v, uv, c, 0f, 0f, outerUV.xMin, outerUV.yMax, color);
     }
 
+    /// Appends three by three quads whose borders keep their size (the middle one left out without
+    /// DrawCentre); one plain quad when the record has no borders.
     protected void FillNineSlice(UIList<Vector3> v, UIList<Vector2> uv, UIList<Color32> c)
     {
         if (outerUV.x == innerUV.x && outerUV.y == innerUV.y && outerUV.width == innerUV.width && outerUV.height == innerUV.height)
@@ -109,6 +114,9 @@ public partial class UIAtlasSprite
         }
     }
 
+    /// Appends the inner rectangle tiled over the widget at its pixel size times the pixel scale,
+    /// the last row and column cut; one stretched quad, with a warning, when a tile is under a
+    /// hundredth of the widget.
     protected void FillRepeat(UIList<Vector3> v, UIList<Vector2> uv, UIList<Color32> c)
     {
         Material m = Material;

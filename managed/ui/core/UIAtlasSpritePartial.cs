@@ -14,6 +14,8 @@ public partial class UIAtlasSprite
         0f, 0.5f, 0f, 0.5f,
     };
 
+    /// Appends the part of the sprite that FillFraction and Shape leave: a cut quad for a bar or
+    /// quarter sweep, up to two for a half sweep and four for a full one.
     protected void FillPartial(UIList<Vector3> v, UIList<Vector2> uv, UIList<Color32> c)
     {
         float left = 0f, right = 1f, top = 0f, bottom = -1f;
@@ -162,6 +164,7 @@ public partial class UIAtlasSprite
         return true;
     }
 
+    /// Shifts the four corners one place n times, swapping each corner's x and y as it moves.
     public static void RotateCorners(Vector2[] v, int n)
     {
         for (int i = 0; i < n; ++i)

@@ -7,86 +7,174 @@ using QuarnEngine;
 /// and the first enabled, active one polls the input each frame (UICameraInput.cs).
 public partial class UICamera : MonoBehaviour
 {
-    public enum ClickPolicy { Off = 0, Always = 1, IfNotMoved = 2 }
+    /// Whether a pointer's release still counts as a click.
+    public enum ClickPolicy
+    {
+        /// No click on release.
+        Off = 0,
+        /// A click on release, whatever the drag; each press starts with it.
+        Always = 1,
+        /// A click only while the pointer has moved no further than the click distance.
+        IfNotMoved = 2,
+    }
 
     /// One pointer: a mouse button, a finger or the submit keys.
     public class MouseOrTouch
     {
+        /// The camera the pointer's press was cast through; its drags and release are read through
+        /// it.
         public Camera pressCamera;
+        /// The object under the pointer this frame (the fallback or catch-all object when nothing
+        /// is hit).
         public GameObject hitObject;
+        /// The object the pointer pressed and holds; null while it is up.
         public GameObject pressTarget;
+        /// The object the pointer's drag messages go to: the one pressed.
         public GameObject dragTarget;
+        /// The pointer's screen position in pixels.
         public Vector2 position;
+        /// The pointer's move in pixels since the last frame.
         public Vector2 frameDelta;
+        /// The pointer's move in pixels since the press.
         public Vector2 dragOffset;
+        /// The real time of the pointer's last click, 0 before the first; a second click within
+        /// 0.35 s is a double click.
         public float lastClickTime;
+        /// Whether the release clicks; a scrolling panel sets IfNotMoved while it is dragged.
         public ClickPolicy clickPolicy = ClickPolicy.Always;
+        /// True until a touch pointer has been seen once: its first frame counts as a press.
         public bool isNewTouch = true;
+        /// True between the pointer's press and its release.
         public bool pressActive;
+        /// True once the pointer has moved further than the drag distance since its press.
         public bool dragActive;
     }
 
     /// An object held in the hover state, with how many sources (mouse, selection) hold it.
     public class HoverEntry
     {
+        /// The object held in the hover state.
         public GameObject target;
+        /// How many sources hold the object hovered; it leaves the hover state at 0.
         public int count;
     }
 
+    /// A callback the event camera runs in its frame after polling the mouse and the touches, for
+    /// input of a kind of the game's own.
     public delegate void InputHook();
 
+    /// The input axis read as the mouse wheel; empty reads none.
     public string scrollAxis = UIKitNames.ScrollAxis;
+    /// The input axis read as up and down for the selected object; empty reads none.
     public string verticalAxis = UIKitNames.VerticalAxis;
+    /// The input axis read as left and right for the selected object; empty reads none.
     public string horizontalAxis = UIKitNames.HorizontalAxis;
+    /// The object whose tooltip is shown; null while none is.
     public GameObject tooltipTarget;
     Camera cameraComponent;
+    /// Whether the mouse is polled: buttons, hover, the wheel and tooltips; this player's event
+    /// camera switches it off when it wakes.
     public bool mouseInput = true;
+    /// Whether the touches are polled; this player's event camera switches it on when it wakes.
     public bool touchInput = true;
+    /// When set, every touch is its own pointer; otherwise only the first touch of a frame counts,
+    /// as pointer 1.
     public bool multiTouch = true;
+    /// Whether the arrows, WASD, Tab and Delete reach the selected object; this player's event
+    /// camera switches it off when it wakes.
     public bool keyboardInput = true;
+    /// Whether the vertical and horizontal axes reach the selected object as arrow keys; this
+    /// player's event camera switches it off when it wakes.
     public bool controllerInput = true;
+    /// When set, a pointer keeps its press target while it moves off it; otherwise the press moves
+    /// to the object now under it.
     public bool keepPressTarget = true;
+    /// The layers the pointer rays hit, as a mask also limited by the camera's culling mask; -1
+    /// takes the culling mask when the camera wakes.
     public int eventLayers = -1;
+    /// When set, a hit outside its panel's clip region does not count, and the ray goes on to the
+    /// next one.
     public bool clipToPanels = true;
+    /// Seconds the mouse rests over an object before its tooltip shows.
     public float tooltipDelay = 1f;
+    /// When set, moving the mouse over the same object keeps its tooltip (and typed text does not
+    /// hide it).
     public bool tooltipStaysOnMove = true;
+    /// Pixels the left mouse button must move after its press before dragging starts.
     public float mouseDragDistance = 4f;
+    /// Pixels the left mouse button may move and still click under IfNotMoved.
     public float mouseClickDistance = 10f;
+    /// Pixels a touch (or another mouse button) must move after its press before dragging starts.
     public float touchDragDistance = 40f;
+    /// Pixels a touch (or another mouse button) may move and still click under IfNotMoved.
     public float touchClickDistance = 40f;
+    /// The length of the pointer rays; 0 or less uses the camera's depth range.
     public float rayLength = -1f;
+    /// The key code that presses and clicks the selected object; 13 (Return) by default, 0 for
+    /// none.
     public int submitKey = 13;
+    /// A second submit key code; 330 (the first joystick button) by default, 0 for none.
     public int submitKeyAlt = 330;
+    /// The key code that sends Escape to the selected object (and, with mouse input, deselects it);
+    /// 27 (Escape) by default, 0 for none.
     public int cancelKey = 27;
+    /// A second cancel key code; 331 (the second joystick button) by default, 0 for none.
     public int cancelKeyAlt = 331;
+    /// The real time at which the hovered object's tooltip shows; 0 while none is due.
     public float tooltipDueTime;
+    /// When set, the mouse is also polled while only touch input is on.
     public bool mouseWithTouch;
 
+    /// Run each frame by the polling event camera after the mouse and the touches; none when null.
     public static InputHook extraInputHook;
+    /// Whether tooltips are shown at all.
     public static bool tooltipsEnabled = true;
+    /// The screen position of the last pointer polled, in pixels.
     public static Vector2 lastPointerPosition = Vector2.zero;
+    /// The last pointer ray's hit.
     public static RaycastHit lastRayHit;
+    /// The event camera sending events right now; null outside its frame.
     public static UICamera processingCamera;
+    /// The camera the current pointer's ray was cast through (or its press's camera while it is
+    /// held).
     public static Camera pointerCamera;
+    /// The ID of the pointer being processed: -1, -2, -3 for the mouse buttons, the finger ID for a
+    /// touch, -100 for the submit keys.
     public static int currentPointerId = -1;
+    /// The pointer being processed; null outside the pointer cycle.
     public static MouseOrTouch currentPointer;
+    /// True while the selected object has a text input field; hotkeys then stay quiet.
     public static bool textFieldFocused;
+    /// An object that gets a copy of every event message (typed text into a masked field aside) and
+    /// the pointer when nothing else is hit.
     public static GameObject catchAllObject;
+    /// The object a pointer counts as over when its ray hits nothing.
     public static GameObject fallbackObject;
+    /// Every event camera awake, sorted by camera depth, highest first.
     public static readonly List<UICamera> eventCameras = new List<UICamera>();
+    /// The objects held in the hover state, with their counts.
     public static readonly List<HoverEntry> hoverEntries = new List<HoverEntry>();
     static GameObject selectedTarget;
+    /// The three mouse buttons' pointers: left, right and middle.
     public static readonly MouseOrTouch[] mousePointers = { new MouseOrTouch(), new MouseOrTouch(), new MouseOrTouch() };
+    /// The object the mouse is over; null without one.
     public static GameObject hoverTarget;
+    /// The pointer the submit keys press the selected object with.
     public static readonly MouseOrTouch keyPointer = new MouseOrTouch();
+    /// The real time before which a held axis does not repeat its key; each step waits 0.25 s.
     public static float nextAxisRepeatTime;
+    /// The touch pointers by finger ID, forgotten when the touch ends.
     public static readonly Dictionary<int, MouseOrTouch> touchPointers = new Dictionary<int, MouseOrTouch>();
+    /// True while a drag message (or the move of a press to a new object) is being sent.
     public static bool sendingDrag;
+    /// The object the last pointer ray found (the fallback or catch-all object when nothing was
+    /// hit).
     public static GameObject rayTarget;
 
     // Made once: the hits of one ray sorted nearest first.
     static readonly System.Comparison<RaycastHit> byDistance = (a, b) => a.distance.CompareTo(b.distance);
 
+    /// The camera on the same object, looked up once.
     public Camera CameraComponent
     {
         get
@@ -97,8 +185,10 @@ public partial class UICamera : MonoBehaviour
         }
     }
 
+    /// True when this is the first enabled, active event camera: the one that polls the input.
     public bool IsEventHandler { get { return FirstEventCamera == this; } }
 
+    /// The first enabled, active event camera in depth order; null when there is none.
     public static UICamera FirstEventCamera
     {
         get
@@ -113,6 +203,7 @@ public partial class UICamera : MonoBehaviour
         }
     }
 
+    /// The camera of the first enabled, active event camera; null when there is none.
     public static Camera MainEventCamera
     {
         get
@@ -122,8 +213,11 @@ public partial class UICamera : MonoBehaviour
         }
     }
 
+    /// The selected object: the one that gets typed text and keys; set it with SetSelectedTarget.
     public static GameObject SelectedTarget { get { return selectedTarget; } }
 
+    /// How many pointers hold a press: the touches down, the mouse buttons pressed on an object and
+    /// the submit keys.
     public static int PressedPointerCount
     {
         get
@@ -138,6 +232,7 @@ public partial class UICamera : MonoBehaviour
         }
     }
 
+    /// Orders event cameras by their camera's depth, highest first.
     public static int CompareByDepth(UICamera a, UICamera b)
     {
         float da = a.CameraComponent.depth, db = b.CameraComponent.depth;
@@ -194,6 +289,9 @@ public partial class UICamera : MonoBehaviour
         hoverEntries.Clear();
     }
 
+    /// Casts the screen point's ray through each enabled, active event camera whose viewport holds
+    /// it, highest first, and gives the nearest hit in its event layers (inside its panel's clip
+    /// region when clipping); false when nothing is hit.
     public static bool CastPointerRay(Vector3 screenPoint, ref RaycastHit hit)
     {
         for (int i = 0; i < eventCameras.Count; ++i)
@@ -241,6 +339,8 @@ public partial class UICamera : MonoBehaviour
         return false;
     }
 
+    /// True when the hit point lies inside the clip region of the hit collider's panel, or the
+    /// collider has no panel.
     public static bool IsHitVisible(RaycastHit hit)
     {
         Collider c = hit.collider;
@@ -250,6 +350,7 @@ public partial class UICamera : MonoBehaviour
         return panel == null || panel.IsInView(hit.point);
     }
 
+    /// The first event camera whose camera draws the layer; null when none does.
     public static UICamera EventCameraForLayer(int layer)
     {
         int bit = 1 << (layer & 31);
@@ -265,6 +366,7 @@ public partial class UICamera : MonoBehaviour
         return null;
     }
 
+    /// True when the object is held in the hover state.
     public static bool HasEntryFor(GameObject go)
     {
         for (int i = hoverEntries.Count - 1; i >= 0; --i)
@@ -273,6 +375,8 @@ public partial class UICamera : MonoBehaviour
         return false;
     }
 
+    /// Holds (on) or lets go of (off) the object's hover state: the first hold sends
+    /// OnHoverStateChanged(true), the last release OnHoverStateChanged(false).
     public static void SetHover(GameObject go, bool on)
     {
         if (go == null)
@@ -307,6 +411,9 @@ public partial class UICamera : MonoBehaviour
         SendEvent(go, UIKitNames.HoverMessage, true);
     }
 
+    /// Selects the object (null for none): the old one gets OnSelectionChanged(false), the new one
+    /// OnSelectionChanged(true), both held hovered while selected when keys or a controller drive
+    /// the camera.
     public static void SetSelectedTarget(GameObject value)
     {
         if (selectedTarget == value)
@@ -341,6 +448,8 @@ public partial class UICamera : MonoBehaviour
         }
     }
 
+    /// Sends the message with the argument to the object (nothing for null) and a copy to the
+    /// catch-all object, without requiring a receiver.
     public static void SendEvent(GameObject target, string message, object argument)
     {
         if (target == null)
@@ -359,6 +468,7 @@ public partial class UICamera : MonoBehaviour
         return field != null && field.hideCharacters;
     }
 
+    /// The pointer of the finger ID, made when new.
     public static MouseOrTouch TouchPointer(int id)
     {
         MouseOrTouch p;
@@ -370,11 +480,14 @@ public partial class UICamera : MonoBehaviour
         return p;
     }
 
+    /// Drops the pointer of the finger ID.
     public static void ForgetTouch(int id)
     {
         touchPointers.Remove(id);
     }
 
+    /// Sends OnTooltipRequest with visible to the tooltip's object; hiding it also forgets the
+    /// object.
     public void SetTooltipVisible(bool visible)
     {
         tooltipDueTime = 0f;
@@ -383,6 +496,7 @@ public partial class UICamera : MonoBehaviour
             tooltipTarget = null;
     }
 
+    /// 1 when up went down this frame, else -1 when down did, else 0.
     public static int KeyDirection(KeyCode up, KeyCode down)
     {
         if (Input.GetKeyDown(up))
@@ -392,6 +506,7 @@ public partial class UICamera : MonoBehaviour
         return 0;
     }
 
+    /// 1 when up or up2 went down this frame, else -1 when down or down2 did, else 0.
     public static int KeyDirection(KeyCode up, KeyCode up2, KeyCode down, KeyCode down2)
     {
         if (Input.GetKeyDown(up) || Input.GetKeyDown(up2))
@@ -401,6 +516,8 @@ public partial class UICamera : MonoBehaviour
         return 0;
     }
 
+    /// 1 or -1 when the axis is pushed past 0.75 either way, at most every 0.25 s on real time;
+    /// else 0.
     public static int AxisDirection(string axis)
     {
         float now = Time.realtimeSinceStartup;

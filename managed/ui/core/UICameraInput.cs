@@ -6,6 +6,9 @@ public partial class UICamera
 {
     static float Now { get { return Time.realtimeSinceStartup; } }
 
+    /// The first event camera's frame in play mode: polls the mouse, the touches and the extra
+    /// hook, sends typed text, keys and axes to the selected object, the wheel to the hovered one,
+    /// and shows tooltips.
     public void Update()
     {
         if (!Application.isPlaying || !IsEventHandler)

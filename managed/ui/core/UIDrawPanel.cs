@@ -1,9 +1,18 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// The clipping modes of a draw panel, as the ints its ClipMode takes.
 public static class UIClipMode
 {
-    public const int Unclipped = 0, Masked = 1, MaskedAlpha = 2, Feathered = 3;
+    /// No clipping: every widget is drawn.
+    public const int Unclipped = 0;
+    /// Cut at the clip region's edge, drawn with the shader's " (Mask)" variant.
+    public const int Masked = 1;
+    /// The same as Masked: cut at the clip region's edge with the " (Mask)" variant.
+    public const int MaskedAlpha = 2;
+    /// Faded out over the feather width inside the clip region's edge, with the shader's
+    /// " (Feather)" variant.
+    public const int Feathered = 3;
 }
 
 /// Turns the widgets below it into draw calls: records the transforms between itself and each
@@ -29,8 +38,13 @@ public partial class UIDrawPanel : MonoBehaviour
     Transform panelTransform;
     Camera viewCamera;
     List<UITrackedTransform> vanished = new List<UITrackedTransform>();
+    /// When set, the batches get a normal and a tangent per vertex, for shaders that light the UI.
     public bool writeNormals;
+    /// When set (and the panel does not clip), each batch first draws a depth-only pass with the
+    /// "Quarn/UI Depth" shader.
     public bool depthPrepass;
+    /// When set, the panel stops looking for moved transforms each frame; only widgets added,
+    /// removed or changed, and culling switching on or off, rebuild it.
     public bool staticContent;
     int seenLayer = -1;
     bool resortPending;
@@ -41,9 +55,13 @@ public partial class UIDrawPanel : MonoBehaviour
 
     static UIList<UITrackedTransform> ancestorScratch = new UIList<UITrackedTransform>();
 
+    /// True while some material's batch waits to be rebuilt in the next late update.
     public bool MaterialsPending { get { return materialsPending; } }
+    /// The widgets registered with the panel, in depth order after the next late update; the list
+    /// itself, not a copy.
     public UIList<UIWidget> Members { get { return members; } }
 
+    /// The panel's transform, looked up once.
     public Transform GetCachedTransform()
     {
         if (panelTransform == null)
@@ -51,8 +69,12 @@ public partial class UIDrawPanel : MonoBehaviour
         return panelTransform;
     }
 
+    /// The panel at or above t0; when there is none, a panel is added to t0's root (unless t0 is
+    /// the root itself).
     public static UIDrawPanel ForTransform(Transform t0) { return ForTransform(t0, true); }
 
+    /// The panel at or above t0; when there is none and create is set, a panel is added to t0's
+    /// root (unless t0 is the root itself), else null.
     public static UIDrawPanel ForTransform(Transform t0, bool create)
     {
         Transform t = t0;
@@ -72,6 +94,7 @@ public partial class UIDrawPanel : MonoBehaviour
         return panel;
     }
 
+    /// Puts every object below t on the layer, down to (not into) the next panels.
     public static void ApplyLayerBelow(Transform t, int layer)
     {
         for (int i = 0; i < t.childCount; ++i)
@@ -133,11 +156,13 @@ public partial class UIDrawPanel : MonoBehaviour
         trackedByTransform.Remove(t);
     }
 
+    /// True when t is the panel's own transform or one it keeps a record of.
     public bool Tracks(Transform t)
     {
         return t == GetCachedTransform() || (t != null && trackedByTransform.ContainsKey(t));
     }
 
+    /// The panel's record of t; null when it keeps none.
     public UITrackedTransform RecordFor(Transform t)
     {
         UITrackedTransform rec;
@@ -153,6 +178,8 @@ public partial class UIDrawPanel : MonoBehaviour
         materialsPending = true;
     }
 
+    /// Adds the widget to the panel, tracking the transforms between them, and queues its
+    /// material's batch for a rebuild; an error when the widget does not lie below the panel.
     public void Register(UIWidget w)
     {
         if (w == null)
@@ -173,6 +200,8 @@ public partial class UIDrawPanel : MonoBehaviour
         membershipChanged = true;
     }
 
+    /// Removes the widget and the records only it kept, and queues its material's batch when it was
+    /// in view.
     public void Unregister(UIWidget w)
     {
         if (w == null)
@@ -198,6 +227,8 @@ public partial class UIDrawPanel : MonoBehaviour
         return false;
     }
 
+    /// Queues the material's batch for a rebuild in the next late update, and a depth re-sort of
+    /// the widgets when resort is set; nothing for null.
     public void QueueMaterial(Material m, bool resort)
     {
         if (m == null)
@@ -391,6 +422,8 @@ public partial class UIDrawPanel : MonoBehaviour
         return used;
     }
 
+    /// The panel's first batch of the material; made (on a new object kept across scene loads) when
+    /// missing and create is set, else null.
     public UIMeshBatch BatchFor(Material m, bool create) { return BatchFor(m, 0, create); }
 
     // The index-th batch of material m (in creation order), made when missing and create is set.
@@ -418,6 +451,7 @@ public partial class UIDrawPanel : MonoBehaviour
         return batch;
     }
 
+    /// The panel's batches, the destroyed ones removed first; the list itself, not a copy.
     public UIList<UIMeshBatch> LiveBatches
     {
         get
@@ -453,6 +487,8 @@ public partial class UIDrawPanel : MonoBehaviour
         trackedOrder.Clear();
     }
 
+    /// The panel's frame: finds moved and changed widgets, culls against the clip region, rebuilds
+    /// their geometry and refills the batch of each touched material in depth order.
     public void LateUpdate()
     {
         frameTime = Time.realtimeSinceStartup;
@@ -481,6 +517,7 @@ public partial class UIDrawPanel : MonoBehaviour
         rescanPending = false;
     }
 
+    /// Runs Update on every active widget below the panel and then the panel's late update at once.
     public void ForceUpdate()
     {
         foreach (UIWidget w in GetComponentsInChildren<UIWidget>())

@@ -21,6 +21,7 @@ public partial class UIDrawPanel
 
     static float[] cornerScratch = new float[4];
 
+    /// How the panel clips its widgets: a UIClipMode value (0 none, 1 and 2 masked, 3 feathered).
     public int ClipMode
     {
         get { return clipMode; }
@@ -35,6 +36,8 @@ public partial class UIDrawPanel
         }
     }
 
+    /// The clip rectangle in the panel's local space: centre x, centre y, width, height; a width or
+    /// height of 0 means the camera's (or screen's) size in pixels.
     public Vector4 ClipRegion
     {
         get { return clipRegion; }
@@ -51,6 +54,7 @@ public partial class UIDrawPanel
         }
     }
 
+    /// The width in panel units over which a feathered clip fades, on x and y; 40 by default.
     public Vector2 ClipFeather
     {
         get { return clipFeather; }
@@ -63,6 +67,8 @@ public partial class UIDrawPanel
         }
     }
 
+    /// The panel's opacity, kept in 0..1 and multiplied into every widget's; below 0.001 nothing of
+    /// the panel is in view.
     public float Alpha
     {
         get { return alpha; }
@@ -82,6 +88,8 @@ public partial class UIDrawPanel
         }
     }
 
+    /// Sets the alpha of this panel and every panel below it, inactive ones included; rescan looks
+    /// the panels up again instead of using the ones found before.
     public void SetAlphaBelow(float value, bool rescan)
     {
         if (rescan || childPanels == null)
@@ -90,6 +98,8 @@ public partial class UIDrawPanel
             p.Alpha = value;
     }
 
+    /// How the batch objects show in the hierarchy: 2 shows them, any other value hides them; the
+    /// flags go on the existing batches when the mode changes.
     public int DisplayMode
     {
         get { return displayMode; }
@@ -132,6 +142,8 @@ public partial class UIDrawPanel
         }
     }
 
+    /// True when the world point lies inside the clip region (every point when the panel does not
+    /// clip); false while the panel is transparent.
     public bool IsInView(Vector3 point)
     {
         if (alpha < 0.001f)
@@ -143,6 +155,8 @@ public partial class UIDrawPanel
         return q.x >= clipMin.x && q.x <= clipMax.x && q.y >= clipMin.y && q.y <= clipMax.y;
     }
 
+    /// True when the box around the four world points overlaps the clip region; it checks neither
+    /// the alpha nor whether the panel clips, so it is meant for clipping panels.
     public bool IsInView(Vector3 a, Vector3 b, Vector3 c, Vector3 d)
     {
         RefreshPanelMatrix();
@@ -157,6 +171,8 @@ public partial class UIDrawPanel
         return !(maxX < clipMin.x || maxY < clipMin.y || minX > clipMax.x || minY > clipMax.y);
     }
 
+    /// True when the widget is enabled, active and not transparent, the panel is not transparent,
+    /// and its rectangle overlaps the clip region (always, when the panel does not clip).
     public bool IsInView(UIWidget w)
     {
         if (alpha < 0.001f)
@@ -200,6 +216,8 @@ public partial class UIDrawPanel
         }
     }
 
+    /// The move in panel space that brings the rectangle min..max inside the clip region (inside
+    /// the feather too for a feathered clip); zero when it fits.
     public Vector3 ContainmentOffset(Vector2 min, Vector2 max)
     {
         Vector2 half = new Vector2(clipRegion.z * 0.5f, clipRegion.w * 0.5f);
@@ -214,6 +232,9 @@ public partial class UIDrawPanel
         return new Vector3(o.x, o.y, 0f);
     }
 
+    /// Moves target so that bounds (in panel space) lies inside the clip region, at once (moving
+    /// bounds too and stopping its SpringPosition) or by a real-time spring; false when it already
+    /// fits.
     public bool KeepInside(Transform target, ref Bounds bounds, bool immediate)
     {
         Vector3 offset = ContainmentOffset(new Vector2(bounds.min.x, bounds.min.y), new Vector2(bounds.max.x, bounds.max.y));
@@ -236,6 +257,8 @@ public partial class UIDrawPanel
         return true;
     }
 
+    /// Moves target so that its widgets lie inside the clip region, at once or by a real-time
+    /// spring; false when they already fit.
     public bool KeepInside(Transform target, bool immediate)
     {
         Bounds bounds = UIKitMath.GetWidgetBoundsIn(GetCachedTransform(), target);

@@ -1,8 +1,11 @@
 using QuarnEngine;
 
-/// Widget corners and bounding boxes, in world space or in the space of another transform.
+// Widget corners and bounding boxes, in world space or in the space of another transform (the
+// class's summary is in UIKitMath.cs).
 public static partial class UIKitMath
 {
+    /// The four world corners of the widget's rectangle grown by its margins: top-left,
+    /// bottom-left, bottom-right, top-right.
     public static Vector3[] GetWidgetWorldCorners(UIWidget widget)
     {
         Vector2 size = widget.LocalExtent();
@@ -52,6 +55,8 @@ public static partial class UIKitMath
         return b;
     }
 
+    /// The world box around the rectangles (without margins) of every widget on an active object at or below t;
+    /// a box of no size at t's position when there is none.
     public static Bounds GetWidgetWorldBounds(Transform t)
     {
         UIWidget[] widgets = t.GetComponentsInChildren<UIWidget>();
@@ -60,6 +65,8 @@ public static partial class UIKitMath
         return BoundsOfWidgets(widgets, false, Matrix4x4.identity);
     }
 
+    /// The box, in root's local space, around the rectangles (without margins) of every active
+    /// widget at or below child; a box of no size at root's origin when there is none.
     public static Bounds GetWidgetBoundsIn(Transform root, Transform child)
     {
         UIWidget[] widgets = child.GetComponentsInChildren<UIWidget>();
@@ -68,6 +75,7 @@ public static partial class UIKitMath
         return BoundsOfWidgets(widgets, true, root.worldToLocalMatrix);
     }
 
+    /// The box, in t's local space, around the rectangles of every widget on an active object at or below t.
     public static Bounds GetWidgetLocalBounds(Transform t)
     {
         return GetWidgetBoundsIn(t, t);

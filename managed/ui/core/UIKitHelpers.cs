@@ -1,12 +1,16 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
-/// The kit's shared operations on colours and text: inline colour tags ([RRGGBB] pushes a colour,
-/// [-] returns to the previous one) and premultiplication by alpha.
+/// The kit's shared static helpers: colours and colour tags, creation, destruction and hierarchy
+/// queries of objects, name order, and device services (sounds, web requests, files, the
+/// clipboard). The kit's shared operations on colours and text: inline colour tags ([RRGGBB]
+/// pushes a colour, [-] returns to the previous one) and premultiplication by alpha.
 public static partial class UIKitHelpers
 {
     static Color transparentBlack = new Color(0f, 0f, 0f, 0f);
 
+    /// The opaque colour of the six hexadecimal digits RRGGBB at offset (a character that is no
+    /// digit reads as F); throws when the text is shorter.
     public static Color ReadHexColor(string text, int offset)
     {
         int r = UIKitMath.HexDigitValue(text[offset]) * 16 + UIKitMath.HexDigitValue(text[offset + 1]);
@@ -16,6 +20,7 @@ public static partial class UIKitHelpers
         return new Color(r * f, g * f, b * f, 1f);
     }
 
+    /// The colour's red, green and blue as six upper-case hexadecimal digits RRGGBB.
     public static string WriteHexColor(Color c)
     {
         return UIKitMath.FormatHex24((UIKitMath.ColorToPackedInt(c) >> 8) & 0xFFFFFF);
@@ -65,6 +70,7 @@ public static partial class UIKitHelpers
         return true;
     }
 
+    /// The text without its colour tags ([RRGGBB] and [-]); null stays null.
     public static string RemoveColorTags(string text)
     {
         if (text == null)
@@ -81,6 +87,7 @@ public static partial class UIKitHelpers
         return text;
     }
 
+    /// The colour with red, green and blue multiplied by its alpha.
     public static Color PremultiplyAlpha(Color c)
     {
         if (c.a == 1f)

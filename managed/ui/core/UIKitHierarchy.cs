@@ -23,6 +23,8 @@ public static partial class UIKitHelpers
         }
     }
 
+    /// Destroys the object at once in the editor, at the end of the frame in the player; nothing
+    /// for null.
     public static void DestroyNowIfEditing(Object obj)
     {
         if (obj == null)
@@ -33,11 +35,13 @@ public static partial class UIKitHelpers
             Object.Destroy(obj);
     }
 
+    /// True when the object exists and is active in the hierarchy.
     public static bool IsActive(GameObject go)
     {
         return go != null && go.activeInHierarchy;
     }
 
+    /// Sets the object's own active switch.
     public static void SetSelfActive(GameObject go, bool state)
     {
         go.SetActive(state);
@@ -60,6 +64,7 @@ public static partial class UIKitHelpers
 
 public static partial class UIKitHelpers
 {
+    /// The object's path from its root, names joined by "/", in double quotes.
     public static string DescribePath(GameObject go)
     {
         string text = go.name;
@@ -68,6 +73,8 @@ public static partial class UIKitHelpers
         return UIKitNames.PathQuote + text + UIKitNames.PathQuote;
     }
 
+    /// The first camera found whose culling mask holds the layer (only its low five bits count);
+    /// null when none does.
     public static Camera FindCameraForLayer(int layer)
     {
         int mask = 1 << (layer & 31);
@@ -85,6 +92,8 @@ public static partial class UIKitHelpers
 /// hierarchy queries.
 public static partial class UIKitHelpers
 {
+    /// A new empty object under parent (none when null), at its origin with no rotation, scale 1
+    /// and the parent's layer.
     public static GameObject CreateChild(GameObject parent)
     {
         GameObject go = new GameObject();
@@ -100,6 +109,8 @@ public static partial class UIKitHelpers
         return go;
     }
 
+    /// A new widget of type T on a child of parent named after the type, 100 x 100 units, drawn
+    /// above every widget under parent.
     public static T CreateWidget<T>(GameObject parent) where T : UIWidget
     {
         int depth = NextFreeDepth(parent);
@@ -116,6 +127,8 @@ public static partial class UIKitHelpers
         return w;
     }
 
+    /// One more than the highest depth of the widgets on active objects at or below go; 0 when
+    /// there are none or go is null.
     public static int NextFreeDepth(GameObject go)
     {
         if (go == null)
@@ -153,6 +166,7 @@ public static partial class UIKitHelpers
         return box;
     }
 
+    /// True when child is parent or lies below it; false when either is null.
     public static bool IsUnder(Transform parent, Transform child)
     {
         if (parent == null || child == null)
@@ -163,6 +177,8 @@ public static partial class UIKitHelpers
         return false;
     }
 
+    /// Switches the object off, or on: then its children come back too, down the tree, wherever
+    /// none of a parent's children was on by itself.
     public static void SetHierarchyActive(GameObject go, bool state)
     {
         if (state)

@@ -1,15 +1,20 @@
 using QuarnEngine;
 
 /// The kit's pure functions: scalars and indices, hexadecimal digits and packed colours, pixel and
-/// texture rectangles, containment offsets, the half-pixel correction and the frame-rate independent
-/// springs. All arithmetic is single precision; rounding is the engine's (halves to even).
+/// texture rectangles, containment offsets, the half-pixel correction, the frame-rate independent
+/// springs, and widget corners and bounding boxes in world space or in the space of another
+/// transform. All arithmetic is single precision; rounding is the engine's (halves to even).
 public static partial class UIKitMath
 {
+    /// from * (1 - factor) + to * factor, with factor not clamped, so values outside 0..1 reach
+    /// beyond the ends.
     public static float LerpUnclamped(float from, float to, float factor)
     {
         return from * (1f - factor) + to * factor;
     }
 
+    /// The index kept within 0..count - 1 (a negative index gives 0; a count of 0 gives -1 for any
+    /// other index).
     public static int ClampIndexToCount(int index, int count)
     {
         if (index < 0)
@@ -17,6 +22,7 @@ public static partial class UIKitMath
         return index < count ? index : count - 1;
     }
 
+    /// The index wrapped into 0..count - 1, negative ones from the end; 0 when count is below 1.
     public static int WrapIndexToCount(int index, int count)
     {
         if (count < 1)
@@ -49,11 +55,13 @@ public static partial class UIKitMath
         return r;
     }
 
+    /// The value minus its floor: in [0, 1) for negative values too.
     public static float FractionalPart(float value)
     {
         return value - Mathf.FloorToInt(value);
     }
 
+    /// The value of a hexadecimal digit, either case; 15 for any other character.
     public static int HexDigitValue(char c)
     {
         if (c >= '0' && c <= '9')
@@ -65,6 +73,7 @@ public static partial class UIKitMath
         return 15;
     }
 
+    /// The upper-case hexadecimal digit of a value 0 to 15; 'F' for a larger one.
     public static char HexDigitChar(int value)
     {
         if (value > 15)
@@ -74,28 +83,35 @@ public static partial class UIKitMath
         return (char)('0' + value);
     }
 
+    /// The low 24 bits of the value as six upper-case hexadecimal digits (RRGGBB for a packed
+    /// colour shifted right by 8).
     public static string FormatHex24(int value)
     {
         return (value & 0xFFFFFF).ToString(UIKitNames.Hex24Format, System.Globalization.CultureInfo.InvariantCulture);
     }
 
+    /// The colour packed as 0xRRGGBBAA, each channel rounded from 0..1 to 0..255.
     public static int ColorToPackedInt(Color c)
     {
         return (Mathf.RoundToInt(c.r * 255f) << 24) | (Mathf.RoundToInt(c.g * 255f) << 16)
              | (Mathf.RoundToInt(c.b * 255f) << 8) | Mathf.RoundToInt(c.a * 255f);
     }
 
+    /// The colour of a 0xRRGGBBAA value, each byte read as 0..255 over 255.
     public static Color PackedIntToColor(int value)
     {
         const float f = 1f / 255f;
         return new Color(((value >> 24) & 255) * f, ((value >> 16) & 255) * f, ((value >> 8) & 255) * f, (value & 255) * f);
     }
 
+    /// The colour of an unsigned 0xRRGGBBAA value.
     public static Color UnsignedToColor(uint value)
     {
         return PackedIntToColor(unchecked((int)value));
     }
 
+    /// The low bits of the value as 0s and 1s, highest first, with a space before bits 24, 16 and
+    /// 8.
     public static string FormatBinary(int value, int bits)
     {
         System.Text.StringBuilder text = new System.Text.StringBuilder();
@@ -108,7 +124,8 @@ public static partial class UIKitMath
         return text.ToString();
     }
 
-    /// Pixel rectangles have their origin at the texture's top-left with y down; texture
+    /// A pixel rectangle of a width x height texture as a texture rectangle; unchanged when either
+    /// size is 0. Pixel rectangles have their origin at the texture's top-left with y down; texture
     /// rectangles at the bottom-left with y up, in 0..1.
     public static Rect PixelRectToUV(Rect pixels, int width, int height)
     {
@@ -117,6 +134,8 @@ public static partial class UIKitMath
         return Edges(pixels.xMin / width, pixels.xMax / width, 1f - pixels.yMax / height, 1f - pixels.yMin / height);
     }
 
+    /// A texture rectangle (0..1, y up) as a pixel rectangle (top-left origin, y down) of a width x
+    /// height texture, its edges rounded when round is set.
     public static Rect UVRectToPixels(Rect uv, int width, int height, bool round)
     {
         float x0 = uv.xMin * width, x1 = uv.xMax * width;
@@ -131,11 +150,13 @@ public static partial class UIKitMath
         return Edges(x0, x1, y0, y1);
     }
 
+    /// The rectangle with each edge rounded to the nearest whole number (halves to even).
     public static Rect RoundRectEdges(Rect r)
     {
         return Edges(Mathf.RoundToInt(r.xMin), Mathf.RoundToInt(r.xMax), Mathf.RoundToInt(r.yMin), Mathf.RoundToInt(r.yMax));
     }
 
+    /// A texture rectangle moved onto whole pixels of a width x height texture.
     public static Rect RoundUVRectToPixels(Rect uv, int width, int height)
     {
         return PixelRectToUV(RoundRectEdges(UVRectToPixels(uv, width, height, true)), width, height);
@@ -146,6 +167,8 @@ public static partial class UIKitMath
         return new Rect(xMin, yMin, xMax - xMin, yMax - yMin);
     }
 
+    /// The move that brings the rectangle minRect..maxRect inside the area minArea..maxArea (or,
+    /// for a rectangle larger than the area, brings the area inside it); zero when it already fits.
     public static Vector2 OffsetToKeepInside(Vector2 minRect, Vector2 maxRect, Vector2 minArea, Vector2 maxArea)
     {
         return new Vector2(AxisOffset(minRect.x, maxRect.x, minArea.x, maxArea.x),
@@ -175,6 +198,8 @@ public static partial class UIKitMath
         return code == 2 || code == 5 || code == 7 || code == 10;
     }
 
+    /// The position moved half a pixel left and up on the platforms that need the correction; this
+    /// player reports none of them, so it comes back unchanged.
     public static Vector3 AddHalfPixelOffset(Vector3 position)
     {
         if (CorrectsHalfPixels())
@@ -185,6 +210,9 @@ public static partial class UIKitMath
         return position;
     }
 
+    /// The position moved half a pixel left and up, per axis only where the scale is even, on the
+    /// platforms that need the correction; this player reports none of them, so it comes back
+    /// unchanged.
     public static Vector3 AddHalfPixelOffset(Vector3 position, Vector3 scale)
     {
         if (CorrectsHalfPixels())
@@ -211,6 +239,8 @@ public static partial class UIKitMath
         return Mathf.RoundToInt(deltaTime * 1000f);
     }
 
+    /// The share (0..1) of the remaining distance a spring of this strength covers in deltaTime
+    /// seconds (at most 1), stepping in whole milliseconds that each close strength thousandths.
     public static float SpringFactor(float strength, float deltaTime)
     {
         int n = SubSteps(deltaTime);
@@ -220,6 +250,8 @@ public static partial class UIKitMath
         return factor;
     }
 
+    /// from moved toward to by a spring of this strength over deltaTime seconds (at most 1), in
+    /// whole-millisecond steps that each close strength thousandths of the distance.
     public static float SpringStep(float from, float to, float strength, float deltaTime)
     {
         int n = SubSteps(deltaTime);
@@ -229,21 +261,29 @@ public static partial class UIKitMath
         return from;
     }
 
+    /// from moved toward to by the spring's share of the distance over deltaTime seconds (see
+    /// SpringFactor).
     public static Vector2 SpringStep(Vector2 from, Vector2 to, float strength, float deltaTime)
     {
         return Vector2.Lerp(from, to, SpringFactor(strength, deltaTime));
     }
 
+    /// from moved toward to by the spring's share of the distance over deltaTime seconds (see
+    /// SpringFactor).
     public static Vector3 SpringStep(Vector3 from, Vector3 to, float strength, float deltaTime)
     {
         return Vector3.Lerp(from, to, SpringFactor(strength, deltaTime));
     }
 
+    /// from turned toward to by the spring's share of the angle over deltaTime seconds (see
+    /// SpringFactor).
     public static Quaternion SpringStep(Quaternion from, Quaternion to, float strength, float deltaTime)
     {
         return Quaternion.Slerp(from, to, SpringFactor(strength, deltaTime));
     }
 
+    /// Slows the velocity by strength thousandths each millisecond of deltaTime (at most 1 second)
+    /// and returns the distance it covers meanwhile, 0.06 of the velocity per millisecond.
     public static Vector3 DampenVelocity(ref Vector3 velocity, float strength, float deltaTime)
     {
         int n = SubSteps(deltaTime);
@@ -257,6 +297,7 @@ public static partial class UIKitMath
         return offset;
     }
 
+    /// The 2D form of DampenVelocity: slows the velocity and returns the distance covered.
     public static Vector2 DampenVelocity(ref Vector2 velocity, float strength, float deltaTime)
     {
         Vector3 v = velocity;
@@ -265,6 +306,7 @@ public static partial class UIKitMath
         return offset;
     }
 
+    /// The angle from turned toward to by the shorter way, at most maxAngle degrees.
     public static float StepAngleTowards(float from, float to, float maxAngle)
     {
         float diff = NormalizeAngle(to - from);

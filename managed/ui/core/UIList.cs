@@ -7,9 +7,14 @@ using System.Collections.Generic;
 /// ToArray shrinks the storage in place and returns the storage itself.
 public class UIList<T>
 {
+    /// The storage: null until the first add, often longer than count; the elements are its first
+    /// count slots.
     public T[] items;
+    /// The number of elements.
     public int count;
 
+    /// The storage slot at index, checked against the storage's length rather than count; throws
+    /// when the list has no storage.
     public T this[int index]
     {
         get { return Storage()[index]; }
@@ -32,6 +37,7 @@ public class UIList<T>
         items = grown;
     }
 
+    /// Appends the item, doubling the storage (32 slots at least) when it is full.
     public void Add(T item)
     {
         if (items == null || count == items.Length)
@@ -39,6 +45,7 @@ public class UIList<T>
         items[count++] = item;
     }
 
+    /// Puts the item at index, shifting the later elements up; an index at or past count appends.
     public void Insert(int index, T item)
     {
         if (items == null || count == items.Length)
@@ -56,6 +63,7 @@ public class UIList<T>
         }
     }
 
+    /// True when an element equals the item (by the type's default equality).
     public bool Contains(T item)
     {
         if (items == null)
@@ -67,6 +75,8 @@ public class UIList<T>
         return false;
     }
 
+    /// Removes the first element equal to the item, shifting the later ones down; false when there
+    /// is none.
     public bool Remove(T item)
     {
         if (items == null)
@@ -83,6 +93,8 @@ public class UIList<T>
         return false;
     }
 
+    /// Removes the element at index, shifting the later ones down; nothing when index is at or past
+    /// count.
     public void RemoveAt(int index)
     {
         if (items != null && index < count)
@@ -99,14 +111,17 @@ public class UIList<T>
             items[j] = items[j + 1];
     }
 
+    /// Empties the list, keeping its storage for the next fill.
     public void Clear() { count = 0; }
 
+    /// Empties the list and drops its storage.
     public void ClearAndFree()
     {
         count = 0;
         items = null;
     }
 
+    /// Cuts the storage to count slots; an empty list drops it.
     public void ShrinkToFit()
     {
         if (count <= 0)
@@ -121,6 +136,8 @@ public class UIList<T>
         }
     }
 
+    /// Shrinks the storage to count and returns the storage itself (not a copy); null for an empty
+    /// list.
     public T[] ToArray()
     {
         ShrinkToFit();
@@ -147,6 +164,8 @@ public class UIList<T>
         }
     }
 
+    /// An enumerator over the elements that reads count and storage at each step, so it sees
+    /// changes made during the walk.
     public IEnumerator<T> Enumerate() { return new Enumerator(this); }
 
     // Reads count and storage at every step, so changes during the walk are seen.

@@ -25,24 +25,34 @@ public class UIMeshBatch : MonoBehaviour
     bool materialsStale = true;
     bool nextIsMeshA = true;
 
+    /// The material the batch draws with, shared with its widgets.
     public Material SharedMaterial { get { return sharedMaterial; } set { sharedMaterial = value; } }
 
+    /// When set, a depth-only material (the "Quarn/UI Depth" shader with the same texture) is drawn
+    /// before the batch's own.
     public bool DepthPrepass
     {
         get { return depthPrepass; }
         set { if (depthPrepass != value) { depthPrepass = value; materialsStale = true; } }
     }
 
+    /// The panel's clipping mode (a UIClipMode value); a clipping mode draws through a copy of the
+    /// material with the shader's clip variant, or unclipped when that variant is missing.
     public int ClipMode
     {
         get { return clipMode; }
         set { if (clipMode != value) { clipMode = value; materialsStale = true; } }
     }
 
+    /// The clip rectangle the clip material gets each frame: centre x, centre y, half width, half
+    /// height in panel units.
     public Vector4 ClipRegion { get { return clipRegion; } set { clipRegion = value; } }
+    /// The feather width on x and y a feathered clip fades over; 0 gives a hard edge.
     public Vector2 ClipFeather { get { return clipFeather; } set { clipFeather = value; } }
+    /// True while the batch draws through a clip copy of its material.
     public bool IsClipped { get { return clippedMaterial != null; } }
 
+    /// The batch object's transform, looked up once.
     public Transform CachedTransform
     {
         get
@@ -55,6 +65,7 @@ public class UIMeshBatch : MonoBehaviour
 
     Mesh LastMesh { get { return nextIsMeshA ? meshA : meshB; } }
 
+    /// The number of triangles in the last uploaded mesh; 0 before the first upload.
     public int TriangleCount
     {
         get
@@ -74,6 +85,9 @@ public class UIMeshBatch : MonoBehaviour
             meshFilter.sharedMesh.Clear();
     }
 
+    /// Replaces the batch's mesh with the quads of the lists (four vertices each, normals and
+    /// tangents optional), alternating between its two meshes; quads that do not add up, or 65000
+    /// vertices or more, log an error and clear the mesh.
     public void Upload(UIList<Vector3> positions, UIList<Vector3> normals, UIList<Vector4> tangents,
                        UIList<Vector2> texCoords, UIList<Color32> colors)
     {

@@ -4,7 +4,11 @@ using QuarnEngine;
 /// press, drag and wheel messages to the panel, which gets no events of its own.
 public class UIPanelDragRelay : MonoBehaviour
 {
+    /// The scrolling panel the messages go to; when null at start, the nearest one in the object or
+    /// above it.
     public UIScrollPanel scrollPanel;
+    /// An older scene's reference to the panel's object, turned into scrollPanel in Awake (the
+    /// scrolling panel added there when missing) and then cleared.
     public Component legacyTarget;
 
     void Awake()

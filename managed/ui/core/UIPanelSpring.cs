@@ -5,14 +5,21 @@ using QuarnEngine;
 /// it. Switches itself off on arrival, then calls the optional callback.
 public class UIPanelSpring : UIRealTimeBehaviour
 {
+    /// Called once the panel has arrived, after the spring has switched itself off; MoveTo clears
+    /// it.
     public UICallback arrivedCallback;
     UIDrawPanel springPanel;
     Transform springTransform;
     UIScrollPanel springScrollPanel;
+    /// The local position the panel's transform glides to.
     public Vector3 targetPosition;
+    /// The spring's strength: each millisecond it closes stiffness thousandths of the remaining
+    /// distance.
     public float stiffness = 10f;
     float arrivalThreshold;
 
+    /// Starts (adding it when missing) the object's panel spring toward the local position with the
+    /// given stiffness, clearing its callback; returns the spring.
     public static UIPanelSpring MoveTo(GameObject go, Vector3 position, float stiffness)
     {
         UIPanelSpring sp = go.GetComponent<UIPanelSpring>();
@@ -41,6 +48,8 @@ public class UIPanelSpring : UIRealTimeBehaviour
         springTransform = transform;
     }
 
+    /// Moves the panel one spring step on real time, shifts its clip region back by the same amount
+    /// and updates the scroll panel's bars; on arrival snaps, switches off and calls the callback.
     public void Update()
     {
         Step(AdvanceRealClock());

@@ -11,14 +11,19 @@ public class UIRealTimeBehaviour : MonoBehaviour
     float pendingRealTime;
     bool clockStarted;
 
+    /// The real-time clock's reading, in seconds since start-up, at the last step.
     public float LastRealTime { get { return lastRealTime; } }
+    /// The last step's delta in seconds: whole milliseconds, at most 1.
     public float LastRealDelta { get { return lastRealDelta; } }
 
+    /// Restarts the clock from now, so the first step after enabling counts only the time since.
     protected virtual void OnEnable()
     {
         RestartClockAt(Time.realtimeSinceStartup);
     }
 
+    /// Steps the clock to the current real time and returns the delta in seconds (whole
+    /// milliseconds, at most 1); call it once a frame.
     protected float AdvanceRealClock()
     {
         return AdvanceRealClockAt(Time.realtimeSinceStartup);

@@ -5,19 +5,33 @@ using QuarnEngine;
 /// orthographic camera of size 1 the layout height spans the screen.
 public class UIScreenRoot : MonoBehaviour
 {
-    public const int FollowScreen = 0, FixedHeight = 1, FixedHeightOnAllScreens = 2;
+    /// The height mode that follows the screen's height, kept between lowestHeight and highestHeight.
+    public const int FollowScreen = 0;
+    /// The height mode that uses fixedHeight whatever the screen.
+    public const int FixedHeight = 1;
+    /// The same as FixedHeight: fixedHeight whatever the screen.
+    public const int FixedHeightOnAllScreens = 2;
 
     static List<UIScreenRoot> rootList = new List<UIScreenRoot>();
 
     Transform rootTransform;
+    /// How the layout height is chosen: FollowScreen, FixedHeight (the default) or
+    /// FixedHeightOnAllScreens.
     public int heightMode = FixedHeight;
+    /// An older scene's switch: when set at wake-up, heightMode becomes FollowScreen and the switch
+    /// is cleared.
     public bool followScreenSwitch;
+    /// The layout height in pixels in the fixed modes.
     public int fixedHeight = 720;
+    /// In FollowScreen mode, the smallest layout height: shorter screens are scaled up to it.
     public int lowestHeight = 320;
+    /// In FollowScreen mode, the largest layout height: taller screens are scaled down to it.
     public int highestHeight = 1536;
 
+    /// Every screen root awake, in wake-up order; the list itself, not a copy.
     public static List<UIScreenRoot> RootList { get { return rootList; } }
 
+    /// The layout height in pixels for the current screen height.
     public int GetActiveHeight() { return ActiveHeightFor(Screen.height); }
 
     internal int ActiveHeightFor(int screenHeight)
@@ -30,8 +44,10 @@ public class UIScreenRoot : MonoBehaviour
         return h > highestHeight ? highestHeight : h;
     }
 
+    /// Layout pixels per screen pixel at the current screen height.
     public float PixelRatio { get { return PixelRatioFor(Screen.height); } }
 
+    /// Layout pixels per screen pixel for a screen of this height (at least 2).
     public float PixelRatioFor(int height)
     {
         int h = Mathf.Max(2, height);
@@ -44,6 +60,7 @@ public class UIScreenRoot : MonoBehaviour
         return 1f;
     }
 
+    /// The pixel ratio of the nearest screen root at or above the object; 1 when there is none.
     public static float PixelRatioOf(GameObject go)
     {
         for (Transform t = go != null ? go.transform : null; t != null; t = t.parent)
@@ -55,6 +72,8 @@ public class UIScreenRoot : MonoBehaviour
         return 1f;
     }
 
+    /// Sends the message to every object of every screen root's hierarchy, without requiring a
+    /// receiver.
     public static void BroadcastToRoots(string message)
     {
         foreach (UIScreenRoot r in rootList)
@@ -62,6 +81,8 @@ public class UIScreenRoot : MonoBehaviour
                 r.gameObject.BroadcastMessage(message, null, SendMessageOptions.DontRequireReceiver);
     }
 
+    /// Sends the message with the argument to every object of every screen root's hierarchy; a null
+    /// argument logs an error and sends nothing.
     public static void BroadcastToRoots(string message, object argument)
     {
         if (argument == null)
@@ -100,6 +121,8 @@ public class UIScreenRoot : MonoBehaviour
         }
     }
 
+    /// Sets the root's scale to 2 over the active height on all three axes, when it is not that
+    /// already.
     public void Update() { ScaleFor(GetActiveHeight()); }
 
     internal void ScaleFor(int activeHeight)
@@ -127,6 +150,8 @@ public class UIPixelOrthoCamera : MonoBehaviour
             targetCamera.orthographic = true;
     }
 
+    /// Sets the camera's orthographic size to half its viewport's height in pixels times the
+    /// object's world y scale.
     public void Update() { SizeFor(Screen.height); }
 
     internal void SizeFor(int screenHeight)

@@ -1,8 +1,17 @@
 using QuarnEngine;
 
-public enum ScrollBarOrientation { LeftToRight = 0, TopToBottom = 1 }
+/// Which way a scroll bar runs.
+public enum ScrollBarOrientation
+{
+    /// Horizontal: a value of 0 puts the thumb at the left end.
+    LeftToRight = 0,
+    /// Vertical: a value of 0 puts the thumb at the top end.
+    TopToBottom = 1,
+}
 
+/// Called by a scroll bar whose value or thumb size changed, with the bar itself.
 public delegate void UIScrollBarHandler(UIScrollBar bar);
+/// A callback without arguments, such as a scroll bar's release or a panel spring's arrival.
 public delegate void UICallback();
 
 /// Lays out a track widget and a thumb widget as a scroll bar: the thumb's length is a fraction of
@@ -15,7 +24,9 @@ public class UIScrollBar : MonoBehaviour
     UIWidget thumbWidget;
     Transform ownTransform;
     Camera dragCamera;
+    /// Called whenever ScrollFraction or ThumbFraction changes, by the pointer or a setter.
     public UIScrollBarHandler changedHandler;
+    /// Called when the pointer lets go of the track or the thumb.
     public UICallback releasedHandler;
     ScrollBarOrientation orientation = ScrollBarOrientation.LeftToRight;
     bool valueFlipped;
@@ -24,6 +35,7 @@ public class UIScrollBar : MonoBehaviour
     bool layoutPending;
     Vector2 thumbScreenPoint;
 
+    /// The bar's transform, looked up once.
     public Transform OwnTransform
     {
         get
@@ -34,6 +46,8 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
+    /// The camera pointer positions are read through: the one of the last press or drag, else the
+    /// first camera that draws the bar's layer.
     public Camera DragCamera
     {
         get
@@ -44,6 +58,8 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
+    /// The widget the thumb runs along; a press or drag on it (when it has a collider) moves the
+    /// thumb to the pointer.
     public UIWidget TrackWidget
     {
         get { return trackWidget; }
@@ -56,6 +72,8 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
+    /// The widget that shows the value; a drag on it (when it has a collider) moves it with the
+    /// pointer.
     public UIWidget ThumbWidget
     {
         get { return thumbWidget; }
@@ -68,8 +86,11 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
+    /// True while a change waits for the next Update to lay the bar out.
     public bool LayoutPending { get { return layoutPending; } }
 
+    /// Which way the bar runs; a change also turns the track (and refits the colliders) when its
+    /// long side lies the other way.
     public ScrollBarOrientation Orientation
     {
         get { return orientation; }
@@ -96,6 +117,7 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
+    /// When set, a value of 0 puts the thumb at the right or bottom end instead.
     public bool ValueFlipped
     {
         get { return valueFlipped; }
@@ -108,12 +130,14 @@ public class UIScrollBar : MonoBehaviour
         }
     }
 
+    /// The bar's value, kept in 0..1: where the thumb sits along the track.
     public float ScrollFraction
     {
         get { return scrollFraction; }
         set { SetFraction(ref scrollFraction, value); }
     }
 
+    /// The thumb's length as a share of the track, kept in 0..1; 1 by default.
     public float ThumbFraction
     {
         get { return thumbFraction; }
@@ -132,6 +156,8 @@ public class UIScrollBar : MonoBehaviour
             changedHandler(this);
     }
 
+    /// The alpha of the thumb (or the track without a thumb; 0 without both); setting it sets both
+    /// widgets' alpha and switches each off below 0.001.
     public float Opacity
     {
         get
@@ -174,6 +200,7 @@ public class UIScrollBar : MonoBehaviour
         RefreshLayout();
     }
 
+    /// Lays the bar out when a change is pending.
     public void Update()
     {
         if (layoutPending)
@@ -220,6 +247,8 @@ public class UIScrollBar : MonoBehaviour
         SetFractionFromScreenPoint(thumbScreenPoint + travel);
     }
 
+    /// Sets the value from the screen point where it meets the bar's plane through DragCamera;
+    /// nothing without a camera or a hit.
     public void SetFractionFromScreenPoint(Vector2 screenPoint)
     {
         Camera cam = DragCamera;
@@ -243,6 +272,8 @@ public class UIScrollBar : MonoBehaviour
         return UIKitMath.GetWidgetBoundsIn(OwnTransform, w.GetCachedTransform());
     }
 
+    /// Sets the value from a point in the bar's local space, so that the thumb's centre lies on it
+    /// along the track; nothing without both widgets.
     public void SetFractionFromLocalPoint(Vector2 p)
     {
         if (trackWidget == null || thumbWidget == null)
@@ -266,6 +297,8 @@ public class UIScrollBar : MonoBehaviour
         ScrollFraction = v;
     }
 
+    /// Places and sizes the thumb inside the track's borders from the value and the thumb fraction,
+    /// snapping it to pixels between the ends.
     public void RefreshLayout()
     {
         layoutPending = false;

@@ -1,7 +1,26 @@
 using QuarnEngine;
 
-public enum ScrollDragMode { Clamped = 0, ClampedGlide = 1, SpringBack = 2 }
-public enum ScrollBarVisibility { Always = 0, WhenScrollable = 1, WhileMoving = 2 }
+/// How a scrolling panel keeps its content inside the clip region.
+public enum ScrollDragMode
+{
+    /// The content is held inside the clip edges while dragged and while it glides.
+    Clamped = 0,
+    /// The same as Clamped: held inside the clip edges while dragged and while it glides.
+    ClampedGlide = 1,
+    /// The content may be pulled past the clip edges and springs back after the release.
+    SpringBack = 2,
+}
+
+/// When a scrolling panel shows its scroll bars.
+public enum ScrollBarVisibility
+{
+    /// Always shown.
+    Always = 0,
+    /// Shown while the content overflows the clip region on the bar's axis.
+    WhenScrollable = 1,
+    /// Shown while the content overflows and is being dragged or gliding.
+    WhileMoving = 2,
+}
 
 /// Makes the contents of a clipped panel draggable: presses, drags and the wheel move the panel's
 /// own transform while its clip centre moves the other way, so the window stays still on screen and
@@ -11,21 +30,41 @@ public enum ScrollBarVisibility { Always = 0, WhenScrollable = 1, WhileMoving = 
 /// items' drag relays (UIPanelDragRelay).
 public class UIScrollPanel : UIRealTimeBehaviour
 {
+    /// The scroll bar that shows and sets the horizontal position; none when null.
     public UIScrollBar horizontalBar;
+    /// The scroll bar that shows and sets the vertical position; none when null.
     public UIScrollBar verticalBar;
+    /// Called when a press on the content is released.
     public UICallback dragEndedCallback;
     Transform cachedTransform;
     UIDrawPanel clipPanel;
+    /// When set, content moved past the clip edges is brought back inside (how, by dragMode); true
+    /// by default.
     public bool keepContentInside = true;
+    /// When set, the content can be dragged only when it reaches past the clip region.
     public bool dragOnlyIfOverflowing;
+    /// How the content is kept inside the clip region; SpringBack by default.
     public ScrollDragMode dragMode = ScrollDragMode.SpringBack;
+    /// When set, a drag starts from where it first moved rather than jumping by the pointer's move
+    /// before that; true by default.
     public bool smoothStart = true;
+    /// Multiplies a drag's move per axis in the panel's space: 0 locks an axis, (1, 0, 0) scrolls
+    /// across only.
     public Vector3 axisWeights = Vector3.one;
+    /// How far one step of the wheel pushes the content along axisWeights; 0 (the default) ignores
+    /// the wheel.
     public float wheelSensitivity;
+    /// How much of a drag's speed goes into the glide after the release; 35 by default.
     public float momentumFactor = 35f;
+    /// The scroll position ResetScroll goes to, 0..1 on each axis: (0, 0) is the left and top.
     public Vector2 resetPosition = Vector2.zero;
+    /// When set, the next late update resets the scroll position and clears it.
     public bool pendingReset;
+    /// When set, content dragged past the clip edges moves half as far as the pointer; true by
+    /// default.
     public bool rubberBandDrag = true;
+    /// When the scroll bars are shown; hidden bars fade out (and in) on real time; WhenScrollable
+    /// by default.
     public ScrollBarVisibility barVisibility = ScrollBarVisibility.WhenScrollable;
     Plane dragPlane;
     Vector3 lastDragPoint;
@@ -40,9 +79,12 @@ public class UIScrollPanel : UIRealTimeBehaviour
     Vector2 startOffset = Vector2.zero;
     bool dragStarted;
 
+    /// The draw panel on the same object, whose clip region the content moves under.
     public UIDrawPanel ClipPanel { get { return clipPanel; } }
+    /// True while the content is pressed.
     public bool Pressed { get { return pressed; } }
 
+    /// The glide's velocity in world units; setting it lets the content glide from the next frame.
     public Vector3 Momentum
     {
         get { return momentum; }
@@ -66,6 +108,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
         get { return clipPanel != null && clipPanel.ClipMode == UIClipMode.Feathered ? clipPanel.ClipFeather : Vector2.zero; }
     }
 
+    /// The box around the content's widgets in the panel's local space, measured again after a
+    /// press or a recalculation.
     public Bounds GetContentBounds()
     {
         if (!boundsValid)
@@ -76,6 +120,7 @@ public class UIScrollPanel : UIRealTimeBehaviour
         return contentBounds;
     }
 
+    /// True when the content (with the feather) is wider than the clip region.
     public bool NeedsHorizontalScroll()
     {
         if (clipPanel == null)
@@ -83,6 +128,7 @@ public class UIScrollPanel : UIRealTimeBehaviour
         return GetContentBounds().size.x + Softness.x * 2f > clipPanel.ClipRegion.z;
     }
 
+    /// True when the content (with the feather) is taller than the clip region.
     public bool NeedsVerticalScroll()
     {
         if (clipPanel == null)
@@ -90,6 +136,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
         return GetContentBounds().size.y + Softness.y * 2f > clipPanel.ClipRegion.w;
     }
 
+    /// True when the content can be dragged: always unless dragOnlyIfOverflowing, else when it
+    /// reaches past the clip region on an axis the weights allow.
     public bool CanScroll()
     {
         if (!dragOnlyIfOverflowing)
@@ -109,6 +157,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
         return b.min.y < clip.y - hy || b.max.y > clip.y + hy;
     }
 
+    /// Sets the bars' thumbs and values from where the clip region lies over the content;
+    /// recalculate measures the content again first.
     public void UpdateScrollBars(bool recalculate)
     {
         if (clipPanel == null)
@@ -157,6 +207,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
         ignoreBarEvents = false;
     }
 
+    /// Moves the clip region (and, when updateBars is not set, the content the other way) to the
+    /// scroll position (x, y), 0..1 each, from the left and top; updateBars updates the bars.
     public void SetScrollPosition(float x, float y, bool updateBars)
     {
         StopSpring();
@@ -191,6 +243,7 @@ public class UIScrollPanel : UIRealTimeBehaviour
             UpdateScrollBars(false);
     }
 
+    /// Measures the content again and goes to resetPosition.
     public void ResetScroll()
     {
         boundsValid = false;
@@ -198,6 +251,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
         SetScrollPosition(resetPosition.x, resetPosition.y, true);
     }
 
+    /// Moves the content by the offset in the parent's space and the clip region back by the same,
+    /// then updates the bars.
     public void MoveBy(Vector3 offset)
     {
         cachedTransform.localPosition += offset;
@@ -208,6 +263,7 @@ public class UIScrollPanel : UIRealTimeBehaviour
         UpdateScrollBars(false);
     }
 
+    /// MoveBy with an offset given in world units.
     public void MoveByWorld(Vector3 offset)
     {
         Vector3 a = cachedTransform.InverseTransformPoint(offset);
@@ -221,6 +277,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
         return clipPanel.ContainmentOffset(new Vector2(b.min.x, b.min.y), new Vector2(b.max.x, b.max.y));
     }
 
+    /// Brings the content inside the clip region, at once (and stopping the glide) when instant is
+    /// set or the mode is not SpringBack, else by a panel spring; false when it fits.
     public bool ConstrainToClip(bool instant)
     {
         if (clipPanel == null)
@@ -241,6 +299,7 @@ public class UIScrollPanel : UIRealTimeBehaviour
         return true;
     }
 
+    /// Stops the panel's spring, when it has one.
     public void StopSpring()
     {
         UIPanelSpring sp = GetComponent<UIPanelSpring>();
@@ -250,6 +309,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
 
     bool Live { get { return enabled && UIKitHelpers.IsActive(gameObject); } }
 
+    /// A press (true) or release (false) on the content: a press stops the glide and the spring and
+    /// starts a drag; a release springs the content back when asked and calls dragEndedCallback.
     public void HandlePress(bool isPressed)
     {
         if (smoothStart && isPressed)
@@ -281,6 +342,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
             dragEndedCallback();
     }
 
+    /// The current pointer's drag: moves the content by the pointer's move on the drag plane,
+    /// weighted by axisWeights, and adds it to the glide's momentum.
     public void HandleDrag()
     {
         if (!Live || !canMove)
@@ -327,6 +390,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
             ConstrainToClip(true);
     }
 
+    /// A wheel step: adds delta times wheelSensitivity to the wheel's push, dropping a push the
+    /// other way first.
     public void HandleScroll(float delta)
     {
         if (!Live || wheelSensitivity == 0f)
@@ -353,7 +418,9 @@ public class UIScrollPanel : UIRealTimeBehaviour
         }
     }
 
+    /// Moves the content to the bars' values when the user moves the horizontal bar.
     public void OnHorizontalBarChanged(UIScrollBar bar) { FollowBars(); }
+    /// Moves the content to the bars' values when the user moves the vertical bar.
     public void OnVerticalBarChanged(UIScrollBar bar) { FollowBars(); }
 
     void FollowBars()
@@ -364,6 +431,8 @@ public class UIScrollPanel : UIRealTimeBehaviour
                           verticalBar != null ? verticalBar.ScrollFraction : 0f, false);
     }
 
+    /// The panel's frame on real time: fades the bars, applies a pending reset, and glides the
+    /// content by its momentum and the wheel's push, keeping it inside when asked.
     public void LateUpdate()
     {
         Step(AdvanceRealClock());

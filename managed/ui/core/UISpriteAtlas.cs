@@ -1,9 +1,12 @@
 using System.Collections.Generic;
 using QuarnEngine;
 
+/// How an atlas's sprite rectangles are measured.
 public enum AtlasRectUnits
 {
+    /// Pixels from the texture's top-left corner, y down.
     PixelUnits = 0,
+    /// Texture coordinates in 0..1 from the bottom-left corner, y up.
     UVUnits = 1,
 }
 
@@ -12,14 +15,23 @@ public enum AtlasRectUnits
 [System.Serializable]
 public class UISpriteRecord
 {
+    /// The sprite's name, matched exactly (case counts) by FindSprite.
     public string recordName = UIKitNames.DefaultSpriteName;
+    /// The sprite's whole rectangle in the atlas, in the atlas's units.
     public Rect outerArea = new Rect(0f, 0f, 1f, 1f);
+    /// The rectangle inside the sprite's borders, which a nine-slice sprite stretches, in the
+    /// atlas's units.
     public Rect innerArea = new Rect(0f, 0f, 1f, 1f);
+    /// The empty space trimmed off the sprite's left, as a fraction of its size.
     public float leftPad;
+    /// The empty space trimmed off the sprite's right, as a fraction of its size.
     public float rightPad;
+    /// The empty space trimmed off the sprite's top, as a fraction of its size.
     public float topPad;
+    /// The empty space trimmed off the sprite's bottom, as a fraction of its size.
     public float bottomPad;
 
+    /// True when any of the four pads is not 0.
     public bool HasEmptyEdges
     {
         get { return leftPad != 0f || rightPad != 0f || topPad != 0f || bottomPad != 0f; }
@@ -59,6 +71,8 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// The material whose main texture holds the sprites (of the last atlas of the redirect chain);
+    /// changing it makes the atlas's users rebind.
     public Material AtlasMaterial
     {
         get { return Target.atlasMaterial; }
@@ -79,12 +93,14 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// The sprite records of the last atlas of the redirect chain; the list itself, not a copy.
     public List<UISpriteRecord> SpriteRecords
     {
         get { return Target.spriteRecords; }
         set { Target.spriteRecords = value; }
     }
 
+    /// The atlas material's main texture; null without a material.
     public Texture AtlasTexture
     {
         get
@@ -94,6 +110,8 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// The units of the records' rectangles; changing it converts every record (pixel edges
+    /// rounded), and needs a material with a texture, else it logs an error and stays.
     public AtlasRectUnits RectUnits
     {
         get { return Target.rectUnits; }
@@ -128,6 +146,8 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// The UI units one pixel of the atlas spans when a sprite or font is shown at its own size,
+    /// kept in 0.25..4; a change makes the atlas's users rebind.
     public float PixelScale
     {
         get { return Target.pixelScale; }
@@ -143,6 +163,8 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// True when the material's shader name holds "Premultiplied", so colours are premultiplied by
+    /// alpha.
     public bool UsesPremultipliedAlpha
     {
         get
@@ -157,6 +179,8 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// The atlas this one passes reads and writes to, or null; pointing it at itself clears it, and
+    /// two atlases pointing at each other are cut so the new link wins.
     public UISpriteAtlas RedirectAtlas
     {
         get { return redirectAtlas; }
@@ -174,6 +198,8 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// The first record with exactly this name (ordinal comparison); null for an empty name or
+    /// none.
     public UISpriteRecord FindSprite(string name)
     {
         if (string.IsNullOrEmpty(name))
@@ -184,6 +210,7 @@ public class UISpriteAtlas : MonoBehaviour
         return null;
     }
 
+    /// A new list of the records' names, in record order, skipping empty ones.
     public List<string> SpriteNames()
     {
         List<string> names = new List<string>();
@@ -193,6 +220,8 @@ public class UISpriteAtlas : MonoBehaviour
         return names;
     }
 
+    /// The names matching a filter: the one name equal to it ignoring case, or else every name
+    /// holding all its space-separated words ignoring case; all names for an empty filter.
     public List<string> SpriteNamesMatching(string filter)
     {
         if (string.IsNullOrEmpty(filter))
@@ -225,6 +254,7 @@ public class UISpriteAtlas : MonoBehaviour
         return names;
     }
 
+    /// True when other is this atlas or lies along its redirect chain.
     public bool ReferencesAtlas(UISpriteAtlas other)
     {
         if (other == null)
@@ -240,6 +270,8 @@ public class UISpriteAtlas : MonoBehaviour
         return false;
     }
 
+    /// True when either atlas is the other or lies along the other's redirect chain; false when
+    /// either is null.
     public static bool AreRelated(UISpriteAtlas a, UISpriteAtlas b)
     {
         if (a == null || b == null)
@@ -293,6 +325,7 @@ public class UISpriteAtlas : MonoBehaviour
         }
     }
 
+    /// Orders two names by the invariant culture; null sorts first.
     public static int CompareNames(string a, string b)
     {
         if (b == null)

@@ -4,17 +4,30 @@ using QuarnEngine;
 /// change, and this frame's change state (-1 undecided, 0 unchanged, 1 changed).
 public class UITrackedTransform
 {
+    /// The transform tracked.
     public Transform target;
+    /// The widget on the tracked transform, or null for a transform between the panel and its
+    /// widgets.
     public UIWidget widget;
+    /// The tracked transform's game object.
     public GameObject targetObject;
+    /// The in-view state of a transform without a widget (-1 undecided, 0 out of view, 1 in view).
     public int ownInViewState = -1;
+    /// Whether the target was shown (a widget: live and not transparent; otherwise active in the
+    /// hierarchy) at the last change.
     public bool wasActive;
+    /// The target's local position at the last change.
     public Vector3 seenPosition;
+    /// The target's local rotation at the last change.
     public Quaternion seenRotation;
+    /// The target's local scale at the last change.
     public Vector3 seenScale;
+    /// The widget's alpha within the panel at the last change.
     public float seenAlpha;
+    /// This frame's change state: -1 undecided, 0 unchanged, 1 changed.
     public int changeState = -1;
 
+    /// Starts tracking the transform, taking its local position, rotation and scale as seen.
     public UITrackedTransform(Transform target)
     {
         this.target = target;
@@ -24,6 +37,8 @@ public class UITrackedTransform
         seenScale = target.localScale;
     }
 
+    /// The in-view state (-1 undecided, 0 out of view, 1 in view): the widget's own when there is
+    /// one.
     public int InViewState
     {
         get { return widget != null ? widget.InViewState : ownInViewState; }
@@ -36,6 +51,8 @@ public class UITrackedTransform
         }
     }
 
+    /// True when the target moved or its shown state or alpha changed since the last change, which
+    /// then becomes the seen state; clears the transform's hasChanged flag.
     public bool DetectChange(UIDrawPanel panel)
     {
         bool hasWidget = widget != null;

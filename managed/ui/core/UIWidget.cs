@@ -1,10 +1,27 @@
 using QuarnEngine;
 
-/// Pivot codes, row by row from the top-left.
+/// Pivot codes, row by row from the top-left: the point of a widget's rectangle that sits at its
+/// transform's position.
 public static class UIPivot
 {
-    public const int TopLeft = 0, Top = 1, TopRight = 2, Left = 3, Center = 4, Right = 5;
-    public const int BottomLeft = 6, Bottom = 7, BottomRight = 8;
+    /// The top-left corner: the widget hangs right and down from its position.
+    public const int TopLeft = 0;
+    /// The middle of the top edge.
+    public const int Top = 1;
+    /// The top-right corner.
+    public const int TopRight = 2;
+    /// The middle of the left edge.
+    public const int Left = 3;
+    /// The centre, the default.
+    public const int Center = 4;
+    /// The middle of the right edge.
+    public const int Right = 5;
+    /// The bottom-left corner.
+    public const int BottomLeft = 6;
+    /// The middle of the bottom edge.
+    public const int Bottom = 7;
+    /// The bottom-right corner.
+    public const int BottomRight = 8;
 }
 
 /// Base of everything the kit draws. A widget fills quads in its own unit space (top-left corner at
@@ -30,14 +47,28 @@ public class UIWidget : MonoBehaviour
 
     /// Appends this widget's quads (four vertices each) in its own space.
     public virtual void FillGeometry(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors) { }
+    /// Called before each geometry build: true when the widget's content changed and its geometry
+    /// must be refilled; the base widget answers false.
     public virtual bool RefreshContent() { return false; }
+    /// Called in Start before the widget joins its panel; the base widget does nothing.
     protected virtual void OnWidgetStart() { }
+    /// Whether the widget wants SnapToPixels after a resize; the base widget answers false.
     public virtual bool SnapAfterResize() { return false; }
+    /// Whether the widget keeps its material while disabled (one it made itself); the base widget
+    /// answers false, so disabling drops it.
     public virtual bool RetainsMaterial() { return false; }
+    /// The widths of the borders that keep their size when the widget stretches (left, bottom,
+    /// right, top, in pixels); zero for the base widget.
     public virtual Vector4 EdgeInsets() { return Vector4.zero; }
+    /// The empty space around the drawn rectangle as fractions of its size (left, top, right,
+    /// bottom); zero for the base widget.
     public virtual Vector4 MarginFraction() { return Vector4.zero; }
+    /// The size of the widget's rectangle in its own space, which the local scale stretches; (1, 1)
+    /// for the base widget.
     public virtual Vector2 LocalExtent() { return Vector2.one; }
 
+    /// Rounds the local scale to whole pixels (z to 1) and the position to whole pixels, or to half
+    /// pixels where an odd size is centred on its pivot.
     public virtual void SnapToPixels()
     {
         Transform t = GetCachedTransform();
@@ -53,6 +84,8 @@ public class UIWidget : MonoBehaviour
         t.localScale = new Vector3(w, h, 1f);
     }
 
+    /// Marks the widget live and changed and drops its panel (and, unless it retains it, its
+    /// material) so that it joins again.
     protected virtual void OnEnable()
     {
         live = true;
@@ -65,12 +98,15 @@ public class UIWidget : MonoBehaviour
         ownerPanel = null;
     }
 
+    /// Caches the game object and whether the game is playing.
     protected virtual void Awake()
     {
         objectCache = gameObject;
         playMode = Application.isPlaying;
     }
 
+    /// Marks the geometry for a refill; outside play mode it also registers the widget with its
+    /// panel again.
     public virtual void MarkChanged()
     {
         dirty = true;
@@ -81,6 +117,8 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// The texture drawn: the material's main texture; setting it writes the material's texture and
+    /// moves the widget to that material's batch.
     public virtual Texture MainTexture
     {
         get
@@ -120,6 +158,8 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// The material the widget draws with; setting another moves the widget to that material's
+    /// batch, and null takes it off its panel.
     public virtual Material Material
     {
         get { return assignedMaterial; }
@@ -144,6 +184,7 @@ public class UIWidget : MonoBehaviour
         ownerPanel = null;
     }
 
+    /// The widget's colour, multiplied into every vertex; a change refills the geometry.
     public Color Color
     {
         get { return color; }
@@ -157,6 +198,7 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// The alpha of Color.
     public float Alpha
     {
         get { return color.a; }
@@ -168,6 +210,7 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// The widget's alpha times its panel's (joining a panel first when it has none).
     public float EffectiveAlpha
     {
         get
@@ -178,6 +221,7 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// True when EffectiveAlpha is above 0.001.
     public bool IsShown { get { return EffectiveAlpha > 0.001f; } }
 
     // EffectiveAlpha as seen by a running panel: when it is this widget's own panel (which is
@@ -187,6 +231,8 @@ public class UIWidget : MonoBehaviour
         return ReferenceEquals(ownerPanel, panel) ? color.a * panel.Alpha : EffectiveAlpha;
     }
 
+    /// The UIPivot code of the point at the transform's position; changing it moves the transform
+    /// so that the widget stays where it is on screen, at whole-unit local x and y.
     public int Pivot
     {
         get { return pivot; }
@@ -212,6 +258,8 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// The draw order within the panel's batch of the same material: higher depths are drawn later,
+    /// over lower ones.
     public int Depth
     {
         get { return depth; }
@@ -225,6 +273,8 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// The panel the widget is drawn by, joining the nearest one above it (made on its root when
+    /// missing) first when it has none.
     public UIDrawPanel Panel
     {
         get
@@ -236,18 +286,22 @@ public class UIWidget : MonoBehaviour
         set { ownerPanel = value; }
     }
 
+    /// Whether the panel found the widget in view: -1 undecided, 0 out of view (culled), 1 in view.
     public int InViewState { get { return inViewState; } set { inViewState = value; } }
     internal bool IsDirty { get { return dirty; } }
     internal bool IsLive { get { return live; } }
     /// The raw material, texture and panel references, for widgets that manage their own material
     /// (read and written without the setters' side effects).
     protected Material AssignedMaterial { get { return assignedMaterial; } set { assignedMaterial = value; } }
+    /// The raw texture reference, read and written without the setter's side effects.
     protected Texture AssignedTexture { get { return assignedTexture; } set { assignedTexture = value; } }
+    /// The raw panel reference, read and written without joining or leaving a panel.
     protected UIDrawPanel OwnerPanel { get { return ownerPanel; } set { ownerPanel = value; } }
     /// The alpha of the panel the widget is registered with; 1 while detached.
     protected float PanelAlpha { get { return ownerPanel != null ? ownerPanel.Alpha : 1f; } }
     internal UIWidgetBuffers Buffers { get { return buffers; } }
 
+    /// The widget's transform, looked up once.
     public Transform GetCachedTransform()
     {
         if (transformCache == null)
@@ -255,6 +309,8 @@ public class UIWidget : MonoBehaviour
         return transformCache;
     }
 
+    /// Where the rectangle's top-left lies from the pivot, in fractions of LocalExtent (x right, y
+    /// up), margins included.
     public Vector2 GetPivotOffset()
     {
         Vector4 v = MarginFraction();
@@ -274,6 +330,7 @@ public class UIWidget : MonoBehaviour
         return o;
     }
 
+    /// Orders two widgets by depth, lower first.
     public static int CompareByDepth(UIWidget left, UIWidget right)
     {
         if (left.depth > right.depth)
@@ -281,8 +338,11 @@ public class UIWidget : MonoBehaviour
         return left.depth < right.depth ? -1 : 0;
     }
 
+    /// Marks the geometry for a refill at the panel's next late update.
     public void ForceDirty() { dirty = true; }
 
+    /// Joins the nearest panel above (adding one to the root when there is none) when the widget is
+    /// enabled, active, has a material and no panel yet.
     public void AttachToPanel()
     {
         if (ownerPanel != null || !enabled || !UIKitHelpers.IsActive(gameObject) || Material == null)
@@ -296,6 +356,7 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// Moves the widget's object onto its panel's layer, with a warning, when they differ.
     public void MatchPanelLayer()
     {
         if (ownerPanel != null && ownerPanel.gameObject.layer != gameObject.layer)
@@ -305,6 +366,8 @@ public class UIWidget : MonoBehaviour
         }
     }
 
+    /// After a move in the hierarchy: when the widget no longer lies below its panel, it leaves it
+    /// (dropping its material in play mode) and joins the panel above it now.
     public void RecheckPanel()
     {
         if (ownerPanel == null)
@@ -329,6 +392,8 @@ public class UIWidget : MonoBehaviour
         AttachToPanel();
     }
 
+    /// Rechecks which panel the widget belongs to, as RecheckPanel; neither the engine nor the kit
+    /// sends this message, so a script that moves a widget to another parent calls it.
     public void OnParentChanged() { RecheckPanel(); }
 
     /// Refills or re-transforms the geometry into panel space; true when the material's batch must
@@ -366,18 +431,23 @@ public class UIWidget : MonoBehaviour
         return false;
     }
 
+    /// Appends the widget's panel-space vertices, texture coordinates and colours (and normals and
+    /// tangents when those lists are given) to the panel's lists.
     public void AppendTo(UIList<Vector3> positions, UIList<Vector2> texCoords, UIList<Color32> colors,
                          UIList<Vector3> normals, UIList<Vector4> tangents)
     {
         buffers.AppendTo(positions, texCoords, colors, normals, tangents);
     }
 
+    /// Runs OnWidgetStart and joins the panel.
     protected void Start()
     {
         OnWidgetStart();
         AttachToPanel();
     }
 
+    /// Keeps the widget on its panel's layer, joins a panel when it has none and keeps the local z
+    /// scale at 1.
     public void Update()
     {
         MatchPanelLayer();
@@ -389,6 +459,7 @@ public class UIWidget : MonoBehaviour
             t.localScale = new Vector3(s.x, s.y, 1f);
     }
 
+    /// Takes the widget off its panel, dropping its material unless it retains it.
     protected void OnDisable()
     {
         live = false;
@@ -399,6 +470,7 @@ public class UIWidget : MonoBehaviour
         ownerPanel = null;
     }
 
+    /// Takes the widget off its panel.
     protected virtual void OnDestroy()
     {
         if (ownerPanel != null)

@@ -1,12 +1,18 @@
 using System.Collections;
 using QuarnEngine;
 
-/// Small behaviours for effect prefabs and scene decoration: three move their object, four manage
-/// its lifetime. The effect pool switches the lifetime ones on its copies from removing their
-/// object to keeping it.
+// Small behaviours for effect prefabs and scene decoration: three move their object, four manage
+// its lifetime. The effect pool switches the lifetime ones on its copies from removing their
+// object to keeping it.
+
+/// Gives its object a random world rotation when it starts: each Euler angle (degrees) drawn
+/// between minAngles and maxAngles.
 public class RandomStartRotation : MonoBehaviour
 {
+    /// The smallest Euler angles in degrees the start rotation is drawn from, per axis.
     public Vector3 minAngles = Vector3.zero;
+    /// The largest Euler angles in degrees the start rotation is drawn from, per axis (by default
+    /// any turn about y).
     public Vector3 maxAngles = new Vector3(0f, 360f, 0f);
 
     void Start()
@@ -22,10 +28,17 @@ public class RandomStartRotation : MonoBehaviour
 /// forward, at a random speed factor between 0 and 1), optionally also falling by gravity.
 public class RandomDrift : MonoBehaviour
 {
+    /// Units per second the drift direction is multiplied by.
     public float driftSpeed = 30f;
+    /// Added to the scaled random direction when the drift starts.
     public Vector3 directionOffset = Vector3.zero;
+    /// Multiplies the random direction per axis when the drift starts (by default only z is kept).
     public Vector3 axisScale = new Vector3(0f, 0f, 1f);
+    /// When set, the object also moves by Physics.gravity each second along its own axes: a steady
+    /// speed, not an acceleration.
     public bool useGravity;
+    /// The direction of the drift, drawn in Start (a value set before then is overwritten); moved
+    /// along the object's own axes.
     public Vector3 driftDirection = Vector3.zero;
 
     void Start()
@@ -50,9 +63,12 @@ public class RandomDrift : MonoBehaviour
     }
 }
 
+/// Turns its object every frame by angularSpeed, in degrees per second about each axis.
 public class ConstantSpin : MonoBehaviour
 {
+    /// The Euler angles in degrees the object turns by each second.
     public Vector3 angularSpeed = Vector3.zero;
+    /// Whether the spin is about the object's own axes (the default) or the world axes.
     public TransformSpace rotationSpace = TransformSpace.OwnAxes;
 
     void Update()
@@ -65,6 +81,8 @@ public class ConstantSpin : MonoBehaviour
 /// systems have died out, checking every half second.
 public class ParticleFinishWatch : MonoBehaviour
 {
+    /// When set, a finished object is deactivated instead of destroyed; the effect pool sets it on
+    /// its copies.
     public bool deactivateOnly;
 
     void OnEnable()
@@ -87,6 +105,7 @@ public class ParticleFinishWatch : MonoBehaviour
     }
 }
 
+/// Destroys its object in the first Update that finds it without children.
 public class DestroyWhenChildless : MonoBehaviour
 {
     void Update()
@@ -100,12 +119,20 @@ public class DestroyWhenChildless : MonoBehaviour
 /// light is off; the last step writes endIntensity itself.
 public class LightFade : MonoBehaviour
 {
+    /// Length of the fade in seconds once the delay is over; 0 writes endIntensity at once.
     public float fadeSeconds = 1f;
+    /// Seconds after each enable during which the light is switched off, before the fade begins.
     public float startDelay;
+    /// The intensity the fade ends at.
     public float endIntensity;
+    /// The intensity the fade starts from: the light's own, read in Awake.
     public float startIntensity;
+    /// When set, the object is destroyed once the fade has ended; the effect pool clears it on its
+    /// copies.
     public bool destroyWhenDone;
+    /// Seconds of fade done so far; reset to 0 on each enable.
     public float fadeElapsed;
+    /// Seconds of the start delay still to wait; reset to startDelay on each enable.
     public float delayLeft;
     bool finished;
 
@@ -159,6 +186,7 @@ public class LightFade : MonoBehaviour
 /// Holds back emission of the object's particle systems until the frame after it is enabled.
 public class DelayedParticleStart : MonoBehaviour
 {
+    /// The particle systems of this object (not its children), gathered on each enable.
     public ParticleSystem[] particleSystems;
 
     void OnEnable()
@@ -180,13 +208,22 @@ public class DelayedParticleStart : MonoBehaviour
     }
 }
 
+/// The fixed texts of the effect behaviours and the effect pool: coroutine names and log messages.
 public static class EffectNames
 {
+    /// The name of the coroutine ParticleFinishWatch polls its particle system with.
     public const string WatchParticlesRoutine = "WatchParticles";
+    /// The name of the coroutine DelayedParticleStart releases emission with.
     public const string ReleaseEmissionRoutine = "ReleaseEmission";
+    /// The warning logged when a second effect pool wakes up.
     public const string SecondPoolWarning = "A second effect pool woke up; the newest one is used";
+    /// The start of the error logged when a copy is asked for a prefab the pool does not hold (or
+    /// of which no copy is left).
     public const string UnknownPrefabHead = "Effect prefab ";
+    /// The text between the prefab's name and its instance ID in the pool's messages.
     public const string UnknownPrefabMiddle = " (instance ";
+    /// The end of the pool's messages about a prefab it does not hold.
     public const string UnknownPrefabTail = ") is not pooled";
+    /// The start of the warning logged when unloading a prefab the pool does not hold.
     public const string UnloadUnknownHead = "Cannot unload effect prefab ";
 }

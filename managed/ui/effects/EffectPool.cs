@@ -6,14 +6,20 @@ using QuarnEngine;
 /// destroying it. A copy destroyed by someone else leaves the rotation.
 public class EffectPool : MonoBehaviour
 {
+    /// The prefabs copied when the scene starts; each needs a count at the same index of
+    /// poolCounts.
     public GameObject[] poolPrefabs = new GameObject[0];
+    /// How many inactive copies of the prefab at the same index of poolPrefabs are made in Start.
     public int[] poolCounts = new int[0];
     Dictionary<int, List<GameObject>> instancesByPrefab = new Dictionary<int, List<GameObject>>();
     Dictionary<int, int> nextByPrefab = new Dictionary<int, int>();
+    /// When set, the copies are hidden from the hierarchy.
     public bool hideInHierarchy;
     bool allLoaded;
     static EffectPool current;
 
+    /// True once the newest pool has made the copies of its lists in its Start; throws while no
+    /// pool is awake.
     public static bool AllLoaded { get { return current.allLoaded; } }
 
     void Awake()
@@ -31,16 +37,21 @@ public class EffectPool : MonoBehaviour
         allLoaded = true;
     }
 
+    /// The newest pool's next copy of the prefab in turn, activated when activate is set; null,
+    /// with an error in the log, for a prefab it holds no copy of.
     public static GameObject GetNext(GameObject prefab, bool activate)
     {
         return current.NextCopy(prefab, activate);
     }
 
+    /// Makes count more inactive copies of the prefab in the newest pool.
     public static void Preload(GameObject prefab, int count)
     {
         current.AddCopies(prefab, count);
     }
 
+    /// Destroys the newest pool's copies of the prefab and forgets it; a warning for a prefab it
+    /// does not hold.
     public static void Unload(GameObject prefab)
     {
         current.RemoveCopies(prefab);
@@ -51,6 +62,8 @@ public class EffectPool : MonoBehaviour
         return head + prefab.name + EffectNames.UnknownPrefabMiddle + id + EffectNames.UnknownPrefabTail;
     }
 
+    /// Makes count inactive copies of the prefab in this pool, their lifetime behaviours set to
+    /// deactivate rather than destroy them.
     public void AddCopies(GameObject prefab, int count)
     {
         int id = prefab.GetInstanceID();
@@ -104,6 +117,8 @@ public class EffectPool : MonoBehaviour
         return copy;
     }
 
+    /// Destroys this pool's copies of the prefab and forgets it; a warning for a prefab it does not
+    /// hold.
     public void RemoveCopies(GameObject prefab)
     {
         int id = prefab.GetInstanceID();

@@ -9,24 +9,41 @@ using QuarnEngine;
 /// the ground, slow motion and the camera orbit from a bar of immediate-mode controls.
 public class EffectShowcase : MonoBehaviour
 {
+    /// The name of the coroutine that spawns the current effect again and again.
     public const string RepeatRoutine = "RepeatSpawns";
+    /// The interval field's first text: seconds between repeated spawns.
     public const string DefaultInterval = "0.5";
     /// What a decimal number cannot hold is removed from the interval field.
     public const string IntervalRejectPattern = "[^0-9.]";
+    /// A prefab whose name holds this text is shown on the second ground material.
     public const string GroundBSubstring = "Water";
+    /// The time scale slow motion runs at.
     public const float SlowTimeScale = 0.33f;
 
+    /// The ground's material for most effects.
     public Material groundMaterialA;
+    /// The ground's material for effects whose name holds GroundBSubstring or is exactly Scorch or
+    /// Decal.
     public Material groundMaterialB;
+    /// The effect prefabs browsed, in order.
     public GameObject[] effectPrefabs;
     internal List<KeyValuePair<string, float>> heightTable = DefaultHeights();
+    /// The interval field's text: seconds between repeated spawns, digits and points only.
     public string intervalText = DefaultInterval;
+    /// When set, repeated spawns step along a line through the ground; otherwise they fall at
+    /// random in the square around it.
     public bool sweepMode = true;
+    /// The distance each repeated spawn moves down the sweep line.
     public float sweepStep = 1f;
+    /// Half the side of the square repeated spawns fall in, and the sweep line's half length.
     public float spawnRange = 5f;
+    /// The sweep line's next x offset from the ground; wraps from -spawnRange to spawnRange.
     public float sweepX = -5f;
+    /// The index in effectPrefabs of the effect shown.
     public int currentIndex;
+    /// Whether the current effect is spawned again at each interval.
     public bool repeating;
+    /// Whether the game runs at SlowTimeScale.
     public bool slowMotion;
 
     // Spawn heights by name prefix, walked in this order: the first matching prefix decides.
@@ -43,6 +60,8 @@ public class EffectShowcase : MonoBehaviour
         return table;
     }
 
+    /// Makes an active copy of the current effect prefab (its direct children activated too) at the
+    /// world origin, raised by the height its name prefix has in the table.
     public GameObject SpawnCurrent()
     {
         GameObject clone = (GameObject)Object.Instantiate(effectPrefabs[currentIndex]);
@@ -60,6 +79,7 @@ public class EffectShowcase : MonoBehaviour
         return clone;
     }
 
+    /// Goes to the previous effect, wrapping to the last, and sets the ground's material for it.
     public void Previous()
     {
         if (--currentIndex < 0)
@@ -67,6 +87,7 @@ public class EffectShowcase : MonoBehaviour
         ApplyGroundRule();
     }
 
+    /// Goes to the next effect, wrapping to the first, and sets the ground's material for it.
     public void Next()
     {
         if (++currentIndex >= effectPrefabs.Length)
@@ -187,8 +208,11 @@ public class EffectShowcase : MonoBehaviour
 /// Turns its object around a centre about the world up axis while the shared switch is on.
 public class ShowcaseOrbit : MonoBehaviour
 {
+    /// The switch every orbit follows; the showcase's bar toggles it.
     public static bool orbitEnabled = true;
+    /// The transform whose position the object turns around.
     public Transform orbitCenter;
+    /// The orbit's speed in degrees per second.
     public float degreesPerSecond = 30f;
 
     void Update()
