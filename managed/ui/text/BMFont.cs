@@ -99,7 +99,7 @@ public class BMGlyphTable
     public Dictionary<int, BMGlyph> glyphIndex = new Dictionary<int, BMGlyph>();
     /// The font's line height, in pixels.
     public int fontSize;
-    /// The distance from a line's top to its baseline, in pixels.
+    /// The distance from a line's top to its baseline, in pixels, as the font data gives it; the kit itself never reads it.
     public int baseLine;
     /// The width of the glyph texture, in pixels.
     public int textureWidth;

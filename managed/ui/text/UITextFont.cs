@@ -341,7 +341,7 @@ public partial class UITextFont : MonoBehaviour
         }
     }
 
-    /// The font this one forwards to; setting itself clears it, a substitute that leads back here is refused with a warning, and a change tells every label.
+    /// The font this one forwards to; setting itself clears it, one whose chain leads back here is refused with a warning (one pointing straight back loses that link instead), and a change tells every label.
     public UITextFont Substitute
     {
         get { return substitute; }

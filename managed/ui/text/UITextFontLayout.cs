@@ -13,7 +13,7 @@ public partial class UITextFont
         return parseMarkup && style != SequenceSpriteStyle.Off && sequenceSprites != null && sequenceSprites.Count > 0;
     }
 
-    /// The size of a printed text in font-size units (1 = FontSize pixels), without colour tags when parseMarkup is set; zero for no text or no glyphs.
+    /// The size of a printed text in font-size units (1 = FontSize pixels), without colour tags when parseMarkup is set; zero for a bitmap font with no text or no glyphs.
     public Vector2 MeasureText(string text, bool parseMarkup, SequenceSpriteStyle style)
     {
         return Target.MeasureOwn(text, parseMarkup, style);

@@ -42,7 +42,7 @@ public class UIDropDownList : MonoBehaviour
     public string selectionMessage = UIKitNames.ListSelectionMessage;
     /// Called with the new choice on every change, before the message.
     public ListSelectionHandler selectionChanged;
-    /// The choice shown on the control (Selection); Start announces it, or the first choice when empty.
+    /// The choice shown on the control (Selection); with a label, Start announces it, or the first choice when empty.
     public string selectedChoice;
     /// The panel the open list is drawn in; null is found (or made) above the control on the first open.
     public UIDrawPanel listPanel;

@@ -10,7 +10,7 @@ public class UISavedChoice : MonoBehaviour
     public string storageKey;
     /// The drop-down list on the object, found at wake-up; its selection is saved at every change.
     public UIDropDownList watchedList;
-    /// The tick box on the object, found at wake-up when there is no list; its state is saved at every change.
+    /// The tick box on the object, found at wake-up; its state is saved at every change (and restored when there is no list).
     public UITickBox watchedTickBox;
 
     /// The preferences key in use: storageKey, or when that is empty a fixed prefix followed by the object's name.
