@@ -48,7 +48,7 @@ public class UIValueSlider : UIRealTimeBehaviour
     /// The centre of the full bar in the slider's local space; zero at start takes it from the bar, else the collider.
     public Vector2 barCentre = Vector2.zero;
 
-    /// The value, 0 to 1, snapped to the steps; setting it moves the slider and announces a change.
+    /// The value, 0 to 1, snapped to the steps; setting it moves the slider and announces the value when that changes.
     public float SteppedValue
     {
         get
